@@ -58,37 +58,72 @@ GUEST_ROUTINE(BFC03740, BFC037CC) {
 
 // Event loop: the highest pending event among 0-10 is handled first, and the
 // scan starts again from the top after every handled event.
+// 28 words, laid out as an estimate (the description gives only the range):
+// the frame and the stores of s0 and ra (3), the start step's call at
+// 0xBFC03CFC; the wait's call at 0xBFC03D04 (a0 in its delay slot), the
+// mask's move (1); the scan's start n = 10 (1, 0xBFC03D10); a bit's test
+// and its branch to the handler with the slot (4, 0xBFC03D14-0xBFC03D20),
+// the step to the next bit and the branch back with the slot (3, to
+// 0xBFC03D2C); past bit 0 the test of the mask with the slot (2) and the
+// branch to the wait with the slot (2, to 0xBFC03D3C); the handler's
+// argument (1), its call at 0xBFC03D44, the mask's move and test with the
+// slot (3) and the branch to the wait with the slot (2, to 0xBFC03D5C).
 GUEST_ROUTINE(BFC03CF0, BFC03D5C) {
+  constexpr int kScanPass = 4 + 3;                         // 0xBFC03D14-0xBFC03D2C
+  constexpr int kOverScan = 3 + 2 + 2;                     // 0xBFC03D24-0xBFC03D3C, run only when no bit is set
+  constexpr int kRescan = 1 + kScanPass + 2;               // 0xBFC03D10-0xBFC03D34
+  constexpr int kToWait = 2 + 1 + kRescan + 2;             // 0xBFC03D04-0xBFC03D3C
+  constexpr int kHandled = 1 + 4 + kOverScan + 1 + 2 + 3;  // 0xBFC03D10-0xBFC03D54
+  constexpr int kHandledToWait = 2 + 1 + kHandled + 2;     // 0xBFC03D04-0xBFC03D5C
   g::pc(0xBFC03CF0u);
   g::frame fr(24);
   g::charge(3);
-  if (!g::call(START_STEP, 0xBFC03CF8u)) return;
+  if (!g::call(START_STEP, 0xBFC03CFCu)) return;
   for (;;) {
     g::r(g::A0, 0xFFFFFFFFu);
-    if (!g::call(WAIT_EVENTS, 0xBFC03D00u)) return;
+    if (!g::call(WAIT_EVENTS, 0xBFC03D04u)) return;
     u32 mask = g::r(g::V0);
-    g::charge(2);
-    s32 n = 10;
+    g::charge(1);
     for (;;) {
-      if (n < 0) {
-        // Past bit 0: scan again while anything is left.
-        if (mask == 0) break;
-        n = 10;
-        g::loop(3);
-        continue;
+      g::charge(1);
+      s32 n = 10;
+      bool pending = false;
+      for (;;) {
+        g::charge(4);
+        if ((mask & (1u << n)) != 0) {
+          pending = true;
+          break;
+        }
+        --n;
+        g::charge(3);
+        if (n < 0) break;
+        gx::loop_pass(0, kScanPass);
       }
-      if ((mask & (1u << n)) != 0) {
+      if (pending) {
+        gx::skips(kOverScan);  // the branch to the handler: the rest of the scan and its end left out
         g::r(g::A0, mask);
         g::r(g::A1, u32(n));
-        if (!g::call(HANDLE_EVENT, 0xBFC03D2Cu)) return;
+        g::charge(1);
+        if (!g::call(HANDLE_EVENT, 0xBFC03D44u)) return;
         mask = g::r(g::V0);
+        g::charge(3);
+        if (mask != 0) {
+          gx::loop_pass(0, kHandled);  // the scan again from bit 10
+          continue;
+        }
         g::charge(2);
-        if (mask == 0) break;
-        n = 10;
+        gx::loop_pass(0, kHandledToWait);
+        break;
+      }
+      // Past bit 0: scan again while anything is left.
+      g::charge(2);
+      if (mask != 0) {
+        gx::loop_pass(0, kRescan);
         continue;
       }
-      --n;
-      g::loop(4);
+      g::charge(2);
+      gx::loop_pass(0, kToWait);
+      break;
     }
   }
 }
