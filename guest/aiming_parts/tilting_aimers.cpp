@@ -164,7 +164,10 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
   g::f(24, g::rdf(A.length) / len);
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, g::rdf(sp + kDir + 4 * k) * g::f(24));
   g::r(g::V0, u32(elem(rec.object + OBJ_WORLD_MATRIX, 1, 1)));
-  g::charge(span(0x80054AD4u, 0x80054B24u));
+  // The twin's test is a likely branch whose slot (the flag's clearing)
+  // runs only on the way out.
+  g::charge(span(0x80054AD4u, 0x80054B24u) - (A.twin ? 1 : 0));
+  if (A.twin) gx::skips(1);  // the annulled slot
   return true;
 }
 
@@ -280,11 +283,18 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
 bool holds_target(const aimer_layout& A, const records& rec, bool aimed) {
   const u32 part = rec.part;
   if (A.twin) {
+    // 0x800563A4-0x800563C0: three tests, each branch with an empty slot.
     g::pc(0x800563A4u);
+    g::charge(3);
+    if (g::rds16(rec.parent + PART_AIM_HELD) == 0) {
+      gx::skips(5);  // the flag's and the key's tests
+      return false;
+    }
     g::charge(2);
-    if (g::rds16(rec.parent + PART_AIM_HELD) == 0) return false;
-    g::charge(2);
-    if (!aimed) return false;
+    if (!aimed) {
+      gx::skips(3);  // the key's test
+      return false;
+    }
     g::charge(3);
     return g::rds16(part + PART_TARGET_KEY) >= 0;
   }
@@ -320,14 +330,14 @@ void aim_weight(const aimer_layout& A, u32 part, bool rise) {
     const fs max = g::rdf(A.w_max);
     if (g::lt(max, a)) g::wrf(part + PART_AIM_WEIGHT, max);
     g::charge(9);
-    if (!A.twin) gx::skips(span(0x80055014u, 0x80055034u));  // the fall
+    gx::skips(span(0x80055014u, 0x80055034u));  // the fall
   } else {
     g::pc(A.at(0x80055014u));
     const fs a = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(A.w_down);
     g::wrf(part + PART_AIM_WEIGHT, a);
     if (g::lt(a, zero())) g::wrf(part + PART_AIM_WEIGHT, zero());
     g::charge(span(0x80055014u, 0x8005503Cu));
-    if (!A.twin) gx::skips(span(0x80054FF4u, 0x80055010u));  // the rise
+    gx::skips(span(0x80054FF4u, 0x80055010u));  // the rise
   }
 }
 
