@@ -21,34 +21,52 @@ void copy3(u32 to, u32 from) {
 
 flow choose_target(const aim_layout& A, const records& rec) {
   const u32 part = rec.part, obj = rec.object;
+  // The phase's blocks by the layout's addresses: the aim and id tests (up
+  // to the players' block), the players' block (up to the lookup's move),
+  // the object's block (the move, the lookup's call and its tests, up to the
+  // comparison) and the key's comparison with the blend's restart. The split
+  // of a block between its ways is an estimate.
+  const int all = span(A.choose, A.blend);
+  const int tests = span(A.choose, A.players);
+  const int players = span(A.players, A.lookup_call) - 1;
+  const int after_lookup = span(A.lookup_call + 8, A.object_target);
+  const int found = span(A.object_target, A.compare);
+  const int object = 1 + 2 + after_lookup + found;
+  const int compare = span(A.compare, A.blend);
   g::pc(A.choose);
   const u32 aim = g::rd16(obj + OBJ_DRAW_FLAGS);
   if (!(aim & DRAWF_AIMING)) {
     no_target(part);
     g::charge(5);
+    gx::skips(all - 5);  // the id's test, both targets' blocks, the comparison
     return GO_ON;
   }
+  g::charge(tests);
   const s32 id = g::rds16(obj + OBJ_TARGET_ID);
   s32 key;
   if (id < 0) {
     g::pc(A.players);
     key = target_choice::admitted_player(obj);
-    g::charge(span(A.players, A.lookup_call) - 12);
+    g::charge(players - 12);
     if (key < 0) {
       no_target(part);
       g::charge(3);
+      gx::skips(9 + object + compare);  // the player's copy, the object's block, the comparison
       return GO_ON;
     }
     copy3(part + PART_AIM_TARGET, player_record::record(u32(key)));
     g::charge(9);
+    gx::skips(3 + object);  // the exit without a player, the object's block
   } else {
-    g::charge(4);
+    gx::skips(players);
     if (!gx::call1(kFindObject, A.lookup_call, u32(id))) return UNWIND;  // object lookup by id
+    g::charge(after_lookup);
     g::pc(A.object_target);
     const s32 j = s16(g::r(g::V0));
     if (j < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(j));
       g::charge(4);
+      gx::skips(found - 4 + compare);  // the target's test and copy, the comparison
       return GO_ON;
     }
     // An index outside the pool names no record: no target, as below.
@@ -56,11 +74,12 @@ flow choose_target(const aim_layout& A, const records& rec) {
     if (t == 0) {
       no_target(part);
       g::charge(span(A.object_target, A.object_target + 0x30));
+      gx::skips(found - span(A.object_target, A.object_target + 0x30) + compare);  // the copy, the comparison
       return GO_ON;
     }
     copy3(part + PART_AIM_TARGET, t + OBJ_WORLD_POS);
     key = g::rds16(obj + OBJ_TARGET_ID) + 2;
-    g::charge(span(A.object_target, A.compare));
+    g::charge(found);
   }
 
   // A new key restarts the blend: from the target itself while the weight
@@ -69,6 +88,7 @@ flow choose_target(const aim_layout& A, const records& rec) {
   if (key == g::rds16(part + PART_TARGET_KEY)) {
     g::wr16(part + PART_TARGET_KEY, u16(key));
     g::charge(5);
+    gx::skips(compare - 5);  // the restart
     return GO_ON;
   }
   if (g::eq(g::rdf(part + PART_AIM_WEIGHT), zero())) {
@@ -79,7 +99,8 @@ flow choose_target(const aim_layout& A, const records& rec) {
     g::wrf(part + PART_AIM_BLEND, zero());
   }
   g::wr16(part + PART_TARGET_KEY, u16(key));
-  g::charge(span(A.compare, A.blend) - 6);
+  g::charge(compare - 6);
+  gx::skips(6);  // the equal key's exit and the other start's words
   return GO_ON;
 }
 

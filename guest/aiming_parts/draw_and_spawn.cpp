@@ -90,23 +90,41 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
     gx::skips(span(D.alt_call, D.draw_call));   // the second kind's call and branch
     return g::call(kModelPacket, D.draw_call);  // model packet
   }
+  // Three builders, each test a load, a mask and a branch with its slot
+  // (the first's slot sets a1): the second kind's call (a2 in its delay
+  // slot) with its branch to the end; the third's fifth argument and a2,
+  // its call (a3 in the delay slot) with its branch to the end; the first
+  // kind's a1 and call (a2 in the delay slot). Each way declares the
+  // others' words.
+  const int test = span(D.pc, D.alt_call);
+  const int alt = 2 + 2;
+  const int third = span(D.alt_call + 0x20, D.third_call + 0x10);
+  const int plain = span(D.draw_call - 4, D.draw_call + 8);
+  g::r(g::A0, u32(m));
+  g::r(g::A1, pos);
+  g::r(g::A2, mat);
+  g::charge(test);
   if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-    g::charge(3);
-    if (!gx::call3(kModelPacketAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
+    gx::skips(test + third + plain);                          // the third's test and both other builders
+    if (!g::call(kModelPacketAlt, D.alt_call)) return false;  // model packet, second kind
     g::charge(2);
     return true;
   }
+  g::charge(test);
+  gx::skips(alt);  // the second kind's call and branch
   if (g::rd16(rec.object + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     g::pc(D.third_call - 0x0C);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
-    g::charge(6);
-    if (!gx::call3(kModelPacketThird, D.third_call, u32(m), pos, mat)) return false;  // model packet, third kind
+    g::charge(third - 4);
+    gx::skips(plain);                                             // the first kind's call
+    if (!g::call(kModelPacketThird, D.third_call)) return false;  // model packet, third kind
     g::charge(2);
     return true;
   }
-  g::charge(7);
-  return gx::call3(kModelPacket, D.draw_call, u32(m), pos, mat);  // model packet
+  g::charge(plain - 2);
+  gx::skips(third);                           // the third kind's call and branch
+  return g::call(kModelPacket, D.draw_call);  // model packet
 }
 
 flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {

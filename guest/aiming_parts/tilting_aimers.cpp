@@ -123,6 +123,7 @@ void aim_setup(const aimer_layout& A, u32 part) {
   g::pc(A.at(0x800546FCu));
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
+    gx::skips(span(0x80054708u, 0x80054784u) - (A.twin ? 1 : 0));  // the set-up
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -156,13 +157,17 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
   if (g::le(len, zero())) {
     g::r(A.twin ? g::V1 : g::V0, 0);
     g::charge(6);
+    gx::skips(span(0x80054AECu, 0x80054FDCu));  // the direction's scale and the tilted aim
     return false;
   }
   if (!A.twin) g::r(g::V0, 0);
   g::f(24, g::rdf(A.length) / len);
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, g::rdf(sp + kDir + 4 * k) * g::f(24));
   g::r(g::V0, u32(elem(rec.object + OBJ_WORLD_MATRIX, 1, 1)));
-  g::charge(span(0x80054AD4u, 0x80054B24u));
+  // The twin's test is a likely branch whose slot (the flag's clearing)
+  // runs only on the way out.
+  g::charge(span(0x80054AD4u, 0x80054B24u) - (A.twin ? 1 : 0));
+  if (A.twin) gx::skips(1);  // the annulled slot
   return true;
 }
 
@@ -197,10 +202,15 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   // The tilt: a fixed angle about the unit axis k = c / |c| (the axis-angle rotation).
   g::pc(A.at(0x80054C50u));
   const u32 t = sp + kTilt;
+  // The test of m takes 3 of the identity's words (an estimate); the
+  // rotation's way runs them and leaves the identity's stores and jump out.
   if (g::le(m, zero())) {
     store_identity(t);
     g::charge(span(0x80054C50u, 0x80054C8Cu) + 1);
+    gx::skips(span(0x80054C8Cu, 0x80054DD4u));  // the rotation's elements
   } else {
+    g::charge(3);
+    gx::skips(span(0x80054C50u, 0x80054C8Cu) - 3);  // the identity
     g::pc(A.at(0x80054C8Cu));
     const fs gain = g::rdf(A.axis_num) / m;
     const fs kx = fs::cvt(g::rds32(sp + kCross)) * gain;
@@ -253,14 +263,18 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   g::charge(span(0x80054F14u, 0x80054FA8u));
   g::pc(A.at(0x80054FA8u));
   const int flag = A.twin ? g::V1 : g::V0;
+  // The test with the last store in its delay slot, then the aim vector's
+  // stores with the flag set, or the flag cleared at 0x80054FD8.
   if (!g::lt(zero(), p)) {
     g::r(flag, 0);
-    g::charge(4);
+    g::charge(4 + 1);
+    gx::skips(span(0x80054FB8u, 0x80054FD8u));  // the aim vector's stores
     return false;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, g::rdf(sp + kDir + 4 * k));
   g::r(flag, 1);
   g::charge(span(0x80054FA8u, 0x80054FDCu) - 1);
+  gx::skips(1);  // the flag's clearing
   return true;
 }
 
@@ -269,30 +283,42 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
 bool holds_target(const aimer_layout& A, const records& rec, bool aimed) {
   const u32 part = rec.part;
   if (A.twin) {
+    // 0x800563A4-0x800563C0: three tests, each branch with an empty slot.
     g::pc(0x800563A4u);
+    g::charge(3);
+    if (g::rds16(rec.parent + PART_AIM_HELD) == 0) {
+      gx::skips(5);  // the flag's and the key's tests
+      return false;
+    }
     g::charge(2);
-    if (g::rds16(rec.parent + PART_AIM_HELD) == 0) return false;
-    g::charge(2);
-    if (!aimed) return false;
+    if (!aimed) {
+      gx::skips(3);  // the key's test
+      return false;
+    }
     g::charge(3);
     return g::rds16(part + PART_TARGET_KEY) >= 0;
   }
+  // 0x80054FDC-0x80054FF0 and the clearing at 0x80055010; the weight's
+  // ways declare each other's words.
   g::pc(0x80054FDCu);
   if (!aimed) {
     g::wr16(part + PART_AIM_HELD, 0);
-    g::charge(2);
+    g::charge(2);      // the likely branch with its slot
+    gx::skips(4 + 1);  // the key's test, the state's stores
     return false;
   }
-  g::charge(3);
+  g::charge(4);  // the branch (its slot annulled), the key's test
   if (g::rds16(part + PART_TARGET_KEY) < 0) {
     g::pc(0x80055010u);
     g::wr16(part + PART_AIM_HELD, 0);
-    g::charge(2);
+    g::charge(1);
+    gx::skips(2);  // the likely slot, the state's setting
     return false;
   }
   g::pc(0x80054FF0u);
   g::wr16(part + PART_AIM_HELD, 1);
   g::charge(1);
+  gx::skips(2);  // the likely slot, the state's clearing
   return true;
 }
 
@@ -304,12 +330,14 @@ void aim_weight(const aimer_layout& A, u32 part, bool rise) {
     const fs max = g::rdf(A.w_max);
     if (g::lt(max, a)) g::wrf(part + PART_AIM_WEIGHT, max);
     g::charge(9);
+    gx::skips(span(0x80055014u, 0x80055034u));  // the fall
   } else {
     g::pc(A.at(0x80055014u));
     const fs a = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(A.w_down);
     g::wrf(part + PART_AIM_WEIGHT, a);
     if (g::lt(a, zero())) g::wrf(part + PART_AIM_WEIGHT, zero());
     g::charge(span(0x80055014u, 0x8005503Cu));
+    gx::skips(span(0x80054FF4u, 0x80055010u));  // the rise
   }
 }
 
@@ -321,7 +349,10 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
   g::r(g::A0, part + PART_MATRIX);
   const bool on = g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT));
   g::charge(span(0x8005503Cu, 0x80055058u));
-  if (!on) return true;
+  if (!on) {
+    gx::skips(span(0x80055058u, 0x80055120u));  // the blend toward the aim and its copy
+    return true;
+  }
   g::pc(A.at(0x80055058u));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kCross + 4 * k, fs::cvt(elem(om, 1, k)));
@@ -333,6 +364,7 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
   g::pc(A.at(0x800550D0u));
   if (g::r(g::V0) == 0) {
     g::charge(2);
+    gx::skips(span(0x800550D8u, 0x80055120u));  // the copy
     return true;
   }
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIM_MATRIX + 2 * k));
@@ -355,6 +387,8 @@ bool callback(const aimer_layout& A, u32 part, u32& f) {
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(A.at(0x800551D4u));
     g::charge(1);
+  } else {
+    gx::skips(1);  // the requests' second read
   }
   f = g::rd16(part + PART_REQUESTS);
   return true;
@@ -386,7 +420,8 @@ void run(const aimer_layout& A) {
     if (requests & PARTREQ_SPAWN) {
       if (spawn_piece(A.spawn, rec, requests) == UNWIND) return;
     } else {
-      g::charge(2);
+      g::charge(3);                                      // the request's test, its branch and the slot's mask
+      gx::skips(span(A.spawn.alloc_call, A.spawn.end));  // the piece
     }
   }
   leave(L.frame, fr, L.ret, L.last);

@@ -60,11 +60,12 @@ constexpr draw_sites kDrawSites = {0x8005319Cu, 0x800531ACu, 0, 0x800531BCu};
 struct row_angle_consts {
   u32 khi, kdeg, klo, rlo, kone, koff;
   u32 pc, atan_call;
+  int after;  // words after the arctangent's call
 };
-constexpr row_angle_consts kRowAngle1 = {0x802C03FCu, 0x802C0400u, 0x802C0404u, 0x802C0408u,
-                                         0x802C040Cu, 0x802C0410u, 0x80052B3Cu, 0x80052CF8u};
-constexpr row_angle_consts kRowAngle2 = {0x802C0414u, 0x802C0418u, 0x802C041Cu, 0x802C0420u,
-                                         0x802C0424u, 0x802C0428u, 0x80052D0Cu, 0x80052EC8u};
+constexpr row_angle_consts kRowAngle1 = {
+    0x802C03FCu, 0x802C0400u, 0x802C0404u, 0x802C0408u, 0x802C040Cu, 0x802C0410u, 0x80052B3Cu, 0x80052CF8u, 3};
+constexpr row_angle_consts kRowAngle2 = {
+    0x802C0414u, 0x802C0418u, 0x802C041Cu, 0x802C0420u, 0x802C0424u, 0x802C0428u, 0x80052D0Cu, 0x80052EC8u, 2};
 
 // Frame slots.
 constexpr u32 kVec = 40;    // three singles
@@ -77,6 +78,7 @@ void aim_setup(u32 part) {
   g::pc(0x800520ECu);
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
+    gx::skips(span(0x800520ECu, 0x80052164u) - 3);  // the set-up
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -105,9 +107,9 @@ bool aim_vector(const records& rec, u32 sp) {
   const fs t1 = dx * dx;
   const fs t2 = t1 + (dy * dy);
   const fs len = length(t2 + (dz * dz));
-  g::charge(span(0x80052414u, 0x800524E0u));
+  g::charge(span(0x80052414u, 0x800524E8u));  // with the length's test
   if (g::le(len, zero())) {
-    g::charge(2);
+    gx::skips(span(0x800524E8u, 0x800525FCu));  // the cone test and the aim vector's update
     return false;
   }
   g::pc(0x800524E8u);
@@ -123,6 +125,7 @@ bool aim_vector(const records& rec, u32 sp) {
   g::pc(0x800525C4u);
   if (!g::lt(g::rdf(0x802C03C8u), e)) {
     g::charge(4);
+    gx::skips(span(0x800525C4u, 0x800525FCu) - 4);  // the aim vector's update
     return false;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, g::rdf(sp + kVec + 4 * k));
@@ -132,9 +135,22 @@ bool aim_vector(const records& rec, u32 sp) {
 
 // The aim weight rises while the aim vector follows a target and falls
 // otherwise.
+// Of its 25 words (0x800525FC up to the gate) the test takes 5 (the key's
+// read and branch only when the vector was updated) and each way 10 with its
+// clamp: an estimate of the split.
 void aim_weight(u32 part, bool updated) {
   g::pc(0x800525FCu);
-  if (updated && g::rds16(part + PART_TARGET_KEY) >= 0) {
+  g::charge(2);
+  bool rises = false;
+  if (updated) {
+    g::charge(3);
+    rises = g::rds16(part + PART_TARGET_KEY) >= 0;
+  } else {
+    gx::skips(3);  // the key's test
+  }
+  g::charge(10);
+  gx::skips(10);  // the other way
+  if (rises) {
     const fs a = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(0x802C03CCu);
     g::wrf(part + PART_AIM_WEIGHT, a);
     const fs max = g::rdf(0x802C03D0u);
@@ -144,7 +160,6 @@ void aim_weight(u32 part, bool updated) {
     g::wrf(part + PART_AIM_WEIGHT, a);
     if (g::lt(a, zero())) g::wrf(part + PART_AIM_WEIGHT, zero());
   }
-  g::charge(span(0x800525FCu, 0x80052660u));
 }
 
 // A weighted angle difference as a 16-bit angle (its low bits count):
@@ -155,20 +170,29 @@ u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
   x = x * g::rdf(part + PART_AIM_WEIGHT);
   x = x * g::rdf(m);
   x = x / g::rdf(d);
-  return pose_maths::unsigned_word(x, g::rdf(u), {.split_charge = 0, .plain_charge = 0});
+  // The split's side runs the subtraction in the likely branch's slot, the
+  // plain side its jump over the split's words (an estimate).
+  return pose_maths::unsigned_word(x, g::rdf(u), {.split_charge = 1, .plain_charge = 1});
 }
 
 // The rotation by angle n about the axis (three words at `axis`), in Q14 at
-// `out`: the identity for an axis without length.
-void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc) {
+// `out`: the identity for an axis without length. Of its `words` the length
+// and its test take 21, the identity's stores and the jump to the end 12 (an
+// estimate of the split).
+void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc, int words) {
   const fs X = fs::cvt(g::rds32(axis)), Y = fs::cvt(g::rds32(axis + 4)), Z = fs::cvt(g::rds32(axis + 8));
   const fs t0 = X * X;
   const fs t1 = t0 + (Y * Y);
   const fs len = length(t1 + (Z * Z));
+  g::charge(21);
   if (g::le(len, zero())) {
     store_identity(out);
+    g::charge(12);
+    gx::skips(words - 33);  // the turn's elements
     return;
   }
+  g::charge(words - 33);
+  gx::skips(12);  // the identity
   const fs s = g::rdf(sc) / len;
   const fs x = X * s, y = Y * s, z = Z * s;
   const u32 m = u32(s32(s16(n)));
@@ -191,16 +215,22 @@ void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc) {
 
 // The angle between vector u (three singles) and the part's second row, as
 // an arccosine through the arctangent; the thresholds give fixed angles.
+// Each test is a compare and a branch with the fixed result in its delay
+// slot, its way leaving the rest of the step out; the low threshold's is a
+// likely branch toward the arctangent (its slot the square), its fixed
+// result and jump to the end on the way through. The words between the
+// tests are an estimate; the step's words are its range's.
 bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
+  const int words = span(C.pc, C.atan_call) + 2 + C.after;
   g::pc(C.pc);
   const fs u0 = g::rdf(u), u1 = g::rdf(u + 4), u2 = g::rdf(u + 8);
   const fs t0 = u0 * u0;
   const fs t1 = t0 + (u1 * u1);
   const fs lu = length(t1 + (u2 * u2));
-  g::charge(16);
+  g::charge(16 + 3);
   if (g::le(lu, zero())) {
     out = g::rdf(C.kdeg);
-    g::charge(span(C.pc, C.atan_call) / 2);
+    gx::skips(words - 19);  // the rest of the step
     return true;
   }
   const u32 row = part + PART_MATRIX + 6;
@@ -208,39 +238,44 @@ bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
   const fs t2 = r0 * r0;
   const fs t3 = t2 + (r1 * r1);
   const fs lr = length(t3 + (r2 * r2));
-  g::charge(24);
+  g::charge(21 + 3);
   if (g::le(lr, zero())) {
     out = g::rdf(C.kdeg);
-    g::charge(span(C.pc, C.atan_call) / 2);
+    gx::skips(words - 43);  // the rest of the step
     return true;
   }
   const fs t4 = u0 * r0;
   const fs t5 = t4 + (u1 * r1);
   const fs t6 = t5 + (u2 * r2);
   const fs cs = t6 / (lu * lr);
-  g::charge(16);
+  g::charge(13 + 3);
   if (g::le(g::rdf(C.khi), cs)) {
     out = zero();
-    g::charge(span(C.pc, C.atan_call) / 2);
+    gx::skips(words - 59);  // the rest of the step
     return true;
   }
+  g::charge(3);
   if (g::eq(cs, zero())) {
     out = g::rdf(C.kdeg);
-    g::charge(span(C.pc, C.atan_call) / 2);
+    gx::skips(words - 62);  // the rest of the step
     return true;
   }
+  g::charge(2);
   if (g::le(cs, g::rdf(C.klo))) {
     out = g::rdf(C.rlo);
-    g::charge(span(C.pc, C.atan_call) / 2);
+    g::charge(3);
+    gx::skips(words - 67);  // the slot's square and the arctangent's way
     return true;
   }
+  g::charge(1);
+  gx::skips(3);  // the low threshold's result and jump
   const fs root = length(g::rdf(C.kone) - (cs * cs));
   g::f(12, cs / root);
-  g::charge(span(C.pc, C.atan_call) - 56);
+  g::charge(span(C.pc, C.atan_call) - 68);
   if (!g::call(kAtan, C.atan_call)) return false;  // arctangent
   g::pc(C.atan_call + 8);
   out = g::rdf(C.koff) - g::f(0);
-  g::charge(3);
+  g::charge(C.after);
   return true;
 }
 
@@ -254,8 +289,10 @@ bool first_turn(const records& rec, u32 sp) {
   g::charge(span(0x80052670u, 0x800526B8u) - 3);
   if (!gx::call3(kPlaneAngle, 0x800526B8u, sp + kVec, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
   g::f(20, g::f(0));
-  g::charge(3);
-  if (!gx::call3(kPlaneAngle, 0x800526CCu, part + PART_AIM_DIR, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
+  g::charge(1);
+  // a0 and a1 before the jal, a2 in its delay slot.
+  if (!gx::call_args(kPlaneAngle, 0x800526CCu, 2, part + PART_AIM_DIR, g::r(g::S0), g::r(g::S1)))
+    return false;  // plane angle
   g::pc(0x800526D4u);
   fs a2 = g::f(0);
   const fs h = (g::rdf(part + PART_AIM_DIR + 4) * g::rdf(0x802C03D8u)).abs();
@@ -271,8 +308,7 @@ bool first_turn(const records& rec, u32 sp) {
   g::r(g::V1, n);
   g::charge(span(0x80052728u, 0x80052780u) - 2);
   g::pc(0x80052780u);
-  axis_turn(sp + kAxis1, n, part + PART_TURN_MATRIX, 0x802C03F4u, 0x802C03F8u);
-  g::charge(span(0x80052780u, 0x80052974u));
+  axis_turn(sp + kAxis1, n, part + PART_TURN_MATRIX, 0x802C03F4u, 0x802C03F8u, span(0x80052780u, 0x80052974u));
 
   // The part matrix times the turn, row by row in place. Each element's
   // first product is a three-operand multiply, the other two are added by
@@ -311,8 +347,7 @@ bool second_turn(const records& rec, u32 sp) {
   g::r(g::V1, n);
   g::charge(span(0x80052EF0u, 0x80052F48u) - 2);
   g::pc(0x80052F48u);
-  axis_turn(sp + kAxis2, n, part + PART_AIM_MATRIX, 0x802C0438u, 0x802C043Cu);
-  g::charge(span(0x80052F48u, 0x80053140u));
+  axis_turn(sp + kAxis2, n, part + PART_AIM_MATRIX, 0x802C0438u, 0x802C043Cu, span(0x80052F48u, 0x80053140u));
   return true;
 }
 
@@ -335,10 +370,12 @@ GUEST_ROUTINE(80051B34, 800531EC) {
     g::r(g::S0, rec.parent + PART_MATRIX + 12);  // the parent's matrix row 2
     g::charge(4);
     if (g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT))) {
+      gx::skips(span(0x80053140u, 0x80053168u));  // the identity's way
       if (!first_turn(rec, fr.sp())) return;
       if (!second_turn(rec, fr.sp())) return;
     } else {
       // No aim: the second turn matrix is the identity.
+      gx::skips(span(0x80052670u, 0x80053140u));  // both turns
       g::pc(0x80053140u);
       store_identity(part + PART_AIM_MATRIX);
       g::charge(span(0x80053140u, 0x80053168u));

@@ -24,9 +24,19 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   gx::frame fr(224, 220);
   for (int i = 0; i < 3; ++i) fr.keep(g::S0 + i, 208 + 4 * u32(i));  // s0-s2
   g::pc(0x800963F0u);
+  g::charge(5 + 4);  // the frame; the height word read, 2048 set, the branch on it
   s32 strength = 2048;
-  if (g::rds32(kEffectHeightWord) != 0) strength = a3 >= 2049 ? 2048 : a3;
-  g::charge(10);
+  if (g::rds32(kEffectHeightWord) == 0) {
+    gx::skips(4);  // the test of a3 and its move
+  } else {
+    g::charge(3);  // a3 against 2049
+    if (a3 >= 2049) {
+      gx::skips(1);  // a3 taken as it is
+    } else {
+      strength = a3;
+      g::charge(1);
+    }
+  }
   // The size of M = 9216: 9216 x S is (9 x S) << 10, no multiply.
   const s32 full = s32(9216u * u32(strength)) / 2048;
   u32 r1 = 0, r3 = 0, r6 = 0, unused = 0;
@@ -36,7 +46,10 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   const s32 a = g::rds16(ang);
   const u32 h = g::rd16(ang + 2);
   const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
-  g::charge(30);
+  // The words of the steps are an estimate (the range is all the layout
+  // gives): what the steps charge leaves 723 words of the range, charged
+  // here with the offsets, the scales and the twelve fields' values.
+  g::charge(30 + 723);
   const s32 x1 = add(add(x, t23(c)), -n(101, s)), z1 = add(add(z, -t23(s)), -n(101, c));
   const s32 x2 = add(add(x, -t23(c)), -n(101, s)), z2 = add(add(z, t23(s)), -n(101, c));
   const s32 x5 = add(add(x, c), s / 2), z5 = add(add(z, -s), c / 2);

@@ -227,6 +227,9 @@ void attached_frame_zero(GuestRoutineTest&) {
   g::wr16(rec + 26, 0);
 }
 
+// The effect height word non-zero, so that the strength is the caller's.
+void effect_height_set(GuestRoutineTest&) { g::wr32(0x802CEAC4u, 0x123u); }
+
 const row kPaths[] = {
     {0x80025C54u, 17, exact, 0, "the first two reads agree", raster_agrees},
     {0x80025C54u, 28, exact, 0, "one further read", raster_third_read},
@@ -264,6 +267,12 @@ const row kPaths[] = {
     {0x800DC9F8u, 9, exact, 0, "z not positive: 0x800DC9F8-A18"},
     {0x800DC9F8u, 15, exact, 0, "z above 0x40000: 0x800DC9F8-A10, -A1C-A38", depth_large},
     {0x800DC9F8u, 21, exact, 0, "z scaled: 0x800DC9F8-A10, -A1C-A30, -A3C-A58", depth_scaled},
+    // Twelve particles into an empty table: every step of the range runs
+    // (a3, a block address, is below 2049), and particle k's scan passes
+    // the k - 1 entries the earlier particles took, 0 + 1 + ... + 11 = 66
+    // passes run again (4 words a pass, an estimate); six random draws.
+    {0x800963D8u, 1122 + 66 * 4, exact, 6, "height word set, an empty table: the range and 66 scan passes",
+     effect_height_set},
 };
 
 // Routines with decisions, each on the path the fixture takes; none loops
@@ -498,6 +507,9 @@ TEST_F(PathCostsTest, OnTheBlockFixtureACountedRangeIsNotExceeded) {
     // The status menu's five menu lines run as passes of a loop on this
     // fixture; the charge check holds each pass on every case.
     if (c.addr == 0x8000D780u) continue;
+    // The twelve-particle emitter's scans pass the entries it has just
+    // filled; its path on this fixture is a row of kPaths.
+    if (c.addr == 0x800963D8u) continue;
     rows.push_back({c.addr, c.count, at_most, 0, "the block fixture"});
   }
   check(rows.data(), rows.size());
