@@ -95,7 +95,7 @@ void world_transform(const transform_kind& k) {
     } else {
       frame_position(rec, parent + OBJ_WORLD_MATRIX, k.block + BLK_PARENT_SCALE, parent + OBJ_WORLD_POS);
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238, 170)) return;
       g::pc(at + 0x5A0);
       if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x5B8,
                      yaw))
@@ -111,7 +111,7 @@ void world_transform(const transform_kind& k) {
     } else {
       frame_position(rec, node + PART_MATRIX, k.block + BLK_NODE_SCALE, node + PART_POS);
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740, 170)) return;
       g::pc(at + 0xAA0);
       if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xAB8, yaw)) return;
     }
