@@ -8,7 +8,6 @@
 
 using namespace attached_objects;
 using attached_poses::carried;
-using attached_poses::matrix_angles;
 using g::fs;
 
 namespace {
@@ -27,79 +26,147 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 constexpr u32 kParentScale = 0x802C18B0u;  // single: scale of the parent matrix's elements
 constexpr u32 kPartScale = 0x802C18E4u;    // single: scale of the part matrix's elements
 
+// The words of the steps (the loud twin's addresses; the quiet one's lie
+// 0x1958 bytes higher from the pause test on): the update 14 (its tests 6,
+// the call's pair with a0 in the delay slot, the flags' clear 6), the
+// removal test 9 (its release and jump 4), the local matrix 5, the choice 8
+// (the parent's sign 4, the link tests 4), the parent's test 16, the world
+// position 94, the product 5, the first angle copy 200 with its last
+// conversion's 11 (0x800DD020-0x800DD048), the link tests 29 (the addresses
+// 20, the parent's removal 5, the kind 4), the link path's position 94,
+// product 5 and angle copy 220 (0x800DD2D0-0x800DD63C, which holds the
+// first copy's last y stores 0x800DD35C-0x800DD384), the last z stores 11
+// (0x800DD640-0x800DD668) that both copies run, the detach 33 and the free
+// pose 30.
+constexpr int kUpdate = 14, kUpdateCall = 2, kRemoval = 9, kRelease = 4;
+constexpr int kSign = 4, kLinkTests = 4, kParentTest = 16, kPlace = 94, kProduct = 5;
+constexpr int kFirstCopy = 200 + 11, kTwoLinks = 29, kLinkAddresses = 20, kLinkParent = 5, kLinkKind = 4;
+constexpr int kSecondCopy = 220, kSharedTail = 11, kSharedZ = 11, kDetach = 33, kFree = 30;
+constexpr int kParentWay = kParentTest + kPlace + kProduct + kFirstCopy;
+constexpr int kLinkWay = kTwoLinks + kPlace + kProduct + kSecondCopy + kSharedZ;
+constexpr int kPoseWords = 5 + kSign + kLinkTests + kParentWay + kLinkWay + kDetach + kFree;
+
+// The charges of the two angle copies. The words of each sub-step follow
+// from its addresses (the vertical row's y with its last stores 37 and 35,
+// the y angle 29, the upright test 8 and 10, the x angle 43, the z angle's
+// vectors and roots 83, its conversion 22 and 20); how a sub-step's words
+// split between its arguments and its conversion, and the z step's between
+// its vectors and its roots, is an estimate. Each conversion is charged
+// whole on both its sides.
+pose_maths::world_angle_charges copy_charges(bool second) {
+  const int conv = second ? 20 : 22;
+  return {.entry = 11,
+          .pole = (second ? 35 : 37) - 4 - conv,
+          .pole_tail = 0,
+          .y_args = 29 - 4 - conv,
+          .upright_test = second ? 7 : 5,
+          .upright_second = 2,
+          .upright = 1,
+          .x_args = 43 - 4 - conv,
+          .z_vectors = 52,
+          .z_second = 16,
+          .z_args = 83 - 4 - 52 - 16,
+          .z_tail = 0,
+          .conv = conv,
+          .conv_high = 0};
+}
+
 // A link index; outside the pool it is no link.
 s32 link(u32 rec, u32 field) { return object_pool::pool_index(g::rds16(rec + field)); }
 
 enum class path { detach, posed, unwound };
 
 // World position, world matrix and world angles from a frame: matrix `mat`
-// (its elements scaled by the single at `scale`), position `pos`.
-path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_k, const u32 sites[4],
-             const member& v) {
+// (its elements scaled by the single at `scale`), position `pos`; the link
+// path's copy of the angle step when `second`.
+path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_k, const u32 sites[4], const member& v,
+             bool second) {
   const fs s = g::rdf(scale + v.k);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, s, pos + 4 * j)));
   g::r(g::S0, rec + OBJ_WORLD_MATRIX);
-  g::charge(2);
+  g::charge(4);
   if (!gx::call_args(prog::kMatrixProduct, product_site + v.code, 3, mat, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
     return path::unwound;
   const u32 k = angles_k + v.k;
-  if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                     {.k_vertical_y = k,
-                      .k_y = k + 12,
-                      .k_x = k + 24,
-                      .k_z = k + 36,
-                      .at_vertical_y = sites[0] + v.code,
-                      .at_y = sites[1] + v.code,
-                      .at_x = sites[2] + v.code,
-                      .at_z = sites[3] + v.code,
-                      .lengths = pose_maths::kRootsGuardedLengthsTested}))
+  if (!pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                 .angles = rec + OBJ_WORLD_ANGLES,
+                                 .pole_triple = k,
+                                 .y_triple = k + 12,
+                                 .x_triple = k + 24,
+                                 .z_triple = k + 36,
+                                 .pole_site = sites[0] + v.code,
+                                 .y_site = sites[1] + v.code,
+                                 .x_site = sites[2] + v.code,
+                                 .z_site = sites[3] + v.code,
+                                 .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                 .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                 .charge = copy_charges(second),
+                                 .z_slot = 0,
+                                 .pcs = pose_maths::kPcsAsTheyStand}))
     return path::unwound;
   return path::posed;
 }
 
-// Steps 6 to 14: the local matrix and the world pose. False while an unwind passes.
+// Steps 6 to 14: the local matrix and the world pose, each way declaring
+// the steps it leaves out. False while an unwind passes.
 bool pose(u32 rec, const member& v) {
   g::pc(0x800DCB00u + v.code);
-  if (!gx::call_args(prog::kAngleMatrix, 0x800DCB0Cu + v.code, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+  if (!gx::call_args(prog::kAngleMatrix, 0x800DCB0Cu + v.code, 3, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
                      u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
                      rec + OBJ_LOCAL_MATRIX))
     return false;
   g::pc(0x800DCB14u + v.code);
   const s32 p = link(rec, OBJ_PARENT_INDEX);
-  g::charge(3);
+  g::charge(kSign);
   if (p < 0) {
+    gx::skips(kLinkTests + kParentWay + kLinkWay + kDetach);  // no parent: the attached ways and the detach left out
     g::pc(0x800DD66Cu + v.code);
     attached_poses::unattached_pose(rec);
     return true;
   }
+  gx::skips(kFree);  // a parent: the free pose left out
   const s32 q = link(rec, OBJ_PARENT_PART);
-  g::charge(4);
+  g::charge(kLinkTests);
   path r;
   if (q == p || q < 0) {
+    gx::skips(kLinkWay - kSharedTail - kSharedZ);  // the parent's way: the link's left out but the shared stores
     g::pc(0x800DCB34u + v.code);
     const u32 a = object_pool::record(p);
-    g::charge(14);
+    g::charge(kParentTest);
     if (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      gx::skips(kPlace + kProduct + kFirstCopy + kSharedTail + kSharedZ);  // removed: the placement left out
       r = path::detach;
     } else {
       static constexpr u32 sites[4] = {0x800DCD60u, 0x800DCDB4u, 0x800DCE80u, 0x800DD018u};
+      gx::skips(kDetach);  // placed: the detach left out
       g::pc(0x800DCB74u + v.code);
-      r = compose(rec, a + OBJ_WORLD_MATRIX, a + OBJ_WORLD_POS, kParentScale, 0x800DCCF8u, 0x802C18B4u, sites, v);
+      r = compose(rec, a + OBJ_WORLD_MATRIX, a + OBJ_WORLD_POS, kParentScale, 0x800DCCF8u, 0x802C18B4u, sites, v,
+                  false);
     }
   } else {
+    gx::skips(kParentWay);  // the link's way: the parent's left out
     g::pc(0x800DD04Cu + v.code);
     const u32 b = object_pool::record(q), a = object_pool::record(p);
-    g::charge(22);
+    g::charge(kLinkAddresses);
     const bool removed = (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
-    g::charge(3);
-    if (removed || g::rds16(b + object_pool::REC_KIND) != object_pool::KIND_PART) {
+    g::charge(kLinkParent);
+    bool let_go = removed;
+    if (removed) {
+      gx::skips(kLinkKind);  // the parent removed: the kind test left out
+    } else {
+      g::charge(kLinkKind);
+      let_go = g::rds16(b + object_pool::REC_KIND) != object_pool::KIND_PART;
+    }
+    if (let_go) {
+      gx::skips(kPlace + kProduct + kSecondCopy + kSharedZ);  // let go: the placement left out
       r = path::detach;
     } else {
       static constexpr u32 sites[4] = {0x800DD330u, 0x800DD3A8u, 0x800DD47Cu, 0x800DD614u};
+      gx::skips(kDetach);  // placed: the detach left out
       g::pc(0x800DD144u + v.code);
-      r = compose(rec, b + PART_MATRIX, b + PART_POS, kPartScale, 0x800DD2C8u, 0x802C18E8u, sites, v);
+      r = compose(rec, b + PART_MATRIX, b + PART_POS, kPartScale, 0x800DD2C8u, 0x802C18E8u, sites, v, true);
     }
   }
   if (r == path::unwound) return false;
@@ -110,54 +177,89 @@ bool pose(u32 rec, const member& v) {
   return true;
 }
 
-// Step 15 of the loud twin: the draw, then unless paused the movement sound
-// and the trail particles.
+// Step 15 of the loud twin (28 words): the model's test 4, the builder's
+// test 4 with the alternative's pair and jump 4 or the plain one's pair 2,
+// the pause test 3, the movement sound's pair 2, the amount 5 (its word 1),
+// the particles' moves and pair 4.
 bool draw_and_effects(u32 rec) {
   g::pc(0x800DD6E4u);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(3);
-  if (model < 128) return true;
+  g::charge(4);
+  if (model < 128) {
+    gx::skips(28 - 4);  // no model: the draw and the effects left out
+    return true;
+  }
   const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(4);
-  if (!gx::call_args(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u, 3, u32(model),
-                     rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
-    return false;
+  g::r(g::A0, u32(model));
+  g::r(g::A1, rec + OBJ_WORLD_POS);
+  g::r(g::A2, rec + OBJ_WORLD_MATRIX);
+  if (!g::call(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u)) return false;
+  if (alt) {
+    g::charge(2);  // the jump over the plain builder
+    gx::skips(2);  // the plain builder's pair left out
+  } else {
+    gx::skips(4);  // the alternative's pair and jump left out
+  }
   g::pc(0x800DD71Cu);
   g::charge(3);
-  if (g::rds16(prog::kPause) != 0) return true;
-  if (!gx::call_args(kMovementSound, 0x800DD728u, 2, rec + OBJ_STATE_FLAGS, rec + OBJ_WORLD_POS)) return false;
+  if (g::rds16(prog::kPause) != 0) {
+    gx::skips(2 + 5 + 4);  // paused: the sound and the particles left out
+    return true;
+  }
+  g::r(g::A0, rec + OBJ_STATE_FLAGS);
+  g::r(g::A1, rec + OBJ_WORLD_POS);
+  if (!g::call(kMovementSound, 0x800DD728u)) return false;
   g::pc(0x800DD730u);
-  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(rec + OBJ_MOVED) : 0u;
-  g::charge(5);
-  return gx::call_args(kTrailParticles, 0x800DD74Cu, 3, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
+  const bool moved = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) != 0;
+  const u32 amount = moved ? g::rd32(rec + OBJ_MOVED) : 0u;
+  g::charge(moved ? 5 : 4);
+  if (!moved) gx::skips(1);  // no amount: its word left out
+  return gx::call_args(kTrailParticles, 0x800DD74Cu, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
                        amount);
 }
 
-// Step 15 of the quiet twin: no draw and no particles under the no-draw
-// bit; no movement sound.
+// Step 15 of the quiet twin (24 words): no draw and no particles under the
+// no-draw bit; no movement sound. The model's test 4, the no-draw test 4,
+// the draw's pair 2, the pause test 3, the amount 5 (its word 1), the
+// particles' moves and pair 6.
 bool quiet_draw_and_effects(u32 rec) {
   g::pc(0x800DF03Cu);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::r(g::V1, OBJF_NO_DRAW);
   g::charge(4);
-  if (model < 128) return true;
+  if (model < 128) {
+    gx::skips(24 - 4);  // no model: the draw and the particles left out
+    return true;
+  }
   g::pc(0x800DF04Cu);
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return true;
-  if (!gx::call_args(prog::kModelPacket, 0x800DF05Cu, 3, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
-    return false;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) {
+    gx::skips(2 + 3 + 5 + 6);  // not drawn: the draw and the particles left out
+    return true;
+  }
+  g::r(g::A0, u32(model));
+  g::r(g::A1, rec + OBJ_WORLD_POS);
+  g::r(g::A2, rec + OBJ_WORLD_MATRIX);
+  if (!g::call(prog::kModelPacket, 0x800DF05Cu)) return false;
   g::pc(0x800DF064u);
   g::charge(3);
-  if (g::rds16(prog::kPause) != 0) return true;
+  if (g::rds16(prog::kPause) != 0) {
+    gx::skips(5 + 6);  // paused: the particles left out
+    return true;
+  }
   g::pc(0x800DF070u);
-  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(rec + OBJ_MOVED) : 0u;
-  g::charge(5);
-  return gx::call_args(kDustParticles, 0x800DF094u, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
+  const bool moved = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) != 0;
+  const u32 amount = moved ? g::rd32(rec + OBJ_MOVED) : 0u;
+  g::charge(moved ? 5 : 4);
+  if (!moved) gx::skips(1);  // no amount: its word left out
+  return gx::call_args(kDustParticles, 0x800DF094u, 4, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
                        amount);
 }
 
 // Steps 2 to 15; false while an unwind passes.
 bool body(u32 rec, const member& v) {
+  const int last = v.quiet ? 24 : 28;  // the last step's words
   if (!v.quiet) {
     g::pc(0x800DCA90u);
     g::wr16(rec + OBJ_FRAME_STATE, 2);
@@ -169,18 +271,25 @@ bool body(u32 rec, const member& v) {
     g::pc(0x800DCAA4u + v.code);
     g::charge(6);
     if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call_args(prog::kObjectUpdate, 0x800DCABCu + v.code, 1, rec + OBJ_STATE_FLAGS)) return false;
+      // a0 set in the jal's delay slot.
+      if (!gx::call_args(prog::kObjectUpdate, 0x800DCABCu + v.code, 0, rec + OBJ_STATE_FLAGS)) return false;
+    } else {
+      gx::skips(kUpdateCall);  // held: the update's call left out
     }
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::pc(0x800DCADCu + v.code);
-    g::charge(4);
+    g::charge(kRemoval - kRelease);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
-      g::charge(4);
+      g::charge(kRelease);
+      gx::skips(kPoseWords + last);  // removed: the pose, the draw and the effects left out
       return true;
     }
+    gx::skips(kRelease);  // not removed: the release left out
+  } else {
+    gx::skips(kUpdate + kRemoval);  // paused: the update and the removal test left out
   }
   if (!pose(rec, v)) return false;
   return v.quiet ? quiet_draw_and_effects(rec) : draw_and_effects(rec);
@@ -191,6 +300,9 @@ void run(const member& v) {
   attached_poses::keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
+  // The sp move and the stores beyond keep_regs' (the quiet twin moves a0 to
+  // s1 in the pause branch's delay slot).
+  g::charge(v.quiet ? 2 : 3);
   if (!body(rec, v)) return;
   g::pc(v.quiet ? 0x800DF09Cu : 0x800DD754u);
   attached_poses::restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);

@@ -71,8 +71,9 @@ using object_pool::pool_index;
 u32 convert_angle(fs r, u32 triple);
 using pose_maths::arctan;  // f0 := atan2(y, x), called at `site`
 // The three world angles of `rec` from its world matrix; `at` is the guest
-// address of the step. False while an unwind passes.
-[[nodiscard]] bool world_angles(u32 rec, const angle_triples& t, u32 at);
+// address of the step, `words` the words of its inline copy there (170 or
+// more). False while an unwind passes.
+[[nodiscard]] bool world_angles(u32 rec, const angle_triples& t, u32 at, int words);
 // The world position words of `rec`: its local position as a row vector
 // under the frame's Q14 matrix at `matrix` (elements scaled by the single at
 // `scale`), moved by the frame's position words at `pos`.

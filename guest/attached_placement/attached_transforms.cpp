@@ -37,8 +37,27 @@ void own_matrix_as_world(u32 rec) {
   return true;
 }
 
-// One frame of a world transform, a0 = the record.
+// One frame of a world transform, a0 = the record. The split of the
+// range's words between the steps is an estimate: what the steps' own
+// charges leave of the range (165 words in each copy) is charged with the
+// world-angle step, 82 words in its parent copy and 83 in its node copy.
 void world_transform(const transform_kind& k) {
+  // Words of the steps that a path leaves out.
+  constexpr int kUpdateCall = 3;              // a0's move and the jal pair
+  constexpr int kRelease = 5;                 // the release mark of an ended record
+  constexpr int kAfterPause = 6 + 3 + 6 + 5;  // the update tests, its call, the end test, the release mark
+  constexpr int kFree = 30;                   // the free pose copy
+  constexpr int kLetGo = 33;                  // the links cleared and the pose copied back
+  constexpr int kPlace = 90 + 18;             // the world position and the matrix copy
+  constexpr int kYaw = 4 + 2 + 2 + 9;         // the yaw's arguments, call and conversion
+  constexpr int kParentTest = 10, kNodeEnd = 6, kNodeKind = 6;
+  constexpr int kParentAngles = 170 + 82, kNodeAngles = 170 + 83;
+  constexpr int kParentPlace = kPlace + kParentAngles + kYaw;
+  constexpr int kNodePlace = kPlace + kNodeAngles + kYaw;
+  const int roll_words = k.roll ? 2 : 0;          // the roll's call, its a0 in the delay slot
+  const int calls_words = 5 + roll_words;         // the aim step's call and the roll's
+  const int closing_words = 4 + 3 + calls_words;  // the flag and pause tests and the calls
+  const int attach_words = kFree + kParentTest + kParentPlace + kNodeEnd + kNodeKind + kNodePlace + kLetGo;
   const u32 rec = g::r(g::A0);
   const u32 at = k.self;
   gx::frame fr(40, 32);
@@ -60,16 +79,24 @@ void world_transform(const transform_kind& k) {
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(6);
-    if (update && !gx::call1(prog::kObjectUpdate, at + 0x3C, rec + OBJ_STATE_FLAGS)) return;
+    if (update) {
+      if (!gx::call1(prog::kObjectUpdate, at + 0x3C, rec + OBJ_STATE_FLAGS)) return;
+    } else {
+      gx::skips(kUpdateCall);  // no update: its call left out
+    }
     g::pc(at + 0x44);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(5);
+      g::charge(kRelease);
+      gx::skips(3 + 6 + 6 + attach_words + closing_words);  // ended: everything up to the return left out
       return leave();
     }
+    gx::skips(kRelease);  // not ended: the release mark left out
+  } else {
+    gx::skips(kAfterPause);  // paused: the update and end test left out
   }
 
   if (!gx::call1(kAngleBlend, at + 0x7C, rec)) return;
@@ -85,33 +112,43 @@ void world_transform(const transform_kind& k) {
   g::charge(6);
   bool let_go = false;
   if (p < 0) {
+    gx::skips(attach_words - kFree);  // free: the attached paths and the let-go left out
     copy_pose(rec, true);
   } else if (h == p || h < 0) {
+    gx::skips(kFree + kNodeEnd + kNodeKind + kNodePlace);  // the parent path: the free pose and the node path left out
     const u32 parent = object_pool::record(p);
     g::pc(at + 0xC4);
-    g::charge(10);
+    g::charge(kParentTest);
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      gx::skips(kParentPlace);  // the parent ended: its placement left out
       let_go = true;
     } else {
+      gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, parent + OBJ_WORLD_MATRIX, k.block + BLK_PARENT_SCALE, parent + OBJ_WORLD_POS);
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238, kParentAngles)) return;
       g::pc(at + 0x5A0);
       if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x5B8,
                      yaw))
         return;
     }
   } else {
+    gx::skips(kFree + kParentTest + kParentPlace);  // the node path: the free pose and the parent path left out
     const u32 parent = object_pool::record(p);
     const u32 node = object_pool::record(h);
     g::pc(at + 0x600);
-    g::charge(12);
-    if ((g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(node + REC_KIND) != KIND_PART) {
+    g::charge(kNodeEnd);
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      gx::skips(kNodeKind + kNodePlace);  // the parent ended: the kind test and the placement left out
+      let_go = true;
+    } else if (g::charge(kNodeKind); g::rds16(node + REC_KIND) != KIND_PART) {
+      gx::skips(kNodePlace);  // not a part: the placement left out
       let_go = true;
     } else {
+      gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, node + PART_MATRIX, k.block + BLK_NODE_SCALE, node + PART_POS);
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740, kNodeAngles)) return;
       g::pc(at + 0xAA0);
       if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xAB8, yaw)) return;
     }
@@ -121,17 +158,23 @@ void world_transform(const transform_kind& k) {
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     copy_pose(rec, false);
-    g::charge(3);
+    g::charge(kLetGo - 30);  // beyond the copy's 30
   }
 
   // The closing hand-over to the aim step (and the roll).
   g::pc(at + 0xD90);
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) return leave();
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
+    gx::skips(3 + calls_words);  // link-fed: the pause test and the calls left out
+    return leave();
+  }
   g::charge(3);
-  if (g::rds16(prog::kPause) != 0) return leave();
+  if (g::rds16(prog::kPause) != 0) {
+    gx::skips(calls_words);  // paused: the calls left out
+    return leave();
+  }
   if (!gx::call3(kTrackTarget, at + 0xDE0, rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
-  if (k.roll && !gx::call1(kRollResponse, at + 0xDF0, rec)) return;
+  if (k.roll && !gx::call1_in_slot(kRollResponse, at + 0xDF0, rec)) return;
   leave();
 }
 

@@ -11,7 +11,16 @@ u32 convert_angle(fs r, u32 triple) {
   return pose_maths::angle_word(r, triple, {.charge = 9, .split_charge = 0, .plain_charge = 0});
 }
 
-bool world_angles(u32 rec, const angle_triples& t, u32 at) {
+bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
+  // The charges of the step's parts; the four arctangent calls each charge
+  // two moves and their jal pair, the four conversions theirs.
+  constexpr int kEntry = 6, kPole = 8, kPoleTail = 2, kYArgs = 6, kUprightTest = 8, kUpright = 2, kXArgs = 16,
+                kZVectors = 48, kZSecond = 14, kZArgs = 8, kConv = 9;
+  constexpr int kParts = kEntry + kPole + kPoleTail + kYArgs + kUprightTest + kUpright + kXArgs + kZVectors + kZSecond +
+                         kZArgs + 4 * (2 + 2 + kConv);
+  // The split of the inline copy's words between its parts is an estimate:
+  // what its words hold beyond the parts above is charged with z's vectors.
+  const int more = words - kParts;
   g::pc(at);
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
@@ -25,19 +34,19 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at) {
                                    .z_site = at + 0x318,
                                    .order = pose_maths::PROJECT_INTERLEAVED,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 6,
-                                              .pole = 8,
-                                              .pole_tail = 2,
-                                              .y_args = 6,
-                                              .upright_test = 8,
+                                   .charge = {.entry = kEntry,
+                                              .pole = kPole,
+                                              .pole_tail = kPoleTail,
+                                              .y_args = kYArgs,
+                                              .upright_test = kUprightTest,
                                               .upright_second = 0,
-                                              .upright = 2,
-                                              .x_args = 16,
-                                              .z_vectors = 48,
-                                              .z_second = 14,
-                                              .z_args = 8,
+                                              .upright = kUpright,
+                                              .x_args = kXArgs,
+                                              .z_vectors = kZVectors + more,
+                                              .z_second = kZSecond,
+                                              .z_args = kZArgs,
                                               .z_tail = 0,
-                                              .conv = 9,
+                                              .conv = kConv,
                                               .conv_high = 0},
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});

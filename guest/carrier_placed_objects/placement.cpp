@@ -28,7 +28,8 @@ void transform(u32 rec, u32 x, u32 q, u32 k_at) {
 // World angles from the world matrix with the path's triples from k, the
 // rows and angles in the registers the code leaves them in. False while an
 // unwind passes.
-bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3]) {
+bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3],
+                  const pose_maths::world_angle_charges& charge) {
   g::pc(at);
   for (int i = 0; i < 3; ++i) g::r(row_reg[i], rec + OBJ_WORLD_MATRIX + 6u * u32(i));
   g::r(g::S4, rec + OBJ_WORLD_ANGLES);
@@ -46,48 +47,115 @@ bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3
                                    .z_site = site[3],
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 12,
-                                              .pole = 10,
-                                              .pole_tail = 0,
-                                              .y_args = 8,
-                                              .upright_test = 8,
-                                              .upright_second = 0,
-                                              .upright = 0,
-                                              .x_args = 16,
-                                              .z_vectors = 50,
-                                              .z_second = 20,
-                                              .z_args = 0,
-                                              .z_tail = 0,
-                                              .conv = 10,
-                                              .conv_high = 0},
+                                   .charge = charge,
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace
 
+// The words of the angle copies' parts follow from the arctangent calls'
+// sites in the members' code; how the words between two sites split
+// between the conversion, the tests and the arguments is an estimate: a
+// conversion 18 with its store, the first copy branching to each of its two
+// last stores in the second (2 words each), whose jumps to the last stage
+// both copies share.
+pose_maths::world_angle_charges angle_charges(bool second, bool moved_row) {
+  const int first = second ? 0 : 1;
+  return {.entry = 6 + (moved_row ? 1 : 0),
+          .pole = 15,
+          .pole_tail = 2 + 2 * first,
+          .y_args = 6,
+          .upright_test = 5,
+          .upright_second = 2,
+          .upright = 1,
+          .x_args = second ? 23 : 21,
+          .z_vectors = 56,
+          .z_second = 16,
+          .z_args = 8,
+          .z_tail = 2 + 2 * first,
+          .conv = 18,
+          .conv_high = 0};
+}
+
+pose_maths::stage_flow update_stage(u32 rec, u32 pc, u32 site, const stage_words& w) {
+  // The update's own test, read as it reads it: a held frame or a record
+  // without behaviour leaves the call out.
+  const bool held = g::rds16(rec + OBJ_SKIP_UPDATE) != 0 || g::rd32(rec + REC_DESCRIPTOR) == 0;
+  const pose_maths::stage_flow u = pose_maths::update_and_removal(
+      rec, {.pc = pc, .site = site, .test_charge = 5, .charge = 11, .release_charge = 4});
+  if (u == pose_maths::STAGE_UNWIND) return u;
+  if (held) gx::skips(3);  // held: the call's move and jal pair left out
+  if (u == pose_maths::STAGE_REMOVED)
+    gx::skips(w.range - w.head - w.prev_pos - kUpdateWords - w.tail);  // removed: all up to the epilogue left out
+  else
+    gx::skips(4);  // the release mark and its jump left out
+  return u;
+}
+
+bool local_matrix(u32 rec, u32 site) {
+  return gx::call_args(prog::kAngleMatrix, site, 3, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                       u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
+                       rec + OBJ_LOCAL_MATRIX);
+}
+
+pose_maths::carrier_path carrier_stage(u32 rec, const stage_words& w, const u32 (&pcs)[5], u32* parent, u32* part) {
+  // The choice's first test (the parent's sign) runs on every way, its
+  // other 4 words on the attached ones.
+  constexpr int kSignTest = 4, kLinkTests = kChoiceWords - kSignTest;
+  const int moved = w.moved_row ? 1 : 0;
+  const int parent_words = w.parent_place + kProductWords + kFirstAnglesWords + moved;
+  const int link_words = w.link_place + kSecondAnglesWords + moved;
+  u32 link = 0;
+  const pose_maths::carrier_path how = pose_maths::choose_carrier(
+      rec,
+      {.pcs = {.choice = pcs[0], .parent_test = pcs[1], .part_test = pcs[2], .free = pcs[3], .let_go = pcs[4]},
+       .charge = {.choice = kSignTest,
+                  .parent = kLinkTests + kParentTestWords,
+                  .part = kLinkTests + kLinkTestWords,
+                  .free = kFreeWords,
+                  .let_go = kDetachWords},
+       .matrix = pose_maths::POSE_WITH_MATRIX},
+      parent, &link);
+  if (part != nullptr) *part = link;
+  switch (how) {
+    case pose_maths::PATH_FREE:
+      // No carrier: the attached ways and the let-go left out.
+      gx::skips(kLinkTests + kParentTestWords + kLinkTestWords + kDetachWords + parent_words + link_words);
+      break;
+    case pose_maths::PATH_PARENT:
+      // The link way, the let-go and the free pose left out; the last stores
+      // in the second copy are the first copy's too.
+      gx::skips(kLinkTestWords + kDetachWords + kFreeWords + link_words - kSharedTailWords);
+      break;
+    case pose_maths::PATH_PART:
+      gx::skips(kParentTestWords + kDetachWords + kFreeWords + parent_words);  // the parent way left out
+      break;
+    case pose_maths::PATH_LET_GO:
+      // Let go from the parent's way or the link's: the other way's test,
+      // both placements and the free pose left out.
+      gx::skips((link != 0 ? kParentTestWords : kLinkTestWords) + kFreeWords + parent_words + link_words);
+      break;
+  }
+  return how;
+}
+
 placed place(u32 rec, bool paused, const handler_data& d) {
+  const stage_words& w = d.words;
   if (!paused) {
-    const pose_maths::stage_flow u = pose_maths::update_and_removal(
-        rec, {.pc = d.at_update, .site = d.update_site, .test_charge = 6, .charge = 10, .release_charge = 5});
+    const pose_maths::stage_flow u = update_stage(rec, d.at_update, d.update_site, w);
     if (u == pose_maths::STAGE_UNWIND) return placed::unwound;
     if (u == pose_maths::STAGE_REMOVED) return placed::removed;
+  } else {
+    gx::skips(w.prev_pos + kUpdateWords);  // paused: the previous position, the update and the removal test left out
   }
 
   g::pc(d.at_local);
-  if (!pose_maths::local_matrix(rec, d.matrix_site)) return placed::unwound;
+  if (!local_matrix(rec, d.matrix_site)) return placed::unwound;
 
   u32 parent = 0, part = 0;
   const pose_maths::carrier_path path =
-      pose_maths::choose_carrier(rec,
-                                 {.pcs = {.choice = d.at_choice,
-                                          .parent_test = d.at_parent_test,
-                                          .part_test = d.at_part_test,
-                                          .free = d.at_none,
-                                          .let_go = d.at_detach},
-                                  .charge = {.choice = 8, .parent = 16, .part = 20, .free = 30, .let_go = 33},
-                                  .matrix = pose_maths::POSE_WITH_MATRIX},
-                                 &parent, &part);
+      carrier_stage(rec, w, {d.at_choice, d.at_parent_test, d.at_part_test, d.at_none, d.at_detach}, &parent, &part);
   if (path == pose_maths::PATH_FREE || path == pose_maths::PATH_LET_GO) return placed::done;
   const int c = path == pose_maths::PATH_PART ? 1 : 0;
   const u32 carrier = c ? part : parent;
@@ -99,7 +167,8 @@ placed place(u32 rec, bool paused, const handler_data& d) {
   g::charge(4);
   if (!gx::call3(prog::kMatrixProduct, d.product_site[c], x, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return placed::unwound;
-  if (!world_angles(rec, k + 4, d.atan_site[c], d.at_angles[c], d.row_reg)) return placed::unwound;
+  if (!world_angles(rec, k + 4, d.atan_site[c], d.at_angles[c], d.row_reg, angle_charges(c == 1, w.moved_row)))
+    return placed::unwound;
   return placed::done;
 }
 

@@ -23,7 +23,15 @@ constexpr handler_data kData{
     0x80107BB0u,
     0x801080D8u,
     {0x8010776Cu, 0x80107D3Cu},
-    {g::S3, g::S2, g::S0}};
+    {g::S3, g::S2, g::S0},
+    {.range = 843,
+     .head = 14,
+     .prev_pos = 0,
+     .swing = 0,
+     .parent_place = 94,
+     .link_place = 99,
+     .tail = 13,
+     .moved_row = true}};
 
 // In an unpaused frame whose first random byte is below 5 the variant
 // becomes a second random byte mod 3; then the model plus its variant is
@@ -34,7 +42,7 @@ bool variant_and_draw(u32 rec) {
   if (g::rds16(prog::kPause) == 0) {
     if (!g::call(prog::kRandomByte, 0x8010815Cu)) return false;
     g::pc(0x80108164u);
-    g::charge(3);
+    g::charge(4);
     if ((g::r(g::V0) & 0xFFu) < 5) {
       if (!g::call(prog::kRandomByte, 0x80108174u)) return false;
       g::pc(0x8010817Cu);
@@ -43,15 +51,22 @@ bool variant_and_draw(u32 rec) {
       g::multu(r2, 0xAAAAAAABu);
       const u32 q = g::hi() >> 1;
       g::wr16(rec + VARIANT_MODEL_STEP, u16((r2 - 3 * q) & 0xFFu));
-      g::charge(12);
+      g::charge(10 + 3);  // 10 words, the multiply's 3 more cycles
+    } else {
+      gx::skips(2 + 10);  // the byte 5 or more: the second draw and the new variant left out
     }
+  } else {
+    gx::skips(2 + 4 + 2 + 10);  // paused: both draws and the new variant left out
   }
   g::pc(0x801081A4u);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
-  if (model <= 0) return true;
+  if (model <= 0) {
+    gx::skips(6 + 2);  // no model: the draw's arguments and call left out
+    return true;
+  }
   const u32 a0 = u32(s32(s16(g::rd16(rec + VARIANT_MODEL_STEP) + model)));
-  g::charge(4);
+  g::charge(3);
   return gx::call3(prog::kModelPacket, 0x801081C8u, a0, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX);
 }
 
@@ -64,7 +79,7 @@ GUEST_ROUTINE(801074D8, 80108200) {
   g::r(g::S1, rec);
   g::pc(0x80107504u);
   const bool paused = g::rds16(prog::kPause) != 0;
-  g::charge(3);
+  g::charge(2);
   const placed p = place(rec, paused, kData);
   if (p == placed::unwound) return;
   if (p == placed::done && !variant_and_draw(rec)) return;

@@ -27,7 +27,7 @@ void place(u32 rec, u32 X, u32 Q, u32 k) {
 // The world angles from the world matrix M: x from M21, y from M20 and M22,
 // z from rows 0 and 2. `k` is the first of the four triples (y of the
 // upright case, y, x, z); false while an unwind passes.
-bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
+bool world_angles(u32 rec, u32 k, const u32 (&site)[4], bool second) {
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
                                    .pole_triple = k,
@@ -40,20 +40,7 @@ bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
                                    .z_site = site[3],
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 6,
-                                              .pole = 0,
-                                              .pole_tail = 0,
-                                              .y_args = 0,
-                                              .upright_test = 8,
-                                              .upright_second = 0,
-                                              .upright = 0,
-                                              .x_args = 4,
-                                              .z_vectors = 40,
-                                              .z_second = 12,
-                                              .z_args = 4,
-                                              .z_tail = 0,
-                                              .conv = 9,
-                                              .conv_high = 0},
+                                   .charge = carrier_placed_objects::angle_charges(second, true),
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
@@ -78,30 +65,28 @@ void restore(const gx::frame& fr, const saves& s) {
 }
 
 carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) {
+  namespace cpo = carrier_placed_objects;
+  const cpo::stage_words& w = L.words;
   parent_flags = 0;
   g::r(g::S1, rec);
   g::pc(L.pause_read);
-  g::charge(3);
+  g::charge(5);
   if (g::rds16(kPause) == 0) {
     // The frame's update unless held, then the removal test.
-    const pose_maths::stage_flow u = pose_maths::update_and_removal(
-        rec, {.pc = 0, .site = L.update_call, .test_charge = 6, .charge = 9, .release_charge = 3});
+    const pose_maths::stage_flow u = cpo::update_stage(rec, 0, L.update_call, w);
     if (u == pose_maths::STAGE_UNWIND) return CARRIED_UNWIND;
     if (u == pose_maths::STAGE_REMOVED) return CARRIED_REMOVED;
-    if (L.swing_call && !gx::call1(kSwingMotionStep, L.swing_call, rec)) return CARRIED_UNWIND;
+    // The swing motion, the record moved in the jal's delay slot.
+    if (L.swing_call && !gx::call1_in_slot(kSwingMotionStep, L.swing_call, rec)) return CARRIED_UNWIND;
+  } else {
+    gx::skips(cpo::kUpdateWords + w.swing);  // paused: the update, the removal test and the swing left out
   }
-  g::charge(3);
-  if (!pose_maths::local_matrix(rec, L.matrix_call)) return CARRIED_UNWIND;
+  if (!cpo::local_matrix(rec, L.matrix_call)) return CARRIED_UNWIND;
 
   // No carrier: the local transform is the world transform; a carrier that
   // is gone: the object keeps its last world transform.
   u32 P = 0, C = 0;
-  const pose_maths::carrier_path how =
-      pose_maths::choose_carrier(rec,
-                                 {.pcs = {.choice = 0, .parent_test = 0, .part_test = 0, .free = 0, .let_go = 0},
-                                  .charge = {.choice = 7, .parent = 8, .part = 18, .free = 30, .let_go = 32},
-                                  .matrix = pose_maths::POSE_WITH_MATRIX},
-                                 &P, &C);
+  const pose_maths::carrier_path how = cpo::carrier_stage(rec, w, {0, 0, 0, 0, 0}, &P, &C);
   if (how == pose_maths::PATH_FREE || how == pose_maths::PATH_LET_GO) return CARRIED_PLACED;
   if (how == pose_maths::PATH_PARENT) {
     g::pc(L.parent_place);
@@ -110,22 +95,23 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
       g::charge(1);
     }
     place(rec, P + OBJ_WORLD_MATRIX, P + OBJ_WORLD_POS, L.consts);
-    g::charge(2);
+    g::charge(4);
     if (!gx::call3(kMatrixProduct, L.parent_product, P + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                    rec + OBJ_WORLD_MATRIX))
       return CARRIED_UNWIND;
-    return world_angles(rec, L.consts + 4, L.parent_atan) ? CARRIED_PLACED : CARRIED_UNWIND;
+    return world_angles(rec, L.consts + 4, L.parent_atan, false) ? CARRIED_PLACED : CARRIED_UNWIND;
   }
   g::pc(L.link_place);
   if (L.parent_flags) {
+    // The parent's record found again from its index.
     parent_flags = g::rd16(P + OBJ_DRAW_FLAGS);
-    g::charge(10);
+    g::charge(11);
   }
   place(rec, C + PART_MATRIX, C + PART_POS, L.consts + 0x34);
-  g::charge(2);
+  g::charge(4);
   if (!gx::call3(kMatrixProduct, L.link_product, C + PART_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return CARRIED_UNWIND;
-  return world_angles(rec, L.consts + 0x38, L.link_atan) ? CARRIED_PLACED : CARRIED_UNWIND;
+  return world_angles(rec, L.consts + 0x38, L.link_atan, true) ? CARRIED_PLACED : CARRIED_UNWIND;
 }
 
 }  // namespace swings_and_aims

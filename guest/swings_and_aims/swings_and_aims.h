@@ -5,6 +5,7 @@
 // constants, the routines called and the steps the handlers share.
 #pragma once
 #include "guest/carried_objects/carried_objects.h"
+#include "guest/carrier_placed_objects/carrier_placed_objects.h"
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -103,6 +104,7 @@ struct carried_layout {
   u32 matrix_call, parent_place, parent_product, link_place, link_product;
   u32 parent_atan[4], link_atan[4];  // the arctangent calls of the two angle steps
   bool parent_flags;                 // takes the parent's aim-control halfword
+  carrier_placed_objects::stage_words words;
 };
 enum carried_flow { CARRIED_UNWIND, CARRIED_REMOVED, CARRIED_PLACED };
 // Runs the stages on the record from the pause test up to the member's own

@@ -56,7 +56,6 @@ constexpr listed kRight[] = {
     // Tests of the host's, no instruction of the program: a list link
     // outside the pool (the pool bound of every walk), a key stream without
     // an end (the host's trap), a record running past the incoming frame.
-    {"carrier_placed_objects/chain_spawning_carrier.cpp", "spawn_chain", "the pool bound of the list link"},
     {"linked_part_aim/blended_part.cpp", "search",
      "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
     {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
