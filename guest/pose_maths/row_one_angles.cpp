@@ -30,7 +30,8 @@ bool row_one_angles(const row_one_step& s) {
     g::charge(c.arctan);
     if (!g::call(prog::kArctan, site)) return false;
     if (s.pc_after_calls) g::pc(site + 8);
-    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = 0, .plain_charge = 0}));
+    *v = u16(
+        angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = c.conv_high, .plain_charge = 0}));
     if (s.rereads) read();
     return true;
   };
@@ -39,6 +40,17 @@ bool row_one_angles(const row_one_step& s) {
     return fs(fs::sqrt(v));
   };
   auto flat = [](fs v, fs zero, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
+
+  // The words of each way as the paths that run them charge them: an
+  // arctangent call its two moves and its jal pair, a conversion its plain
+  // charge and its split's.
+  const int angle_words = c.arctan + 2 + c.conv + c.conv_high;
+  const int z_words = s.no_z ? 0 : angle_words;
+  const int pole_words = c.pole + z_words;
+  const int upright_words = c.upright + angle_words;
+  const int y_words = c.y_args + angle_words;
+  const int past_u_words = c.w_length + y_words;
+  const int general_words = c.general + z_words + c.x_args + angle_words + c.projections + past_u_words;
 
   if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (!s.store_at_end) g::wr16(s.angles + 2, 0);
@@ -55,9 +67,14 @@ bool row_one_angles(const row_one_step& s) {
       if (!angle(y, fs::cvt(e[0]), s.pole_site, 0, &v)) return false;
       store(2, v);
     }
+    gx::skips(c.upright_test + upright_words + general_words + c.length_exit);  // the pole: the other ways left out
     return finish(c.tail);
   }
-  if (e[3] == 0) g::charge(c.upright_test);
+  gx::skips(pole_words);  // off the pole: its z left out
+  if (e[3] == 0)
+    g::charge(c.upright_test);
+  else
+    gx::skips(c.upright_test + upright_words);  // m3 set: the upright test and the upright's y left out
   if (e[3] == 0 && e[4] > 0 && e[5] == 0) {
     // Upright: a turn about y alone.
     store(0, 0);
@@ -66,8 +83,10 @@ bool row_one_angles(const row_one_step& s) {
     if (!angle(y, fs::cvt(e[8]), s.upright_site, 1, &v)) return false;
     store(1, v);
     store(2, 0);
+    gx::skips(general_words + c.length_exit);  // upright: the general way left out
     return finish(c.tail);
   }
+  if (e[3] == 0) gx::skips(upright_words);  // m4 or m5 off the upright: its y left out
 
   g::charge(c.general);
   if (!s.no_z) {
@@ -111,7 +130,11 @@ bool row_one_angles(const row_one_step& s) {
   const fs nu01 = nu0 + nu1;
   const fs nu = nu01 + zero;
   g::charge(c.projections);
-  if (flat(nu, zero, s.lengths.u_test)) return finish(c.length_exit);
+  if (flat(nu, zero, s.lengths.u_test)) {
+    gx::skips(past_u_words);  // |u|^2 not above 0: the rest of y left out
+    g::charge(c.length_exit);
+    return finish(c.tail);
+  }
   du = du / root(nu, zero, s.lengths.u_root);
   if (s.keeps_projections) g::f(20, du);
   const fs nw0 = w0 * w0;
@@ -120,12 +143,17 @@ bool row_one_angles(const row_one_step& s) {
   const fs nw2 = w2 * w2;
   const fs nw = nw01 + nw2;
   g::charge(c.w_length);
-  if (flat(nw, zero, s.lengths.w_test)) return finish(c.length_exit);
+  if (flat(nw, zero, s.lengths.w_test)) {
+    gx::skips(y_words);  // |w|^2 not above 0: y's call and store left out
+    g::charge(c.length_exit);
+    return finish(c.tail);
+  }
   dw = dw / root(nw, zero, s.lengths.w_root);
   if (s.keeps_projections) g::f(22, dw);
   g::charge(c.y_args);
   if (!angle(-dw, du, s.y_site, 4, &v)) return false;
   store(1, v);
+  gx::skips(c.length_exit);  // no length test ended the step
   return finish(c.tail);
 }
 
