@@ -68,5 +68,8 @@ struct row_one_step {
 
 // The steps for one routine; false while an unwind passes.
 [[nodiscard]] bool row_one_angles(const row_one_step& s);
+// The words the steps take of the routine's range: every way, run or left
+// out, as the charges give them.
+int row_one_words(const row_one_step& s);
 
 }  // namespace pose_maths

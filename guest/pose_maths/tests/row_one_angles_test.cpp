@@ -323,6 +323,11 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
     run_step(s);
     EXPECT_EQ(before - kq_budget, r.want) << r.m[3] << " " << r.m[4] << " " << r.no_z;
     EXPECT_EQ(g_declared, r.want_declared) << r.m[3] << " " << r.m[4] << " " << r.no_z;
+    // The step's words in the range: the entry's 1, the pole's 10 and z,
+    // the upright test, the upright's 100 and y, the general way, the length
+    // exit and the tail.
+    EXPECT_EQ(pose_maths::row_one_words(s),
+              1 + 10 + (r.no_z ? 0 : kAngle) + 20000 + 100 + kAngle + (r.no_z ? kGeneralNoZ : kGeneral) + 9000 + 700);
     gx::left_out_seen = g_check_seen;
     TearDown();
   }
