@@ -19,9 +19,9 @@ way_words words_of(const row_one_step& s) {
   way_words w{};
   w.angle = c.arctan + 2 + c.conv + c.conv_high;
   const int z = s.no_z ? 0 : w.angle;
-  w.pole = c.pole + z;
-  w.upright = c.upright + w.angle;
-  w.y = c.y_args + w.angle;
+  w.pole = c.pole + z + c.pole_tail;
+  w.upright = c.upright + w.angle + c.upright_tail;
+  w.y = c.y_args + w.angle + c.general_tail;
   w.past_u = c.w_length + w.y;
   w.general = c.general + z + c.x_args + w.angle + c.projections + w.past_u;
   return w;
@@ -89,6 +89,7 @@ bool row_one_angles(const row_one_step& s) {
       if (!angle(y, fs::cvt(e[0]), s.pole_site, 0, &v)) return false;
       store(2, v);
     }
+    g::charge(c.pole_tail);
     gx::skips(c.upright_test + upright_words + general_words + c.length_exit);  // the pole: the other ways left out
     return finish(c.tail);
   }
@@ -105,6 +106,7 @@ bool row_one_angles(const row_one_step& s) {
     if (!angle(y, fs::cvt(e[8]), s.upright_site, 1, &v)) return false;
     store(1, v);
     store(2, 0);
+    g::charge(c.upright_tail);
     gx::skips(general_words + c.length_exit);  // upright: the general way left out
     return finish(c.tail);
   }
@@ -175,6 +177,7 @@ bool row_one_angles(const row_one_step& s) {
   g::charge(c.y_args);
   if (!angle(-dw, du, s.y_site, 4, &v)) return false;
   store(1, v);
+  g::charge(c.general_tail);
   gx::skips(c.length_exit);  // no length test ended the step
   return finish(c.tail);
 }

@@ -53,7 +53,10 @@ struct row_one_step {
   // after each path's last angle (or its pole without z); `conv` in each
   // angle conversion; `length_exit` when a length test ends the step;
   // `upright_test` when m3 = 0 off the pole, before m4 and m5 are tested;
-  // `conv_high` more in a conversion that takes the split's side.
+  // `conv_high` more in a conversion that takes the split's side;
+  // `pole_tail`, `upright_tail` and `general_tail` after the last angle of
+  // that way alone (a jump to the common end, or the words the general way
+  // runs on into it), which a length exit leaves out as well.
   // The ways are exclusive, and each declares the words of the others as
   // these charges give them: the pole's z (with its call) when there is one,
   // the upright test and the upright's y, the general z, x and y; a length
@@ -62,7 +65,7 @@ struct row_one_step {
   struct charges {
     gx::required<int> entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv,
         length_exit, upright_test;
-    int conv_high = 0;
+    int conv_high = 0, pole_tail = 0, upright_tail = 0, general_tail = 0;
   } charge;
 };
 

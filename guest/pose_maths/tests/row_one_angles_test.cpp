@@ -249,7 +249,7 @@ void declared_seen(int words, u32 first, u32 last) {
 TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
   row_one_step s = step();
   // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit,
-  // upright_test, conv_high
+  // upright_test, conv_high, pole_tail, upright_tail, general_tail
   s.charge = {.entry = 1,
               .pole = 10,
               .upright = 100,
@@ -263,7 +263,10 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
               .conv = 5,
               .length_exit = 9000,
               .upright_test = 20000,
-              .conv_high = 50000};
+              .conv_high = 50000,
+              .pole_tail = 400,
+              .upright_tail = 4000,
+              .general_tail = 40};
   constexpr s32 kCall = 3 + 2 + 2;  // the two moves, the call, the stub's return
   constexpr s32 kProducts = 3 * 4;  // the general path's four products, 3 cycles each beyond the instruction
   // Every answer converts on the plain side, so each conversion run
@@ -271,8 +274,8 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
   // the jal pair, the conversion's 5 and the split's 50000.
   constexpr int kAngle = 3 + 2 + 5 + 50000;
   // The general way: its 1000, z, x's 30 and angle, the projections' 300,
-  // w's 7, y's 70 and angle.
-  constexpr int kGeneral = 1000 + kAngle + 30 + kAngle + 300 + 7 + 70 + kAngle;
+  // w's 7, y's 70 and angle, its own tail's 40.
+  constexpr int kGeneral = 1000 + kAngle + 30 + kAngle + 300 + 7 + 70 + kAngle + 40;
   constexpr int kGeneralNoZ = kGeneral - kAngle;
   struct row {
     fixture::q14_matrix m;
@@ -284,32 +287,38 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
   const row rows[] = {
       // The pole: the upright test, the upright's y, the general way and
       // the length exit left out; its z converts once.
-      {{1, 2, 3, 0, 0, 6, 7, 8, 9}, false, 1 + 10 + kCall + 5 + 700, 20000 + (100 + kAngle) + kGeneral + 9000 + 50000},
+      {{1, 2, 3, 0, 0, 6, 7, 8, 9},
+       false,
+       1 + 10 + kCall + 5 + 400 + 700,
+       20000 + (100 + kAngle + 4000) + kGeneral + 9000 + 50000},
       // On the split's side the conversion charges its 50000 and declares
       // nothing of its own.
       {{1, 2, 3, 0, 0, 6, 7, 8, 9},
        false,
-       1 + 10 + kCall + 5 + 50000 + 700,
-       20000 + (100 + kAngle) + kGeneral + 9000,
+       1 + 10 + kCall + 5 + 50000 + 400 + 700,
+       20000 + (100 + kAngle + 4000) + kGeneral + 9000,
        true},
-      {{1, 2, 3, 0, 0, 6, 7, 8, 9}, true, 1 + 10 + 700, 20000 + (100 + kAngle) + kGeneralNoZ + 9000},
+      {{1, 2, 3, 0, 0, 6, 7, 8, 9}, true, 1 + 10 + 400 + 700, 20000 + (100 + kAngle + 4000) + kGeneralNoZ + 9000},
       // Upright: the pole's 10 and z, the general way and the length exit.
-      {{1, 2, 3, 0, 5, 0, 7, 8, 9}, false, 1 + 20000 + 100 + kCall + 5 + 700, (10 + kAngle) + kGeneral + 9000 + 50000},
+      {{1, 2, 3, 0, 5, 0, 7, 8, 9},
+       false,
+       1 + 20000 + 100 + kCall + 5 + 4000 + 700,
+       (10 + kAngle + 400) + kGeneral + 9000 + 50000},
       // m3 = 0 off the pole on the general path: the pole, the upright's y
       // and the length exit left out, three conversions.
       {{1, 2, 3, 0, 5, 6, 7, 8, 9},
        false,
-       1 + 20000 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700,
-       (10 + kAngle) + (100 + kAngle) + 9000 + 3 * 50000},
+       1 + 20000 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 40 + 700,
+       (10 + kAngle + 400) + (100 + kAngle + 4000) + 9000 + 3 * 50000},
       // m3 set: the upright test left out too.
       {{1, 2, 3, 4, 5, 6, 7, 8, 9},
        false,
-       1 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700,
-       (10 + kAngle) + 20000 + (100 + kAngle) + 9000 + 3 * 50000},
+       1 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 40 + 700,
+       (10 + kAngle + 400) + 20000 + (100 + kAngle + 4000) + 9000 + 3 * 50000},
       {{1, 2, 3, 4, 5, 6, 7, 8, 9},
        true,
-       1 + 1000 + kProducts + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700,
-       10 + 20000 + (100 + kAngle) + 9000 + 2 * 50000},
+       1 + 1000 + kProducts + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 40 + 700,
+       (10 + 400) + 20000 + (100 + kAngle + 4000) + 9000 + 2 * 50000},
   };
   for (const row& r : rows) {
     SetUp();
@@ -323,11 +332,11 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
     run_step(s);
     EXPECT_EQ(before - kq_budget, r.want) << r.m[3] << " " << r.m[4] << " " << r.no_z;
     EXPECT_EQ(g_declared, r.want_declared) << r.m[3] << " " << r.m[4] << " " << r.no_z;
-    // The step's words in the range: the entry's 1, the pole's 10 and z,
-    // the upright test, the upright's 100 and y, the general way, the length
-    // exit and the tail.
-    EXPECT_EQ(pose_maths::row_one_words(s),
-              1 + 10 + (r.no_z ? 0 : kAngle) + 20000 + 100 + kAngle + (r.no_z ? kGeneralNoZ : kGeneral) + 9000 + 700);
+    // The step's words in the range: the entry's 1, the pole's 10, z and
+    // tail, the upright test, the upright's 100, y and tail, the general
+    // way, the length exit and the common tail.
+    EXPECT_EQ(pose_maths::row_one_words(s), 1 + 10 + (r.no_z ? 0 : kAngle) + 400 + 20000 + 100 + kAngle + 4000 +
+                                                (r.no_z ? kGeneralNoZ : kGeneral) + 9000 + 700);
     gx::left_out_seen = g_check_seen;
     TearDown();
   }
