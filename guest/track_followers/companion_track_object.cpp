@@ -210,7 +210,8 @@ bool control(u32 rec, u32 sp) {
       g::charge(4);
     } else {
       const step_locals loc{sp + 0x10, sp + 0x1C, sp + 0x24};
-      if (!track_step(rec, g::rds16(rec + OBJ_TRACK_FRAME), k, mirror, loc, {0x80045464u, 0x80045700u})) return false;
+      if (!track_step(rec, g::rds16(rec + OBJ_TRACK_FRAME), k, mirror, loc, {0x80045464u, 0x80045700u, 12}))
+        return false;
     }
   }
   g::pc(0x800458ACu);
