@@ -84,6 +84,7 @@ struct step_locals {
 struct step_sites {
   u32 eval, rotation;
   int mirror_words = 0;  // the copy's mirror negation (0: the copy has none)
+  int eval_words = 12;   // the evaluation's call: its jal pair, its four moves and 6 more
 };
 // One track step of `rec` at `frame` with matrix scale `k`: the track
 // evaluated, its displacement scaled and turned into world axes, its turn
@@ -97,8 +98,10 @@ int track_step_words(const step_sites& s);
 // The three angles read back from the Q14 matrix at `mat` into the halfwords
 // at `ang`, with the five angle-conversion triples from `consts` on and the
 // arctangent called at `site` + 0x60 n for use n. False while an unwind passes.
-bool read_angles(u32 mat, u32 ang, u32 consts, u32 site);
+// A copy whose steps take `extra` words more charges them with the
+// projections.
+bool read_angles(u32 mat, u32 ang, u32 consts, u32 site, int extra = 0);
 // The words the angles take of a routine's range.
-int read_angles_words();
+int read_angles_words(int extra = 0);
 
 }  // namespace track_followers

@@ -20,11 +20,11 @@ fr cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
 // the drift 8, then 8 without a stop level, or 12 and the stop's 5 with one.
 constexpr int kLevelFree = 8, kDescent = 12, kStop = 5;
 int track_step_words(const step_sites& s) {
-  return 12 + s.mirror_words + 5 + 24 + 90 + 6 + 102 + 8 + kLevelFree + kDescent + kStop;
+  return s.eval_words + s.mirror_words + 5 + 24 + 90 + 6 + 102 + 8 + kLevelFree + kDescent + kStop;
 }
 
 bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, const step_sites& s) {
-  g::charge(6);
+  g::charge(s.eval_words - 6);
   if (!gx::call4(kTrackEval, s.eval, u32(frame), rec + OBJ_TRACK_STATE, l.words, l.halves)) return false;
   g::pc(s.eval + 8);
   s32 w[3];
@@ -121,7 +121,7 @@ namespace {
 
 // The calls lie 0x60 apart from `site`; each angle stored as it comes, the
 // matrix read again after every call.
-pose_maths::row_one_step angles_step(u32 mat, u32 ang, u32 consts, u32 site) {
+pose_maths::row_one_step angles_step(u32 mat, u32 ang, u32 consts, u32 site, int extra) {
   return {.matrix = mat,
           .angles = ang,
           .conv = consts,
@@ -143,7 +143,7 @@ pose_maths::row_one_step angles_step(u32 mat, u32 ang, u32 consts, u32 site) {
                      .general = 4,
                      .arctan = 2,
                      .x_args = 12,
-                     .projections = 48,
+                     .projections = 48 + extra,
                      .w_length = 16,
                      .y_args = 6,
                      .tail = 0,
@@ -155,10 +155,10 @@ pose_maths::row_one_step angles_step(u32 mat, u32 ang, u32 consts, u32 site) {
 
 }  // namespace
 
-bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
-  return pose_maths::row_one_angles(angles_step(mat, ang, consts, site));
+bool read_angles(u32 mat, u32 ang, u32 consts, u32 site, int extra) {
+  return pose_maths::row_one_angles(angles_step(mat, ang, consts, site, extra));
 }
 
-int read_angles_words() { return pose_maths::row_one_words(angles_step(0, 0, 0, 0)); }
+int read_angles_words(int extra) { return pose_maths::row_one_words(angles_step(0, 0, 0, 0, extra)); }
 
 }  // namespace track_followers
