@@ -59,8 +59,10 @@ enum : u32 {
 // Steps of one member up to the draw: the related records, the flag merge,
 // the reset or the track open, the gates (an open track and a model number
 // of 128 or more; only with `gates`), the evaluation and the placement.
-// UNWIND while an unwind passes, FINISH when the run ends there.
-flow pose(const layout& L, records& rec, u32 sp, bool gates = true);
+// UNWIND while an unwind passes, FINISH when the run ends there. A gate
+// that ends the run leaves out the evaluation, the placement and `after`,
+// the member's words after the placement up to its return.
+flow pose(const layout& L, records& rec, u32 sp, bool gates = true, int after = 0);
 // The layout of the member that starts at `start` and ends at `last`, with
 // its matrix scale.
 layout member_layout(u32 start, u32 last, u32 scale);
@@ -69,6 +71,8 @@ layout member_layout(u32 start, u32 last, u32 scale);
 // `out` (x, y, z). With `no_z` the z angle is 0 and takes no arctangent.
 // False while an unwind passes.
 [[nodiscard]] bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site);
+// The words the emitter angles take of a member's range.
+int matrix_angles_words(bool no_z);
 
 // The movement sound and the dust that follow the draw in two members: the
 // sound routine `sound` with the owner's block and the part's point (the
@@ -83,5 +87,8 @@ struct sound_and_dust {
   u32 sound, sound_site, point, consts, angles_site, strength_pc, dust_site;
 };
 [[nodiscard]] bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp);
+// The words of the sound and the dust in a member's range: the sound call,
+// the dust gate, the angles, the strength and the dust call.
+int movement_dust_words();
 
 }  // namespace emitting_parts

@@ -46,63 +46,94 @@ layout member_layout(u32 s, u32 last, u32 scale) {
   return L;
 }
 
-flow pose(const layout& L, records& rec, u32 sp, bool gates) {
+namespace {
+
+// The evaluation's and the placement's words, as their steps charge them.
+int posed_words(const layout& L) { return span(L.eval, L.eval_call + 8) + span(L.mirror, L.visible); }
+
+}  // namespace
+
+flow pose(const layout& L, records& rec, u32 sp, bool gates, int after) {
   const u32 part = rec.part;
   // The reset takes the identity orientation.
   const flow begun = multipart_models::begin_zeroed(L, rec, sp, 0);
   if (begun != GO_ON) return begun;
-  // Gates: an open track and a model number of 128 or more.
+  // Gates: an open track and a model number of 128 or more, four words
+  // each.
   if (gates) {
     g::pc(L.eval - 0x14);
-    g::charge(8);
-    if (g::rd16(part + PART_TRACK_STATE) == 0) return FINISH;
-    if (g::rds16(part + PART_MODEL) < kFirstModel) return FINISH;
+    g::charge(4);
+    if (g::rd16(part + PART_TRACK_STATE) == 0) {
+      gx::skips(4 + posed_words(L) + after);  // the model's gate and every step after it
+      return FINISH;
+    }
+    g::charge(4);
+    if (g::rds16(part + PART_MODEL) < kFirstModel) {
+      gx::skips(posed_words(L) + after);  // every step after the gates
+      return FINISH;
+    }
   }
   if (evaluate(L, rec) == UNWIND) return UNWIND;
   place(L, rec);
   return GO_ON;
 }
 
-bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
-  // The calls lie 0x40 apart from `site`, the y call after a gap; the
-  // angles are stored together at the end.
-  const pose_maths::row_one_step s{.matrix = m,
-                                   .angles = out,
-                                   .conv = conversion(block, 1),
-                                   .pole_site = site,
-                                   .upright_site = site + 0x40,
-                                   .z_site = site + 0x80,
-                                   .x_site = site + 0xC0,
-                                   .y_site = site + 0x180,
-                                   .no_z = no_z,
-                                   .store_at_end = true,
-                                   .keeps_projections = true,
-                                   .entry_pc = site - 0x40,
-                                   .pc_after_calls = false,
-                                   .rereads = false,
-                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 10,
-                                              .pole = 0,
-                                              .upright = 0,
-                                              .general = 0,
-                                              .arctan = 3,
-                                              .x_args = 8,
-                                              .projections = 46,
-                                              .w_length = 12,
-                                              .y_args = 0,
-                                              .tail = 4,
-                                              .conv = 8,
-                                              .length_exit = 4,
-                                              .upright_test = 0}};
-  return pose_maths::row_one_angles(s);
+namespace {
+
+// The calls lie 0x40 apart from `site`, the y call after a gap; the angles
+// are stored together at the end, which is where a length test that ends
+// the step goes.
+pose_maths::row_one_step angles_step(u32 m, u32 block, bool no_z, u32 out, u32 site) {
+  return {.matrix = m,
+          .angles = out,
+          .conv = conversion(block, 1),
+          .pole_site = site,
+          .upright_site = site + 0x40,
+          .z_site = site + 0x80,
+          .x_site = site + 0xC0,
+          .y_site = site + 0x180,
+          .no_z = no_z,
+          .store_at_end = true,
+          .keeps_projections = true,
+          .entry_pc = site - 0x40,
+          .pc_after_calls = false,
+          .rereads = false,
+          .lengths = pose_maths::kRootsGuardedLengthsTested,
+          .charge = {.entry = 10,
+                     .pole = 0,
+                     .upright = 0,
+                     .general = 0,
+                     .arctan = 3,
+                     .x_args = 8,
+                     .projections = 46,
+                     .w_length = 12,
+                     .y_args = 0,
+                     .tail = 4,
+                     .conv = 8,
+                     .length_exit = 0,
+                     .upright_test = 0,
+                     .conv_high = 2}};
 }
+
+}  // namespace
+
+bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
+  return pose_maths::row_one_angles(angles_step(m, block, no_z, out, site));
+}
+
+int matrix_angles_words(bool no_z) { return pose_maths::row_one_words(angles_step(0, 0, no_z, 0, 0)); }
+
+int movement_dust_words() { return 4 + 4 + matrix_angles_words(false) + 6 + 6; }
 
 bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp) {
   const u32 part = rec.part, owner = rec.root;
   g::pc(d.sound_site);
   if (!gx::call2(d.sound, d.sound_site, owner + REC_BLOCK, part + d.point)) return false;
   g::charge(4);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & EMITTING_NO_DUST) return true;
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & EMITTING_NO_DUST) {
+    gx::skips(matrix_angles_words(false) + 6 + 6);  // the angles, the strength and the dust
+    return true;
+  }
   const u32 angles = sp + SLOT_ANGLES;
   if (!matrix_angles(part + PART_MATRIX, d.consts, false, angles, d.angles_site)) return false;
   g::pc(d.strength_pc);

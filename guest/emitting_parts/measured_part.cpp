@@ -5,12 +5,23 @@
 
 using namespace emitting_parts;
 
+namespace {
+
+// The split between the steps is an estimate: the steps' charges fall 104
+// words short of the routine's 644, charged at the pause test.
+constexpr int kPauseTest = 3 + 104;
+// After the pause test: the angles, the measure's call, the strength and the
+// emitter's call.
+int emitting_words() { return matrix_angles_words(true) + 4 + 5 + 6; }
+
+}  // namespace
+
 // a0 = the part record.
 GUEST_ROUTINE(800E0144, 800E0B50) {
   static const layout L = member_layout(0x800E0144u, 0x800E0B50u, kMeasuredConsts);
   const gx::frame fr = enter(L);
   records rec{g::r(g::A0), 0, 0};
-  const flow f = pose(L, rec, fr.sp());
+  const flow f = pose(L, rec, fr.sp(), true, 8 + kPauseTest + emitting_words());
   if (f == UNWIND) return;
   if (f == GO_ON) {
     const u32 part = rec.part, owner = rec.root;
@@ -19,8 +30,10 @@ GUEST_ROUTINE(800E0144, 800E0B50) {
     if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
                    part + PART_MATRIX))
       return;
-    g::charge(3);
-    if (g::rds16(kPause) == 0) {
+    g::charge(kPauseTest);
+    if (g::rds16(kPause) != 0) {
+      gx::skips(emitting_words());  // paused: no angles, measure or emitter
+    } else {
       const u32 angles = fr.sp() + SLOT_ANGLES;
       if (!matrix_angles(part + PART_MATRIX, kMeasuredConsts, true, angles, 0x800E0790u)) return;
       g::pc(0x800E0AE0u);

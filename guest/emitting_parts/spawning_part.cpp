@@ -17,6 +17,13 @@ constexpr burst kBursts[4] = {
 constexpr sound_and_dust kSoundAndDust = {kMovementSound, 0x800DFC90u, PART_POS,   kSpawningConsts,
                                           0x800DFCE0u,    0x800E0060u, 0x800E0078u};
 
+// The split between the steps is an estimate: the steps' charges fall 82
+// words short of the routine's 686, charged at the pause test.
+constexpr int kPauseTest = 3 + 82;
+// The bursts' steps: the owner's track and frame, four tests of four words,
+// the spawn's three moves and its call.
+constexpr int kBurstWords = 8 + 4 * 4 + 5;
+
 }  // namespace
 
 // a0 = the part record.
@@ -24,7 +31,7 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
   static const layout L = member_layout(0x800DF68Cu, 0x800E0140u, kSpawningConsts);
   const gx::frame fr = enter(L);
   records rec{g::r(g::A0), 0, 0};
-  const flow f = pose(L, rec, fr.sp());
+  const flow f = pose(L, rec, fr.sp(), true, 8 + kPauseTest + movement_dust_words() + kBurstWords);
   if (f == UNWIND) return;
   if (f == GO_ON) {
     const u32 part = rec.part, owner = rec.root;
@@ -33,20 +40,26 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
     if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
                    part + PART_MATRIX))
       return;
-    g::charge(3);
-    if (g::rds16(kPause) == 0) {
+    g::charge(kPauseTest);
+    if (g::rds16(kPause) != 0) {
+      gx::skips(movement_dust_words() + kBurstWords);  // paused: no sound, dust or burst
+    } else {
       if (!movement_dust(kSoundAndDust, rec, fr.sp())) return;
       g::pc(0x800E0080u);
       const u32 t = g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
       const s32 n = g::rds16(owner + OBJ_TRACK_FRAME);
       g::charge(8);
-      for (const burst& b : kBursts) {
+      int k = 0;
+      for (; k < 4; ++k) {
+        const burst& b = kBursts[k];
         g::charge(4);
         if (t == b.track && n == b.frame) {
+          gx::skips(4 * (3 - k));  // the tests after the match
           if (!gx::call3(kPairedSpawn, 0x800E0104u, owner, u32(b.x), u32(b.z))) return;
           break;
         }
       }
+      if (k == 4) gx::skips(5);  // no match: the spawn's moves and call
     }
   }
   leave(L, fr);

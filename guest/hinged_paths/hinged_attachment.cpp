@@ -20,26 +20,57 @@ struct saved {
 };
 constexpr saved kSaved[] = {{g::S0, 32}, {g::S1, 36}, {g::S2, 40}, {g::S3, 44}, {g::S4, 48}, {g::S5, 52}};
 
+// The split of the first phase's 124 words (0x8006DEA0 up to the second
+// phase at 0x8006E090) between its steps is an estimate: the prologue and
+// the pause test 15, the skip mark's test 3 and its clear 3, the update's
+// test 4 and call 3, the flags 6 and the release 5, the state's dispatch 5,
+// the turn 56 (42 of it on every turn), the swing 24.
+constexpr int kSkipTest = 3, kSkipClear = 3, kUpdateTest = 4, kUpdateCall = 3, kFlags = 6, kRelease = 5, kDispatch = 5,
+              kTurnWords = 56, kSwingWords = 24;
+constexpr int kAfterPause =
+    kSkipTest + kSkipClear + kUpdateTest + kUpdateCall + kFlags + kRelease + kDispatch + kTurnWords + kSwingWords;
+// The second phase's 829 words, less the epilogue's 13 that every way out
+// runs.
+constexpr int kSecondPhase = 829, kEpilogue = 13;
+
 void turning(u32 s, s32 dir) {
   g::pc(0x8006DF60u);
   const s16 boost = s16(g::rd16(s + HINGED_BOOST) - 1);
   g::wr16(s + HINGED_BOOST, u16(boost));
-  if (boost >= 0) g::wr16(s + HINGED_SPEED, u16(g::rd16(s + HINGED_SPEED) + 140));
+  if (boost >= 0) {
+    g::wr16(s + HINGED_SPEED, u16(g::rd16(s + HINGED_SPEED) + 140));
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the boost
+  }
   s16 k = s16(g::rd16(s + HINGED_AMP) + 8);
   g::wr16(s + HINGED_AMP, u16(k));
-  if (k >= 64) g::wr16(s + HINGED_AMP, 0);
+  if (k >= 64) {
+    g::wr16(s + HINGED_AMP, 0);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the count's reset
+  }
   const s32 sp = g::rds16(s + HINGED_SPEED), kk = g::rds16(s + HINGED_AMP);
   const s32 sp2 = s32(u32(sp) - u32(s32(u32(kk) + u32(sp)) >> 5));
   g::wr16(s + HINGED_SPEED, u16(sp2));
   const s32 hinge = g::rds16(s + OBJ_LOCAL_ANGLE_Y), target = g::rds16(s + HINGED_TARGET);
   s32 d = s32(u32(hinge) - u32(target));
-  if (d < 0) d = s32(0u - u32(d));
+  if (d < 0) {
+    d = s32(0u - u32(d));
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the negation
+  }
   const s32 step = mul(dir, (s32(s16(sp2)) + (d >> 5)) >> 1);
   const s32 n = s32(u32(hinge) + u32(step));
   g::wr16(s + OBJ_LOCAL_ANGLE_Y, u16(n));
   const s32 r = s16(u32(n) - g::rd16(s + HINGED_TARGET));
-  g::charge(50);
-  if (mul(dir, r) < 0) return;
+  g::charge(42);
+  if (mul(dir, r) < 0) {
+    gx::skips(8);  // the arrival
+    return;
+  }
   g::wr16(s + OBJ_FRAME_STATE, 3);
   g::wr16(s + OBJ_LOCAL_ANGLE_Y, g::rd16(s + HINGED_TARGET));
   g::wr16(s + HINGED_AMP, u16(step));
@@ -59,6 +90,8 @@ void swing(u32 s) {
   if (s16(np) == 0x4000 || s16(np) == -0x4000) {
     g::wr16(s + HINGED_AMP, u16(g::rds16(s + HINGED_AMP) >> 1));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the halving
   }
 }
 
@@ -66,42 +99,57 @@ void swing(u32 s) {
 // unwind passes. The matrix is read again after every arctangent call, x is
 // stored before z or y each as it comes, y cleared first, and every root
 // of a value below 0 is taken as 0.
-bool world_angles(u32 s, u32 lits, u32 site) {
-  const pose_maths::row_one_step a{.matrix = s + OBJ_WORLD_MATRIX,
-                                   .angles = s + OBJ_WORLD_ANGLES,
-                                   .conv = lits + 4,
-                                   .pole_site = site,
-                                   .upright_site = site + 0x60u,
-                                   .z_site = site + 0xC0u,
-                                   .x_site = site + 0x120u,
-                                   .y_site = site + 0x2B0u,
-                                   .no_z = false,
-                                   .store_at_end = false,
-                                   .keeps_projections = false,
-                                   .entry_pc = site - 0x40u,
-                                   .pc_after_calls = true,
-                                   .rereads = true,
-                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 8,
-                                              .pole = 0,
-                                              .upright = 0,
-                                              .general = 0,
-                                              .arctan = 2,
-                                              .x_args = 12,
-                                              .projections = 50,
-                                              .w_length = 12,
-                                              .y_args = 0,
-                                              .tail = 0,
-                                              .conv = 10,
-                                              .length_exit = 0,
-                                              .upright_test = 4}};
-  return pose_maths::row_one_angles(a);
+pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 site) {
+  return {.matrix = s + OBJ_WORLD_MATRIX,
+          .angles = s + OBJ_WORLD_ANGLES,
+          .conv = lits + 4,
+          .pole_site = site,
+          .upright_site = site + 0x60u,
+          .z_site = site + 0xC0u,
+          .x_site = site + 0x120u,
+          .y_site = site + 0x2B0u,
+          .no_z = false,
+          .store_at_end = false,
+          .keeps_projections = false,
+          .entry_pc = site - 0x40u,
+          .pc_after_calls = true,
+          .rereads = true,
+          .lengths = pose_maths::kRootsGuardedLengthsTested,
+          .charge = {.entry = 8,
+                     .pole = 0,
+                     .upright = 0,
+                     .general = 0,
+                     .arctan = 2,
+                     .x_args = 12,
+                     .projections = 50,
+                     .w_length = 12,
+                     .y_args = 0,
+                     .tail = 0,
+                     .conv = 10,
+                     .length_exit = 0,
+                     .upright_test = 4,
+                     .conv_high = 2}};
 }
+bool world_angles(u32 s, u32 lits, u32 site) { return pose_maths::row_one_angles(angles_step(s, lits, site)); }
 
 // The pose copies take the matrix; the angle steps' calls from 0x8006E300
 // (parent) and 0x8006E900 (part).
-constexpr carrier_pose kPose = {0x8006E0B0u, true,        32,     kParentLits, kPartLits,
-                                0x8006E300u, 0x8006E900u, 0x1C0u, 0x50u,       world_angles};
+const carrier_pose kPose = {0x8006E0B0u,
+                            true,
+                            32,
+                            kParentLits,
+                            kPartLits,
+                            0x8006E300u,
+                            0x8006E900u,
+                            0x1C0u,
+                            0x50u,
+                            world_angles,
+                            pose_maths::row_one_words(angles_step(0, 0, 0))};
+// The second phase's steps: the local matrix's four moves and jal pair, the
+// carrier's tests and ways (the two copies of 32 and the two frames' poses),
+// the draw's three moves and jal pair, the epilogue. They fall short of its
+// 829 words by 203, an estimate charged before the draw.
+constexpr int kPhaseShortfall = 203;
 
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
@@ -110,6 +158,7 @@ bool pose_and_draw(u32 s) {
                  s + OBJ_LOCAL_MATRIX))
     return false;
   if (!pose_in_carrier(kPose, s)) return false;
+  g::charge(kPhaseShortfall);
   return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS,
                    s + OBJ_WORLD_MATRIX);
 }
@@ -141,32 +190,48 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
     g::ret();
   };
   g::pc(0x8006DED0u);
-  g::charge(16);
-  if (g::rds16(prog::kPause) == 0) {
+  g::charge(15);
+  if (g::rds16(prog::kPause) != 0) {
+    gx::skips(kAfterPause);  // paused: the rest of the first phase
+  } else {
+    g::charge(kSkipTest);
     if (g::rds16(s + OBJ_SKIP_UPDATE) != 0) {
       g::wr16(s + OBJ_SKIP_UPDATE, 0);
-      g::charge(3);
+      g::charge(kSkipClear);
+      // The rest of the first phase and the second but for its epilogue.
+      gx::skips(kAfterPause - kSkipTest - kSkipClear + kSecondPhase - kEpilogue);
       return leave();
     }
-    g::charge(4);
+    gx::skips(kSkipClear);  // the skip mark's clear
+    g::charge(kUpdateTest);
     if (g::rd32(s + REC_DESCRIPTOR) != 0) {
       if (!gx::call1(kObjectUpdate, 0x8006DF00u, s + OBJ_STATE_FLAGS)) return;
+    } else {
+      gx::skips(kUpdateCall);  // the update
     }
     g::pc(0x8006DF08u);
     const u32 f = g::rd32(s + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME;
     g::wr32(s + OBJ_STATE_FLAGS, f);
-    g::charge(6);
+    g::charge(kFlags);
     if (f & OBJF_REMOVE) {
       g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
-      g::charge(5);
+      g::charge(kRelease);
+      // The dispatch, the turn, the swing and the second phase but for its
+      // epilogue.
+      gx::skips(kDispatch + kTurnWords + kSwingWords + kSecondPhase - kEpilogue);
       return leave();
     }
+    gx::skips(kRelease);  // the release
     const s32 state = g::rds16(s + OBJ_FRAME_STATE);
-    g::charge(4);
+    g::charge(kDispatch);
     if (state == 2) {
       turning(s, dir);
+      gx::skips(kSwingWords);  // the swing
     } else if (state == 3 && swing_off == 0) {
       swing(s);
+      gx::skips(kTurnWords);  // the turn
+    } else {
+      gx::skips(kTurnWords + kSwingWords);  // neither
     }
   }
   if (!pose_and_draw(s)) return;

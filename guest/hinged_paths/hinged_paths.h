@@ -69,6 +69,11 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr);
 // then the triples) from the call at the path's `angles_site`, the position
 // from `angles_site - position_back`. `matrix`: the pose copies take the
 // matrix too, `copy_charge` charged with each. False while an unwind passes.
+// With `angle_words` (the words of one copy's angles step) not below 0, each
+// way declares the ways it leaves out: the copy on nothing, the let-go copy,
+// and the pose of each frame (its position, its product's three moves and
+// jal pair, its angles), which the code holds once for the parent and once
+// for the part.
 struct carrier_pose {
   u32 pc;
   bool matrix;
@@ -77,6 +82,7 @@ struct carrier_pose {
   u32 parent_site, part_site;
   u32 position_back, product_back;
   bool (*angles)(u32 s, u32 lits, u32 site);
+  int angle_words = -1;
 };
 [[nodiscard]] bool pose_in_carrier(const carrier_pose& c, u32 s);
 

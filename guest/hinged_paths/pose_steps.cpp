@@ -23,6 +23,11 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
 }
 
 bool pose_in_carrier(const carrier_pose& c, u32 s) {
+  // Declared only where the routine names its angles' words.
+  auto skips = [&c](int words) {
+    if (c.angle_words >= 0) gx::skips(words);
+  };
+  const int frame_words = 3 * 30 + 3 + 2 + c.angle_words;
   g::pc(c.pc);
   // An index outside the pool is none: no carrier, or the parent itself.
   const s32 i = object_pool::pool_index(g::rds16(s + OBJ_PARENT_INDEX));
@@ -32,6 +37,7 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
     pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD,
                           c.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(c.copy_charge);
+    skips(4 + 6 + c.copy_charge + 2 * frame_words);  // on nothing: the tests, the let-go copy, both frames' poses
     return true;
   }
   const u32 p = record(i);
@@ -45,6 +51,8 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
     lits = c.part_lits;
     site = c.part_site;
     g::charge(4);
+  } else {
+    skips(4);  // the part's kind test
   }
   g::charge(6);
   if (let_go) {
@@ -53,8 +61,10 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
     pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL,
                           c.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(c.copy_charge);
+    skips(c.copy_charge + 2 * frame_words);  // let go: the copy on nothing, both frames' poses
     return true;
   }
+  skips(2 * c.copy_charge + frame_words);  // the two copies, the other frame's pose
   g::pc(site - c.position_back);
   frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
   if (!gx::call3(kMatrixProduct, site - c.product_back, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;

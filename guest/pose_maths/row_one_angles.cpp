@@ -6,6 +6,35 @@
 
 namespace pose_maths {
 
+namespace {
+
+// The words of each way as the paths that run them charge them: an
+// arctangent call its two moves and its jal pair, a conversion its plain
+// charge and its split's.
+struct way_words {
+  int angle, pole, upright, y, past_u, general;
+};
+way_words words_of(const row_one_step& s) {
+  const row_one_step::charges& c = s.charge;
+  way_words w{};
+  w.angle = c.arctan + 2 + c.conv + c.conv_high;
+  const int z = s.no_z ? 0 : w.angle;
+  w.pole = c.pole + z + c.pole_tail;
+  w.upright = c.upright + w.angle + c.upright_tail;
+  w.y = c.y_args + w.angle + c.general_tail;
+  w.past_u = c.w_length + w.y;
+  w.general = c.general + z + c.x_args + w.angle + c.projections + w.past_u;
+  return w;
+}
+
+}  // namespace
+
+int row_one_words(const row_one_step& s) {
+  const row_one_step::charges& c = s.charge;
+  const way_words w = words_of(s);
+  return c.entry + w.pole + c.upright_test + w.upright + w.general + c.length_exit + c.tail;
+}
+
 bool row_one_angles(const row_one_step& s) {
   const row_one_step::charges& c = s.charge;
   u16 out[3] = {0, 0, 0};  // x, y, z
@@ -30,7 +59,8 @@ bool row_one_angles(const row_one_step& s) {
     g::charge(c.arctan);
     if (!g::call(prog::kArctan, site)) return false;
     if (s.pc_after_calls) g::pc(site + 8);
-    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = 0, .plain_charge = 0}));
+    *v = u16(
+        angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = c.conv_high, .plain_charge = 0}));
     if (s.rereads) read();
     return true;
   };
@@ -39,6 +69,10 @@ bool row_one_angles(const row_one_step& s) {
     return fs(fs::sqrt(v));
   };
   auto flat = [](fs v, fs zero, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
+
+  const way_words w = words_of(s);
+  const int pole_words = w.pole, upright_words = w.upright, y_words = w.y, past_u_words = w.past_u,
+            general_words = w.general;
 
   if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (!s.store_at_end) g::wr16(s.angles + 2, 0);
@@ -55,9 +89,15 @@ bool row_one_angles(const row_one_step& s) {
       if (!angle(y, fs::cvt(e[0]), s.pole_site, 0, &v)) return false;
       store(2, v);
     }
+    g::charge(c.pole_tail);
+    gx::skips(c.upright_test + upright_words + general_words + c.length_exit);  // the pole: the other ways left out
     return finish(c.tail);
   }
-  if (e[3] == 0) g::charge(c.upright_test);
+  gx::skips(pole_words);  // off the pole: its z left out
+  if (e[3] == 0)
+    g::charge(c.upright_test);
+  else
+    gx::skips(c.upright_test + upright_words);  // m3 set: the upright test and the upright's y left out
   if (e[3] == 0 && e[4] > 0 && e[5] == 0) {
     // Upright: a turn about y alone.
     store(0, 0);
@@ -66,8 +106,11 @@ bool row_one_angles(const row_one_step& s) {
     if (!angle(y, fs::cvt(e[8]), s.upright_site, 1, &v)) return false;
     store(1, v);
     store(2, 0);
+    g::charge(c.upright_tail);
+    gx::skips(general_words + c.length_exit);  // upright: the general way left out
     return finish(c.tail);
   }
+  if (e[3] == 0) gx::skips(upright_words);  // m4 or m5 off the upright: its y left out
 
   g::charge(c.general);
   if (!s.no_z) {
@@ -111,7 +154,11 @@ bool row_one_angles(const row_one_step& s) {
   const fs nu01 = nu0 + nu1;
   const fs nu = nu01 + zero;
   g::charge(c.projections);
-  if (flat(nu, zero, s.lengths.u_test)) return finish(c.length_exit);
+  if (flat(nu, zero, s.lengths.u_test)) {
+    gx::skips(past_u_words);  // |u|^2 not above 0: the rest of y left out
+    g::charge(c.length_exit);
+    return finish(c.tail);
+  }
   du = du / root(nu, zero, s.lengths.u_root);
   if (s.keeps_projections) g::f(20, du);
   const fs nw0 = w0 * w0;
@@ -120,12 +167,18 @@ bool row_one_angles(const row_one_step& s) {
   const fs nw2 = w2 * w2;
   const fs nw = nw01 + nw2;
   g::charge(c.w_length);
-  if (flat(nw, zero, s.lengths.w_test)) return finish(c.length_exit);
+  if (flat(nw, zero, s.lengths.w_test)) {
+    gx::skips(y_words);  // |w|^2 not above 0: y's call and store left out
+    g::charge(c.length_exit);
+    return finish(c.tail);
+  }
   dw = dw / root(nw, zero, s.lengths.w_root);
   if (s.keeps_projections) g::f(22, dw);
   g::charge(c.y_args);
   if (!angle(-dw, du, s.y_site, 4, &v)) return false;
   store(1, v);
+  g::charge(c.general_tail);
+  gx::skips(c.length_exit);  // no length test ended the step
   return finish(c.tail);
 }
 

@@ -52,14 +52,27 @@ struct row_one_step {
   // `w_length` to the test of |w|^2; `y_args` before the y call; `tail`
   // after each path's last angle (or its pole without z); `conv` in each
   // angle conversion; `length_exit` when a length test ends the step;
-  // `upright_test` when m3 = 0 off the pole, before m4 and m5 are tested.
+  // `upright_test` when m3 = 0 off the pole, before m4 and m5 are tested;
+  // `conv_high` more in a conversion that takes the split's side;
+  // `pole_tail`, `upright_tail` and `general_tail` after the last angle of
+  // that way alone (a jump to the common end, or the words the general way
+  // runs on into it), which a length exit leaves out as well.
+  // The ways are exclusive, and each declares the words of the others as
+  // these charges give them: the pole's z (with its call) when there is one,
+  // the upright test and the upright's y, the general z, x and y; a length
+  // test that ends the step runs `length_exit` and the tail, and leaves out
+  // what follows it of the y angle. The tail is the end that every way runs.
   struct charges {
     gx::required<int> entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv,
         length_exit, upright_test;
+    int conv_high = 0, pole_tail = 0, upright_tail = 0, general_tail = 0;
   } charge;
 };
 
 // The steps for one routine; false while an unwind passes.
 [[nodiscard]] bool row_one_angles(const row_one_step& s);
+// The words the steps take of the routine's range: every way, run or left
+// out, as the charges give them.
+int row_one_words(const row_one_step& s);
 
 }  // namespace pose_maths

@@ -84,7 +84,15 @@ void setup(const pair_kind& k) {
 }
 
 // P4: the relative orientation turned into the three angles, each stored
-// as it comes.
+// as it comes. The words between the five call sites hold: 20 before the
+// pole's call (the entry's tests, the pole's x and the moves); 35 after it
+// (its conversion, its jump to P5, the upright test, the upright's x and
+// moves); 29 after the upright's call (its conversion, z's 0 and jump, the
+// general way's start); 41 after z's (its conversion, the root of h and x's
+// moves); 101 after x's (its conversion, the projections, the lengths and
+// y's moves); 19 after y's (its conversion and the way to P5). The split of
+// each stretch between its steps is an estimate: a conversion 10 words on
+// its plain side and 2 more on the split's.
 bool relative_angles(const pair_kind& k, u32 rec) {
   const u32 off = k.frame - kFrameA;
   const pose_maths::row_one_step s{.matrix = rec + SWITCHED_RELATIVE,
@@ -103,27 +111,52 @@ bool relative_angles(const pair_kind& k, u32 rec) {
                                    .rereads = false,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = 8,
-                                              .pole = 6,
-                                              .upright = 8,
-                                              .general = 6,
+                                              .pole = 10,
+                                              .upright = 14,
+                                              .general = 12,
                                               .arctan = 2,
-                                              .x_args = 12,
+                                              .x_args = 27,
                                               .projections = 60,
                                               .w_length = 20,
-                                              .y_args = 8,
+                                              .y_args = 7,
                                               .tail = 0,
                                               .conv = 10,
                                               .length_exit = 0,
-                                              .upright_test = 0}};
+                                              .upright_test = 5,
+                                              .conv_high = 2,
+                                              .pole_tail = 2,
+                                              .upright_tail = 3,
+                                              .general_tail = 7}};
   return pose_maths::row_one_angles(s);
 }
 
+// The phases' words, from their addresses: P2 0x800D81A0-0x800D82B0, P3
+// 0x800D82B4-0x800D8354, P4 0x800D8358-0x800D8750, P5 0x800D8754-0x800D88FC,
+// P7 0x800D8900-0x800D89DC, P8 0x800D89E0-0x800D8A7C, P9 0x800D8A80-
+// 0x800D8BF4, P10 0x800D8BF8-0x800D8E74, P11 0x800D8E78-0x800D8EAC; P1's
+// drive side, its last 14 of 27 words (the swing values and the jump to
+// P7), is an estimate.
+constexpr int kP2 = 69, kP3 = 41, kP4 = 255, kP5 = 107, kP7 = 56, kP8 = 40, kP9 = 94, kP10 = 160, kP11 = 14;
+constexpr int kDriveSide = 14;
+constexpr int kCaptureWords = kP2 + kP3 + kP4 + kP5;
+constexpr int kAfterP7 = kP8 + kP9 + kP10 + kP11;
+
+// A call with a0-a2 set, a2 in the jal's delay slot: two moves charged.
+bool call_a2_in_slot(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::charge(2);
+  return g::call(routine, site);
+}
+
+// P12: ten reloads, the frame's release and the return (13 words).
 void leave(const gx::frame& fr, u32 frame_start) {
   g::pc(frame_start + 0xDAC);
   for (int r = g::S6; r >= g::S0; --r) fr.restore(r, 0x68 + 4 * u32(r - g::S0));
   g::f(22, g::rdf(fr.sp() + 0x8C));
   g::f(20, g::rdf(fr.sp() + 0x88));
-  g::charge(12);
+  g::charge(13 - 2);
   fr.pop();
   g::ret();
 }
@@ -145,9 +178,12 @@ void per_frame(const pair_kind& k) {
   if (g::rds16(rec + SWITCHED_FIRST_CALL) == 0) {
     g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & k.keep) | k.one);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the acknowledgement
   }
   g::charge(4);
   if ((g::rd32(kPartCommandWord) & k.drive) == 0) {
+    gx::skips(kDriveSide + kP7 + kAfterP7);  // the drive path
     // P2: the parent search.
     g::pc(0x800D81A0u + off);
     // The root L and, for a part root, its owner M: an index outside the
@@ -157,39 +193,51 @@ void per_frame(const pair_kind& k) {
     const u32 root = kPool + kRecordSize * u32(l);
     const s32 kind = object_pool::in_pool(l) ? g::rds16(root + REC_KIND) : 0;
     s32 r = -3;
-    g::charge(10);
+    // The split of P2's 69 words is an estimate: the head 10, the other
+    // kinds' answer 3, the first index 2 (a root) or 6 (a part root), the
+    // walk's pass, 6 after it, and what is left at the store.
+    // The part numbered 2 along the chain; an index past the pool ends the
+    // walk as the end of the list does.
+    static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
+                                                  .pass = 0,
+                                                  .pass_loop = 0,
+                                                  .in_pool = 0,
+                                                  .in_pool_loop = 0,
+                                                  .kind = 0,
+                                                  .not_object = 0,
+                                                  .wrong = 0,
+                                                  .part = 0,
+                                                  .next_loop = 16,
+                                                  .none = -2,
+                                                  .wrong_kind = -3};
+    constexpr int kHead = 10, kOther = 3, kRootFirst = 2, kPartFirst = 6, kAfterWalk = 6;
+    const int walk_words = object_pool::walk_words(kWalk);
+    g::charge(kHead);
     if (kind == 1 || kind == 2) {
       const s32 m = kind == 1 ? 0 : g::rds16(root + PART_OWNER);
       const s32 i = kind == 1                 ? object_pool::next_index(root)
                     : object_pool::in_pool(m) ? object_pool::next_index(kPool + kRecordSize * u32(m))
                                               : object_pool::kNone;
-      g::charge(6);
-      // The part numbered 2 along the chain; an index past the pool ends the
-      // walk as the end of the list does.
-      static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
-                                                    .pass = 0,
-                                                    .pass_loop = 0,
-                                                    .in_pool = 0,
-                                                    .in_pool_loop = 0,
-                                                    .kind = 0,
-                                                    .not_object = 0,
-                                                    .wrong = 0,
-                                                    .part = 0,
-                                                    .next_loop = 16,
-                                                    .none = -2,
-                                                    .wrong_kind = -3};
+      g::charge(kind == 1 ? kRootFirst : kPartFirst);
+      gx::skips(kOther + (kind == 1 ? kPartFirst : kRootFirst));  // the other kinds' answer, the other first index
       r = object_pool::walk_part_chain(i, 2, kWalk);
-      g::charge(6);
+      g::charge(kAfterWalk);
+    } else {
+      g::charge(kOther);
+      gx::skips(kRootFirst + kPartFirst + walk_words + kAfterWalk);  // no walk
     }
     g::wr16(rec + PART_PARENT, u16(r));
+    g::charge(kP2 - kHead - kOther - kRootFirst - kPartFirst - walk_words - kAfterWalk);
     // P3: own orientation against the parent's.
     g::pc(0x800D82B4u + off);
     const u32 par = kPool + kRecordSize * u32(s32(s16(u16(r))));
     g::r(g::S5, par + PART_POS);
     static constexpr u32 kTransposed[9] = {0, 6, 12, 2, 8, 14, 4, 10, 16};
     for (u32 n = 0; n < 9; ++n) g::wr16(sp + 0x20 + 2 * n, g::rd16(par + PART_MATRIX + kTransposed[n]));
-    g::charge(30);
-    if (!gx::call3(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX, rec + SWITCHED_RELATIVE))
+    // 34 words up to the product's jal, a2 set in its delay slot.
+    g::charge(34 - 2);
+    if (!call_a2_in_slot(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX,
+                         rec + SWITCHED_RELATIVE))
       return;
     g::pc(0x800D8344u + off);
     g::r(g::S3, rec + PART_ANGLES);
@@ -205,7 +253,11 @@ void per_frame(const pair_kind& k) {
     const u32 ppos = g::r(g::S5);
     for (u32 j = 0; j < 3; ++j) g::wr32(sp + 0x10 + 4 * j, g::rd32(rec + PART_POS + 4 * j) - g::rd32(ppos + 4 * j));
     const fs kk = g::rdf(k.lit + LIT_CAPTURE);
-    g::charge(14);
+    // P5's words up to the part call's jal are 103: the split between its
+    // head (25), the three axes (24 each), the hand-back (4) and the call's
+    // two moves is an estimate; a2 is set in the jal's delay slot, and the
+    // jump to P12 follows the call.
+    g::charge(25);
     for (u32 j = 0; j < 3; ++j) {
       const fs a = fs::cvt(g::rds16(sp + 0x20 + 2 * j)) * kk;
       const fs b = fs::cvt(g::rds16(sp + 0x26 + 2 * j)) * kk;
@@ -219,43 +271,75 @@ void per_frame(const pair_kind& k) {
     }
     g::wr32(rec + REC_HANDLER, k.setup);
     g::charge(4);
-    if (!gx::call3(kSwingingPart, 0x800D88F0u + off, u32(k.dir), 1, rec)) return;  // the part step
+    if (!call_a2_in_slot(kSwingingPart, 0x800D88F0u + off, u32(k.dir), 1, rec)) return;  // the part step
+    g::charge(2);
     return leave(fr, k.frame);
   }
+  gx::skips(kCaptureWords);  // the capture path
 
-  // Drive path. P1's swing values, then P7: flags and pose mode.
+  // Drive path. P1's swing values, then P7: flags and pose mode. P7's
+  // split is an estimate: the merge 33, the mode's test 3, the reset 20
+  // with its jump to P12.
   g::wr16(rec + SWINGING_PART_REST, k.rest);
   g::wr16(rec + SWINGING_PART_RATE, 0x80);
   g::wr16(rec + SWINGING_PART_SPEED, 0x10);
   g::wr16(rec + SWINGING_PART_DRIVE, 0x1E);
   g::wr32(rec + SWINGING_PART_STATE, 2);
+  g::charge(kDriveSide);
   g::pc(0x800D8900u + off);
+  constexpr int kMerge = 33, kModeTest = 3, kReset = 20;
   u32 root, par;
-  if (!object_pool::part_links(rec, &root, &par)) return leave(fr, k.frame);  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, &root, &par)) {
+    gx::skips(kP7 + kAfterP7);  // hangs on nothing: left alone
+    return leave(fr, k.frame);
+  }
   g::r(g::S2, root);
   g::r(g::S0, par);
   const u16 flags = object_pool::merge_part_flags(
       rec, root, par, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(36);
-  if (flags & RECF_RELEASE) return leave(fr, k.frame);
-  const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
-  g::charge(3);
-  if (mode == 0) {
-    rest_pose(rec, 20);
+  g::charge(kMerge);
+  if (flags & RECF_RELEASE) {
+    gx::skips(kP7 - kMerge + kAfterP7);  // released: the mode and every step after it
     return leave(fr, k.frame);
   }
-  // P8: the track.
-  if (mode == 1) {
-    if (!open_track(rec, root, sp + 0x38, 0x800D8A00u + off, 8)) return;
-    g::pc(0x800D8A08u + off);
+  const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
+  g::charge(kModeTest);
+  if (mode == 0) {
+    rest_pose(rec, kReset);
+    gx::skips(kAfterP7);  // the track, the pose and the draw
+    return leave(fr, k.frame);
   }
-  g::charge(3);
-  if (g::rds16(rec + PART_TRACK_STATE) == 0) return leave(fr, k.frame);
-  g::charge(3);
-  if (g::rds16(rec + PART_MODEL) < kFirstDrawnModel) return leave(fr, k.frame);
-  if (!gx::call4(kTrackEval, 0x800D8A28u + off, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), rec + PART_TRACK_STATE,
-                 rec + PART_OFFSET, rec + PART_ANGLES))
-    return;  // the track at the root's frame
+  gx::skips(kReset);  // the reset
+  // P8: the track. Its split is an estimate: the test of mode 1 (2), the
+  // open's choice and moves (6) before its jal at 0x800D8A00; the two tests
+  // (3 each) and the evaluation's two moves before its jal at 0x800D8A28
+  // (the others shared or in the delay slot); the mirror (3 and 10) and the
+  // base choice (7) up to P9.
+  constexpr int kOpen = 6 + 2, kTest = 3;
+  const int after_tests = 2 + 2 + 3 + 10 + 7 + kP9 + kP10 + kP11;
+  g::charge(2);
+  if (mode == 1) {
+    if (!open_track(rec, root, sp + 0x38, 0x800D8A00u + off, 2)) return;
+    g::pc(0x800D8A08u + off);
+  } else {
+    gx::skips(kOpen);  // the open
+  }
+  g::charge(kTest);
+  if (g::rds16(rec + PART_TRACK_STATE) == 0) {
+    gx::skips(kTest + after_tests);  // no track: the model test and every step after it
+    return leave(fr, k.frame);
+  }
+  g::charge(kTest);
+  if (g::rds16(rec + PART_MODEL) < kFirstDrawnModel) {
+    gx::skips(after_tests);  // no model: every step after the tests
+    return leave(fr, k.frame);
+  }
+  g::r(g::A0, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))));
+  g::r(g::A1, rec + PART_TRACK_STATE);
+  g::r(g::A2, rec + PART_OFFSET);
+  g::r(g::A3, rec + PART_ANGLES);
+  g::charge(2);
+  if (!g::call(kTrackEval, 0x800D8A28u + off)) return;  // the track at the root's frame
   g::pc(0x800D8A30u + off);
   mirror_track_values(rec, root, {.test = 3, .negations = 10});
   const bool on_root = root == par;
@@ -264,20 +348,29 @@ void per_frame(const pair_kind& k) {
   g::r(g::V1, bp);
   g::r(g::T5, bm);
   g::r(g::T7, rec + PART_POS);
-  g::charge(8);
-  // P9, P10: the world pose on the base frame.
+  g::charge(7);
+  // P9, P10: the world pose on the base frame; P9's three axes charge 90 of
+  // its 94 words, the scale's load and the moves around them the other 4
+  // (an estimate).
   g::pc(0x800D8A80u + off);
   compose_position(rec, bm, bp, k.lit + LIT_DRIVE);
+  g::charge(kP9 - 90);
   g::pc(0x800D8BF8u + off);
   compose_orientation(rec, bm, PART_MATRIX, pose_maths::ROTATION_MADD);
-  // P11: the draw.
+  // P11: the draw. Its split is an estimate: the model and the builder's
+  // test 4, the second builder's two moves, jal pair and jump to P12 6, the
+  // first builder's two moves and jal pair 4 (each call's third move in its
+  // delay slot).
   g::pc(0x800D8E78u + off);
   const u32 model = u32(s32(g::rds16(rec + PART_MODEL)));
   g::charge(4);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
-    if (!gx::call3(kModelPacketAlt, 0x800D8E90u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+    if (!call_a2_in_slot(kModelPacketAlt, 0x800D8E90u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+    g::charge(2);
+    gx::skips(4);  // the first builder
   } else {
-    if (!gx::call3(kModelPacket, 0x800D8EA8u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+    if (!call_a2_in_slot(kModelPacket, 0x800D8EA8u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+    gx::skips(6);  // the second builder
   }
   leave(fr, k.frame);
 }

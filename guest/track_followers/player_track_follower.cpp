@@ -11,10 +11,42 @@ namespace {
 // The side slot, start tables, bank-number pointer and hook of side p.
 u32 side(u32 base, u32 p, u32 stride) { return base + stride * p; }
 
+// The pause test 2, the count's step 3.
 void count_life(u32 rec) {
-  if (g::rds16(kPause) == 0) g::wr16(rec + FOLLOWER_TIMER, u16(g::rd16(rec + FOLLOWER_TIMER) + 1));
-  g::charge(5);
+  g::charge(2);
+  if (g::rds16(kPause) == 0) {
+    g::wr16(rec + FOLLOWER_TIMER, u16(g::rd16(rec + FOLLOWER_TIMER) + 1));
+    g::charge(3);
+  } else {
+    gx::skips(3);  // paused: the count
+  }
 }
+constexpr int kLifeWords = 5;
+
+// Only the range is given: the split of the 1,041 words between the steps
+// is an estimate, and the steps below fall short of the range by 84 words,
+// charged with the head.
+constexpr int kHead = 22 + 84;
+constexpr step_sites kFirstSites = {0x80043C64u, 0x80043EE0u};
+constexpr step_sites kLoopSites = {0x80044140u, 0x800443C0u};
+// The first call's words: the start pose 24, the matrix's call 6, the bank
+// number 8, a bank past the table 8, or the open 6, its call 6, the set-up
+// 24, the first step and the state 2.
+constexpr int kStartWords = 24 + 6 + 8;
+constexpr int kNoBank = 8, kOpenHead = 6 + 6 + 24, kOpenTail = 2;
+int first_call_words() { return kStartWords + kNoBank + kOpenHead + track_step_words(kFirstSites) + kOpenTail; }
+// A loop pass: the test 4, the counters 12, the step, the branch back 8.
+constexpr int kLoopTest = 4, kLoopCounters = 12, kLoopBack = 8;
+int pass_words() { return kLoopTest + kLoopCounters + track_step_words(kLoopSites) + kLoopBack; }
+// The side's ways: the player's state 6, then its path (6, the loop, the
+// hook's test 5 and its call 5) or not (the count, the test 3, the release
+// 4); the read-back (24, the angles, 6) and the epilogue's 2.
+constexpr int kPathHead = 6, kHookTest = 5, kHookCall = 3 + 2, kNoPathTest = 3, kNoPathRelease = 4;
+int path_words() { return kPathHead + pass_words() + kHookTest + kHookCall; }
+constexpr int kNoPathWords = kLifeWords + kNoPathTest + kNoPathRelease;
+constexpr int kBackCopies = 24, kAngleCopies = 6, kEpilogue = 2;
+// The side gone: the store 1, the count, the test 3, the release 2.
+constexpr int kGoneRelease = 2;
 
 }  // namespace
 
@@ -30,14 +62,14 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) & 0xFFF9);
   g::wr16(rec + OBJ_FRAME_STATE, 2);
-  g::charge(22);
+  g::charge(kHead);
   const u32 slot = side(kSlotObject, p, 4);
 
   if (g::rds16(rec + FOLLOWER_READY) == 0) {
     g::wr16(rec + FOLLOWER_READY, 1);
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSlotStart, p, 12) + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
-    g::charge(24);
+    g::charge(kStartWords - 6 - 8);
     if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                    u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                    rec + OBJ_LOCAL_MATRIX))
@@ -52,8 +84,10 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::wr16(rec + OBJ_FRAME_COUNT, 0);
       g::wr32(slot, 0xFFFFFFFFu);
       g::wr16(rec + OBJ_FRAME_STATE, 0);
-      g::charge(8);
+      g::charge(kNoBank);
+      gx::skips(kOpenHead + track_step_words(kFirstSites) + kOpenTail);  // no bank: the open and the first step
     } else {
+      gx::skips(kNoBank);  // the bank past the table
       const u32 bank = g::rd32(kBankTableA + 8 * n);
       g::wr32(rec + OBJ_TRACK_BANK, bank);
       g::charge(6);
@@ -69,11 +103,13 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::wr16(rec + OBJ_PART_CONTROL, 0);
       g::wr16(rec + OBJ_TRACK_FRAME, 1);
       g::charge(24);
-      if (!track_step(rec, 1, g::rdf(kFollowerK0), false, loc, {0x80043C64u, 0x80043EE0u})) return;
+      if (!track_step(rec, 1, g::rdf(kFollowerK0), false, loc, kFirstSites)) return;
       g::pc(0x80044088u);
       g::wr16(rec + OBJ_FRAME_STATE, 1);
-      g::charge(2);
+      g::charge(kOpenTail);
     }
+  } else {
+    gx::skips(first_call_words());  // set up already: the first call's steps
   }
 
   // Per-call control.
@@ -81,31 +117,48 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::charge(4);
   if (g::rds32(slot) < 0) {
     g::wr16(rec + OBJ_FRAME_STATE, 0);
+    g::charge(1);
     count_life(rec);
-    if (g::rds16(rec + FOLLOWER_TIMER) >= 201) g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
-    g::charge(6);
+    g::charge(3);
+    if (g::rds16(rec + FOLLOWER_TIMER) >= 201) {
+      g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
+      g::charge(kGoneRelease);
+    } else {
+      gx::skips(kGoneRelease);  // the release
+    }
+    // The player's ways and the read-back left out; the epilogue.
+    gx::skips(6 + path_words() + kNoPathWords + kBackCopies + read_angles_words() + kAngleCopies);
+    g::charge(kEpilogue);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(1 + kLifeWords + 3 + kGoneRelease);  // the side gone
   const u32 player = kRecords + player_record::kRecordSize * p;
   g::charge(6);
   if (g::rd32(player + PR_STATE) & kStatePathBit) {
+    gx::skips(kNoPathWords);  // the count without a path
     g::wr16(rec + FOLLOWER_TIMER, 200);
     const fs k = g::rdf(kFollowerK);
-    g::charge(6);
-    while (g::rds16(rec + FOLLOWER_STEPS) < g::rds16(player + PR_WORK_HALF)) {
+    g::charge(kPathHead);
+    const int pass = pass_words();
+    for (;;) {
+      g::charge(kLoopTest);
+      if (!(g::rds16(rec + FOLLOWER_STEPS) < g::rds16(player + PR_WORK_HALF))) {
+        gx::skips(pass - kLoopTest);  // the pass that leaves at its test
+        break;
+      }
       g::wr16(rec + FOLLOWER_STEPS, u16(g::rd16(rec + FOLLOWER_STEPS) + 1));
       g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
       if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, 1);
-      g::charge(16);
-      if (!track_step(rec, g::rds16(rec + OBJ_TRACK_FRAME), k, false, loc, {0x80044140u, 0x800443C0u})) return;
+      g::charge(kLoopCounters);
+      if (!track_step(rec, g::rds16(rec + OBJ_TRACK_FRAME), k, false, loc, kLoopSites)) return;
       g::pc(0x80044568u);
-      g::loop(8);
+      gx::loop_pass(kLoopBack, pass);
     }
     g::pc(0x80044600u);
     const u32 hook = g::rd32(side(kSlotRoutine, p, 4));
-    g::charge(5);
+    g::charge(kHookTest);
     if (hook != 0) {
       g::r(g::A0, player);
       g::r(g::A1, player + PR_TARGET_POS);
@@ -113,13 +166,19 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::charge(3);
       g::pc(0x80044620u);
       if (!g::call_ptr(hook)) return;
+    } else {
+      gx::skips(kHookCall);  // no hook
     }
   } else {
+    gx::skips(path_words());  // no path: the steps and the hook
     count_life(rec);
+    g::charge(kNoPathTest);
     if (g::rds16(rec + FOLLOWER_TIMER) >= 201) {
       g::wr32(slot, 0xFFFFFFFFu);
       g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
-      g::charge(6);
+      g::charge(kNoPathRelease);
+    } else {
+      gx::skips(kNoPathRelease);  // the release
     }
   }
 
@@ -128,11 +187,11 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::pc(0x80044634u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
-  g::charge(24);
+  g::charge(kBackCopies);
   if (!read_angles(rec + OBJ_LOCAL_MATRIX, rec + OBJ_LOCAL_ANGLES, kFollowerAngles, 0x800446A0u)) return;
   g::pc(0x80044AC0u);
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
-  g::charge(8);
+  g::charge(kAngleCopies + kEpilogue);
   fr.pop();
   g::ret();
 }

@@ -83,16 +83,25 @@ struct step_locals {
 // Call sites of one inline copy of the track step.
 struct step_sites {
   u32 eval, rotation;
+  int mirror_words = 0;  // the copy's mirror negation (0: the copy has none)
+  int eval_words = 12;   // the evaluation's call: its jal pair, its four moves and 6 more
 };
 // One track step of `rec` at `frame` with matrix scale `k`: the track
 // evaluated, its displacement scaled and turned into world axes, its turn
 // multiplied into the matrix, drift and descent applied. `mirror` negates the
 // x displacement and the y and z turns first. False while an unwind passes.
 bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, const step_sites& s);
+// The words a copy of the step takes of its routine's range: every side of
+// it, run or left out.
+int track_step_words(const step_sites& s);
 
 // The three angles read back from the Q14 matrix at `mat` into the halfwords
 // at `ang`, with the five angle-conversion triples from `consts` on and the
 // arctangent called at `site` + 0x60 n for use n. False while an unwind passes.
-bool read_angles(u32 mat, u32 ang, u32 consts, u32 site);
+// A copy whose steps take `extra` words more charges them with the
+// projections.
+bool read_angles(u32 mat, u32 ang, u32 consts, u32 site, int extra = 0);
+// The words the angles take of a routine's range.
+int read_angles_words(int extra = 0);
 
 }  // namespace track_followers

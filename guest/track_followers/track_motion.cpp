@@ -14,8 +14,17 @@ fr cvt16(u32 a) { return fs::cvt(g::rds16(a)); }
 
 }  // namespace
 
+// The split of the step's words between its parts is an estimate: the
+// evaluation's call 12 (its moves and jal pair with 6 more), the turn step
+// 5, the scaling 24, the world axes 90, the turn's call 6, the matrix 102;
+// the drift 8, then 8 without a stop level, or 12 and the stop's 5 with one.
+constexpr int kLevelFree = 8, kDescent = 12, kStop = 5;
+int track_step_words(const step_sites& s) {
+  return s.eval_words + s.mirror_words + 5 + 24 + 90 + 6 + 102 + 8 + kLevelFree + kDescent + kStop;
+}
+
 bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, const step_sites& s) {
-  g::charge(6);
+  g::charge(s.eval_words - 6);
   if (!gx::call4(kTrackEval, s.eval, u32(frame), rec + OBJ_TRACK_STATE, l.words, l.halves)) return false;
   g::pc(s.eval + 8);
   s32 w[3];
@@ -29,7 +38,9 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
     g::wr32(l.words, u32(w[0]));
     g::wr16(l.halves + 2, u16(h[1]));
     g::wr16(l.halves + 4, u16(h[2]));
-    g::charge(12);
+    g::charge(s.mirror_words);
+  } else {
+    gx::skips(s.mirror_words);  // the negations
   }
   h[1] = s16(h[1] + g::rds16(rec + OBJ_TURN_STEP));
   g::wr16(l.halves + 2, u16(h[1]));
@@ -83,56 +94,71 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
   if (g::rd32(rec + OBJ_HEIGHT_OFFSET) == 0) {
     g::wr32(rec + OBJ_LOCAL_POS + 4, u32(X[1]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2))));
     g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 4))));
-    g::charge(8);
+    g::charge(kLevelFree);
+    gx::skips(kDescent + kStop);  // the descent
     return true;
   }
+  gx::skips(kLevelFree);  // the drift without a stop level
   g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 4))));
   const s16 vy = s16(g::rds16(rec + OBJ_POS_STEP + 2) - 34);
   g::wr16(rec + OBJ_POS_STEP + 2, u16(vy));
   const s32 y = s32(u32(X[1]) + u32(s32(vy)));
   g::wr32(rec + OBJ_LOCAL_POS + 4, u32(y));
-  g::charge(12);
+  g::charge(kDescent);
   const s32 level = g::rds32(rec + OBJ_HEIGHT_OFFSET);
-  if (level < y) return true;
+  if (level < y) {
+    gx::skips(kStop);  // above the level: the stop
+    return true;
+  }
   g::wr32(rec + OBJ_LOCAL_POS + 4, u32(level));
   g::wr16(rec + OBJ_POS_STEP + 2, 0);
   g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
-  g::charge(5);
+  g::charge(kStop);
   return true;
 }
 
-bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
-  // The calls lie 0x60 apart from `site`; each angle stored as it comes,
-  // the matrix read again after every call.
-  const pose_maths::row_one_step s{.matrix = mat,
-                                   .angles = ang,
-                                   .conv = consts,
-                                   .pole_site = site,
-                                   .upright_site = site + 0x60,
-                                   .z_site = site + 0xC0,
-                                   .x_site = site + 0x120,
-                                   .y_site = site + 0x180,
-                                   .no_z = false,
-                                   .store_at_end = false,
-                                   .keeps_projections = false,
-                                   .entry_pc = 0,
-                                   .pc_after_calls = true,
-                                   .rereads = true,
-                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 8,
-                                              .pole = 6,
-                                              .upright = 6,
-                                              .general = 4,
-                                              .arctan = 2,
-                                              .x_args = 12,
-                                              .projections = 48,
-                                              .w_length = 16,
-                                              .y_args = 6,
-                                              .tail = 0,
-                                              .conv = 12,
-                                              .length_exit = 0,
-                                              .upright_test = 4}};
-  return pose_maths::row_one_angles(s);
+namespace {
+
+// The calls lie 0x60 apart from `site`; each angle stored as it comes, the
+// matrix read again after every call.
+pose_maths::row_one_step angles_step(u32 mat, u32 ang, u32 consts, u32 site, int extra) {
+  return {.matrix = mat,
+          .angles = ang,
+          .conv = consts,
+          .pole_site = site,
+          .upright_site = site + 0x60,
+          .z_site = site + 0xC0,
+          .x_site = site + 0x120,
+          .y_site = site + 0x180,
+          .no_z = false,
+          .store_at_end = false,
+          .keeps_projections = false,
+          .entry_pc = 0,
+          .pc_after_calls = true,
+          .rereads = true,
+          .lengths = pose_maths::kRootsGuardedLengthsTested,
+          .charge = {.entry = 8,
+                     .pole = 6,
+                     .upright = 6,
+                     .general = 4,
+                     .arctan = 2,
+                     .x_args = 12,
+                     .projections = 48 + extra,
+                     .w_length = 16,
+                     .y_args = 6,
+                     .tail = 0,
+                     .conv = 12,
+                     .length_exit = 0,
+                     .upright_test = 4,
+                     .conv_high = 2}};
 }
+
+}  // namespace
+
+bool read_angles(u32 mat, u32 ang, u32 consts, u32 site, int extra) {
+  return pose_maths::row_one_angles(angles_step(mat, ang, consts, site, extra));
+}
+
+int read_angles_words(int extra) { return pose_maths::row_one_words(angles_step(0, 0, 0, 0, extra)); }
 
 }  // namespace track_followers

@@ -237,10 +237,19 @@ TEST_F(RowOneAnglesTest, ProjectionsKeptInF20AndF22OnlyWhenAsked) {
   EXPECT_EQ(g::f(22).bits, 0x3F800002u);
 }
 
-TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
+// The words each way declares left out, told beside the check that is
+// told them too.
+int g_declared = 0;
+void (*g_check_seen)(int, u32, u32) = nullptr;
+void declared_seen(int words, u32 first, u32 last) {
+  g_declared += words;
+  if (g_check_seen) g_check_seen(words, first, last);
+}
+
+TEST_F(RowOneAnglesTest, ChargesBetweenTheCallsAndDeclaresTheWaysLeftOut) {
   row_one_step s = step();
   // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit,
-  // upright_test
+  // upright_test, conv_high, pole_tail, upright_tail, general_tail
   s.charge = {.entry = 1,
               .pole = 10,
               .upright = 100,
@@ -253,34 +262,82 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
               .tail = 700,
               .conv = 5,
               .length_exit = 9000,
-              .upright_test = 20000};
+              .upright_test = 20000,
+              .conv_high = 50000,
+              .pole_tail = 400,
+              .upright_tail = 4000,
+              .general_tail = 40};
   constexpr s32 kCall = 3 + 2 + 2;  // the two moves, the call, the stub's return
   constexpr s32 kProducts = 3 * 4;  // the general path's four products, 3 cycles each beyond the instruction
+  // Every answer converts on the plain side, so each conversion run
+  // declares the split's 50000 left out. An angle's words: its two moves,
+  // the jal pair, the conversion's 5 and the split's 50000.
+  constexpr int kAngle = 3 + 2 + 5 + 50000;
+  // The general way: its 1000, z, x's 30 and angle, the projections' 300,
+  // w's 7, y's 70 and angle, its own tail's 40.
+  constexpr int kGeneral = 1000 + kAngle + 30 + kAngle + 300 + 7 + 70 + kAngle + 40;
+  constexpr int kGeneralNoZ = kGeneral - kAngle;
   struct row {
     fixture::q14_matrix m;
     bool no_z;
     s32 want;
+    int want_declared;
+    bool pole_split = false;  // the pole's conversion on the split's side
   };
   const row rows[] = {
-      {{1, 2, 3, 0, 0, 6, 7, 8, 9}, false, 1 + 10 + kCall + 5 + 700},
-      {{1, 2, 3, 0, 0, 6, 7, 8, 9}, true, 1 + 10 + 700},
-      {{1, 2, 3, 0, 5, 0, 7, 8, 9}, false, 1 + 20000 + 100 + kCall + 5 + 700},
-      // m3 = 0 off the pole on the general path.
+      // The pole: the upright test, the upright's y, the general way and
+      // the length exit left out; its z converts once.
+      {{1, 2, 3, 0, 0, 6, 7, 8, 9},
+       false,
+       1 + 10 + kCall + 5 + 400 + 700,
+       20000 + (100 + kAngle + 4000) + kGeneral + 9000 + 50000},
+      // On the split's side the conversion charges its 50000 and declares
+      // nothing of its own.
+      {{1, 2, 3, 0, 0, 6, 7, 8, 9},
+       false,
+       1 + 10 + kCall + 5 + 50000 + 400 + 700,
+       20000 + (100 + kAngle + 4000) + kGeneral + 9000,
+       true},
+      {{1, 2, 3, 0, 0, 6, 7, 8, 9}, true, 1 + 10 + 400 + 700, 20000 + (100 + kAngle + 4000) + kGeneralNoZ + 9000},
+      // Upright: the pole's 10 and z, the general way and the length exit.
+      {{1, 2, 3, 0, 5, 0, 7, 8, 9},
+       false,
+       1 + 20000 + 100 + kCall + 5 + 4000 + 700,
+       (10 + kAngle + 400) + kGeneral + 9000 + 50000},
+      // m3 = 0 off the pole on the general path: the pole, the upright's y
+      // and the length exit left out, three conversions.
       {{1, 2, 3, 0, 5, 6, 7, 8, 9},
        false,
-       1 + 20000 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
+       1 + 20000 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 40 + 700,
+       (10 + kAngle + 400) + (100 + kAngle + 4000) + 9000 + 3 * 50000},
+      // m3 set: the upright test left out too.
       {{1, 2, 3, 4, 5, 6, 7, 8, 9},
        false,
-       1 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 1 + 1000 + kProducts + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
+       1 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 40 + 700,
+       (10 + kAngle + 400) + 20000 + (100 + kAngle + 4000) + 9000 + 3 * 50000},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+       true,
+       1 + 1000 + kProducts + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 40 + 700,
+       (10 + 400) + 20000 + (100 + kAngle + 4000) + 9000 + 2 * 50000},
   };
   for (const row& r : rows) {
     SetUp();
+    g_check_seen = gx::left_out_seen;
+    gx::left_out_seen = declared_seen;
+    if (r.pole_split) pokef(kConv + 8, -1.0e9f);
     matrix(r.m);
     s.no_z = r.no_z;
+    g_declared = 0;
     const s32 before = kq_budget;
     run_step(s);
     EXPECT_EQ(before - kq_budget, r.want) << r.m[3] << " " << r.m[4] << " " << r.no_z;
+    EXPECT_EQ(g_declared, r.want_declared) << r.m[3] << " " << r.m[4] << " " << r.no_z;
+    // The step's words in the range: the entry's 1, the pole's 10, z and
+    // tail, the upright test, the upright's 100, y and tail, the general
+    // way, the length exit and the common tail.
+    EXPECT_EQ(pose_maths::row_one_words(s), 1 + 10 + (r.no_z ? 0 : kAngle) + 400 + 20000 + 100 + kAngle + 4000 +
+                                                (r.no_z ? kGeneralNoZ : kGeneral) + 9000 + 700);
+    gx::left_out_seen = g_check_seen;
     TearDown();
   }
 }
