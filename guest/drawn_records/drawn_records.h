@@ -285,13 +285,16 @@ struct facing_consts {
 // vector crossed with it, second row their cross product >> 14), keeping its
 // floats at `fl`; falls back to a copy of the view matrix when the distance
 // or the cross product is too short.
-// A caller that charges by address names where its steps lie: the first
-// word of its direction step, the others at the offsets of that layout
-// (0x80087AB8's). Without one the steps are charged by count.
+// The caller names where the steps lie: the first word of its direction
+// step, the others at the offsets of that layout (0x80087AB8's) up to the
+// rows' last word 0x26C past it, the view matrix's copy at `fallback` past
+// it. A caller that charges by count has each step's words charged by count.
 struct facing_layout {
   u32 direction;
+  u32 fallback = 0x280;
+  bool by_count = false;
 };
-void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_layout* at = nullptr);
+void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_layout* at);
 // Copies the view matrix into the nine halfwords at `d`.
 void copy_view_matrix(u32 d);
 
