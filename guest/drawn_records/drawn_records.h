@@ -232,20 +232,36 @@ inline void carry_position_at(u32 rec, u32 m, u32 p, g::fs k, u32 first) {
 // ---- integer helpers -----------------------------------------------------------------------------
 // The guest's checked signed divide at `div_at`: BREAK 7 at div_at + 12 for
 // a zero divisor, BREAK 6 at div_at + 36 for 0x80000000 / -1; both reported
-// and passed; the result is LO.
+// and passed; the result is LO. Its eleven words: the div, the zero test and
+// its nop, break 7, the test for -1 (two words), the test for 0x80000000
+// and its nop, break 6, mflo; a break the tests pass over is left out, and
+// so is the second test where the divisor is not -1.
 inline s32 div_with_checks(s32 n, s32 d, u32 div_at) {
   g::pc(div_at);
   g::div(u32(n), u32(d));
-  g::charge(36 + 10);
+  g::charge(36 + 2);
   const u32 q = g::lo();
   if (d == 0) {
     g::pc(div_at + 12);
     gx::brk(7);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // break 7
   }
-  if (d == -1 && u32(n) == 0x80000000u) {
-    g::pc(div_at + 36);
-    gx::brk(6);
+  g::charge(3);
+  if (d == -1) {
+    g::charge(2);
+    if (u32(n) == 0x80000000u) {
+      g::pc(div_at + 36);
+      gx::brk(6);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // break 6
+    }
+  } else {
+    gx::skips(3);  // the test for 0x80000000 and break 6
   }
+  g::charge(1);  // mflo
   return s32(q);
 }
 // The three-operand multiply: the low 32 bits of the signed product; a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
@@ -269,13 +285,16 @@ struct facing_consts {
 // vector crossed with it, second row their cross product >> 14), keeping its
 // floats at `fl`; falls back to a copy of the view matrix when the distance
 // or the cross product is too short.
-// A caller that charges by address names where its steps lie: the first
-// word of its direction step, the others at the offsets of that layout
-// (0x80087AB8's). Without one the steps are charged by count.
+// The caller names where the steps lie: the first word of its direction
+// step, the others at the offsets of that layout (0x80087AB8's) up to the
+// rows' last word 0x26C past it, the view matrix's copy at `fallback` past
+// it. A caller that charges by count has each step's words charged by count.
 struct facing_layout {
   u32 direction;
+  u32 fallback = 0x280;
+  bool by_count = false;
 };
-void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_layout* at = nullptr);
+void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_layout* at);
 // Copies the view matrix into the nine halfwords at `d`.
 void copy_view_matrix(u32 d);
 

@@ -13,22 +13,23 @@ void copy_halfwords(u32 d) {
   for (u32 i = 0; i < 9; ++i) g::wr16(d + 2 * i, g::rd16(kViewMatrix + 2 * i));
 }
 
-// A step of the facing matrix: by address, the words `first`..`last` past
-// the layout's direction step; by count, `n`. Either way with the extra
-// cycles of the multiplies and divides it names.
-void facing_step(const facing_layout* at, u32 first, u32 last, int n, gx::in_stretch x = {}) {
-  if (at)
-    gx::stretch(at->direction + first, at->direction + last, x);
+// A step of the facing matrix: the words `first`..`last` past the layout's
+// direction step, by address or, for a caller that charges by count, by
+// their count; either way with the extra cycles of the multiplies and
+// divides it names.
+void facing_step(const facing_layout* at, u32 first, u32 last, gx::in_stretch x = {}) {
+  if (at->by_count)
+    g::charge(gx::words(first, last) + 3 * x.multiplies + 35 * x.divides);
   else
-    g::charge(n + 3 * x.multiplies + 35 * x.divides);
+    gx::stretch(at->direction + first, at->direction + last, x);
 }
 
-// The words `first`..`last` of a step this path leaves out, or by count `n`.
-void facing_skip(const facing_layout* at, u32 first, u32 last, int n) {
-  if (at)
-    gx::skips(at->direction + first, at->direction + last);
+// The words `first`..`last` of a step this path leaves out.
+void facing_skip(const facing_layout* at, u32 first, u32 last) {
+  if (at->by_count)
+    gx::skips(gx::words(first, last));
   else
-    gx::skips(n);
+    gx::skips(at->direction + first, at->direction + last);
 }
 
 // A 32-bit product of the cross product (a MULT), its cycles charged with
@@ -38,7 +39,7 @@ s32 product(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 // The view matrix's copy in place of the facing matrix.
 void fall_back(u32 d, const facing_layout* at) {
   copy_halfwords(d);
-  facing_step(at, 0x280, 0x2C4, 18);
+  facing_step(at, at->fallback, at->fallback + 0x44);
 }
 
 }  // namespace
@@ -61,24 +62,24 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   fs q = dx * dx;
   q = q + dy * dy;
   q = q + dz * dz;
-  facing_step(at, 0, 0x50, 35);  // the direction
+  facing_step(at, 0, 0x50);  // the direction
   const bool negative = g::lt(q, zero);
   const fs dist = negative ? zero : fs::sqrt(q);
   // The squared distance and its test: below 0 the branch over the root
   // with 0 in its slot, else the root.
   if (negative) {
-    facing_step(at, 0x54, 0x84, 0);
-    facing_skip(at, 0x88, 0x88, 0);  // the root
+    facing_step(at, 0x54, 0x84);
+    facing_skip(at, 0x88, 0x88);  // the root
   } else {
-    facing_step(at, 0x54, 0x7C, 0);
-    facing_step(at, 0x88, 0x88, 0);
-    facing_skip(at, 0x80, 0x84, 0);  // the branch over the root
+    facing_step(at, 0x54, 0x7C);
+    facing_step(at, 0x88, 0x88);
+    facing_skip(at, 0x80, 0x84);  // the branch over the root
   }
   const fs a = dist * g::rdf(k.distance);
   const fs dir = g::rdf(k.direction);
-  facing_step(at, 0x8C, 0xA4, 8);  // the distance test
+  facing_step(at, 0x8C, 0xA4);  // the distance test
   if (!g::lt(dir, a)) {
-    facing_skip(at, 0xA8, 0x27C, 19 + 48 + 8 + 64);  // the three rows
+    facing_skip(at, 0xA8, 0x26C);  // the three rows
     return fall_back(d, at);
   }
   const fs h = dir / a;
@@ -88,7 +89,7 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   g::wr16(d + 14, u16(wy));
   const s32 wz = fs::trunc(g::rdf(fl + 8) * h);
   g::wr16(d + 16, u16(wz));
-  facing_step(at, 0xA8, 0xF0, 19);  // the third row
+  facing_step(at, 0xA8, 0xF0);  // the third row
   // The reference vector crossed with the direction.
   const fs u0 = g::rdf(kReference), u1 = g::rdf(kReference + 4), u2 = g::rdf(kReference + 8);
   const fs gz = fs::cvt(s16(wz));
@@ -111,15 +112,15 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   // The cross product, its squared length and the test below 0: taken,
   // 0 in the branch's slot and over the root; not taken, the root.
   if (short_cross) {
-    facing_step(at, 0xF4, 0x194, 48);
-    facing_skip(at, 0x198, 0x198, 0);  // the root
-    facing_step(at, 0x19C, 0x1B8, 8);
+    facing_step(at, 0xF4, 0x194);
+    facing_skip(at, 0x198, 0x198);  // the root
+    facing_step(at, 0x19C, 0x1B8);
   } else {
-    facing_step(at, 0xF4, 0x1B8, 48 + 8);
+    facing_step(at, 0xF4, 0x1B8);
   }
   const fs b = e * g::rdf(k.cross);
   if (!g::lt(zero, b)) {
-    facing_skip(at, 0x1BC, 0x27C, 64);  // the first and second rows
+    facing_skip(at, 0x1BC, 0x26C);  // the first and second rows
     return fall_back(d, at);
   }
   const fs gg = g::rdf(k.row) / b;
@@ -135,8 +136,8 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   g::wr16(d + 8, u16((product(vz, ax) - product(az, vx)) >> 14));
   g::wr16(d + 10, u16((product(vx, ay) - product(ax, vy)) >> 14));
   gx::host_multiplies(6);
-  facing_step(at, 0x1BC, 0x26C, 64, {.multiplies = 6});  // the first and second rows
-  facing_skip(at, 0x280, 0x2C4, 18);                     // the view matrix's copy
+  facing_step(at, 0x1BC, 0x26C, {.multiplies = 6});    // the first and second rows
+  facing_skip(at, at->fallback, at->fallback + 0x44);  // the view matrix's copy
 }
 
 }  // namespace drawn_records

@@ -144,19 +144,21 @@ void mirror_track_values(u32 part, u32 root, const mirror_words& w);
 // The part's world pose in its parent's frame (the root's world pose when
 // the parent is the root): the position with the single at `scale` from
 // `position_pc`, the orientation into `out` from `orient_pc`; `charge` for
-// the choice of the frame.
+// the choice of the frame, of which `other_way` words are the other frame's
+// way (left out by each way, where the routine says so).
 struct frame_place {
   gx::required<u32> position_pc, orient_pc, scale, out;
   gx::required<int> charge;
   gx::required<pose_maths::rotation_form> rotation;
+  int other_way = 0;
 };
 void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
 // The part's pose from its track at the root's frame: the track evaluated
 // (the call at `eval_site`), the mirror of a mirrored root (at
-// `eval_site + 8`), then the pose in the parent's frame. False while an
-// unwind passes.
+// `eval_site + 8`), then the pose in the parent's frame; `eval_moves` the
+// evaluation's argument moves before its jal. False while an unwind passes.
 [[nodiscard]] bool pose_from_track(u32 eval_site, const frame_place& f, const mirror_words& mirror, u32 part, u32 root,
-                                   u32 parent);
+                                   u32 parent, int eval_moves = 4);
 
 // The part's model (+0x64, from 128 on) at its world position and
 // orientation, through the builder the root's draw bits choose; the three

@@ -82,16 +82,18 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent) {
   const bool on_root = root == parent;
   const u32 p = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
   const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
-  g::charge(f.charge);
+  g::charge(f.charge - f.other_way);
+  if (f.other_way) gx::skips(f.other_way);  // the other frame's way
   g::pc(f.position_pc);
   compose_position(part, m, p, f.scale);
   g::pc(f.orient_pc);
   compose_orientation(part, m, f.out, f.rotation);
 }
 
-bool pose_from_track(u32 eval_site, const frame_place& f, const mirror_words& mirror, u32 part, u32 root, u32 parent) {
-  if (!gx::call4(kTrackEval, eval_site, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
-                 part + PART_OFFSET, part + PART_ANGLES))
+bool pose_from_track(u32 eval_site, const frame_place& f, const mirror_words& mirror, u32 part, u32 root, u32 parent,
+                     int eval_moves) {
+  if (!gx::call_args(kTrackEval, eval_site, eval_moves, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))),
+                     part + PART_TRACK_STATE, part + PART_OFFSET, part + PART_ANGLES))
     return false;  // the track at the root's frame
   g::pc(eval_site + 8);
   mirror_track_values(part, root, mirror);

@@ -14,6 +14,43 @@ namespace {
 
 constexpr u32 kFrame = 136;
 
+// The words of the steps, from the addresses of the description: the linked
+// records and the release test 0x800D5CB8-0x800D5D50, the hand-over test
+// 0x800D5D54-, the hand-over 0x800D5D70-, the pose mode 0x800D5E88-, the
+// track and mirror 0x800D5F10-, the base pose 0x800D5F60-, the position
+// 0x800D5F78-, the orientation 0x800D60F0-, the first draw 0x800D6370-, the
+// second 0x800D6388-, the zone reports 0x800D649C-, the exit 0x800D6550-
+// 0x800D6570. Inside a step the words around its calls follow from the
+// calls' addresses; the split of the rest between a step's ways is an
+// estimate.
+constexpr int kLinks = 39, kHandOverTest = 7, kHandOver = 70, kMode = 34, kTrack = 20, kBase = 6, kPosition = 94,
+              kOrientation = 160, kFirstDraw = 6, kSecondDraw = 69, kZones = 45, kExit = 9;
+// The hand-over: its release mark (2) before the allocation's jal, the
+// allocation's answer tested (2), the record's stores, the key and the
+// sound test (52), the code's jal (its argument in the slot), the request's
+// arguments (5) and jal, the branch to the exit (3).
+constexpr int kMarkWords = 2, kAnswer = 2, kRecordWords = 52, kRequest = 5, kToExit = 3;
+constexpr int kSound = 2 + kRequest + 2 + kToExit;
+// The pose mode: its test (3), the rest pose (18), the test of mode 1 (3),
+// the entry's choice (4), the open's three moves before its jal, the jal
+// pair and the word after it.
+constexpr int kModeTest = 3, kRest = 18, kOpenTest = 3, kChoice = 4, kOpen = kChoice + 3 + 2 + 1;
+// The track: the format test (3), the evaluation's two moves and jal pair,
+// the mirror's test (3) and negations (10).
+constexpr int kFormatTest = 3, kEval = 2 + 2;
+// The second draw: the height's test (4), its three ways (3, 5, 5), the
+// clamp's test (2) and set (1), the arctangent's moves (7) before its jal;
+// the conversion (10, the split side 8 and the plain side 5) and the
+// selection's jal with its argument in the slot; the stack words and
+// arguments (12) before the draw's jal; one word after it.
+constexpr int kHeightTest = 4, kLow = 3, kHigh = 5, kMiddle = 5, kClampTest = 2, kClamp = 1, kArctanMoves = 7;
+constexpr int kConversion = 10, kSplit = 8, kPlain = 5, kMarkerArgs = 12;
+// The zone reports: the block and the first test's jal (10 before it, a0
+// in the slot), the answer's test (2), the report (14 and the queue's four
+// moves and jal), the second block word (5) and jal, its answer's test (2)
+// and store (2).
+constexpr int kBlock = 10, kTest = 2, kReport = 14 + 4 + 2, kSecondBlock = 5, kMark = 2;
+
 void leave(const gx::frame& fr) {
   g::pc(0x800D6550u);
   fr.restore(g::S4, 128);
@@ -21,7 +58,7 @@ void leave(const gx::frame& fr) {
   fr.restore(g::S2, 120);
   fr.restore(g::S1, 116);
   fr.restore(g::S0, 112);
-  g::charge(9);
+  g::charge(kExit - 2);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
@@ -29,12 +66,15 @@ void leave(const gx::frame& fr) {
 // The hand-over: released, a model sequence in the part's place, a sound.
 void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   g::wr16(part + REC_FLAGS, u16(flags | RECF_RELEASE));
-  g::charge(3);
+  g::charge(kMarkWords);
   if (!g::call(kAlloc, 0x800D5D78u)) return;  // a pool record from the free list
   g::pc(0x800D5D80u);
   const s32 n = g::rs(g::V0);
-  g::charge(2);
-  if (!object_pool::in_pool(n)) return leave(fr);  // a full pool (or an answer outside it)
+  g::charge(kAnswer);
+  if (!object_pool::in_pool(n)) {      // a full pool (or an answer outside it)
+    gx::skips(kRecordWords + kSound);  // the record and the sound
+    return leave(fr);
+  }
   const u32 r = kPool + kRecordSize * u32(n);
   g::wr16(r + REC_INDEX, u16(n));
   g::wr16(r + REC_FLAGS, 0x4000);
@@ -46,13 +86,17 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(r + SEQ_MATRIX + 2 * i, g::rd16(part + PART_MATRIX + 2 * i));
   const u32 key = (u32(s32(g::rds16(root + REC_ID))) << 8) | u32(s32(g::rds16(part + PART_NO)));
-  g::charge(60);
+  g::charge(kRecordWords);
   if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
-    if (!gx::call1(kSoundCodePick, 0x800D5E58u, kHandOverSound)) return;  // the code to request
+    g::r(g::A0, kHandOverSound);                        // in the jal's slot
+    if (!g::call(kSoundCodePick, 0x800D5E58u)) return;  // the code to request
     g::pc(0x800D5E60u);
     const u32 code = u32(s32(s16(u16(g::r(g::V0)))));
-    g::charge(3);
+    g::charge(kRequest - 4);
     if (!gx::call4(kSoundRequest, 0x800D5E74u, code, part + PART_POS, 0, key)) return;  // hand-over sound
+    g::charge(kToExit);
+  } else {
+    gx::skips(kSound);  // the sound
   }
   leave(fr);
 }
@@ -60,6 +104,7 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
 }  // namespace
 
 GUEST_ROUTINE(800D5CB8, 800D6570) {
+  constexpr int kPose = kTrack + kBase + kPosition + kOrientation, kDraws = kFirstDraw + kSecondDraw + kZones;
   gx::frame fr(kFrame, 132);
   fr.keep(g::S4, 128);
   fr.keep(g::S3, 124);
@@ -71,92 +116,135 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::S3, kPool);
   g::pc(0x800D5CD8u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return leave(fr);  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) {
+    // hangs on nothing: left alone, every step but the exit
+    gx::skips(kLinks + kHandOverTest + kHandOver + kMode + kPose + kDraws);
+    return leave(fr);
+  }
   g::r(g::S0, root);
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(
       part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(38);
-  if (flags & RECF_RELEASE) return leave(fr);
+  g::charge(kLinks);
+  if (flags & RECF_RELEASE) {
+    gx::skips(kHandOverTest + kHandOver + kMode + kPose + kDraws);  // every step after the release test
+    return leave(fr);
+  }
 
-  g::charge(6);
-  if (g::rds16(kPause) == 0 && g::rds16(part + PART_MODEL) < kFirstDrawnModel) return hand_over(fr, part, root, flags);
+  // The hand-over test: the pause (3), then the model (4).
+  g::charge(3);
+  if (g::rds16(kPause) != 0) {
+    gx::skips(kHandOverTest - 3 + kHandOver);  // the model's test and the hand-over
+  } else {
+    g::charge(kHandOverTest - 3);
+    if (g::rds16(part + PART_MODEL) < kFirstDrawnModel) {
+      gx::skips(kMode + kPose + kDraws);  // the pose and the draws
+      return hand_over(fr, part, root, flags);
+    }
+    gx::skips(kHandOver);  // the hand-over
+  }
 
   const u32 sp = fr.sp();
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
-  g::charge(3);
+  g::charge(kModeTest);
   if (mode == 0) {
-    rest_pose(part, 20);
+    rest_pose(part, kRest);
+    gx::skips(kOpenTest + kOpen + kPose + kDraws);  // the track, the pose and the draws
     return leave(fr);
   }
+  gx::skips(kRest);  // the rest pose
+  g::charge(kOpenTest);
   if (mode == 1) {
-    if (!open_track(part, root, sp + 32, 0x800D5F04u, 8)) return;
-    g::pc(0x800D5F0Cu);
+    if (!open_track(part, root, sp + 32, 0x800D5F04u, kChoice)) return;
+    g::pc(0x800D5F0Cu);  // the word after the jal: the open's fourth move stands in its slot
+  } else {
+    gx::skips(kOpen);  // the track's opening
   }
-  g::charge(3);
+  g::charge(kFormatTest);
   if (g::rds16(part + PART_TRACK_STATE) != 0) {
     if (!pose_from_track(0x800D5F24u,
                          {.position_pc = 0x800D5F78u,
                           .orient_pc = 0x800D60F0u,
                           .scale = kZonePartScale,
                           .out = PART_MATRIX,
-                          .charge = 6,
-                          .rotation = pose_maths::ROTATION_MADD},
-                         {.test = 3, .negations = 10}, part, root, parent))
+                          .charge = kBase + kPosition - 3 * 30,
+                          .rotation = pose_maths::ROTATION_MADD,
+                          .other_way = 2},
+                         {.test = 3, .negations = 10}, part, root, parent, kEval - 2))
       return;
+  } else {
+    gx::skips(kPose - kFormatTest);  // the track's evaluation, the mirror and the pose
   }
 
   // The part's model, then the floor marker under it.
-  if (!gx::call3(kModelPacket, 0x800D6378u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
-    return;  // the part's model
+  g::r(g::A0, u32(s32(g::rds16(part + PART_MODEL))));
+  g::r(g::A1, part + PART_POS);
+  g::r(g::A2, part + PART_MATRIX);  // in the jal's slot
+  g::charge(2);
+  if (!g::call(kModelPacket, 0x800D6378u)) return;  // the part's model
+  g::pc(0x800D6380u);
+  g::charge(kFirstDraw - 4);
   g::pc(0x800D6388u);
   const s32 z = g::rds32(part + PART_POS + 8);
   s32 h;
   s32 tilt = kMarkerTilt;
-  g::charge(4);
+  g::charge(kHeightTest);
   if (z <= 0) {
     h = -321;
-    g::charge(3);
+    g::charge(kLow);
+    gx::skips(kHigh + kMiddle);  // the other heights
   } else if (0x40000 < z) {
     h = 67519;
-    g::charge(5);
+    g::charge(kHigh);
+    gx::skips(kLow + kMiddle);  // the other heights
   } else {
     g::pc(0x800D63B8u);
     h = fs::trunc(fs::cvt(z) * g::rdf(kZonePartHeight));
-    g::charge(6);
+    g::charge(kMiddle);
+    gx::skips(kLow + kHigh);  // the other heights
   }
+  g::charge(kClampTest);
   if (h < 0) {
     h = 0;
     tilt = 0;
-    g::charge(2);
+    g::charge(kClamp);
+  } else {
+    gx::skips(kClamp);  // the clamp
   }
   g::pc(0x800D63D8u);
   g::f(12, fs::cvt(s32(0u - u32(s32(g::rds16(part + PART_MATRIX + 4))))));
   g::f(14, fs::cvt(g::rds16(part + PART_MATRIX)));
-  g::charge(8);
+  g::charge(kArctanMoves);
   if (!g::call(kArctan, 0x800D63F4u)) return;  // angle of (f14, f12)
   g::pc(0x800D63FCu);
   static_assert(kZonePartHeadDiv == kZonePartHeadMul + 4 && kZonePartHeadWrap == kZonePartHeadMul + 8);
-  // 8 more on the threshold's path, 5 on the plain one.
-  const u32 yaw =
-      pose_maths::angle_word(g::f(0), kZonePartHeadMul, {.charge = 15, .split_charge = 3, .plain_charge = 0});
-  if (!gx::call1(kRotationSelect, 0x800D6458u, 3)) return;  // angles to matrix: order 3
+  const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul,
+                                         {.charge = kConversion, .split_charge = kSplit, .plain_charge = kPlain});
+  g::r(g::A0, 3);                                      // in the jal's slot
+  if (!g::call(kRotationSelect, 0x800D6458u)) return;  // angles to matrix: order 3
   g::pc(0x800D6460u);
   g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));
   g::wr32(sp + 20, u32(s32(s16(u16(yaw)))));
   g::wr32(sp + 24, 0);
-  g::charge(8);
-  if (!gx::call4(kModelDraw, 0x800D6490u, kMarkerModel, g::rd32(part + PART_POS), u32(h), g::rd32(part + PART_POS + 8)))
-    return;  // the floor marker
+  g::r(g::A0, kMarkerModel);
+  g::r(g::A1, g::rd32(part + PART_POS));
+  g::r(g::A2, u32(h));
+  g::r(g::A3, g::rd32(part + PART_POS + 8));
+  g::charge(kMarkerArgs);
+  if (!g::call(kModelDraw, 0x800D6490u)) return;  // the floor marker
+  g::pc(0x800D6498u);
+  g::charge(kSecondDraw - (kHeightTest + kLow + kHigh + kMiddle + kClampTest + kClamp + kArctanMoves + 2 + kConversion +
+                           kSplit + kPlain + 2 + kMarkerArgs + 2));
 
   // Both players' zones, asked with an arrival block at sp + 40.
   g::pc(0x800D649Cu);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 40 + ARRIVAL_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
   g::wr32(sp + 40 + ARRIVAL_PLAYER, g::rd32(player_record::kLocalIndex));
-  g::charge(10);
-  if (!gx::call1(kZoneTest, 0x800D64C0u, sp + 40)) return;  // this cabinet's player
+  g::r(g::A0, sp + 40);  // in the jal's slot
+  g::charge(kBlock);
+  if (!g::call(kZoneTest, 0x800D64C0u)) return;  // this cabinet's player
   g::pc(0x800D64C8u);
-  g::charge(2);
+  g::charge(kTest);
   // The owner is read again after the zone test, which may have let it go:
   // an owner outside the pool by then names no record, and nothing is
   // marked or reported.
@@ -165,20 +253,26 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     const u32 o = kPool + kRecordSize * u32(owner);
     g::wr8(o + OBJ_ACTION_SETUP, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
     g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ZONE_REPORTED);
-    g::charge(14);
+    g::charge(kReport - 6);
     if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
     g::pc(0x800D6518u);
   } else if (g::r(g::V0) != 0) {
     g::charge(4);
+    gx::skips(kReport - 4);  // the mark and the report
+  } else {
+    gx::skips(kReport);  // the report
   }
   g::wr32(sp + 40 + ARRIVAL_PLAYER, 1u - g::rd32(player_record::kLocalIndex));
-  g::charge(5);
-  if (!gx::call1(kZoneTest, 0x800D6530u, sp + 40)) return;  // the other cabinet's player
+  g::r(g::A0, sp + 40);  // in the jal's slot
+  g::charge(kSecondBlock);
+  if (!g::call(kZoneTest, 0x800D6530u)) return;  // the other cabinet's player
   g::pc(0x800D6538u);
-  g::charge(2);
+  g::charge(kTest);
   if (g::r(g::V0) != 0) {
     g::wr16(part + PART_MODEL, 0xFFFE);
-    g::charge(2);
+    g::charge(kMark);
+  } else {
+    gx::skips(kMark);  // the mark
   }
   leave(fr);
 }

@@ -28,13 +28,19 @@ int walk_words(const part_walk& w) {
 
 s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
   const int words = walk_words(w);
+  // A pass that leaves the walk is marked as the loop's last, so that a walk
+  // or loop after it in the same routine is a loop of its own.
+  auto leave = [words](s32 answer) {
+    gx::pass_end(false, 0, words);
+    return answer;
+  };
   for (s32 i = first;;) {
     if (w.pass_pc != 0) g::pc(w.pass_pc);
     g::charge(w.pass);
     g::charge(w.pass_loop);
     if (!in_pool(i)) {
       gx::skips(words - w.pass - w.pass_loop);  // the rest of the pass
-      return w.none;
+      return leave(w.none);
     }
     const u32 r = record(i);
     g::charge(w.in_pool);
@@ -42,7 +48,7 @@ s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
     const int tested = w.pass + w.pass_loop + w.in_pool + w.in_pool_loop;
     if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) {
       gx::skips(words - tested);  // the rest of the pass
-      return w.none;
+      return leave(w.none);
     }
     const s32 k = g::rds16(r + REC_KIND);
     g::charge(w.kind);
@@ -51,12 +57,12 @@ s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
       if (k != KIND_PART) {
         g::charge(w.wrong);
         gx::skips(w.part + w.next_loop);  // the part's test and the next index
-        return w.wrong_kind;
+        return leave(w.wrong_kind);
       }
       g::charge(w.part);
       if (matches(r, match)) {
         gx::skips(w.wrong + w.next_loop);  // the wrong-kind answer and the next index
-        return i;
+        return leave(i);
       }
       gx::skips(w.wrong);  // the wrong-kind answer
     } else {

@@ -21,58 +21,95 @@ struct variant {
   u32 scratch;  // frame offset of the track opener's frame-count halfword
   u32 k, factor, divisor;
   bool builders;  // the object's flags choose among three draw builders
+  int range;      // the routine's words
 };
 
+// The words of the steps on the path that runs them (a call's jal pair
+// among them). The description gives only the ranges: the split between
+// the steps is an estimate, the local rotation and its product taken at the
+// words of the anchored parts' (0x8004C4AC, 36 + 124), and the words the
+// steps leave of the range (17 here, 20 for the variant with three
+// builders) charged with the product.
+constexpr int kEntry = 30, kState = 3, kReset = 30, kOpen = 8 + 4 + 2, kEval = 3 + 4 + 2, kMirrorTest = 4, kMirror = 10,
+              kBase = 6, kPlace = 3 * 32, kCompose = 36 + 124, kModelTest = 3;
+// The builders' choice: the two flag tests (3 each), the calls (their moves
+// and jal pairs; the third's fifth argument stored first).
+constexpr int kTests = 3 + 3, kAltCall = 3 + 2, kThirdCall = 5 + 2, kPlainCall = 3 + 2;
+constexpr int kRoutine = 3 + 5 + 2, kReread = 2, kBits = 2, kClear = 2 + 2, kIndex = 2, kFill = 164, kLeave = 12;
+constexpr int draw_words(bool builders) { return builders ? kTests + kAltCall + kThirdCall + kPlainCall : kPlainCall; }
+constexpr int steps_words(bool builders) {
+  return kEntry + kState + kReset + kOpen + kEval + kMirrorTest + kMirror + kBase + kPlace + kCompose + kModelTest +
+         draw_words(builders) + kRoutine + kReread + kBits + kClear + kIndex + kFill + kLeave + 2;
+}
+
 void run_part(const variant& v) {
+  const int missing = v.range - steps_words(v.builders);
+  const int piece = kClear + kIndex + kFill;
+  const int requests = kRoutine + kReread + kBits + piece;
+  const int drawn = kModelTest + draw_words(v.builders);
+  const int run = kEval + kMirrorTest + kMirror + kBase + kPlace + kCompose + missing + drawn + requests;
   const u32 p = g::r(g::A0);
   gx::frame fr(v.frame, int(v.frame) - 0x1C);
   const u32 sp = fr.sp();
   g::pc(v.base + 0x24);
   auto leave = [&] {
-    g::charge(12);
+    g::charge(kLeave);
     fr.pop();
     g::ret();
   };
   u32 o, q;
-  if (!object_pool::part_links(p, &o, &q)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(p, &o, &q)) {
+    gx::skips(kEntry + kState + kReset + kOpen + run);  // hangs on nothing: left alone, every step
+    return leave();
+  }
   const u16 f = object_pool::merge_part_flags(
       p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(30);
-  if (f & 0x8000) return leave();
+  g::charge(kEntry);
+  if (f & 0x8000) {
+    gx::skips(kState + kReset + kOpen + run);  // every step after the flags
+    return leave();
+  }
 
   // The object's call state: reset, reopen the track, or run it.
   const s16 state = g::rds16(o + OBJ_FRAME_STATE);
-  g::charge(3);
+  g::charge(kState);
   if (state == 0) {
     pose_maths::rest_pose(p, pose_maths::WORDS_DOWN, kRestMatrix);
-    g::charge(30);
+    g::charge(kReset);
+    gx::skips(kOpen + run);  // the track and every step after it
     return leave();
   }
+  gx::skips(kReset);  // the reset
   if (state == 1) {
     const u32 number = u32(pose_maths::track_number(p, o));
-    g::charge(8);
+    g::charge(kOpen - 6);
     if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), number, p + PART_TRACK_STATE,
                    sp + v.scratch))
       return;
+  } else {
+    gx::skips(kOpen);  // the track's opening
   }
-  g::charge(3);
+  g::charge(kEval - 6);
   if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE,
                  p + PART_OFFSET, p + PART_ANGLES))
     return;
   g::pc(v.base + 0xD8);
-  g::charge(4);
-  if (pose_maths::mirror_track(p, o)) g::charge(10);
+  g::charge(kMirrorTest);
+  if (pose_maths::mirror_track(p, o))
+    g::charge(kMirror);
+  else
+    gx::skips(kMirror);  // the mirror's negations
 
   // The pose of the record the part hangs on.
   const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
   const u32 m = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
-  g::charge(6);
+  g::charge(kBase);
   pose_maths::place_offset({.offset = p + PART_OFFSET,
                             .base = m,
                             .base_pos = base,
                             .scale = v.k,
                             .out = p + PART_POS,
-                            .charge = 32,
+                            .charge = kPlace / 3,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -81,27 +118,34 @@ void run_part(const variant& v) {
   pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(60 + 9 * 16 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(kCompose + missing + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
   // The model.
   g::pc(v.base + 0x5C0);
   const s32 model = g::rds16(p + PART_MODEL);
-  g::charge(3);
+  g::charge(kModelTest);
   if (model >= 128) {
     const u32 site = v.base + 0x5D0;
     bool ok;
     if (v.builders && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
       g::charge(3);
+      gx::skips(kTests - 3 + kThirdCall + kPlainCall);  // the second test, the other builders
       ok = gx::call_args(bouncing_pieces::kModelPacketAlt, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     } else if (v.builders && (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-      g::charge(6);
+      g::charge(kTests);
+      gx::skips(kAltCall + kPlainCall);  // the other builders
       ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15,
                      1550);
     } else {
-      g::charge(v.builders ? 6 : 0);
+      if (v.builders) {
+        g::charge(kTests);
+        gx::skips(kAltCall + kThirdCall);  // the other builders
+      }
       ok = gx::call_args(bouncing_pieces::kModelPacket, site + 0x20, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     }
     if (!ok) return;
+  } else {
+    gx::skips(draw_words(v.builders));  // the draw
   }
 
   // The request routine, then the thrown piece.
@@ -116,18 +160,26 @@ void run_part(const variant& v) {
   if (rf == object_pool::ROUTINE_UNWIND) return;
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(v.base + 0x630);
-    g::charge(2);
+    g::charge(kReread);
+  } else {
+    gx::skips(kReread);  // the request bits read again
   }
   const u16 bits = g::rd16(p + PART_REQUESTS);
-  g::charge(2);
-  if (!(bits & 2)) return leave();
+  g::charge(kBits);
+  if (!(bits & 2)) {
+    gx::skips(piece);  // the piece
+    return leave();
+  }
   g::wr16(p + PART_REQUESTS, bits & 0xFFFD);
-  g::charge(2);
+  g::charge(kClear - 2);
   if (!g::call(bouncing_pieces::kAlloc, v.base + 0x640)) return;
   g::pc(v.base + 0x648);
   const s32 index = g::rs(g::V0);
-  g::charge(2);
-  if (!object_pool::in_pool(index)) return leave();  // a full pool (or an answer outside it)
+  g::charge(kIndex);
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+    gx::skips(kFill);                  // the piece's record
+    return leave();
+  }
   if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, v.base + 0x6D0, v.base + 0x720)) return;
   leave();
 }
@@ -135,7 +187,7 @@ void run_part(const variant& v) {
 }  // namespace
 
 // The part routine, drawn with the plain builder.
-GUEST_ROUTINE(80047A20, 80048340) { run_part({0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false}); }
+GUEST_ROUTINE(80047A20, 80048340) { run_part({0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false, 585}); }
 
 // Runs the part routine, then steps the model number from the first model
 // of the cycle up to the last and round again while the game is not paused.
@@ -183,4 +235,4 @@ GUEST_ROUTINE(80048344, 800483CC) {
 }
 
 // The part routine with the draw builder chosen by the object's flags.
-GUEST_ROUTINE(800483D0, 80048D44) { run_part({0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true}); }
+GUEST_ROUTINE(800483D0, 80048D44) { run_part({0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true, 606}); }

@@ -16,8 +16,55 @@ struct drifting {
   int flag_reg;  // the period flag's register
 };
 
+// The words of the stretches the two handlers lay out alike (the prologue,
+// the product and the epilogue differ). Inside a stretch the description
+// gives the addresses of the search's two branches, of the divisions and
+// their breaks and of the release; the split of the start test, the
+// countdowns and the parent test between their steps is an estimate, the
+// parent stretch's 5 words past what its tests and the detach charge
+// standing on the carried way (its way over the release into the carry).
+constexpr int kStart = 12, kPass = 14, kCountdowns = 22, kParentStretch = 56, kRelease = 4, kDetach = 3,
+              kParentTests = 3 + 13 + 6 + 6 + 16, kCarried = kParentStretch - kRelease - kDetach - kParentTests,
+              kCarry = 32 + 31 + 31, kDraw = 8, kDrift = 6 * 16 + 1, kScaling = 15;
+
+// The step search from step 0 (pass at 0x80089050 / 0x8008958C): the model
+// test (3 words), the branch-likely compare of F with the step's own start
+// (4, its annulled slot left out on every pass), the test of the next
+// step's start (4), the branch back (2). -1 when a step with a negative
+// model number comes first.
+s32 search_steps(u32 rec, u32 seq) {
+  for (s32 n = 0;; ++n) {
+    g::charge(3);
+    if (step_model(seq, n) < 0) {
+      gx::skips(kPass - 3);  // the rest of the pass
+      return -1;
+    }
+    const s16 f = g::rds16(rec + SEQ_FRAME);
+    (void)step_start(seq, n);
+    g::charge(4);
+    gx::skips(1);  // the compare's annulled slot
+    g::charge(4);
+    const bool found = f < step_start(seq, n + 1);
+    if (found) gx::skips(2);  // the branch back
+    gx::pass_end(!found, found ? 0 : 2, kPass);
+    if (found) return n;
+  }
+}
+
+// One pair of the drift: the period and the velocity loaded (2 words), the
+// checked divide, the target loaded, added and stored (3).
+s32 drift_quotient(u32 rec, u32 i, u32 div_at) {
+  const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * i);
+  const s32 d = g::rds16(rec + DRAWN_DRIFT_PERIOD);
+  g::charge(2);
+  const s32 q = div_with_checks(v, d, div_at);
+  g::charge(3);
+  return q;
+}
+
 void run_drifting(const drifting& dr) {
   gx::frame fr(dr.fixed ? 64 : 40, dr.fixed ? 60 : 32);
+  const int product = dr.fixed ? 5 : 0;
   const u32 base = dr.fixed ? 48 : 24;
   fr.keep(g::S0, base);
   fr.keep(g::S1, base + 4);
@@ -37,24 +84,39 @@ void run_drifting(const drifting& dr) {
   };
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(7);
+  g::charge(6);  // up to the start test's branch
   if (f < step_start(seq, 0)) {
-    g::charge(5);
+    // The first handler's branch is a branch-likely: its slot runs only on
+    // the way on.
+    if (dr.fixed) {
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the annulled slot
+    }
+    g::charge(kStart - 7);
     if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
+    // the product, the search, the countdowns, the parent, the carry, the draw, the drift, the scaling
+    gx::skips(product + kPass + kCountdowns + kParentStretch + kCarry + kDraw + kDrift + kScaling);
     return leave();
   }
+  g::charge(1);           // the branch's slot
+  gx::skips(kStart - 7);  // the waiting frame's count
   if (dr.fixed && !gx::call3(kMatrixProduct, 0x80089580u, kViewMatrix, kFixedMatrix, sp + 16)) return;
-  const s32 n = find_step(rec, seq);
+  const s32 n = search_steps(rec, seq);
   if (n < 0) {
     mark_release(rec);
-    g::charge(4);
+    g::charge(kRelease);
+    // the countdowns, the parent (but for the release), the carry, the draw, the drift, the scaling
+    gx::skips(kCountdowns + kParentStretch - kRelease + kCarry + kDraw + kDrift + kScaling);
     return leave();
   }
   // The countdowns. The first handler clears its period flag; the second
   // keeps what its register held on entry.
   if (!dr.fixed) g::r(dr.flag_reg, 0);
   g::charge(3);
-  if (!paused()) {
+  if (paused()) {
+    gx::skips(kCountdowns - 3);  // the countdowns
+  } else {
     const u16 c = u16(g::rd16(rec + DRAWN_DRIFT_COUNT) - 1);
     g::wr16(rec + DRAWN_DRIFT_COUNT, c);
     g::charge(6);
@@ -68,38 +130,56 @@ void run_drifting(const drifting& dr) {
         g::wr16(rec + SEQ_COUNTDOWN, g::rd16(rec + SEQ_PERIOD));
         count_frame(rec);
         g::charge(5);
+      } else {
+        gx::skips(5);  // the step countdown's reload
       }
+    } else {
+      gx::skips(8 + 5);  // the drift countdown's reload and the step countdown
     }
   }
   parent_frame pf{};
   const parent_state ps = test_parent(rec, &pf);
+  gx::skips(kRelease);  // the release of the search
   if (ps == PARENT_LOST) {
     g::wr16(rec + SEQ_PARENT, 0xFFFFu);
-    g::charge(3);
+    g::charge(kDetach);
+    gx::skips(kCarried + kCarry);  // the carried way
   } else if (ps == PARENT_OK) {
+    gx::skips(kDetach);  // the detach
+    g::charge(kCarried);
     carry_position(rec, pf.matrix, pf.position, g::rdf(dr.scale));
+  } else {
+    gx::skips(kDetach + kCarried + kCarry);  // the detach and the carried way
   }
-  g::charge(4);
-  if (!gx::call4(kModelPacketParam, dr.draw_at, u32(s32(step_model(seq, n))), rec + SEQ_POS,
-                 dr.fixed ? sp + 16 : kViewMatrix, u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
-    return;
-  g::pc(dr.draw_at + 8);
+  // The draw: three words of arguments before the jal, the fourth in its
+  // slot; then the pause test.
+  g::r(g::A0, u32(s32(step_model(seq, n))));
+  g::r(g::A1, rec + SEQ_POS);
+  g::r(g::A2, dr.fixed ? sp + 16 : kViewMatrix);
+  g::r(g::A3, u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
   g::charge(3);
-  if (paused()) return leave();
+  if (!g::call(kModelPacketParam, dr.draw_at)) return;
+  g::pc(dr.draw_at + 8);
+  g::charge(kDraw - 5);
+  if (paused()) {
+    gx::skips(kDrift + kScaling);  // the drift and the scaling
+    return leave();
+  }
   // Drift: velocity / period onto the offset, then onto the position.
   static constexpr u32 kTargets[6] = {SEQ_OFFSET, SEQ_OFFSET + 4, SEQ_OFFSET + 8, SEQ_POS, SEQ_POS + 4, SEQ_POS + 8};
   for (u32 k = 0; k < 6; ++k) {
-    const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * (k % 3));
-    const s32 q = div_with_checks(v, g::rds16(rec + DRAWN_DRIFT_PERIOD), dr.div_at + 64 * k);
+    const s32 q = drift_quotient(rec, k % 3, dr.div_at + 64 * k);
     g::wr32(rec + kTargets[k], g::rd32(rec + kTargets[k]) + u32(q));
   }
-  g::charge(1);
+  g::charge(1);  // the branch on the period flag, the last store in its slot
   if (g::r(dr.flag_reg) != 0) {
     for (u32 i = 0; i < 3; ++i) {
       const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * i);
       g::wr32(rec + DRAWN_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DRAWN_DRIFT_FACTOR)) >> 14));
     }
-    g::charge(15);
+    g::charge(kScaling);
+  } else {
+    gx::skips(kScaling);  // the scaling
   }
   leave();
 }

@@ -15,45 +15,59 @@ struct facing_blend {
   u32 start_at;   // jal of the start-frame draw
   u32 blend_at;   // jal of the blended draw
   u32 epilogue;
-  int range;         // the routine's words
-  int matrix_words;  // the draw matrix's step (0: not told, and no estimate charged)
+  u32 direction;  // the facing matrix's first word (facing only)
+  int scaling;    // the words of the scale factor and the nine elements
 };
 
-// The words of the steps, on the path that runs them (a call's moves and jal
-// pair among them; the step timing, written out at both places that run
-// it, 11). The split between the steps is an estimate: the description
-// gives only the range; what the steps' words leave of it is charged with
-// the prologue.
-constexpr int kHead = 3, kStartTest = 7, kBeforeStart = 4, kScale = 6, kElement = 10, kSearchHead = 2;
-constexpr int kModelTest = 3, kStartFrameTest = 4, kNextTest = 8, kPassBack = 3;
-constexpr int kPass = kModelTest + kStartFrameTest + kNextTest + kPassBack;
-constexpr int kEnd = 4, kTiming = 6 + 5, kStartDraw = 2 + kTiming + 3 + 2;
-constexpr int kWeight = 14, kDrawTest = 4, kSingle = 3 + 2, kBlend = 2 + 4 + 2;
-constexpr int kBetween = kWeight + kTiming + kDrawTest + kSingle + kBlend, kLeave = 2 + 2;
-int blend_steps(const facing_blend& fb) {
-  return kHead + kStartTest + kBeforeStart + fb.matrix_words + kScale + 9 * kElement + kSearchHead + kPass + kEnd +
-         kStartDraw + kBetween + kLeave;
-}
-// The step timing when not paused: the countdown's reload and the frame's
-// count are left out when the countdown does not wrap.
+// The words of the blocks both handlers lay out alike. The search's block:
+// its set-up (a2 := step 0 + 2), then a pass of the model test (3), the
+// test of f(n) = F (4), the tests 6.3 and 6.4 (9, the branch-likely of 6.3
+// never taken and its slot annulled) and the next step (3); out of the pass
+// the two step timings (14 each: the pause test, the countdown, the reload
+// and the count), the start-frame draw (6), the weight (12), the next
+// model's test (3) and the blended draw (9). Before it the release (4) and
+// the single draw (6), which the search's ways reach by branches.
+constexpr int kHead = 3, kStartTest = 7, kWaiting = 5, kViewCopy = 18, kFacing = 156;
+constexpr int kSetUp = 1, kModelTest = 3, kStartFrameTest = 4, kTests = 9, kNext = 3;
+constexpr int kPass = kModelTest + kStartFrameTest + kTests + kNext;
+constexpr int kTiming = 14, kStartDraw = 6, kWeight = 12, kNextModel = 3, kBlend = 9;
+constexpr int kOutOfPass = kTiming + kStartDraw + kWeight + kTiming + kNextModel + kBlend;
+constexpr int kRelease = 4, kSingle = 6, kLeave = 2 + 2;
+
+// The step timing: the pause test (3), then when not paused the countdown
+// (6) and, when it wraps, the reload and the frame's count (5).
 void timing(u32 rec) {
+  g::charge(3);
   if (paused()) {
-    gx::skips(kTiming);
+    gx::skips(kTiming - 3);  // the countdown
     return;
   }
-  if (((g::rd16(rec + SEQ_COUNTDOWN) - 1u) & 0x8000u) == 0) gx::skips(5);
+  if (((g::rd16(rec + SEQ_COUNTDOWN) - 1u) & 0x8000u) == 0) gx::skips(5);  // the reload and the count
   step_timing(rec);
 }
 
+// A draw through L_8000453C: a0 and a1 set before the jal, a2 in its slot,
+// then the branch to the epilogue.
+bool single_draw(u32 at, u32 model, u32 pos, u32 matrix) {
+  g::r(g::A0, model);
+  g::r(g::A1, pos);
+  g::r(g::A2, matrix);
+  g::charge(2);
+  if (!g::call(kModelPacket, at)) return false;
+  g::charge(2);
+  return true;
+}
+
 void run_facing_blend(const facing_blend& fb) {
+  const int matrix = fb.facing ? kFacing + kViewCopy : kViewCopy;
   gx::frame fr(fb.facing ? 80 : 64, fb.facing ? 72 : 56);
   const u32 sp = fr.sp(), d = sp + 24;
   const u32 rec = g::r(g::A0);
   g::r(fb.facing ? g::T1 : g::T4, rec);
-  g::charge(kHead + (fb.matrix_words != 0 ? fb.range - blend_steps(fb) : 0));
+  g::charge(kHead);
   auto leave = [&] {
     g::pc(fb.epilogue);
-    g::charge(2);  // the return is charged with the call
+    g::charge(kLeave - 2);  // the return is charged with the call
     fr.pop();
     g::ret();
   };
@@ -61,68 +75,88 @@ void run_facing_blend(const facing_blend& fb) {
   const s16 f0 = g::rds16(rec + SEQ_FRAME);
   g::charge(kStartTest);
   if (f0 < step_start(seq, 0)) {
-    g::charge(kBeforeStart);
-    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f0 + 1));
-    // Every step after the start test.
-    gx::skips(blend_steps(fb) - kHead - kStartTest - kBeforeStart - kLeave);
+    // The pause test, the count in the slot of the branch to the epilogue.
+    g::charge(3);
+    if (!paused()) {
+      g::wr16(rec + SEQ_FRAME, u16(f0 + 1));
+      g::charge(kWaiting - 3);
+    } else {
+      gx::skips(kWaiting - 3);  // the count
+    }
+    // the matrix, the scaling, the search and its draws, the release, the single draw
+    gx::skips(matrix + fb.scaling + kSetUp + kPass + kOutOfPass + kRelease + kSingle);
     return leave();
   }
-  gx::skips(kBeforeStart);
-  if (fb.facing)
-    facing_matrix(rec, d, sp + 48, {kFacing2Consts, kFacing2Consts + 4, kFacing2Consts + 8, kFacing2Consts + 12});
-  else
+  gx::skips(kWaiting);  // the waiting frame's count
+  if (fb.facing) {
+    const facing_layout at{.direction = fb.direction, .fallback = 0x298, .by_count = true};
+    facing_matrix(rec, d, sp + 48, {kFacing2Consts, kFacing2Consts + 4, kFacing2Consts + 8, kFacing2Consts + 12}, &at);
+  } else {
     copy_view_matrix(d);
-  // Every element scaled by the scale word times the constant.
-  const g::fs s = g::fs::cvt(g::rds32(rec + SEQ_PARAM)) * g::rdf(fb.scale);
-  g::charge(kScale);
-  // The nine elements are written out one after the other.
-  for (u32 k = 0; k < 9; ++k) {
-    g::wr16(d + 2 * k, u16(g::fs::trunc(g::fs::cvt(g::rds16(d + 2 * k)) * s)));
-    g::charge(kElement);
   }
-  g::charge(kSearchHead);
+  // Every element scaled by the scale word times the constant, written out
+  // one after the other.
+  const g::fs s = g::fs::cvt(g::rds32(rec + SEQ_PARAM)) * g::rdf(fb.scale);
+  for (u32 k = 0; k < 9; ++k) g::wr16(d + 2 * k, u16(g::fs::trunc(g::fs::cvt(g::rds16(d + 2 * k)) * s)));
+  g::charge(fb.scaling);
+  g::charge(kSetUp);
   for (s32 n = 0;; ++n) {
     g::charge(kModelTest);
     if (step_model(seq, n) < 0) {
       mark_release(rec);
-      g::charge(kEnd);
-      gx::skips(kPass - kModelTest + kStartDraw + kBetween);  // the pass's rest, both draws
+      g::charge(kRelease);
+      gx::skips(kPass - kModelTest + kOutOfPass + kSingle);  // the pass's rest, the ways out of it, the single draw
       return leave();
     }
     const s16 f = g::rds16(rec + SEQ_FRAME);
     const s16 s0 = step_start(seq, n);
     g::charge(kStartFrameTest);
     if (s0 == f) {
-      gx::skips(kPass - kModelTest - kStartFrameTest + kEnd + kBetween);  // the pass's rest, the end, the blend
-      g::charge(2);
+      // the pass's rest, the ways but the start frame's, the release, the single draw
+      gx::skips(kTests + kNext + kOutOfPass - kTiming - kStartDraw + kRelease + kSingle);
       timing(rec);
-      if (!gx::call3(kModelPacket, fb.start_at, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
+      if (!single_draw(fb.start_at, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
       return leave();
     }
     const s16 s1 = step_start(seq, n + 1);
-    g::charge(kNextTest);
-    if (s0 < f && f < s1) {
-      gx::skips(kPassBack + kEnd + kStartDraw);  // the branch back, the end, the start frame's draw
+    g::charge(3);
+    if (!(s0 < f)) {
+      // 6.3's branch-likely taken, its slot run, into the next step's branch back.
+      g::charge(2);
+      gx::skips(4 + 1);  // test 6.4 and the next step's first word
+      gx::loop_pass(2, kPass);
+      continue;
+    }
+    g::charge(1);
+    gx::skips(1);  // 6.3's annulled slot
+    g::charge(kTests - 5);
+    if (f < s1) {
+      gx::skips(kNext);  // the next step
+      // the start frame's ways, the release
+      gx::skips(kTiming + kStartDraw + kRelease);
       g::fs t = g::fs::cvt(s32(f) - s32(s0)) * g::rdf(fb.weight);
       t = t / g::fs::cvt(s32(s1) - s32(s0));
       const s32 w = g::fs::trunc(t);
       g::charge(kWeight);
       timing(rec);
-      g::charge(kDrawTest);
+      g::charge(kNextModel);
       if (step_model(seq, n + 1) < 0) {
-        gx::skips(kBlend);
-        if (!gx::call3(kModelPacket, fb.single_at, u32(s32(step_model(seq, n))), rec + SEQ_POS, d)) return;
+        gx::skips(kBlend);  // the blended draw
+        if (!single_draw(fb.single_at, u32(s32(step_model(seq, n))), rec + SEQ_POS, d)) return;
       } else {
-        gx::skips(kSingle);
+        gx::skips(kSingle);  // the single draw
         g::wr32(sp + 16, u32(s32(s16(w))));
+        g::r(g::A0, u32(s32(step_model(seq, n + 1))));
+        g::r(g::A1, u32(s32(step_model(seq, n))));
+        g::r(g::A2, rec + SEQ_POS);
+        g::r(g::A3, d);
+        g::charge(5);
+        if (!g::call(kBlendPacket, fb.blend_at)) return;
         g::charge(2);
-        if (!gx::call4(kBlendPacket, fb.blend_at, u32(s32(step_model(seq, n + 1))), u32(s32(step_model(seq, n))),
-                       rec + SEQ_POS, d))
-          return;
       }
       return leave();
     }
-    gx::loop_pass(kPassBack, kPass);
+    gx::loop_pass(kNext, kPass);
   }
 }
 
@@ -134,11 +168,11 @@ using namespace sequence_handlers;
 // Blending handler with the view matrix: a0 = record.
 GUEST_ROUTINE(800886E8, 80088A50) {
   run_facing_blend(
-      {false, kBlendScaleConst, kBlendWeightConst, 0x8008873Cu, 0x8008896Cu, 0x80088A28u, 0x80088A44u, 219, 18});
+      {false, kBlendScaleConst, kBlendWeightConst, 0x8008873Cu, 0x8008896Cu, 0x80088A28u, 0x80088A44u, 0, 94});
 }
 
 // Blending handler with the viewer-facing matrix: a0 = record.
 GUEST_ROUTINE(80088A54, 80089008) {
-  run_facing_blend(
-      {true, kBlend2ScaleConst, kBlend2WeightConst, 0x80088D18u, 0x80088F24u, 0x80088FE0u, 0x80088FFCu, 366, 0});
+  run_facing_blend({true, kBlend2ScaleConst, kBlend2WeightConst, 0x80088D18u, 0x80088F24u, 0x80088FE0u, 0x80088FFCu,
+                    0x80088A90u, 85});
 }

@@ -20,17 +20,31 @@ struct limit {
   s32 overrun = 0;
 };
 
+// The words of the steps on the path that runs them (an estimate: the
+// description gives only the range), and what they leave of the range
+// (281 words) charged with the centroid. A coordinate: its store and
+// test 7, its pull onto the limit 3. A squash: the overrun's test 3, the
+// factor 3 and its floor 1, each point's push 13 and the raise of a
+// negative push 1.
+constexpr int kHoldTest = 7, kPull = 3, kPoint = 2 * (kHoldTest + kPull);
+constexpr int kOverrunTest = 3, kFactor = 3, kFloor = 1, kPush = 13, kRaise = 1;
+constexpr int kSquashWords = kOverrunTest + kFactor + kFloor + 3 * (kPush + kRaise);
+constexpr int kTake = 24 + 3, kAnswer = 2, kBaseTurn = 24, kModel = 3 + 3, kLength = 7, kCall = 6 + 4 + 2 + 4;
+constexpr int kLeave = 9 + 2;
+
 // One coordinate of a found record into a point, pulled back onto the limit
 // when it lies beyond it in the limit's direction.
 void hold(u32 point_word, u32 value, limit& l) {
   g::wr32(point_word, value);
   const s32 d = s32((value - u32(l.at)) * u32(l.dir));
   gx::host_multiplies(1);  // the difference times the direction
-  g::charge(7 + 3);
+  g::charge(kHoldTest + 3);
   if (d > 0) {
     g::wr32(point_word, u32(l.at));
     l.overrun = s32(u32(l.overrun) + u32(d));
-    g::charge(3);
+    g::charge(kPull);
+  } else {
+    gx::skips(kPull);  // the pull onto the limit
   }
 }
 
@@ -41,17 +55,31 @@ void take_point(u32 pt, u32 found, limit& x, limit& z) {
 
 // The squash factor of an overrun, and the push of the three points' `axis`.
 s32 squash_and_push(const limit& l, u32 axis) {
-  g::charge(3);
-  if (l.overrun <= 0) return kUnitScale;
+  g::charge(kOverrunTest);
+  if (l.overrun <= 0) {
+    gx::skips(kSquashWords - kOverrunTest);  // the squash and the push
+    return kUnitScale;
+  }
   s32 f = s32(u32(kUnitScale) - 4u * u32(l.overrun));
-  if (f <= 0) f = 0;
+  g::charge(kFactor);
+  if (f <= 0) {
+    f = 0;
+    g::charge(kFloor);
+  } else {
+    gx::skips(kFloor);  // the factor's floor
+  }
   for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
     s32 p = s32(u32(kUnitScale - f) * u32(kPushSpan) * u32(l.dir));
-    if (p < 0) p += 16383;
+    gx::host_multiplies(1);  // the product by the direction (that by 1920 shifts and adds)
+    g::charge(kPush + 3);
+    if (p < 0) {
+      p += 16383;
+      g::charge(kRaise);
+    } else {
+      gx::skips(kRaise);  // the raise of a negative push
+    }
     p >>= 14;
     g::wr32(pt + axis, g::rd32(pt + axis) + u32(p));
-    gx::host_multiplies(1);  // the product by the direction (that by 1920 shifts and adds)
-    g::charge(14 + 3);
   }
   return f;
 }
@@ -61,6 +89,12 @@ s32 squash_and_push(const limit& l, u32 axis) {
 // a0 = record, a1 = draw word, a2/a3 = x limit and direction, stack words
 // +16/+20 = z limit and direction. v0 = 1 when both squashes reached 0.
 GUEST_ROUTINE(800F3624, 800F4424) {
+  const int search = find_by_id_words() + kAnswer;
+  const int after_model = 2 * kSquashWords + kFarthestWords + kLength + kStretchWords + kCall;
+  const int after_third = kPoint + kCommonYWords + kModel + after_model;
+  const int after_second = kPoint + search + after_third;
+  const int after_first = kBaseTurn + kPoint + search + after_second;
+  const int missing = 897 - (kTake + search + after_first + kLeave);
   const u32 rec = g::r(g::A0);
   const u32 word = g::r(g::A1);
   limit x{g::rs(g::A2), g::rs(g::A3)};
@@ -80,32 +114,54 @@ GUEST_ROUTINE(800F3624, 800F4424) {
     fr.restore(g::S3, 164);
     fr.restore(g::S4, 168);
     fr.pop();
-    g::charge(9);
+    g::charge(kLeave - 2);  // the return is charged with the call
     g::ret();
   };
 
   g::pc(0x800F3650u);
   u32 owner, parent;
-  if (take_record(rec, owner, parent) != TAKE_TAKEN) return leave(0);
+  switch (take_record(rec, owner, parent)) {
+    case TAKE_LEFT_ALONE:
+      gx::skips(kTake + search + after_first + missing);  // hangs on nothing: every step
+      return leave(0);
+    case TAKE_RELEASED:
+      gx::skips(3 + search + after_first + missing);  // the id block and every step after it
+      return leave(0);
+    case TAKE_NO_IDS:
+      gx::skips(search + after_first + missing);  // the searches, the points and the draw
+      return leave(0);
+    case TAKE_TAKEN:
+      break;
+  }
 
-  const auto search = [&](u32 id_at) {
+  const auto find = [&](u32 id_at) {
     const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
+    g::charge(kAnswer);
     return object_pool::pool_index(i);
   };
   g::pc(0x800F36C0u);
-  const s32 i1 = search(IDB_FIRST);
-  if (i1 < 0) return leave(0);
+  const s32 i1 = find(IDB_FIRST);
+  if (i1 < 0) {
+    gx::skips(after_first + missing);  // the points and the draw
+    return leave(0);
+  }
   const u32 r1 = object_pool::record(i1);
   base_turn(r1, sp + kBase);
   take_point(kPoint1, r1, x, z);
 
   g::pc(0x800F3900u);
-  const s32 i2 = search(IDB_SECOND);
-  if (i2 < 0) return leave(0);
+  const s32 i2 = find(IDB_SECOND);
+  if (i2 < 0) {
+    gx::skips(after_second + missing);  // the last two points and the draw
+    return leave(0);
+  }
   take_point(kPoint2, object_pool::record(i2), x, z);
   g::pc(0x800F3A80u);
-  const s32 i3 = search(IDB_THIRD);
-  if (i3 < 0) return leave(0);
+  const s32 i3 = find(IDB_THIRD);
+  if (i3 < 0) {
+    gx::skips(after_third + missing);  // the last point and the draw
+    return leave(0);
+  }
   take_point(kPoint3, object_pool::record(i3), x, z);
 
   g::pc(0x800F3C00u);
@@ -113,14 +169,24 @@ GUEST_ROUTINE(800F3624, 800F4424) {
 
   g::pc(0x800F3CA0u);
   s32 model;
-  if (drawn_model(rec, owner, model) != MODEL_DRAWN) return leave(0);
+  switch (drawn_model(rec, owner, model)) {
+    case MODEL_LOW:
+      gx::skips(3 + after_model + missing);  // the owner's flag and the draw
+      return leave(0);
+    case MODEL_HIDDEN:
+      gx::skips(after_model + missing);  // the draw
+      return leave(0);
+    case MODEL_DRAWN:
+      break;
+  }
 
   const s32 fx = squash_and_push(x, 0);
   const s32 fz = squash_and_push(z, 8);
 
   g::pc(0x800F3E00u);
+  g::charge(missing);
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
-  const u32 drawn = drawn_matrix(kConsts, q, sp + kChosen, sp + kBase, sp + kStretch, 7);
+  const u32 drawn = drawn_matrix(kConsts, q, sp + kChosen, sp + kBase, sp + kStretch, kLength);
 
   g::pc(0x800F43B0u);
   g::wr32(sp + 16, u32(fx));

@@ -30,7 +30,8 @@ fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen) {
   const fs q1 = offset(kPoint1, chosen);
   fs q = q1;
   u32 from = 0;
-  g::charge(6);
+  g::charge(3 + 3);  // the first compare and one of the second ones
+  gx::skips(3);      // the other second compare
   if (g::le(q3, q2)) {
     if (g::le(q1, q2)) from = off2, q = q2;
   } else if (g::le(q1, q3)) {
@@ -39,6 +40,8 @@ fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen) {
   if (from) {
     for (u32 i = 0; i < 3; ++i) g::wr32(chosen + 4 * i, g::rd32(from + 4 * i));
     g::charge(8);
+  } else {
+    gx::skips(8);  // the copy: point 1 stays the farthest
   }
   return q;
 }

@@ -26,31 +26,51 @@ constexpr point_limits kPoints[3] = {
 };
 
 // The z of a found record into its point, held below the ceiling; a z at or
-// below the floor adds its depth there to the overrun sum.
+// below the floor adds its depth there to the overrun sum. Its words (an
+// estimate): the z and its test 8, the ceiling 2, the floor's test 6, the
+// overrun 8.
+constexpr int kZTest = 8, kZCeiling = 2, kFloorTest = 6, kOverrun = 8;
+constexpr int kPointZ = kZTest + kZCeiling + kFloorTest + kOverrun;
 void point_z(const point_limits& p, u32 rec, s32& overrun) {
   g::wr32(p.at + 8, g::rd32(rec + PART_POS + 8));
   const fs z = fs::cvt(s32(g::rd32(p.at + 8)));
-  g::charge(8);
+  g::charge(kZTest);
   if (g::le(g::rdf(p.z_ceiling), z)) {
     g::wr32(p.at + 8, u32(kZAtCeiling));
-    g::charge(2);
+    g::charge(kZCeiling);
+  } else {
+    gx::skips(kZCeiling);  // the ceiling
   }
   const fs z2 = fs::cvt(s32(g::rd32(p.at + 8)));
   const fs floor = g::rdf(p.z_floor);
-  g::charge(6);
+  g::charge(kFloorTest);
   if (g::le(z2, floor)) {
     const fs depth = floor - z2;
     const fs sum = fs::cvt(overrun);
     overrun = fs::trunc(sum + depth);
     g::wr32(p.at + 8, u32(kZAtFloor));
-    g::charge(8);
+    g::charge(kOverrun);
+  } else {
+    gx::skips(kOverrun);  // the overrun
   }
 }
+
+// The words of the steps on the path that runs them (an estimate: the
+// description gives only the range), and what they leave of the range
+// (293 words) charged with the centroid.
+constexpr int kTake = 24 + 3, kAnswer = 2, kBaseTurn = 24, kXTest = 8, kXCeiling = 2, kModel = 3 + 3;
+constexpr int kSquashTest = 2, kSquash = 3, kSquashClamp = 1, kLength = 7, kCall = 6 + 4 + 2, kLeave = 7 + 2;
 
 }  // namespace
 
 // a0 = the record, a1 = the draw word.
 GUEST_ROUTINE(800F27D8, 800F34D8) {
+  const int search = find_by_id_words() + kAnswer;
+  const int after_model = kSquashTest + kSquash + kSquashClamp + kFarthestWords + kLength + kStretchWords + kCall;
+  const int after_third = kXTest + kXCeiling + kPointZ + kCommonYWords + kModel + after_model;
+  const int after_second = kPointZ + search + after_third;
+  const int after_first = kPointZ + kBaseTurn + search + after_second;
+  const int missing = 833 - (kTake + search + after_first + kLeave);
   const u32 rec = g::r(g::A0);
   const u32 word = g::r(g::A1);
   gx::frame fr(kFrame, 176);
@@ -65,19 +85,35 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
     fr.restore(g::S2, 168);
     fr.restore(g::S3, 172);
     fr.pop();
-    g::charge(7);
+    g::charge(kLeave - 2);  // the return is charged with the call
     g::ret();
   };
 
   g::pc(0x800F27F8u);
   u32 owner, parent;
-  if (take_record(rec, owner, parent) != TAKE_TAKEN) return leave();
+  switch (take_record(rec, owner, parent)) {
+    case TAKE_LEFT_ALONE:
+      gx::skips(kTake + search + after_first + missing);  // hangs on nothing: every step
+      return leave();
+    case TAKE_RELEASED:
+      gx::skips(3 + search + after_first + missing);  // the id block and every step after it
+      return leave();
+    case TAKE_NO_IDS:
+      gx::skips(search + after_first + missing);  // the searches, the points and the draw
+      return leave();
+    case TAKE_TAKEN:
+      break;
+  }
   s32 overrun = 0;
 
   // First record: point 1 and the base matrix.
   g::pc(0x800F2860u);
   const s32 i1 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
-  if (!object_pool::in_pool(i1)) return leave();
+  g::charge(kAnswer);
+  if (!object_pool::in_pool(i1)) {
+    gx::skips(after_first + missing);  // the points and the draw
+    return leave();
+  }
   const u32 r1 = object_pool::record(i1);
   g::pc(0x800F2960u);
   g::wr32(kPoint1, g::rd32(r1 + PART_POS));
@@ -87,21 +123,31 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   g::pc(0x800F2A20u);
   const s32 i2 =
       find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
-  if (!object_pool::in_pool(i2)) return leave();
+  g::charge(kAnswer);
+  if (!object_pool::in_pool(i2)) {
+    gx::skips(after_second + missing);  // the last two points and the draw
+    return leave();
+  }
   const u32 r2 = object_pool::record(i2);
   g::wr32(kPoint2, g::rd32(r2 + PART_POS));
   point_z(kPoints[1], r2, overrun);
 
   g::pc(0x800F2BC0u);
   const s32 i3 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
-  if (!object_pool::in_pool(i3)) return leave();
+  g::charge(kAnswer);
+  if (!object_pool::in_pool(i3)) {
+    gx::skips(after_third + missing);  // the last point and the draw
+    return leave();
+  }
   const u32 r3 = object_pool::record(i3);
   g::wr32(kPoint3, g::rd32(r3 + PART_POS));
   const fs x3 = fs::cvt(s32(g::rd32(kPoint3)));
-  g::charge(8);
+  g::charge(kXTest);
   if (g::le(g::rdf(kXCeiling3), x3)) {
     g::wr32(kPoint3, u32(kXAtCeiling));
-    g::charge(2);
+    g::charge(kXCeiling);
+  } else {
+    gx::skips(kXCeiling);  // the x ceiling
   }
   point_z(kPoints[2], r3, overrun);
 
@@ -111,19 +157,37 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   g::pc(0x800F2DA0u);
   s32 model;
-  if (drawn_model(rec, owner, model) != MODEL_DRAWN) return leave();
+  switch (drawn_model(rec, owner, model)) {
+    case MODEL_LOW:
+      gx::skips(3 + after_model + missing);  // the owner's flag and the draw
+      return leave();
+    case MODEL_HIDDEN:
+      gx::skips(after_model + missing);  // the draw
+      return leave();
+    case MODEL_DRAWN:
+      break;
+  }
 
   s32 squash = 0x4000;
+  g::charge(kSquashTest);
   if (overrun > 0) {
     squash = s32(0x4000u - 4u * u32(overrun));
-    if (squash <= 0) squash = 0;
+    g::charge(kSquash);
+    if (squash <= 0) {
+      squash = 0;
+      g::charge(kSquashClamp);
+    } else {
+      gx::skips(kSquashClamp);  // the squash's floor
+    }
+  } else {
+    gx::skips(kSquash + kSquashClamp);  // the squash
   }
-  g::charge(6);
 
   // Centroid, offsets and the farthest point.
   g::pc(0x800F2E00u);
+  g::charge(missing);
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
-  const u32 drawn = drawn_matrix({kT, kU, kV, kW}, q, sp + kChosen, sp + kBase, sp + kStretch, 7);
+  const u32 drawn = drawn_matrix({kT, kU, kV, kW}, q, sp + kChosen, sp + kBase, sp + kStretch, kLength);
 
   g::pc(0x800F3480u);
   g::wr32(sp + 16, u32(squash));

@@ -88,8 +88,11 @@ constexpr u32 kPoint1 = 0x802CEF20u, kPoint2 = 0x802CEEC0u, kPoint3 = 0x802CEF00
 // The centroid of the point globals (at `centroid`), the offsets of points
 // 2, 3 and 1 from it (at `off2`, `off3`, `chosen`) and their squared
 // lengths; the farthest offset (ties to point 2, then 3) ends up at
-// `chosen`. Returns its squared length.
+// `chosen`. Returns its squared length. Its words (an estimate): the
+// centroid 36, each offset 24, the first compare 3, each second compare 3
+// (one of them run), the copy of a farther offset 8.
 fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen);
+constexpr int kFarthestWords = 36 + 3 * 24 + 3 + 3 + 3 + 8;
 
 // A signed division by 3 as the compiler emits it: the high word of the
 // product with 0x55555556 minus the sign.
@@ -101,19 +104,31 @@ inline s32 div3(s32 sum) {
 
 // The common y of the three point globals: the owner's alternative y while
 // its draw flags have DRAWF_ALT_HEIGHT, else the id block's y word when it is not 0,
-// else the owner's y; the source is read again for each point.
+// else the owner's y; the source is read again for each point. Each point
+// (an estimate of its words): the flag's test 3, the alternative y 2, the
+// word's test 3 (the word taken when it is not 0), the owner's y 1, the
+// store 1, each way leaving out the others' words.
+constexpr int kCommonYFlag = 3, kCommonYAlt = 2, kCommonYWord = 3, kCommonYOwn = 1, kCommonYStore = 1;
+constexpr int kCommonYWords = 3 * (kCommonYFlag + kCommonYAlt + kCommonYWord + kCommonYOwn + kCommonYStore);
 inline void common_y(u32 rec, u32 owner) {
   for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
     u32 y;
+    g::charge(kCommonYFlag);
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
       y = g::rd32(owner + OBJ_ALT_HEIGHT);
+      g::charge(kCommonYAlt);
+      gx::skips(kCommonYWord + kCommonYOwn);  // the id block's word and the owner's y
     } else if (const u32 w = g::rd32(g::rd32(rec + STRETCHED_IDS) + IDB_Y); w != 0) {
       y = w;
+      g::charge(kCommonYWord);
+      gx::skips(kCommonYAlt + kCommonYOwn);  // the alternative and the owner's y
     } else {
       y = g::rd32(owner + OBJ_WORLD_POS + 4);
+      g::charge(kCommonYWord + kCommonYOwn);
+      gx::skips(kCommonYAlt);  // the alternative y
     }
     g::wr32(pt + 4, y);
-    g::charge(10);
+    g::charge(kCommonYStore);
   }
 }
 
