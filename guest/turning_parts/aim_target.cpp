@@ -86,8 +86,8 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     const int ran = T.by_selector ? 4 : 3;
     g::charge(ran);
-    gx::skips(span(T.kind, seam) - (ran - 1));  // the target's steps; the store runs in the seam's region
-    out.region_run = 1;
+    gx::skips(span(T.kind, seam) - 2);  // the target's steps; the rest runs in the seam's region
+    out.region_run = ran - 2;
     return true;
   }
   g::pc(T.kind);
@@ -102,6 +102,10 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       g::charge(span(T.player, T.object) - 20);
       gx::skips(20 + span(T.object, seam));  // the player's copy, the object, the hand-over
+      if (T.by_selector) {
+        g::charge(2);  // the jump and its store in the seam's region
+        out.region_run = 2;
+      }
       return true;
     }
     code = n;
@@ -141,7 +145,7 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
   g::charge(2);
   if (code < 0) {
     g::wr16(part + PART_TARGET_KEY, u16(code));
-    gx::skips(1);  // the old code's load
+    gx::skips(span(T.handover, seam) - 2);  // the old code's load, where it lies here
     return true;
   }
   out = {code, true, 0};

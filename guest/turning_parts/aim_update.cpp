@@ -24,18 +24,24 @@ u32 tilt_word(const aim_layout& A, const records& rec) {
   // Three fixed angles, else 0x1000 plus the source divided by 8 (rounded down).
   const s32 h = g::rds16(rec.part + TURNING_TILT);
   u32 a;
+  // Each path leaves out the jumps past the later tests and their slots
+  // and the tests it does not reach.
   if (h == 1) {
     a = 0x1155;
     g::charge(12);
+    gx::skips(13);  // the later tests, the rule
   } else if (h == 2) {
     a = 0x1222;
     g::charge(15);
+    gx::skips(2 + 8);  // the first jump, the third test and the rule
   } else if (h == 3) {
     a = 0x12AA;
     g::charge(17);
+    gx::skips(2 + 2 + 4);  // the first two jumps, the rule
   } else {
     a = 0x1000u + u32(s32(u32(g::rd16(rec.part + TURNING_TILT)) << 16) >> 19);
     g::charge(19);
+    gx::skips(2 + 2 + 2);  // the three jumps and their slots
   }
   g::charge(5);
   return a;
@@ -130,32 +136,33 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
   g::charge(span(pc_point, pc_end));
 }
 
-// The words of steps 1 and 2 (the seam's region up to the aim progress): the
-// seam's test and its store 2, the new target's step (its test and end 7 and
-// each of its two sides half of the rest) and the store reached from the
-// first phase's way out 1. The split of the new target's step is an estimate.
-bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found, int region_run) {
+// The words of the seam's region up to the aim progress: the old code's load
+// where it lies there (`load_in_region`), the seam's test and its store 2,
+// the new target's step 25 (its test and end 7 and each of its two sides 9,
+// an estimate of the split) and what the first phase's ways out reach.
+bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found, int region_run,
+                bool load_in_region) {
   const u32 part = rec.part, owner = rec.owner;
   auto c = [&A](u32 k) { return g::rdf(A.consts + 4 * k); };
   const fs zero{};
 
   // Steps 1 and 2: a new target restarts the approach, from the target itself
   // while the part does not aim yet, else from the aim point.
-  const int region = span(A.seam, A.progress), side = (region - 10) / 2;
+  const int region = span(A.seam, A.progress), load = load_in_region ? 1 : 0;
   if (found) {
     g::pc(A.seam);
     const s32 old = g::rds16(part + PART_TARGET_KEY);
     g::r(g::V0, u32(old));
     if (old == code) {
       g::wr16(part + PART_TARGET_KEY, u16(code));
-      g::charge(3);           // the old code's load, the test and its store
-      gx::skips(region - 2);  // the new target's step
+      g::charge(3);                  // the old code's load, the test and its store
+      gx::skips(region - load - 2);  // the new target's step
     } else {
       g::pc(A.change);
       restart_approach(part, A.consts);
       g::wr16(part + PART_TARGET_KEY, u16(code));
-      g::charge(1 + 1 + 7 + side);              // the load, the test, the step and one side
-      gx::skips(1 + (region - 10 - side) + 1);  // the annulled store, the other side, the way-out store
+      g::charge(1 + 1 + 7 + 9);              // the load, the test, the step and one side
+      gx::skips(region - load - 1 - 7 - 9);  // the annulled store, the other side, the ways out's words
     }
   } else {
     gx::skips(region - region_run);  // the first phase's way out ran the rest
@@ -336,7 +343,9 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
 bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& rec, u32 sp) {
   target t;
   if (!family_target(T, rec, A.seam, t)) return false;
-  if (!aim_update(A, rec, sp, t.code, t.found, t.region_run)) return false;
+  // The old code's load lies in the second phase where the hand-over has
+  // only its branch and delay slot.
+  if (!aim_update(A, rec, sp, t.code, t.found, t.region_run, span(T.handover, A.seam) == 2)) return false;
   return draw_part(A, rec, sp);
 }
 
