@@ -10,32 +10,61 @@ using namespace flights;
 namespace {
 
 constexpr launch_block kBlocks[5] = {
-    {0x802C0C08u, 0x802C0C0Cu, 0x802C0C18u, 25, kFreeFlight, false, 0x80071968u, 0x800719C8u, 0x80071D74u},
-    {0x802C0C24u, 0x802C0C28u, 0x802C0C34u, 25, kFreeFlight, false, 0x80071B60u, 0x80071BC0u, 0x80071D74u},
-    {0x802C0C40u, 0x802C0C44u, 0x802C0C50u, 25, kTimedFlight, true, 0x80071E7Cu, 0x80071EDCu, 0x800720D8u},
-    {0x802C0C5Cu, 0x802C0C60u, 0x802C0C6Cu, 35, kSpinFlight, false, 0x800721E0u, 0x80072240u, 0x800723F4u},
-    {0x802C0C78u, 0x802C0C7Cu, 0x802C0C88u, 25, kPlainFlight, false, 0x800724FCu, 0x8007255Cu, 0x80072710u},
+    {0x802C0C08u, 0x802C0C0Cu, 0x802C0C18u, 25, kFreeFlight, false, 0x80071968u, 0x800719C8u, 0x80071D74u, TAIL_FIRST},
+    {0x802C0C24u, 0x802C0C28u, 0x802C0C34u, 25, kFreeFlight, false, 0x80071B60u, 0x80071BC0u, 0x80071D74u, TAIL_SECOND},
+    {0x802C0C40u, 0x802C0C44u, 0x802C0C50u, 25, kTimedFlight, true, 0x80071E7Cu, 0x80071EDCu, 0x800720D8u, TAIL_OWN},
+    {0x802C0C5Cu, 0x802C0C60u, 0x802C0C6Cu, 35, kSpinFlight, false, 0x800721E0u, 0x80072240u, 0x800723F4u, TAIL_OWN},
+    {0x802C0C78u, 0x802C0C7Cu, 0x802C0C88u, 25, kPlainFlight, false, 0x800724FCu, 0x8007255Cu, 0x80072710u, TAIL_OWN},
 };
 
-// The launch block a table word (or an interior entry) names: 0-4, -1 none.
-int block_of(u32 word) {
+// The routine's 1,252 words by the addresses its description gives: the
+// entry, the link tests and the carrying 252 (0x80071404-0x800717F0), the
+// link's cut 1, the pause test, the countdown, the launch step and the kind
+// switch 30 (0x800717F8-0x8007186C), the launch blocks 1a, 1b and their
+// shared tail 325, block 2 217, blocks 3 and 4 199 each, the release 4, the
+// waiting path 18 and the common exit 7. The split of the first stretch is
+// an estimate: the frame 6, the index 3, the parent's address 6, its flags'
+// test 4, its kind's tests 6, a kind-2 parent's linked test 7 and a copy of
+// the carrying for each kind of parent, 110 words each (17 more than its
+// operations); of the second, the countdown 6 (one more than its
+// operations). A path entered at the start declares the words it leaves out.
+constexpr int kCarryWords = 252, kCopyWords = 110, kBlockWords = 940, kReleaseWords = 4, kWaitWords = 18;
+constexpr int kRegionWords[5] = {325, 325, 217, 199, 199};  // each block's words (1a and 1b: both and the tail)
+
+// The launch block a table word (or an interior entry) names: 0-4, -1 none;
+// `before` 1 for the empty delay slot just before a block, which runs on.
+int block_of(u32 word, int* before = nullptr) {
+  int b = -1, e = 0;
   switch (word) {
     case 0x80071870u:
-      return 0;
+      b = 0;
+      break;
     case 0x80071A68u:
-      return 1;
+      b = 1;
+      break;
     case 0x80071D80u:
+      e = 1;
+      [[fallthrough]];
     case 0x80071D84u:
-      return 2;
+      b = 2;
+      break;
     case 0x800720E4u:
+      e = 1;
+      [[fallthrough]];
     case 0x800720E8u:
-      return 3;
+      b = 3;
+      break;
     case 0x80072400u:
+      e = 1;
+      [[fallthrough]];
     case 0x80072404u:
-      return 4;
+      b = 4;
+      break;
     default:
-      return -1;
+      break;
   }
+  if (before) *before = e;
+  return b;
 }
 
 // Common exit: ra, s1, s0 and f20 back from the frame.
@@ -46,12 +75,13 @@ void leave(u32 sp) {
   g::r(g::S0, g::rd32(sp + 32));
   g::f(20, g::rdf(sp + 48));
   g::r(g::SP, sp + 56);
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }
 
-void run_block(int b, u32 rec, u32 sp) {
+void run_block(int b, int before, u32 rec, u32 sp) {
   static constexpr u32 kEntry[5] = {0x80071870u, 0x80071A68u, 0x80071D84u, 0x800720E8u, 0x80072404u};
+  g::charge(before);  // the empty word before the block
   g::pc(kEntry[b]);
   if (!launch(rec, kBlocks[b])) return;
   leave(sp);
@@ -70,12 +100,21 @@ void release(u32 rec, u32 sp) {
 // carries).
 bool carries(u32 p) {
   g::charge(4);
-  if (g::rd16(p + REC_FLAGS) & kReleaseBit) return false;
+  if (g::rd16(p + REC_FLAGS) & kReleaseBit) {
+    gx::skips(6 + 7);  // the kind's tests, the linked test
+    return false;
+  }
   const s16 kind = g::rds16(p + REC_KIND);
   g::charge(6);
-  if (kind == 1) return (g::rd32(p + OBJ_STATE_FLAGS) & kCarryStop) == 0;
-  if (kind != 2) return false;
-  g::charge(6);
+  if (kind == 1) {
+    gx::skips(7);  // the linked test
+    return (g::rd32(p + OBJ_STATE_FLAGS) & kCarryStop) == 0;
+  }
+  if (kind != 2) {
+    gx::skips(7);  // the linked test
+    return false;
+  }
+  g::charge(7);
   const s16 linked = g::rds16(p + PART_OWNER);
   if (!object_pool::in_pool(linked)) return false;
   return (g::rd32(object_pool::record(linked) + OBJ_STATE_FLAGS) & kCarryStop) == 0;
@@ -106,6 +145,7 @@ void carry(u32 rec, u32 p, u32 sp) {
     g::wrf(rec + FLIGHT_FPOS + 4 * j, cvt(w[j]));
     g::charge(3);
   }
+  g::charge(17);
 }
 
 }  // namespace
@@ -114,7 +154,11 @@ void carry(u32 rec, u32 p, u32 sp) {
 // instructions before three of them), reached through the kind table.
 GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071D84u, 0x800720E4u, 0x800720E8u,
               0x80072400u, 0x80072404u) {
-  if (pc != 0x80071404u) return run_block(block_of(pc), g::r(g::S0), g::r(g::SP));
+  if (pc != 0x80071404u) {
+    int before = 0;
+    const int b = block_of(pc, &before);
+    return run_block(b, before, g::r(g::S0), g::r(g::SP));
+  }
   const u32 rec = g::r(g::A0);
   gx::frame fr(56, 40);
   fr.keep(g::S1, 36);
@@ -134,23 +178,30 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
     g::r(g::A0, p);
     g::charge(6);
     if (carries(p)) {
+      gx::skips(kCopyWords + 1);  // the other kind's carrying, the link's cut
       g::pc(0x800714B0u);
       carry(rec, p, sp);
     } else {
+      gx::skips(2 * kCopyWords);  // the carrying
       g::pc(0x800717F4u);
       g::wr16(rec + FLIGHT_PARENT, 0xFFFF);
       g::charge(1);
     }
   } else {
+    gx::skips(kCarryWords - 6 - 3 + 1);  // the link's tests, the carrying, the cut
     g::r(g::A0, u32(s32(i)));
   }
 
   g::pc(0x800717F8u);
   g::charge(3);
-  if (paused()) return leave(sp);
+  if (paused()) {
+    gx::skips(30 - 3 + kBlockWords + kReleaseWords + kWaitWords);  // the countdown to the exit
+    return leave(sp);
+  }
   add16(rec + FLIGHT_COUNTDOWN, 0xFFFFu);
-  g::charge(5);
+  g::charge(6);
   if (g::rds16(rec + FLIGHT_COUNTDOWN) > 0) {
+    gx::skips(12 + 4 + 5 + kBlockWords + kReleaseWords);  // the launch, the switch, the blocks, the release
     // Waiting path.
     g::pc(0x80072730u);
     add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
@@ -166,14 +217,24 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
   }
   const u32 k = u32(s32(s16(u16(g::rd16(rec + REC_KIND) - 6))));
   g::charge(4);
-  if (k >= 6) return release(rec, sp);
+  if (k >= 6) {
+    gx::skips(5 + kBlockWords + kWaitWords);  // the table's jump, the blocks, the waiting path
+    return release(rec, sp);
+  }
   g::pc(0x8007185Cu);
   const u32 word = g::rd32(kCarriedTable + 4 * k);
   g::r(g::V1, k);
   g::r(g::V0, word);
   g::charge(5);
-  const int b = block_of(word);
-  if (b >= 0) return run_block(b, rec, sp);
-  if (word == 0x80072720u) return release(rec, sp);
+  int before = 0;
+  const int b = block_of(word, &before);
+  if (b >= 0) {
+    gx::skips(kBlockWords - kRegionWords[b] - before + kReleaseWords + kWaitWords);  // the other blocks
+    return run_block(b, before, rec, sp);
+  }
+  if (word == 0x80072720u) {
+    gx::skips(kBlockWords + kWaitWords);  // the blocks, the waiting path
+    return release(rec, sp);
+  }
   g::jump(word);  // any other table word: the core's computed jump
 }

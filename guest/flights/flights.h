@@ -108,6 +108,8 @@ void draw_matrix(u32 rec, u32 at);
 bool draw_model(u32 rec, u32 mat, u32 site);
 
 // The launch that aims a carried record and installs its flight handler.
+// Blocks 1a and 1b end in a shared tail after the distance's test.
+enum launch_tail { TAIL_OWN, TAIL_FIRST, TAIL_SECOND };
 struct launch_block {
   u32 distance;            // per-frame distance
   u32 elevation, heading;  // multiplier, divisor, threshold each
@@ -115,6 +117,7 @@ struct launch_block {
   u32 handler;
   bool speed;  // stores the speed +80
   u32 elevation_site, heading_site, handler_site;
+  launch_tail tail;
 };
 bool launch(u32 rec, const launch_block& b);
 

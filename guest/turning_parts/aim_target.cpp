@@ -10,6 +10,7 @@ void init_aim(const init_layout& I, u32 part) {
   g::pc(I.pc);
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
+    gx::skips(span(I.pc, I.next) - 3);  // the set-up's stores
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -48,9 +49,15 @@ void take_target(u32 part, u32 from) {
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_TARGET + 4 * k, g::rd32(from + 4 * k));
 }
 
-bool family_target(const target_layout& T, const records& rec, target& out) {
+// Each way out declares the words of the first phase it leaves out (up to
+// the seam) and tells how many words of the new target's step (the seam's
+// region) it runs: the store of the aim switch's way out, the jump and store
+// of the lookup's. The split of the words between the steps is an estimate:
+// the found object's copy and code 8 words, the ways out after the aim
+// switch and the lookup two words each before the second phase.
+bool family_target(const target_layout& T, const records& rec, u32 seam, target& out) {
   const u32 part = rec.part, owner = rec.owner;
-  out = {-1, false};
+  out = {-1, false, 0};
   init_aim(T.init, part);
 
   // The aim switch and the kind of target.
@@ -77,7 +84,10 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     // No target this frame.
     g::r(g::V0, 0xFFFFFFFFu);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-    g::charge(T.by_selector ? 4 : 3);
+    const int ran = T.by_selector ? 4 : 3;
+    g::charge(ran);
+    gx::skips(span(T.kind, seam) - 2);  // the target's steps; the rest runs in the seam's region
+    out.region_run = ran - 2;
     return true;
   }
   g::pc(T.kind);
@@ -91,6 +101,11 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
       g::r(g::A0, 0xFFFFFFFFu);
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       g::charge(span(T.player, T.object) - 20);
+      gx::skips(20 + span(T.object, seam));  // the player's copy, the object, the hand-over
+      if (T.by_selector) {
+        g::charge(2);  // the jump and its store in the seam's region
+        out.region_run = 2;
+      }
       return true;
     }
     code = n;
@@ -98,13 +113,17 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     if (g::rds16(owner + TURNING_SELECT) & 0x8000) code = 1 - code;
     take_target(part, player_record::record(u32(code)));
     g::charge(span(T.player, T.object));
+    gx::skips(span(T.object, T.handover));  // the object target
   } else {
+    gx::skips(span(T.player, T.object));  // the player target
     g::pc(T.object);
     s32 idx;
     if (!find_object(id, T.object_call, idx)) return false;
     if (idx < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(idx));
-      g::charge(2);
+      g::charge(2 + 2);                         // the way out, then the jump and its store in the seam's region
+      gx::skips(span(T.object, seam) - 7 - 2);  // the object's copy, the hand-over
+      out.region_run = 2;
       out.code = idx;
       return true;
     }
@@ -112,10 +131,12 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
       take_target(part, r + OBJ_WORLD_POS);
       code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OBJ_TARGET_ID)))) + 2;
+      g::charge(span(T.object, T.handover) - 7);
     } else {
       code = -1;
+      g::charge(span(T.object, T.handover) - 7 - 8);
+      gx::skips(8);  // the copy and the code
     }
-    g::charge(span(T.object, T.handover) - 7);
   }
 
   // The hand-over to the aim update.
@@ -124,9 +145,10 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
   g::charge(2);
   if (code < 0) {
     g::wr16(part + PART_TARGET_KEY, u16(code));
+    gx::skips(span(T.handover, seam) - 2);  // the old code's load, where it lies here
     return true;
   }
-  out = {code, true};
+  out = {code, true, 0};
   return true;
 }
 

@@ -24,18 +24,24 @@ u32 tilt_word(const aim_layout& A, const records& rec) {
   // Three fixed angles, else 0x1000 plus the source divided by 8 (rounded down).
   const s32 h = g::rds16(rec.part + TURNING_TILT);
   u32 a;
+  // Each path leaves out the jumps past the later tests and their slots
+  // and the tests it does not reach.
   if (h == 1) {
     a = 0x1155;
     g::charge(12);
+    gx::skips(13);  // the later tests, the rule
   } else if (h == 2) {
     a = 0x1222;
     g::charge(15);
+    gx::skips(2 + 8);  // the first jump, the third test and the rule
   } else if (h == 3) {
     a = 0x12AA;
     g::charge(17);
+    gx::skips(2 + 2 + 4);  // the first two jumps, the rule
   } else {
     a = 0x1000u + u32(s32(u32(g::rd16(rec.part + TURNING_TILT)) << 16) >> 19);
     g::charge(19);
+    gx::skips(2 + 2 + 2);  // the three jumps and their slots
   }
   g::charge(5);
   return a;
@@ -67,7 +73,13 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
 
   g::pc(A.tilt_step + 0xE0);
   const fs m = length_of_words(sp + 64);
-  if (g::le(m, fs{})) {
+  // Each path leaves out the root's or the zero's word of the length's guard,
+  // and the other side: the identity's 12 words or the rotation's 120 (an
+  // estimate of the split).
+  const bool flat = g::le(m, fs{});
+  const int left = 1 + (flat ? 120 : 12);
+  gx::skips(left);
+  if (flat) {
     store_identity(sp + 104);
   } else {
     g::pc(A.tilt_step + 0x130);
@@ -87,7 +99,7 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
     g::wr32(sp + 92 + 4 * j, u32(fs::trunc(b + (dz * e2))));
   }
   for (u32 j = 0; j < 3; ++j) g::wrf(sp + 48 + 4 * j, fs::cvt(g::rds32(sp + 92 + 4 * j)));
-  g::charge(span(A.tilt_step, A.facing));
+  g::charge(span(A.tilt_step, A.facing) - left);
 }
 
 }  // namespace
@@ -104,8 +116,13 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
   g::pc(pc_progress);
   const fs t = g::rdf(part + PART_AIM_BLEND) + c(0);
   g::wrf(part + PART_AIM_BLEND, t);
-  if (g::lt(c(1), t)) g::wrf(part + PART_AIM_BLEND, c(1));
-  g::charge(span(pc_progress, pc_point));
+  if (g::lt(c(1), t)) {
+    g::wrf(part + PART_AIM_BLEND, c(1));
+    g::charge(span(pc_progress, pc_point));
+  } else {
+    g::charge(span(pc_progress, pc_point) - 1);
+    gx::skips(1);  // the limit's store, the annulled delay slot
+  }
 
   g::pc(pc_point);
   fs p = g::rdf(part + PART_AIM_BLEND);
@@ -119,26 +136,36 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
   g::charge(span(pc_point, pc_end));
 }
 
-bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found) {
+// The words of the seam's region up to the aim progress: the old code's load
+// where it lies there (`load_in_region`), the seam's test and its store 2,
+// the new target's step 25 (its test and end 7 and each of its two sides 9,
+// an estimate of the split) and what the first phase's ways out reach.
+bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found, int region_run,
+                bool load_in_region) {
   const u32 part = rec.part, owner = rec.owner;
   auto c = [&A](u32 k) { return g::rdf(A.consts + 4 * k); };
   const fs zero{};
 
   // Steps 1 and 2: a new target restarts the approach, from the target itself
   // while the part does not aim yet, else from the aim point.
+  const int region = span(A.seam, A.progress), load = load_in_region ? 1 : 0;
   if (found) {
     g::pc(A.seam);
     const s32 old = g::rds16(part + PART_TARGET_KEY);
     g::r(g::V0, u32(old));
     if (old == code) {
       g::wr16(part + PART_TARGET_KEY, u16(code));
-      g::charge(3);
+      g::charge(3);                  // the old code's load, the test and its store
+      gx::skips(region - load - 2);  // the new target's step
     } else {
       g::pc(A.change);
       restart_approach(part, A.consts);
       g::wr16(part + PART_TARGET_KEY, u16(code));
-      g::charge(span(A.seam, A.progress) / 2 + 2);
+      g::charge(1 + 1 + 7 + 9);              // the load, the test, the step and one side
+      gx::skips(region - load - 1 - 7 - 9);  // the annulled store, the other side, the ways out's words
     }
+  } else {
+    gx::skips(region - region_run);  // the first phase's way out ran the rest
   }
 
   // Steps 3 and 4: the aim progress advances and the aim point follows it.
@@ -167,13 +194,18 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::r(g::T1, part + PART_AIM_DIR);
   const fs len = length(d[0], d[1], d[2]);
   g::r(flag_reg, 0);
-  g::charge(span(A.vector, A.inverse));
+  g::charge(span(A.vector, A.inverse) - 1);
+  gx::skips(1);                                              // the root's or the zero's word of the length's guard
+  if (g::le(len, zero)) gx::skips(span(A.inverse, A.rise));  // the tilt and the facing test
   if (!g::le(len, zero)) {
     g::pc(A.inverse);
     const fs inv = c(4) / len;
     g::f(24, inv);
     g::charge(span(A.inverse, A.tilt_step));
-    if (angle & 0xFFFFu) tilt(A, rec, sp, angle, inv);
+    if (angle & 0xFFFFu)
+      tilt(A, rec, sp, angle, inv);
+    else
+      gx::skips(span(A.tilt_step, A.facing));  // the tilt
 
     g::pc(A.facing);
     const fs vx = g::rdf(sp + 48), vy = g::rdf(sp + 52), vz = g::rdf(sp + 56);
@@ -192,11 +224,17 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
       for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_DIR + 4 * k, g::rd32(sp + 48 + 4 * k));
     }
     g::r(flag_reg, accepted ? 1u : 0u);
-    g::charge(span(A.facing, A.rise));
+    // The accepted side's copy and flag, 7 words (an estimate).
+    g::charge(span(A.facing, A.rise) - (accepted ? 0 : 7));
+    if (!accepted) gx::skips(7);
   }
 
   // Step 10: the aim weight rises while a live target is faced, else falls.
   g::pc(A.rise);
+  // The test 4 words and each side half of the rest (an estimate), its
+  // limit's store in the delay slot of a branch-likely.
+  const int way = (span(A.rise, A.reorient) - 4) / 2;
+  bool limited;
   bool rise;
   if (A.weight == WEIGHT_PARENT_FLAG)
     rise = g::rds16(rec.parent + PART_AIM_HELD) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
@@ -206,20 +244,24 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIM_HELD, 1);
     const fs w = g::rdf(part + PART_AIM_WEIGHT) + c(9);
     g::wrf(part + PART_AIM_WEIGHT, w);
-    if (g::lt(c(10), w)) g::wrf(part + PART_AIM_WEIGHT, c(10));
+    limited = g::lt(c(10), w);
+    if (limited) g::wrf(part + PART_AIM_WEIGHT, c(10));
   } else {
     if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIM_HELD, 0);
     const fs w = g::rdf(part + PART_AIM_WEIGHT) - c(11);
     g::wrf(part + PART_AIM_WEIGHT, w);
-    if (g::lt(w, zero)) g::wrf(part + PART_AIM_WEIGHT, zero);
+    limited = g::lt(w, zero);
+    if (limited) g::wrf(part + PART_AIM_WEIGHT, zero);
   }
-  g::charge(span(A.rise, A.reorient) / 2 + 4);
+  g::charge(4 + way - (limited ? 0 : 1));
+  gx::skips(span(A.rise, A.reorient) - 4 - way + (limited ? 0 : 1));  // the other side, an annulled store
 
   // Step 11: the world matrix turned toward the aim direction by the weight.
   g::pc(A.reorient);
   g::r(g::A0, part + PART_MATRIX);
   if (!g::lt(zero, g::rdf(part + PART_AIM_WEIGHT))) {
     g::charge(5);
+    gx::skips(span(A.reorient, A.choice) - 5);  // the turn and its copy
     return true;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 48 + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
@@ -235,6 +277,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     g::charge(span(A.turn_call + 8, A.choice));
   } else {
     g::charge(2);
+    gx::skips(span(A.turn_call + 8, A.choice) - 2);  // the copy
   }
   return true;
 }
@@ -242,26 +285,40 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
 bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
   const u32 part = rec.part, owner = rec.owner;
   g::pc(A.choice);
+  const int choice = span(A.choice, A.draw), draw = span(A.draw, A.draw_call + 8);
   const s32 d = g::rds16(owner + OBJ_DRAW_SELECT);
   if (d < 0) {
     g::charge(4);
+    gx::skips(choice - 4 + draw);  // the model's choice, the draw
     return true;
   }
   s32 m = g::rds16(part + PART_MODEL);
   if (m < kFirstModel) {
     g::charge(7);
+    gx::skips(choice - 7 + draw);  // the second model's choice, the draw
     return true;
   }
+  // The second model's test 4 words, its move in the delay slot of a
+  // branch-likely (an estimate of the split).
   if (d > 0) {
     const s32 alt = g::rds16(part + PART_MODEL_ALT);
-    if (alt >= kFirstModel) m = alt;
+    if (alt >= kFirstModel) {
+      m = alt;
+      g::charge(choice);
+    } else {
+      g::charge(choice - 1);
+      gx::skips(1);  // the annulled move
+    }
+  } else {
+    g::charge(choice - 4);
+    gx::skips(4);  // the second model's test
   }
-  g::charge(span(A.choice, A.draw));
 
   g::pc(A.draw);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(span(A.draw, A.alt_call + 8) - 5);
+    gx::skips(draw - span(A.draw, A.alt_call + 8) - 2);                           // the other builders
     if (!gx::call3(kModelPacketAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
@@ -271,19 +328,24 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(span(A.draw, A.third_call + 8) - 9);
+    gx::skips(draw - (span(A.draw, A.third_call + 8) - 2));  // the second builder's call, the plain one
     if (!gx::call3(kModelPacketThird, A.third_call, u32(m), pos, mat))
       return false;  // model packet with two prefix values
     g::charge(2);
     return true;
   }
-  g::charge(A.third_call ? span(A.draw, A.draw_call + 8) - 17 : span(A.draw, A.draw_call + 8) - 9);
+  const int ran = A.third_call ? draw - 17 : draw - 9;
+  g::charge(ran);
+  gx::skips(draw - (ran + 5));                                    // the other builders' calls
   return gx::call3(kModelPacket, A.draw_call, u32(m), pos, mat);  // model packet
 }
 
 bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& rec, u32 sp) {
   target t;
-  if (!family_target(T, rec, t)) return false;
-  if (!aim_update(A, rec, sp, t.code, t.found)) return false;
+  if (!family_target(T, rec, A.seam, t)) return false;
+  // The old code's load lies in the second phase where the hand-over has
+  // only its branch and delay slot.
+  if (!aim_update(A, rec, sp, t.code, t.found, t.region_run, span(T.handover, A.seam) == 2)) return false;
   return draw_part(A, rec, sp);
 }
 

@@ -89,19 +89,24 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
                                 .owner_reg = L.owner_reg,
                                 .parent_reg = L.parent_reg,
                                 .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
-                               part, &rec.owner, &rec.parent))
+                               part, &rec.owner, &rec.parent)) {
+    // A record outside the pool leaves before the merge; a released one after it.
+    gx::skips(rec.owner == 0 ? span(L.related, L.epilogue) : span(L.drive, L.epilogue));
     return FINISH;
+  }
   const u32 owner = rec.owner;
 
   g::pc(L.drive);
   const s32 st = g::rds16(owner + OBJ_FRAME_STATE);
   if (st == 0) {
     g::charge(4);
+    gx::skips(span(L.drive, L.park) - 4 + span(L.open, L.epilogue));  // the other states, all after the pose
     park(L, part);
     return FINISH;
   }
   if (st == 1) {
     g::charge(6);
+    gx::skips(span(L.drive, L.park) - 6 + span(L.park, L.open));  // the last state's test, the parking
     g::pc(L.open);
     const s32 t = pose_maths::track_number(part, owner);
     g::r(g::A0, g::rd32(owner + OBJ_TRACK_BANK));
@@ -119,10 +124,13 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
         g::wr16(owner + TURNING_SELECT, u16(g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER));
       g::charge(span(L.restart, L.eval));
     } else {
-      g::charge(L.restart_likely ? span(L.restart, L.eval) - 1 : 4);
+      const int ran = L.restart_likely ? span(L.restart, L.eval) - 1 : 4;
+      g::charge(ran);
+      gx::skips(span(L.restart, L.eval) - ran);  // the restart's stores
     }
   } else {
     g::charge(span(L.drive, L.park));
+    gx::skips(span(L.park, L.eval));  // the parking, the track's open
   }
 
   g::pc(L.eval);
@@ -134,7 +142,12 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // the track's values at the owner's frame
 
   g::pc(L.mirror);
-  g::charge(pose_maths::mirror_track(part, owner) ? span(L.mirror, L.base) : 4);
+  if (pose_maths::mirror_track(part, owner)) {
+    g::charge(span(L.mirror, L.base));
+  } else {
+    g::charge(4);
+    gx::skips(span(L.mirror, L.base) - 4);  // the three negations
+  }
 
   // The base transform: the parent's, or the owner's own when it is the parent.
   g::pc(L.base);

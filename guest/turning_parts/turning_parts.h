@@ -130,10 +130,12 @@ struct target_layout {
   bool by_selector;
 };
 struct target {
-  s32 code;    // this frame's code; < 0: none (PART_TARGET_KEY already written)
-  bool found;  // a target was found: the seam with code >= 0
+  s32 code;        // this frame's code; < 0: none (PART_TARGET_KEY already written)
+  bool found;      // a target was found: the seam with code >= 0
+  int region_run;  // without one: the words of the new target's step its way out ran
 };
-bool family_target(const target_layout& T, const records& rec, target& out);
+// `seam`: where the second phase begins.
+bool family_target(const target_layout& T, const records& rec, u32 seam, target& out);
 
 FS_SEQUENCED(length);
 // ---- aim rotations -------------------------------------------------------------------------------
@@ -182,7 +184,10 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end);
 // Steps 1 to 11 of the aim update: target change (`code` >= 0) or none
 // (code < 0: PART_TARGET_KEY already written), aim progress and point, aim vector and
 // tilt, facing test, aim weight and re-orientation.
-bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found);
+// `region_run`: without a target, the words of steps 1 and 2 the first
+// phase's way out ran; `load_in_region`: the old code's load lies there.
+bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found, int region_run = 0,
+                bool load_in_region = false);
 // Steps 12 and 13: the model choice and the draw; false while an unwind passes.
 bool draw_part(const aim_layout& A, const records& rec, u32 sp);
 // The family's second phase in a row: the aim target, the aim update and
