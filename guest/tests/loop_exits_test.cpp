@@ -59,7 +59,6 @@ constexpr listed kRight[] = {
     {"carrier_placed_objects/chain_spawning_carrier.cpp", "spawn_chain", "the pool bound of the list link"},
     {"linked_part_aim/blended_part.cpp", "search",
      "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
-    {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
     // A read and its test that open the loop once before its first pass
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in
