@@ -35,10 +35,27 @@ bool take_flags(u32 rec) {
   return (merged & object_pool::RECF_RELEASE) != 0;
 }
 
-// A single turned into a 32-bit unsigned value, bit 31 set from the limit up.
+// A single turned into a 32-bit unsigned value, bit 31 set from the limit up:
+// the limit's test, then 5 words on the split's side, 3 on the plain one.
+constexpr int kConvert = 6 + 5 + 3;
 u32 to_unsigned(fs y, fs limit) {
   g::charge(6);
-  return pose_maths::unsigned_word(y, limit, {.split_charge = 0, .plain_charge = 0});
+  return pose_maths::unsigned_word(y, limit, {.split_charge = 5, .plain_charge = 3});
+}
+
+// A root of a sum of squares that is not negative: the test 2, then 1 word
+// for a negative sum's zero or 2 for the root.
+constexpr int kGuard = 2 + 1 + 2;
+fs guarded_root(fs sum, fs zero) {
+  g::charge(2);
+  if (g::lt(sum, zero)) {
+    g::charge(1);
+    gx::skips(2);  // the root
+    return zero;
+  }
+  g::charge(2);
+  gx::skips(1);  // the zero
+  return fs::sqrt(sum);
 }
 
 // f0 of the arctangent in 16-bit angle units.
@@ -57,8 +74,25 @@ void set_vel(u32 rec, int c, fs v) { g::wrf(rec + FOLLOWER_VELOCITY + 4u * u32(c
 
 using namespace chain_followers;
 
-// Every later frame of a follower; a0 = the record.
+// Every later frame of a follower; a0 = the record. The words by the calls'
+// sites: 295 up to the pitch's arctangent (0x8010618C), 29 up to the
+// heading's (0x80106208), 50 up to the matrix (0x801062D8), 127 up to the
+// draw (0x801064DC) and the exit 6. Inside them the split between the steps
+// is an estimate, and what the steps' own words leave of each stretch is
+// charged at one step: 42 with the integration's truncations, 5 with the
+// pitch's halving, 15 with the heading's step and 15 with the models' choice.
 GUEST_ROUTINE(80105CF0, 801064F8) {
+  constexpr int kDirection = 4 + 2 + 2 + 2 + 21 + 7 + kGuard + 3 + 6 + 3, kThrustWords = 15;
+  constexpr int kPartnerPull = 27 + 7 + kGuard + 3 + 4 + 6 + 3 + 2 + 4 + 12, kPartner = 8 + kPartnerPull;
+  constexpr int kIntegration = 30 + 42, kPitchSetUp = 14 + kGuard;
+  constexpr int kUnpausedA =
+      kDirection + 3 + kThrustWords + 4 + kPartner + 12 + kIntegration + kPitchSetUp;  // after the pause test
+  constexpr int kHalving = 6 + 5, kB = kConvert + kHalving + 4;
+  constexpr int kHeadingStep = 4 + 5 + 3 + 2 + 3 + 15, kMatrixArgs = 4, kC = kConvert + kHeadingStep + kMatrixArgs;
+  constexpr int kModels = 14 + 15, kDivide = 1 + 8 + 2 + 4, kDraw = kModels + kDivide + 5;
+  constexpr int kMemberTest = 3, kD = 45 + 6 + 6 + 3 + 6 + 6 + 3 + kMemberTest + kDraw;
+  constexpr int kUnpaused = kUnpausedA + 2 + kB + 2 + kConvert + kHeadingStep;  // all the pause skips
+  static_assert(6 + 16 + 12 + kUnpausedA == 295 && kB == 29 && kC == 50 && kD == 127);
   gx::frame fr(80, 68);
   fr.keep(g::S0, 64);
   g::wrf(fr.sp() + 72, g::f(20));
@@ -70,11 +104,14 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     g::pc(0x801064E4u);
     fr.restore(g::S0, 64);
     g::f(20, g::rdf(fr.sp() + 72));
-    g::charge(5);
+    g::charge(4);
     fr.pop();
     g::ret();
   };
-  if (take_flags(rec)) return leave();
+  if (take_flags(rec)) {
+    gx::skips(12 + kUnpaused + kMatrixArgs + 2 + kD + 2);  // all after the flags
+    return leave();
+  }
 
   g::pc(0x80105D40u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + FOLLOWER_LAST_POS + 4 * i, g::rd32(rec + PART_POS + 4 * i));
@@ -89,6 +126,8 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     g::pc(0x80105D60u);
     const s16 si = g::rds16(rec + PART_OWNER), fi = g::rds16(rec + PART_PARENT);
     const u32 target = record(fi) + (fi == si ? u32(OBJ_WORLD_POS) : u32(PART_POS));
+    g::charge(4 + 2 + 2);
+    gx::skips(2);  // the other target's address
     fs d[3];
     for (u32 c = 0; c < 3; ++c) {
       const fs dist = fs::cvt(s32(g::rd32(target + 4 * c) - g::rd32(rec + PART_POS + 4 * c)));
@@ -99,11 +138,18 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     const fs sxy = dx2 + dy2;
     const fs dz2 = d[2] * d[2];
     const fs sum = sxy + dz2;
-    const fs len = g::lt(sum, zero) ? zero : fs(fs::sqrt(sum));
+    g::charge(21 + 7);
+    const fs len = guarded_root(sum, zero);
     fs u[3] = {zero, zero, zero};
-    g::charge(44);
-    if (!g::eq(len, zero))
+    g::charge(3);
+    if (!g::eq(len, zero)) {
       for (int c = 0; c < 3; ++c) u[c] = d[c] / len;
+      g::charge(6);
+      gx::skips(3);  // the zero vector
+    } else {
+      g::charge(3);
+      gx::skips(6);  // the unit vector
+    }
 
     // Thrust in the second half of the key-frame cycle.
     g::pc(0x80105E10u);
@@ -113,7 +159,9 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
         const fs t = u[c] * g::rdf(kThrust);
         set_vel(rec, c, vel(rec, c) + t);
       }
-      g::charge(15);
+      g::charge(kThrustWords);
+    } else {
+      gx::skips(kThrustWords);  // the thrust
     }
 
     // Pull toward a partner of this kind that is not being released.
@@ -124,39 +172,55 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
       const u32 p = record(pi);
       g::charge(8);
       if ((g::rd16(p + REC_FLAGS) & object_pool::RECF_RELEASE) == 0 && g::rds16(p + REC_KIND) == KIND_CHAIN_FOLLOWER) {
+        // Each difference over 12800 is a divide.
         fs r[3];
         for (u32 c = 0; c < 3; ++c) {
           const s32 diff = s32(g::rd32(p + PART_POS + 4 * c) - g::rd32(rec + PART_POS + 4 * c));
           r[c] = fs::cvt(diff / 12800);
         }
+        gx::host_divides(3);
+        g::charge(27 + 3 * 35);
         const fs rx2 = r[0] * r[0];
         const fs ry2 = r[1] * r[1];
         const fs rxy = rx2 + ry2;
         const fs rz2 = r[2] * r[2];
         const fs s2 = rxy + rz2;
-        const fs l = g::lt(s2, zero) ? zero : fs(fs::sqrt(s2));
-        g::charge(40);
+        g::charge(7);
+        const fs l = guarded_root(s2, zero);
+        g::charge(3);
         if (g::eq(l, zero)) {
           r[0] = g::rdf(kPartnerAxis);
           r[1] = zero;
           r[2] = zero;
+          g::charge(4);
+          gx::skips(6);  // the unit vector
         } else {
           for (int c = 0; c < 3; ++c) r[c] = r[c] / l;
+          g::charge(6);
+          gx::skips(4);  // the fixed axis
         }
         fs pull;
-        g::charge(12);
+        g::charge(3);
         if (g::lt(s2, g::rdf(kNearLimit))) {
           pull = g::rdf(kNearPull);
+          g::charge(2);
+          gx::skips(4);  // the far pull
         } else {
           const fs t = g::rdf(kFarPullNum) / s2;
           pull = t / g::rdf(kFarPullDiv);
+          g::charge(4);
+          gx::skips(2);  // the near pull
         }
         for (int c = 0; c < 3; ++c) {
           const fs t = pull * r[c];
           set_vel(rec, c, vel(rec, c) + t);
         }
-        g::charge(18);
+        g::charge(12);
+      } else {
+        gx::skips(kPartnerPull);  // the partner's pull
       }
+    } else {
+      gx::skips(kPartner);  // the partner's test and pull
     }
 
     // How far the velocity points toward the target: it sets the key-frame
@@ -177,7 +241,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
       g::wr32(at, g::rd32(at) + u32(fs::trunc(step)));
     }
     for (int c = 0; c < 3; ++c) set_vel(rec, c, vel(rec, c) * g::rdf(kDamping));
-    g::charge(30);
+    g::charge(kIntegration);
 
     // Pitch from the velocity, stored at half its value.
     g::pc(0x80106140u);
@@ -185,7 +249,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     const fs vx2 = vx * vx;
     const fs vz2 = vz * vz;
     const fs h2 = vx2 + vz2;
-    const fs h = g::lt(h2, zero) ? zero : fs(fs::sqrt(h2));
+    const fs h = guarded_root(h2, zero);
     g::f(12, -vel(rec, 1));
     g::f(14, h);
     g::charge(14);
@@ -193,10 +257,11 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     g::pc(0x80106194u);
     g::wr16(rec + FOLLOWER_ANGLES, u16(arctan_angle(kPitchMul, kPitchDiv, kPitchLimit)));
     g::wr16(rec + FOLLOWER_ANGLES, u16(g::rds16(rec + FOLLOWER_ANGLES) / 2));
-    g::charge(14);
+    g::charge(kHalving);
 
     // Heading: a twenty-fourth of the way toward the velocity's heading per
-    // step, the target itself once that rounds to nothing.
+    // step, the target itself once that rounds to nothing (the division by
+    // 24 a divide).
     g::f(12, vel(rec, 0));
     g::f(14, vel(rec, 2));
     g::charge(4);
@@ -205,8 +270,19 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     const u32 t = arctan_angle(kHeadingMul, kHeadingDiv, kHeadingLimit);
     const s16 cur = g::rds16(rec + FOLLOWER_ANGLES + 2);
     const s32 k = s32(s16(t - u32(s32(cur)))) / 24;
-    g::wr16(rec + FOLLOWER_ANGLES + 2, k == 0 ? u16(t) : u16(cur + k));
-    g::charge(20);
+    gx::host_divides(1);
+    g::charge(4 + 5 + 35 + 3 + 15);
+    if (k == 0) {
+      g::wr16(rec + FOLLOWER_ANGLES + 2, u16(t));
+      g::charge(2);
+      gx::skips(3);  // the step by k
+    } else {
+      g::wr16(rec + FOLLOWER_ANGLES + 2, u16(cur + k));
+      g::charge(3);
+      gx::skips(2);  // the target's store
+    }
+  } else {
+    gx::skips(kUnpaused);  // the steps of an unpaused frame
   }
 
   // Orientation at half scale (also while paused).
@@ -227,7 +303,9 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
   // one while it points away.
   g::pc(0x801063B0u);
   const s32 n = g::lt(g::f(20), zero) ? 1 : 2;
-  g::charge(8);
+  g::charge(5);
+  gx::skips(1);  // the other count's load
+  g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     const s16 tick = s16(g::rds16(rec + FOLLOWER_FRAME_TICK) + 1);
     g::wr16(rec + FOLLOWER_FRAME_TICK, u16(tick));
@@ -236,23 +314,37 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
       g::wr16(rec + FOLLOWER_FRAME_TICK, 0);
       g::wr16(rec + FOLLOWER_KEY_FRAME, u16((g::rds16(rec + FOLLOWER_KEY_FRAME) + 1) & 7));
       g::charge(6);
+    } else {
+      gx::skips(6);  // the next key frame
     }
+  } else {
+    gx::skips(6 + 6);  // the step count and the next key frame
   }
 
   g::pc(0x80106440u);
   const s32 base = g::rds16(rec + PART_MODEL);
-  g::charge(6);
-  if (base <= 0 || g::rds16(rec + FOLLOWER_MEMBER) < 2) return leave();
+  g::charge(3);
+  if (base <= 0) {
+    gx::skips(kMemberTest + kDraw + 2);  // the member's test and the draw
+    return leave();
+  }
+  g::charge(kMemberTest);
+  if (g::rds16(rec + FOLLOWER_MEMBER) < 2) {
+    gx::skips(kDraw + 2);  // the draw
+    return leave();
+  }
 
-  // The models of this key frame and the next, weighted by the steps spent.
+  // The models of this key frame and the next, weighted by the steps spent:
+  // the divide and its checks (their two breaks never run).
   g::pc(0x80106460u);
   const s32 kf = g::rds16(rec + FOLLOWER_KEY_FRAME);
   const s32 cur_model = s16(base + kf);
   const s32 next_model = s16(base + ((kf + 1) & 7));
-  g::charge(14);
+  g::charge(kModels);
   g::pc(0x801064A0u);
   g::div(u32(s32(g::rds16(rec + FOLLOWER_FRAME_TICK)) << 14), u32(n));
-  g::charge(36);
+  g::charge(1 + 35 + 8);
+  gx::skips(2);  // the checks' breaks
   const u32 weight = u32(s32(s16(g::lo())));
   g::charge(4);
   if (!gx::call5(drawn_records::kBlendPacket, 0x801064DCu, u32(next_model), u32(cur_model), rec + PART_POS,

@@ -22,6 +22,23 @@ enum : u32 {
   SLOT_RA = 152,
 };
 
+// The words of the steps (only the range is given: the split is an
+// estimate, and the 24 words that the steps' own words leave of the 438 are
+// charged with the part's position). The early returns branch to the
+// return.
+constexpr int kFlatten = 20, kHeight2 = 8, kHeight3 = 10;
+constexpr int kSetUp = 8, kModelTest = 3, kDrawTest = 5, kSide = 4, kPose = 2 + 2 * kSide;
+constexpr int kRangeTest = 3, kTests = 4 * kRangeTest, kJump = 2;
+constexpr int kRotation = 4 + 3 * 16;
+constexpr int kCorners = 4 * 5 + 2 * 8, kCount = 3, kRaises = 4 * 6;
+constexpr int kBasis = kCorners + 4 + kCount + kRaises + 1 + 6 + 5;
+constexpr int kRange1 = kFlatten + kRotation + kHeight2 + kJump, kRange2 = kFlatten + kHeight3 + kJump;
+constexpr int kRange3 = kBasis + kHeight3 + 3 + kJump, kRange4 = kBasis + kHeight2 + 3 + kJump;
+constexpr int kRange5 = kFlatten + 1, kRanges = kRange1 + kRange2 + kRange3 + kRange4 + kRange5;
+constexpr int kPlace = 12 + 24, kDraw = kPlace + 5;
+constexpr int kAfterModel = kDrawTest + kPose + kTests + kRanges + kDraw;
+static_assert(16 + 10 + 3 + kSetUp + kModelTest + kAfterModel + 9 == 438);
+
 // Mp with column 1 cleared.
 void flatten(u32 part, u32 mp) {
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 3 == 1) ? 0 : g::rd16(mp + 2 * i));
@@ -46,18 +63,22 @@ bool ground_basis(u32 part, u32 sp, s32 x, s32 z, u32 mp, bool rule3) {
   const u32 normal = sp + (rule3 ? NORMAL3 : NORMAL4);
   static constexpr s32 kDx[4] = {kCornerHalf, kCornerHalf, -kCornerHalf, -kCornerHalf};
   static constexpr s32 kDz[4] = {kCornerHalf, -kCornerHalf, -kCornerHalf, kCornerHalf};
+  // Corners 0 and 1 share one base height, corners 2 and 3 another: two
+  // heights' words (8 each), and each corner's 5.
   for (u32 i = 0; i < 4; ++i) {
     const u32 c = corners + 12 * i;
     const s32 xi = s32(u32(x) + u32(kDx[i]));
     g::wr32(c, u32(xi));
     g::wr32(c + 4, u32(rule3 ? height3(xi, kRange3Corner, true) : height2(xi, kRange4Corner)));
     g::wr32(c + 8, u32(z) + u32(kDz[i]));
-    g::charge(14);
+    g::charge(5 + (i % 2 == 0 ? 8 : 0));
   }
   g::charge(4);
   if (g::rds16(kPause) == 0) {
     g::wr32(part + GROUND_FRAMES, g::rd32(part + GROUND_FRAMES) + 1);
-    g::charge(3);
+    g::charge(kCount);
+  } else {
+    gx::skips(kCount);  // the frame count
   }
   static constexpr s32 kRaise3[4] = {0x2800, -0x2300, -0x2300, 0x2800};
   for (u32 i = 0; i < 4; ++i) {
@@ -103,10 +124,21 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     if (g::rds16(part + GROUND_STARTED) == 0) {
       g::wr16(part + GROUND_STARTED, 1);
       for (u32 i = 0; i < 6; ++i) g::wr32(part + GROUND_FRAMES + 4 * i, 0);
-      g::charge(8);
+      g::charge(kSetUp);
+    } else {
+      gx::skips(kSetUp);  // the set-up's stores
     }
-    g::charge(8);
-    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
+    g::charge(kModelTest);
+    go = g::rds16(part + PART_MODEL) >= kFirstModel;
+    if (go) {
+      g::charge(kDrawTest);
+      go = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
+      if (!go) gx::skips(kAfterModel - kDrawTest);  // the pose and the drawing
+    } else {
+      gx::skips(kAfterModel);  // the owner's test, the pose and the drawing
+    }
+  } else {
+    gx::skips(3 + kSetUp + kModelTest + kAfterModel);  // all up to the return
   }
   if (go) {
     g::pc(0x800E3490u);
@@ -115,9 +147,12 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     const s32 z = g::rds32(on_owner ? owner + OBJ_WORLD_POS + 8 : parent + PART_POS + 8);
     const u32 mp = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     g::r(g::S3, mp);
-    g::charge(10);
+    g::charge(2 + kSide);
+    gx::skips(kSide);  // the other record's pose
     s32 y = 0;
+    g::charge(kRangeTest);
     if (x < kRange1End) {
+      gx::skips(3 * kRangeTest + kRanges - kRange1);  // the other ranges
       flatten(part, mp);
       const s32 c = g::rds16(prog::kSineTable + 2 * kTiltCos), s = g::rds16(prog::kSineTable + 2 * kTiltSin);
       for (u32 r = 0; r < 3; ++r) {
@@ -129,23 +164,33 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
         g::charge(3 * 4);
         g::charge(16);
       }
+      g::charge(4);  // the sine table's two entries
       y = height2(x, kRange1Height);
-    } else if (x <= kRange2Last) {
+      g::charge(kHeight2 + kJump);
+    } else if (g::charge(kRangeTest), x <= kRange2Last) {
+      gx::skips(2 * kRangeTest + kRanges - kRange2);  // the other ranges
       flatten(part, mp);
       y = height3(x, kRange2Height, false);
-    } else if (x <= kRange3Last) {
+      g::charge(kHeight3 + kJump);
+    } else if (g::charge(kRangeTest), x <= kRange3Last) {
+      gx::skips(kRangeTest + kRanges - kRange3);  // the other ranges
       if (!ground_basis(part, fr.sp(), x, z, mp, true)) return;
       y = s32(u32(height3(x, kRange3Centre, true)) + g::rd32(part + kCentreOffset));
-    } else if (x <= kRange4Last) {
+      g::charge(kHeight3 + 3 + kJump);
+    } else if (g::charge(kRangeTest), x <= kRange4Last) {
+      gx::skips(kRanges - kRange4);  // the other ranges
       if (!ground_basis(part, fr.sp(), x, z, mp, false)) return;
       y = s32(u32(height2(x, kRange4Centre)) + g::rd32(part + kCentreOffset));
+      g::charge(kHeight2 + 3 + kJump);
     } else {
+      gx::skips(kRanges - kRange5);  // the other ranges
       flatten(part, mp);
+      g::charge(1);
     }
     g::wr32(part + PART_POS, u32(x));
     g::wr32(part + PART_POS + 4, u32(y));
     g::wr32(part + PART_POS + 8, u32(z));
-    g::charge(12);
+    g::charge(kPlace);
     if (!gx::call3(kModelPacket, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
                    part + PART_MATRIX))
       return;

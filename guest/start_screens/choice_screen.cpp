@@ -88,7 +88,7 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   u32 pair_up = (q & 1) ? 1u : 2u;
   const u32 pair_low = (q & 1) ? 2u : 1u;
   u32 headline = 2;
-  g::charge(8);
+  g::charge(8 + 10);  // with the 10 words of the stretch the backdrop's calls leave
   // 4. The body that the link-state code selects.
   if (!g::call(kAgreement, 0x8001F4E0u)) return;
   g::pc(0x8001F4E8u);

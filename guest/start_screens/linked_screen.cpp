@@ -75,7 +75,7 @@ GUEST_ROUTINE(80020088, 800207B0) {
   if (!g::call(kAgreement, 0x80020170u)) return;
   g::pc(0x80020178u);
   const u32 code = g::r(g::V0);
-  g::charge(4);
+  g::charge(4 + 6);  // with 6 of the stretch's words that the backdrop's calls leave
   if (g::rd32(kClosingFlag) != 0) {
     // The backdrop's second part and the body's choice (29), the bodies and
     // all after them up to the closing stretch.
@@ -101,7 +101,7 @@ GUEST_ROUTINE(80020088, 800207B0) {
   g::pc(0x800201D0u);
   u32 headline = 2;
   u32 body = kBodyDefault;
-  g::charge(2);
+  g::charge(2 + 4);  // with 4 of the stretch's words that the backdrop's second part leaves
   if (code - 1 < 10) {
     body = g::rd32(kScreenTable + 4 * (code - 1));
     g::charge(4);
@@ -228,7 +228,7 @@ GUEST_ROUTINE(8002088C, 80020A80) {
   if (!backdrop_back(s)) return;
   g::pc(0x80020940u);
   g::wr32(kCountdown, 0);
-  g::charge(4);
+  g::charge(4 + 6);  // with 6 of the stretch's words that the backdrop's calls leave
   if (g::rd32(kClosingFlag) != 0) {
     gx::skips(4 + kModeOne + kOtherMode + kFlagEnd + kWaitEnd);  // the dispatch and its ends
     sites c{0x800209C8u, 12};

@@ -6,7 +6,8 @@
 using namespace start_screens;
 
 // 152 words: the split between the steps is an estimate (only the range is
-// given); the headline's choice takes 6 (its words up to the call site).
+// given); the headline's choice takes 6 (its words up to the call site),
+// the arrow area's blanking 10 beside its call.
 GUEST_ROUTINE(8001FCCC, 8001FF28) {
   constexpr int kAdjust = 5, kFinish = 3 + 2 + 6 + 4;  // the end: its call, the side's test, the stores, the fade
   gx::frame fr(48, 40);
@@ -16,6 +17,7 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
   if (!backdrop_back(s) || !backdrop_front(s)) return;
   // The arrow's area blanked; no arrow.
   g::pc(0x8001FDB8u);
+  g::charge(10);
   if (!gx::call5(kFillTile, 0x8001FDD8u, side1() ? 2u : 30u, 7, kBlankTile, 8, 6)) return;
   g::pc(0x8001FDE0u);
   if (!mode_choice::call3(kPanelDraw, 0x8001FDF4u, side1() ? 9u : 3u, 13, 0x1000F)) return;

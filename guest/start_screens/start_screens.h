@@ -123,25 +123,32 @@ inline bool side1() {
   return g::rd32(kSide) != 0;
 }
 
-// A model at (x, y, z) with the three angles 0 (stack words +16 to +24).
+// A model at (x, y, z) with the three angles 0 (stack words +16 to +24):
+// 8 words, the last argument's move in the jal's delay slot.
 [[nodiscard]] inline bool model(sites& s, u32 number, u32 x, u32 y, u32 z) {
   const u32 sp = g::r(g::SP);
   g::wr32(sp + 16, 0);
   g::wr32(sp + 20, 0);
   g::wr32(sp + 24, 0);
-  g::charge(3);
-  return gx::call4(kModelDraw, s.next(), number, x, y, z);
+  g::r(g::A0, number);
+  g::r(g::A1, x);
+  g::r(g::A2, y);
+  g::r(g::A3, z);
+  g::charge(3 + 3);
+  return g::call(kModelDraw, s.next());
 }
 
-// View origin and angles at zero with axis order 4, matrix routine 4.
+// View origin and angles at zero with axis order 4, matrix routine 4: 11
+// words, each call's last move in its jal's delay slot.
 [[nodiscard]] inline bool view(sites& s) {
-  if (!gx::call_args(kSetViewOrigin, s.next(), 3, 0, 0, 0)) return false;
-  if (!gx::call4(kViewRotation, s.next(), 0, 0, 0, 4)) return false;
-  return gx::call_args(kRotationSelect, s.next(), 1, 4);
+  if (!gx::call_args(kSetViewOrigin, s.next(), 2, 0, 0, 0)) return false;
+  if (!gx::call_args(kViewRotation, s.next(), 3, 0, 0, 0, 4)) return false;
+  return gx::call_args(kRotationSelect, s.next(), 0, 4);
 }
 
 // The backdrop's first part: the view, the floor, the upper panel and, while
-// the adjustment flag is set, the adjustment model.
+// the adjustment flag is set, the adjustment model (38 words; the second
+// part 19).
 [[nodiscard]] inline bool backdrop_back(sites& s) {
   if (!view(s)) return false;
   if (!model(s, kModelFloor, 0, 0, kFloorZ)) return false;
@@ -151,7 +158,7 @@ inline bool side1() {
   if (g::rd32(kAdjustFlag) != 0) {
     if (!model(s, kModelAdjust, 0, 160, kBackZ)) return false;
   } else {
-    gx::skips(3 + 4 + 2);  // the adjustment model's stores, moves and call
+    gx::skips(3 + 3 + 2);  // the adjustment model's stores, moves and call
   }
   return true;
 }
@@ -210,15 +217,16 @@ inline u32 blink() {
 // The seconds of a count of frames as two 3 x 4 digits at columns 30 and 33
 // of rows 25-28 (negative counts show 0, at most 99). The sum wraps like the
 // program's addition. Two divides: by 60, then by 10 (its quotient the tens,
-// the ones what remains).
-[[nodiscard]] inline bool seconds(sites& s, s32 count) {
+// the ones what remains). `words` are the display's own words besides its
+// two calls (a screen whose code differs gives its own).
+[[nodiscard]] inline bool seconds(sites& s, s32 count, int words = 30) {
   if (count < 0) count = 0;
   s32 sec = s32(u32(count) + 30u) / 60;
   if (sec >= 100) sec = 99;
   const s32 tens = sec / 10;
   const s32 ones = sec - 10 * tens;
   gx::host_divides(2);
-  g::charge(30 + 2 * 35);
+  g::charge(words + 2 * 35);
   if (!gx::call5(kTileBlock, s.next(), 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return false;
   return gx::call5(kTileBlock, s.next(), 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4);
 }

@@ -48,45 +48,94 @@ constexpr item kItemTable[kItems] = {
     {0x10, TEXT, 0, 0x8022A424u, DOWN_ONLY},
 };
 
+// The words of the page step (only the steps are given: the split is an
+// estimate, and the 2 words the steps leave of the 440 are charged with the
+// title). Each item's increase and decrease is a block of its own (reached
+// through the item tables): its words, and the words of the side that only
+// one outcome of its test runs, by its rule.
+struct block_words {
+  int base, taken, other;  // run on every path; when the rule's test holds; when it does not
+};
+constexpr block_words kIncrease[] = {{7, 1, 0}, {5, 0, 0}, {7, 1, 0}, {7, 1, 0}, {5, 2, 0}, {3, 0, 0}};
+constexpr block_words kDecrease[] = {{7, 1, 0}, {5, 0, 0}, {6, 1, 1}, {6, 1, 1}, {6, 2, 0}, {6, 2, 0}};
+constexpr int block_total(const block_words* w) {
+  int n = 0;
+  for (const item& it : kItemTable) n += w[it.rule].base + w[it.rule].taken + w[it.rule].other;
+  return n;
+}
+constexpr int kPrintWords = 4 + 2, kDecWords = 1 + 4 + 2, kSave = 2 + 2;
+constexpr int kLabelPass = 8 + kPrintWords + 3;
+constexpr int value_words() {
+  int n = 0;
+  for (const item& it : kItemTable) n += 6 + (it.kind == DIGITS ? kDecWords : 3 + kPrintWords);
+  return n;
+}
+constexpr int kButtonTest = 3, kCursorTest = 4, kDispatch = 5;
+constexpr int kIncreaseWords = kButtonTest + kCursorTest + kDispatch + block_total(kIncrease) + kSave;
+constexpr int kDecreaseWords = kButtonTest + kCursorTest + kDispatch + block_total(kDecrease) + kSave;
+constexpr int kCursorStep = 5, kCursorWrap = 2, kCursorWords = 2 * (kButtonTest + kCursorStep + kCursorWrap);
+constexpr int kLeave = 2 + 3 + 3 + kSave + 2, kLeaveWords = kButtonTest + kLeave;
+static_assert(4 + 2 + kPrintWords + kLabelPass + value_words() + kIncreaseWords + kDecreaseWords + kCursorWords +
+                  kLeaveWords + 3 + 2 ==
+              440);
+
+// One outcome of a rule's test: the side it runs charged, the other declared.
+void side(const block_words& w, bool taken) {
+  g::charge(w.base + (taken ? w.taken : w.other));
+  gx::skips(taken ? w.other : w.taken);
+}
+
 u8 increased(step_rule rule, u8 v) {
+  const block_words& w = kIncrease[rule];
   switch (rule) {
     case WRAP_1_9: {
       const u8 n = u8(v + 1);
+      side(w, n == 10);
       return n == 10 ? 1 : n;
     }
     case TOGGLE:
+      side(w, false);
       return v == 0 ? 1 : 0;
     case CYCLE_0_4: {
       const u8 n = u8(v + 1);
+      side(w, n >= 5);
       return n >= 5 ? 0 : n;
     }
     case CYCLE_0_1: {
       const u8 n = u8(v + 1);
+      side(w, n >= 2);
       return n >= 2 ? 0 : n;
     }
     case LEVEL:
+      side(w, v < 64);
       return v < 64 ? u8(v + 1) : v;
     case DOWN_ONLY:
+      side(w, false);
       return 0;
   }
   return v;
 }
 
 u8 decreased(step_rule rule, u8 v) {
+  const block_words& w = kDecrease[rule];
   switch (rule) {
     case WRAP_1_9: {
       const u8 n = u8(v - 1);
+      side(w, n == 0);
       return n == 0 ? 9 : n;
     }
     case TOGGLE:
+      side(w, false);
       return v == 0 ? 1 : 0;
     case CYCLE_0_4:
+      side(w, v == 0);
       return v == 0 ? 4 : u8(v - 1);
     case CYCLE_0_1:
+      side(w, v == 0);
       return v == 0 ? 1 : u8(v - 1);
     case LEVEL:
-      return v > 0 ? u8(v - 1) : v;
     case DOWN_ONLY:
+      side(w, v > 0);
       return v > 0 ? u8(v - 1) : v;
   }
   return v;
@@ -96,12 +145,16 @@ u8 decreased(step_rule rule, u8 v) {
 bool edit(u32 site, bool up) {
   g::pc(site);
   const s32 k = g::rds16(kCursor);
-  g::charge(4);
+  g::charge(kCursorTest);
+  const block_words* w = up ? kIncrease : kDecrease;
   if (k >= 0 && k < kItems) {
     const item& it = kItemTable[k];
+    g::charge(kDispatch);
+    gx::skips(block_total(w) - (w[it.rule].base + w[it.rule].taken + w[it.rule].other));  // the other items' blocks
     const u8 v = u8(g::rd8(setting(it.byte)));
     g::wr8(setting(it.byte), up ? increased(it.rule, v) : decreased(it.rule, v));
-    g::charge(8);
+  } else {
+    gx::skips(kDispatch + block_total(w));  // the item's block
   }
   return save_settings(site + 0x10u);
 }
@@ -122,6 +175,7 @@ GUEST_ROUTINE(80010360, 80010384) {
 // One pass of the settings mode.
 GUEST_ROUTINE(80010388, 80010A64) {
   gx::frame fr(32, 24);
+  g::charge(4 + 2);  // the frame's sp move and three stores; the 2 words of the estimate
   if (!print(0x800103A8u, 14, 1, 0x802C29E4u, ATTR_NORMAL)) return;
   for (s32 i = 0; i < kItems; ++i) {
     g::pc(0x800103B8u);
@@ -129,7 +183,7 @@ GUEST_ROUTINE(80010388, 80010A64) {
     g::charge(8);
     if (!print(0x800103E0u, 5, 3 + 2 * i, g::rd32(kLabels + 4u * u32(i)), attr)) return;
     g::pc(0x800103E8u);
-    g::loop(3);
+    gx::pass_end(i + 1 < kItems, 3, kLabelPass);
   }
   for (s32 i = 0; i < kItems; ++i) {
     const item& it = kItemTable[i];
@@ -137,7 +191,7 @@ GUEST_ROUTINE(80010388, 80010A64) {
     g::pc(site - 0x20u);
     const u32 attr = g::rds16(kCursor) == i ? ATTR_SELECTED : ATTR_NORMAL;
     const u32 v = g::rd8(setting(it.byte));
-    g::charge(7);
+    g::charge(6);
     if (it.kind == DIGITS) {
       if (!screens::print_dec(site, kValueColumn, 3 + 2 * i, s32(v), it.width, attr)) return;
     } else {
@@ -146,29 +200,43 @@ GUEST_ROUTINE(80010388, 80010A64) {
     }
   }
   g::pc(0x80010650u);
-  g::charge(3);
+  g::charge(kButtonTest);
   if (g::rd16(controls::kP1Repeat) & P1_INCREASE) {
     if (!edit(0x80010660u, true)) return;
+  } else {
+    gx::skips(kIncreaseWords - kButtonTest);  // the increase
   }
   g::pc(0x800108C0u);
-  g::charge(3);
+  g::charge(kButtonTest);
   if (g::rd16(controls::kP1Repeat) & P1_DECREASE) {
     if (!edit(0x800108D0u, false)) return;
+  } else {
+    gx::skips(kDecreaseWords - kButtonTest);  // the decrease
   }
   g::pc(0x800109A0u);
   const u32 repeat = g::rd16(controls::kP1Repeat);
-  g::charge(3);
+  g::charge(kButtonTest);
   if (repeat & P1_UP) {
     g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
-    if (g::rds16(kCursor) < 0) g::wr16(kCursor, u16(kItems - 1));
-    g::charge(8);
-  } else if (repeat & P1_DOWN) {
-    g::wr16(kCursor, u16(g::rd16(kCursor) + 1u));
-    if (g::rds16(kCursor) >= kItems) g::wr16(kCursor, 0);
-    g::charge(8);
+    const bool wrap = g::rds16(kCursor) < 0;
+    if (wrap) g::wr16(kCursor, u16(kItems - 1));
+    g::charge(kCursorStep + (wrap ? kCursorWrap : 0));
+    gx::skips((wrap ? 0 : kCursorWrap) + kButtonTest + kCursorStep + kCursorWrap);  // the cursor's step down
+  } else {
+    gx::skips(kCursorStep + kCursorWrap);  // the cursor's step up
+    g::charge(kButtonTest);
+    if (repeat & P1_DOWN) {
+      g::wr16(kCursor, u16(g::rd16(kCursor) + 1u));
+      const bool wrap = g::rds16(kCursor) >= kItems;
+      if (wrap) g::wr16(kCursor, 0);
+      g::charge(kCursorStep + (wrap ? kCursorWrap : 0));
+      gx::skips(wrap ? 0 : kCursorWrap);  // the wrap to item 0
+    } else {
+      gx::skips(kCursorStep + kCursorWrap);  // the cursor's step down
+    }
   }
   g::pc(0x80010A00u);
-  g::charge(3);
+  g::charge(kButtonTest);
   if (g::rd16(controls::kP1New) & P1_LEAVE) {
     if (!clear_page(0x80010A10u)) return;
     if (!screens::call1(screens::kSetTextMode, 0x80010A18u, 1)) return;
@@ -177,6 +245,8 @@ GUEST_ROUTINE(80010388, 80010A64) {
     g::pc(0x80010A34u);
     g::wr32(kTopMode, MODE_AFTER_SETTINGS);
     g::charge(2);
+  } else {
+    gx::skips(kLeave);  // the page's end
   }
   g::charge(3);
   fr.pop();

@@ -58,7 +58,6 @@ constexpr listed kRight[] = {
     // an end (the host's trap), a record running past the incoming frame.
     {"linked_part_aim/blended_part.cpp", "search",
      "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
-    {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
     // A read and its test that open the loop once before its first pass
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in

@@ -40,50 +40,105 @@ constexpr group kNarrow{false, kDispatchNarrow, kNarrowBlocks, 0x800351A4u, 0x80
 // after the frame asked for would otherwise be read on without end.
 constexpr int kMaxKeysRead = int(kKeyFrames);
 
+// The words of one pass over a channel (201 for each group): the channel's
+// set-up and dispatch 12, the blocks of kinds 0-3 (2, 3, 6 and 8 words, up
+// to the stream path's block), the stream path 165 and the value's store
+// with the loop's test 5. Inside the stream path only its start is given:
+// the split of its words is an estimate, and the 29 words its steps leave
+// of the 165 are charged with the interpolation.
+constexpr int kChannelHead = 5 + 3, kDispatch = 4, kHead = kChannelHead + kDispatch;
+constexpr int kBlockWords[4] = {2, 3, 6, 8};
+constexpr int kBlocks = 2 + 3 + 6 + 8;
+constexpr int kKeyHead = 4, kWideValue = 4, kNarrowValue = 3, kCorrectionTest = 2, kCorrection = 5, kNoCorrection = 1,
+              kKeyStores = 4;
+constexpr int kReadKey =
+    kKeyHead + kWideValue + kNarrowValue + kCorrectionTest + kCorrection + kNoCorrection + kKeyStores;
+constexpr int kResolveHead = 6, kValueTest = 3, kS16 = 2, kS32 = 4, kValueStore = 3, kKeysTest = 2, kOtherKind = 2,
+              kKeysStart = 4;
+constexpr int kResolve = kResolveHead + kValueTest + kS16 + kS32 + kValueStore + kKeysTest + kOtherKind + kKeysStart;
+constexpr int kTest = 3, kOut = 2, kRestart = 4 + kReadKey, kAdvance = 7 + kReadKey + 2,
+              kAdvancePass = kTest + kAdvance;
+constexpr int kInterpolation = 16 + 29, kDivide = 5, kCorrectionAdd = 3;
+constexpr int kAfterAdvance = kTest + kOut + kInterpolation + kDivide + kTest + kCorrectionAdd;
+constexpr int kKeys = 2 * (kTest + kOut) + kTest + kRestart + kAdvancePass + kAfterAdvance;
+constexpr int kStream = kTest + kResolve + kKeys;
+static_assert(kStream == 165);
+constexpr int kTail = 5, kPass = kHead + kBlocks + kStream + kTail;
+static_assert(kPass == 201);
+
 // Reads the key whose header is `header` and whose value starts at `pos`
 // into the channel's next-key fields; `base` is subtracted from the key's
 // frame to size its correction area.
 void read_key(u32 ch, u32 header, u32 pos, s32 base) {
   const s32 frame = s32(header & KEY_FRAME);
+  g::charge(kKeyHead);
   u32 value;
   if (header & KEY_WIDE) {
     value = rd_pair(pos);
     pos += 4;
+    g::charge(kWideValue);
+    gx::skips(kNarrowValue);  // the halfword's read
   } else {
     value = u32(s32(g::rds16(pos)));
     pos += 2;
+    g::charge(kNarrowValue);
+    gx::skips(kWideValue);  // the word's read
   }
   u32 correction = 0;
+  g::charge(kCorrectionTest);
   if (header & KEY_CORRECTIONS) {
     correction = pos - 1;
     pos += 2u * u32((frame - base) / 2);
+    g::charge(kCorrection);
+    gx::skips(kNoCorrection);  // the base's clearing
+  } else {
+    g::charge(kNoCorrection);
+    gx::skips(kCorrection);  // the correction area
   }
   g::wr32(ch + CH_NEXT_FRAME, u32(frame));
   g::wr32(ch + CH_NEXT_VALUE, value);
   g::wr32(ch + CH_READ, pos);
   g::wr32(ch + CH_CORRECTION, correction);
-  g::charge(14);
+  g::charge(kKeyStores);
 }
 
 // The value of a key-stream channel at frame f.
 u32 key_stream(u32 ch, s32 f, const group& gr) {
-  g::charge(3);
-  if (u32(f) >= kKeyFrames) return 0;
-  g::charge(3);
-  if (f == g::rds32(ch + CH_FRAME)) return g::rd32(ch + CH_VALUE);
+  g::charge(kTest);
+  if (u32(f) >= kKeyFrames) {
+    g::charge(kOut);
+    gx::skips(kKeys - kTest - kOut);  // the rest of the stream's evaluation
+    return 0;
+  }
+  gx::skips(kOut);  // the zero's way out
+  g::charge(kTest);
+  if (f == g::rds32(ch + CH_FRAME)) {
+    g::charge(kOut);
+    gx::skips(kKeys - 2 * (kTest + kOut));  // the rest of the stream's evaluation
+    return g::rd32(ch + CH_VALUE);
+  }
+  gx::skips(kOut);  // the current value's way out
   const u32 data = g::rd32(ch + CH_DATA);
-  g::charge(3);
+  g::charge(kTest);
   if (f < g::rds32(ch + CH_FRAME)) {
     // Restart from the first key: the values rise from 0 at frame -1.
     g::wr32(ch + CH_FRAME, 0xFFFFFFFFu);
     g::wr32(ch + CH_VALUE, 0);
     g::charge(4);
     read_key(ch, g::rd16(data + 2), data + 4, 0);
+  } else {
+    gx::skips(kRestart);  // the restart
   }
   int read = 0;
-  while (g::rds32(ch + CH_NEXT_FRAME) < f) {
+  for (;;) {
+    g::charge(kTest);
+    if (g::rds32(ch + CH_NEXT_FRAME) >= f) {
+      gx::skips(kAdvance);  // the advance: the pass that leaves the loop
+      break;
+    }
     if (++read > kMaxKeysRead) {
       kq_trap(kq_pc, g::rd32(ch + CH_READ), "key stream has no key at or after the frame");
+      gx::skips(kAdvance + kAfterAdvance);  // the advance and the rest of the evaluation
       return 0;
     }
     const s32 f0 = g::rds32(ch + CH_NEXT_FRAME);
@@ -92,11 +147,16 @@ u32 key_stream(u32 ch, s32 f, const group& gr) {
     const u32 pos = g::rd32(ch + CH_READ);
     g::charge(7);
     read_key(ch, g::rd16(pos), pos + 2, f0);
-    g::loop(3);
+    gx::loop_pass(2, kAdvancePass);
   }
   const s32 f1 = g::rds32(ch + CH_NEXT_FRAME);
-  g::charge(3);
-  if (f == f1) return g::rd32(ch + CH_NEXT_VALUE);
+  g::charge(kTest);
+  if (f == f1) {
+    g::charge(kOut);
+    gx::skips(kAfterAdvance - kTest - kOut);  // the interpolation
+    return g::rd32(ch + CH_NEXT_VALUE);
+  }
+  gx::skips(kOut);  // the next value's way out
   const s32 f0 = g::rds32(ch + CH_FRAME);
   const u32 v0 = g::rd32(ch + CH_VALUE);
   const u32 v1 = g::rd32(ch + CH_NEXT_VALUE);
@@ -104,14 +164,16 @@ u32 key_stream(u32 ch, s32 f, const group& gr) {
   const u32 blend = v1 * d + v0 * (u32(f1) - u32(f));
   gx::host_multiplies(2);
   g::charge(3 * 2);
-  g::charge(16);
-  u32 q = u32(gx::div_checked(blend, u32(f1) - u32(f0), gr.divide_at, 36 + 4, gr.overflow_at));
+  g::charge(kInterpolation);
+  u32 q = u32(gx::div_checked(blend, u32(f1) - u32(f0), gr.divide_at, 35 + kDivide, gr.overflow_at));
   g::pc(gr.divide_at + 0x30u);
   const u32 correction = g::rd32(ch + CH_CORRECTION);
-  g::charge(3);
+  g::charge(kTest);
   if (correction != 0) {
     q += u32(s32(g::rds8(correction + d)));
-    g::charge(3);
+    g::charge(kCorrectionAdd);
+  } else {
+    gx::skips(kCorrectionAdd);  // the correction's add
   }
   return q;
 }
@@ -123,10 +185,10 @@ bool channel_value(u32 state, u32 k, s32 f, const group& gr, u32* out) {
   const u32 ch = channel(state, k);
   const s32 kind = g::rds32(ch + CH_KIND);
   const u32 data = g::rd32(ch + CH_DATA);
-  g::charge(5);
+  g::charge(kChannelHead);
   if (kind >= 0 && kind <= 4) {
     const u32 target = g::rd32(gr.dispatch + 4u * u32(kind));
-    g::charge(4);
+    g::charge(kDispatch);
     int block = -1;
     for (int b = 0; b < 5; ++b)
       if (target == gr.blocks[b]) block = b;
@@ -135,49 +197,61 @@ bool channel_value(u32 state, u32 k, s32 f, const group& gr, u32* out) {
       return false;
     }
     g::pc(target);
+    if (block < 4) {
+      g::charge(kBlockWords[block]);
+      gx::skips(kBlocks - kBlockWords[block] + kStream);  // the other blocks, the stream path
+    }
     switch (block) {
       case 0:
         *out = 0;
-        g::charge(2);
         return true;
       case 1:
         *out = g::rd32(ch + CH_VALUE);
-        g::charge(3);
         return true;
       case 2:
         *out = gr.wide ? u32(s32(g::rds16(data + 2u * u32(f)))) : g::rd16(data + 2u * u32(f));
-        g::charge(6);
         return true;
       case 3:
         *out = gr.wide ? rd_pair(data + 4u * u32(f)) : g::rd16(data + 4u * u32(f) + 2u);
-        g::charge(8);
         return true;
       default:
         break;  // the stream path; the kind word is not negative here
     }
-    *out = key_stream(ch, f, gr);
-    return true;
+    gx::skips(kBlocks);  // the blocks of kinds 0-3
+  } else {
+    gx::skips(kDispatch + kBlocks);  // the dispatch and its blocks
   }
+  g::charge(kTest);
   if (kind < 0) {
     // The first evaluation after an open reads the stream kind.
     const s32 s = g::rds16(data);
     g::wr32(ch + CH_KIND, u32(s));
-    g::charge(6);
+    g::charge(kResolveHead + kValueTest);
     if (s == STREAM_S16 || s == STREAM_S32) {
-      const u32 v = s == STREAM_S16 ? u32(s32(g::rds16(data + 2))) : rd_pair(data + 2);
+      const bool narrow = s == STREAM_S16;
+      const u32 v = narrow ? u32(s32(g::rds16(data + 2))) : rd_pair(data + 2);
+      g::charge(narrow ? kS16 : kS32);
+      gx::skips(narrow ? kS32 : kS16);  // the other width's read
       g::wr32(ch + CH_VALUE, v);
-      g::charge(6);
+      g::charge(kValueStore);
+      gx::skips(kKeysTest + kOtherKind + kKeysStart + kKeys);  // the other kinds, the key stream
       *out = v;
       return true;
     }
+    gx::skips(kS16 + kS32 + kValueStore);  // the values of kinds 1 and 2
+    g::charge(kKeysTest);
     if (s != STREAM_KEYS) {
       *out = 0;
-      g::charge(2);
+      g::charge(kOtherKind);
+      gx::skips(kKeysStart + kKeys);  // the key stream
       return true;
     }
+    gx::skips(kOtherKind);  // the zero of other kinds
     g::wr32(ch + CH_FRAME, 0x7FFF);
     g::wr32(ch + CH_NEXT_FRAME, 0xFFFF8001u);
-    g::charge(4);
+    g::charge(kKeysStart);
+  } else {
+    gx::skips(kResolve);  // the stream kind's reading
   }
   *out = key_stream(ch, f, gr);
   return true;
@@ -311,21 +385,44 @@ GUEST_ROUTINE(80034B58, 80034B80) { count_of(kBankTableB, 0x80034B58u); }
 // Evaluates the track state a1 at frame a0: channels 0-2 to the words at a2,
 // channels 3-5 to the halfwords at a3.
 GUEST_ROUTINE(80034B84, 800352C4) {
+  // The words before the channels' loops (59, an estimate of their split):
+  // the tests 7, the zeros 5 and their return, the per-frame tables' test 2,
+  // their copies 33 and their return, the tag's test 3 and its return, the
+  // loops' set-up 3; between the two loops 2, after them the return.
+  constexpr int kTests = 7, kZeros = 5 + 2, kTableTest = 2, kCopies = 33 + 2, kTagTest = 3, kUntagged = 2, kSetUp = 3;
+  constexpr int kBetween = 2, kLoops = kSetUp + kPass + kBetween + kPass + 2;
+  static_assert(kTests + kZeros + kTableTest + kCopies + kTagTest + kUntagged + kLoops == 465);
   const s32 f = g::rs(g::A0);
   const u32 state = g::r(g::A1);
   const u32 words = g::r(g::A2);
   const u32 halves = g::r(g::A3);
   g::pc(0x80034B84u);
   const s32 format = g::rds16(state + STATE_FORMAT);
-  g::charge(4);
-  if (format == 0 || f < 0 || f >= g::rds16(state + STATE_COUNT)) {
+  g::charge(2);
+  bool empty = format == 0;
+  if (empty) {
+    gx::skips(kTests - 2);  // the frame's tests
+  } else {
+    g::charge(2);
+    empty = f < 0;
+    if (empty) {
+      gx::skips(kTests - 4);  // the count's test
+    } else {
+      g::charge(kTests - 4);
+      empty = f >= g::rds16(state + STATE_COUNT);
+    }
+  }
+  if (empty) {
     g::pc(0x80034BB0u);
     for (u32 k = 0; k < 3; ++k) g::wr32(words + 4u * k, 0);
     for (u32 k = 0; k < 3; ++k) g::wr16(halves + 2u * k, 0);
-    g::charge(10);
+    g::charge(kZeros - 2);
+    gx::skips(kTableTest + kCopies + kTagTest + kUntagged + kLoops);  // all after the zeros
     g::ret();
     return;
   }
+  gx::skips(kZeros);  // the zeros
+  g::charge(kTableTest);
   if (format == kTables) {
     g::pc(0x80034BDCu);
     for (u32 k = 0; k < 3; ++k) {
@@ -338,25 +435,35 @@ GUEST_ROUTINE(80034B84, 800352C4) {
       g::wr16(halves + 2u * (k - 3u), g::rd16(table + 2u * u32(f)));
       g::charge(5);
     }
+    gx::skips(kTagTest + kUntagged + kLoops);  // the tagged formats' way
     g::ret();
     return;
   }
-  g::charge(3);
+  gx::skips(kCopies);  // the per-frame tables
+  g::charge(kTagTest);
   if ((u32(format) & kStreamTag) != kStreamTag) {
+    gx::skips(kLoops);  // the channels
     g::ret();
     return;
   }
-  for (u32 k = 0; k < 6; ++k) {
-    const group& gr = k < 3 ? kWide : kNarrow;
-    g::pc(k < 3 ? 0x80034C70u : 0x80034F9Cu);
+  gx::skips(kUntagged);  // the untagged format's return
+  g::charge(kSetUp);
+  for (u32 k = 0; k < 3; ++k) {
+    g::pc(0x80034C70u);
     u32 v = 0;
-    if (!channel_value(state, k, f, gr, &v)) return;
-    g::pc(k < 3 ? 0x80034F80u : 0x800352A8u);
-    if (k < 3)
-      g::wr32(words + 4u * k, v);
-    else
-      g::wr16(halves + 2u * (k - 3u), u16(v));
-    g::loop(4);
+    if (!channel_value(state, k, f, kWide, &v)) return;
+    g::pc(0x80034F80u);
+    g::wr32(words + 4u * k, v);
+    gx::pass_end(k + 1 < 3, kTail, kPass);
+  }
+  g::charge(kBetween);
+  for (u32 k = 3; k < 6; ++k) {
+    g::pc(0x80034F9Cu);
+    u32 v = 0;
+    if (!channel_value(state, k, f, kNarrow, &v)) return;
+    g::pc(0x800352A8u);
+    g::wr16(halves + 2u * (k - 3u), u16(v));
+    gx::pass_end(k + 1 < 6, kTail, kPass);
   }
   g::pc(0x800352C4u);
   g::ret();
