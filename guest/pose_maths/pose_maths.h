@@ -360,7 +360,14 @@ struct update_stage {
   gx::required<int> test_charge, charge, release_charge;
 };
 enum stage_flow { STAGE_UNWIND, STAGE_REMOVED, STAGE_ON };
+// A path that leaves out the update's call (held off, no behaviour) or the
+// release mark declares their words; update_stage_words are the stage's
+// words with its every way, what a paused path declares left out.
 stage_flow update_and_removal(u32 rec, const update_stage& u);
+constexpr int kUpdateCallWords = 1 + 2;  // the argument's move and the jal pair
+constexpr int update_stage_words(const update_stage& u) {
+  return u.test_charge + kUpdateCallWords + u.charge + u.release_charge;
+}
 
 // The local rotation Rz.Rx.Ry of OBJ_LOCAL_ANGLES (sign-extended) into
 // OBJ_LOCAL_MATRIX by the program's routine, the call at `site`. False while
@@ -390,7 +397,12 @@ struct carrier_choice {
 };
 enum carrier_path { PATH_FREE, PATH_LET_GO, PATH_PARENT, PATH_PART };
 // The way taken; on PATH_PARENT and PATH_PART the parent's record at
-// `parent`, and on PATH_PART the part record at `part`.
+// `parent`, and on PATH_PART the part record at `part`. Each way declares
+// the charges of the ways it does not take (a test, a copy);
+// carrier_choice_words are the choice's words with its every way.
 carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* part);
+constexpr int carrier_choice_words(const carrier_choice& c) {
+  return c.charge.choice + c.charge.parent + c.charge.part + c.charge.free + c.charge.let_go;
+}
 
 }  // namespace pose_maths
