@@ -137,13 +137,13 @@ GUEST_ROUTINE(800665F4, 8006768C) {
       if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u,
                  0x80066878u))
         return;
-      if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu)) return;
+      if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu, kAttachAngleCharges)) return;
       g::pc(0x80066C20u);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
       if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u)) return;
-      if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u)) return;
+      if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u, kAttachAngleCharges)) return;
       g::pc(0x8006725Cu);
       // The height of the part's owner; a part whose owner lies outside the
       // pool hangs on nothing, and the object's own world height is drawn,
