@@ -12,7 +12,12 @@ u16 to_angle(u32 t) {
 
 namespace {
 
-constexpr int kAxisCharge = 30;  // each axis of a frame position
+// The words of the pose step's parts: the indices and the way's test, the
+// part record's kind test, the let-go test, a frame position (three axes of
+// kAxisCharge), the product's three moves and its jal pair.
+constexpr int kAxisCharge = 30;
+constexpr int kChoiceWords = 6, kPartTestWords = 4, kLetGoTestWords = 6, kPositionWords = 3 * kAxisCharge;
+constexpr int kProductWords = 3 + 2;
 
 }  // namespace
 
@@ -27,15 +32,6 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
                             .axis_step = 0,
                             .counted_loop = false});
 }
-
-namespace {
-
-// The words of the pose step's parts: the indices and the way's test, the
-// part record's kind test, the let-go test, a frame position (three axes).
-constexpr int kChoiceWords = 6, kPartTestWords = 4, kLetGoTestWords = 6, kPositionWords = 3 * kAxisCharge;
-constexpr int kProductWords = 3 + 2;  // the product's three moves and its jal pair
-
-}  // namespace
 
 int carrier_site_words(const carrier_pose& c) { return kPositionWords + c.site_extra + kProductWords + c.angle_words; }
 
