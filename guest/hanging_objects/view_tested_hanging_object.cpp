@@ -28,9 +28,36 @@ constexpr u32 kTransposeSlot = 40, kProductSlot = 64;
 
 s32 sx24(u32 v) { return s32(v << 8) >> 8; }
 
+// The words of the visibility test and the draw, as the call sites give
+// them: 148 from the roll's last copy up to the direction's product (after
+// the two copies of the placement), 120 from the product up to the draw's
+// call. The split between the steps is an estimate: the offset 17, the
+// transpose 30, each row of the offset 30, the box test 11; the direction
+// 13 and its root 5, the loop's set-up 2, a pass 89 (the point's difference,
+// its distance and the near test 55 with its root 5, the product and its
+// test 5, the cosine and the far test 12, the cosine's limit 4 or its sign
+// 4, the branch back 4), the mark of none seen 2; the draw's tests 3 and 3.
+constexpr int kRootWords = 3 + 1 + 1;  // the compare and its branch, the root or the zero
+constexpr int kOffsetWords = 17, kTransposeWords = 30, kRowWords = 30, kBoxWords = 11;
+constexpr int kHeadWords = kOffsetWords + kTransposeWords + 3 * kRowWords + kBoxWords;
+constexpr int kProductWords = 3 + 2;  // the direction's product: three moves and the jal pair
+constexpr int kDirectionWords = 13, kLoopSetUpWords = 2, kNoneSeenWords = 2;
+constexpr int kDistanceWords = 55, kScaleWords = 5, kCosineWords = 12, kLimitWords = 4, kSignWords = 4, kBackWords = 4;
+constexpr int kPassWords =
+    kDistanceWords + kRootWords + kScaleWords + kCosineWords + kLimitWords + kSignWords + kBackWords;
+constexpr int kTailWords = kDirectionWords + kRootWords + kLoopSetUpWords + kPassWords + kNoneSeenWords;
+static_assert(kHeadWords == 148 && kTailWords + 3 + 3 + 3 == 120);
+constexpr int kSelectTestWords = 3, kModelTestWords = 3, kDrawWords = 3 + 2;
+
 fs sqrt_or_zero(fs v) {
-  g::charge(4);
-  if (g::lt(v, fs::of_bits(0))) return fs::of_bits(0);
+  g::charge(3);
+  if (g::lt(v, fs::of_bits(0))) {
+    g::charge(1);
+    gx::skips(1);  // the root
+    return fs::of_bits(0);
+  }
+  g::charge(1);
+  gx::skips(1);  // the zero
   return fs::sqrt(v);
 }
 
@@ -41,10 +68,11 @@ bool visibility(u32 rec, u32 sp) {
   const s32 d[3] = {sx24(g::rd32(prog::kCameraOrigin) - g::rd32(rec + OBJ_WORLD_POS)),
                     sx24(g::rd32(prog::kCameraOrigin + 4) - g::rd32(rec + OBJ_WORLD_POS + 4)),
                     sx24(g::rd32(prog::kCameraOrigin + 8) - g::rd32(rec + OBJ_WORLD_POS + 8))};
+  g::charge(kOffsetWords);
   const u32 wm = rec + OBJ_WORLD_MATRIX, tm = sp + kTransposeSlot, rm = sp + kProductSlot;
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) g::wr16(tm + 6 * i + 2 * j, g::rd16(wm + 6 * j + 2 * i));
-  g::charge(30);
+  g::charge(kTransposeWords);
   s32 e[3];
   for (u32 i = 0; i < 3; ++i) {
     const fs a = fs::cvt(g::rds16(wm + 6 * i)) * g::rdf(kViewFactor);
@@ -54,11 +82,14 @@ bool visibility(u32 rec, u32 sp) {
     const fs t1 = t0 + fs::cvt(d[1]) * b;
     const fs t2 = t1 + fs::cvt(d[2]) * c;
     e[i] = fs::trunc(t2);
-    g::loop(20);
+    g::charge(kRowWords);
   }
-  g::charge(12);
-  if (e[0] >= -kBoxX && e[0] <= kBoxX && e[1] >= kBoxYLow && e[1] <= kBoxYHigh && e[2] >= kBoxZLow && e[2] <= kBoxZHigh)
+  g::charge(kBoxWords);
+  if (e[0] >= -kBoxX && e[0] <= kBoxX && e[1] >= kBoxYLow && e[1] <= kBoxYHigh && e[2] >= kBoxZLow &&
+      e[2] <= kBoxZHigh) {
+    gx::skips(kProductWords + kTailWords);  // inside the box: the direction and the points
     return true;
+  }
   if (!gx::call3(prog::kMatrixProduct, 0x800E6C58u, tm, prog::kViewMatrix, rm)) return false;
   const fs wx = fs::cvt(s32(0u - u32(g::rds16(rm + 12))));
   const fs wy = fs::cvt(s32(0u - u32(g::rds16(rm + 14))));
@@ -66,7 +97,13 @@ bool visibility(u32 rec, u32 sp) {
   const fs l0 = wx * wx;
   const fs l1 = l0 + wy * wy;
   const fs wlen = sqrt_or_zero(l1 + wz * wz);
-  g::charge(14);
+  g::charge(kDirectionWords + kLoopSetUpWords);
+  // A point seen leaves the loop: the rest of its pass and the mark of none
+  // seen left out.
+  auto seen = [](int rest) {
+    gx::skips(rest + kNoneSeenWords);
+    return true;
+  };
   for (u32 i = 0; i < kPointCount; ++i) {
     const u32 pt = kPoints + 12 * i;
     const fs qx = fs::cvt(sx24(g::rd32(pt) - u32(e[0])));
@@ -75,23 +112,29 @@ bool visibility(u32 rec, u32 sp) {
     const fs s0 = qx * qx;
     const fs s1 = s0 + qy * qy;
     const fs dist = sqrt_or_zero(s1 + qz * qz);
-    g::loop(30);
-    if (g::le(dist, g::rdf(kNear))) return true;
+    g::charge(kDistanceWords);
+    if (g::le(dist, g::rdf(kNear))) return seen(kScaleWords + kCosineWords + kLimitWords + kSignWords + kBackWords);
     const fs s = dist * wlen;
-    if (g::le(s, fs::of_bits(0))) return true;
+    g::charge(kScaleWords);
+    if (g::le(s, fs::of_bits(0))) return seen(kCosineWords + kLimitWords + kSignWords + kBackWords);
     const fs c0 = qx * wx;
     const fs c1 = c0 + qy * wy;
     const fs c2 = c1 + qz * wz;
     const fs c = c2 / s;
-    g::charge(12);
+    g::charge(kCosineWords);
     if (g::lt(g::rdf(kFar), dist)) {
-      if (g::le(g::rdf(kCosLimit), c)) return true;
-    } else if (g::le(fs::of_bits(0), c)) {
-      return true;
+      g::charge(kLimitWords);
+      if (g::le(g::rdf(kCosLimit), c)) return seen(kSignWords + kBackWords);
+      gx::skips(kSignWords);  // the sign's test
+    } else {
+      g::charge(kSignWords);
+      if (g::le(fs::of_bits(0), c)) return seen(kLimitWords + kBackWords);
+      gx::skips(kLimitWords);  // the limit's test
     }
+    gx::pass_end(i + 1 < kPointCount, kBackWords, kPassWords);
   }
   g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFF);
-  g::charge(2);
+  g::charge(kNoneSeenWords);
   return true;
 }
 
@@ -106,10 +149,20 @@ GUEST_ROUTINE(800E5D80, 800E6E78) {
   if (e == steps_end::place) {
     if (!visibility(rec, sv.fr.sp())) return;
     const s32 model = g::rds16(rec + OBJ_MODEL);
-    g::charge(5);
-    if (g::rds16(rec + OBJ_DRAW_SELECT) >= 0 && model >= kDrawLimit &&
-        !gx::call3(prog::kModelPacket, 0x800E6E40u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
-      return;
+    g::charge(kSelectTestWords);
+    if (g::rds16(rec + OBJ_DRAW_SELECT) < 0) {
+      gx::skips(kModelTestWords + kDrawWords);  // none seen: the model's test and the draw
+    } else {
+      g::charge(kModelTestWords);
+      if (model < kDrawLimit) {
+        gx::skips(kDrawWords);  // not drawn
+      } else if (!gx::call3(prog::kModelPacket, 0x800E6E40u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) {
+        return;
+      }
+    }
+  } else {
+    // Ending: the visibility test and the draw.
+    gx::skips(kHeadWords + kProductWords + kTailWords + kSelectTestWords + kModelTestWords + kDrawWords);
   }
   sv.leave();
 }

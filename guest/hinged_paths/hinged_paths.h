@@ -68,12 +68,12 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr);
 // `angles` with the frame's constants (K at `parent_lits` or `part_lits`,
 // then the triples) from the call at the path's `angles_site`, the position
 // from `angles_site - position_back`. `matrix`: the pose copies take the
-// matrix too, `copy_charge` charged with each. False while an unwind passes.
-// With `angle_words` (the words of one copy's angles step) not below 0, each
-// way declares the ways it leaves out: the copy on nothing, the let-go copy,
-// and the pose of each frame (its position, its product's three moves and
-// jal pair, its angles), which the code holds once for the parent and once
-// for the part.
+// matrix too, `copy_charge` charged with each. Each way declares the words
+// of the ways it leaves out: a site's words are its position, its product's
+// moves and jal pair, `angle_words` (the words of `angles`' step) and
+// `site_extra` (the words the routine's copy of a site holds beyond what
+// its steps charge, charged at the site's position). False while an unwind
+// passes.
 struct carrier_pose {
   u32 pc;
   bool matrix;
@@ -82,8 +82,12 @@ struct carrier_pose {
   u32 parent_site, part_site;
   u32 position_back, product_back;
   bool (*angles)(u32 s, u32 lits, u32 site);
-  int angle_words = -1;
+  int angle_words = 0;
+  int site_extra = 0;
 };
 [[nodiscard]] bool pose_in_carrier(const carrier_pose& c, u32 s);
+// The words of one site, and of the whole pose step with its every way.
+int carrier_site_words(const carrier_pose& c);
+int carrier_pose_words(const carrier_pose& c);
 
 }  // namespace hinged_paths

@@ -21,8 +21,57 @@ struct variant {
   u32 pos, matrix, scale;
   conv_literals vertical, yaw, pitch, roll;
   u32 pc_test, pc_position, site_multiply, site_vertical, site_yaw, site_pitch, site_roll;
-  int test_cost;
+  int test_cost, kind_test_cost;
+  pose_maths::world_angle_charges angles;
 };
+
+// The words between the calls, by the variants' ranges; the split between
+// the steps inside each stretch is an estimate. A conversion with its store
+// is 9 words (7, and 2 more on the bound's side); each conversion tail of
+// the part variant is such a conversion and the jump on, 11 words. Parent:
+// the carrier test 16, the position 97 up to the product's call, then 24
+// up to the vertical case's call, 19 up to the yaw's (the jump to the
+// shared tail 2, the yaw's arguments), 49 up to the pitch's, 100 up to the
+// roll's, 11 after it (the jump to the shared roll tail 2; the other 9
+// charged with the projections). Part: the carrier tests 29 (the parent's
+// 14, the kind's 15), the position 97, then 24, 28 (9 and the vertical
+// case's tail 11 before the yaw's arguments), 51, 100 and 20 (9 and the
+// roll's tail).
+constexpr int kAxisCharge = 31, kProductMoves = 4;
+constexpr pose_maths::world_angle_charges kParentAngles{.entry = 8,
+                                                        .pole = 14,
+                                                        .pole_tail = 2 + 2,
+                                                        .y_args = 15,
+                                                        .upright_test = 6,
+                                                        .upright_second = 3,
+                                                        .upright = 3,
+                                                        .x_args = 26,
+                                                        .z_vectors = 60 + 9,
+                                                        .z_second = 20,
+                                                        .z_args = 9,
+                                                        .z_tail = 2 + 2,
+                                                        .conv = 7,
+                                                        .conv_high = 2};
+constexpr pose_maths::world_angle_charges kPartAngles{.entry = 8,
+                                                      .pole = 14,
+                                                      .pole_tail = 9 + 2,
+                                                      .y_args = 6,
+                                                      .upright_test = 6,
+                                                      .upright_second = 3,
+                                                      .upright = 3,
+                                                      .x_args = 28,
+                                                      .z_vectors = 60,
+                                                      .z_second = 20,
+                                                      .z_args = 9,
+                                                      .z_tail = 9 + 2,
+                                                      .conv = 7,
+                                                      .conv_high = 2};
+// The words of a variant after its carrier tests.
+constexpr int placed_words(const pose_maths::world_angle_charges& a) {
+  return 3 * kAxisCharge + kProductMoves + 2 + pose_maths::world_angle_words(a).total;
+}
+static_assert(16 + placed_words(kParentAngles) == kParentVariantWords + kSharedTailWords);
+static_assert(14 + 15 + placed_words(kPartAngles) == kPartVariantWords);
 
 constexpr variant kParent = {OBJ_WORLD_POS,
                              OBJ_WORLD_MATRIX,
@@ -38,7 +87,9 @@ constexpr variant kParent = {OBJ_WORLD_POS,
                              0x800A8BFCu,
                              0x800A8CC8u,
                              0x800A8E60u,
-                             12};
+                             16,
+                             0,
+                             kParentAngles};
 constexpr variant kPart = {PART_POS,
                            PART_MATRIX,
                            0x802C1444u,
@@ -53,11 +104,9 @@ constexpr variant kPart = {PART_POS,
                            0x800A91F0u,
                            0x800A92C4u,
                            0x800A945Cu,
-                           18};
-
-// Instructions of the angle steps, as executed (the calls' own two each
-// are charged by the calls).
-constexpr int kConvCost = 12, kConvBoundExtra = 3;
+                           14,
+                           15,
+                           kPartAngles};
 
 }  // namespace
 
@@ -65,12 +114,20 @@ placement attached_transform(u32 rec, bool part) {
   const variant& v = part ? kPart : kParent;
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::pc(v.pc_test);
+  const int rest = placed_words(v.angles);
   g::charge(v.test_cost);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_GONE;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+    gx::skips(v.kind_test_cost + rest);  // gone: the rest of the variant
+    return CARRIER_GONE;
+  }
   u32 carrier = parent;
   if (part) {
     carrier = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
-    if (g::rds16(carrier + REC_KIND) != KIND_PART) return CARRIER_GONE;
+    g::charge(v.kind_test_cost);
+    if (g::rds16(carrier + REC_KIND) != KIND_PART) {
+      gx::skips(rest);  // not a part: the rest of the variant
+      return CARRIER_GONE;
+    }
   }
 
   // World position: the local position as a row vector times the carrier's
@@ -82,7 +139,7 @@ placement attached_transform(u32 rec, bool part) {
                             .base_pos = carrier + v.pos,
                             .scale = v.scale,
                             .out = rec + OBJ_WORLD_POS,
-                            .charge = 38,
+                            .charge = kAxisCharge,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -91,12 +148,11 @@ placement attached_transform(u32 rec, bool part) {
   g::r(g::A0, m);
   g::r(g::A1, rec + OBJ_LOCAL_MATRIX);
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
-  g::charge(4);
+  g::charge(kProductMoves);
   if (!g::call(kMatrixProduct, v.site_multiply)) return PLACEMENT_UNWOUND;
   g::pc(v.site_multiply + 8);
 
-  // World angles; the code sets f12 and f14 in the calls' own instructions,
-  // so the two moves the shared step charges per call come off its counts.
+  // World angles.
   const bool placed = pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                                 .angles = rec + OBJ_WORLD_ANGLES,
                                                 .pole_triple = v.vertical.k1,
@@ -109,20 +165,7 @@ placement attached_transform(u32 rec, bool part) {
                                                 .z_site = v.site_roll,
                                                 .order = pose_maths::PROJECT_ROW_BY_ROW,
                                                 .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                                .charge = {.entry = 8,
-                                                           .pole = 11 - 2,
-                                                           .pole_tail = 0,
-                                                           .y_args = 5 - 2,
-                                                           .upright_test = 6,
-                                                           .upright_second = 0,
-                                                           .upright = 5,
-                                                           .x_args = 16 - 2,
-                                                           .z_vectors = 40,
-                                                           .z_second = 16,
-                                                           .z_args = 6 - 2,
-                                                           .z_tail = 0,
-                                                           .conv = kConvCost,
-                                                           .conv_high = kConvBoundExtra},
+                                                .charge = v.angles,
                                                 .z_slot = 0,
                                                 .pcs = pose_maths::kPcsAsTheyStand});
   return placed ? PLACED : PLACEMENT_UNWOUND;

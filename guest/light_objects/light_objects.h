@@ -100,7 +100,13 @@ inline void copy_colour(u32 rec, u32 rgb) {
 
 // The placement of a light object riding on a carrier (the pool record of
 // +0xA0) or on a part record (+0xA2): world position, matrix and angles.
+// A carrier found gone declares the rest of its variant left out.
 enum placement { PLACED, CARRIER_GONE, PLACEMENT_UNWOUND };
 placement attached_transform(u32 rec, bool part);
+// The words of the two variants, by their ranges: the parent variant's 326,
+// the part variant's 29 and 330. Two conversion tails of the part variant,
+// 11 words each, also serve the parent variant: its words with them run 348,
+// and a path through it leaves out the part variant's words less those 22.
+constexpr int kParentVariantWords = 326, kPartVariantWords = 29 + 330, kSharedTailWords = 2 * 11;
 
 }  // namespace light_objects

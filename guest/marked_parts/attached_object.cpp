@@ -20,23 +20,48 @@ constexpr angle_consts kAnglesAfterPart = {0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u
 
 constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32(model - 128); }
 
+// The words of the event loop, by its range (259): the scale's load 3, then
+// a pass of 256: the event bit's test 5, the list's read 8, a pass of the
+// list walk 5, the three unpacks' moves and jal pairs 12 with the point 27,
+// the allocation's jal pair and test 4, the effect record 52 with its
+// position 3 x 22, the sound's test 5 and its two calls 9, the pass's end 3.
+// The split of the pass between its steps is an estimate: those steps hold
+// 196 of its words, and the other 60 are charged with the effect record.
+constexpr int kScaleWords = 3, kBitWords = 5, kListWords = 8, kWalkWords = 5, kUnpackWords = 3 * (2 + 2) + 27;
+constexpr int kAllocWords = 2 + 2, kEffectExtra = 60, kEffectWords = 52 + kEffectExtra + 3 * 22;
+constexpr int kSoundTestWords = 5, kSoundWords = (1 + 2) + (4 + 2), kPassEndWords = 3;
+constexpr int kAfterAllocWords = kEffectWords + kSoundTestWords + kSoundWords;
+constexpr int kAfterWalkWords = kUnpackWords + kAllocWords + kAfterAllocWords;
+constexpr int kSpawnPassWords = kBitWords + kListWords + kWalkWords + kAfterWalkWords + kPassEndWords;
+constexpr int kSpawnWords = kScaleWords + kSpawnPassWords;
+static_assert(kSpawnWords == 259);
+
 // An effect record and a sound at the point of every part hit in this call;
 // false while an unwind passes.
 [[nodiscard]] bool spawn_events(u32 rec, u32 sp) {
   const fs k = g::rdf(kAttachedPointScale);
   g::f(20, k);
-  g::charge(3);
+  g::charge(kScaleWords);
   for (u32 n = 0; n < 8; ++n) {
+    const auto next = [n] { gx::pass_end(n + 1 < 8, kPassEndWords, kSpawnPassWords); };
     g::pc(0x800FBE80u);
+    g::charge(kBitWords);
     if (((g::rd16(rec + MARKED_EVENTS) >> n) & 1u) == 0) {
-      g::loop(5);
+      gx::skips(kListWords + kWalkWords + kAfterWalkWords);  // no event: the rest of the pass
+      next();
       continue;
     }
     const u32 list = g::rd32(kPartPointsOf(g::rds16(rec + OBJ_MODEL)));
-    g::charge(8);
-    const u32 entry = list ? find_part_point(list, n) : 0;
+    g::charge(kListWords);
+    if (list == 0) {
+      gx::skips(kWalkWords + kAfterWalkWords);  // no list: the walk and the rest of the pass
+      next();
+      continue;
+    }
+    const u32 entry = find_part_point(list, n);
     if (entry == 0) {
-      g::loop(3);
+      gx::skips(kAfterWalkWords);  // no point of the part: the rest of the pass
+      next();
       continue;
     }
     s32 p[3];
@@ -45,24 +70,56 @@ constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32
     if (!g::call(object_pool::kAlloc, 0x800FBFD8u)) return false;
     const s32 index = g::rs(g::V0);
     g::charge(2);
-    if (!object_pool::in_pool(index)) return true;  // a full pool (or an answer outside it)
+    if (!object_pool::in_pool(index)) {
+      gx::skips(kAfterAllocWords + kPassEndWords);  // a full pool (or an answer outside it) ends the loop
+      return true;
+    }
     const u32 e = object_pool::record(index);
     g::pc(0x800FC000u);
+    g::charge(kEffectExtra);
     init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + OBJ_WORLD_MATRIX);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(e + SEQ_POS + 4 * j, u32(place_axis(p, rec + OBJ_WORLD_MATRIX, g::f(20), rec + OBJ_WORLD_POS, j)));
     g::pc(0x800FC1F0u);
     const bool sound = g::rd16(g::rd32(prog::kSoundSet) + 4) != 0;
-    g::charge(5);
+    g::charge(kSoundTestWords);
     if (sound) {
       if (!gx::call1(prog::kSoundCodePick, 0x800FC20Cu, kEffectSound)) return false;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       if (!gx::call4(prog::kSoundRequest, 0x800FC228u, code, e + SEQ_POS, 0, 0)) return false;
+    } else {
+      gx::skips(kSoundWords);  // no sound
     }
-    g::loop(3);
+    next();
   }
   return true;
 }
+
+// The words of the routine's other steps: the frame 16 and the return 16 (and
+// its jal pair 2); the event clear and the update's tests 9, the update's
+// move and jal pair 3, the flags' clear and the removal test 8, the release
+// mark 4; the matrix's moves and jal pair 6; the choice 8; standing alone's
+// copy; a way's tests (5 after an object, 12 after a part), the second
+// builder's flag and the model 8, the position, the product's moves and jal
+// pair 5, the angles; the detach 4 with its copy; the counter 6 and its
+// bound 6; the model's test 3; the spawn's pause test 3; the state's merge
+// and the draw flag's test 4; a draw pass 15 (its bit's test and the branch
+// back 4, the model 6, the call's moves and jal pair 5). The split of the
+// 1,171 words between the steps is an estimate: these steps and the event
+// loop hold 871, and the other 300 are charged at the two ways' positions,
+// 150 each.
+constexpr int kUpdateTestWords = 9, kUpdateWords = 1 + 2, kClearWords = 8, kReleaseWords = 4;
+constexpr int kMatrixWords = 4 + 2, kChoiceWords = 8, kObjectTestWords = 5, kPartTestWords = 12, kModelWords = 8;
+constexpr int kWayExtra = 150, kProductWords = 3 + 2;
+constexpr int kAfterTestWords = kModelWords + kWayExtra + kFollowWords + kProductWords + kWorldAngleWords;
+constexpr int kObjectWords = kObjectTestWords + kAfterTestWords, kPartWords = kPartTestWords + kAfterTestWords;
+constexpr int kDetachWords = 4 + kCopyPoseWords, kCounterWords = 6, kBoundWords = 6, kModelTestWords = 3;
+constexpr int kSpawnGateWords = 3, kMergeWords = 4, kDrawTestWords = 4, kDrawBodyWords = 6 + 3 + 2;
+constexpr int kDrawPassWords = kDrawTestWords + kDrawBodyWords;
+constexpr int kAfterModelWords = kSpawnGateWords + kSpawnWords + kMergeWords + kDrawPassWords;
+constexpr int kAfterUpdateWords = kMatrixWords + kChoiceWords + kCopyPoseWords + kObjectWords + kPartWords +
+                                  kDetachWords + kCounterWords + kBoundWords + kModelTestWords + kAfterModelWords;
+static_assert(16 + 16 + 2 + kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords + kAfterUpdateWords == 1171);
 
 }  // namespace
 
@@ -94,20 +151,26 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   if (g::rds16(prog::kPause) == 0) {
     g::wr16(rec + MARKED_EVENTS, 0);
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-    g::charge(9);
+    g::charge(kUpdateTestWords);
     if (update) {
       if (!gx::call1(prog::kObjectUpdate, 0x800FB178u, rec + OBJ_STATE_FLAGS)) return;
+    } else {
+      gx::skips(kUpdateWords);  // the update's call
     }
     g::pc(0x800FB180u);
     const u32 word = g::rd32(rec + OBJ_STATE_FLAGS) & kStateKeepMask;
     g::wr32(rec + OBJ_STATE_FLAGS, word);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(8);
+    g::charge(kClearWords);
     if (word & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | 0x8000u));
-      g::charge(4);
+      g::charge(kReleaseWords);
+      gx::skips(kAfterUpdateWords);  // removed: the pose, the counter, the spawn and the draws
       return leave();
     }
+    gx::skips(kReleaseWords);  // the release mark
+  } else {
+    gx::skips(kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords);  // paused: the bookkeeping
   }
 
   // The own rotation.
@@ -123,21 +186,25 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   // An index outside the pool names no record, like a negative one.
   const s32 obj_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   const s32 part_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
-  g::charge(8);
+  g::charge(kChoiceWords);
   bool detach = false;
   if (obj_index < 0) {
     copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX,
               OBJ_WORLD_MATRIX);
+    gx::skips(kObjectWords + kPartWords + kDetachWords);  // standing alone: both ways and the detach
   } else if (part_index == obj_index || part_index < 0) {
+    gx::skips(kCopyPoseWords + kPartWords);  // standing alone's copy and the part's way
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FB220u);
-    g::charge(5);
+    g::charge(kObjectTestWords);
     if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
+      gx::skips(kAfterTestWords);  // the object's pose
     } else {
+      gx::skips(kDetachWords);  // the detach
       second = (g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
       if (g::rds16(p + OBJ_MODEL) < 0) g::wr16(rec + OBJ_MODEL, 0xFFFFu);
-      g::charge(8);
+      g::charge(kModelWords + kWayExtra);
       follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentObjectScale);
       if (!gx::call3(prog::kMatrixProduct, 0x800FB3B8u, p + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
@@ -145,17 +212,20 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
       if (!world_angles(rec, kAnglesAfterObject, 0x800FB3C8u)) return;
     }
   } else {
+    gx::skips(kCopyPoseWords + kObjectWords);  // standing alone's copy and the object's way
     const u32 a = object_pool::record(obj_index);
     const u32 b = object_pool::record(part_index);
     g::pc(0x800FB720u);
-    g::charge(12);
+    g::charge(kPartTestWords);
     if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || (g::rd16(b + object_pool::REC_FLAGS) & 0x8000u) ||
         g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
+      gx::skips(kAfterTestWords);  // the part's pose
     } else {
+      gx::skips(kDetachWords);  // the detach
       second = (g::rd16(a + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
       if (g::rds16(b + multipart_models::PART_MODEL) < 0) g::wr16(rec + OBJ_MODEL, 0xFFFFu);
-      g::charge(8);
+      g::charge(kModelWords + kWayExtra);
       follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS, kParentPartScale);
       if (!gx::call3(prog::kMatrixProduct, 0x800FB9E4u, b + multipart_models::PART_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
@@ -178,29 +248,41 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   if (g::rds16(prog::kPause) == 0) {
     const u16 count = u16(g::rd16(rec + MARKED_COUNTER) + 1u);
     g::wr16(rec + MARKED_COUNTER, count);
-    g::charge(6);
+    g::charge(kCounterWords);
     if (s16(count) >= 16) {
       g::wr16(rec + MARKED_COUNTER, 16);
       if (g::rds16(rec + OBJ_MODEL) < 0)
         g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | 0x8000u));
-      g::charge(6);
+      g::charge(kBoundWords);
+    } else {
+      gx::skips(kBoundWords);  // below the bound
     }
+  } else {
+    gx::skips(kCounterWords + kBoundWords);  // paused: the counter
   }
 
   g::pc(0x800FBE50u);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(3);
-  if (model < 128) return leave();
+  g::charge(kModelTestWords);
+  if (model < 128) {
+    gx::skips(kAfterModelWords);  // no model: the spawn and the draws
+    return leave();
+  }
   g::pc(0x800FBE5Cu);
+  g::charge(kSpawnGateWords);
   if (g::rds16(prog::kPause) == 0) {
-    g::charge(3);
     if (!spawn_events(rec, fr.sp())) return;
+  } else {
+    gx::skips(kSpawnWords);  // paused: the event loop
   }
   g::pc(0x800FC278u);
   state |= g::rd8(rec + MARKED_EVENTS + 1);
   g::r(g::S1, state);
-  g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return leave();
+  g::charge(kMergeWords);
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) {
+    gx::skips(kDrawPassWords);  // not drawn: the draw loop
+    return leave();
+  }
   for (u32 n = 0; n < 8; ++n) {
     g::pc(0x800FC2A0u);
     if ((state >> n) & 1u) {
@@ -210,8 +292,10 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
       if (!gx::call3(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800FC2C8u : 0x800FC2D8u, m,
                      rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
         return;
+    } else {
+      gx::skips(kDrawBodyWords);  // not marked: its draw
     }
-    g::loop(4);
+    gx::pass_end(n + 1 < 8, kDrawTestWords, kDrawPassWords);
   }
   leave();
 }

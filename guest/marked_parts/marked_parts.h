@@ -7,6 +7,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/record_layout.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace marked_parts {
 
@@ -88,12 +89,33 @@ struct angle_consts {
 };
 // The world angles (+254/+256/+258) from the world matrix (+584) of the
 // record; `at` is the guest pc of the step. False while an unwind passes.
+// Its charges, and its words with its every way (what a path that does not
+// run it declares left out).
 [[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at);
+constexpr pose_maths::world_angle_charges kWorldAngleCharges{.entry = 6,
+                                                             .pole = 0,
+                                                             .pole_tail = 0,
+                                                             .y_args = 0,
+                                                             .upright_test = 6,
+                                                             .upright_second = 0,
+                                                             .upright = 0,
+                                                             .x_args = 12,
+                                                             .z_vectors = 40,
+                                                             .z_second = 14,
+                                                             .z_args = 6,
+                                                             .z_tail = 0,
+                                                             .conv = 8,
+                                                             .conv_high = 0};
+constexpr int kWorldAngleWords = pose_maths::world_angle_words(kWorldAngleCharges).total;
 // The world position words (+204) from the local ones (+192) under the
-// parent's Q14 matrix (elements scaled by the float at `scale`) and position.
+// parent's Q14 matrix (elements scaled by the float at `scale`) and position;
+// its words, three axes of 22.
 void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale);
+constexpr int kFollowAxisWords = 22, kFollowWords = 3 * kFollowAxisWords;
 // Position words, angle halfwords and matrix of the record copied from one
-// pose to the other (standing alone: local to world; detach: back).
+// pose to the other (standing alone: local to world; detach: back), in
+// kCopyPoseWords.
 void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to);
+constexpr int kCopyPoseWords = 30;
 
 }  // namespace marked_parts

@@ -22,20 +22,7 @@ namespace marked_parts {
                                    .z_site = at + 0x2F0,
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 6,
-                                              .pole = 0,
-                                              .pole_tail = 0,
-                                              .y_args = 0,
-                                              .upright_test = 6,
-                                              .upright_second = 0,
-                                              .upright = 0,
-                                              .x_args = 12,
-                                              .z_vectors = 40,
-                                              .z_second = 14,
-                                              .z_args = 6,
-                                              .z_tail = 0,
-                                              .conv = 8,
-                                              .conv_high = 0},
+                                   .charge = kWorldAngleCharges,
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
@@ -47,7 +34,7 @@ void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) {
                             .base_pos = pos,
                             .scale = scale,
                             .out = rec + OBJ_WORLD_POS,
-                            .charge = 22,
+                            .charge = kFollowAxisWords,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -57,7 +44,7 @@ void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, 
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + pos_to + 4 * j, g::rd32(rec + pos_from + 4 * j));
   for (u32 j = 0; j < 3; ++j) g::wr16(rec + angle_to + 2 * j, g::rd16(rec + angle_from + 2 * j));
   for (u32 e = 0; e < 9; ++e) g::wr16(rec + mat_to + 2 * e, g::rd16(rec + mat_from + 2 * e));
-  g::charge(30);
+  g::charge(kCopyPoseWords);
 }
 
 }  // namespace marked_parts

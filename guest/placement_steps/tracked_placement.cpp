@@ -19,6 +19,29 @@ constexpr angle_consts kAnglesAfterPart = {0x802C1FC8u, 0x802C1FD4u, 0x802C1FE0u
 // Frame of 64 bytes: s0-s7 at +16..+44, ra at +48, f20 at +52, f22 at +56.
 constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7};
 
+// The steps' words: the update's tests 8, its move and jal pair 3, the
+// flags' clear and the removal test 7, the release mark 4; the blend's call
+// 3 and the matrix's 6; the choice 8; standing alone's copy; a way's test (5
+// after an object, 8 after a part), its position, the matrix's copy 18, the
+// angles, the heading (its two moves and jal pair, its conversion 8, the
+// axis 4); the detach 3 with its copy; the hand-over's tests 6 and its calls'
+// moves and jal pairs 5 and 4. The split of the 935 words between the steps
+// is an estimate: the steps' charges and the return's 2 hold 622, and the
+// other 313 are charged at the two ways' positions, 157 after an object and
+// 156 after a part.
+constexpr int kUpdateTestWords = 8, kUpdateWords = 1 + 2, kClearWords = 7, kReleaseWords = 4;
+constexpr int kBlendWords = 1 + 2, kMatrixWords = 4 + 2, kChoiceWords = 8;
+constexpr int kObjectTestWords = 5, kPartTestWords = 8, kObjectExtra = 157, kPartExtra = 156;
+constexpr int kOwnMatrixWords = 18, kHeadingWords = 2 + 2 + 8 + 4;
+constexpr int kAfterTestWords =
+    marked_parts::kFollowWords + kOwnMatrixWords + marked_parts::kWorldAngleWords + kHeadingWords;
+constexpr int kObjectWords = kObjectTestWords + kObjectExtra + kAfterTestWords;
+constexpr int kPartWords = kPartTestWords + kPartExtra + kAfterTestWords;
+constexpr int kDetachWords = 3 + marked_parts::kCopyPoseWords;
+constexpr int kHandOverTestWords = 6, kHandOverWords = (3 + 2) + (2 + 2);
+constexpr int kPoseWords = kBlendWords + kMatrixWords + kChoiceWords + marked_parts::kCopyPoseWords + kObjectWords +
+                           kPartWords + kDetachWords + kHandOverTestWords + kHandOverWords;
+
 }  // namespace
 
 // a0 = the record.
@@ -42,19 +65,25 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   g::pc(0x800FED68u);
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-    g::charge(8);
+    g::charge(kUpdateTestWords);
     if (update) {
       if (!gx::call1(prog::kObjectUpdate, 0x800FED8Cu, rec + OBJ_STATE_FLAGS)) return;
+    } else {
+      gx::skips(kUpdateWords);  // the update's call
     }
     g::pc(0x800FED94u);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(7);
+    g::charge(kClearWords);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + 8, u16(g::rd16(rec + 8) | 0x8000u));
-      g::charge(4);
+      g::charge(kReleaseWords);
+      gx::skips(kPoseWords);  // removed: the pose and the hand-over
       return leave();
     }
+    gx::skips(kReleaseWords);  // the release mark
+  } else {
+    gx::skips(kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords);  // paused: the bookkeeping
   }
 
   if (!gx::call1(kAngleBlend, 0x800FEDC8u, rec)) return;
@@ -69,22 +98,27 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   // An index outside the pool names no record, like a negative one.
   const s32 obj_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   const s32 part_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
-  g::charge(8);
+  g::charge(kChoiceWords);
   bool detach = false;
   auto copy_own_matrix = [rec]() {
     for (u32 e = 0; e < 9; ++e) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * e, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * e));
-    g::charge(18);
+    g::charge(kOwnMatrixWords);
   };
   if (obj_index < 0) {
     marked_parts::copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX,
                             OBJ_WORLD_MATRIX);
+    gx::skips(kObjectWords + kPartWords + kDetachWords);  // standing alone: both ways and the detach
   } else if (part_index == obj_index || part_index < 0) {
+    gx::skips(marked_parts::kCopyPoseWords + kPartWords);  // standing alone's copy and the part's way
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FEE40u);
-    g::charge(5);
+    g::charge(kObjectTestWords);
     if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
+      gx::skips(kObjectWords - kObjectTestWords);  // the object's pose
     } else {
+      gx::skips(kDetachWords);  // the detach
+      g::charge(kObjectExtra);
       marked_parts::follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kPlacedObjectScale);
       copy_own_matrix();
       if (!marked_parts::world_angles(rec, kAnglesAfterObject, 0x800FEFE0u)) return;
@@ -97,13 +131,17 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       g::charge(4);
     }
   } else {
+    gx::skips(marked_parts::kCopyPoseWords + kObjectWords);  // standing alone's copy and the object's way
     const u32 a = object_pool::record(obj_index);
     const u32 b = object_pool::record(part_index);
     g::pc(0x800FF3A0u);
-    g::charge(8);
+    g::charge(kPartTestWords);
     if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
+      gx::skips(kPartWords - kPartTestWords);  // the part's pose
     } else {
+      gx::skips(kDetachWords);  // the detach
+      g::charge(kPartExtra);
       marked_parts::follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS,
                                     kPlacedPartScale);
       copy_own_matrix();
@@ -128,11 +166,11 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
 
   // The hand-over.
   g::pc(0x800FFB40u);
+  g::charge(kHandOverTestWords);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) || g::rds16(prog::kPause) != 0) {
-    g::charge(6);
+    gx::skips(kHandOverWords);  // no hand-over
     return leave();
   }
-  g::charge(6);
   if (!gx::call3(kTrackTarget, 0x800FFB6Cu, rec, u32(s32(s16(u16(heading)))), 0)) return;
   if (!gx::call2(kAxisSway, 0x800FFB78u, rec, axis)) return;
   leave();

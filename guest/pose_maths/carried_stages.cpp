@@ -25,11 +25,16 @@ stage_flow update_and_removal(u32 rec, const update_stage& u) {
   g::charge(u.test_charge);
   if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
     if (!gx::call1(prog::kObjectUpdate, u.site, rec + REC_BLOCK)) return STAGE_UNWIND;
+  } else {
+    gx::skips(kUpdateCallWords);  // held off or no behaviour: the update's call
   }
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::charge(u.charge);
-  if (!removed(rec)) return STAGE_ON;
+  if (!removed(rec)) {
+    gx::skips(u.release_charge);  // not ending: the release mark
+    return STAGE_ON;
+  }
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
   g::charge(u.release_charge);
   return STAGE_REMOVED;
@@ -63,14 +68,27 @@ carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* 
         path = g::rds16(*part + REC_KIND) == KIND_PART ? PATH_PART : PATH_LET_GO;
     }
   }
+  // Each way declares the words of the ways it does not take: the parent's
+  // and the part's tests, the free copy and the let-go copy.
+  if (p < 0) {
+    gx::skips(c.charge.parent + c.charge.part);  // no parent: both ways' tests
+  } else if (q == p || q < 0) {
+    gx::skips(c.charge.part);  // the parent's way: the part's test
+  } else {
+    gx::skips(c.charge.parent);  // the part's way: the parent's test
+  }
   if (path == PATH_FREE) {
     pc_at(c.pcs.free);
     copy_pose(rec, LOCAL_TO_WORLD, c.matrix);
     g::charge(c.charge.free);
+    gx::skips(c.charge.let_go);  // the let-go copy
   } else if (path == PATH_LET_GO) {
     pc_at(c.pcs.let_go);
     detach_pose(rec, c.matrix);
     g::charge(c.charge.let_go);
+    gx::skips(c.charge.free);  // the free copy
+  } else {
+    gx::skips(c.charge.free + c.charge.let_go);  // carried: both copies
   }
   return path;
 }

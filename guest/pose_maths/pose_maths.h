@@ -151,6 +151,34 @@ struct world_angle_charges {
   gx::required<int> conv, conv_high;
 };
 
+// The words of the step's parts as one routine's copy charges them, each
+// part with the words of every way through it: an arctangent call's two
+// moves and its jal pair, an angle conversion its plain charge and its
+// split's. `angle` is one call with its conversion; `pole` the pole's y
+// after the pole test; `general` everything the general path can run after
+// it (y, the upright test and shortcut, x and z); `total` the whole step,
+// which a routine's path that leaves the step out declares left out.
+struct world_angle_word_counts {
+  int angle, pole, upright, x, z_tail, z, general, total;
+};
+constexpr world_angle_word_counts world_angle_words(const world_angle_charges& c) {
+  const int angle = 2 + 2 + c.conv + c.conv_high;
+  const int z_tail = c.z_args + angle + c.z_tail;
+  const int z = c.z_vectors + c.z_second + z_tail;
+  const int x = c.x_args + angle;
+  const int upright = c.upright_second + c.upright;
+  const int pole = c.pole + angle + c.pole_tail;
+  const int general = c.y_args + angle + c.upright_test + upright + x + z;
+  return {.angle = angle,
+          .pole = pole,
+          .upright = upright,
+          .x = x,
+          .z_tail = z_tail,
+          .z = z,
+          .general = general,
+          .total = c.entry + pole + general};
+}
+
 // The guest pcs of the steps that can report an FP exception, for a
 // routine whose code names them (each 0: the pc is left as it stands):
 // `entry` before z is cleared; `pole_args` before the pole's arguments;
@@ -190,6 +218,10 @@ struct world_angle_step {
 // The steps for one routine; false while an unwind passes (the angles
 // stored so far stay).
 [[nodiscard]] bool world_angles(const world_angle_step& s);
+// The words of the whole step for one routine's copy (world_angle_words'
+// total): what a path of the routine that does not run this copy declares
+// left out.
+constexpr int world_angle_total(const world_angle_step& s) { return world_angle_words(s.charge).total; }
 
 // ---- a local pose placed in a base frame ------------------------------------------------------
 // The world position of a local offset (three words at `offset`) in a base
@@ -328,7 +360,14 @@ struct update_stage {
   gx::required<int> test_charge, charge, release_charge;
 };
 enum stage_flow { STAGE_UNWIND, STAGE_REMOVED, STAGE_ON };
+// A path that leaves out the update's call (held off, no behaviour) or the
+// release mark declares their words; update_stage_words are the stage's
+// words with its every way, what a paused path declares left out.
 stage_flow update_and_removal(u32 rec, const update_stage& u);
+constexpr int kUpdateCallWords = 1 + 2;  // the argument's move and the jal pair
+constexpr int update_stage_words(const update_stage& u) {
+  return u.test_charge + kUpdateCallWords + u.charge + u.release_charge;
+}
 
 // The local rotation Rz.Rx.Ry of OBJ_LOCAL_ANGLES (sign-extended) into
 // OBJ_LOCAL_MATRIX by the program's routine, the call at `site`. False while
@@ -358,7 +397,12 @@ struct carrier_choice {
 };
 enum carrier_path { PATH_FREE, PATH_LET_GO, PATH_PARENT, PATH_PART };
 // The way taken; on PATH_PARENT and PATH_PART the parent's record at
-// `parent`, and on PATH_PART the part record at `part`.
+// `parent`, and on PATH_PART the part record at `part`. Each way declares
+// the charges of the ways it does not take (a test, a copy);
+// carrier_choice_words are the choice's words with its every way.
 carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* part);
+constexpr int carrier_choice_words(const carrier_choice& c) {
+  return c.charge.choice + c.charge.parent + c.charge.part + c.charge.free + c.charge.let_go;
+}
 
 }  // namespace pose_maths

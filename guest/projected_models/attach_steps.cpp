@@ -16,6 +16,8 @@ entry_result attach_entry(u32 rec, const attach_sites& s) {
       g::r(g::A0, rec + OBJ_STATE_FLAGS);
       g::charge(1);
       if (!g::call(kObjectUpdate, s.update)) return ENTRY_UNWOUND;  // the object update
+    } else {
+      gx::skips(1 + 2);  // the update's move and jal pair
     }
     g::pc(s.update + 8);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
@@ -25,8 +27,12 @@ entry_result attach_entry(u32 rec, const attach_sites& s) {
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::charge(3);
+      gx::skips(kAttachMatrixWords);  // released: the local matrix
       return ENTRY_RELEASED;
     }
+    gx::skips(3);  // the release mark
+  } else {
+    gx::skips(6 + 1 + 2 + 6 + 4 + 3);  // paused: the update, the flags' clear and the removal test
   }
   g::pc(s.local_matrix - 0x10);
   if (!gx::call4(kAngleMatrix, s.local_matrix, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
@@ -39,17 +45,25 @@ entry_result attach_entry(u32 rec, const attach_sites& s) {
 carrier_kind choose_carrier(u32 rec, u32* carrier) {
   // An index outside the pool counts as none: no carrier, or the parent itself.
   const object_pool::carrier_kind by = object_pool::carrier_of(rec, 3, 10);
-  if (by == object_pool::CARRIED_BY_NONE) return CARRIER_NONE;
+  if (by == object_pool::CARRIED_BY_NONE) {
+    gx::skips(10 + 4 + 12 + 3);  // no parent: the part index and both ways' tests
+    return CARRIER_NONE;
+  }
   const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
   if (by == object_pool::CARRIED_BY_PARENT) {
     g::charge(4);
+    gx::skips(12 + 3);  // the part's tests
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_LOST;
     *carrier = parent;
     return CARRIER_PARENT;
   }
+  gx::skips(4);  // the parent's test
   const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(12);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_LOST;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+    gx::skips(3);  // the kind's test
+    return CARRIER_LOST;
+  }
   g::charge(3);
   if (g::rds16(part + REC_KIND) != KIND_PART) return CARRIER_LOST;
   *carrier = part;
@@ -69,7 +83,7 @@ bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
   return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 
-bool world_angles(u32 rec, u32 k, u32 at) {
+bool world_angles(u32 rec, u32 k, u32 at, const pose_maths::world_angle_charges& charge) {
   g::pc(at);
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
@@ -83,20 +97,7 @@ bool world_angles(u32 rec, u32 k, u32 at) {
                                    .z_site = at + 0x2F0,
                                    .order = pose_maths::PROJECT_WITHOUT_ZERO_TERM,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = 6,
-                                              .pole = 8,
-                                              .pole_tail = 0,
-                                              .y_args = 6,
-                                              .upright_test = 6,
-                                              .upright_second = 3,
-                                              .upright = 1,
-                                              .x_args = 14,
-                                              .z_vectors = 40,
-                                              .z_second = 14,
-                                              .z_args = 6,
-                                              .z_tail = 0,
-                                              .conv = 10,
-                                              .conv_high = 3},
+                                   .charge = charge,
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }

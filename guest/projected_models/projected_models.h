@@ -5,6 +5,7 @@
 // object), with the steps they share: the frame entry, the placement through
 // the carrier and the world matrix turned back into three angles.
 #pragma once
+#include "guest/pose_maths/pose_maths.h"
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -101,10 +102,15 @@ constexpr u32 kUprightAttached = 0x800665F4u;   // handler
 // the guest address of the copy's first step. Returns the status; sets
 // *d (when given) to the three differences.
 s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* d = nullptr);
+// Its words with every way: the differences 21, the view components 3 x 21,
+// the depth's test 3, the quotients 18, the bounds' tests 5 and 5, the
+// results 2, 4, 2 and 8.
+constexpr int kProjectWords = 21 + 3 * 21 + 3 + 18 + 5 + 5 + 2 + 4 + 2 + 8;
 
 // The value graded by a view depth z (< -199) with c1, c2, c3 at k, k + 4,
-// k + 8, clamped to 23..61.
+// k + 8, clamped to 23..61; its words with every way.
 s32 depth_grade(s32 z, u32 k);
+constexpr int kDepthGradeWords = 20;
 
 // Guest-address places of one attached handler's frame step.
 struct attach_sites {
@@ -113,22 +119,53 @@ struct attach_sites {
   u32 local_matrix;  // jal of the angle matrix
 };
 // Steps 1-2 of the attached handlers: the object update and release unless
-// paused, then the local matrix from the local angles.
+// paused, then the local matrix from the local angles. Each way declares
+// the steps of the entry it leaves out (a released record its local
+// matrix too); kAttachEntryWords are the entry's words with its every way.
 enum entry_result { ENTRY_ON, ENTRY_RELEASED, ENTRY_UNWOUND };
 entry_result attach_entry(u32 rec, const attach_sites& s);
+constexpr int kAttachMatrixWords = 4 + 2;  // the local matrix's moves and jal pair
+constexpr int kAttachEntryWords = 3 + 6 + (1 + 2) + 6 + 4 + 3 + kAttachMatrixWords;
 
 // The frame an attached object takes this frame.
 enum carrier_kind { CARRIER_NONE, CARRIER_PARENT, CARRIER_PART, CARRIER_LOST };
-// Chooses the carrier (in *carrier the carrier record when there is one).
+// Chooses the carrier (in *carrier the carrier record when there is one);
+// each way declares the other ways' tests, kCarrierChoiceWords with every
+// way.
 carrier_kind choose_carrier(u32 rec, u32* carrier);
+constexpr int kCarrierChoiceWords = 3 + 10 + 4 + 12 + 3;
 
 // World pose of the rider from the carrier's matrix at `mat` and position
 // at `pos`, scale constant at `scale`, matrix product called at `product_site`.
-// False while an unwind passes.
+// False while an unwind passes. Its words: the position's three axes of 30,
+// the product's three moves and jal pair.
 [[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site);
+constexpr int kPlaceWords = 3 * 30 + 3 + 2;
 // The rider's world matrix turned into the angles OBJ_WORLD_ANGLES with the four
-// triples from `k` on (vertical y, y, x, z), arctangents called from `at` on.
-[[nodiscard]] bool world_angles(u32 rec, u32 k, u32 at);
+// triples from `k` on (vertical y, y, x, z), arctangents called from `at` on,
+// with the charges of the handler's copy (kAttachAngleCharges, and the
+// words a copy holds beyond them charged with the projections).
+[[nodiscard]] bool world_angles(u32 rec, u32 k, u32 at, const pose_maths::world_angle_charges& charge);
+constexpr pose_maths::world_angle_charges kAttachAngleCharges{.entry = 6,
+                                                              .pole = 8,
+                                                              .pole_tail = 0,
+                                                              .y_args = 6,
+                                                              .upright_test = 6,
+                                                              .upright_second = 3,
+                                                              .upright = 1,
+                                                              .x_args = 14,
+                                                              .z_vectors = 40,
+                                                              .z_second = 14,
+                                                              .z_args = 6,
+                                                              .z_tail = 0,
+                                                              .conv = 10,
+                                                              .conv_high = 3};
+// kAttachAngleCharges with `extra` words more at the projections.
+constexpr pose_maths::world_angle_charges attach_angle_charges(int extra) {
+  pose_maths::world_angle_charges c = kAttachAngleCharges;
+  c.z_vectors = c.z_vectors + extra;
+  return c;
+}
 
 // No carrier: the world pose is the local pose.
 void copy_local_to_world(u32 rec);

@@ -8,21 +8,46 @@
 using namespace projected_models;
 
 namespace {
+// The words of the steps, by the ranges the handler's code gives them: each
+// placement 99 (its steps' 95 and 4 more), the angles after a parent 211 and
+// after a part 231 (the shared steps' charges and 39 and 59 more, charged
+// with the projections), the draw 169 (its steps' 168 and 1 more, charged
+// with its set-up). The rest of the 992, 183 words, holds the frame, the
+// entry, the choice, the two copies, the offset and the return: their
+// charges hold 161, and the other 22 are charged with the frame (the split
+// of these words between the steps is an estimate).
+constexpr int kFrameExtra = 22, kPlaceExtra = 4, kDrawExtra = 1;
+constexpr pose_maths::world_angle_charges kParentAngleCharges = attach_angle_charges(39);
+constexpr pose_maths::world_angle_charges kPartAngleCharges = attach_angle_charges(59);
+constexpr int kParentSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kParentAngleCharges).total;
+constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kPartAngleCharges).total;
+constexpr int kFreeWords = 30, kDetachWords = 33, kOffsetWords = 12;
+constexpr int kModelTestWords = 3, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
+constexpr int kAfterProjectWords = kGradeSetUpWords + kDepthGradeWords + kDrawCallWords;
+constexpr int kDrawWords = kModelTestWords + 2 + kDrawExtra + kProjectWords + kAfterProjectWords;
+static_assert(kParentSiteWords == 99 + 211 && kPartSiteWords == 99 + 231 && kDrawWords == 169);
+
 // The draw: the model at the projected screen point of the world position,
 // unrotated, at the screen plane's view depth.
 bool screen_draw(u32 rec, u32 sp) {
   g::pc(0x8006631Cu);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(3);
-  if (model < kFirstModel) return true;
+  g::charge(kModelTestWords);
+  if (model < kFirstModel) {
+    gx::skips(kDrawWords - kModelTestWords);  // not drawn: the projection and the draw
+    return true;
+  }
   const u32 res = sp + 32;
-  g::charge(2);
-  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0x80066330u) >= 0) return true;
+  g::charge(2 + kDrawExtra);
+  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0x80066330u) >= 0) {
+    gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
+    return true;
+  }
   g::pc(0x80066540u);
   const s32 gv = depth_grade(g::rds32(res + 8), kScreenGradeK);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
-  g::charge(6);
+  g::charge(kGradeSetUpWords);
   return gx::call4(kModelDrawPrefixed, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
 }
 }  // namespace
@@ -33,7 +58,7 @@ GUEST_ROUTINE(80065674, 800665F0) {
   gx::frame fr(104, 92);
   keep_saved(fr.sp(), 7, 64, 96, 100);
   g::r(g::S1, rec);
-  g::charge(2);
+  g::charge(2 + kFrameExtra);
   auto leave = [&] {
     restore_saved(fr.sp(), 7, 64, 96, 100);
     g::charge(1);
@@ -44,6 +69,9 @@ GUEST_ROUTINE(80065674, 800665F0) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
+      // Released: the choice, the poses, the offset and the draw.
+      gx::skips(kCarrierChoiceWords + kFreeWords + kDetachWords + kParentSiteWords + kPartSiteWords + kOffsetWords +
+                kDrawWords);
       return leave();
     case ENTRY_ON:
       break;
@@ -53,26 +81,32 @@ GUEST_ROUTINE(80065674, 800665F0) {
   switch (choose_carrier(rec, &carrier)) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
+      gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
       break;
     case CARRIER_LOST:
       detach(rec);
+      gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
       break;
     case CARRIER_PARENT:
+      gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
+      g::charge(kPlaceExtra);
       if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu,
                  0x800658F4u))
         return;
-      if (!world_angles(rec, kScreenParentAngles, 0x80065908u)) return;
+      if (!world_angles(rec, kScreenParentAngles, 0x80065908u, kParentAngleCharges)) return;
       break;
     case CARRIER_PART:
+      gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
+      g::charge(kPlaceExtra);
       if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu, 0x80065EC4u)) return;
-      if (!world_angles(rec, kScreenPartAngles, 0x80065ED8u)) return;
+      if (!world_angles(rec, kScreenPartAngles, 0x80065ED8u, kPartAngleCharges)) return;
       break;
   }
   // The fixed world offset, added on every path.
   g::pc(0x800662F0u);
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i) + g::rd32(kFollowOffset + 4 * i));
-  g::charge(12);
+  g::charge(kOffsetWords);
   if (!screen_draw(rec, fr.sp())) return;
   leave();
 }

@@ -21,9 +21,37 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
   return s32(v) >> 14;
 }
 
+// The words of the steps, by the ranges the handler's code gives them: each
+// placement 99 (its steps' 95 and 4 more), the angles 230 after either
+// carrier (the shared steps' charges and 58 more, charged with the
+// projections), the draw 204 (its steps' 167 and 37 more, charged with its
+// set-up). The rest of the 1,063, 201 words, holds the frame, the entry,
+// the choice, the two copies, the heights and the return: their charges
+// hold 173, and the other 28 are charged with the frame (the split of these
+// words between the steps is an estimate).
+constexpr int kFrameExtra = 28, kPlaceExtra = 4, kDrawExtra = 37;
+constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
+constexpr int kHeightWords = 5, kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
+constexpr int kParentSiteWords =
+    kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
+constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total +
+                               kOwnerTestWords + kOwnerWords + kHeightWords;
+constexpr int kFreeWords = 30 + kOwnHeightWords, kDetachWords = 33 + kOwnHeightWords;
+// The draw: the model's test 3, the part-draw flag's 4, the vertical row and
+// the rows' compare 12 (and the 37), a side from the third row 30 + 40 or
+// from the first 22 + 40 (each with its length's test), the position 7,
+// the other height 2, the z word 2, the call's moves and jal pair 5.
+constexpr int kModelTestWords = 3, kFlagTestWords = 4, kSetUpWords = 12;
+constexpr int kThirdRowWords = 30, kFirstRowWords = 22, kRowsWords = 40;
+constexpr int kPositionWords = 7, kAltHeightWords = 2, kZWords = 2, kCallWords = 3 + 2;
+constexpr int kTailWords = kPositionWords + kAltHeightWords + kZWords + kCallWords;
+constexpr int kDrawWords = kModelTestWords + kFlagTestWords + kSetUpWords + kDrawExtra + kThirdRowWords +
+                           kFirstRowWords + 2 * kRowsWords + kTailWords;
+static_assert(kParentSiteWords == 99 + 230 + 5 && kDrawWords == 204);
+
 // The height a carrier gives its riders.
 s32 carrier_height(u32 r) {
-  g::charge(5);
+  g::charge(kHeightWords);
   if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) return g::rds32(r + OBJ_ALT_HEIGHT);
   return g::rds32(r + OBJ_WORLD_POS + 4);
 }
@@ -33,17 +61,29 @@ s32 carrier_height(u32 r) {
 bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::pc(0x80067328u);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(3);
-  if (model < kFirstModel) return true;
-  g::charge(4);
-  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) return true;
+  g::charge(kModelTestWords);
+  if (model < kFirstModel) {
+    gx::skips(kDrawWords - kModelTestWords);  // not drawn
+    return true;
+  }
+  g::charge(kFlagTestWords);
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) {
+    gx::skips(kDrawWords - kModelTestWords - kFlagTestWords);  // not drawn
+    return true;
+  }
   const u32 d = sp + 32, r0 = d, r1 = d + 6, r2 = d + 12;
   g::wr16(r1, 0);
   g::wr16(r1 + 2, 0x4000);
   g::wr16(r1 + 4, 0);
   const u32 m = rec + OBJ_WORLD_MATRIX;
-  g::charge(12);
+  g::charge(kSetUpWords + kDrawExtra);
+  // A row of no length ends the draw: its rows and the tail left out.
+  auto flat = [] {
+    gx::skips(kRowsWords + kTailWords);
+    return true;
+  };
   if (abs32(el(m, 7)) < abs32(el(m, 1))) {
+    gx::skips(kFirstRowWords + kRowsWords);  // the first row's side
     // From the third row: r0 = vertical x row 2, r2 = r0 x vertical.
     g::pc(0x80067500u);
     const s32 y0 = el(r1, 0), y1 = el(r1, 1), y2 = el(r1, 2);
@@ -57,15 +97,16 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     s = s + wy * wy;
     s = s + wz * wz;
     const fs len = sqrtg(s);
-    g::charge(30);
-    if (g::le(len, kZero)) return true;
+    g::charge(kThirdRowWords);
+    if (g::le(len, kZero)) return flat();
     const fs f = g::rdf(kUprightRow2Length) / len;
     g::wr16(r0, u16(fs::trunc(wx * f)));
     g::wr16(r0 + 2, u16(fs::trunc(wy * f)));
     g::wr16(r0 + 4, u16(fs::trunc(wz * f)));
     for (u32 i = 0; i < 3; ++i) g::wr16(r2 + 2 * i, u16(cross_q14(r0, r1, i)));
-    g::charge(40);
+    g::charge(kRowsWords);
   } else {
+    gx::skips(kThirdRowWords + kRowsWords);  // the third row's side
     // From the first row: r2 = row 0 x vertical, r0 = vertical x r2.
     g::pc(0x800673A0u);
     const fs wx = fs::cvt(s32(0u - (u32(el(m, 2)) << 14)));
@@ -74,26 +115,28 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     const fs xx = wx * wx;
     const fs zz = wz * wz;
     const fs len = sqrtg(xx + zz);
-    g::charge(22);
-    if (g::le(len, kZero)) return true;
+    g::charge(kFirstRowWords);
+    if (g::le(len, kZero)) return flat();
     const fs f = g::rdf(kUprightRow0Length) / len;
     g::wr16(r2, u16(fs::trunc(wx * f)));
     g::wr16(r2 + 2, u16(fs::trunc(wy * f)));
     g::wr16(r2 + 4, u16(fs::trunc(wz * f)));
     for (u32 i = 0; i < 3; ++i) g::wr16(r0 + 2 * i, u16(cross_q14(r1, r2, i)));
-    g::charge(40);
+    g::charge(kRowsWords);
   }
   g::pc(0x80067610u);
   const u32 pos = sp + 16;
   g::wr32(pos, g::rd32(rec + OBJ_WORLD_POS));
   g::wr32(pos + 4, u32(height));
-  g::charge(7);
+  g::charge(kPositionWords);
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
     g::wr32(pos + 4, g::rd32(rec + OBJ_ALT_HEIGHT));
-    g::charge(2);
+    g::charge(kAltHeightWords);
+  } else {
+    gx::skips(kAltHeightWords);  // the other height
   }
   g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));
-  g::charge(2);
+  g::charge(kZWords);
   return gx::call_args(kModelPacket, 0x80067640u, 3, u32(model), pos, d);
 }
 }  // namespace
@@ -104,7 +147,7 @@ GUEST_ROUTINE(800665F4, 8006768C) {
   gx::frame fr(104, 88);
   keep_saved(fr.sp(), 8, 56, 96, 100);
   g::r(g::S1, rec);
-  g::charge(2);
+  g::charge(2 + kFrameExtra);
   auto leave = [&] {
     restore_saved(fr.sp(), 8, 56, 96, 100);
     g::charge(1);
@@ -115,6 +158,8 @@ GUEST_ROUTINE(800665F4, 8006768C) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
+      // Released: the choice, the poses and the draw.
+      gx::skips(kCarrierChoiceWords + kFreeWords + kDetachWords + kParentSiteWords + kPartSiteWords + kDrawWords);
       return leave();
     case ENTRY_ON:
       break;
@@ -126,35 +171,42 @@ GUEST_ROUTINE(800665F4, 8006768C) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
-      g::charge(2);
+      g::charge(kOwnHeightWords);
+      gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
       break;
     case CARRIER_LOST:
       detach(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
-      g::charge(2);
+      g::charge(kOwnHeightWords);
+      gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
       break;
     case CARRIER_PARENT:
+      gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
+      g::charge(kPlaceExtra);
       if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u,
                  0x80066878u))
         return;
-      if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu)) return;
+      if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu, kAngleCharges)) return;
       g::pc(0x80066C20u);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
+      gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
+      g::charge(kPlaceExtra);
       if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u)) return;
-      if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u)) return;
+      if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u, kAngleCharges)) return;
       g::pc(0x8006725Cu);
       // The height of the part's owner; a part whose owner lies outside the
       // pool hangs on nothing, and the object's own world height is drawn,
       // as for an object carried by nothing.
       const s32 o = g::rds16(carrier + PART_OWNER);
+      g::charge(kOwnerTestWords);
       if (!object_pool::in_pool(o)) {
         height = g::rds32(rec + OBJ_WORLD_POS + 4);
-        g::charge(4);
+        gx::skips(kOwnerWords + kHeightWords);  // no owner: its record and its height
         break;
       }
-      g::charge(8);
+      g::charge(kOwnerWords);
       height = carrier_height(record(o));
       break;
     }

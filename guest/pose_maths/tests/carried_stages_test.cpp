@@ -23,6 +23,22 @@ constexpr s32 kCall = 1 + 2 + 2;  // the argument move, the call, the stub's ret
 
 u32 rec(s32 i) { return object_pool::record(i); }
 
+// The words a way declares left out, told on to the charge check.
+int g_declared = 0;
+void (*g_check_seen)(int, u32, u32) = nullptr;
+void declared_seen(int words, u32 first, u32 last) {
+  g_declared += words;
+  if (g_check_seen) g_check_seen(words, first, last);
+}
+struct declared_count {
+  declared_count() {
+    g_declared = 0;
+    g_check_seen = gx::left_out_seen;
+    gx::left_out_seen = declared_seen;
+  }
+  ~declared_count() { gx::left_out_seen = g_check_seen; }
+};
+
 class CarriedStagesTest : public GuestRoutineTest {
  protected:
   u32 r = rec(kRec);
@@ -61,8 +77,13 @@ TEST_F(CarriedStagesTest, UpdateRunsUnlessHeldOffOrWithoutBehaviour) {
     poke32(r + OBJ_STATE_FLAGS, 0xF7FFFFFFu);  // every bit but the removal bit
     poke16(r + REC_FLAGS, 0x1234);
     const s32 before = kq_budget;
-    EXPECT_EQ(update({.pc = 0x80107000u, .site = kSite, .test_charge = 3, .charge = 17, .release_charge = 1000}),
-              pose_maths::STAGE_ON);
+    {
+      const declared_count seen;
+      EXPECT_EQ(update({.pc = 0x80107000u, .site = kSite, .test_charge = 3, .charge = 17, .release_charge = 1000}),
+                pose_maths::STAGE_ON);
+      // Not ending: the release mark left out, and the call when not made.
+      EXPECT_EQ(g_declared, 1000 + (w.called ? 0 : 1 + 2));
+    }
     EXPECT_EQ(before - kq_budget, 3 + 17 + (w.called ? kCall : 0));
     ASSERT_EQ(count(prog::kObjectUpdate), w.called ? 1 : 0);
     if (w.called) {
@@ -85,9 +106,14 @@ TEST_F(CarriedStagesTest, RemovalBitAfterTheUpdateMarksTheRecordForRelease) {
   poke16(r + REC_FLAGS, 0x0042);
   stub(prog::kObjectUpdate, [this](u32) { poke32(r + OBJ_STATE_FLAGS, peek32(r + OBJ_STATE_FLAGS) | OBJF_REMOVE); });
   const s32 before = kq_budget;
-  EXPECT_EQ(update({.pc = 0, .site = kSite, .test_charge = 3, .charge = 17, .release_charge = 1000}),
-            pose_maths::STAGE_REMOVED);
+  const pose_maths::update_stage u{.pc = 0, .site = kSite, .test_charge = 3, .charge = 17, .release_charge = 1000};
+  {
+    const declared_count seen;
+    EXPECT_EQ(update(u), pose_maths::STAGE_REMOVED);
+    EXPECT_EQ(g_declared, 0);
+  }
   EXPECT_EQ(before - kq_budget, 3 + kCall + 17 + 1000);
+  EXPECT_EQ(pose_maths::update_stage_words(u), 3 + 1 + 2 + 17 + 1000);  // the move and the jal pair with the rest
   EXPECT_EQ(peek32(r + OBJ_STATE_FLAGS), 0x08000001u);
   EXPECT_EQ(peek16(r + REC_FLAGS), 0x8042u);
 }
@@ -158,7 +184,13 @@ TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
     }
     u32 parent = 0, part = 0;
     const s32 before = kq_budget;
-    EXPECT_EQ(pose_maths::choose_carrier(r, kChoice, &parent, &part), w.want);
+    {
+      const declared_count seen;
+      EXPECT_EQ(pose_maths::choose_carrier(r, kChoice, &parent, &part), w.want);
+      // Every way accounts for the whole choice: 2 + 30 + 500 + 7000 + 90000.
+      EXPECT_EQ(w.charge + g_declared, 97532);
+    }
+    EXPECT_EQ(pose_maths::carrier_choice_words(kChoice), 97532);
     EXPECT_EQ(before - kq_budget, w.charge);
     EXPECT_EQ(kq_pc, w.pc);
     if (w.want == pose_maths::PATH_PARENT || w.want == pose_maths::PATH_PART) {
