@@ -12,11 +12,14 @@ namespace jointed_part_poses {
 void orient(u32 part, u32 matrix, u32 dest) {
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
-  g::charge(60 + pose_maths::kRotationProductCycles);
+  // The rotation 54 words, each element 12: an estimate, from the track
+  // handler's 266 words between an evaluation's return and the next call's
+  // moves, which hold the mirror (13), the placement (91) and this.
+  g::charge(54 + pose_maths::kRotationProductCycles);
   // Each element's pass: its three multiplies of 4 cycles each among them.
   pose_maths::rotate_into(
       r, matrix, dest,
-      {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 16 + pose_maths::kElementProductCycles});
+      {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 12 + pose_maths::kElementProductCycles});
 }
 
 void reset_pose(u32 part) {

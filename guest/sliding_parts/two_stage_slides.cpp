@@ -12,18 +12,18 @@ namespace {
 // the split of the 439 words before its jal is an estimate. The prologue 13
 // (the frame and the eight stack arguments), the links 12, the flag merge
 // 12, the release's way out 3, the state selection 8, the rest and out
-// blocks 6 each, the two moving blocks 145 each (the pause test 3, two moves
-// of 64 (the growth term 9, the value's update 41 and one compare of 6 for
-// each direction, the arrival 2), the wait 12, the state's store 2), the
-// offsets 11, the placement and draw 80; three words of the epilogue and the
+// blocks 6 each, the two moving blocks 124 each (the pause test 3, two moves
+// of 54 (the growth term 9, the value's update 31 and one compare of 6 for
+// each direction, the arrival 2), the wait 11, the state's store 2), the
+// offsets 11, the placement and draw 122; three words of the epilogue and the
 // return after the draw.
-constexpr int kPrologue = 13, kExit = 3, kSelect = 8, kSet = 6, kMoveWords = 64, kWaitWords = 12;
-constexpr int kMoving = 3 + 2 * kMoveWords + kWaitWords + 2, kOffsets = 11, kPlaceDraw = 80;
+constexpr int kPrologue = 13, kExit = 3, kSelect = 8, kSet = 6, kMoveWords = 54, kWaitWords = 11;
+constexpr int kMoving = 3 + 2 * kMoveWords + kWaitWords + 2, kOffsets = 11, kPlaceDraw = 122;
 constexpr move_words kWays{.declared = true, .side = 6};
 
 // The wait between the stages: reloaded while the first stage moves, counted
 // down once it has arrived; true when the second stage may move. Its test 2,
-// the reload 2, the count 6, the end of the wait 2.
+// the reload 2, the count 5, the end of the wait 2.
 bool waited(u32 counter, u32 wait, bool arrived) {
   g::charge(2);
   if (!arrived) {
@@ -34,7 +34,7 @@ bool waited(u32 counter, u32 wait, bool arrived) {
   }
   gx::skips(2);  // the reload
   g::wr16(counter, u16(g::rd16(counter) - 1u));
-  g::charge(6);
+  g::charge(5);
   if (g::rds16(counter) > 0) {
     gx::skips(2);  // the end of the wait
     return false;
@@ -49,12 +49,12 @@ bool waited(u32 counter, u32 wait, bool arrived) {
 // second stage arrived.
 bool stages(u32 first_h, u32 first_o, u32 first_t, u32 first_s, s32 first_f, u32 first_at, u32 second_h, u32 second_o,
             u32 second_t, u32 second_s, s32 second_f, u32 second_at, bool forward, u32 counter, u32 wait) {
-  const bool first = move(first_h, first_o, first_t, first_s, first_f, forward, first_at, 41, 2, kWays);
+  const bool first = move(first_h, first_o, first_t, first_s, first_f, forward, first_at, 31, 2, kWays);
   if (!waited(counter, wait, first)) {
     gx::skips(kMoveWords + 2);  // the second move and the state's store
     return false;
   }
-  if (!move(second_h, second_o, second_t, second_s, second_f, forward, second_at, 41, 2, kWays)) {
+  if (!move(second_h, second_o, second_t, second_s, second_f, forward, second_at, 31, 2, kWays)) {
     gx::skips(2);  // the state's store
     return false;
   }

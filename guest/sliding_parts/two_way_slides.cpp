@@ -10,12 +10,12 @@ using namespace sliding_parts;
 // Only the draw's return address is given: the split of the 295 words
 // before its jal is an estimate. The prologue 4, the links 12, the flag
 // merge 12, the release's way out 3, the state selection 8, the hold and
-// rest blocks 4 each, the two moves 80 each (the pause test 3, the growth
-// term 9, the travel's update 52 and one compare of 6 for each direction, the
+// rest blocks 4 each, the two moves 59 each (the pause test 3, the growth
+// term 9, the travel's update 31 and one compare of 6 for each direction, the
 // arrival 2, the state's store 2), the offsets 10, the placement and draw
-// 80; the epilogue's two words and the return after the draw.
+// 122; the epilogue's two words and the return after the draw.
 GUEST_ROUTINE(800E85C8, 800E8A78) {
-  constexpr int kExit = 3, kSelect = 8, kSet = 4, kMove = 80, kOffsets = 10, kPlaceDraw = 80;
+  constexpr int kExit = 3, kSelect = 8, kSet = 4, kMove = 59, kOffsets = 10, kPlaceDraw = 122;
   constexpr move_words kWays{.declared = true, .side = 6};
   const u32 state_at = gx::arg(4), travel_at = gx::arg(5);
   gx::frame fr(24, 20);
@@ -47,7 +47,7 @@ GUEST_ROUTINE(800E85C8, 800E8A78) {
       gx::skips(kMove - 3);  // the move
       return false;
     }
-    if (move(travel_at, o, t, k, 8, forward, at, 52, 2, kWays)) {
+    if (move(travel_at, o, t, k, 8, forward, at, 31, 2, kWays)) {
       g::charge(2);
       return true;
     }
