@@ -3,6 +3,7 @@
 // following the lean, with a jitter of its height in one mode); the other
 // lifts and tilts, thrusts out along its tilted axis and back, or tilts with
 // the lean, and fires its one-shot callback after drawing.
+#include "guest/divide_checks.h"
 #include "guest/object_pool/part_routine.h"
 #include "guest/root_posed_parts/root_posed_parts.h"
 
@@ -52,7 +53,10 @@ s32 lean_tilt(u32 root) {
   return 768 + (0 - v * 512) / 1820;
 }
 
-// Placement, orientation and the draw: false while an unwind passes.
+// Placement, orientation and the draw: false while an unwind passes. Their
+// words: the parent frame 4, the placement 90, the orientation 14 (its
+// angles 3, the two calls' moves and pairs), the draw 31.
+constexpr int kPlaceDrawWords = 4 + 90 + 14 + 31;
 bool place_and_draw(u32 part, const links& l, u32 scale, u32 sp, u32 site) {
   const pose f = parent_frame(l);
   place(part + PART_POS, part + PART_OFFSET, f, scale);
@@ -63,14 +67,28 @@ bool place_and_draw(u32 part, const links& l, u32 scale, u32 sp, u32 site) {
 }  // namespace
 
 // a0 = the part record. 72 bytes: ra at sp + 68, s4-s0 at sp + 64..48, the
-// local rotation at sp + 24.
+// local rotation at sp + 24. The split of its words between the steps is an
+// estimate: the frame 7, the links and flag merge 24, the release's branch to
+// the epilogue 2, the pose's stores and the mode's tests 20, the mode 0
+// block 3, the mode 1 block 29 (the progress 4, the divide and its checks
+// 11, the swing 14), the other modes' block 22 (the mode 2 test 3, the mode
+// 2 block 15: the progress 4, its frame test 3, the call's pair and the
+// jitter 8; the lean's store 4), then the placement, orientation and draw,
+// the epilogue 7 and the return.
 GUEST_ROUTINE(8010D5E4, 8010D9DC) {
+  constexpr int kPose = 20, kMode0 = 3, kMode1 = 4 + gx::kCheckedQuotientWords + 14, kMode2 = 4 + 3 + 2 + 6;
+  constexpr int kOther = 3 + kMode2 + 4;
   const u32 part = g::r(g::A0);
   const keeper k({72, 68, 48});
   g::r(g::S0, part);
   g::pc(0x8010D604u);
   links l;
-  if (!take_over(part, l)) return k.leave();
+  if (!take_over(part, l)) {
+    g::charge(2);
+    gx::skips(kPose + kMode0 + kMode1 + kOther + kPlaceDrawWords);  // the pose, placement and draw
+    return k.leave();
+  }
+  gx::skips(2);  // the release's branch
   g::r(g::S1, l.root);
   g::r(g::S2, l.parent);
 
@@ -80,27 +98,35 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
   g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLES + 4, 0);
   const s32 mode = g::rds16(l.root + OBJ_TRACK_SELECT);
-  g::charge(12);
+  g::charge(kPose);
   if (mode == 0) {
     g::wr16(part + PART_ANGLES + 2, 0x8000);  // facing back
-    g::charge(3);
+    g::charge(kMode0);
+    gx::skips(kMode1 + kOther);  // the other blocks
   } else if (mode == 1) {
+    gx::skips(kMode0 + kOther);  // the other blocks
     // From facing back to facing front along a half cosine over the transition.
     const progress p = read_progress(l.root);
-    const s32 q = gx::div_checked(u32(p.frame) << 15, u32(p.length), 0x8010D6C8u, 38, 0x8010D6E4u);
+    const s32 q = gx::checked_quotient(u32(p.frame) << 15, s32(p.length), 0x8010D6C8u, 36, 0x8010D6E4u);
     const s32 w = (0x4000 - cosine(u32(q))) >> 1;
     g::wr16(part + PART_ANGLES + 2, u16(u32(-32768 + ((0 - (w << 15)) >> 14))));
     g::charge(14);
   } else {
+    gx::skips(kMode0 + kMode1);  // the other blocks
     g::charge(3);
     if (mode == 2) {
       const progress p = read_progress(l.root);
+      g::charge(3);
       if (p.frame < 30) {
         if (!g::call(kRandomByte, 0x8010D75Cu)) return;
         const s32 r = s32(g::r(g::V0) & 0xFFu);
         g::wr32(part + PART_OFFSET + 4, u32(51200 + 2 * (r - 128)));
         g::charge(6);
+      } else {
+        gx::skips(2 + 6);  // the jitter
       }
+    } else {
+      gx::skips(kMode2);  // the mode 2 block
     }
     g::wr16(part + PART_ANGLES + 2, g::rd16(l.root + ROOT_LEAN));
     g::charge(4);
