@@ -42,11 +42,24 @@ progress read_progress(u32 root) {
 
 // The tilt that follows the root's lean: 1024 at -910 and below, falling
 // linearly to 512 at 910 and above (768 at 0).
+// Its words: the first test 3 and its side 2, the second test 3 and its
+// side 2, the divide's side 10.
+constexpr int kLeanTiltWords = 3 + 2 + 3 + 2 + 10;
 s32 lean_tilt(u32 root) {
   const s32 v = g::rds16(root + ROOT_LEAN);
-  g::charge(6);
-  if (v >= 911) return 512;
-  if (v < -910) return 1024;
+  g::charge(3);
+  if (v >= 911) {
+    g::charge(2);
+    gx::skips(3 + 2 + 10);  // the second test, its side and the divide
+    return 512;
+  }
+  g::charge(3);
+  if (v < -910) {
+    g::charge(2);
+    gx::skips(2 + 10);  // the first side and the divide
+    return 1024;
+  }
+  gx::skips(2 + 2);  // the two sides
   // The division by 1820: the description names no multiply-high form, so a divide.
   gx::host_divides(1);
   g::charge(10 + 35);
@@ -137,15 +150,34 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
 }
 
 // a0 = the part record. 88 bytes: ra at sp + 84, s4-s0 at sp + 80..64, the
-// local rotation at sp + 24.
+// local rotation at sp + 24. The split of its words between the steps is an
+// estimate: the frame 7, the links and flag merge 24, the release's branch to
+// the epilogue 2, the pose's stores and the mode's tests 30, the mode 0
+// block 5, the mode 1 block 71 (the progress and the quarter 9, the first
+// phase 33 and the second 29, each with its divide and checks 11), the other
+// modes' block 126 (the mode 2 test 3, the thrust 99: the progress and its
+// test 7, the rise 8 or the fall 14, the reach 8, the lean tilt 20, the
+// rotation's moves and pair 6, the offsets 36; the lean's block 24), then
+// the placement, orientation and draw, the callback 12, the epilogue 7 and
+// the return.
 GUEST_ROUTINE(8010D9E0, 8010E080) {
+  constexpr int kPose = 30, kMode0 = 5, kPhase1 = gx::kCheckedQuotientWords + 22,
+                kPhase2 = gx::kCheckedQuotientWords + 18, kMode1 = 9 + kPhase1 + kPhase2;
+  constexpr int kRise = 8, kFall = gx::kCheckedQuotientWords + 3;
+  constexpr int kThrust = 7 + kRise + kFall + 8 + kLeanTiltWords + 6 + 36, kLean = 4 + kLeanTiltWords;
+  constexpr int kOther = 3 + kThrust + kLean, kCallback = 4 + 6 + 2;
   const u32 part = g::r(g::A0);
   const keeper k({88, 84, 64});
   const u32 sp = k.fr.sp();
   g::r(g::S0, part);
   g::pc(0x8010DA00u);
   links l;
-  if (!take_over(part, l)) return k.leave();
+  if (!take_over(part, l)) {
+    g::charge(2);
+    gx::skips(kPose + kMode0 + kMode1 + kOther + kPlaceDrawWords + kCallback);  // all but the epilogue
+    return k.leave();
+  }
+  gx::skips(2);  // the release's branch
   g::r(g::S1, l.root);
   g::r(g::S2, l.parent);
 
@@ -154,18 +186,21 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   g::wr16(part + PART_ANGLES + 2, 0);
   g::wr16(part + PART_ANGLES + 4, 0);
   const s32 mode = g::rds16(l.root + OBJ_TRACK_SELECT);
-  g::charge(10);
+  g::charge(kPose);
   if (mode == 0) {
     g::wr32(part + PART_OFFSET + 4, u32(-7680));
     g::wr16(part + PART_ANGLES, 0xC000);  // a quarter turn back
-    g::charge(5);
+    g::charge(kMode0);
+    gx::skips(kMode1 + kOther);  // the other blocks
   } else if (mode == 1) {
+    gx::skips(kMode0 + kOther);  // the other blocks
     const progress p = read_progress(l.root);
     const s32 q4 = (p.length + 1) >> 2;
     g::charge(5);
     if (p.frame < q4) {
+      gx::skips(kPhase2);  // the second phase
       // First phase: along y.
-      const s32 q = gx::div_checked(u32(p.frame) << 14, u32(q4), 0x8010DB10u, 38, 0x8010DB2Cu);
+      const s32 q = gx::checked_quotient(u32(p.frame) << 14, q4, 0x8010DB10u, 36, 0x8010DB2Cu);
       const s32 u = 0x4000 - cosine(u32(q));
       g::pc(0x8010DB50u);
       const fs k1 = g::rdf(kLiftTravel);
@@ -177,26 +212,31 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       g::wr16(part + PART_ANGLES, 0xC000);
       g::charge(22);
     } else {
+      gx::skips(kPhase1);  // the first phase
       // Second phase: the tilt, over three quarters of the transition.
       g::wr32(part + PART_OFFSET + 4, 7680);
-      const s32 t = gx::div_checked(u32(p.frame - q4) << 15, u32(3 * q4), 0x8010DBD4u, 38, 0x8010DBF0u);
+      const s32 t = gx::checked_quotient(u32(p.frame - q4) << 15, 3 * q4, 0x8010DBD4u, 36, 0x8010DBF0u);
       const s32 w = (0x4000 - cosine(u32(t))) >> 1;
       g::wr16(part + PART_ANGLES, u16(u32(((67 * w) >> 6) - 0x4000)));
       g::charge(18);
     }
   } else {
+    gx::skips(kMode0 + kMode1);  // the other blocks
     g::charge(3);
     if (mode == 2) {
+      gx::skips(kLean);  // the lean's block
       // The thrust: out over the first six frames, back by the end.
       const progress p = read_progress(l.root);
       s32 a;
       g::charge(3);
       if (p.frame < 6) {
+        gx::skips(kFall);  // the fall
         a = ((p.frame + 1) << 14) / 6;
         gx::host_divides(1);  // by 6: the description names no multiply-high form
-        g::charge(8 + 35);
+        g::charge(kRise + 35);
       } else {
-        a = gx::div_checked(u32(p.frame - 6) << 14, u32(p.length - 6), 0x8010DCA0u, 38, 0x8010DCBCu) + 0x4000;
+        gx::skips(kRise);  // the rise
+        a = gx::checked_quotient(u32(p.frame - 6) << 14, p.length - 6, 0x8010DCA0u, 36, 0x8010DCBCu) + 0x4000;
         g::charge(3);
       }
       const s32 e = sine(u32(a));
@@ -221,6 +261,7 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       g::wr32(part + PART_OFFSET + 8, u32(fs::trunc(z)));
       g::charge(36);
     } else {
+      gx::skips(kThrust);  // the thrust
       g::wr32(part + PART_OFFSET + 4, 7680);
       g::wr16(part + PART_ANGLES, u16(u32(lean_tilt(l.root))));
       g::charge(4);
