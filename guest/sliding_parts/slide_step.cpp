@@ -20,7 +20,7 @@ constexpr u32 kOutFixed = 0x800E7BD0u;      // state 4
 constexpr u32 kBackFixed = 0x800E7C58u;     // state 6
 constexpr u32 kPlace = 0x800E7CDCu;         // states 2 and 5: held
 
-// The words between the addresses the step's description gives: before the
+// The words between the step's known addresses: before the
 // computed jump and its pair 49 (the prologue 12, the links 12, the flag
 // merge 12, the release's way out 2, the state's bound test 7, the table
 // read 4), the rest block 3, the state blocks 44, 36, 34 and 33, the
