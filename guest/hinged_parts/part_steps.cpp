@@ -7,7 +7,10 @@
 namespace hinged_parts {
 
 bool take_over(u32 part, links& l) {
-  if (!jointed_part_poses::part_links(part, l)) return false;
+  if (!jointed_part_poses::part_links(part, l)) {
+    gx::skips(12);  // the flag merge
+    return false;
+  }
   return !jointed_part_poses::tie_flags(part, l, true);
 }
 
