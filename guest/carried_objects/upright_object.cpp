@@ -6,8 +6,16 @@
 
 using namespace carried_objects;
 
-// Upright carried object: a0 = record.
+// Upright carried object: a0 = record. The split of its words between the
+// steps is an estimate: the frame 12, the gates 30, the carrier's test 4 and
+// its choice 10 (the part index's tests 6, either matrix 2), the heading
+// block 271 (the matrix kept and read 217, either row 4, the arctangent's
+// moves and pair 4, the angle's conversion 12, the heading's matrix 30), the
+// core routine's step 8 (its move and pair among them), the matrix put back
+// 30, the epilogue 10 and the return.
 GUEST_ROUTINE(80042618, 80042BF8) {
+  constexpr int kChoice = 10, kKept = 217, kRow = 4, kHeading = kKept + 2 * kRow + 4 + 12 + 30;
+  constexpr int kPutBack = 30;
   const u32 rec = g::r(g::A0);
   gx::frame fr(88, 76);
   for (int r = g::S0; r <= g::S4; ++r) fr.keep(r, u32(56 + 4 * (r - g::S0)));
@@ -29,7 +37,10 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   g::pc(0x80042650u);
   const gate_flow gate = track_gates(rec, 0x800426D0u);
   if (gate == GATE_UNWIND) return;
-  if (gate == GATE_LEAVE) return leave();
+  if (gate == GATE_LEAVE) {
+    gx::skips(4 + kChoice + kHeading + 8 + kPutBack);  // all past the gates but the epilogue
+    return leave();
+  }
 
   // The carrier matrix.
   g::pc(0x800426D8u);
@@ -40,7 +51,10 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   if (p >= 0) {
     const s32 q = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
     m = (q == p || q < 0) ? pool_record(p) + OBJ_WORLD_MATRIX : pool_record(q) + PART_MATRIX;
-    g::charge(10);
+    g::charge(kChoice - 2);
+    gx::skips(2);  // the other matrix
+  } else {
+    gx::skips(kChoice);  // the choice
   }
   const u32 saved = fr.sp() + 16;
   if (m) {
@@ -49,6 +63,7 @@ GUEST_ROUTINE(80042618, 80042BF8) {
     read_matrix(m, e);
     fs y, x;
     u32 lit;
+    g::charge(kKept);
     if (e[6] == 0 && e[8] == 0) {
       y = -cvt(e[2]);
       x = cvt(e[0]);
@@ -58,7 +73,8 @@ GUEST_ROUTINE(80042618, 80042BF8) {
       x = cvt(e[8]);
       lit = kUprightRow2;
     }
-    g::charge(36);
+    g::charge(kRow);
+    gx::skips(kRow);  // the other row
     if (!arctan(y, x, 0x80042860u)) return;
     const u16 h = angle_at(g::f(0), lit, lit + 4, lit + 8);
     const u16 s = g::rd16(kSineTable + 2u * h);
@@ -66,6 +82,8 @@ GUEST_ROUTINE(80042618, 80042BF8) {
     const u16 heading[9] = {c, 0, u16(-s), 0, 0x4000, 0, s, 0, c};
     for (u32 i = 0; i < 9; ++i) g::wr16(m + 2 * i, heading[i]);
     g::charge(30);
+  } else {
+    gx::skips(kHeading);  // the heading
   }
 
   // The track object with the update held off.
@@ -79,7 +97,9 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   g::charge(2);
   if (m) {
     copy_halves(saved, m, 9);
-    g::charge(30);
+    g::charge(kPutBack);
+  } else {
+    gx::skips(kPutBack);  // the matrix put back
   }
   leave();
 }

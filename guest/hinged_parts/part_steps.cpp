@@ -7,7 +7,10 @@
 namespace hinged_parts {
 
 bool take_over(u32 part, links& l) {
-  if (!jointed_part_poses::part_links(part, l)) return false;
+  if (!jointed_part_poses::part_links(part, l)) {
+    gx::skips(12);  // the flag merge
+    return false;
+  }
   return !jointed_part_poses::tie_flags(part, l, true);
 }
 
@@ -20,17 +23,35 @@ bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site) {
 }
 
 bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
+  // The words of the step, an estimate: the model's test 3, the second
+  // builder's test 4 and its block 7 (the moves, the jal pair, the branch to
+  // the end), the third builder's test 3 and its block 9, the plain block 5.
+  constexpr int kAltTest = 4, kAlt = 3 + 2 + 2, kThirdTest = 3, kThird = 5 + 2 + 2, kPlain = 3 + 2;
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (model < 0) return true;
+  if (model < 0) {
+    gx::skips(kAltTest + kAlt + kThirdTest + kThird + kPlain);  // the draw
+    return true;
+  }
   const u32 draw = g::rd16(root + OBJ_DRAW_FLAGS);
-  g::charge(4);
-  if ((draw | linked) & DRAWF_ALT_BUILDER)
-    return gx::call3(kModelPacketAlt, site, u32(model), part + PART_POS, part + PART_MATRIX);
+  g::charge(kAltTest);
+  if ((draw | linked) & DRAWF_ALT_BUILDER) {
+    gx::skips(kThirdTest + kThird + kPlain);  // the other builders
+    if (!gx::call3(kModelPacketAlt, site, u32(model), part + PART_POS, part + PART_MATRIX)) return false;
+    g::charge(2);
+    return true;
+  }
+  gx::skips(kAlt);  // the second builder's block
   const u32 mode = g::rd16(root + OBJ_TRACK_SELECT);
-  g::charge(3);
-  if (mode & TRACKSEL_THIRD_BUILDER)
-    return gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15, 0x0000060Eu);
+  g::charge(kThirdTest);
+  if (mode & TRACKSEL_THIRD_BUILDER) {
+    gx::skips(kPlain);  // the plain block
+    if (!gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15, 0x0000060Eu))
+      return false;
+    g::charge(2);
+    return true;
+  }
+  gx::skips(kThird);  // the third builder's block
   return gx::call3(kModelPacket, site + 0x30u, u32(model), part + PART_POS, part + PART_MATRIX);
 }
 

@@ -64,8 +64,14 @@ inline s32 m(u32 matrix, int r, int c) { return g::rds16(matrix + 6u * u32(r) + 
 
 // World position: the part's local offset as a row vector times the parent
 // matrix scaled by the single at `scale`, plus the parent position; each sum
-// in single precision in the program's order, truncated into `dest`.
+// in single precision in the program's order, truncated into `dest`. A
+// word of set-up, then the three columns written out one after the other,
+// 30 words each: an estimate, from the slide step's 130 words between its
+// placement block (0x800E7CDC) and the draw's jal, which hold the offsets,
+// the parent pose, this, the matrix copy, the model test and the draw's
+// moves.
 inline void place(u32 part, const pose& p, u32 scale, u32 dest) {
+  g::charge(1);
   for (int c = 0; c < 3; ++c) {
     const fs k = g::rdf(scale);
     const fs c0 = fs::cvt(m(p.matrix, 0, c)) * k;
@@ -76,7 +82,7 @@ inline void place(u32 part, const pose& p, u32 scale, u32 dest) {
     const fs t2 = t1 + fs::cvt(s32(g::rd32(part + PART_OFFSET + 8))) * c2;
     const fs s = t2 + fs::cvt(s32(g::rd32(p.pos + 4u * u32(c))));
     g::wr32(dest + 4u * u32(c), u32(fs::trunc(s)));
-    g::loop(24);
+    g::charge(30);
   }
 }
 

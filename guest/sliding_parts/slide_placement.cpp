@@ -12,7 +12,10 @@ bool place_and_draw(u32 part, const links& l, u32 scale, u32 draw_site) {
   const s32 model = g::rds16(part + PART_MODEL);
   g::r(g::V0, 1);
   g::charge(4);
-  if (model < kDrawLimit) return true;
+  if (model < kDrawLimit) {
+    gx::skips(3 + 2);  // the draw's moves and jal pair
+    return true;
+  }
   return gx::call3(prog::kModelPacket, draw_site, u32(model), part + PART_POS, part + PART_MATRIX);
 }
 

@@ -8,17 +8,56 @@ using namespace sliding_parts;
 
 namespace {
 
+// The words of the step's blocks. Only the draw's return address is given:
+// the split of the 439 words before its jal is an estimate. The prologue 13
+// (the frame and the eight stack arguments), the links 12, the flag merge
+// 12, the release's way out 3, the state selection 8, the rest and out
+// blocks 6 each, the two moving blocks 124 each (the pause test 3, two moves
+// of 54 (the growth term 9, the value's update 31 and one compare of 6 for
+// each direction, the arrival 2), the wait 11, the state's store 2), the
+// offsets 11, the placement and draw 122; three words of the epilogue and the
+// return after the draw.
+constexpr int kPrologue = 13, kExit = 3, kSelect = 8, kSet = 6, kMoveWords = 54, kWaitWords = 11;
+constexpr int kMoving = 3 + 2 * kMoveWords + kWaitWords + 2, kOffsets = 11, kPlaceDraw = 122;
+constexpr move_words kWays{.declared = true, .side = 6};
+
 // The wait between the stages: reloaded while the first stage moves, counted
-// down once it has arrived; true when the second stage may move.
+// down once it has arrived; true when the second stage may move. Its test 2,
+// the reload 2, the count 5, the end of the wait 2.
 bool waited(u32 counter, u32 wait, bool arrived) {
-  g::charge(4);
+  g::charge(2);
   if (!arrived) {
     g::wr16(counter, u16(wait));
+    g::charge(2);
+    gx::skips(kWaitWords - 4);  // the count
     return false;
   }
+  gx::skips(2);  // the reload
   g::wr16(counter, u16(g::rd16(counter) - 1u));
-  if (g::rds16(counter) > 0) return false;
+  g::charge(5);
+  if (g::rds16(counter) > 0) {
+    gx::skips(2);  // the end of the wait
+    return false;
+  }
   g::wr16(counter, 0xFFFFu);
+  g::charge(2);
+  return true;
+}
+
+// A moving block past its pause test: the first stage's move, the wait, the
+// second stage's move and, on its arrival, the new state; true when the
+// second stage arrived.
+bool stages(u32 first_h, u32 first_o, u32 first_t, u32 first_s, s32 first_f, u32 first_at, u32 second_h, u32 second_o,
+            u32 second_t, u32 second_s, s32 second_f, u32 second_at, bool forward, u32 counter, u32 wait) {
+  const bool first = move(first_h, first_o, first_t, first_s, first_f, forward, first_at, 31, 2, kWays);
+  if (!waited(counter, wait, first)) {
+    gx::skips(kMoveWords + 2);  // the second move and the state's store
+    return false;
+  }
+  if (!move(second_h, second_o, second_t, second_s, second_f, forward, second_at, 31, 2, kWays)) {
+    gx::skips(2);  // the state's store
+    return false;
+  }
   g::charge(2);
   return true;
 }
@@ -35,61 +74,65 @@ GUEST_ROUTINE(800E8D44, 800E9438) {
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
+  g::charge(kPrologue);
   auto leave = [&] {
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
     fr.restore(g::S2, 24);
-    g::charge(5);
+    g::charge(3);
     fr.pop();
     g::ret();
   };
   const u32 part = g::r(g::A0), rest1 = g::r(g::A1), out1 = g::r(g::A2), step1 = g::r(g::A3);
   links l;
   g::pc(0x800E8D80u);
-  if (!part_links(part, l) || tie_flags(part, l, true)) {
+  const bool linked = part_links(part, l);
+  if (!linked || tie_flags(part, l, true)) {
+    if (!linked) gx::skips(12);  // the flag merge
     g::r(g::V0, 2);
+    g::charge(kExit);
+    gx::skips(kSelect + 2 * kSet + 2 * kMoving + kOffsets + kPlaceDraw);  // the step, the placement and draw
     return leave();
   }
+  gx::skips(kExit);  // the release's way out
   const s32 s = g::rds16(state_at);
-  g::charge(8);
+  g::charge(kSelect);
   auto paused = [] {
     g::charge(3);
-    return g::rds16(prog::kPause) != 0;
+    if (g::rds16(prog::kPause) == 0) return false;
+    gx::skips(kMoving - 3);  // the moves
+    return true;
   };
   if (s == 2) {
     g::wr16(v1, u16(out1));
     g::wr16(v2, u16(out2));
     g::wr16(counter, u16(wait));
     g::wr16(state_at, 2);
-    g::charge(6);
+    g::charge(kSet);
+    gx::skips(2 * kMoving + kSet);  // the moving blocks and the rest block
   } else if (s == 1) {
-    if (!paused()) {
-      const bool first = move(v1, rest1, out1, step1, 8, true, 0x800E8E40u, 12, 2);
-      if (waited(counter, wait, first) && move(v2, rest2, out2, step2, 10, true, 0x800E8F20u, 12, 2)) {
-        g::wr16(state_at, 2);
-        g::charge(2);
-      }
-    }
+    if (!paused() &&
+        stages(v1, rest1, out1, step1, 8, 0x800E8E40u, v2, rest2, out2, step2, 10, 0x800E8F20u, true, counter, wait))
+      g::wr16(state_at, 2);
+    gx::skips(2 * kSet + kMoving);  // the other blocks
   } else if (s == 3) {
-    if (!paused()) {
-      const bool first = move(v2, out2, rest2, step2, 10, false, 0x800E9020u, 12, 2);
-      if (waited(counter, wait, first) && move(v1, out1, rest1, step1, 8, false, 0x800E9100u, 12, 2)) {
-        g::wr16(state_at, 0);
-        g::charge(2);
-      }
-    }
+    if (!paused() &&
+        stages(v2, out2, rest2, step2, 10, 0x800E9020u, v1, out1, rest1, step1, 8, 0x800E9100u, false, counter, wait))
+      g::wr16(state_at, 0);
+    gx::skips(2 * kSet + kMoving);  // the other blocks
   } else {
     g::wr16(v1, u16(rest1));
     g::wr16(v2, u16(rest2));
     g::wr16(counter, u16(wait));
     g::wr16(state_at, 0);
-    g::charge(6);
+    g::charge(kSet);
+    gx::skips(2 * kMoving + kSet);  // the moving blocks and the out block
   }
   g::wr32(part + PART_OFFSET, u32(s32(g::rds16(v1))));
   g::wr32(part + PART_OFFSET + 4, 0);
   g::wr32(part + PART_OFFSET + 8, u32(s32(g::rds16(v2))));
   for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
-  g::charge(12);
+  g::charge(kOffsets);
   if (!place_and_draw(part, l, kTwoStageScale, 0x800E9420u)) return;
   leave();
 }

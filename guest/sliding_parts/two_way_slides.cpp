@@ -7,49 +7,75 @@
 using namespace sliding_parts;
 
 // a0 = part, a1 = start, a2 = end, a3 = rate; fifth: &state, sixth: &travel.
+// Only the draw's return address is given: the split of the 295 words
+// before its jal is an estimate. The prologue 4, the links 12, the flag
+// merge 12, the release's way out 3, the state selection 8, the hold and
+// rest blocks 4 each, the two moves 59 each (the pause test 3, the growth
+// term 9, the travel's update 31 and one compare of 6 for each direction, the
+// arrival 2, the state's store 2), the offsets 10, the placement and draw
+// 122; the epilogue's two words and the return after the draw.
 GUEST_ROUTINE(800E85C8, 800E8A78) {
+  constexpr int kExit = 3, kSelect = 8, kSet = 4, kMove = 59, kOffsets = 10, kPlaceDraw = 122;
+  constexpr move_words kWays{.declared = true, .side = 6};
   const u32 state_at = gx::arg(4), travel_at = gx::arg(5);
   gx::frame fr(24, 20);
+  g::charge(4);  // the sp move, the ra store and the two arguments' loads
   auto leave = [&] {
-    g::charge(3);
+    g::charge(2);
     fr.pop();
     g::ret();
   };
   const u32 part = g::r(g::A0), start = g::r(g::A1), end = g::r(g::A2), k = g::r(g::A3);
   links l;
   g::pc(0x800E85E8u);
-  if (!part_links(part, l) || tie_flags(part, l, true)) {
+  const bool linked = part_links(part, l);
+  if (!linked || tie_flags(part, l, true)) {
+    if (!linked) gx::skips(12);  // the flag merge
     g::r(g::V0, 2);
+    g::charge(kExit);
+    gx::skips(kSelect + 2 * kSet + 2 * kMove + kOffsets + kPlaceDraw);  // the step, the placement and draw
     return leave();
   }
+  gx::skips(kExit);  // the release's way out
   const s32 s = g::rds16(state_at);
-  g::charge(8);
+  g::charge(kSelect);
+  // One move block: the pause test, then the move and, on arrival, the new
+  // state; true when it arrived.
+  auto moved = [&](u32 o, u32 t, bool forward, u32 at) {
+    g::charge(3);
+    if (g::rds16(prog::kPause) != 0) {
+      gx::skips(kMove - 3);  // the move
+      return false;
+    }
+    if (move(travel_at, o, t, k, 8, forward, at, 31, 2, kWays)) {
+      g::charge(2);
+      return true;
+    }
+    gx::skips(2);  // the state's store
+    return false;
+  };
   if (s == 2) {
     g::wr16(travel_at, u16(end));
     g::wr16(state_at, 2);
-    g::charge(4);
+    g::charge(kSet);
+    gx::skips(2 * kMove + kSet);  // the moves and the rest block
   } else if (s == 1) {
-    g::charge(3);
-    if (g::rds16(prog::kPause) == 0 && move(travel_at, start, end, k, 8, true, 0x800E8680u, 10, 2)) {
-      g::wr16(state_at, 2);
-      g::charge(2);
-    }
+    if (moved(start, end, true, 0x800E8680u)) g::wr16(state_at, 2);
+    gx::skips(2 * kSet + kMove);  // the other blocks
   } else if (s == 3) {
-    g::charge(3);
-    if (g::rds16(prog::kPause) == 0 && move(travel_at, end, start, k, 8, false, 0x800E8740u, 10, 2)) {
-      g::wr16(state_at, 0);
-      g::charge(2);
-    }
+    if (moved(end, start, false, 0x800E8740u)) g::wr16(state_at, 0);
+    gx::skips(2 * kSet + kMove);  // the other blocks
   } else {
     g::wr16(travel_at, u16(start));
     g::wr16(state_at, 0);
-    g::charge(4);
+    g::charge(kSet);
+    gx::skips(2 * kMove + kSet);  // the moves and the hold block
   }
   g::wr32(part + PART_OFFSET, 0);
   g::wr32(part + PART_OFFSET + 4, 0);
   g::wr32(part + PART_OFFSET + 8, u32(s32(g::rds16(travel_at))));
   for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
-  g::charge(10);
+  g::charge(kOffsets);
   if (!place_and_draw(part, l, kTwoWayScale, 0x800E8A64u)) return;
   leave();
 }
