@@ -63,51 +63,103 @@ constexpr u32 kTiltStep = 200;      // the parent's tilt source falls by this pe
 constexpr u16 kEventTilt = 0x071C;  // and is set to this when an event is handled
 constexpr u32 kEventCall = 0x8005A2A8u;
 
+// The relay's words, 0x8005A2BC-0x8005A3FC (81). The search's pass runs
+// from 0x8005A32C to its branch back at 0x8005A398 (29 words), the taker's
+// branch at 0x8005A370 ending its first 19; the taker's branch goes back to
+// the answer's test at 0x8005A2EC. The split of the other words is an
+// estimate: the anchor's test 3, the anchor record's next index 9, the
+// running record's flag test 6 and its next index 6, each of the four
+// answers without a taker (-1, -2 at a findable record, -3, -2 at the end
+// of the list) 3, the answer's test 2, the taker's event 14; in the pass the
+// record's address and flag test 9, the kind tests 3 and 3, the handler's
+// test 4 and the next index 10; and the pending event's test 4 of its step's 9.
+constexpr u32 kRelay = 0x8005A2BCu, kAnswer = 0x8005A2ECu, kPassStart = 0x8005A32Cu, kTakerBranch = 0x8005A370u,
+              kPassBranch = 0x8005A398u;
+constexpr int kAnchorTest = 3, kFromAnchor = 9, kRunningTest = 6, kFromRunning = 6, kNoTaker = 3, kAnswerTest = 2,
+              kTakerEvent = 14;
+constexpr int kPass = span(kPassStart, kPassBranch + 8);
+constexpr int kRecordTest = 9, kKindOne = 3, kKindTwo = 3, kHandlerTest = span(kPassStart, kTakerBranch + 8) - 15;
+constexpr int kNext = kPass - span(kPassStart, kTakerBranch + 8);
+static_assert(kAnchorTest + kFromAnchor + kRunningTest + kFromRunning + 4 * kNoTaker + kAnswerTest + kTakerEvent +
+                      kPass ==
+                  span(kRelay, 0x8005A400u),
+              "the relay's words");
+
+// An answer without a taker: its own words; the other three answers and the
+// taker's event are left out.
+s32 no_taker(s32 answer) {
+  g::charge(kNoTaker);
+  gx::skips(3 * kNoTaker + kTakerEvent);
+  return answer;
+}
+
 // The first record after the starting point that may take the event: its
 // pool index, or -1, -2, -3 when there is none. The walk is the part chain's
-// walk by routine, but its loop tests the next index at its foot (its own pc
-// and charge at the end, no tick) and ticks once more before it answers a
-// taker, so it keeps its own steps instead of object_pool::walk_part_chain.
+// walk by routine, but its loop tests the next index at its foot and its
+// taker's branch ticks before the answer's test, so it keeps its own steps
+// instead of object_pool::walk_part_chain.
 s32 find_taker(u32 part) {
-  g::pc(0x8005A2BCu);
+  g::pc(kRelay);
   const s32 anchor = g::rds16(part + RELAY_ANCHOR);
+  g::charge(kAnchorTest);
   s32 n;
   if (object_pool::in_pool(anchor)) {  // an anchor outside the pool is none
     n = object_pool::next_index(object_pool::record(anchor));
-    g::charge(8);
+    g::charge(kFromAnchor);
+    gx::skips(kRunningTest + kFromRunning);  // the running record's start
   } else {
     const u32 running = g::rd32(object_pool::kCurrentObject);
-    g::charge(8);
-    if (!(g::rd16(running + REC_FLAGS) & RECF_FINDABLE)) return -1;
+    g::charge(kRunningTest);
+    if (!(g::rd16(running + REC_FLAGS) & RECF_FINDABLE)) {
+      gx::skips(kFromAnchor + kFromRunning + kPass);  // the other start, the search
+      return no_taker(-1);
+    }
     n = object_pool::next_index(running);
-    g::charge(3);
+    g::charge(kFromRunning);
+    gx::skips(kFromAnchor);  // the anchor's start
   }
   if (n < 0) {
-    g::charge(3);
-    return -2;
+    gx::skips(kPass);  // the search
+    return no_taker(-2);
   }
-  g::pc(0x8005A32Cu);
+  g::pc(kPassStart);
   for (;;) {
     const u32 r = object_pool::record(n);
-    g::charge(10);
-    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) return -2;
+    g::charge(kRecordTest);
+    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) {
+      gx::pass_end(false, 0, kPass);
+      gx::skips(kPass - kRecordTest);  // the rest of the pass
+      return no_taker(-2);
+    }
     const s32 kind = g::rds16(r + REC_KIND);
+    g::charge(kKindOne);
     if (kind != object_pool::KIND_OBJECT) {
-      if (kind != object_pool::KIND_PART) return -3;
+      g::charge(kKindTwo);
+      if (kind != object_pool::KIND_PART) {
+        gx::pass_end(false, 0, kPass);
+        gx::skips(kHandlerTest + kNext);  // the handler's test, the next index
+        return no_taker(-3);
+      }
+      g::charge(kHandlerTest - 2);
       if (g::rd32(r + PART_ROUTINE) != 0) {
-        g::pc(0x8005A370u);
-        g::loop(2);  // the branch back to the hand-over
+        g::pc(kTakerBranch);
+        gx::pass_end(false, 2, kPass);  // the branch back to the answer's test
+        g::tick();
+        gx::skips(kNext + 4 * kNoTaker);  // the next index, the answers without a taker
         return n;
       }
+      g::charge(2);
+    } else {
+      gx::skips(kKindTwo + kHandlerTest);  // the second kind's test, the handler's
     }
     n = object_pool::next_index(r);
-    g::pc(0x8005A398u);
+    g::pc(kPassBranch);
     if (n < 0) {
-      g::charge(3);
-      return -2;
+      gx::pass_end(false, kNext, kPass);
+      return no_taker(-2);
     }
-    g::loop(2);  // on to the next record
-    g::pc(0x8005A32Cu);
+    gx::loop_pass(kNext, kPass);  // on to the next record
+    g::pc(kPassStart);
   }
 }
 
@@ -122,23 +174,28 @@ bool serve_event(const records& rec) {
 
   g::pc(0x8005A278u);
   const u32 h = g::rd16(part + PART_REQUESTS);
+  constexpr int kPending = span(0x8005A278u, 0x8005A29Cu), kHandler = span(0x8005A29Cu, kRelay);
   if (!(h & 1)) {
     g::charge(4);
+    gx::skips(kPending - 4 + kHandler + span(kRelay, 0x8005A400u));  // the event's steps
     return true;
   }
   g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
-  g::charge(span(0x8005A278u, 0x8005A29Cu));
+  g::charge(kPending);
 
   if (!(g::rd16(rec.owner + TURNING_SELECT) & TURNING_SELECT_OTHER)) {
     // The part's own handler, then the parent's tilt is set anew.
+    gx::skips(span(kRelay, 0x8005A400u));  // the relay
     g::pc(0x8005A29Cu);
     const u32 handler = g::rd32(part + PART_ROUTINE);
     g::charge(3);
     if (handler != 0) {
+      // a0's move sits in the call's delay slot.
       g::pc(kEventCall);
       g::r(g::A0, part);
-      g::charge(1);
       if (!g::call_ptr(handler)) return false;  // the part's event handler
+    } else {
+      gx::skips(2);  // the call's pair
     }
     g::pc(0x8005A2B0u);
     g::r(g::V0, kEventTilt);
@@ -148,20 +205,19 @@ bool serve_event(const records& rec) {
   }
 
   // Relayed: the taker gets the event and its data.
+  gx::skips(kHandler);  // the part's own handler
   const s32 taker = find_taker(part);
   g::r(g::A0, u32(taker));
-  g::pc(0x8005A2ECu);
-  if (taker < 0) {
-    g::charge(3);
-    return true;
-  }
+  g::pc(kAnswer);
+  g::charge(kAnswerTest);
+  if (taker < 0) return true;
   const u32 q = object_pool::record(taker);
   g::wr16(q + PART_REQUESTS, 1);
   // The order's words but its tag and parameter, which stay the taker's.
   static constexpr u32 kData[5] = {PART_ORDER_CODE, PART_ORDER_POINT, PART_ORDER_POINT + 4, PART_ORDER_POINT + 8,
                                    PART_ORDER_WORD};
   for (u32 at : kData) g::wr32(q + at, g::rd32(part + at));
-  g::charge(20);
+  g::charge(kTakerEvent);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // owner's forward row) against a fixed reference as angles in its parent's
 // plane and against its own up row, and turns by their weighted differences
 // before it is drawn.
+#include "guest/pose_maths/pose_maths.h"
 #include "guest/turning_parts/turning_parts.h"
 
 using namespace turning_parts;
@@ -54,6 +55,22 @@ constexpr aim_layout kDrawing = {0, TILT_OWN, WEIGHT_OWN_FLAG, 0,           0, 0
 
 fs k(u32 a) { return g::rdf(a); }
 
+// Where no address parts the words of a step, their split between its ways
+// is an estimate: in the target's steps, the player choice's way without a
+// player runs 43 of its words (the player's address and copy 22 left out),
+// its way with one 57 (the other way's 8 left out), the lookup's way without
+// an object 2 and the found object's 21 after the lookup, the target
+// change's code tests 4, its new target's test 6 and each side's copy 9; in
+// the aim weight the direction's test 2, the key's 3, the rise 8 and the
+// fall 9, each with its bound's store 1; in each row angle the vector's
+// length and test 10, the row's 18, the cosine 60, the three bounds' tests
+// 1, 2 and 3, the arctangent's operand 8, each of the five ways out before
+// the call 2 words of its own (the last 1); each rotation's identity stores
+// 11; the turn angles' conversion to a word its split's side 4, its plain
+// side 2.
+constexpr pose_maths::split_cost kTurnWord = {.split_charge = 4, .plain_charge = 2};
+constexpr int kTurnWordSides = 4 + 2;
+
 // This frame's aim target and, when it changed, the restart of the approach.
 // False while an unwind passes.
 bool choose_target(const records& rec) {
@@ -66,30 +83,39 @@ bool choose_target(const records& rec) {
     g::pc(0x80057110u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::charge(5);
+    gx::skips(span(0x80056F18u, 0x80057110u));  // the target's steps
     return true;
   }
   g::pc(0x80056F18u);
   const s32 id = g::rds16(owner + OBJ_TARGET_ID);
   g::charge(7);
 
+  constexpr int kObject = span(0x80057028u, 0x80057098u), kPlayer = span(0x80056F24u, 0x80057028u);
+  constexpr int kChange = span(0x80057098u, 0x80057108u);  // up to the jump and store of the ways out
   s32 code;
   if (id < 0) {
+    gx::skips(kObject);  // the object target
     const s32 n = choose_player(owner, 0x80056F24u);
     if (n < 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-      g::charge(span(0x80056F24u, 0x80057028u) - 20);
+      g::charge(kPlayer - 22 + 2);  // with the jump and store at 0x80057108
+      gx::skips(22 + kChange + 1);  // the player's copy, the target change, the aim switch's store
       return true;
     }
     take_target(part, player_record::record(u32(n)));
     code = n;
-    g::charge(span(0x80056F24u, 0x80057028u) - 8);
+    g::charge(kPlayer - 8);
+    gx::skips(8);  // the way without a player
   } else {
+    gx::skips(kPlayer);  // the player target
     g::pc(0x80057028u);
     s32 idx;
     if (!find_object(u32(id), 0x8005702Cu, idx)) return false;
+    constexpr int kLooked = 1 + 2 + 4;  // the lookup's move, its pair and the answer's words
     if (idx < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(idx));
       g::charge(2);
+      gx::skips(kObject - kLooked + kChange + 1);  // the object's copy, the target change, the aim switch's store
       return true;
     }
     const u32 r = object_pool::record(idx);
@@ -99,23 +125,26 @@ bool choose_target(const records& rec) {
     } else {
       code = -1;
     }
-    g::charge(span(0x80057034u, 0x80057098u));
+    g::charge(kObject - kLooked);
   }
 
   g::pc(0x80057098u);
   if (code < 0) {
     g::wr16(part + PART_TARGET_KEY, u16(code));
-    g::charge(3);
+    g::charge(3);                // its test and the store at 0x80057110
+    gx::skips(kChange - 2 + 2);  // the change, the jump and store of the ways out
     return true;
   }
   if (g::rds16(part + PART_TARGET_KEY) == code) {
     g::wr16(part + PART_TARGET_KEY, u16(code));
-    g::charge(6);
+    g::charge(4 + 2);
+    gx::skips(kChange - 4 + 1);  // the new target's steps, the aim switch's store
     return true;
   }
   restart_approach(part, 0x802C04E4u);
   g::wr16(part + PART_TARGET_KEY, u16(code));
-  g::charge(span(0x80057098u, 0x80057114u) - 6);
+  g::charge(kChange - 9 + 2);
+  gx::skips(9 + 1);  // the other side's copy, the aim switch's store
   return true;
 }
 
@@ -154,6 +183,7 @@ bool cone_test(const records& rec, u32 sp) {
   g::pc(0x80057370u);
   if (g::le(len, zero)) {
     g::charge(3);
+    gx::skips(span(0x80057370u, 0x80057440u) - 3);  // the cone test
     return false;
   }
   const fs inv = k(0x802C04FCu) / len;
@@ -170,6 +200,7 @@ bool cone_test(const records& rec, u32 sp) {
   const bool inside = g::lt(k(0x802C0508u), cosv);
   g::wrf(sp + 48, dz);
   g::charge(span(0x80057370u, 0x80057440u) - (inside ? 0 : 8));
+  if (!inside) gx::skips(8);  // the aim direction's copy
   if (inside) {
     g::wrf(part + PART_AIM_DIR, dx);
     g::r(g::A1, part + PART_AIM_DIR + 4);
@@ -181,30 +212,50 @@ bool cone_test(const records& rec, u32 sp) {
 
 // The aim weight rises while a live target lies inside the cone, else falls.
 void weigh(u32 part, bool inside) {
+  constexpr int kOk = 2, kKey = 3, kRise = 8, kFall = span(0x80057440u, 0x80057498u) - kOk - kKey - kRise;
   g::pc(0x80057440u);
+  g::charge(kOk);
+  if (inside) g::charge(kKey);
   if (inside && g::rds16(part + PART_TARGET_KEY) >= 0) {
     const fs w = g::rdf(part + PART_AIM_WEIGHT) + k(0x802C050Cu);
     g::wrf(part + PART_AIM_WEIGHT, w);
-    if (g::lt(k(0x802C0510u), w)) g::wrf(part + PART_AIM_WEIGHT, k(0x802C0510u));
+    g::charge(kRise - 1);
+    if (g::lt(k(0x802C0510u), w)) {
+      g::wrf(part + PART_AIM_WEIGHT, k(0x802C0510u));
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the bound's store
+    }
+    gx::skips(kFall);  // the fall
   } else {
     const fs w = g::rdf(part + PART_AIM_WEIGHT) - k(0x802C0514u);
     g::wrf(part + PART_AIM_WEIGHT, w);
-    if (g::lt(w, fs{})) g::wrf(part + PART_AIM_WEIGHT, fs{});
+    g::charge(kFall - 1);
+    if (g::lt(w, fs{})) {
+      g::wrf(part + PART_AIM_WEIGHT, fs{});
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the bound's store
+    }
+    gx::skips(kRise + (inside ? 0 : kKey));  // the rise, the key's test
   }
-  g::charge(span(0x80057440u, 0x80057498u) / 2 + 3);
 }
 
 // The angle of the vector at `v` against row 1 of the part's world matrix,
 // from the cosine between them (constants K_hi, K_mid, K_lo, K_neg, K_one,
-// K_base from `c`). False while an unwind passes.
-bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
+// K_base from `c`), its words from `pc` up to `end`. False while an unwind
+// passes.
+bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, u32 end, fs& out) {
   const fs zero{};
+  const int words = span(pc, end);
+  auto left = [words](int ran) { gx::skips(words - ran); };  // the rest of the step
   g::pc(pc);
   const u32 row = part + PART_MATRIX + 6;
   const fs lv = length(g::rdf(v), g::rdf(v + 4), g::rdf(v + 8));
   if (g::le(lv, zero)) {
     out = k(c + 4);
     g::charge(12);
+    left(12);
     return true;
   }
   const fs t0 = fs::cvt(g::rds16(row));
@@ -213,6 +264,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
   if (g::le(lr, zero)) {
     out = k(c + 4);
     g::charge(30);
+    left(30);
     return true;
   }
   const fs t2 = g::rdf(v) * fs::cvt(g::rds16(row));
@@ -220,20 +272,24 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
   const fs dot = t3 + (g::rdf(v + 8) * fs::cvt(g::rds16(row + 4)));
   const fs cosv = dot / (lv * lr);
   g::f(12, cosv);
-  g::charge(span(pc, site) - 20);
+  const int cosine = span(pc, site) - 20;
+  g::charge(cosine);
   if (g::le(k(c), cosv)) {
     out = zero;
     g::charge(3);
+    left(cosine + 3);
     return true;
   }
   if (g::eq(cosv, zero)) {
     out = k(c + 4);
     g::charge(5);
+    left(cosine + 5);
     return true;
   }
   if (g::le(cosv, k(c + 8))) {
     out = k(c + 12);
     g::charge(7);
+    left(cosine + 7);
     return true;
   }
   const fs e = k(c + 16) - (cosv * cosv);
@@ -243,7 +299,9 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
   if (!g::call(kAtan, site)) return false;  // arctangent of f12
   g::pc(site + 8);
   out = k(c + 20) - g::f(0);
-  g::charge(3);
+  const int after = span(site + 8, end);
+  g::charge(after);
+  left(cosine + 14 + 2 + after);  // the ways out before the call
   return true;
 }
 
@@ -277,6 +335,7 @@ bool turn(const records& rec, u32 sp) {
   const bool mirrored = (g::rd16(rec.owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   aim = aim + (base * k(mirrored ? 0x802C0524u : 0x802C0520u));
   g::charge(span(0x80057588u, 0x800575C0u) - (mirrored ? 0 : 2));
+  if (!mirrored) gx::skips(2);  // the mirrored factor's load
 
   g::pc(0x800575C0u);
   for (u32 j = 0; j < 3; ++j) g::wr32(sp + 56 + 4 * j, u32(s32(g::rds16(rec.parent + PART_MATRIX + 6 + 2 * j))));
@@ -284,9 +343,9 @@ bool turn(const records& rec, u32 sp) {
 
   g::pc(0x800575D8u);
   const fs a1 = (((aim - g::f(22)) * g::rdf(part + PART_AIM_WEIGHT)) * k(0x802C0528u)) / k(0x802C052Cu);
-  const u32 turn1 = angle_word(a1, k(0x802C0530u));
+  const u32 turn1 = pose_maths::unsigned_word(a1, k(0x802C0530u), kTurnWord);
   g::r(g::V1, turn1);
-  g::charge(span(0x800575D8u, 0x80057630u) - 2);
+  g::charge(span(0x800575D8u, 0x80057630u) - kTurnWordSides);
 
   g::pc(0x80057630u);
   const fs r1 = length_of_words(sp + 56);
@@ -294,10 +353,12 @@ bool turn(const records& rec, u32 sp) {
   if (g::le(r1, zero)) {
     store_identity(part + PART_TURN_MATRIX);
     g::charge(span(0x80057630u, 0x800576B4u));
+    gx::skips(span(0x800576B4u, 0x80057824u));  // the rotation
   } else {
     g::pc(0x800576B4u);
     axis_rotation(sp + 56, r1, k(0x802C0534u), turn1, k(0x802C0538u), part + PART_TURN_MATRIX, false);
     g::charge(span(0x80057630u, 0x80057824u) - 11);
+    gx::skips(11);  // the identity's stores
   }
 
   g::pc(0x80057824u);
@@ -305,19 +366,19 @@ bool turn(const records& rec, u32 sp) {
   g::charge(span(0x80057824u, 0x800579ECu));
 
   fs ref;
-  if (!row_angle(part, sp + 40, 0x802C053Cu, 0x800579ECu, 0x80057BA8u, ref)) return false;
+  if (!row_angle(part, sp + 40, 0x802C053Cu, 0x800579ECu, 0x80057BA8u, 0x80057BBCu, ref)) return false;
   g::f(22, ref);
   g::r(g::A0, part + PART_AIM_DIR);
   fs aim_row;
-  if (!row_angle(part, part + PART_AIM_DIR, 0x802C0554u, 0x80057BBCu, 0x80057D78u, aim_row)) return false;
+  if (!row_angle(part, part + PART_AIM_DIR, 0x802C0554u, 0x80057BBCu, 0x80057D78u, 0x80057D88u, aim_row)) return false;
   g::r(g::A0, part + PART_AIM_DIR);
 
   g::pc(0x80057D88u);
   for (u32 j = 0; j < 3; ++j) g::wr32(sp + 72 + 4 * j, u32(s32(g::rds16(part + PART_MATRIX + 2 * j))));
   const fs a2 = (((aim_row - g::f(22)) * g::rdf(part + PART_AIM_WEIGHT)) * k(0x802C056Cu)) / k(0x802C0570u);
-  const u32 turn2 = angle_word(a2, k(0x802C0574u));
+  const u32 turn2 = pose_maths::unsigned_word(a2, k(0x802C0574u), kTurnWord);
   g::r(g::V1, turn2);
-  g::charge(span(0x80057D88u, 0x80057DF8u) - 2);
+  g::charge(span(0x80057D88u, 0x80057DF8u) - kTurnWordSides);
 
   g::pc(0x80057DF8u);
   const fs r2 = length_of_words(sp + 72);
@@ -325,11 +386,14 @@ bool turn(const records& rec, u32 sp) {
   if (g::le(r2, zero)) {
     store_identity(part + PART_AIM_MATRIX);
     g::charge(span(0x80057DF8u, 0x80057E80u));
+    gx::skips(span(0x80057E80u, 0x80057FF0u));  // the rotation
   } else {
     g::pc(0x80057E80u);
     axis_rotation(sp + 72, r2, k(0x802C0578u), turn2, k(0x802C057Cu), part + PART_AIM_MATRIX, false);
     g::charge(span(0x80057DF8u, 0x80057FF0u) - 11);
+    gx::skips(11);  // the identity's stores
   }
+  gx::skips(span(0x80057FF0u, 0x80058018u));  // the identity's entry at rest
   return true;
 }
 
@@ -351,6 +415,7 @@ bool aim_and_draw(const records& rec, u32 sp) {
     g::r(g::V0, 0x4000);
     store_identity(part + PART_AIM_MATRIX);
     g::charge(span(0x80057FF0u, 0x80058018u));
+    gx::skips(span(0x800574B4u, 0x80057FF0u));  // the reference direction, the angles and the turns
     return draw_part(kDrawing, rec, sp);
   }
 
