@@ -12,11 +12,17 @@ namespace aim_model_parts {
 
 namespace {
 
+// Words of the transform's steps after the flag merge: the phase tests, the
+// reset, the track's opening, the track and model tests, the evaluation's
+// call, and the pose (mirror, frame choice, world position, local rotation,
+// animated matrix: 13 + 6 + 94 + 51 + 109).
+constexpr int kPhase = 7, kReset = 17, kOpen = 10, kGuard = 7, kEvaluate = 3, kPose = 273;
+
 // Phase 0: local offset and world position 0, identity draw matrix.
 void reset(u32 part) {
   for (u32 a : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + a, 0);
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
-  g::charge(20);
+  g::charge(17);  // the fifteen stores, the 0x4000 and the jump to the exit
 }
 
 // The local rotation of the part's three angles times the frame matrix `pm`,
@@ -31,18 +37,38 @@ void animated_matrix(u32 part, u32 pm) {
 }  // namespace
 
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) {
-  if (merge_flags(part, root, parent)) return FRAME_DONE;
-  const s32 phase = g::rds16(root + OBJ_FRAME_STATE);
-  g::charge(4);
-  if (phase == 0) {
-    reset(part);
+  const bool released = merge_flags(part, root, parent);
+  g::charge(2);  // the release test's branch
+  if (released) {
+    gx::skips(kPhase + kReset + kOpen + kGuard + kEvaluate + kPose + s.rest);  // every later step
     return FRAME_DONE;
   }
-  if (phase == 1 && !open_track(part, root, s.scratch, s.open)) return FRAME_UNWIND;
+  const s32 phase = g::rds16(root + OBJ_FRAME_STATE);
+  g::charge(3);  // the phase load and its test for 0
+  if (phase == 0) {
+    gx::skips(kPhase - 3);  // the test for 1 and the jump to the evaluation
+    reset(part);
+    gx::skips(kOpen + kGuard + kEvaluate + kPose + s.rest);  // every later step
+    return FRAME_DONE;
+  }
+  g::charge(2);  // the test for 1
+  if (phase == 1) {
+    gx::skips(kPhase - 5 + kReset);  // the jump to the evaluation and the reset
+    if (!open_track(part, root, s.scratch, s.open)) return FRAME_UNWIND;
+  } else {
+    g::charge(2);  // the jump to the evaluation
+    gx::skips(kReset + kOpen);
+  }
   g::charge(3);
-  if (g::rds16(part + PART_TRACK_STATE) == 0) return FRAME_POSED;
-  g::charge(3);
-  if (g::rds16(part + PART_MODEL) < 128) return FRAME_POSED;
+  if (g::rds16(part + PART_TRACK_STATE) == 0) {
+    gx::skips(kGuard - 3 + kEvaluate + kPose);  // the model test, the evaluation and the pose
+    return FRAME_POSED;
+  }
+  g::charge(4);
+  if (g::rds16(part + PART_MODEL) < 128) {
+    gx::skips(kEvaluate + kPose);  // the evaluation and the pose
+    return FRAME_POSED;
+  }
   if (!eval_track(part, root, s.eval)) return FRAME_UNWIND;
   mirror_pose(part, root);
   const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
