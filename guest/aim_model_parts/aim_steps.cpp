@@ -17,6 +17,10 @@ namespace {
 // call, and the pose (mirror, frame choice, world position, local rotation,
 // animated matrix: 13 + 6 + 94 + 51 + 109).
 constexpr int kPhase = 7, kReset = 17, kOpen = 10, kGuard = 7, kEvaluate = 3, kPose = 273;
+// The pose's steps: the mirror (its bit's test, then three negations), the
+// frame choice, the world position, the local rotation, the animated matrix.
+constexpr int kMirror = 13, kMirrorTest = 4, kFrameChoice = 6, kWorld = 94, kRotation = 51, kMatrix = 109;
+static_assert(kMirror + kFrameChoice + kWorld + kRotation + kMatrix == kPose);
 
 // Phase 0: local offset and world position 0, identity draw matrix.
 void reset(u32 part) {
@@ -31,7 +35,7 @@ void animated_matrix(u32 part, u32 pm) {
   pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_AIM_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(80 + 9 * 18 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(kRotation + kMatrix + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace
@@ -64,16 +68,29 @@ frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) 
     gx::skips(kGuard - 3 + kEvaluate + kPose);  // the model test, the evaluation and the pose
     return FRAME_POSED;
   }
-  g::charge(4);
+  // The model test's words hold the evaluation's argument moves, which the
+  // evaluation charges on the way that makes it.
   if (g::rds16(part + PART_MODEL) < 128) {
+    g::charge(kGuard - 3);
     gx::skips(kEvaluate + kPose);  // the evaluation and the pose
     return FRAME_POSED;
   }
   if (!eval_track(part, root, s.eval)) return FRAME_UNWIND;
-  mirror_pose(part, root);
+  g::charge(kMirrorTest);
+  if (pose_maths::mirror_track(part, root))
+    g::charge(kMirror - kMirrorTest);
+  else
+    gx::skips(kMirror - kMirrorTest);  // the three negations
   const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
-  g::charge(6);
+  // The split of the frame choice is an estimate: the parent's addresses are
+  // set first, the root's take their place (2 words) where the parent is it.
+  g::charge(kFrameChoice - 2);
+  if (pm == root + OBJ_WORLD_MATRIX)
+    g::charge(2);
+  else
+    gx::skips(2);  // the root's addresses
   world_position(part, pm, pp, s.scale);
+  g::charge(kWorld - 3 * 30);  // the scale's load and the set-up beside the three components
   animated_matrix(part, pm);
   return FRAME_POSED;
 }
