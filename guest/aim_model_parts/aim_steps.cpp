@@ -99,8 +99,11 @@ namespace {
 
 // First call: the aim fields' starting values.
 void first_call(u32 part, u32 k) {
-  g::charge(2);
-  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  g::charge(3);  // the flag's load and its branch
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
+    gx::skips(27);  // the set-up's stores
+    return;
+  }
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, u16(kAimOff));
   g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_SETUP_BLEND));
@@ -110,7 +113,7 @@ void first_call(u32 part, u32 k) {
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_AIM_MATRIX + 12 + 2 * i));
-  g::charge(28);
+  g::charge(27);
 }
 
 // The target's key (player index, object id + 2), with its point copied to
