@@ -32,6 +32,7 @@ struct pose_sites {
   u32 open, eval;
   u32 scale;    // single: scale of the parent matrix's elements
   u32 scratch;  // the frame slot that takes the track length
+  int rest;     // words from the aim state to the exit: what a call that ends here leaves out
 };
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s);
 

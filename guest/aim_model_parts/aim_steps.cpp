@@ -12,11 +12,21 @@ namespace aim_model_parts {
 
 namespace {
 
+// Words of the transform's steps after the flag merge: the phase tests, the
+// reset, the track's opening, the track and model tests, the evaluation's
+// call, and the pose (mirror, frame choice, world position, local rotation,
+// animated matrix: 13 + 6 + 94 + 51 + 109).
+constexpr int kPhase = 7, kReset = 17, kOpen = 10, kGuard = 7, kEvaluate = 3, kPose = 273;
+// The pose's steps: the mirror (its bit's test, then three negations), the
+// frame choice, the world position, the local rotation, the animated matrix.
+constexpr int kMirror = 13, kMirrorTest = 4, kFrameChoice = 6, kWorld = 94, kRotation = 51, kMatrix = 109;
+static_assert(kMirror + kFrameChoice + kWorld + kRotation + kMatrix == kPose);
+
 // Phase 0: local offset and world position 0, identity draw matrix.
 void reset(u32 part) {
   for (u32 a : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + a, 0);
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
-  g::charge(20);
+  g::charge(17);  // the fifteen stores, the 0x4000 and the jump to the exit
 }
 
 // The local rotation of the part's three angles times the frame matrix `pm`,
@@ -25,29 +35,62 @@ void animated_matrix(u32 part, u32 pm) {
   pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_AIM_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(80 + 9 * 18 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(kRotation + kMatrix + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace
 
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) {
-  if (merge_flags(part, root, parent)) return FRAME_DONE;
-  const s32 phase = g::rds16(root + OBJ_FRAME_STATE);
-  g::charge(4);
-  if (phase == 0) {
-    reset(part);
+  const bool released = merge_flags(part, root, parent);
+  g::charge(2);  // the release test's branch
+  if (released) {
+    gx::skips(kPhase + kReset + kOpen + kGuard + kEvaluate + kPose + s.rest);  // every later step
     return FRAME_DONE;
   }
-  if (phase == 1 && !open_track(part, root, s.scratch, s.open)) return FRAME_UNWIND;
+  const s32 phase = g::rds16(root + OBJ_FRAME_STATE);
+  g::charge(3);  // the phase load and its test for 0
+  if (phase == 0) {
+    gx::skips(kPhase - 3);  // the test for 1 and the jump to the evaluation
+    reset(part);
+    gx::skips(kOpen + kGuard + kEvaluate + kPose + s.rest);  // every later step
+    return FRAME_DONE;
+  }
+  g::charge(2);  // the test for 1
+  if (phase == 1) {
+    gx::skips(kPhase - 5 + kReset);  // the jump to the evaluation and the reset
+    if (!open_track(part, root, s.scratch, s.open)) return FRAME_UNWIND;
+  } else {
+    g::charge(2);  // the jump to the evaluation
+    gx::skips(kReset + kOpen);
+  }
   g::charge(3);
-  if (g::rds16(part + PART_TRACK_STATE) == 0) return FRAME_POSED;
-  g::charge(3);
-  if (g::rds16(part + PART_MODEL) < 128) return FRAME_POSED;
+  if (g::rds16(part + PART_TRACK_STATE) == 0) {
+    gx::skips(kGuard - 3 + kEvaluate + kPose);  // the model test, the evaluation and the pose
+    return FRAME_POSED;
+  }
+  // The model test's words hold the evaluation's argument moves, which the
+  // evaluation charges on the way that makes it.
+  if (g::rds16(part + PART_MODEL) < 128) {
+    g::charge(kGuard - 3);
+    gx::skips(kEvaluate + kPose);  // the evaluation and the pose
+    return FRAME_POSED;
+  }
   if (!eval_track(part, root, s.eval)) return FRAME_UNWIND;
-  mirror_pose(part, root);
+  g::charge(kMirrorTest);
+  if (pose_maths::mirror_track(part, root))
+    g::charge(kMirror - kMirrorTest);
+  else
+    gx::skips(kMirror - kMirrorTest);  // the three negations
   const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
-  g::charge(6);
+  // The split of the frame choice is an estimate: the parent's addresses are
+  // set first, the root's take their place (2 words) where the parent is it.
+  g::charge(kFrameChoice - 2);
+  if (pm == root + OBJ_WORLD_MATRIX)
+    g::charge(2);
+  else
+    gx::skips(2);  // the root's addresses
   world_position(part, pm, pp, s.scale);
+  g::charge(kWorld - 3 * 30);  // the scale's load and the set-up beside the three components
   animated_matrix(part, pm);
   return FRAME_POSED;
 }
@@ -56,8 +99,11 @@ namespace {
 
 // First call: the aim fields' starting values.
 void first_call(u32 part, u32 k) {
-  g::charge(2);
-  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  g::charge(3);  // the flag's load and its branch
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
+    gx::skips(27);  // the set-up's stores
+    return;
+  }
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, u16(kAimOff));
   g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_SETUP_BLEND));
@@ -67,7 +113,7 @@ void first_call(u32 part, u32 k) {
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_AIM_MATRIX + 12 + 2 * i));
-  g::charge(28);
+  g::charge(27);
 }
 
 // The target's key (player index, object id + 2), with its point copied to

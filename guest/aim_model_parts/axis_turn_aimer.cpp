@@ -19,6 +19,9 @@ constexpr u32 kAngleK = 0x802C1844u;   // (multiplier, divisor, threshold) of th
 constexpr u32 kAxisK = 0x802C1850u;    // numerator of the axis normalisation
 constexpr u32 kTurnOne = 0x802C1854u;  // minuend of the (one - cos) term
 constexpr s32 kReferenceTrack = 2;
+// Words: the whole range, the entry (frame, saves, s0), the exit (reloads,
+// return), and from the aim state to the exit (0x800DAECC-0x800DB974).
+constexpr int kRange = 1051, kEntry = 9, kExit = 10, kRest = 683;
 
 // The draw matrix: the reference part's turned, or the animated one. False
 // while an unwind passes.
@@ -57,12 +60,15 @@ bool draw_matrix(u32 part, u32 sp) {
 bool body(u32 part, u32 sp) {
   g::pc(0x800DA958u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) {
+    gx::skips(kRange - kEntry - kExit);  // hangs on nothing: left alone, every step between the frame's ends
+    return true;
+  }
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);
   g::pc(0x800DA9A8u);
-  switch (animated_pose(part, root, parent, {0x800DAA58u, 0x800DAA80u, kScale, sp + kSlotLength})) {
+  switch (animated_pose(part, root, parent, {0x800DAA58u, 0x800DAA80u, kScale, sp + kSlotLength, kRest})) {
     case FRAME_UNWIND:
       return false;
     case FRAME_DONE:
@@ -85,6 +91,7 @@ GUEST_ROUTINE(800DA934, 800DB99C) {
   attached_poses::keep_regs(fr.sp(), kSlotS0, 4, kSlotF20, kSlotF22);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
+  g::charge(3);  // the sp move, the ra store and s0 := a0
   if (!body(part, fr.sp())) return;
   g::pc(0x800DB978u);
   attached_poses::restore_regs(fr.sp(), kSlotS0, 4, kSlotF20, kSlotF22);

@@ -17,6 +17,9 @@ constexpr u32 kSlotS0 = 88, kSlotRa = 104, kSlotF20 = 112;
 constexpr u32 kScale = 0x802C1858u;  // single: scale of the parent matrix's elements
 constexpr u32 kAimK = 0x802C185Cu;   // the aim state's constants
 constexpr s32 kReferenceTrack = 10;
+// Words: the whole range, the entry (frame, saves, s0), the exit (reloads,
+// return), and from the aim state to the exit (0x800DBF34-0x800DC9D0).
+constexpr int kRange = 1046, kEntry = 8, kExit = 9, kRest = 680;
 // Singles of the tilt angle.
 constexpr u32 kRowMin = 0x802C1880u;     // minimum length of the reference row
 constexpr u32 kDirMin = 0x802C1884u;     // minimum length of the aim direction
@@ -121,12 +124,15 @@ bool draw_matrix(u32 part) {
 bool body(u32 part, u32 sp) {
   g::pc(0x800DB9C0u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) {
+    gx::skips(kRange - kEntry - kExit);  // hangs on nothing: left alone, every step between the frame's ends
+    return true;
+  }
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);
   g::pc(0x800DBA10u);
-  switch (animated_pose(part, root, parent, {0x800DBAC0u, 0x800DBAE8u, kScale, sp + kSlotLength})) {
+  switch (animated_pose(part, root, parent, {0x800DBAC0u, 0x800DBAE8u, kScale, sp + kSlotLength, kRest})) {
     case FRAME_UNWIND:
       return false;
     case FRAME_DONE:
@@ -156,7 +162,7 @@ GUEST_ROUTINE(800DB9A0, 800DC9F4) {
   gx::frame fr(kFrame, int(kSlotRa));
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, kSlotS0 + 4u * u32(i));
   keep_f(fr.sp(), 20, kSlotF20);
-  g::charge(6);
+  g::charge(8);  // the sp move, six stores and s0 := a0
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   if (!body(part, fr.sp())) return;
@@ -164,6 +170,6 @@ GUEST_ROUTINE(800DB9A0, 800DC9F4) {
   for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, kSlotS0 + 4u * u32(i));
   restore_f(fr.sp(), 20, kSlotF20);
   fr.pop();
-  g::charge(8);
+  g::charge(7);  // six reloads and the sp move
   g::ret();
 }
