@@ -91,6 +91,8 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site);
 // routine's inline copies, starting at guest pc `at`): a pool index, or -2 /
 // -3 when nothing is found.
 s32 find_part(u32 at, s32 head, s32 key);
+// The words of one copy of the search.
+constexpr int kSearchWords = 72;
 
 using gx::span;  // instructions from one guest address up to another
 

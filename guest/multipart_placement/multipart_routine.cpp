@@ -68,28 +68,42 @@ struct step {
   u32 p1(u32 a) const { return a + t.d1; }
   u32 p3(u32 a) const { return a + t.d2; }
   fs k(u32 role) const { return g::rdf(t.consts + role); }
+  // The words from `from`, before the evaluation's return, up to the common
+  // exit: in the twin the hold oscillation's among them.
+  int to_exit(u32 from) const { return span(from, 0x80062304u) + (t.hold ? kHoldOscillation : 0); }
 };
 
 // ---- set-up and link --------------------------------------------------------------------
 
 // Link choice: the part id, or when that finds nothing usable, the id + 128.
+// Each search copy holds kSearchWords; the first is followed by the choice's
+// 7 words (the tests of its answer, the store and the jump over the second
+// search), the second by 5 (the test, the store).
 void choose_link(const step& s, u32 first, u32 second) {
   const s32 head = g::rds16(s.obj + MULTIPART_LINKED);
   const s32 id = g::rds16(s.part + PART_NO);
   const s32 r = find_part(first, head, id);
   g::pc(first + 0x100);
-  if (r >= 0 && r != g::rds16(s.part + REC_INDEX)) {
+  if (r < 0) {
+    g::charge(2);
+    gx::skips(5);  // the own-index test, the store and the jump
+  } else if (r == g::rds16(s.part + REC_INDEX)) {
+    g::charge(5);
+    gx::skips(2);  // the jump with the store in its slot
+  } else {
     g::wr16(s.part + MULTIPART_LINK, u16(r));
     g::charge(7);
+    gx::skips(kSearchWords + 5);  // the second search
     return;
   }
-  g::charge(5);
   const s32 r2 = find_part(second, g::rds16(s.obj + MULTIPART_LINKED), g::rds16(s.part + PART_NO) + 128);
   g::pc(second + 0x100);
   g::charge(3);
   if (r2 >= 0) {
     g::wr16(s.part + MULTIPART_LINK, u16(r2));
-    g::charge(1);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the store
   }
 }
 
@@ -102,6 +116,8 @@ flow set_up(step& s, entry& e) {
   g::r(g::S2, s.part);
   if (!object_pool::part_links(s.part, &s.obj, &s.parent)) {
     g::r(g::V0, 1);  // hangs on nothing: left alone like a released part
+    g::charge(span(0x80061030u, 0x80061084u));
+    gx::skips(s.to_exit(0x80061084u));  // all up to the common exit
     return EXIT;
   }
   g::r(g::S3, s.obj);
@@ -115,6 +131,7 @@ flow set_up(step& s, entry& e) {
     g::charge(span(0x80061084u, 0x800610ACu));
   } else {
     g::charge(3);
+    gx::skips(7);  // the first call's stores
   }
 
   // Bits 0-2 and 14 stay the part's; the rest comes from object and parent.
@@ -124,19 +141,34 @@ flow set_up(step& s, entry& e) {
   g::charge(span(0x800610ACu, 0x800610D4u) + 2);
   if (f & RECF_RELEASE) {
     g::r(g::V0, 1);
+    gx::skips(s.to_exit(0x800610DCu));  // all up to the common exit
     return EXIT;
   }
 
   g::pc(s.p1(0x800610DCu));
+  // The dispatch's 13 words (its split between the ways is an estimate),
+  // then the reset's 30 and the link step's 158 that the other ways leave out.
   const s32 m = g::rds16(s.obj + OBJ_FRAME_STATE);
   if (m >= 2 || m < 0) {
-    g::charge(m >= 2 ? 7 : 11);
+    if (m >= 2) {
+      g::charge(7);
+      gx::skips(6);
+    } else {
+      g::charge(11);
+      gx::skips(2);
+    }
+    gx::skips(span(0x80061110u, 0x80061400u));  // the reset and the link step
     e = m == 2 ? SEARCH : CHECK;
+    if (e == CHECK)
+      gx::skips(span(0x80061400u, 0x800616ACu));  // the track open and the link search
+    else
+      gx::skips(span(0x80061400u, 0x80061430u));  // the track open
     return GO_ON;
   }
   if (m == 0) {
     // Reset: no link, the pose at zero and the reset orientation.
     g::charge(9);
+    gx::skips(4);
     g::pc(s.p1(0x80061110u));
     g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) & 0xFFF9u));
     g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
@@ -150,10 +182,12 @@ flow set_up(step& s, entry& e) {
     }
     g::r(g::V0, last);
     g::charge(span(0x80061110u, 0x80061188u));
+    gx::skips(s.to_exit(0x80061188u));  // all up to the common exit
     return EXIT;
   }
   // Mode 1: search the link again, then open the track.
   g::charge(4);
+  gx::skips(9 + span(0x80061110u, 0x80061188u));  // the other ways and the reset
   g::pc(s.p1(0x80061188u));
   g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
   g::charge(2);
@@ -173,6 +207,7 @@ flow track_phase(step& s, entry e) {
                    s.sp + F_COUNT))
       return UNWIND;  // opens the part's track entry
     g::charge(2);
+    gx::skips(span(0x80061430u, 0x800616ACu));  // the link search
   }
   bool linked = false;  // mode 2 with a link: straight to the check's second half
   if (e == SEARCH) {
@@ -180,7 +215,10 @@ flow track_phase(step& s, entry e) {
     g::charge(3);
     // Unlinked (an index outside the pool links nothing): the search.
     linked = object_pool::in_pool(g::rds16(s.part + MULTIPART_LINK));
-    if (!linked) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+    if (!linked)
+      choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+    else
+      gx::skips(span(0x8006143Cu, 0x800616C8u));  // the searches and the link check's first half
   }
 
   // Link check: the load and its branch, then the flags' exit
@@ -193,9 +231,11 @@ flow track_phase(step& s, entry e) {
       g::wr16(s.part + REC_FLAGS, u16(f));
       g::r(g::V0, f);
       g::charge(span(0x800616ACu, 0x800616C8u));
+      gx::skips(s.to_exit(0x800616C8u));  // all up to the common exit
       return EXIT;
     }
     g::charge(3);
+    gx::skips(4);  // the flags' exit
   }
   g::pc(s.p1(0x800616C8u));
   g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + MULTIPART_SAVED_FLAGS) & kShotBits)));
@@ -219,7 +259,12 @@ flow track_phase(step& s, entry e) {
   // Mirror: x of the position and the turns about y and z change sign.
   const u32 part = s.part;
   g::pc(s.p3(0x80061728u));
-  g::charge(pose_maths::mirror_track(part, s.obj) ? span(0x80061728u, 0x8006175Cu) : 5);
+  if (pose_maths::mirror_track(part, s.obj)) {
+    g::charge(span(0x80061728u, 0x8006175Cu));
+  } else {
+    g::charge(5);
+    gx::skips(span(0x80061728u, 0x8006175Cu) - 5);  // the sign changes
+  }
 
   // Position blend toward the linked part's local position.
   g::pc(s.p3(0x8006175Cu));
@@ -232,6 +277,7 @@ flow track_phase(step& s, entry e) {
     g::charge(span(0x8006175Cu, 0x800617DCu));
   } else {
     g::charge(5);
+    gx::skips(span(0x8006175Cu, 0x800617DCu) - 5);  // the blend
   }
 
   // Parent choice: the object's transform, or the parent part's world pose.
@@ -246,7 +292,10 @@ flow track_phase(step& s, entry e) {
   g::r(g::S0, s.pmat);
   g::r(g::V1, s.porg);
   g::f(0, fs::cvt(g::rds16(s.pmat)));
-  g::charge(span(0x800617DCu, 0x80061804u));
+  // Each side sets the two addresses, the object's side in the branch's slot
+  // and before its jump (the split is an estimate).
+  g::charge(span(0x800617DCu, 0x80061804u) - 2);
+  gx::skips(2);  // the other side
   return GO_ON;
 }
 
@@ -268,25 +317,37 @@ flow blend(step& s) {
     return UNWIND;  // rotation of the linked part's angles
 
   g::pc(s.p3(0x800619A8u));
+  // The clamp's split is an estimate: the zero's move 1, the upper test 4, its
+  // move 1.
   fs u = s.weight;
-  if (g::lt(u, zero()))
+  int clamp_out;
+  if (g::lt(u, zero())) {
     u = zero();
-  else if (g::lt(s.k(C_CLAMP), u))
+    clamp_out = 5;  // the upper test and its move
+  } else if (g::lt(s.k(C_CLAMP), u)) {
     u = s.k(C_CLAMP);
+    clamp_out = 1;  // the zero's move
+  } else {
+    clamp_out = 2;  // both moves
+  }
+  gx::skips(clamp_out);
   const fs w = s.k(C_WBASE) - u;
   fs b[6];
   for (u32 i = 0; i < 6; ++i) {
     const fs t0 = w * fs::cvt(g::rds16(sp + F_B + 2 * i));
     b[i] = t0 + (u * fs::cvt(g::rds16(sp + F_A + 2 * i)));
   }
-  g::charge(span(0x800619A8u, 0x80061A60u));
+  g::charge(span(0x800619A8u, 0x80061A60u) - clamp_out);
 
   // Row 1 normalised; row 2 along the cross product of the blended rows.
   g::pc(s.p3(0x80061A60u));
   const fs t1 = b[3] * b[3];
   const fs t2 = t1 + (b[4] * b[4]);
   const fs q1 = t2 + (b[5] * b[5]);
+  // Each length is 0.0 or the root: one word of the two (the split is an
+  // estimate).
   const fs l1 = g::lt(q1, zero()) ? zero() : fs::sqrt(q1);
+  gx::skips(1);
   bool degenerate = g::le(l1, zero());
   if (!degenerate) {
     const fs k1 = s.k(C_ROW1) / l1;
@@ -301,9 +362,12 @@ flow blend(step& s) {
     const fs t7 = t6 + (cy * cy);
     const fs q2 = t7 + (cz * cz);
     const fs l2 = g::lt(q2, zero()) ? zero() : fs::sqrt(q2);
+    gx::skips(1);
     degenerate = g::le(l2, zero());
-    g::charge(span(0x80061A60u, 0x80061BF0u));
+    g::charge(span(0x80061A60u, 0x80061BF0u) - 2);
+    if (degenerate) gx::skips(span(0x80061C3Cu, 0x80061CE0u));  // the normal case
     if (!degenerate) {
+      gx::skips(span(0x80061BF0u, 0x80061C3Cu));  // the degenerate copy
       g::pc(s.p3(0x80061C3Cu));
       const fs k = s.k(C_ROW2) / l2;
       g::wr16(sp + F_R + 12, u16(fs::trunc(cx * k)));
@@ -319,7 +383,8 @@ flow blend(step& s) {
       g::charge(span(0x80061C3Cu, 0x80061CE0u) + 3 * 6);
     }
   } else {
-    g::charge(span(0x80061A60u, 0x80061AB0u));
+    g::charge(span(0x80061A60u, 0x80061AB0u) - 1);
+    gx::skips(span(0x80061AB0u, 0x80061BF0u) + span(0x80061C3Cu, 0x80061CE0u));  // row 1 on, the normal case
   }
   if (degenerate) {
     g::pc(s.p3(0x80061BF0u));
@@ -353,9 +418,13 @@ flow place(step& s) {
   g::charge(span(0x80061804u, 0x80061970u));
 
   g::pc(s.p3(0x80061970u));
-  if (g::lt(s.weight, s.k(C_LIMIT))) return blend(s);
+  if (g::lt(s.weight, s.k(C_LIMIT))) {
+    gx::skips(span(0x80061CF8u, 0x80061F78u));  // the direct path
+    return blend(s);
+  }
   // Direct path: the part's own angles alone.
   g::charge(4);
+  gx::skips(span(0x80061980u, 0x80061CF8u));  // the blend
   g::pc(s.p3(0x80061CF8u));
   pose_maths::compose_rotation(part + PART_ANGLES, s.pmat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_MADD,
@@ -370,13 +439,20 @@ flow place(step& s) {
 // ---- drawing, part routine, spawn ---------------------------------------------------------
 
 // The spawned record's anchor: the object record that OBJ_PARENT_INDEX names, or
-// the part record that OBJ_PARENT_PART names when it differs.
+// the part record that OBJ_PARENT_PART names when it differs. The tests
+// before the ways take 8 words (the first anchor's 3, the second's 5), the
+// first way 41 up to the jump over the second, the second 45. Their split is
+// an estimate: the first way's record and flag test 12, the handler's test 5,
+// the kind's 4, the link 20; the second's records and flag test 21, the
+// kind's test 4, the link 20.
 void attach(const step& s, u32 rec) {
+  constexpr int kWay1 = 41, kWay2 = 45;
   g::pc(s.p3(0x8006218Cu));
   // An index outside the pool is none: no anchor, or the object record itself.
   const s32 a = object_pool::pool_index(g::rds16(s.obj + OBJ_PARENT_INDEX));
+  g::charge(3);
   if (a < 0) {
-    g::charge(3);
+    gx::skips(5 + kWay1 + kWay2);  // the rest of the anchor link
     return;
   }
   const s32 b = object_pool::pool_index(g::rds16(s.obj + OBJ_PARENT_PART));
@@ -384,22 +460,34 @@ void attach(const step& s, u32 rec) {
   s32 index;
   u32 from;
   if (b == a || b < 0) {
+    if (b == a) {
+      g::charge(3);
+      gx::skips(2);  // the second anchor's sign test
+    } else {
+      g::charge(5);
+    }
     g::pc(s.p3(0x800621ACu));
     const u32 r = record(a);
+    gx::skips(kWay2);  // the second way
     g::charge(12);
-    if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
-    if (g::rd32(r + REC_HANDLER) == kDefaultHandler) return;
-    if (g::rds16(r + REC_KIND) != KIND_OBJECT) return;
+    if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_REMOVE) return gx::skips(kWay1 - 12);
+    g::charge(5);
+    if (g::rd32(r + REC_HANDLER) == kDefaultHandler) return gx::skips(kWay1 - 17);
+    g::charge(4);
+    if (g::rds16(r + REC_KIND) != KIND_OBJECT) return gx::skips(kWay1 - 21);
     anchor = r;
     index = a;
     from = OBJ_WORLD_POS;
   } else {
+    g::charge(5);
+    gx::skips(kWay1);  // the first way
     g::pc(s.p3(0x80062250u));
     const u32 r2 = record(b), r1 = record(a);
-    g::charge(14);
+    g::charge(21);
     // The flag word tested is that of the first anchor's record.
-    if (g::rd32(r1 + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
-    if (g::rds16(r2 + REC_KIND) != KIND_PART) return;
+    if (g::rd32(r1 + OBJ_STATE_FLAGS) & OBJF_REMOVE) return gx::skips(kWay2 - 21);
+    g::charge(4);
+    if (g::rds16(r2 + REC_KIND) != KIND_PART) return gx::skips(kWay2 - 25);
     anchor = r2;
     index = b;
     from = PART_POS;
@@ -414,13 +502,17 @@ void attach(const step& s, u32 rec) {
 // Starts the spawned record; false when an unwind passes.
 bool spawn(const step& s, u32 f) {
   const u32 part = s.part, obj = s.obj;
-  g::wr16(part + PART_REQUESTS, u16(f & 0xFFFDu));  // the request is served whatever comes
-  g::charge(3);
+  g::wr16(part + PART_REQUESTS, u16(f & 0xFFFDu));        // the request is served whatever comes
   if (!g::call(kAlloc, s.p3(0x8006200Cu))) return false;  // takes a free pool record
   g::pc(s.p3(0x80062014u));
   const s32 i = g::rs(g::V0);
-  g::charge(2);
-  if (!object_pool::in_pool(i)) return true;  // no record: the pool is full (or the answer lies outside it)
+  if (!object_pool::in_pool(i)) {
+    // No record: the pool is full (or the answer lies outside it).
+    g::charge(2);
+    gx::skips(span(0x8006201Cu, 0x80062304u));  // the record's set-up
+    return true;
+  }
+  g::charge(span(0x80062014u, 0x80062044u));  // the test and the record's address
   const u32 n = record(i);
   g::r(g::S1, n);
   g::pc(s.p3(0x80062044u));
@@ -433,11 +525,15 @@ bool spawn(const step& s, u32 f) {
   g::wr16(n + PIECE_LIFE, 90);
   const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
   g::wr32(n + PIECE_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
+  // The usual height's load sits in the bit test's slot; the alternative's
+  // load is left out without the bit (an estimate).
+  const int floor_out = alt ? 0 : 1;
+  gx::skips(floor_out);
   for (u32 k = 0; k < 12; k += 4) g::wr32(n + PIECE_POS + k, g::rd32(part + PART_POS + k));
   g::wr16(n + PIECE_ANGLES, 0xC000);
   g::wr16(n + PIECE_ANGLES + 2, 0);
   g::wr16(n + PIECE_ANGLES + 4, u16((g::rd32(s.parent + PART_POS) & 0xFFFu) + 0x980u));
-  g::charge(span(0x80062044u, 0x800620DCu));
+  g::charge(span(0x80062044u, 0x800620DCu) - floor_out);
 
   // Horizontal step of length r along (-cos a, sin a).
   g::pc(s.p3(0x800620DCu));
@@ -472,26 +568,42 @@ bool spawn(const step& s, u32 f) {
 flow finish(step& s) {
   const u32 part = s.part, obj = s.obj;
   g::pc(s.p3(0x80061F78u));
+  // The draw's 23 words up to the part routine: the tests up to the builder's
+  // choice 14 (the selector's test 3, the model's 3, the alternative's 6: the
+  // selector's sign 2, the load and test 3, the choice 1; an estimate), the
+  // choice 3, the second variant's call and its jump over the first's call 4,
+  // the first's call 2.
   const s32 sel = g::rds16(obj + OBJ_DRAW_SELECT);
   if (sel < 0) {
     g::charge(3);
+    gx::skips(20);  // the rest of the draw
   } else if (s32 m = g::rds16(part + PART_MODEL); m < 128) {
     g::charge(6);
+    gx::skips(17);  // the rest of the draw
   } else {
+    int unused = 0;  // words of the alternative's test left out
     if (sel > 0) {
       const s32 alt = g::rds16(part + PART_MODEL_ALT);
-      if (alt >= 128) m = alt;
-    }
-    g::charge(span(0x80061F78u, 0x80061FB0u));
-    if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-      g::charge(1);
-      if (!gx::call3(kModelPacketAlt, s.p3(0x80061FBCu), u32(m), part + PART_POS, part + PART_MATRIX))
-        return UNWIND;  // model packet, second variant
-      g::charge(2);
+      if (alt >= 128)
+        m = alt;
+      else
+        unused = 1;  // the choice
     } else {
-      g::charge(3);
-      if (!gx::call3(kModelPacket, s.p3(0x80061FCCu), u32(m), part + PART_POS, part + PART_MATRIX))
-        return UNWIND;  // model packet
+      unused = 4;  // the alternative's load, test and choice
+    }
+    gx::skips(unused);
+    g::charge(span(0x80061F78u, 0x80061FB0u) - unused);
+    g::r(g::A0, u32(m));
+    g::r(g::A1, part + PART_POS);
+    g::r(g::A2, part + PART_MATRIX);
+    g::charge(3);  // the choice, a1 and a2; a0 in the call's slot
+    if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+      if (!g::call(kModelPacketAlt, s.p3(0x80061FBCu))) return UNWIND;  // model packet, second variant
+      g::charge(2);
+      gx::skips(2);  // the first variant's call
+    } else {
+      gx::skips(4);                                                  // the second variant's call and its jump
+      if (!g::call(kModelPacket, s.p3(0x80061FCCu))) return UNWIND;  // model packet
     }
   }
 
@@ -500,7 +612,7 @@ flow finish(step& s) {
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = s.p3(0x80061FD4u),
                                                                              .test_charge = 3,
                                                                              .idle_charge = 0,
-                                                                             .taken_charge = 4,
+                                                                             .taken_charge = 5,
                                                                              .call_charge = 0,
                                                                              .call_pc = s.p3(0x80061FF4u),
                                                                              .address_mask = ~0u,
@@ -509,12 +621,20 @@ flow finish(step& s) {
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(s.p3(0x80061FFCu));
     g::charge(1);
+  } else {
+    gx::skips(1);  // the requests' second read
   }
   const u32 f = g::rd16(part + PART_REQUESTS);
 
+  // The test, the clear's mask in its slot; the clear's store lies in the
+  // allocation's slot.
   g::pc(s.p3(0x80062000u));
-  g::charge(2);
-  if ((f & PARTREQ_SPAWN) && !spawn(s, f)) return UNWIND;
+  g::charge(3);
+  if (!(f & PARTREQ_SPAWN)) {
+    gx::skips(span(0x8006200Cu, 0x80062304u));  // the spawn
+    return EXIT;
+  }
+  if (!spawn(s, f)) return UNWIND;
   return EXIT;
 }
 
@@ -558,50 +678,70 @@ void part_step(const twin& t) {
 }  // namespace
 
 // The part-id search: from the head record, along the chain, the first part
-// record with the key as its id before a record that ends the search.
+// record with the key as its id before a record that ends the search. The
+// split of its kSearchWords is an estimate: the head's kind tests 10 words
+// (common 6, each kind's test 2), the object head 4 more, the part head 14
+// more (6 up to its key test), a pass of the walk 22, the walk's answers 22.
 s32 find_part(u32 at, s32 head, s32 key) {
+  constexpr int kWalk = 44;  // the pass and the walk's answers
   g::pc(at);
   u32 r = record(head);
   s32 kind = g::rds16(r + REC_KIND);
   s32 i;
   if (kind == KIND_OBJECT) {
     g::charge(12);
-    if (key == 0) return head;
+    gx::skips(16);  // the part head's test and way
+    if (key == 0) {
+      gx::skips(kWalk);
+      return head;
+    }
     i = object_pool::next_index(r);
   } else if (kind == KIND_PART) {
     const s32 obj = g::rds16(r + PART_OWNER);
     g::charge(16);
-    if (key == 0) return obj;
-    if (!object_pool::in_pool(obj)) return -2;  // an owner outside the pool opens no chain
+    gx::skips(4);  // the object head's way
+    if (key == 0) {
+      gx::skips(8 + kWalk);
+      return obj;
+    }
+    if (!object_pool::in_pool(obj)) {
+      gx::skips(8 + kWalk);
+      return -2;  // an owner outside the pool opens no chain
+    }
     i = object_pool::next_index(record(obj));
     g::charge(8);
   } else {
     g::charge(10);
+    gx::skips(18 + kWalk);  // both heads' ways and the walk
     return -3;
   }
   for (;;) {
     g::pc(at + 0x60);
     r = record(i);
     if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) {
-      g::charge(12);
+      gx::pass_end(false, 12, 22);
+      gx::skips(kWalk - 12);
       return -2;
     }
     kind = g::rds16(r + REC_KIND);
     if (kind == KIND_PART) {
       if (g::rds16(r + PART_NO) == key) {
-        g::charge(18);
+        gx::pass_end(false, 18, 22);
+        gx::skips(kWalk - 18);
         return i;
       }
     } else if (kind != KIND_OBJECT) {
-      g::charge(16);
+      gx::pass_end(false, 16, 22);
+      gx::skips(kWalk - 16);
       return -3;
     }
     i = object_pool::next_index(r);
     if (i < 0) {
-      g::charge(20);
+      gx::pass_end(false, 20, 22);
+      gx::skips(kWalk - 20);
       return -2;
     }
-    g::loop(22);  // no step limit: the chain ends the walk
+    gx::loop_pass(22, 22);  // no step limit: the chain ends the walk
   }
 }
 
