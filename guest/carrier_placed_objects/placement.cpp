@@ -79,17 +79,14 @@ pose_maths::world_angle_charges angle_charges(bool second, bool moved_row) {
 }
 
 pose_maths::stage_flow update_stage(u32 rec, u32 pc, u32 site, const stage_words& w) {
-  // The update's own test, read as it reads it: a held frame or a record
-  // without behaviour leaves the call out.
-  const bool held = g::rds16(rec + OBJ_SKIP_UPDATE) != 0 || g::rd32(rec + REC_DESCRIPTOR) == 0;
+  // The stage declares the update's call where a held frame or a record
+  // without behaviour leaves it out, and the release mark where the record
+  // stays.
   const pose_maths::stage_flow u = pose_maths::update_and_removal(
       rec, {.pc = pc, .site = site, .test_charge = 5, .charge = 11, .release_charge = 4});
   if (u == pose_maths::STAGE_UNWIND) return u;
-  if (held) gx::skips(3);  // held: the call's move and jal pair left out
   if (u == pose_maths::STAGE_REMOVED)
     gx::skips(w.range - w.head - w.prev_pos - kUpdateWords - w.tail);  // removed: all up to the epilogue left out
-  else
-    gx::skips(4);  // the release mark and its jump left out
   return u;
 }
 
@@ -111,30 +108,28 @@ pose_maths::carrier_path carrier_stage(u32 rec, const stage_words& w, const u32 
       rec,
       {.pcs = {.choice = pcs[0], .parent_test = pcs[1], .part_test = pcs[2], .free = pcs[3], .let_go = pcs[4]},
        .charge = {.choice = kSignTest,
-                  .parent = kLinkTests + kParentTestWords,
-                  .part = kLinkTests + kLinkTestWords,
+                  .parent = kParentTestWords,
+                  .part = kLinkTestWords,
                   .free = kFreeWords,
-                  .let_go = kDetachWords},
+                  .let_go = kDetachWords,
+                  .attached = kLinkTests},
        .matrix = pose_maths::POSE_WITH_MATRIX},
       parent, &link);
   if (part != nullptr) *part = link;
   switch (how) {
+    // The choice declares the tests and copies of the ways it does not
+    // take; the placements of those ways are declared here.
     case pose_maths::PATH_FREE:
-      // No carrier: the attached ways and the let-go left out.
-      gx::skips(kLinkTests + kParentTestWords + kLinkTestWords + kDetachWords + parent_words + link_words);
+    case pose_maths::PATH_LET_GO:
+      gx::skips(parent_words + link_words);  // both placements
       break;
     case pose_maths::PATH_PARENT:
-      // The link way, the let-go and the free pose left out; the last stores
-      // in the second copy are the first copy's too.
-      gx::skips(kLinkTestWords + kDetachWords + kFreeWords + link_words - kSharedTailWords);
+      // The link's placement; the last stores in the second copy are the
+      // first copy's too.
+      gx::skips(link_words - kSharedTailWords);
       break;
     case pose_maths::PATH_PART:
-      gx::skips(kParentTestWords + kDetachWords + kFreeWords + parent_words);  // the parent way left out
-      break;
-    case pose_maths::PATH_LET_GO:
-      // Let go from the parent's way or the link's: the other way's test,
-      // both placements and the free pose left out.
-      gx::skips((link != 0 ? kParentTestWords : kLinkTestWords) + kFreeWords + parent_words + link_words);
+      gx::skips(parent_words);  // the parent's placement
       break;
   }
   return how;

@@ -54,6 +54,7 @@ carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* 
   carrier_path path = PATH_FREE;
   if (p >= 0) {
     *parent = object_pool::record(p);
+    g::charge(c.charge.attached);
     if (q == p || q < 0) {
       pc_at(c.pcs.parent_test);
       g::charge(c.charge.parent);
@@ -71,7 +72,7 @@ carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* 
   // Each way declares the words of the ways it does not take: the parent's
   // and the part's tests, the free copy and the let-go copy.
   if (p < 0) {
-    gx::skips(c.charge.parent + c.charge.part);  // no parent: both ways' tests
+    gx::skips(c.charge.attached + c.charge.parent + c.charge.part);  // no parent: both ways' tests
   } else if (q == p || q < 0) {
     gx::skips(c.charge.part);  // the parent's way: the part's test
   } else {

@@ -382,8 +382,9 @@ constexpr int update_stage_words(const update_stage& u) {
 //   else the part record carries it, unless the parent's state flags have
 //     OBJF_REMOVE or the part record is not of kind KIND_PART;
 // a carrier that is gone makes the object let go (detach_pose). The charges:
-// `choice` after the two indices, `parent` more on the way to the parent,
-// `part` on the way to the part; `free` and `let_go` with those copies. The
+// `choice` after the two indices, `attached` more on both attached ways,
+// then `parent` on the way to the parent or `part` on the way to the part;
+// `free` and `let_go` with those copies. The
 // pcs: `choice` before the indices, `parent_test` and `part_test` before the
 // ways' tests, `free` and `let_go` before the copies.
 struct carrier_choice {
@@ -392,6 +393,7 @@ struct carrier_choice {
   } pcs;
   struct {
     gx::required<int> choice, parent, part, free, let_go;
+    int attached = 0;  // words both attached ways run before their own test
   } charge;
   gx::required<pose_matrix> matrix;  // whether the free and let-go copies take the matrix
 };
@@ -402,7 +404,7 @@ enum carrier_path { PATH_FREE, PATH_LET_GO, PATH_PARENT, PATH_PART };
 // carrier_choice_words are the choice's words with its every way.
 carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* part);
 constexpr int carrier_choice_words(const carrier_choice& c) {
-  return c.charge.choice + c.charge.parent + c.charge.part + c.charge.free + c.charge.let_go;
+  return c.charge.choice + c.charge.attached + c.charge.parent + c.charge.part + c.charge.free + c.charge.let_go;
 }
 
 }  // namespace pose_maths

@@ -139,7 +139,7 @@ TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
               .part_test = 0x80107120u,
               .free = 0x80107130u,
               .let_go = 0x80107140u},
-      .charge = {.choice = 2, .parent = 30, .part = 500, .free = 7000, .let_go = 90000},
+      .charge = {.choice = 2, .parent = 30, .part = 500, .free = 7000, .let_go = 90000, .attached = 400000},
       .matrix = pose_maths::POSE_WITH_MATRIX};
   constexpr s32 kLast = object_pool::kRecords - 1;
   struct row {
@@ -155,19 +155,20 @@ TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
       {"parent past the pool", object_pool::kRecords, kPart, false, KIND_PART, pose_maths::PATH_FREE, 2 + 7000,
        0x80107130u},
       {"parent large", 0x7FFF, -1, false, KIND_PART, pose_maths::PATH_FREE, 2 + 7000, 0x80107130u},
-      {"parent itself", kParent, kParent, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 30, 0x80107110u},
-      {"parent, no part", kParent, -1, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 30, 0x80107110u},
-      {"parent, part past the pool", kParent, object_pool::kRecords, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 30,
-       0x80107110u},
-      {"last record as parent", kLast, -1, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 30, 0x80107110u},
-      {"first record as parent", 0, -1, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 30, 0x80107110u},
-      {"parent removed", kParent, -1, true, KIND_PART, pose_maths::PATH_LET_GO, 2 + 30 + 90000, 0x80107140u},
-      {"part", kParent, kPart, false, KIND_PART, pose_maths::PATH_PART, 2 + 500, 0x80107120u},
-      {"last record as part", kParent, kLast, false, KIND_PART, pose_maths::PATH_PART, 2 + 500, 0x80107120u},
-      {"first record as part", kParent, 0, false, KIND_PART, pose_maths::PATH_PART, 2 + 500, 0x80107120u},
-      {"part of kind 1", kParent, kPart, false, 1, pose_maths::PATH_LET_GO, 2 + 500 + 90000, 0x80107140u},
-      {"part of kind 3", kParent, kPart, false, 3, pose_maths::PATH_LET_GO, 2 + 500 + 90000, 0x80107140u},
-      {"part, parent removed", kParent, kPart, true, KIND_PART, pose_maths::PATH_LET_GO, 2 + 500 + 90000, 0x80107140u},
+      {"parent itself", kParent, kParent, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 400000 + 30, 0x80107110u},
+      {"parent, no part", kParent, -1, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 400000 + 30, 0x80107110u},
+      {"parent, part past the pool", kParent, object_pool::kRecords, false, KIND_PART, pose_maths::PATH_PARENT,
+       2 + 400000 + 30, 0x80107110u},
+      {"last record as parent", kLast, -1, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 400000 + 30, 0x80107110u},
+      {"first record as parent", 0, -1, false, KIND_PART, pose_maths::PATH_PARENT, 2 + 400000 + 30, 0x80107110u},
+      {"parent removed", kParent, -1, true, KIND_PART, pose_maths::PATH_LET_GO, 2 + 400000 + 30 + 90000, 0x80107140u},
+      {"part", kParent, kPart, false, KIND_PART, pose_maths::PATH_PART, 2 + 400000 + 500, 0x80107120u},
+      {"last record as part", kParent, kLast, false, KIND_PART, pose_maths::PATH_PART, 2 + 400000 + 500, 0x80107120u},
+      {"first record as part", kParent, 0, false, KIND_PART, pose_maths::PATH_PART, 2 + 400000 + 500, 0x80107120u},
+      {"part of kind 1", kParent, kPart, false, 1, pose_maths::PATH_LET_GO, 2 + 400000 + 500 + 90000, 0x80107140u},
+      {"part of kind 3", kParent, kPart, false, 3, pose_maths::PATH_LET_GO, 2 + 400000 + 500 + 90000, 0x80107140u},
+      {"part, parent removed", kParent, kPart, true, KIND_PART, pose_maths::PATH_LET_GO, 2 + 400000 + 500 + 90000,
+       0x80107140u},
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.name);
@@ -187,10 +188,11 @@ TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
     {
       const declared_count seen;
       EXPECT_EQ(pose_maths::choose_carrier(r, kChoice, &parent, &part), w.want);
-      // Every way accounts for the whole choice: 2 + 30 + 500 + 7000 + 90000.
-      EXPECT_EQ(w.charge + g_declared, 97532);
+      // Every way accounts for the whole choice: 2 + 400000 + 30 + 500 + 7000
+      // + 90000, the attached ways' common words once.
+      EXPECT_EQ(w.charge + g_declared, 497532);
     }
-    EXPECT_EQ(pose_maths::carrier_choice_words(kChoice), 97532);
+    EXPECT_EQ(pose_maths::carrier_choice_words(kChoice), 497532);
     EXPECT_EQ(before - kq_budget, w.charge);
     EXPECT_EQ(kq_pc, w.pc);
     if (w.want == pose_maths::PATH_PARENT || w.want == pose_maths::PATH_PART) {
