@@ -107,8 +107,9 @@ u32 parent_matrix(u32 part, u32 owner, u32 parent);
 u32 parent_position(u32 part, u32 owner, u32 parent);
 // World position from the local offset, the parent frame and the scale literal.
 void world_position(u32 part, u32 pm, u32 pp, u32 scale);
-// World matrix: the local angles' rotation formed in line, times P.
-void world_matrix(u32 part, u32 pm);
+// World matrix: the local angles' rotation formed in line, times P; `lead`
+// words for the rotation, `per_element` for each element of the product.
+void world_matrix(u32 part, u32 pm, int lead = 80, int per_element = 18);
 // The whole frame sequence of the aiming handlers: merge, pose mode, track,
 // mirror, world position and matrix.
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s);
@@ -129,6 +130,9 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall);
 // Call sites of the model drawing.
 struct draw_sites {
   u32 alt, lit, plain;  // lit = 0: the routine has no lit builder
+  // The drawing step's words where the routine declares its ways (lit 0
+  // only); 0: not declared.
+  int words = 0;
 };
 // Draws `models`' model (or its alternate) at the part's pose with the
 // builder the owner's flags choose. False while an unwind passes.

@@ -36,7 +36,10 @@ bool eval_track(u32 part, u32 owner, u32 site) {
 
 void mirror_pose(u32 part, u32 owner) {
   g::charge(3);
-  if (pose_maths::mirror_track(part, owner)) g::charge(9);
+  if (pose_maths::mirror_track(part, owner))
+    g::charge(9);
+  else
+    gx::skips(9);  // the three negations
 }
 
 static bool parent_is_owner(u32 part) { return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER); }
@@ -59,12 +62,12 @@ void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
                             .counted_loop = false});
 }
 
-void world_matrix(u32 part, u32 pm) {
+void world_matrix(u32 part, u32 pm, int lead, int per_element) {
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
-  g::charge(80 + pose_maths::kRotationProductCycles);
+  g::charge(lead + pose_maths::kRotationProductCycles);
   pose_maths::rotate_into(r, pm, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
-  g::charge(9 * (18 + pose_maths::kElementProductCycles));
+  g::charge(9 * (per_element + pose_maths::kElementProductCycles));
 }
 
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s) {
@@ -128,14 +131,24 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall) {
 }
 
 bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
+  // With the step's words given (two builders, no lit one): the two tests
+  // three words each, each builder's call five, the choice the rest.
+  const int call_words = 5, choice = s.words ? s.words - 6 - 2 * call_words : 6;
   const s32 mode = g::rds16(owner + OBJ_DRAW_SELECT);
   g::charge(3);
-  if (mode < 0) return true;
+  if (mode < 0) {
+    if (s.words) gx::skips(s.words - 3);  // the model tests, the choice and the builders
+    return true;
+  }
   s32 m = g::rds16(models + PART_MODEL);
   g::charge(3);
-  if (m < kNoDrawBelow) return true;
+  if (m < kNoDrawBelow) {
+    if (s.words) gx::skips(s.words - 6);  // the choice and the builders
+    return true;
+  }
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
-  g::charge(6);
+  g::charge(choice);
+  if (s.words) gx::skips(call_words);  // the builder not chosen
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
   if (s.lit && (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER))
