@@ -113,6 +113,8 @@ void world_matrix(u32 part, u32 pm, int lead = 80, int per_element = 18);
 // The whole frame sequence of the aiming handlers: merge, pose mode, track,
 // mirror, world position and matrix.
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s);
+// The words the frame sequence's steps charge, all of them on no path.
+inline constexpr int kFrameSequenceWords = 411;
 
 // The player that qualifies alone as a target under the owner's
 // qualification bits and link match, or -1.
@@ -130,8 +132,8 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall);
 // Call sites of the model drawing.
 struct draw_sites {
   u32 alt, lit, plain;  // lit = 0: the routine has no lit builder
-  // The drawing step's words where the routine declares its ways (lit 0
-  // only); 0: not declared.
+  // The drawing step's words where the routine declares its ways; 0: not
+  // declared.
   int words = 0;
 };
 // Draws `models`' model (or its alternate) at the part's pose with the

@@ -71,17 +71,36 @@ void world_matrix(u32 part, u32 pm, int lead, int per_element) {
 }
 
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s) {
-  if (merge_flags(part, owner, parent)) return FRAME_DONE;
-  const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
-  g::charge(3);
-  if (mode == 0) {
-    rest_pose(part);
+  // The words of its steps as they charge them: what a path that leaves
+  // the sequence early, or passes by the rest pose or the open, does not run
+  // is declared left out.
+  constexpr int kMerge = 10, kMode = 3, kRest = 26, kOpen = 11 + 4, kEval = 7, kMirror = 12, kPlace = 6 + 90,
+                kMatrix = 80 + 9 * 18;
+  constexpr int kAfterRest = kOpen + kEval + kMirror + kPlace + kMatrix;
+  static_assert(kMerge + kMode + kRest + kAfterRest == kFrameSequenceWords);
+  if (merge_flags(part, owner, parent)) {
+    gx::skips(kMode + kRest + kAfterRest);
     return FRAME_DONE;
   }
+  const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
+  g::charge(kMode);
+  if (mode == 0) {
+    rest_pose(part);
+    gx::skips(kAfterRest);
+    return FRAME_DONE;
+  }
+  gx::skips(kRest);
   if (mode == 1) {
     if (!open_track(part, owner, scratch, s.open)) return FRAME_UNWIND;
-    g::charge(4);
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) g::wr16(part + PART_AIM_SETUP, 0);
+    g::charge(3);
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) {
+      g::wr16(part + PART_AIM_SETUP, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the set-up flag's store
+    }
+  } else {
+    gx::skips(kOpen);
   }
   if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
   mirror_pose(part, owner);
@@ -131,9 +150,10 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall) {
 }
 
 bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
-  // With the step's words given (two builders, no lit one): the two tests
-  // three words each, each builder's call five, the choice the rest.
-  const int call_words = 5, choice = s.words ? s.words - 6 - 2 * call_words : 6;
+  // With the step's words given: the two tests three words each, the alt
+  // and plain builders' calls five, the lit builder's test two and its call
+  // seven, the choice the rest.
+  const int builders = s.lit ? 5 + 2 + 7 + 5 : 5 + 5, choice = s.words ? s.words - 6 - builders : 6;
   const s32 mode = g::rds16(owner + OBJ_DRAW_SELECT);
   g::charge(3);
   if (mode < 0) {
@@ -148,11 +168,21 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
   }
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
   g::charge(choice);
-  if (s.words) gx::skips(call_words);  // the builder not chosen
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
-  if (s.lit && (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER))
-    return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+    if (s.words) gx::skips(builders - 5);  // the builders not chosen
+    return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
+  }
+  if (s.lit) {
+    if (s.words) g::charge(2);
+    if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+      if (s.words) gx::skips(5 + 5);  // the alt and plain builders
+      return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+    }
+    if (s.words) gx::skips(5 + 7);  // the alt and lit builders
+  } else if (s.words) {
+    gx::skips(5);  // the alt builder
+  }
   return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }
 
@@ -165,8 +195,10 @@ void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {
   if (g::le(len, fzero())) {
     for (int i = 0; i < 9; ++i) m[i] = s16(i % 4 == 0 ? 0x4000 : 0);
     g::charge(10);
+    gx::skips(70);  // the rotation about the axis
     return;
   }
+  gx::skips(10);  // the identity
   const fs kk = g::rdf(n) / len;
   const fs x = fx * kk, y = fy * kk, z = fz * kk;
   const fs c = fs::cvt(cosine(a)), s = fs::cvt(sine(a));
