@@ -37,9 +37,10 @@ void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 
 // The words of the body's steps, from the step addresses: what a path that
 // leaves a step early does not run is declared left out. The split of a
-// step's words between its branches is an estimate, and so are the words
-// charged at the search's entry: the steps from 0x8005F578 hold 218 words,
-// and the 125 the named steps of the pose mode leave over are charged there.
+// step's words between its branches is an estimate, and so are the words a
+// step's named parts leave over, each charged at one part: 125 of the pose
+// mode's 218 at the search's entry, 27 of the orientation blend's 212 at its
+// mix, 33 of the fragment's 194 at its record.
 constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
 constexpr int kRestWords = 29, kModeOneWords = 2, kOpenWords = 11, kModeTwoWords = 3, kModeTestWords = 2;
 constexpr int kSearchEntry = 135, kBranchWords = 3, kStoreWords = 3, kPassWords = 16;
@@ -95,7 +96,7 @@ void search(u32 part, u32 owner) {
     return;
   }
   gx::skips(kBranchWords + 2 * kStoreWords);  // the other branch, both key-0 stores
-  // The pass's sixteen words (an estimate): the record's address and its
+  // The pass's sixteen words: the record's address and its
   // flag test, eight; the kind tests, two each; the key's test, one; the next
   // link and its sign test with the branch back, three. The pass that finds
   // its record leaves to the store of the result, three words.
@@ -142,8 +143,7 @@ void search(u32 part, u32 owner) {
 // Take-over step at the blend source `b`: the blend flag.
 s32 takeover(u32 part, u32 owner, u32 b) {
   g::pc(0x8005F8FCu);
-  // 39 words: the tests six, the release twelve, the take-over 21 (the
-  // split between the two an estimate).
+  // 39 words: the tests six, the release twelve, the take-over 21.
   constexpr int kRelease = 12, kTake = 21;
   const s32 q = g::rds16(owner + LINKED_TAKEOVER), r = g::rds16(owner + LINKED_TAKEOVER_PREV);
   g::charge(6);
@@ -170,8 +170,7 @@ s32 takeover(u32 part, u32 owner, u32 b) {
 }
 
 // The give-back of a part that received the release mark: 22 words (the
-// flag step's 32 less the merge's ten), split between its tests and the
-// store as an estimate.
+// flag step's 32 less the merge's ten): its tests and the store.
 constexpr int kGiveBackWords = 22;
 void give_back(u32 part, u32 owner) {
   g::charge(6);
@@ -209,8 +208,7 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   const fs t2 = t1 + b[4] * b[4];
   const fs l1 = root(t2 + b[5] * b[5]);
   // 212 words: the clamp, the mix and the first length 87, each of the two
-  // rows 50, the copy of S 20, the product's call five (the split an
-  // estimate).
+  // rows 50, the copy of S 20, the product's call five.
   g::charge(87);
   bool copy_s = g::le(l1, fzero());
   if (!copy_s) {
@@ -258,8 +256,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   // 194 words: the request's test three, the allocation five, the record
   // 83 (its two floor choices two each), the throw 54, the anchor's tests
   // ten, the first candidate's three tests and the second's two three
-  // each, the attaching 24 (the split an estimate, the record taking the
-  // words the named steps leave over).
+  // each, the attaching 24.
   constexpr int kWords = gx::words(0x8006024Cu, 0x80060550u);
   const u32 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
@@ -408,7 +405,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   const fs u = g::rdf(kWhole) - t;
   g::charge(4);
   if (!eval_track(part, owner, kFrame.eval)) return false;
-  mirror_pose(part, owner);
+  mirror_pose(part, owner, true);
   // The position blend: 27 words (the local pose's 50 less the weights'
   // four, the evaluation's seven, the mirror's twelve).
   constexpr int kPositionBlend = 27;
@@ -425,7 +422,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005FA60u);
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
   // The parent frame's choice: the test six words, each side's two
-  // addresses two (an estimate), the position 90.
+  // addresses two, the position 90.
   g::charge(8);
   gx::skips(2);  // the other side's addresses
   world_position(part, pm, pp, kScale);
@@ -443,7 +440,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
     g::pc(0x8005FF70u);
     gx::skips(gx::words(0x8005FBF0u, 0x8005FF6Cu));  // the matrices and the blend
     // 160 words: the rotation and the loads of P 70, each element of the
-    // product ten (an estimate).
+    // product ten.
     world_matrix(part, pm, 70, 10);
   }
   g::pc(0x800601F0u);

@@ -101,7 +101,8 @@ void rest_pose(u32 part);
 [[nodiscard]] bool open_track(u32 part, u32 owner, u32 scratch, u32 site);
 // The track evaluated at the owner's frame into the local pose, then mirrored.
 [[nodiscard]] bool eval_track(u32 part, u32 owner, u32 site);
-void mirror_pose(u32 part, u32 owner);
+// `declares`: the unmirrored path declares the negations' words left out.
+void mirror_pose(u32 part, u32 owner, bool declares = false);
 // The parent frame's matrix and position: the owner's when the parent is the owner.
 u32 parent_matrix(u32 part, u32 owner, u32 parent);
 u32 parent_position(u32 part, u32 owner, u32 parent);

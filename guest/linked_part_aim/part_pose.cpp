@@ -34,11 +34,11 @@ bool eval_track(u32 part, u32 owner, u32 site) {
   return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET, part + PART_ANGLES);
 }
 
-void mirror_pose(u32 part, u32 owner) {
+void mirror_pose(u32 part, u32 owner, bool declares) {
   g::charge(3);
   if (pose_maths::mirror_track(part, owner))
     g::charge(9);
-  else
+  else if (declares)
     gx::skips(9);  // the three negations
 }
 
@@ -103,7 +103,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
     gx::skips(kOpen);
   }
   if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
-  mirror_pose(part, owner);
+  mirror_pose(part, owner, true);
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
   g::charge(6);
   world_position(part, pm, pp, scale);
