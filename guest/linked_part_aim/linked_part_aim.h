@@ -88,6 +88,9 @@ inline void restore_f(u32 sp, int freg, u32 slot) { g::f(freg, g::rdf(sp + slot)
 // Call sites of the frame sequence in one routine.
 struct frame_sites {
   u32 open, eval;  // the track open and the track evaluation calls
+  // The world matrix's words: for the rotation, for each element of the
+  // product.
+  int matrix_lead = 80, matrix_element = 18;
 };
 enum frame_result { FRAME_POSED, FRAME_DONE, FRAME_UNWIND };
 
@@ -115,7 +118,10 @@ void world_matrix(u32 part, u32 pm, int lead = 80, int per_element = 18);
 // mirror, world position and matrix.
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s);
 // The words the frame sequence's steps charge, all of them on no path.
-inline constexpr int kFrameSequenceWords = 411;
+constexpr int frame_sequence_words(const frame_sites& s) {
+  return 10 + 3 + 26 + 11 + 4 + 7 + 12 + 6 + 90 + s.matrix_lead + 9 * s.matrix_element;
+}
+inline constexpr int kFrameSequenceWords = frame_sequence_words(frame_sites{});
 
 // The player that qualifies alone as a target under the owner's
 // qualification bits and link match, or -1.

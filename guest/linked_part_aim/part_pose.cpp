@@ -74,19 +74,18 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   // The words of its steps as they charge them: what a path that leaves
   // the sequence early, or passes by the rest pose or the open, does not run
   // is declared left out.
-  constexpr int kMerge = 10, kMode = 3, kRest = 26, kOpen = 11 + 4, kEval = 7, kMirror = 12, kPlace = 6 + 90,
-                kMatrix = 80 + 9 * 18;
-  constexpr int kAfterRest = kOpen + kEval + kMirror + kPlace + kMatrix;
-  static_assert(kMerge + kMode + kRest + kAfterRest == kFrameSequenceWords);
+  constexpr int kMerge = 10, kMode = 3, kRest = 26, kOpen = 11 + 4, kEval = 7, kMirror = 12, kPlace = 6 + 90;
+  const int after_rest = kOpen + kEval + kMirror + kPlace + s.matrix_lead + 9 * s.matrix_element;
+  static_assert(kMerge + kMode + kRest + kOpen + kEval + kMirror + kPlace + 80 + 9 * 18 == kFrameSequenceWords);
   if (merge_flags(part, owner, parent)) {
-    gx::skips(kMode + kRest + kAfterRest);
+    gx::skips(kMode + kRest + after_rest);
     return FRAME_DONE;
   }
   const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
   g::charge(kMode);
   if (mode == 0) {
     rest_pose(part);
-    gx::skips(kAfterRest);
+    gx::skips(after_rest);
     return FRAME_DONE;
   }
   gx::skips(kRest);
@@ -107,7 +106,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
   g::charge(6);
   world_position(part, pm, pp, scale);
-  world_matrix(part, pm);
+  world_matrix(part, pm, s.matrix_lead, s.matrix_element);
   return FRAME_POSED;
 }
 
