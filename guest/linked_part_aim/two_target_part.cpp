@@ -38,7 +38,7 @@ constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 // The words of the phases, from their addresses: what a path leaves out is
 // declared. The split of a phase's words between its steps is an estimate,
 // and so are the words a phase's named steps leave over, each charged at
-// one step: the frame's world matrix takes 11 a element, the acquisition's
+// one step: the frame's world matrix takes 11 words an element, the acquisition's
 // 94 at its head, the aim target's 12 at its test, the aim point's 91 at the
 // origin, the turns' 195 at the bias.
 constexpr frame_sites kFrame{0x8005DB38u, 0x8005DB60u, 80, 11};
