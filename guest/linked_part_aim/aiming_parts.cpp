@@ -18,6 +18,8 @@ struct twin {
   frame_sites frame;
   u32 find_site, look_site;
   draw_sites draw;
+  int range;       // the routine's words
+  int last_phase;  // the words from the aim weight's step to the range's end
 };
 // Literal roles, as offsets into a twin's block.
 enum : u32 {
@@ -47,10 +49,31 @@ enum : u32 {
   SLOT_F20 = 200,
 };
 
-constexpr twin kAim{0x802C0628u, -128,        {0x8005B7B0u, 0x8005B7D8u},
-                    0x8005BC48u, 0x8005C55Cu, {0x8005C644u, 0x8005C678u, 0x8005C6A0u}};
-constexpr twin kKickAim{0x802C0660u, 0,           {0x8005C928u, 0x8005C950u},
-                        0x8005CDC0u, 0x8005D6D4u, {0x8005D7BCu, 0x8005D7F0u, 0x8005D818u}};
+// The words of the twins' steps as they charge them: what a path leaves
+// out is declared. The split between the steps is an estimate, and so are
+// the words the named steps leave over: those before the aim weight's step
+// are charged at the aim's entry, those of the last phase at its start.
+constexpr int kEntry = 10, kLeave = 11, kSetup = 2 + 30, kDrawWords = 31;
+// The kick sequence: its steps 18, the routine word's test three, its
+// call's set-up four and jal pair two (object_pool::part_routine).
+constexpr int kAcquire = 100, kAimWords = 306, kTurn = 23 + 47, kKick = 3 + 10 + 3 + 2 + 3 + 4 + 2;
+
+constexpr twin kAim{0x802C0628u,
+                    -128,
+                    {0x8005B7B0u, 0x8005B7D8u},
+                    0x8005BC48u,
+                    0x8005C55Cu,
+                    {0x8005C644u, 0x8005C678u, 0x8005C6A0u, kDrawWords},
+                    gx::words(0x8005B590u, 0x8005C6E0u),
+                    gx::words(0x8005C4E0u, 0x8005C6E0u)};
+constexpr twin kKickAim{0x802C0660u,
+                        0,
+                        {0x8005C928u, 0x8005C950u},
+                        0x8005CDC0u,
+                        0x8005D6D4u,
+                        {0x8005D7BCu, 0x8005D7F0u, 0x8005D818u, kDrawWords},
+                        gx::words(0x8005C6E4u, 0x8005D8DCu),
+                        gx::words(0x8005D658u, 0x8005D8DCu)};
 
 void enter(gx::frame& fr) {
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
@@ -67,7 +90,10 @@ void leave(gx::frame& fr) {
 
 void setup(u32 part, const twin& t) {
   g::charge(2);
-  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
+    gx::skips(30);  // the set-up's stores
+    return;
+  }
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(t.lit + L_SETUP_BLEND));
@@ -81,45 +107,71 @@ void setup(u32 part, const twin& t) {
   g::charge(30);
 }
 
-// Finds the owner's target; false while an unwind passes.
+// Finds the owner's target; false while an unwind passes. Its words: the
+// request's test four, the unrequested store two, the id's test two; the
+// player's branch 44 (the selection 32, its none store two, the flips four,
+// the copy six); the object's branch 24 (the call three, the lookup's test
+// three, its store two, the record's test six, its store two, the copy six,
+// the key two); the same-target test four, the new target's test two and
+// its two sides eight each, the key's store two.
 bool acquire(u32 part, u32 owner, const twin& t) {
+  constexpr int kPlayer = 44, kObject = 24, kTail = 4 + 2 + 2 * 8 + 2;
+  static_assert(4 + 2 + 2 + kPlayer + kObject + kTail == kAcquire);
   const u32 w = g::rd16(owner + TURNING_SELECT);
   g::charge(4);
   if ((w & 1) == 0) {
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+    g::charge(2);
+    gx::skips(kAcquire - 6);
     return true;
   }
+  gx::skips(2);  // the unrequested store
+  g::charge(2);
   const u32 id = w & 0x7FFF;
   s32 key;
   if (id == 0x7FFF) {
+    gx::skips(kObject);
     s32 p = select_player(owner);
     if (p < 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+      g::charge(2);
+      gx::skips(4 + 6 + kTail);  // the flips, the copy, the tail
       return true;
     }
+    gx::skips(2);  // the none store
     p = 1 - p;
     if (w & TURNING_SELECT_OTHER) p = 1 - p;
+    g::charge(4);
     copy3(part + PART_AIM_TARGET, player_record::record(u32(p)));
     key = p;
   } else {
+    gx::skips(kPlayer);
     if (!gx::call1(prog::kFindObject, t.find_site, id)) return false;
     const s32 n = s16(g::r(g::V0));
     g::charge(3);
     if (n < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(n));
+      g::charge(2);
+      gx::skips(6 + 2 + 6 + 2 + kTail);  // the record's test and store, the copy, the key, the tail
       return true;
     }
+    gx::skips(2);  // the lookup's store
     const u32 r = rec(n);
     g::charge(6);
     if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
+      g::charge(2);
+      gx::skips(6 + 2 + kTail);  // the copy, the key, the tail
       return true;
     }
+    gx::skips(2);  // the record's store
     copy3(part + PART_AIM_TARGET, r + OBJ_WORLD_POS);
     key = s32(id) + 2;
+    g::charge(2);
   }
   g::charge(4);
   if (g::rds16(part + PART_TARGET_KEY) != key) {
+    g::charge(2);
     if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
       copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
       g::wr32(part + PART_AIM_BLEND, g::rd32(t.lit + L_CHANGE_BLEND));
@@ -127,9 +179,13 @@ bool acquire(u32 part, u32 owner, const twin& t) {
       copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
       g::wr32(part + PART_AIM_BLEND, 0);
     }
-    g::charge(6);
+    g::charge(2);
+    gx::skips(8);  // the other side
+  } else {
+    gx::skips(2 + 2 * 8);  // the new target's test and sides
   }
   g::wr16(part + PART_TARGET_KEY, u16(key));
+  g::charge(2);
   return true;
 }
 
@@ -162,9 +218,18 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const fs t0 = d[0] * d[0];
   const fs t1 = t0 + d[1] * d[1];
   const fs dist = root(t1 + d[2] * d[2]);
+  // Its words: the blend 40, the kick angle eight, the distance 24, the kick
+  // turn 204 (the axis 110, its matrix 94), the facing test 26, the store
+  // four.
+  constexpr int kTurnWords = 110 + 14 + 10 + 70;
+  static_assert(40 + 8 + 24 + kTurnWords + 26 + 4 == kAimWords);
   g::charge(24);
-  if (g::le(dist, fzero())) return false;
+  if (g::le(dist, fzero())) {
+    gx::skips(kTurnWords + 26 + 4);
+    return false;
+  }
   const fs f = g::rdf(L + L_DIR) / dist;
+  if ((theta & 0xFFFF) == 0) gx::skips(kTurnWords);
   if ((theta & 0xFFFF) != 0) {
     const fs n[3] = {d[0] * f, d[1] * f, d[2] * f};
     const fs a[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 6), cvt16(owner + OBJ_WORLD_MATRIX + 8),
@@ -197,7 +262,10 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const fs q = ((t10 + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
   const fs dn[3] = {d[0] * f, d[1] * f, d[2] * f};
   g::charge(26);
-  if (!g::lt(fzero(), q)) return false;
+  if (!g::lt(fzero(), q)) {
+    gx::skips(4);  // the direction's store
+    return false;
+  }
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, dn[i]);
   g::charge(4);
   return true;
@@ -222,7 +290,11 @@ bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32
     if (g::r(g::V0) != 0) {
       for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
       g::charge(18);
+    } else {
+      gx::skips(18);  // the copy of the turned matrix
     }
+  } else {
+    gx::skips(20 + 7 + 2 + 18);  // the turn
   }
   return draw_part(part, owner, part, t.draw);
 }
@@ -236,9 +308,16 @@ bool kick_sequence(u32 part, u32 kick) {
     const u32 next = k == 1 ? 2u : k == 2 ? 3u : k == 3 ? 5460u : k - 680u;
     g::wr16(kick + LINKED_KICK, u16(next));
     g::charge(10);
+  } else {
+    gx::skips(10);  // the step of the sequence
   }
-  g::charge(3);
-  if (g::rds16(kick + LINKED_KICK) <= 0) g::wr16(kick + LINKED_KICK, 0);
+  g::charge(2);
+  if (g::rds16(kick + LINKED_KICK) <= 0) {
+    g::wr16(kick + LINKED_KICK, 0);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the floor's store
+  }
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = 0,
                                                                              .test_charge = 3,
                                                                              .idle_charge = 0,
@@ -248,7 +327,10 @@ bool kick_sequence(u32 part, u32 kick) {
                                                                              .address_mask = ~0u,
                                                                              .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return false;
-  if (rf == object_pool::ROUTINE_IDLE) return true;
+  if (rf == object_pool::ROUTINE_IDLE) {
+    gx::skips(2);  // the kick request's store
+    return true;
+  }
   g::wr16(kick + LINKED_KICK, 1);
   g::charge(2);
   return true;
@@ -258,21 +340,35 @@ bool kick_sequence(u32 part, u32 kick) {
 // recoil sequence after the drawing.
 void aiming_part(const twin& t, bool grand) {
   const u32 part = g::r(g::A0);
+  const int links = grand ? 12 : 8, kick_words = grand ? kKick : 0;
+  // What the frame sequence leaves for the rest of the routine, and the
+  // words the named steps leave over of it, before the last phase and in it
+  // (its return's jr pair the caller's).
+  const int after_frame = t.range - 2 - kEntry - links - kFrameSequenceWords - kLeave;
+  const int left_over = t.range - t.last_phase - kEntry - links - kFrameSequenceWords - kSetup - kAcquire - kAimWords;
+  const int phase_left = t.last_phase - 2 - kLeave - kTurn - t.draw.words - kick_words;
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   enter(fr);
   // A part that hangs on nothing (or, kicking its grandparent, whose parent
   // hangs on nothing) is left alone, like a released one.
   u32 owner, parent;
-  if (!object_pool::part_links(part, &owner, &parent)) return leave(fr);
+  g::charge(links);
+  if (!object_pool::part_links(part, &owner, &parent)) {
+    gx::skips(kFrameSequenceWords + after_frame);
+    return leave(fr);
+  }
   const s32 grand_index = grand ? g::rds16(parent + PART_PARENT) : 0;
-  if (!object_pool::in_pool(grand_index)) return leave(fr);
+  if (!object_pool::in_pool(grand_index)) {
+    gx::skips(kFrameSequenceWords + after_frame);
+    return leave(fr);
+  }
   const u32 kick = grand ? rec(grand_index) : parent;
-  g::charge(grand ? 12 : 8);
   g::pc(t.frame.open - 0x100);
   switch (frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, t.lit + L_SCALE, t.frame)) {
     case FRAME_UNWIND:
       return;
     case FRAME_DONE:
+      gx::skips(after_frame);
       leave(fr);
       return;
     case FRAME_POSED:
@@ -281,7 +377,9 @@ void aiming_part(const twin& t, bool grand) {
   setup(part, t);
   if (!acquire(part, owner, t)) return;
   g::pc(t.find_site + 0x1C0);
+  g::charge(left_over);
   const bool aimed = aim(part, owner, kick, t);
+  g::charge(phase_left);
   if (!turn_and_draw(part, owner, kick, aimed, t, fr.sp())) return;
   if (grand && !kick_sequence(part, kick)) return;
   leave(fr);

@@ -27,13 +27,29 @@ constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length =
 constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
 
 constexpr frame_sites kFrame{0x8005F8C4u, 0x8005F9C8u};
-constexpr draw_sites kDraw{0x80060228u, 0, 0x8006023Cu};
+constexpr draw_sites kDraw{0x80060228u, 0, 0x8006023Cu, gx::words(0x800601F0u, 0x80060248u)};
 
 // Fragment records: kind-4 pieces (PIECE_*).
 constexpr s32 kKindFragment = 4, kFragmentLife = 90;
 
 u16 flags_of(u32 r) { return g::rd16(r + object_pool::REC_FLAGS); }
 void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
+
+// The words of the body's steps, from the step addresses: what a path that
+// leaves a step early does not run is declared left out. The split of a
+// step's words between its branches is an estimate, and so are the words a
+// step's named parts leave over, each charged at one part: 125 of the pose
+// mode's 218 at the search's entry, 27 of the orientation blend's 212 at its
+// mix, 33 of the fragment's 194 at its record.
+constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
+constexpr int kRestWords = 29, kModeOneWords = 2, kOpenWords = 11, kModeTwoWords = 3, kModeTestWords = 2;
+constexpr int kSearchEntry = 135, kBranchWords = 3, kStoreWords = 3, kPassWords = 16;
+constexpr int kSearchWords = kSearchEntry + 2 * kBranchWords + 3 * kStoreWords + kPassWords;
+static_assert(3 + kRestWords + 2 * kModeTestWords + kModeOneWords + kOpenWords + kModeTwoWords + kSearchWords ==
+              kPoseModeWords);
+// From `first` to the fragment step's last word: the rest of a path that
+// returns early.
+constexpr int rest_from(u32 first) { return gx::words(first, 0x80060550u); }
 
 // The record with the part's track entry in the owner's reference object,
 // stored as the blend source when found. A reference, a root or a candidate
@@ -43,75 +59,103 @@ void search(u32 part, u32 owner) {
   g::pc(0x8005F5F0u);
   const s32 key = g::rds16(part + PART_NO);
   const s32 ref = g::rds16(owner + OBJ_PARENT_INDEX);
+  g::charge(kSearchEntry);
   if (!object_pool::in_pool(ref)) {  // as a reference of another kind
-    g::charge(10);
+    gx::skips(kSearchWords - kSearchEntry);
     return;
   }
   const u32 r = rec(ref);
   const s32 kind = g::rds16(r + object_pool::REC_KIND);
-  g::charge(10);
+  // Either branch leaves out the other branch and its store.
   s32 c;
   if (kind == object_pool::KIND_OBJECT) {
+    g::charge(kBranchWords);
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(ref));
-      g::charge(3);
+      g::charge(kStoreWords);
+      gx::skips(kBranchWords + 2 * kStoreWords + kPassWords);  // the root's branch and store, the walk
       return;
     }
     c = object_pool::next_index(r);
   } else if (kind == object_pool::KIND_PART) {
     const s32 root = g::rds16(r + PART_OWNER);
-    g::charge(3);
-    if (!object_pool::in_pool(root)) return;  // no root record: nothing found, not even for entry 0
+    g::charge(kBranchWords);
+    if (!object_pool::in_pool(root)) {  // no root record: nothing found, not even for entry 0
+      gx::skips(kBranchWords + 3 * kStoreWords + kPassWords);
+      return;
+    }
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(root));
+      g::charge(kStoreWords);
+      gx::skips(kBranchWords + 2 * kStoreWords + kPassWords);  // the object's branch and store, the walk
       return;
     }
     c = object_pool::next_index(rec(root));
   } else {
+    gx::skips(kSearchWords - kSearchEntry);  // both branches, their stores, the walk
     return;
   }
+  gx::skips(kBranchWords + 2 * kStoreWords);  // the other branch, both key-0 stores
+  // The pass's sixteen words: the record's address and its
+  // flag test, eight; the kind tests, two each; the key's test, one; the next
+  // link and its sign test with the branch back, three. The pass that finds
+  // its record leaves to the store of the result, three words.
   for (;;) {
-    if (c < 0) return;  // the first candidate outside the pool or at the list's end
+    if (c < 0) {  // the first candidate outside the pool or at the list's end
+      gx::skips(kPassWords + kStoreWords);
+      return;
+    }
     const u32 cr = rec(c);
-    // The pass's sixteen words (an estimate): the record's address and its
-    // flag test, eight; the kind tests, four; the key's test, the next link
-    // and its sign test with the branch back, four. The flag and kind tests
-    // leave in the middle of the pass, with the words up to them run.
+    g::charge(8);
     if (flags_of(cr) & object_pool::RECF_FINDABLE) {
-      g::charge(8);
+      gx::skips(8 + kStoreWords);  // the rest of the pass, the store
       return;
     }
     const s32 ck = g::rds16(cr + object_pool::REC_KIND);
+    g::charge(2);
     if (ck != object_pool::KIND_OBJECT) {
+      g::charge(2);
       if (ck != object_pool::KIND_PART) {
-        g::charge(12);
+        gx::skips(4 + kStoreWords);  // the key's test, the next link, the store
         return;
       }
+      g::charge(1);
       if (g::rds16(cr + PART_NO) == key) {
         g::wr16(part + MULTIPART_LINK, u16(c));
-        g::charge(3);
+        g::charge(kStoreWords);
+        gx::skips(3);  // the next link
         return;
       }
+    } else {
+      gx::skips(3);  // the part's kind test and the key's test
     }
     c = object_pool::next_index(cr);
     // The sign test of the next index ends the pass: the pass that meets the
     // list's end runs all of it.
-    g::charge(16);
-    if (c < 0) return;
-    g::tick();
+    gx::pass_end(c >= 0, 3, kPassWords);
+    if (c < 0) {
+      gx::skips(kStoreWords);
+      return;
+    }
   }
 }
 
 // Take-over step at the blend source `b`: the blend flag.
 s32 takeover(u32 part, u32 owner, u32 b) {
   g::pc(0x8005F8FCu);
+  // 39 words: the tests six, the release twelve, the take-over 21.
+  constexpr int kRelease = 12, kTake = 21;
   const s32 q = g::rds16(owner + LINKED_TAKEOVER), r = g::rds16(owner + LINKED_TAKEOVER_PREV);
   g::charge(6);
-  if (q == r) return q;
+  if (q == r) {
+    gx::skips(kRelease + kTake);
+    return q;
+  }
   if (q == 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);
     set_flags(b, flags_of(b) | g::rd16(part + LINKED_TAKEN_CONTACT));
-    g::charge(10);
+    g::charge(kRelease);
+    gx::skips(kTake);
     return 1;
   }
   const u32 taken = flags_of(b) & (RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL);
@@ -120,19 +164,29 @@ s32 takeover(u32 part, u32 owner, u32 b) {
   set_flags(part, flags_of(part) | g::rd16(part + LINKED_TAKEN_CONTACT));
   g::wr32(part + PART_HIT_TEST, g::rd32(b + PART_HIT_TEST));
   g::wr32(part + PART_HIT_DATA, g::rd32(b + PART_HIT_DATA));
-  g::charge(18);
+  g::charge(kTake);
+  gx::skips(kRelease);
   return q;
 }
 
-// The give-back of a part that received the release mark.
+// The give-back of a part that received the release mark: 22 words (the
+// flag step's 32 less the merge's ten): its tests and the store.
+constexpr int kGiveBackWords = 22;
 void give_back(u32 part, u32 owner) {
   g::charge(6);
-  if (g::rds16(owner + LINKED_TAKEOVER_PREV) == 0) return;
+  if (g::rds16(owner + LINKED_TAKEOVER_PREV) == 0) {
+    gx::skips(16);  // the source's test and the store
+    return;
+  }
   const s32 src = g::rds16(part + MULTIPART_LINK);
-  if (!object_pool::in_pool(src)) return;  // outside the pool: no blend source, as a negative index
+  g::charge(6);
+  if (!object_pool::in_pool(src)) {  // outside the pool: no blend source, as a negative index
+    gx::skips(10);                   // the store
+    return;
+  }
   const u32 b = rec(src);
   set_flags(b, flags_of(b) | g::rd16(part + LINKED_TAKEN_CONTACT));
-  g::charge(8);
+  g::charge(10);
 }
 
 // Orientation blend of matrices O and S into B, then B x P.
@@ -153,7 +207,9 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   const fs t1 = b[3] * b[3];
   const fs t2 = t1 + b[4] * b[4];
   const fs l1 = root(t2 + b[5] * b[5]);
-  g::charge(60);
+  // 212 words: the clamp, the mix and the first length 87, each of the two
+  // rows 50, the copy of S 20, the product's call five.
+  g::charge(87);
   bool copy_s = g::le(l1, fzero());
   if (!copy_s) {
     const fs k1 = g::rdf(kRow1Length) / l1;
@@ -180,7 +236,12 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
       g::wr16(mb + 2, u16(sub(mul(r2x, r1z), mul(r1x, r2z)) >> 14));
       g::wr16(mb + 4, u16(sub(mul(r1x, r2y), mul(r1y, r2x)) >> 14));
       g::charge(50);
+      gx::skips(20);  // the copy of S
+    } else {
+      gx::skips(50);  // the third row and the first
     }
+  } else {
+    gx::skips(100);  // both rows
   }
   if (copy_s) {
     for (u32 i = 0; i < 9; ++i) g::wr16(mb + 2 * i, g::rd16(sp + SLOT_S + 2 * i));
@@ -192,14 +253,25 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
 // The fragment request: one new fragment record; false while an unwind passes.
 bool fragment(u32 part, u32 owner, u32 parent) {
   g::pc(0x8006024Cu);
+  // 194 words: the request's test three, the allocation five, the record
+  // 83 (its two floor choices two each), the throw 54, the anchor's tests
+  // ten, the first candidate's three tests and the second's two three
+  // each, the attaching 24.
+  constexpr int kWords = gx::words(0x8006024Cu, 0x80060550u);
   const u32 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
-  if ((req & PARTREQ_SPAWN) == 0) return true;
+  if ((req & PARTREQ_SPAWN) == 0) {
+    gx::skips(kWords - 3);
+    return true;
+  }
   g::wr16(part + PART_REQUESTS, u16(req & ~u32(PARTREQ_SPAWN)));
   if (!g::call(object_pool::kAlloc, 0x80060264u)) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (!object_pool::in_pool(i)) return true;  // a full pool (or an answer outside it)
+  if (!object_pool::in_pool(i)) {  // a full pool (or an answer outside it)
+    gx::skips(kWords - 8);
+    return true;
+  }
   const u32 fr = rec(i);
   g::wr16(fr + object_pool::REC_INDEX, u16(i));
   set_flags(fr, object_pool::RECF_DEFERRED);
@@ -210,12 +282,14 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr16(fr + PIECE_LIFE, u16(kFragmentLife));
   const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) ? g::rd32(owner + OBJ_ALT_HEIGHT)
                                                                          : g::rd32(owner + OBJ_WORLD_POS + 4);
+  g::charge(2);
+  gx::skips(2);  // the other floor's read
   g::wr32(fr + PIECE_FLOOR, floor);
   for (u32 k = 0; k < 3; ++k) g::wr32(fr + PIECE_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(fr + PIECE_ANGLES, 0xC000);
   g::wr16(fr + PIECE_ANGLES + 2, 0);
   g::wr16(fr + PIECE_ANGLES + 4, u16((g::rd32(parent + PART_POS) & 0xFFFu) + 2432u));
-  g::charge(50);
+  g::charge(79);
   // Throw: sideways along the owner's throw angle, at a speed from the
   // position's low bits.
   g::pc(0x80060330u);
@@ -236,24 +310,39 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::charge(24);
   // Anchor: the owner's reference record, or its second one. An index
   // outside the pool is none: no anchor, or the reference record itself.
+  constexpr int kAttach = 24, kFirstTests = 9, kSecondTests = 6;
   const s32 a = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
   g::charge(3);
-  if (a < 0) return true;
+  if (a < 0) {
+    gx::skips(7 + kFirstTests + kSecondTests + kAttach);
+    return true;
+  }
   const s32 b = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
   const u32 ra = rec(a);
   s32 anchor;
   u32 from;
-  g::charge(6);
+  g::charge(7);
+  // A candidate's failing test leaves out the tests after it and the
+  // attaching.
+  const auto fails = [](int run, int tests) {
+    g::charge(run);
+    gx::skips(tests - run + kAttach);
+    return true;
+  };
   if (b == a || b < 0) {
-    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler ||
-        g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT)
-      return true;
+    gx::skips(kSecondTests);
+    if (g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) return fails(3, kFirstTests);
+    if (g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler) return fails(6, kFirstTests);
+    if (g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT) return fails(9, kFirstTests);
+    g::charge(kFirstTests);
     anchor = a;
     from = ra + OBJ_WORLD_POS;
   } else {
+    gx::skips(kFirstTests);
     const u32 rb = rec(b);
-    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART)
-      return true;
+    if (g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) return fails(3, kSecondTests);
+    if (g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART) return fails(6, kSecondTests);
+    g::charge(kSecondTests);
     anchor = b;
     from = rb + PART_POS;
   }
@@ -261,7 +350,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr32(fr + object_pool::REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
     g::wr32(fr + PIECE_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_POS + 4 * k), g::rds32(from + 4 * k))));
-  g::charge(24);
+  g::charge(kAttach);
   return true;
 }
 
@@ -273,23 +362,42 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   if (mode == 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);
     rest_pose(part);
+    g::charge(kRestWords - 26);
+    gx::skips(kPoseModeWords - 3 - kRestWords);  // the other modes
+    gx::skips(rest_from(0x8005F8E0u));
     return true;
   }
+  gx::skips(kRestWords);
+  g::charge(kModeTestWords);
   if (mode == 1) {
     g::wr16(part + MULTIPART_LINK, 0xFFFF);
+    g::charge(kModeOneWords);
     search(part, owner);
     if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open)) return false;
-  } else if (mode == 2) {
-    g::charge(3);
-    if (!object_pool::in_pool(g::rds16(part + MULTIPART_LINK))) search(part, owner);  // unlinked: outside the pool
+    gx::skips(kModeTestWords + kModeTwoWords);  // mode 2's test and its link test
+  } else {
+    gx::skips(kModeOneWords + kOpenWords);  // mode 1's store and open
+    g::charge(kModeTestWords);
+    if (mode == 2) {
+      g::charge(kModeTwoWords);
+      if (!object_pool::in_pool(g::rds16(part + MULTIPART_LINK)))  // unlinked: outside the pool
+        search(part, owner);
+      else
+        gx::skips(kSearchWords);
+    } else {
+      gx::skips(kModeTwoWords + kSearchWords);
+    }
   }
   g::pc(0x8005F8E0u);
   const s32 src = g::rds16(part + MULTIPART_LINK);
   g::charge(3);
   if (!object_pool::in_pool(src)) {  // outside the pool: unlinked, as a negative index
     set_flags(part, flags_of(part) & 0xFFF9u);
+    g::charge(4);
+    gx::skips(rest_from(0x8005F8FCu));
     return true;
   }
+  gx::skips(4);  // the unlinked part's flags and return
   const u32 b = rec(src);
   const s32 blend = takeover(part, owner, b);
   g::pc(0x8005F998u);
@@ -297,18 +405,26 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   const fs u = g::rdf(kWhole) - t;
   g::charge(4);
   if (!eval_track(part, owner, kFrame.eval)) return false;
-  mirror_pose(part, owner);
+  mirror_pose(part, owner, true);
+  // The position blend: 27 words (the local pose's 50 less the weights'
+  // four, the evaluation's seven, the mirror's twelve).
+  constexpr int kPositionBlend = 27;
   if (blend != 0) {
     for (u32 i = 0; i < 3; ++i) {
       const u32 at = PART_OFFSET + 4 * i;
       const fs t0 = t * fs::cvt(g::rds32(part + at));
       g::wr32(part + at, u32(fs::trunc(t0 + u * fs::cvt(g::rds32(b + at)))));
     }
-    g::charge(30);
+    g::charge(kPositionBlend);
+  } else {
+    gx::skips(kPositionBlend);
   }
   g::pc(0x8005FA60u);
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
-  g::charge(6);
+  // The parent frame's choice: the test six words, each side's two
+  // addresses two, the position 90.
+  g::charge(8);
+  gx::skips(2);  // the other side's addresses
   world_position(part, pm, pp, kScale);
   if (blend != 0) {
     g::pc(0x8005FBF0u);
@@ -318,10 +434,14 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
     if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_ANGLES)), u32(g::rds16(b + PART_ANGLES + 2)),
                    u32(g::rds16(b + PART_ANGLES + 4)), sp + SLOT_S))
       return false;
+    gx::skips(gx::words(0x8005FF70u, 0x800601ECu));  // the orientation without blend
     if (!blend_orientation(part, owner, pm, sp)) return false;
   } else {
     g::pc(0x8005FF70u);
-    world_matrix(part, pm);
+    gx::skips(gx::words(0x8005FBF0u, 0x8005FF6Cu));  // the matrices and the blend
+    // 160 words: the rotation and the loads of P 70, each element of the
+    // product ten.
+    world_matrix(part, pm, 70, 10);
   }
   g::pc(0x800601F0u);
   if (!draw_part(part, owner, b, kDraw)) return false;
@@ -340,7 +460,7 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
-  g::charge(24);
+  g::charge(gx::words(0x8005F45Cu, 0x8005F4D8u));
   g::pc(0x8005F4DCu);
   g::charge(2);
   if (linked && g::rds16(part + PART_AIM_SETUP) == 0) {
@@ -348,18 +468,23 @@ GUEST_ROUTINE(8005F45C, 80060584) {
     g::wr16(part + MULTIPART_LINK, 0xFFFF);
     g::wr16(part + LINKED_TAKEN_CONTACT, 0);
     g::charge(5);
+  } else {
+    gx::skips(5);  // the set-up's stores
   }
   g::pc(0x8005F4F8u);
   if (!linked) {
+    gx::skips(rest_from(0x8005F4F8u));
   } else if (merge_flags(part, owner, parent)) {
     give_back(part, owner);
-  } else if (!body(part, owner, parent, fr.sp())) {
-    return;
+    gx::skips(rest_from(0x8005F578u));
+  } else {
+    gx::skips(kGiveBackWords);
+    if (!body(part, owner, parent, fr.sp())) return;
   }
   g::pc(0x80060554u);
   for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, SLOT_S0 + 4u * u32(i));
   for (int i = 0; i < 3; ++i) restore_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
   fr.pop();
-  g::charge(13);
+  g::charge(11);  // the return's 13 words less its jr pair, which the caller charges
   g::ret();
 }

@@ -88,6 +88,9 @@ inline void restore_f(u32 sp, int freg, u32 slot) { g::f(freg, g::rdf(sp + slot)
 // Call sites of the frame sequence in one routine.
 struct frame_sites {
   u32 open, eval;  // the track open and the track evaluation calls
+  // The world matrix's words: for the rotation, for each element of the
+  // product.
+  int matrix_lead = 80, matrix_element = 18;
 };
 enum frame_result { FRAME_POSED, FRAME_DONE, FRAME_UNWIND };
 
@@ -101,17 +104,24 @@ void rest_pose(u32 part);
 [[nodiscard]] bool open_track(u32 part, u32 owner, u32 scratch, u32 site);
 // The track evaluated at the owner's frame into the local pose, then mirrored.
 [[nodiscard]] bool eval_track(u32 part, u32 owner, u32 site);
-void mirror_pose(u32 part, u32 owner);
+// `declares`: the unmirrored path declares the negations' words left out.
+void mirror_pose(u32 part, u32 owner, bool declares = false);
 // The parent frame's matrix and position: the owner's when the parent is the owner.
 u32 parent_matrix(u32 part, u32 owner, u32 parent);
 u32 parent_position(u32 part, u32 owner, u32 parent);
 // World position from the local offset, the parent frame and the scale literal.
 void world_position(u32 part, u32 pm, u32 pp, u32 scale);
-// World matrix: the local angles' rotation formed in line, times P.
-void world_matrix(u32 part, u32 pm);
+// World matrix: the local angles' rotation formed in line, times P; `lead`
+// words for the rotation, `per_element` for each element of the product.
+void world_matrix(u32 part, u32 pm, int lead = 80, int per_element = 18);
 // The whole frame sequence of the aiming handlers: merge, pose mode, track,
 // mirror, world position and matrix.
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s);
+// The words the frame sequence's steps charge, all of them on no path.
+constexpr int frame_sequence_words(const frame_sites& s) {
+  return 10 + 3 + 26 + 11 + 4 + 7 + 12 + 6 + 90 + s.matrix_lead + 9 * s.matrix_element;
+}
+inline constexpr int kFrameSequenceWords = frame_sequence_words(frame_sites{});
 
 // The player that qualifies alone as a target under the owner's
 // qualification bits and link match, or -1.
@@ -129,6 +139,9 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall);
 // Call sites of the model drawing.
 struct draw_sites {
   u32 alt, lit, plain;  // lit = 0: the routine has no lit builder
+  // The drawing step's words where the routine declares its ways; 0: not
+  // declared.
+  int words = 0;
 };
 // Draws `models`' model (or its alternate) at the part's pose with the
 // builder the owner's flags choose. False while an unwind passes.

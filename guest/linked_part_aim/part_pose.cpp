@@ -34,9 +34,12 @@ bool eval_track(u32 part, u32 owner, u32 site) {
   return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET, part + PART_ANGLES);
 }
 
-void mirror_pose(u32 part, u32 owner) {
+void mirror_pose(u32 part, u32 owner, bool declares) {
   g::charge(3);
-  if (pose_maths::mirror_track(part, owner)) g::charge(9);
+  if (pose_maths::mirror_track(part, owner))
+    g::charge(9);
+  else if (declares)
+    gx::skips(9);  // the three negations
 }
 
 static bool parent_is_owner(u32 part) { return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER); }
@@ -59,33 +62,51 @@ void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
                             .counted_loop = false});
 }
 
-void world_matrix(u32 part, u32 pm) {
+void world_matrix(u32 part, u32 pm, int lead, int per_element) {
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
-  g::charge(80 + pose_maths::kRotationProductCycles);
+  g::charge(lead + pose_maths::kRotationProductCycles);
   pose_maths::rotate_into(r, pm, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
-  g::charge(9 * (18 + pose_maths::kElementProductCycles));
+  g::charge(9 * (per_element + pose_maths::kElementProductCycles));
 }
 
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s) {
-  if (merge_flags(part, owner, parent)) return FRAME_DONE;
-  const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
-  g::charge(3);
-  if (mode == 0) {
-    rest_pose(part);
+  // The words of its steps as they charge them: what a path that leaves
+  // the sequence early, or passes by the rest pose or the open, does not run
+  // is declared left out.
+  constexpr int kMerge = 10, kMode = 3, kRest = 26, kOpen = 11 + 4, kEval = 7, kMirror = 12, kPlace = 6 + 90;
+  const int after_rest = kOpen + kEval + kMirror + kPlace + s.matrix_lead + 9 * s.matrix_element;
+  static_assert(kMerge + kMode + kRest + kOpen + kEval + kMirror + kPlace + 80 + 9 * 18 == kFrameSequenceWords);
+  if (merge_flags(part, owner, parent)) {
+    gx::skips(kMode + kRest + after_rest);
     return FRAME_DONE;
   }
+  const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
+  g::charge(kMode);
+  if (mode == 0) {
+    rest_pose(part);
+    gx::skips(after_rest);
+    return FRAME_DONE;
+  }
+  gx::skips(kRest);
   if (mode == 1) {
     if (!open_track(part, owner, scratch, s.open)) return FRAME_UNWIND;
-    g::charge(4);
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) g::wr16(part + PART_AIM_SETUP, 0);
+    g::charge(3);
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) {
+      g::wr16(part + PART_AIM_SETUP, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the set-up flag's store
+    }
+  } else {
+    gx::skips(kOpen);
   }
   if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
-  mirror_pose(part, owner);
+  mirror_pose(part, owner, true);
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
   g::charge(6);
   world_position(part, pm, pp, scale);
-  world_matrix(part, pm);
+  world_matrix(part, pm, s.matrix_lead, s.matrix_element);
   return FRAME_POSED;
 }
 
@@ -128,18 +149,39 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall) {
 }
 
 bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
+  // With the step's words given: the two tests three words each, the alt
+  // and plain builders' calls five, the lit builder's test two and its call
+  // seven, the choice the rest.
+  const int builders = s.lit ? 5 + 2 + 7 + 5 : 5 + 5, choice = s.words ? s.words - 6 - builders : 6;
   const s32 mode = g::rds16(owner + OBJ_DRAW_SELECT);
   g::charge(3);
-  if (mode < 0) return true;
+  if (mode < 0) {
+    if (s.words) gx::skips(s.words - 3);  // the model tests, the choice and the builders
+    return true;
+  }
   s32 m = g::rds16(models + PART_MODEL);
   g::charge(3);
-  if (m < kNoDrawBelow) return true;
+  if (m < kNoDrawBelow) {
+    if (s.words) gx::skips(s.words - 6);  // the choice and the builders
+    return true;
+  }
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
-  g::charge(6);
+  g::charge(choice);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
-  if (s.lit && (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER))
-    return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+    if (s.words) gx::skips(builders - 5);  // the builders not chosen
+    return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
+  }
+  if (s.lit) {
+    if (s.words) g::charge(2);
+    if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+      if (s.words) gx::skips(5 + 5);  // the alt and plain builders
+      return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
+    }
+    if (s.words) gx::skips(5 + 7);  // the alt and lit builders
+  } else if (s.words) {
+    gx::skips(5);  // the alt builder
+  }
   return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }
 
@@ -152,8 +194,10 @@ void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {
   if (g::le(len, fzero())) {
     for (int i = 0; i < 9; ++i) m[i] = s16(i % 4 == 0 ? 0x4000 : 0);
     g::charge(10);
+    gx::skips(70);  // the rotation about the axis
     return;
   }
+  gx::skips(10);  // the identity
   const fs kk = g::rdf(n) / len;
   const fs x = fx * kk, y = fy * kk, z = fz * kk;
   const fs c = fs::cvt(cosine(a)), s = fs::cvt(sine(a));

@@ -35,8 +35,24 @@ constexpr u32 kBiasY = 0x802C06DCu, kBiasBase = 0x802C06E0u, kBias = 0x802C06E4u
 // The six literals of an angle measurement: Hi, Zero, Lo, Neg, One, Off.
 constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 
-constexpr frame_sites kFrame{0x8005DB38u, 0x8005DB60u};
-constexpr draw_sites kDraw{0x8005F410u, 0, 0x8005F424u};
+// The words of the phases, from their addresses: what a path leaves out is
+// declared. The split of a phase's words between its steps is an estimate,
+// and so are the words a phase's named steps leave over, each charged at
+// one step: the frame's world matrix takes 11 words an element, the acquisition's
+// 94 at its head, the aim target's 12 at its test, the aim point's 91 at the
+// origin, the turns' 195 at the bias.
+constexpr frame_sites kFrame{0x8005DB38u, 0x8005DB60u, 80, 11};
+constexpr draw_sites kDraw{0x8005F410u, 0, 0x8005F424u, gx::words(0x8005F3D4u, 0x8005F42Cu)};
+constexpr int kLinks = 18;
+static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D8E0u, 0x8005DE94u));
+constexpr int kAfterFrame = gx::words(0x8005DE98u, 0x8005F42Cu);
+constexpr int kAcquireWords = gx::words(0x8005DF14u, 0x8005E298u),
+              kAimTargetWords = gx::words(0x8005E29Cu, 0x8005E3A0u);
+constexpr int kAimWords = gx::words(0x8005E3A4u, 0x8005E8BCu), kTurnWords = gx::words(0x8005E8C0u, 0x8005F3D0u);
+// A target's branch: the read and test three, the player's 40 (the choice
+// 32, the copy eight), the object's 20 (the call three, the lookup's test
+// three, the record's six, the copy eight).
+constexpr int kBranch = 3 + 40 + 20, kAcquireLeft = kAcquireWords - 6 - 2 * kBranch;
 
 struct target {
   s32 key;
@@ -45,7 +61,10 @@ struct target {
 
 void setup(u32 part) {
   g::charge(2);
-  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
+    gx::skips(29);  // the stores
+    return;
+  }
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
@@ -56,7 +75,7 @@ void setup(u32 part) {
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_MATRIX + 12 + 2 * i));
-  g::charge(30);
+  g::charge(29);
 }
 
 // An object target by id: false while an unwind passes.
@@ -66,12 +85,14 @@ bool object_target(u32 id, s32 key, u32 site, target* t) {
   g::charge(3);
   if (n < 0) {
     t->key = n;
+    gx::skips(6 + 8);  // the record's test, the copy
     return true;
   }
   const u32 r = rec(n);
   g::charge(6);
   if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
     t->key = -1;
+    gx::skips(8);  // the copy
     return true;
   }
   for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(r + OBJ_WORLD_POS + 4 * i);
@@ -92,23 +113,32 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   g::pc(0x8005DF14u);
   const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
   const u32 sel = g::rd16(owner + TURNING_SELECT);
-  g::charge(6);
+  g::charge(6 + kAcquireLeft);
   *asked = (pf & DRAWF_AIMING) != 0 || (sel & 1) != 0;
-  if (!*asked) return true;
+  if (!*asked) {
+    gx::skips(2 * kBranch + kAimTargetWords);  // both branches, the aim target's step
+    return true;
+  }
   a->key = -1;
   if (pf & DRAWF_AIMING) {
     const s32 id = g::rds16(owner + OBJ_TARGET_ID);
     g::charge(3);
     if (id < 0) {
+      gx::skips(20);  // the object's side
       s32 p = select_player(owner);
       if (p >= 0) {
         if (g::rds16(owner + TURNING_SELECT) < 0) p = 1 - p;
         player_target(p, a);
+      } else {
+        gx::skips(8);  // the copy
       }
     } else {
+      gx::skips(40);  // the player's side
       if (!object_target(u32(id), 0, 0x8005DFF0u, a)) return false;
       if (a->key >= 0) a->key = add(g::rds16(owner + OBJ_TARGET_ID), 2);
     }
+  } else {
+    gx::skips(kBranch);
   }
   b->key = -1;
   const u32 sel2 = g::rd16(owner + TURNING_SELECT);
@@ -116,15 +146,21 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   if (sel2 & 1) {
     const u32 s = sel2 & 0x7FFF;
     if (s == 32766 || s == 32767) {
+      gx::skips(20);  // the object's side
       s32 p = select_player(owner);
       if (p >= 0) {
         if (s == 32767) p = 1 - p;
         if (g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER) p = 1 - p;
         player_target(p, b);
+      } else {
+        gx::skips(8);  // the copy
       }
     } else {
+      gx::skips(40);  // the player's side
       if (!object_target(s, s32(s) + 2, 0x8005E1D0u, b)) return false;
     }
+  } else {
+    gx::skips(40 + 20);
   }
   return true;
 }
@@ -138,8 +174,12 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     if (b.key < 0)
       for (u32 i = 0; i < 3; ++i) b.pt[i] = a.pt[i];
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, u32(add(a.pt[i], b.pt[i]) >> 1));
-    g::charge(24);
+    // The step's 66 words: the test and the aim target 36, the change's
+    // test four, the weight's test two and its two sides eight each, the
+    // keys eight.
+    g::charge(36 + 4);
     if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + TWO_TARGET_KEY_B) != b.key) {
+      g::charge(2);
       if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
         g::wr32(part + PART_AIM_BLEND, g::rd32(kChangeBlend));
@@ -147,12 +187,20 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
         g::wr32(part + PART_AIM_BLEND, 0);
       }
-      g::charge(6);
+      g::charge(2);
+      gx::skips(8);  // the other side
+    } else {
+      gx::skips(2 + 2 * 8);
     }
     g::wr16(part + PART_TARGET_KEY, u16(a.key));
     g::wr16(part + TWO_TARGET_KEY_B, u16(b.key));
     g::charge(8);
+    gx::skips(4);  // the keys' clearing
   } else {
+    if (asked) {
+      g::charge(3);
+      gx::skips(kAimTargetWords - 3);
+    }
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
@@ -173,8 +221,13 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   const fs t1 = d[0] * d[0];
   const fs t2 = t1 + d[1] * d[1];
   const fs dist = root(t2 + d[2] * d[2]);
-  g::charge(50);
+  // The step's 327 words: the keys' clearing four, the blend 40, the origin
+  // and the distance 141, the direction 40, the cone's store four, the edge
+  // 50 and its store 30, the weight 18.
+  static_assert(4 + 40 + 141 + 40 + 4 + 50 + 30 + 18 == kAimWords);
+  g::charge(141);
   bool aimed = false;
+  if (g::le(dist, fzero())) gx::skips(40 + 4 + 50 + 30);
   if (!g::le(dist, fzero())) {
     const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
                      cvt16(owner + OBJ_WORLD_MATRIX + 16)};
@@ -189,7 +242,9 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, n[i]);
       aimed = true;
       g::charge(4);
+      gx::skips(50 + 30);  // the edge
     } else {
+      gx::skips(4);  // the cone's store
       const fs t5 = m[1] * n[2];
       const fs t6 = t5 - n[1] * m[2];
       const fs t7 = m[2] * n[0];
@@ -211,6 +266,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
         for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, (e[i] * k + m[i]) * g::rdf(kEdgeScale));
         aimed = !g::lt(q, fzero());
         g::charge(30);
+      } else {
+        gx::skips(30);  // the edge's store
       }
     }
   }
@@ -233,10 +290,19 @@ bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
   const fs t0 = p[0] * p[0];
   const fs t1 = t0 + p[1] * p[1];
   const fs lp = root(t1 + p[2] * p[2]);
+  // Its 62 words: the first length 12, the second 14, the cosine and its
+  // tests 12, each of the five exits' stores two, the arc tangent's 14; an
+  // exit leaves out what it does not run.
+  constexpr int kWords = 62;
+  const auto leaves = [](int ran) {
+    g::charge(2);
+    gx::skips(kWords - ran - 2);
+    return true;
+  };
   g::charge(12);
   if (g::le(lp, fzero())) {
     *out = g::rdf(lit + 4);
-    return true;
+    return leaves(12);
   }
   const fs qx = cvt16(q), qy = cvt16(q + 2), qz = cvt16(q + 4);
   const fs t2 = qx * qx;
@@ -245,7 +311,7 @@ bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
   g::charge(14);
   if (g::le(lq, fzero())) {
     *out = g::rdf(lit + 4);
-    return true;
+    return leaves(26);
   }
   const fs t4 = p[0] * qx;
   const fs t5 = t4 + p[1] * qy;
@@ -254,16 +320,17 @@ bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
   g::charge(12);
   if (g::le(g::rdf(lit), c)) {
     *out = fzero();
-    return true;
+    return leaves(38);
   }
   if (g::eq(c, fzero())) {
     *out = g::rdf(lit + 4);
-    return true;
+    return leaves(38);
   }
   if (g::le(c, g::rdf(lit + 8))) {
     *out = g::rdf(lit + 12);
-    return true;
+    return leaves(38);
   }
+  gx::skips(5 * 2);  // the exits' stores
   const fs d = root(g::rdf(lit + 16) - c * c);
   g::f(12, c / d);
   g::charge(10);
@@ -286,8 +353,10 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   if (!g::lt(fzero(), w0)) {
     static const s16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
     store_matrix(part + PART_AIM_MATRIX, kIdentity);
+    gx::skips(kTurnWords - 3 - 9);  // the turns
     return true;
   }
+  gx::skips(9);  // the identity's store
   fs o[3];
   for (u32 i = 0; i < 3; ++i) {
     o[i] = cvt16(owner + OBJ_WORLD_MATRIX + 12 + 2 * i);
@@ -311,7 +380,13 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
                      g::rds16(parent + PART_MATRIX + 10)};
   fs g1 = ((a_aim - a_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn1Factor);
   g1 = g1 / g::rdf(kTurn1Div);
-  g::charge(30);
+  // The turns' 709 words: the weight's test three, the identity's store
+  // nine, the owner's axis 12, the two plane angles five each, the bias and
+  // the first angle 225, each angle's conversion eight, each axis matrix 94
+  // and its store nine, the three rows 30 each, each angle between 62, the
+  // second angle 14.
+  static_assert(3 + 9 + 12 + 5 + 5 + 225 + 2 * (8 + 94 + 9) + 3 * 30 + 2 * 62 + 14 == kTurnWords);
+  g::charge(225);
   s16 tm[9];
   axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole);
   store_matrix(part + PART_TURN_MATRIX, tm);
@@ -359,10 +434,12 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
-  g::charge(18);
+  g::charge(kLinks);
+  if (!linked) gx::skips(frame_sequence_words(kFrame));
   const frame_result fres =
       linked ? frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame) : FRAME_DONE;
   if (fres == FRAME_UNWIND) return;
+  if (fres == FRAME_DONE) gx::skips(kAfterFrame);
   if (fres == FRAME_POSED) {
     g::pc(0x8005DE98u);
     setup(part);
@@ -379,6 +456,6 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   restore_f(fr.sp(), 20, SLOT_F20);
   restore_f(fr.sp(), 22, SLOT_F22);
   fr.pop();
-  g::charge(12);
+  g::charge(9);  // the return's eleven words less its jr pair, which the caller charges
   g::ret();
 }

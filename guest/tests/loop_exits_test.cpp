@@ -53,11 +53,6 @@ constexpr listed kRight[] = {
     {"memory_tests/access_routines.cpp", "801154D8", "the last pass's stretch charged after the loop"},
     {"drawn_records/facing_sequence.cpp", "80087AB8",
      "each exit's test stretch charged after the loop: the model's test, the successor's test"},
-    // Tests of the host's, no instruction of the program: a list link
-    // outside the pool (the pool bound of every walk), a key stream without
-    // an end (the host's trap), a record running past the incoming frame.
-    {"linked_part_aim/blended_part.cpp", "search",
-     "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
     // A read and its test that open the loop once before its first pass
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in
