@@ -26,11 +26,7 @@ constexpr pose_maths::world_angle_charges kCharges{.entry = 12,
                                                    .z_tail = 2,
                                                    .conv = 9,
                                                    .conv_high = 0};
-constexpr int kCallWords = 4 + kCharges.conv + kCharges.conv_high;  // two moves, the jal pair, the conversion
-static_assert(kCharges.entry + kCharges.pole + kCallWords + kCharges.pole_tail + kCharges.y_args + kCallWords +
-                  kCharges.upright_test + kCharges.upright_second + kCharges.upright + kCharges.x_args + kCallWords +
-                  kCharges.z_vectors + kCharges.z_second + kCharges.z_args + kCallWords + kCharges.z_tail ==
-              kMatrixToAnglesWords);
+static_assert(pose_maths::world_angle_words(kCharges).total == kMatrixToAnglesWords);
 
 }  // namespace
 

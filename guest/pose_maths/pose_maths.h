@@ -151,6 +151,34 @@ struct world_angle_charges {
   gx::required<int> conv, conv_high;
 };
 
+// The words of the step's parts as one routine's copy charges them, each
+// part with the words of every way through it: an arctangent call's two
+// moves and its jal pair, an angle conversion its plain charge and its
+// split's. `angle` is one call with its conversion; `pole` the pole's y
+// after the pole test; `general` everything the general path can run after
+// it (y, the upright test and shortcut, x and z); `total` the whole step,
+// which a routine's path that leaves the step out declares left out.
+struct world_angle_word_counts {
+  int angle, pole, upright, x, z_tail, z, general, total;
+};
+constexpr world_angle_word_counts world_angle_words(const world_angle_charges& c) {
+  const int angle = 2 + 2 + c.conv + c.conv_high;
+  const int z_tail = c.z_args + angle + c.z_tail;
+  const int z = c.z_vectors + c.z_second + z_tail;
+  const int x = c.x_args + angle;
+  const int upright = c.upright_second + c.upright;
+  const int pole = c.pole + angle + c.pole_tail;
+  const int general = c.y_args + angle + c.upright_test + upright + x + z;
+  return {.angle = angle,
+          .pole = pole,
+          .upright = upright,
+          .x = x,
+          .z_tail = z_tail,
+          .z = z,
+          .general = general,
+          .total = c.entry + pole + general};
+}
+
 // The guest pcs of the steps that can report an FP exception, for a
 // routine whose code names them (each 0: the pc is left as it stands):
 // `entry` before z is cleared; `pole_args` before the pole's arguments;
@@ -190,6 +218,10 @@ struct world_angle_step {
 // The steps for one routine; false while an unwind passes (the angles
 // stored so far stay).
 [[nodiscard]] bool world_angles(const world_angle_step& s);
+// The words of the whole step for one routine's copy (world_angle_words'
+// total): what a path of the routine that does not run this copy declares
+// left out.
+constexpr int world_angle_total(const world_angle_step& s) { return world_angle_words(s.charge).total; }
 
 // ---- a local pose placed in a base frame ------------------------------------------------------
 // The world position of a local offset (three words at `offset`) in a base

@@ -25,17 +25,7 @@ bool world_angles(const world_angle_step& s) {
   // A tested length not above 0 ends the step (z stays 0).
   auto flat = [&zero](fs v, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
-  // The words of each step as the paths that run them charge them: an
-  // arctangent call its two moves and its jal pair, an angle conversion its
-  // plain charge and its split's.
-  const int call_words = 2 + 2, conv_words = c.conv + c.conv_high;
-  const int angle_words = call_words + conv_words;
-  const int z_tail_words = c.z_args + angle_words + c.z_tail;
-  const int z_words = c.z_vectors + c.z_second + z_tail_words;
-  const int x_words = c.x_args + angle_words;
-  const int upright_words = c.upright_second + c.upright;
-  const int pole_words = c.pole + angle_words + c.pole_tail;
-  const int general_words = c.y_args + angle_words + c.upright_test + upright_words + x_words + z_words;
+  const world_angle_word_counts w = world_angle_words(c);
 
   at(s.pcs.entry);
   g::wr16(s.angles + 4, 0);
@@ -51,10 +41,10 @@ bool world_angles(const world_angle_step& s) {
     g::pc(s.pole_site + 8);
     g::wr16(s.angles + 2, angle(s.pole_triple));
     g::charge(c.pole_tail);
-    gx::skips(general_words);  // the pole: y, the upright test, x and z left out
+    gx::skips(w.general);  // the pole: y, the upright test, x and z left out
     return true;
   }
-  gx::skips(pole_words);  // not the pole: its y left out
+  gx::skips(w.pole);  // not the pole: its y left out
 
   {
     at(s.pcs.y_args);
@@ -71,12 +61,12 @@ bool world_angles(const world_angle_step& s) {
       // Upright: no pitch, no roll.
       g::wr16(s.angles, 0);
       g::charge(c.upright);
-      gx::skips(x_words + z_words);  // upright: x and z left out
+      gx::skips(w.x + w.z);  // upright: x and z left out
       return true;
     }
     gx::skips(c.upright);  // m4 not above 0: the upright store left out
   } else {
-    gx::skips(upright_words);  // m3 or m5 set: m4's test and the upright store left out
+    gx::skips(w.upright);  // m3 or m5 set: m4's test and the upright store left out
   }
 
   {
@@ -130,7 +120,7 @@ bool world_angles(const world_angle_step& s) {
   if (s.order == PROJECT_INTERLEAVED) dw = dw01 + dw2;
   g::charge(c.z_vectors);
   if (flat_u) {
-    gx::skips(c.z_second + z_tail_words);  // |u| not above 0: the rest of z left out
+    gx::skips(c.z_second + w.z_tail);  // |u| not above 0: the rest of z left out
     return true;
   }
   at(s.pcs.u_root);
@@ -142,7 +132,7 @@ bool world_angles(const world_angle_step& s) {
   const fs nw = nw01 + nw2;
   g::charge(c.z_second);
   if (flat(nw, s.lengths.w_test)) {
-    gx::skips(z_tail_words);  // |w| not above 0: z's call and store left out
+    gx::skips(w.z_tail);  // |w| not above 0: z's call and store left out
     return true;
   }
   at(s.pcs.w_root);

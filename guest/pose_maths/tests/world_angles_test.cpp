@@ -265,6 +265,78 @@ TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
   EXPECT_EQ(before - kq_budget, 1 + 1000 + kCall + 5 + 50 + 3 + 30 + 300);
 }
 
+// Every way through the step accounts for the whole step's words: what it
+// charges (less the stubs' returns and the z products' extra cycles) and
+// what it declares left out add up to the words its callers name for it.
+void (*g_check_seen)(int, u32, u32) = nullptr;
+int g_declared = 0;
+void declared_seen(int words, u32 first, u32 last) {
+  g_declared += words;
+  if (g_check_seen) g_check_seen(words, first, last);
+}
+
+TEST_F(WorldAnglesTest, EveryWayAccountsForTheWordsItsCallersName) {
+  world_angle_step s = step(pose_maths::PROJECT_ROW_BY_ROW, kAllGuarded);
+  s.charge = {.entry = 1,
+              .pole = 10,
+              .pole_tail = 100,
+              .y_args = 1000,
+              .upright_test = 3,
+              .upright_second = 30,
+              .upright = 300,
+              .x_args = 7,
+              .z_vectors = 70,
+              .z_second = 700,
+              .z_args = 7000,
+              .z_tail = 11,
+              .conv = 5,
+              .conv_high = 50};
+  // An arctangent with its conversion: 2 moves + 2 (jal pair) + 5 + 50 = 59.
+  // The whole step: 1 + (10 + 59 + 100) + 1000 + 59 + 3 + (30 + 300) + (7 + 59)
+  // + (70 + 700 + 7000 + 59 + 11) = 9468.
+  constexpr int kTotal = 9468;
+  const pose_maths::world_angle_word_counts w = pose_maths::world_angle_words(s.charge);
+  EXPECT_EQ(w.angle, 59);
+  EXPECT_EQ(w.pole, 169);
+  EXPECT_EQ(w.general, 9298);
+  EXPECT_EQ(w.total, kTotal);
+  EXPECT_EQ(pose_maths::world_angle_total(s), kTotal);
+  struct row {
+    const char* what;
+    std::array<s16, 9> m;
+    bool flatten_u;  // m6 = m8 = 0 after the first call, so that |u| is 0
+    size_t calls;
+    s32 products;  // extra cycles of the z vectors' four products, when reached
+  };
+  const row rows[] = {
+      {"pole", {1, 2, 3, 4, 5, 6, 0, 7, 0}, false, 1, 0},
+      {"upright", {1, 2, 3, 0, 5, 0, 1, 7, 1}, false, 1, 0},
+      {"m4 not above 0", {1, 2, 3, 0, -5, 0, 1, 7, 1}, false, 3, 12},
+      {"m3 set", {1, 2, 3, 4, 5, 0, 1, 7, 1}, false, 3, 12},
+      {"|u| not above 0", {100, 200, 300, 5, 0, 0, 3072, 1000, 4096}, true, 2, 12},
+  };
+  g_check_seen = gx::left_out_seen;
+  gx::left_out_seen = declared_seen;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    seen.clear();
+    matrix(r.m);
+    on_call = [&](int n) {
+      if (r.flatten_u && n == 0) {
+        poke16(kMatrix + 12, 0);
+        poke16(kMatrix + 16, 0);
+      }
+    };
+    g_declared = 0;
+    const s32 before = kq_budget;
+    run_step(s);
+    EXPECT_EQ(seen.size(), r.calls);
+    const s32 words = before - kq_budget - 2 * s32(seen.size()) - r.products;
+    EXPECT_EQ(words + g_declared, kTotal);
+  }
+  gx::left_out_seen = g_check_seen;
+}
+
 TEST_F(WorldAnglesTest, ZAddressKeptInTheStackWordAcrossTheLastCall) {
   matrix({100, 200, 300, 5, 0, 0, 3072, 1000, 4096});
   world_angle_step s = step();
