@@ -127,7 +127,7 @@ bool pose(u32 rec, const member& v) {
 }
 
 void run(const member& v) {
-  gx::frame fr(kFrame, int(kSlotRa));
+  gx::frame fr(kFrame, int(kSlotRa), gx::charged);  // the sp move, the ra store and, at pop, its reload
   keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
@@ -135,7 +135,7 @@ void run(const member& v) {
   g::pc(v.ret);
   restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   fr.pop();
-  g::charge(2);
+  g::charge(1);  // the sp move back before the return
   g::ret();
 }
 

@@ -77,16 +77,17 @@ entry_result entry_phase(u32 rec, u32 start) {
     g::charge(5);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(3);
-      gx::skips(5 + 2);  // the local matrix's moves and call
+      g::charge(kReleaseWords);
+      gx::skips(kLocalMatrixWords);  // the local matrix's loads and call
       return ENTRY_RELEASED;
     }
-    gx::skips(3);  // the release
+    gx::skips(kReleaseWords);  // the release
   } else {
-    gx::skips(6 + 2 + 6 + 5 + 3);  // the update, the flags' clear, the removal test and the release
+    gx::skips(6 + 2 + 6 + 5 + kReleaseWords);  // the update, the flags' clear, the removal test and the release
   }
+  // The three angles' loads, the matrix's address in the call's delay slot.
   g::pc(start + 0x94);
-  if (!gx::call_args(kAngleMatrix, start + 0xA0, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+  if (!gx::call_args(kAngleMatrix, start + 0xA0, kLocalMatrixWords - 2, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
                      u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
                      rec + OBJ_LOCAL_MATRIX))
     return ENTRY_UNWOUND;
