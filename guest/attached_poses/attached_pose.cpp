@@ -31,6 +31,7 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(11);
   g::pc(0x8003AAECu + c);
+  g::charge(5);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
     return true;
@@ -66,6 +67,7 @@ bool part_half(u32 rec, const member& v, bool* detached) {
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(20);
   g::pc(0x8003B028u + c);
+  g::charge(5);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
     return true;

@@ -77,7 +77,7 @@ constexpr int kReleaseWords = 4, kLocalMatrixWords = 3 + 2;
 constexpr int kEntryWords = 3 + 6 + 2 + 6 + 5 + kReleaseWords + kLocalMatrixWords;
 
 // The pool record's path: unattached, carried by the parent itself, or
-// carried by a part record (object_pool::carrier_of).
+// carried by a part record (object_pool::carrier_of), right after the entry.
 object_pool::carrier_kind choose_path(u32 rec);
 
 // The detach path: the record lets go of its carrier and keeps last

@@ -94,7 +94,22 @@ entry_result entry_phase(u32 rec, u32 start) {
   return ENTRY_POSE;
 }
 
-object_pool::carrier_kind choose_path(u32 rec) { return object_pool::carrier_of(rec, 3, 4); }
+// 8 words (the entry's start + 0xA8 .. + 0xC4): parent_index's read and test 3, then
+// parent_part's read and its test against parent_index 3 (a plain branch,
+// its delay slot empty) and its sign test 2, which the path of parent_part
+// = parent_index leaves out.
+object_pool::carrier_kind choose_path(u32 rec) {
+  const object_pool::carrier_kind k = object_pool::carrier_of(rec, 3, 3);
+  if (k == object_pool::CARRIED_BY_NONE) {
+    gx::skips(3 + 2);  // parent_part's tests
+  } else if (k == object_pool::CARRIED_BY_PARENT &&
+             g::rds16(rec + OBJ_PARENT_PART) == g::rds16(rec + OBJ_PARENT_INDEX)) {
+    gx::skips(2);  // the sign test
+  } else {
+    g::charge(2);
+  }
+  return k;
+}
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);

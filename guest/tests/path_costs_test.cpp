@@ -248,6 +248,24 @@ void paused_unattached_drawn(GuestRoutineTest&) {
   g::wr16(prog::kPause, 1);
   g::wr16(rec + 640, 128);
 }
+// Paused and drawn as above, carried: by pool record 0 (parent part 0 too),
+// which has ended; or by part record 1, which is of kind 1.
+constexpr u32 kPoolRecords = 0x802F4DB0u, kPoolRecordSize = 696;
+void paused_carried(GuestRoutineTest& t, s16 part) {
+  paused_unattached_drawn(t);
+  const u32 rec = g::r(g::A0);
+  g::wr16(rec + 160, 0);
+  g::wr16(rec + 162, u16(part));
+}
+void paused_parent_ended(GuestRoutineTest& t) {
+  paused_carried(t, 0);
+  g::wr32(kPoolRecords + 24, 0x08000000u);
+}
+void paused_part_not_a_part(GuestRoutineTest& t) {
+  paused_carried(t, 1);
+  g::wr32(kPoolRecords + 24, 0);
+  g::wr16(kPoolRecords + kPoolRecordSize + 10, 1);
+}
 
 const row kPaths[] = {
     {0x80025C54u, 17, exact, 0, "the first two reads agree", raster_agrees},
@@ -308,6 +326,15 @@ const row kPaths[] = {
     // (0x8003B5F8-66C), the draw's tests and the plain builder's call 14
     // (0x8003B670-69C, -6B0-6B4), the return.
     {0x8003A9F8u, 11 + 3 + 5 + 3 + 30 + 14 + 13, exact, 2, "paused, unattached, drawn plain", paused_unattached_drawn},
+    // Detached: the choice 6 words on parent part = parent index (-AAB4), 8
+    // otherwise (-AABC); the parent's address 11 and its removal test 5
+    // (0x8003AAC0-AFC), or the part's and the parent's addresses 20, the
+    // removal test 5 and the kind test 4 (0x8003AFD8-B048); the detach path
+    // 33 (0x8003B04C-0CC), the draw as above.
+    {0x8003A9F8u, 11 + 3 + 5 + 6 + 11 + 5 + 33 + 14 + 13, exact, 2, "paused, the parent ended: detached",
+     paused_parent_ended},
+    {0x8003A9F8u, 11 + 3 + 5 + 8 + 20 + 5 + 4 + 33 + 14 + 13, exact, 2, "paused, a part record of kind 1: detached",
+     paused_part_not_a_part},
 };
 
 // Routines with decisions, each on the path the fixture takes; none loops
