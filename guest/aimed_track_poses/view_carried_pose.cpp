@@ -20,7 +20,7 @@ bool qualifies(u32 p, u32 mask, s32 bound) {
 }
 
 // The words the steps leave short of the range (an estimate, see the routine).
-constexpr int kShort = 132;
+constexpr int kShort = 133;
 // The world angles' steps as their charges give them: the entry 6, the pole
 // 20, the y angle, the upright test, x and z 107.
 constexpr int kAnglesWords = 6 + 20 + 107;
@@ -79,9 +79,9 @@ bool pose(u32 rec, u32 sp) {
 //
 // The split of the 469 words between the steps is an estimate: the sp move
 // and ra store 2, the kept registers 9 in and 9 out, the ra reload 1, the
-// end 2, the return 2; the entry 32; the two players' tests 16, the
+// end 2, the return 2; the entry 31; the two players' tests 16, the
 // carrier's choice 12, a player's view rotation 6, the position 90, the
-// world matrix 5, the angles 133 and the draw 18. The 132 words these leave
+// world matrix 5, the angles 133 and the draw 18. The 133 words these leave
 // short of the range are charged with the carrier's choice.
 GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   gx::frame fr(kFrame, int(kSlotRa));

@@ -31,6 +31,7 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(11);
   g::pc(0x8003AAECu + c);
+  g::charge(5);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
     return true;
@@ -66,6 +67,7 @@ bool part_half(u32 rec, const member& v, bool* detached) {
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(20);
   g::pc(0x8003B028u + c);
+  g::charge(5);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
     return true;
@@ -127,7 +129,7 @@ bool pose(u32 rec, const member& v) {
 }
 
 void run(const member& v) {
-  gx::frame fr(kFrame, int(kSlotRa));
+  gx::frame fr(kFrame, int(kSlotRa), gx::charged);  // the sp move, the ra store and, at pop, its reload
   keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
@@ -135,7 +137,7 @@ void run(const member& v) {
   g::pc(v.ret);
   restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   fr.pop();
-  g::charge(2);
+  g::charge(1);  // the sp move back before the return
   g::ret();
 }
 

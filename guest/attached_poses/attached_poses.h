@@ -64,17 +64,19 @@ struct angle_steps {
 // k, plus the word at `origin`; truncated toward zero.
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
 
-// The entry of the pose handlers (the code at `start` + 0x2C .. + 0xA0): the
+// The entry of the pose handlers (the code at `start` + 0x2C .. + 0xA4): the
 // object update unless paused, the release exit, then local_matrix rebuilt.
 enum entry_result { ENTRY_POSE, ENTRY_RELEASED, ENTRY_UNWOUND };
-// 32 words: the pause test 3, the update's tests 6 and call 2, the flags'
-// clear 6, the removal test 5, the release 3, the local matrix's moves and
-// call 7; each path declares what of them it leaves out.
+// 31 words: the pause test 3, the update's tests 6 and call 2, the flags'
+// clear 6, the removal test 5, the release 4 (the halfword's read, its or,
+// the jump and the store in its delay slot), the local matrix's three loads
+// and call 5; each path declares what of them it leaves out.
 entry_result entry_phase(u32 rec, u32 start);
-constexpr int kEntryWords = 3 + 6 + 2 + 6 + 5 + 3 + 7;
+constexpr int kReleaseWords = 4, kLocalMatrixWords = 3 + 2;
+constexpr int kEntryWords = 3 + 6 + 2 + 6 + 5 + kReleaseWords + kLocalMatrixWords;
 
 // The pool record's path: unattached, carried by the parent itself, or
-// carried by a part record (object_pool::carrier_of).
+// carried by a part record (object_pool::carrier_of), right after the entry.
 object_pool::carrier_kind choose_path(u32 rec);
 
 // The detach path: the record lets go of its carrier and keeps last

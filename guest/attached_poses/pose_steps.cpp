@@ -77,23 +77,39 @@ entry_result entry_phase(u32 rec, u32 start) {
     g::charge(5);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(3);
-      gx::skips(5 + 2);  // the local matrix's moves and call
+      g::charge(kReleaseWords);
+      gx::skips(kLocalMatrixWords);  // the local matrix's loads and call
       return ENTRY_RELEASED;
     }
-    gx::skips(3);  // the release
+    gx::skips(kReleaseWords);  // the release
   } else {
-    gx::skips(6 + 2 + 6 + 5 + 3);  // the update, the flags' clear, the removal test and the release
+    gx::skips(6 + 2 + 6 + 5 + kReleaseWords);  // the update, the flags' clear, the removal test and the release
   }
+  // The three angles' loads, the matrix's address in the call's delay slot.
   g::pc(start + 0x94);
-  if (!gx::call_args(kAngleMatrix, start + 0xA0, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
+  if (!gx::call_args(kAngleMatrix, start + 0xA0, kLocalMatrixWords - 2, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
                      u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2)), u32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4)),
                      rec + OBJ_LOCAL_MATRIX))
     return ENTRY_UNWOUND;
   return ENTRY_POSE;
 }
 
-object_pool::carrier_kind choose_path(u32 rec) { return object_pool::carrier_of(rec, 3, 4); }
+// 8 words (the entry's start + 0xA8 .. + 0xC4): parent_index's read and test 3, then
+// parent_part's read and its test against parent_index 3 (a plain branch,
+// its delay slot empty) and its sign test 2, which the path of parent_part
+// = parent_index leaves out.
+object_pool::carrier_kind choose_path(u32 rec) {
+  const object_pool::carrier_kind k = object_pool::carrier_of(rec, 3, 3);
+  if (k == object_pool::CARRIED_BY_NONE) {
+    gx::skips(3 + 2);  // parent_part's tests
+  } else if (k == object_pool::CARRIED_BY_PARENT &&
+             g::rds16(rec + OBJ_PARENT_PART) == g::rds16(rec + OBJ_PARENT_INDEX)) {
+    gx::skips(2);  // the sign test
+  } else {
+    g::charge(2);
+  }
+  return k;
+}
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);

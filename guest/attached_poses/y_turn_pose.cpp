@@ -118,7 +118,7 @@ bool pose(u32 rec, u32 sp) {
 
 // Pose and draw of a record that takes over only its carrier's turn about y.
 GUEST_ROUTINE(8003C398, 8003D4B8) {
-  gx::frame fr(kFrame, int(kSlotRa));
+  gx::frame fr(kFrame, int(kSlotRa), gx::charged);  // the sp move, the ra store and, at pop, its reload
   keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   const u32 rec = g::r(g::A0);
   g::r(g::S2, rec);
@@ -126,6 +126,6 @@ GUEST_ROUTINE(8003C398, 8003D4B8) {
   g::pc(0x8003D488u);
   restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   fr.pop();
-  g::charge(2);
+  g::charge(1);  // the sp move back before the return
   g::ret();
 }

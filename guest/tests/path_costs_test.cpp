@@ -230,6 +230,43 @@ void attached_frame_zero(GuestRoutineTest&) {
 // The effect height word non-zero, so that the strength is the caller's.
 void effect_height_set(GuestRoutineTest&) { g::wr32(0x802CEAC4u, 0x123u); }
 
+// A carried record's handler (a0 the record): play running, no update held
+// off, the removal bit set (with an object key of 0, or the block's non-zero
+// word); and paused, unattached (parent index 0x8020), model 128 drawn by the
+// plain builder (draw flags 0x1000, the no-draw bit of 0x80201000 clear).
+void ended_record(u32 key) {
+  const u32 rec = g::r(g::A0);
+  g::wr16(prog::kPause, 0);
+  g::wr16(rec + 668, 0);
+  g::wr32(rec + 32, key);
+  g::wr32(rec + 24, g::rd32(rec + 24) | 0x08000000u);
+}
+void ended_without_key(GuestRoutineTest&) { ended_record(0); }
+void ended_with_key(GuestRoutineTest&) { ended_record(routine_test::kAloneArgWord); }
+void paused_unattached_drawn(GuestRoutineTest&) {
+  const u32 rec = g::r(g::A0);
+  g::wr16(prog::kPause, 1);
+  g::wr16(rec + 640, 128);
+}
+// Paused and drawn as above, carried: by pool record 0 (parent part 0 too),
+// which has ended; or by part record 1, which is of kind 1.
+constexpr u32 kPoolRecords = 0x802F4DB0u, kPoolRecordSize = 696;
+void paused_carried(GuestRoutineTest& t, s16 part) {
+  paused_unattached_drawn(t);
+  const u32 rec = g::r(g::A0);
+  g::wr16(rec + 160, 0);
+  g::wr16(rec + 162, u16(part));
+}
+void paused_parent_ended(GuestRoutineTest& t) {
+  paused_carried(t, 0);
+  g::wr32(kPoolRecords + 24, 0x08000000u);
+}
+void paused_part_not_a_part(GuestRoutineTest& t) {
+  paused_carried(t, 1);
+  g::wr32(kPoolRecords + 24, 0);
+  g::wr16(kPoolRecords + kPoolRecordSize + 10, 1);
+}
+
 const row kPaths[] = {
     {0x80025C54u, 17, exact, 0, "the first two reads agree", raster_agrees},
     {0x80025C54u, 28, exact, 0, "one further read", raster_third_read},
@@ -273,6 +310,31 @@ const row kPaths[] = {
     // passes run again (4 words a pass, an estimate); six random draws.
     {0x800963D8u, 1122 + 66 * 4, exact, 6, "height word set, an empty table: the range and 66 scan passes",
      effect_height_set},
+    // The carried records' handlers share their entry's layout from their
+    // starts: the frame 11 words, the pause test 3, the update's tests 6 and
+    // its call 2, the flags' clear 6, the removal test and the release 9,
+    // the local matrix 5; the return 13 words.
+    {0x8003A9F8u, 11 + 3 + 6 + 6 + 9 + 13, exact, 0, "released, key 0: -AA44, -AA50-AA88, -B6B8-B6E8",
+     ended_without_key},
+    {0x8003A9F8u, 11 + 3 + 8 + 6 + 9 + 13, exact, 1, "released after the update: -AA88, -B6B8-B6E8", ended_with_key},
+    {0x8003B6ECu, 11 + 3 + 6 + 6 + 9 + 13, exact, 0, "released, key 0: -B738, -B744-B77C, -C364-C394",
+     ended_without_key},
+    {0x8003C398u, 11 + 3 + 6 + 6 + 9 + 13, exact, 0, "released, key 0: -C3E4, -C3F0-C428, -D488-D4B8",
+     ended_without_key},
+    // Paused: the frame, the pause test, the local matrix (-AA9C), the
+    // choice's parent index test 3 (-AAA8), the unattached pose 30
+    // (0x8003B5F8-66C), the draw's tests and the plain builder's call 14
+    // (0x8003B670-69C, -6B0-6B4), the return.
+    {0x8003A9F8u, 11 + 3 + 5 + 3 + 30 + 14 + 13, exact, 2, "paused, unattached, drawn plain", paused_unattached_drawn},
+    // Detached: the choice 6 words on parent part = parent index (-AAB4), 8
+    // otherwise (-AABC); the parent's address 11 and its removal test 5
+    // (0x8003AAC0-AFC), or the part's and the parent's addresses 20, the
+    // removal test 5 and the kind test 4 (0x8003AFD8-B048); the detach path
+    // 33 (0x8003B04C-0CC), the draw as above.
+    {0x8003A9F8u, 11 + 3 + 5 + 6 + 11 + 5 + 33 + 14 + 13, exact, 2, "paused, the parent ended: detached",
+     paused_parent_ended},
+    {0x8003A9F8u, 11 + 3 + 5 + 8 + 20 + 5 + 4 + 33 + 14 + 13, exact, 2, "paused, a part record of kind 1: detached",
+     paused_part_not_a_part},
 };
 
 // Routines with decisions, each on the path the fixture takes; none loops
