@@ -57,6 +57,21 @@ void leave(gx::frame& fr) {
   g::ret();
 }
 
+// The end of the closing wait: when `done`, the finish with decision `m`
+// (the way to the return and the finish's way back left out); else the way
+// on (2 words), the finish and its way back left out. False while an unwind
+// passes.
+[[nodiscard]] bool finish_when(bool done, u32 m) {
+  if (done) {
+    gx::skips(2 + kWayBack);  // the way to the return, the finish's way back
+    sites e{0x8002107Cu};
+    return finish(e, m, 1, true);
+  }
+  g::charge(2);
+  gx::skips(kFinish + kWayBack);
+  return true;
+}
+
 // The timer follows the count t; a count that stays the same runs the stall
 // timer down, and when that has run out the step has finished. 18 words:
 // the test 3, a new count 3, the same count 10, the jump to the seconds 2.
@@ -174,14 +189,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     } else {
       gx::skips(3);  // panel set 2
       g::charge(2);
-      if (r >= 2) {
-        gx::skips(2 + kWayBack);  // the way to the return, the finish's way back
-        sites e{0x8002107Cu};
-        if (!finish(e, 2, 1, true)) return;
-      } else {
-        g::charge(2);
-        gx::skips(kFinish + kWayBack);
-      }
+      if (!finish_when(r >= 2, 2)) return;
     }
     leave(fr);
     return;
@@ -200,14 +208,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     }
     g::charge(3);
     gx::skips(kClosingStretch);
-    if (g::rds32(kTimer) < -119) {
-      gx::skips(2 + kWayBack);  // the way to the return, the finish's way back
-      sites e{0x8002107Cu};
-      if (!finish(e, 1, 1, true)) return;
-    } else {
-      g::charge(2);
-      gx::skips(kFinish + kWayBack);
-    }
+    if (!finish_when(g::rds32(kTimer) < -119, 1)) return;
     leave(fr);
     return;
   }

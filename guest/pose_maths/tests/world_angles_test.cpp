@@ -218,22 +218,25 @@ TEST_F(WorldAnglesTest, MatrixIsReadAgainAfterEveryCall) {
   EXPECT_EQ(seen[1].y, fb(2000.0f));
 }
 
+// Charges that tell every step apart in a budget's difference.
+constexpr pose_maths::world_angle_charges kDistinctCharges = {.entry = 1,
+                                                              .pole = 10,
+                                                              .pole_tail = 100,
+                                                              .y_args = 1000,
+                                                              .upright_test = 3,
+                                                              .upright_second = 30,
+                                                              .upright = 300,
+                                                              .x_args = 7,
+                                                              .z_vectors = 70,
+                                                              .z_second = 700,
+                                                              .z_args = 7000,
+                                                              .z_tail = 11,
+                                                              .conv = 5,
+                                                              .conv_high = 50};
+
 TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
   world_angle_step s = step();
-  s.charge = {.entry = 1,
-              .pole = 10,
-              .pole_tail = 100,
-              .y_args = 1000,
-              .upright_test = 3,
-              .upright_second = 30,
-              .upright = 300,
-              .x_args = 7,
-              .z_vectors = 70,
-              .z_second = 700,
-              .z_args = 7000,
-              .z_tail = 11,
-              .conv = 5,
-              .conv_high = 50};
+  s.charge = kDistinctCharges;
   constexpr s32 kCall = 2 + 2 + 2;  // the two moves, the call, the stub's return
   constexpr s32 kProducts = 3 * 4;  // the z vectors' four products, 3 cycles each beyond the instruction
   struct row {
@@ -277,20 +280,7 @@ void declared_seen(int words, u32 first, u32 last) {
 
 TEST_F(WorldAnglesTest, EveryWayAccountsForTheWordsItsCallersName) {
   world_angle_step s = step(pose_maths::PROJECT_ROW_BY_ROW, kAllGuarded);
-  s.charge = {.entry = 1,
-              .pole = 10,
-              .pole_tail = 100,
-              .y_args = 1000,
-              .upright_test = 3,
-              .upright_second = 30,
-              .upright = 300,
-              .x_args = 7,
-              .z_vectors = 70,
-              .z_second = 700,
-              .z_args = 7000,
-              .z_tail = 11,
-              .conv = 5,
-              .conv_high = 50};
+  s.charge = kDistinctCharges;
   // An arctangent with its conversion: 2 moves + 2 (jal pair) + 5 + 50 = 59.
   // The whole step: 1 + (10 + 59 + 100) + 1000 + 59 + 3 + (30 + 300) + (7 + 59)
   // + (70 + 700 + 7000 + 59 + 11) = 9468.
