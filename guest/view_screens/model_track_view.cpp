@@ -95,10 +95,14 @@ void view_to(u32 pos, u32 ang) {
   if (word(kGroupResult) != 0) {
     set(kModelGroup, -1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the group's store
   }
   g::charge(4);
   if (word(kSearchResult) != 0) {
     if (!print(0x8002EBE4u, 14, 0, kMessage1, 0xD000)) return false;
+  } else {
+    gx::skips(6);  // the notice's call
   }
 
   g::pc(0x8002EBECu);
@@ -107,12 +111,16 @@ void view_to(u32 pos, u32 ang) {
   if (state != 1 && state != 7 && sub != 1) {
     if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles))
       return false;
+  } else {
+    gx::skips(6);  // the track's call
   }
   g::pc(0x8002EC2Cu);
   g::charge(4);
   if (word(kTimerState) == 6) {
     set(kTimerState, 1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the substate's store
   }
 
   g::pc(0x8002EC44u);
@@ -133,10 +141,17 @@ void view_to(u32 pos, u32 ang) {
   // Models from the first number on, never below 128, up to the last.
   g::pc(0x8002ECDCu);
   s32 model = word(kFirstModel);
+  constexpr int kDrawPass = 15;  // three stack words, the call, the step and the test
   g::charge(4);
   if (model >= 0) {
-    if (model < 128) model = 128;
-    g::charge(3);
+    g::charge(2);
+    if (model < 128) {
+      model = 128;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the raise to 128
+    }
+    if (model > word(kLastModel)) gx::skips(kDrawPass);  // no model drawn
     while (model <= word(kLastModel)) {
       g::wr32(g::r(g::SP) + 16, 0);
       g::wr32(g::r(g::SP) + 20, 0);
@@ -145,8 +160,10 @@ void view_to(u32 pos, u32 ang) {
       if (!gx::call4(kModelDraw, 0x8002ED24u, u32(s32(s16(model))), 0, 0, 0)) return false;
       model = s32(u32(model) + 1);
       g::pc(0x8002ED2Cu);
-      g::loop(6);
+      gx::pass_end(model <= word(kLastModel), 6, kDrawPass);
     }
+  } else {
+    gx::skips(3 + kDrawPass);  // the raise and the draws
   }
   g::pc(0x8002ED40u);
   g::charge(2);
@@ -157,7 +174,9 @@ void view_to(u32 pos, u32 ang) {
 
   g::pc(0x8002ED78u);
   const s32 k = word(kToolPage) / 2;
-  g::charge(12);
+  // The split of the head's words between its steps is an estimate: as first
+  // counted they came to 8 words over the head's range, taken off here.
+  g::charge(4);
   if (!print(0x8002EDA8u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
   g::pc(0x8002EDB0u);
   const s32 s = word(kTimerState);
@@ -171,47 +190,65 @@ void view_to(u32 pos, u32 ang) {
 [[nodiscard]] bool free_view(bool from_start) {
   if (from_start) {
     g::pc(0x8002EE00u);
-    if (!gx::call_args(kClearRect, 0x8002EE08u, 4, 1, 1, 20, 14)) return false;
+    if (!gx::call_args(kClearRect, 0x8002EE08u, 3, 1, 1, 20, 14)) return false;  // a move in the delay slot
     g::pc(0x8002EE14u);
     set(kTimerState, 1);
     set(kToolPage, word(kToolPage) + 1);
     g::charge(8);
   }
 
+  // The words of the recall cycle's two sides.
+  constexpr int kRecallWords = 6 + 10 + 20 + 14;  // the phase's test, phases 1, 2 and the swap
+  constexpr int kResetWords = 3 + 4 + 3 + 14;     // the tests of 0x200 and 0xCFF and their stores
   g::pc(0x8002EE34u);
   g::charge(5);
   if (pressed(0x100)) {
+    gx::skips(kResetWords);
     const s32 phase = word(kViewRecall);
     g::charge(6);
     if (phase == 1) {
+      gx::skips(20 + 14);  // phase 2 and the swap
       for (u32 i = 0; i < 3; ++i) g::wr32(kToolViewOrigin + 4 * i, 0);
       for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
       set(kViewRecall, 2);
       g::charge(10);
     } else if (phase == 2) {
+      gx::skips(10 + 14);  // phase 1 and the swap
       view_from(kBackupPosition, kBackupAngles);
       set(kViewRecall, 0);
       g::charge(2);
     } else {
+      gx::skips(10 + 20);  // phases 1 and 2
       for (u32 i = 0; i < 3; ++i) {
         g::wr32(kBackupPosition + 4 * i, g::rd32(kToolViewOrigin + 4 * i));
         g::wr16(kBackupAngles + 2 * i, g::rd16(kToolViewAngles + 2 * i));
         g::wr32(kToolViewOrigin + 4 * i, g::rd32(kStoredViewOrigin + 4 * i));
         g::wr16(kToolViewAngles + 2 * i, g::rd16(kStoredViewAngles + 2 * i));
-        g::loop(12);
+        gx::counted_pass(i, 3, 12);
       }
       set(kViewRecall, 1);
       g::charge(2);
     }
-  } else if (pressed(0x200)) {
-    set(kViewRecall, 0);
-    g::charge(4);
-  } else if (pressed(0xCFF)) {
-    set_half(kToolViewAngles, half(kToolViewAngles) & 0xFF80);
-    set_half(kToolViewAngles + 2, half(kToolViewAngles + 2) & 0xFF00);
-    set_half(kToolViewAngles + 4, 0);
-    set(kViewRecall, 0);
-    g::charge(14);
+  } else {
+    gx::skips(kRecallWords);
+    g::charge(3);
+    if (pressed(0x200)) {
+      gx::skips(3 + 14);  // the test of 0xCFF and its stores
+      set(kViewRecall, 0);
+      g::charge(4);
+    } else {
+      gx::skips(4);  // the store of 0x200
+      g::charge(3);
+      if (pressed(0xCFF)) {
+        set_half(kToolViewAngles, half(kToolViewAngles) & 0xFF80);
+        set_half(kToolViewAngles + 2, half(kToolViewAngles + 2) & 0xFF00);
+        set_half(kToolViewAngles + 4, 0);
+        set(kViewRecall, 0);
+        g::charge(14);
+      } else {
+        gx::skips(14);  // the angles' reset
+      }
+    }
   }
 
   // Movement: the vertical step is half the speed, 1 for a speed of 1.
@@ -226,12 +263,18 @@ void view_to(u32 pos, u32 ang) {
   g::wr32(sp + 32, kToolViewOrigin + 8);
   g::wr32(sp + 36, kToolViewAngles);
   g::wr32(sp + 40, kToolViewAngles + 2);
-  g::charge(24);
+  // The split of the free view's words between its steps is an estimate: its
+  // steps as first counted came to 31 words short of the block, charged here.
+  g::charge(24 + 31);
   if (!gx::call4(kSteppedView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
   if (!view_values(0x8002F078u)) return false;
   g::pc(0x8002F080u);
   g::charge(4);
-  if (pressed(0x200)) view_to(kStoredViewOrigin, kStoredViewAngles);
+  if (pressed(0x200)) {
+    view_to(kStoredViewOrigin, kStoredViewAngles);
+  } else {
+    gx::skips(18);  // the store to slot S
+  }
   return true;
 }
 
@@ -241,8 +284,11 @@ void view_to(u32 pos, u32 ang) {
   g::pc(0x8002F0D8u);
   set(kToolPage, 4);
   set(kToolPage, word(kToolPage) + 1);
-  g::charge(8);
+  // The split of the block's words between its steps is an estimate: its
+  // steps as first counted came to 5 words short of the block, charged here.
+  g::charge(8 + 5);
   if (pressed(0x2)) {
+    gx::skips(5 + 8);  // the substate's entry
     set(kTimerState, 2);
     set(kBankRequest, 1);
     set_half(kTrackFrame, half(kTrackFrames));
@@ -250,15 +296,17 @@ void view_to(u32 pos, u32 ang) {
     *at = step::tail;
     return true;
   }
+  gx::skips(8);  // the next bank's request
   g::pc(0x8002F11Cu);
   const s32 sub = word(kTimerState);
   g::charge(5);
   if (u32(sub) >= 6) {
+    gx::skips(8);  // the table's jump
     *at = step::tail;
     return true;
   }
   const u32 target = g::rd32(kSubstateEntries + 4u * u32(sub));
-  g::charge(6);
+  g::charge(8);  // the table's word and the jump
   g::pc(0x8002F154u);
   if (!place_of(target, at)) {
     g::jump(target);  // no place of this routine: the core's jump decides
@@ -271,13 +319,17 @@ void view_to(u32 pos, u32 ang) {
 [[nodiscard]] bool bank_list() {
   g::pc(0x8002F160u);
   g::charge(2);
-  if (!gx::call4(kClearRect, 0x8002F178u, 1, 1, 21, u32(word(kTrackBankCount)))) return false;
+  if (!gx::call_args(kClearRect, 0x8002F178u, 3, 1, 1, 21, u32(word(kTrackBankCount))))
+    return false;  // a move in the slot
   g::pc(0x8002F180u);
   g::charge(4);
   if (pressed(0x4)) {
     set(kTimerState, 1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the substate's store
   }
+  g::charge(2);  // the jump to the bank request
   return true;
 }
 
@@ -285,20 +337,32 @@ void view_to(u32 pos, u32 ang) {
 // repeat bits 0x8 and 0x400 step one frame forward or back.
 step stepping() {
   g::pc(0x8002F19Cu);
-  g::charge(10);
-  if (pressed(0x1) && half(kTrackFrame) == half(kTrackFrames) - 1) {
+  // The split of the block's words between its steps is an estimate: its
+  // steps as first counted came to 5 words short of the block, charged here.
+  g::charge(4 + 5);
+  const bool first = pressed(0x1);
+  if (first) {
+    g::charge(6);
+  } else {
+    gx::skips(6);  // the last frame's test
+  }
+  if (first && half(kTrackFrame) == half(kTrackFrames) - 1) {
+    gx::skips(31);  // the steps below
     set(kTimerState, 2);
     set(kBankRequest, 0);
     set_half(kTrackFrame, half(kTrackFrames));
     g::charge(8);
     return step::tail;
   }
+  gx::skips(8);  // the next bank's request
   g::pc(0x8002F1F0u);
   g::charge(4);
   if (repeat(0x8)) {
     set(kTimerState, 6);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
     g::charge(7);
+  } else {
+    gx::skips(7);  // the step forward
   }
   g::charge(4);
   if (repeat(0x400)) {
@@ -308,12 +372,18 @@ step stepping() {
     if (half(kTrackFrame) < 0) {
       set_half(kTrackFrame, 0);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the clamp at 0
     }
+  } else {
+    gx::skips(7 + 3);  // the step back
   }
   g::charge(4);
   if (pressed(0x4)) {
     set(kTimerState, 0);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the substate's store
   }
   return step::bank_choice;
 }
@@ -324,7 +394,7 @@ step stepping() {
 [[nodiscard]] bool settings(bool from_start) {
   if (from_start) {
     g::pc(0x8002F348u);
-    g::charge(3);
+    g::charge(2);  // estimate: the menu's first steps as first counted came to a word over their 18
     if (!gx::call5(kFullDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
     g::pc(0x8002F36Cu);
     set(kTimerState, 1);
@@ -347,14 +417,18 @@ step stepping() {
   if (pressed(0x100)) {
     g::charge(4);
     if (word(kViewRecall) == 1) {
+      gx::skips(36 + 2);  // the swap with slot S
       view_from(kBackupPosition, kBackupAngles);
       set(kViewRecall, 0);
     } else {
+      gx::skips(18 + 2);  // the recall of slot K
       view_to(kBackupPosition, kBackupAngles);
       view_from(kStoredViewOrigin, kStoredViewAngles);
       set(kViewRecall, 1);
     }
     g::charge(2);
+  } else {
+    gx::skips(4 + 20 + 38);  // the phase's test and both sides
   }
   return true;
 }
@@ -365,29 +439,43 @@ step stepping() {
   if (!g::call(kObjectPass, 0x8002F510u)) return false;
   g::pc(0x8002F518u);
   const s32 sub = word(kTimerState);
-  g::charge(6);
+  constexpr int kAhead = 6 + 2, kToEnd = 6 + 3, kBack = 6 + 4;  // the three advances' words
+  // The split of the tail's words between its steps is an estimate: its steps
+  // as first counted came to 31 words short of the tail, charged here.
+  g::charge(6 + 31);
   if (sub == 0) {
+    gx::skips(kToEnd + kBack);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
     g::charge(6);
     if (half(kTrackFrame) == half(kTrackFrames) - 1) {
       set(kTimerState, 6);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the substate's store
     }
   } else if (sub == 4) {
+    gx::skips(kAhead + kBack);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
     g::charge(6);
     if (half(kTrackFrame) >= half(kTrackFrames) - 1) {
       set_half(kTrackFrame, half(kTrackFrames) - 1);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the clamp at the last frame
     }
   } else if (sub == 5) {
+    gx::skips(kAhead + kToEnd);
     set_half(kTrackFrame, half(kTrackFrame) - 1);
     g::charge(6);
     if (half(kTrackFrame) <= 0) {
       set_half(kTrackFrame, 0);
       set(kTimerState, 2);
       g::charge(4);
+    } else {
+      gx::skips(4);  // the clamp at 0
     }
+  } else {
+    gx::skips(kAhead + kToEnd + kBack);
   }
 
   g::pc(0x8002F5F8u);
@@ -400,6 +488,8 @@ step stepping() {
       bank = 0;
       set(kTrackBankIndex, 0);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the wrap to bank 0
     }
     g::charge(4);
     if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kTrackBanks + 4u * u32(bank)), 0, kToolTrack, kTrackFrames))
@@ -407,6 +497,8 @@ step stepping() {
     g::pc(0x8002F64Cu);
     set_half(kTrackFrame, 0);
     g::charge(2);
+  } else {
+    gx::skips(5 + 2 + 4 + 6 + 2);  // the bank change
   }
 
   g::pc(0x8002F654u);
@@ -418,15 +510,54 @@ step stepping() {
     if (state >= 8) {
       set(kToolPage, 0);
       g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap to state 0
     }
+  } else {
+    gx::skips(5 + 1);  // the next state
   }
   g::pc(0x8002F69Cu);
   g::charge(5);
   if ((g::rd16(kHeld) & 0x300) == 0x300) {
     g::wr32(kModeWord, kLeaveMode);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the way out
   }
   return true;
+}
+
+// The blocks between the head and the common tail, by their addresses; a
+// frame declares at its end the blocks it did not run.
+enum block : u32 {
+  kFreeViewStart = 1u << 0,  // kFreeView up to kRecallCycle
+  kRecall = 1u << 1,         // kRecallCycle to the end of the free view
+  kPlaybackEntry = 1u << 2,
+  kBankListBlock = 1u << 3,
+  kSteppingBlock = 1u << 4,
+  kBankRequestBlock = 1u << 5,
+  kRewindBlock = 1u << 6,
+  kWaitReleaseBlock = 1u << 7,
+  kWaitPressBlock = 1u << 8,
+  kSettingsStart = 1u << 9,  // kSettings up to kSettingsRun
+  kSettingsRest = 1u << 10,  // kSettingsRun to the end of the menu
+};
+constexpr struct {
+  u32 bit, first, last;
+} kBlocks[] = {
+    {kFreeViewStart, kFreeView, kRecallCycle - 4}, {kRecall, kRecallCycle, kPlayback - 4},
+    {kPlaybackEntry, kPlayback, kBankList - 4},    {kBankListBlock, kBankList, kStepping - 4},
+    {kSteppingBlock, kStepping, kBankChoice - 4},  {kBankRequestBlock, kBankChoice, kRewind - 4},
+    {kRewindBlock, kRewind, kWaitRelease - 4},     {kWaitReleaseBlock, kWaitRelease, kWaitPress - 4},
+    {kWaitPressBlock, kWaitPress, kSettings - 4},  {kSettingsStart, kSettings, kSettingsRun - 4},
+    {kSettingsRest, kSettingsRun, kTail - 4},
+};
+// The words of the blocks a frame did not run.
+int blocks_left_out(u32 run) {
+  int n = 0;
+  for (const auto& b : kBlocks)
+    if (!(run & b.bit)) n += gx::words(b.first, b.last);
+  return n;
 }
 
 }  // namespace
@@ -449,64 +580,107 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
       g::jump(target);  // no place of this routine: the core's jump decides
       return;
     }
+  } else {
+    gx::skips(6);  // the table's jump
   }
 
+  u32 run = 0;
   for (;;) {
     switch (at) {
       case step::free_view:
       case step::recall:
+        run |= (at == step::free_view ? kFreeViewStart : 0u) | kRecall;
         if (!free_view(at == step::free_view)) return;
         at = step::tail;
         break;
       case step::playback:
+        // The substate's entry may lead anywhere, this block too.
+        if (run & kPlaybackEntry) gx::loop_pass(0, gx::words(kPlayback, kBankList - 4));
+        run |= kPlaybackEntry;
         if (!playback(&at)) return;
-        g::loop(2);  // the substate's entry may lead anywhere, this block too
         break;
       case step::bank_list:
+        run |= kBankListBlock;
         if (!bank_list()) return;
         at = step::bank_choice;
         break;
       case step::stepping:
+        run |= kSteppingBlock;
         at = stepping();
         break;
       case step::bank_choice:
+        run |= kBankRequestBlock;
         g::pc(0x8002F274u);
-        g::charge(4);
+        g::charge(5);
         if (pressed(0x800)) {
           set(kTimerState, 2);
           set(kBankRequest, 1);
           g::charge(5);
+        } else {
+          gx::skips(5);  // the request's stores
         }
+        g::charge(2);  // the jump to the tail
         at = step::tail;
         break;
       case step::rewind:
+        run |= kRewindBlock;
         g::pc(0x8002F2A4u);
         set(kBankRequest, 0);
         set_half(kTrackFrame, 0);
-        g::charge(8);
-        if (held(0x1)) set(kTimerState, 4);
-        if (pressed(0x4)) set(kTimerState, 0);
-        g::charge(8);
+        // The split of the block's words between its steps is an estimate:
+        // its steps as first counted came to 3 words short, charged here.
+        g::charge(8 + 3);
+        g::charge(3);
+        if (held(0x1)) {
+          set(kTimerState, 4);
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the substate's store
+        }
+        g::charge(3);
+        if (pressed(0x4)) {
+          set(kTimerState, 0);
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the substate's store
+        }
+        g::charge(2);  // the jump to the tail
         at = step::tail;
         break;
       case step::wait_release:
+        run |= kWaitReleaseBlock;
         g::pc(0x8002F300u);
         g::charge(5);
-        if (!held(0x1)) set(kTimerState, 5);
+        if (!held(0x1)) {
+          set(kTimerState, 5);
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the substate's store
+        }
+        g::charge(2);  // the jump to the tail
         at = step::tail;
         break;
       case step::wait_press:
+        run |= kWaitPressBlock;
         g::pc(0x8002F324u);
         g::charge(5);
-        if (held(0x1)) set(kTimerState, 4);
+        if (held(0x1)) {
+          set(kTimerState, 4);
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the substate's store
+        }
+        g::charge(2);  // the jump to the tail
         at = step::tail;
         break;
       case step::settings:
       case step::settings_run:
+        run |= (at == step::settings ? kSettingsStart : 0u) | kSettingsRest;
         if (!settings(at == step::settings)) return;
         at = step::tail;
         break;
       case step::tail:
+        gx::skips(blocks_left_out(run));
         if (!tail()) return;
         g::pc(0x8002F6B0u);
         g::charge(4);
