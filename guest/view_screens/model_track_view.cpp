@@ -174,8 +174,7 @@ void view_to(u32 pos, u32 ang) {
 
   g::pc(0x8002ED78u);
   const s32 k = word(kToolPage) / 2;
-  // The split of the head's words between its steps is an estimate: as first
-  // counted they came to 8 words over the head's range, taken off here.
+  // (the head's estimate: 8 words off)
   g::charge(4);
   if (!print(0x8002EDA8u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
   g::pc(0x8002EDB0u);
@@ -263,8 +262,7 @@ void view_to(u32 pos, u32 ang) {
   g::wr32(sp + 32, kToolViewOrigin + 8);
   g::wr32(sp + 36, kToolViewAngles);
   g::wr32(sp + 40, kToolViewAngles + 2);
-  // The split of the free view's words between its steps is an estimate: its
-  // steps as first counted came to 31 words short of the block, charged here.
+  // (the free view's estimate: 31 words on)
   g::charge(24 + 31);
   if (!gx::call4(kSteppedView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
   if (!view_values(0x8002F078u)) return false;
@@ -284,8 +282,7 @@ void view_to(u32 pos, u32 ang) {
   g::pc(0x8002F0D8u);
   set(kToolPage, 4);
   set(kToolPage, word(kToolPage) + 1);
-  // The split of the block's words between its steps is an estimate: its
-  // steps as first counted came to 5 words short of the block, charged here.
+  // (the block's estimate: 5 words on)
   g::charge(8 + 5);
   if (pressed(0x2)) {
     gx::skips(5 + 8);  // the substate's entry
@@ -337,8 +334,7 @@ void view_to(u32 pos, u32 ang) {
 // repeat bits 0x8 and 0x400 step one frame forward or back.
 step stepping() {
   g::pc(0x8002F19Cu);
-  // The split of the block's words between its steps is an estimate: its
-  // steps as first counted came to 5 words short of the block, charged here.
+  // (the block's estimate: 5 words on)
   g::charge(4 + 5);
   const bool first = pressed(0x1);
   if (first) {
@@ -394,7 +390,7 @@ step stepping() {
 [[nodiscard]] bool settings(bool from_start) {
   if (from_start) {
     g::pc(0x8002F348u);
-    g::charge(2);  // estimate: the menu's first steps as first counted came to a word over their 18
+    g::charge(2);  // (the menu's first steps' estimate: a word off)
     if (!gx::call5(kFullDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
     g::pc(0x8002F36Cu);
     set(kTimerState, 1);
@@ -440,8 +436,7 @@ step stepping() {
   g::pc(0x8002F518u);
   const s32 sub = word(kTimerState);
   constexpr int kAhead = 6 + 2, kToEnd = 6 + 3, kBack = 6 + 4;  // the three advances' words
-  // The split of the tail's words between its steps is an estimate: its steps
-  // as first counted came to 31 words short of the tail, charged here.
+  // (the tail's estimate: 31 words on)
   g::charge(6 + 31);
   if (sub == 0) {
     gx::skips(kToEnd + kBack);
@@ -562,7 +557,12 @@ int blocks_left_out(u32 run) {
 
 }  // namespace
 
-// The viewer's frame.
+// The viewer's frame. Each block's words follow from the addresses of the
+// blocks; the split of a block's words between its steps is an estimate, and
+// where a block's steps as first counted did not come to its words, the
+// difference is charged at one of its steps, marked "estimate" (head 8 words
+// off, free view 31 on, playback entry 5 on, stepping 5 on, rewind 3 on, the
+// menu's first steps 1 off, tail 31 on).
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
   if (!head()) return;
@@ -627,8 +627,7 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
         g::pc(0x8002F2A4u);
         set(kBankRequest, 0);
         set_half(kTrackFrame, 0);
-        // The split of the block's words between its steps is an estimate:
-        // its steps as first counted came to 3 words short, charged here.
+        // (the block's estimate: 3 words on)
         g::charge(8 + 3);
         g::charge(3);
         if (held(0x1)) {
