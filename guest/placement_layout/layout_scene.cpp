@@ -38,7 +38,10 @@ fr layout_time() {
   const u32 w0 = g::rd32(kPlayerTime0), w1 = g::rd32(kPlayerTime1);
   const u32 e = (w0 > w1 ? w0 : w1) - g::rd32(kLayoutStamp);
   g::charge(8);
-  if (s32(e) >= 0) return fs::cvt(s32(e));
+  if (s32(e) >= 0) {
+    gx::skips(4);  // the halving path
+    return fs::cvt(s32(e));
+  }
   const u32 u = (e >> 1) | (e & 1u);
   g::charge(4);
   const fs t0 = fs::cvt(s32(u));
@@ -48,7 +51,7 @@ fr layout_time() {
 // A single as an unsigned count: above the threshold through the top bit.
 s32 unsigned_of(fs x, fs threshold) {
   g::charge(6);
-  return s32(pose_maths::unsigned_word(x, threshold, {.split_charge = 0, .plain_charge = 0}));
+  return s32(pose_maths::unsigned_word(x, threshold, {.split_charge = 4, .plain_charge = 2}));
 }
 
 // The view looks across the strip: the second view angle in 0x4001..0xBFFF.
@@ -56,7 +59,25 @@ bool view_across() { return u32(g::rd16(kViewAngleY)) - 0x4001u < 0x7FFFu; }
 
 inline u32 half(s32 v) { return u32(s32(s16(v))); }
 
+// A negative cycle index brought into range: the entry test (two words),
+// then passes of three adding the cycle length while it stays negative.
+s32 raise_index(s32 v, s32 cycle) {
+  g::charge(2);
+  if (v >= 0) {
+    gx::skips(3);  // the pass not entered
+    return v;
+  }
+  do {
+    v += cycle;
+    gx::pass_end(v < 0, 3, 3);
+  } while (v < 0);
+  return v;
+}
+
+// The origin's three words read and the y offset added: four words before
+// the draw.
 [[nodiscard]] bool centre_model(u32 site, u32 turn) {
+  g::charge(4);
   return draw(site, 0x7E9u, g::rd32(kCameraOrigin), g::rd32(kCameraOrigin + 4u) + 0x1DC00u, g::rd32(kCameraOrigin + 8u),
               turn);
 }
@@ -69,34 +90,34 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   s32 p = fs::trunc(*phase * c(0x802C1294u));
   p = p - 131072 * (p / 131072);
   s32 n = fs::trunc((*phase * c(0x802C1298u)) / c(0x802C129Cu));
-  g::charge(20);
+  g::charge(20 + 3);
   u32 z;
   if (view_across()) {
     n -= 20;
     z = u32(p) + 0x280000u;
+    gx::skips(3);  // the other offsets
   } else {
     n -= 4;
     z = u32(p) + 0x80000u;
+    gx::skips(3);  // the offsets of the view across
   }
-  g::charge(6);
-  if (n < 0) {
-    do {
-      n += 10;
-      g::loop(3);
-    } while (n < 0);
-  }
+  g::charge(3);
+  n = raise_index(n, 10);
   // Each remainder by 10 takes its quotient from the high word of the
-  // product by 0xCCCCCCCD: a multiply, charged with its step.
+  // product by 0xCCCCCCCD: a multiply, charged with its step. The strip's
+  // 101 words less those of the steps above and of one pass leave 34 to the
+  // first remainder, the loop's set-up and the jump to the centre model: an
+  // estimate of their split.
   u32 m = u32(n) % 10u;
   gx::host_multiplies(1);
-  g::charge(3);
+  g::charge(3 + 34);
   for (int i = 0; i < 24; ++i) {
     g::pc(0x800996A0u);
     if (!draw(0x800996D8u, u32(s32(g::rds16(kStripModels + 2u * m))), 0, 0, z, 0)) return false;
     z += 0xFFFE0000u;
     m = (m + 1u) % 10u;
     gx::host_multiplies(1);
-    g::loop(12 + 3);
+    gx::pass_end(i + 1 < 24, 12 + 3, 9 + 12);
   }
   return true;
 }
@@ -118,21 +139,21 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   if (view_across()) {
     r -= 0xC00;
     q -= 3;
+    gx::skips(3);  // the other offsets
   } else {
     r -= 0x3800;
     q -= 14;
+    gx::skips(3);  // the offsets of the view across
   }
   fs angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C12BCu)) / c(0x802C12C0u);
   g::charge(16);
-  if (q < 0) {
-    do {
-      q += 8;
-      g::loop(3);
-    } while (q < 0);
-  }
-  q &= 7;
+  q = raise_index(q, 8) & 7;
   const fs radius = c(0x802C12C4u), far = c(0x802C12C8u), near = c(0x802C12CCu);
-  g::charge(6);
+  // The branch's 289 words less those of the steps named here and of one
+  // segment's pass with every extra leave 87 to the radii's loads and the
+  // loop's set-up: an estimate of their split.
+  g::charge(4 + 87);
+  constexpr int kPair = 19, kFour = 27, kOne = 2 * 27;  // the extras' words
   for (int seg = 0; seg < 18; ++seg) {
     fs cs, sn;
     if (!fcall(kCos, 0x80099858u, angle, &cs)) return false;
@@ -145,13 +166,16 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     g::pc(0x800998B0u);
     g::charge(4);
     if (q == 2 || q == 7) {
+      gx::skips(kFour + kOne);  // the extras of q = 4 and q = 1
       if (!fcall(kCos, 0x800998D0u, angle, &cs)) return false;
       if (!fcall(kFloatSine, 0x800998E0u, angle, &sn)) return false;
       g::pc(0x800998E8u);
       const s32 x = fs::trunc(cs * radius);
       const s32 z = fs::trunc(sn * radius);
+      g::charge(6);
       if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn)) return false;
     } else if (q == 4 || q == 1) {
+      gx::skips(kPair + (q == 4 ? kOne : kFour));  // the other extras
       struct extra {
         u32 c1, c2, c3, c4;
         bool held;  // the held radii f30 and f28 instead of constants
@@ -178,12 +202,14 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
         g::charge(10);
         if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewAngleY))))) return false;
       }
+    } else {
+      gx::skips(kPair + kFour + kOne);  // no extra model
     }
     g::pc(0x80099B80u);
     r += 1024;
     q = (q + 1) & 7;
     angle = angle + c(0x802C12F0u);
-    g::loop(8);
+    gx::pass_end(seg + 1 < 18, 8, 25 + kPair + kFour + kOne);
   }
   return true;
 }
@@ -206,21 +232,22 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   g::pc(0x80099C48u);
   s32 r = m % 1024;
   s32 q = s / 1024;
+  g::charge(13);
   if (view_across()) {
     r -= 0x3000;
     q -= 12;
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the offsets of the view across
   }
   fs angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C1310u)) / c(0x802C1314u);
-  g::charge(16);
-  if (q < 0) {
-    do {
-      q += 16;
-      g::loop(3);
-    } while (q < 0);
-  }
-  q &= 15;
+  q = raise_index(q, 16) & 15;
   const fs radius = c(0x802C1318u), inner = c(0x802C131Cu);
-  g::charge(4);
+  // The branch's 160 words less those of the steps named here and of one
+  // segment's pass with its extra leave 41 to the radii's loads and the
+  // loop's set-up: an estimate of their split.
+  g::charge(4 + 41);
+  constexpr int kExtra = 19;  // the extra model's words
   for (int seg = 0; seg < 20; ++seg) {
     const fs back = -angle;
     fs cs, sn;
@@ -239,39 +266,58 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       g::pc(0x80099D68u);
       const s32 x = fs::trunc(cs * inner);
       const s32 z = fs::trunc(sn * inner);
+      g::charge(6);
       if (!draw(0x80099DA0u, 0x7EBu, u32(x), 0xF00u, u32(z), turn)) return false;
+    } else {
+      gx::skips(kExtra);  // the extra model
     }
     g::pc(0x80099DA8u);
     r += 1024;
     q = (q + 1) & 15;
     angle = angle + c(0x802C1320u);
-    g::loop(8);
+    gx::pass_end(seg + 1 < 20, 8, 24 + kExtra);
   }
   return true;
 }
 
-// A value moved by its rate, stopped at its target once it passes it.
+// A value moved by its rate, stopped at its target once it passes it. The
+// glides take 28 of their 56 words each; their split is an estimate: the
+// rate's load and first test 4, the rising side 12 (the sum, its test and
+// the jump past the falling side 8, the stop 4), the falling side 12 (its
+// test 3, the sum and its test 5, the stop 4).
 void glide(u32 value, u32 target, u32 rate) {
+  constexpr int kStop = 4, kSide = 12;
   const fs zero = fs::of_bits(0), rt = g::rdf(rate);
   g::charge(4);
   if (g::lt(zero, rt)) {
+    gx::skips(kSide);  // the falling side
     const fs v = g::rdf(value) + rt;
     g::wrf(value, v);
-    g::charge(6);
+    g::charge(6 + 2);
     if (g::lt(g::rdf(target), v)) {
       g::wrf(value, g::rdf(target));
       g::wrf(rate, zero);
-      g::charge(4);
+      g::charge(kStop);
+    } else {
+      gx::skips(kStop);  // the stop
     }
-  } else if (g::lt(rt, zero)) {
-    const fs v = g::rdf(value) + rt;
-    g::wrf(value, v);
-    g::charge(7);
-    if (g::lt(v, g::rdf(target))) {
-      g::wrf(value, g::rdf(target));
-      g::wrf(rate, zero);
-      g::charge(4);
-    }
+    return;
+  }
+  gx::skips(kSide);  // the rising side
+  g::charge(3);
+  if (!g::lt(rt, zero)) {
+    gx::skips(kSide - 3);  // the falling side's sum and stop
+    return;
+  }
+  const fs v = g::rdf(value) + rt;
+  g::wrf(value, v);
+  g::charge(5);
+  if (g::lt(v, g::rdf(target))) {
+    g::wrf(value, g::rdf(target));
+    g::wrf(rate, zero);
+    g::charge(kStop);
+  } else {
+    gx::skips(kStop);  // the stop
   }
 }
 
@@ -292,23 +338,40 @@ GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
   const u32 sp = g::r(g::SP);
   for (size_t i = 0; i < std::size(kKept); ++i) gx::keep_at(sp, kKept[i], kKeptAt[i]);
   for (size_t i = 0; i < std::size(kKeptF); ++i) g::wr32(sp + kKeptFAt[i], g::f(kKeptF[i]).bits);
-  g::charge(15);
+  g::charge(gx::words(0x80099534u, 0x80099568u));
   g::pc(0x8009956Cu);
   g::wr32(kDrawPassWord, 0);
   g::wr16(kViewMarker, 2);
-  g::charge(5);
+  g::charge(gx::words(0x8009956Cu, 0x80099574u));
   fs phase = g::f(24);
   const s16 mode = g::rds16(kLayoutMode);
-  g::charge(4);
+  // The dispatch's three tests, and the branches that a mode leaves out.
+  constexpr int kStrip = gx::words(0x80099584u, 0x80099714u), kRingOne = gx::words(0x80099724u, 0x80099BA4u),
+                kRingTwo = gx::words(0x80099BB0u, 0x80099E2Cu), kCentre = gx::words(0x80099E30u, 0x80099E60u);
+  constexpr int kTestOne = gx::words(0x80099718u, 0x80099720u), kTestTwo = gx::words(0x80099BA8u, 0x80099BACu);
+  g::charge(gx::words(0x80099578u, 0x80099580u));
   bool centre = true;
   if (mode == 0) {
+    gx::skips(kTestOne + kRingOne + kTestTwo + kRingTwo);
     if (!strip(&phase)) return;
-  } else if (mode == 1) {
-    if (!ring_one(&phase)) return;
-    centre = false;
-  } else if (mode == 2) {
-    if (!ring_two(&phase)) return;
-    centre = false;
+  } else {
+    gx::skips(kStrip);
+    g::charge(kTestOne);
+    if (mode == 1) {
+      gx::skips(kTestTwo + kRingTwo + kCentre);
+      if (!ring_one(&phase)) return;
+      centre = false;
+    } else {
+      gx::skips(kRingOne);
+      g::charge(kTestTwo);
+      if (mode == 2) {
+        gx::skips(kCentre);
+        if (!ring_two(&phase)) return;
+        centre = false;
+      } else {
+        gx::skips(kRingTwo);
+      }
+    }
   }
   if (centre) {
     g::pc(0x80099E30u);
@@ -324,7 +387,7 @@ GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
   for (size_t i = 0; i < std::size(kKept); ++i) gx::restore_at(sp, kKept[i], kKeptAt[i]);
   for (size_t i = 0; i < std::size(kKeptF); ++i) g::f(kKeptF[i], g::rdf(sp + kKeptFAt[i]));
   g::r(g::SP, sp + 88u);
-  g::charge(15);
+  g::charge(gx::words(0x80099F4Cu, 0x80099F88u) - 2);
   g::ret();
 }
 

@@ -10,17 +10,22 @@ namespace placement_layout {
 // return; 23 of the sway's truncation, division and scaling besides its
 // sides (three of 10 - r with its jump, one of r - 30); sixteen of the hop's
 // besides its sides (four of 55 m with its jump, one of 0); the return.
-void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at) {
-  constexpr int kEarly = 3, kNear = 3, kFar = 1, kSway = 23 + kNear + kFar, kLow = 4, kHigh = 1,
-                kHop = 16 + kLow + kHigh;
+// An inline copy has no return of its own: its early stores jump past the
+// rest, and the words its range holds beyond the routine's 58 (fewer, where
+// negative; the value's own arithmetic among them) go with the sway's.
+void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at, int inline_words) {
+  const bool copy = inline_words != 0;
+  const int more = copy ? inline_words - 58 : 0;
+  constexpr int kEarly = 3, kNear = 3, kFar = 1, kLow = 4, kHigh = 1, kHop = 16 + kLow + kHigh;
+  const int kSway = 23 + more + kNear + kFar;
   g::charge(3);
   if (g::rds16(kLayoutMode) == 0) {
     g::charge(4);
     if (g::lt(value, g::rdf(threshold))) {
       g::wr32(sway_at, 0);
       g::wr32(hop_at, 0);
-      g::charge(kEarly - 2);
-      gx::skips(kSway + kHop + 2);  // the sway, the hop and the last return
+      g::charge(copy ? kEarly : kEarly - 2);
+      gx::skips(kSway + kHop + (copy ? 0 : 2));  // the sway, the hop and the last return
       return;
     }
     gx::skips(kEarly);  // the early stores and their return
@@ -42,7 +47,7 @@ void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at) {
   }
   const s32 sway = (5 * d) / 2;
   g::wr32(sway_at, u32(sway));
-  g::charge(23 + 35);
+  g::charge(23 + more + 35);
   n = g::fs::trunc(value);
   const s32 m = n - 13 * (n / 13);
   const s32 hop = m < 7 ? 55 * m : 0;

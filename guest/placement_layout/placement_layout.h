@@ -75,7 +75,8 @@ inline u32 back(u32 k) { return kSpacing + 8u * k + 4u; }
 // The sway and hop step: the value's integer part gives a sway (a triangle
 // wave of period 40) and a hop (seven steps of 55, then rest, period 13);
 // both 0 in mode 0 below the threshold. Writes the sway word, then the hop
-// word. Shared by the stand-alone routine and the layout's inline copies.
-void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at);
+// word. Shared by the stand-alone routine and the layout's inline copies:
+// `inline_words` 0 for the routine, else the words of the inline copy.
+void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at, int inline_words = 0);
 
 }  // namespace placement_layout

@@ -107,6 +107,48 @@ constexpr mode_body kBodies[] = {
     {0x80001450u, {{font(0x141200), 91, 569, true}}, 1, 0, &kSet4, extra::none, ending::tail},
     {0x800014A8u, {{font(0x184600), 91, 198, true}}, 1, 0, &kPlainF, extra::none, ending::tail},
 };
+// The words of the mode switch. The prefix up to the first body holds 29
+// (the frame and the two stores 11, the test of modes 10 and 11 4, the
+// clear's call 2, the glyph counter and the cursor 4, the test of the table's
+// size 3, the jump through the table 5); a body runs from its entry to the
+// next one's, the last (mode 27, whose steps are mode 6's less the jump to
+// the tail) 14 words; then the tail and the epilogue (its reloads 5, the
+// return 2). Within a body and the tail the split is an estimate: a body's
+// words beyond its steps below (the copies' set-ups, the constants' loads,
+// its jump on) are charged at its entry, the tail's 12 beyond them at its
+// test.
+constexpr int kPrefix = 29, kClearCall = 2, kDispatch = 5, kLastBody = 14, kEpilogue = 7;
+constexpr int kTailTest = 3, kTailRest = 12, kExtraCount = 6 + 2, kExtraCopy = 4 + 5, kTailCall = 2;
+constexpr int kTail = kTailTest + kTailRest + kExtraCount + kExtraCopy + kTailCall;
+constexpr size_t kBodyCount = sizeof(kBodies) / sizeof(kBodies[0]);
+constexpr int body_words(size_t i) {
+  return i + 1 < kBodyCount ? int((kBodies[i + 1].addr - kBodies[i].addr) / 4) : kLastBody;
+}
+constexpr int all_bodies() {
+  int n = 0;
+  for (size_t i = 0; i < kBodyCount; ++i) n += body_words(i);
+  return n;
+}
+constexpr int kAllBodies = all_bodies();
+static_assert(kPrefix + kAllBodies + kTail + kEpilogue == 723, "the range's words");
+constexpr int kCopyPass = 5, kCounted = 3, kBase = 3, kStore = 2, kColourCalls = 1 + 2 + 3 + 2 + 1 + 2, kCall3 = 3 + 2;
+// The words of a body's steps as run_body charges them.
+constexpr int step_words(const mode_body& b) {
+  if (b.addr == 0x80000AACu) return 3;  // mode 0's fill pass
+  int n = 0;
+  for (u32 i = 0; i < b.n_sets; ++i) {
+    n += kCopyPass;
+    if (b.sets[i].counted) n += kCounted;
+    if (b.more == extra::small_font_8 && !b.sets[i].counted) n += kBase;
+  }
+  if (b.more == extra::small_font_9) n += kStore;
+  if (b.next_free) n += kStore;
+  if (b.k5m1) n += kColourCalls;
+  if (b.more == extra::alt_tiles) n += kStore;
+  if (b.more == extra::small_font_8 || b.more == extra::entry_7f0d || b.more == extra::small_font_9) n += kCall3;
+  return n;
+}
+
 // Rows r0 .. r1 - 1, columns 0 .. cols - 1, each cell written by `cell`
 // (its `stores` tile stores charged there) in `words` words. A row besides its cells
 // is 11 words; a pass that goes round again runs its words once more.
@@ -128,7 +170,7 @@ u32 copy_glyphs(u32 src, u32 first, u32 count) {
   // A pass is 5 words; one that goes round again runs them once more.
   for (u32 w = 0; w < count * 32; ++w) {
     g::wr32(dst + 4 * w, g::rd32(src + 4 * w));
-    gx::pass_end(w + 1 < count * 32, 5, 5);
+    gx::pass_end(w + 1 < count * 32, kCopyPass, kCopyPass);
   }
   return first + count;
 }
@@ -151,11 +193,14 @@ bool call3(u32 routine, u32 a0, u32 a1, u32 a2, u32 site) {
 // `cursor` is the destination glyph after the last one copied.
 bool run_body(const mode_body& b, u32 sp, u32* cursor) {
   g::pc(b.addr);
+  const size_t index = size_t(&b - kBodies);
+  g::charge(body_words(index) - step_words(b));
+  gx::skips(kAllBodies - body_words(index));  // the other bodies
   if (b.n_sets == 0 && b.addr == 0x80000AACu) {
     // Mode 0: every pixel of glyphs 91-959 transparent.
     for (u32 a = kGlyphRam + 91 * 128; a < kGlyphRam + 960 * 128; a += 4) {
       g::wr32(a, 0xFFFFFFFFu);
-      g::loop(3);
+      gx::pass_end(a + 4 < kGlyphRam + 960 * 128, 3, 3);
     }
     return true;
   }
@@ -272,20 +317,21 @@ GUEST_ROUTINE(80000A38, 80001580) {
   const u32 m = g::r(g::A0);
   g::wr32(kScreenMode, m);
   g::wr32(kTileTable, kTileTableMain);
-  g::charge(10);
+  g::charge(kPrefix - kClearCall - kDispatch);
   if (m != 10 && m != 11) {
     if (!g::call(0x800008B8u, 0x80000A68u)) return;
+  } else {
+    gx::skips(kClearCall);  // the clear
   }
   g::pc(0x80000A70u);
   g::wr32(kNextFreeGlyph, kModeGlyphBase);
   u32 cursor = kModeGlyphBase;
-  g::charge(4);
 
   bool tail = true;
   if (m < 30) {
     g::pc(0x80000A84u);
     const u32 target = g::rd32(kModeTable + 4 * m);
-    g::charge(5);
+    g::charge(kDispatch);
     const mode_body* body = nullptr;
     for (const mode_body& b : kBodies)
       if (b.addr == target) body = &b;
@@ -295,22 +341,34 @@ GUEST_ROUTINE(80000A38, 80001580) {
     }
     if (!run_body(*body, sp, &cursor)) return;
     tail = body->end == ending::tail;
+  } else {
+    gx::skips(kDispatch + kAllBodies);  // the jump through the table and the bodies
   }
 
   if (tail) {
     g::pc(0x80001520u);
-    g::charge(6);
+    g::charge(kTailTest + kTailRest);
     if (m != 5) {  // mode 5 keeps no extra set
       const s32 n = std::min(s32(kExtraEnd) - g::rds32(kNextFreeGlyph), s32(kExtraMax));
-      if (n > 0) copy_glyphs(kExtraSet, cursor, u32(n));
+      g::charge(kExtraCount);
+      if (n > 0) {
+        g::charge(kExtraCopy - kCopyPass);
+        copy_glyphs(kExtraSet, cursor, u32(n));
+      } else {
+        gx::skips(kExtraCopy);  // the copy
+      }
+    } else {
+      gx::skips(kExtraCount + kExtraCopy);  // the extra set
     }
     if (!g::call(0x800008B8u, 0x8000155Cu)) return;
+  } else {
+    gx::skips(kTail);  // the common tail
   }
   g::pc(0x80001564u);
   g::r(g::S2, g::rd32(sp + 32));
   g::r(g::S1, g::rd32(sp + 28));
   g::r(g::S0, g::rd32(sp + 24));
-  g::charge(5);
+  g::charge(kEpilogue - 2);
   fr.pop();
   g::ret();
 }
