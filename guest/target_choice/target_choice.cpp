@@ -21,22 +21,26 @@ bool choose(const choice& c, u32 part, u32 root, s32* code, u32* object) {
   const s32 id = g::rds16(root + OBJ_TARGET_ID);
   g::charge(c.entry);
   if (id >= 0) {
+    gx::skips(player_words(c));  // the players' way
     g::r(g::A0, u32(id));
     g::charge(c.call_args);
     if (!g::call(prog::kFindObject, c.find_site)) return false;
     const s32 i = s16(u16(g::r(g::V0)));
     g::charge(c.lookup);
     if (i < 0 && c.keeps_lookup_answer) {
+      gx::skips(c.object + c.object_done);  // the record's test and the target point
       *code = i;
       return true;
     }
     if (!object_pool::in_pool(i)) {
+      gx::skips(c.object + c.object_done);  // the record's test and the target point
       *code = object_pool::kNone;
       return true;
     }
     g::charge(c.object);
     const u32 t = targetable_object(i);
     if (t == 0) {
+      gx::skips(c.object_done);  // the target point
       *code = c.no_target;
       return true;
     }
@@ -46,9 +50,11 @@ bool choose(const choice& c, u32 part, u32 root, s32* code, u32* object) {
     g::charge(c.object_done);
     return true;
   }
+  gx::skips(object_words(c));  // the object's way
   const s32 p = admitted_player(root);
   g::charge(c.players);
   if (p < 0) {
+    gx::skips(c.player_done);  // the player's target point
     *code = c.no_target;
     return true;
   }

@@ -40,6 +40,13 @@ struct choice {
   bool keeps_lookup_answer;  // a negative lookup answer is the code as it is (else -1)
 };
 
+// The words of the object's way (the lookup's jal pair in), of the players'
+// way, and of the whole choice: each way of `choose` declares the words of
+// the steps it leaves out.
+constexpr int object_words(const choice& c) { return c.call_args + 2 + c.lookup + c.object + c.object_done; }
+constexpr int player_words(const choice& c) { return c.players + c.player_done; }
+constexpr int choice_words(const choice& c) { return c.entry + object_words(c) + player_words(c); }
+
 // The code of the target and its point: -1 or the routine's own "none",
 // 0/1 a player, the id + 2 an object (whose record goes to *object when
 // `object` is not null). An index outside the pool is the lookup's -1.

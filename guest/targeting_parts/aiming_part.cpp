@@ -14,14 +14,39 @@ using g::fs;
 
 namespace {
 
+// The words of the routine's steps, each way of a decision its own. The
+// split between the steps is an estimate (no addresses inside the routine):
+// the path that runs every step falls 67 words short of the range, charged
+// with the weighted angles (kWeighted).
+constexpr int kFlags = 22, kLeave = 3, kPlace = 16 + 3 * 20, kCopies = 60, kFromRoot = 2, kFromParent = 1,
+              kFirstRun = 22, kFlip = 4, kNoAim = 10, kAfterChoice = 6, kStartTest = 4, kStartAtTarget = 8,
+              kFlipTest = 4, kFromAim = 6, kMirrored = 12, kBlendZero = 2, kCodeStore = 5, kBlend = 10 + 3 * 10,
+              kDistance = 26, kScale = 10, kWeightTest = 3, kWeightRise = 11, kWeightFall = 9, kTurnTest = 3,
+              kConvHigh = 10, kConvLow = 7, kConv = kConvHigh + kConvLow, kFlipAngles = 4, kWeighted = 14 + 67,
+              kModelTest = 4, kBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
+constexpr int kStart = kStartTest + kStartAtTarget + kFlipTest + kFromAim + kMirrored + kBlendZero;
+constexpr int kWeight = kWeightTest + kWeightRise + kWeightFall;
+constexpr int kScaled = kScale + kWeight + kTurnTest;
+constexpr int kTurn = 9 + (3 + 2) + 16 + 2 + kConv + 20 + 2 + kConv + 16 + kFlipAngles + kWeighted + (4 + 2) + (3 + 2);
+
 // Single to unsigned word against a limit, as the compiler converts.
-s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0, .plain_charge = 0})); }
+s32 conv(fs v, fs limit) {
+  return s32(pose_maths::unsigned_word(v, limit, {.split_charge = kConvHigh, .plain_charge = kConvLow}));
+}
 
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 
 // The target: -1 none, 0/1 a player, id + 2 an object.
 constexpr target_choice::choice kChoice{0x800F6270u, 4, 1, 3, 5, 9, 30, 12, PART_AIM_TARGET, kTargetDrop, -1, false};
+constexpr int kChoiceWords = target_choice::choice_words(kChoice);
+
+// What follows the release test, up to the shared leave.
+constexpr int after_flags_words() {
+  return kPlace + kCopies + kFromRoot + kFromParent + kFirstRun + kFlip + kNoAim + kChoiceWords + kAfterChoice +
+         kStart + kCodeStore + kBlend + kDistance + kScaled + kTurn + kModelTest + kBuilder + kRoutineStep;
+}
+static_assert(kFlags + after_flags_words() + kLeave + 2 == 638);  // the return's pair in
 
 }  // namespace
 
@@ -41,10 +66,11 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
       linked ? object_pool::merge_part_flags(rec, root, parent,
                                              {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS})
              : u16(0x8000u);
-  g::charge(22);
+  g::charge(kFlags);
   if (flags & 0x8000u) {
+    gx::skips(after_flags_words());  // all up to the leave
     fr.restore(g::S0, 56);
-    g::charge(3);
+    g::charge(kLeave);
     fr.pop();
     g::ret();
     return;
@@ -54,6 +80,13 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   const bool on_root = root == parent;
   const u32 pos = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
   const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
+  if (on_root) {
+    g::charge(kFromRoot);
+    gx::skips(kFromParent);  // the parent's frame
+  } else {
+    g::charge(kFromParent);
+    gx::skips(kFromRoot);  // the root's frame
+  }
   g::pc(0x800F60C0u);
   pose_maths::place_offset_term_by_term(rec + PART_OFFSET, mat, pos, kQ14ToSingle, rec + PART_POS, 16, 20);
 
@@ -62,7 +95,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PART_TURN_MATRIX + 2 * (3 * i + j), g::rd16(mat + 2 * (3 * j + i)));
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, g::rd16(rec + PART_AIM_MATRIX + 2 * i));
-  g::charge(60);
+  g::charge(kCopies);
 
   // First call.
   if (g::rds16(rec + PART_AIM_SETUP) == 0) {
@@ -74,41 +107,55 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     for (u32 off : cleared) g::wr32(rec + off, 0);
     g::pc(0x800F6200u);
     for (u32 j = 0; j < 3; ++j) g::wrf(rec + PART_AIM_DIR + 4 * j, cvt_s16(rec + PART_MATRIX + 12 + 2 * j));
-    g::charge(22);
+    g::charge(kFirstRun);
+  } else {
+    gx::skips(kFirstRun);  // the first call's set-up
   }
   g::wr32(rec + PART_AIM_FLIP, g::rd32(rec + PART_AIM_FLIP) & 1u);
-  g::charge(4);
+  g::charge(kFlip);
 
   // Target code and target point.
   if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x80u) == 0) {
     g::wr32(rec + PART_AIM_FLIP, g::rd16(rec + PART_TARGET_FLIPPED) & 1u);
     g::wr16(rec + PART_TARGET_FLIPPED, u16(g::rd16(rec + PART_TARGET_FLIPPED) | 0xFFFEu));
-    g::charge(10);
+    g::charge(kNoAim);
+    gx::skips(kChoiceWords + kAfterChoice + kStart + kCodeStore);  // the choice
   } else {
+    gx::skips(kNoAim);  // the way without aiming
     s32 c = -1;
     if (!target_choice::choose(kChoice, rec, root, &c)) return;
     const s32 stored = s32(g::rds16(rec + PART_TARGET_FLIPPED)) >> 1;
-    g::charge(6);
+    g::charge(kAfterChoice);
     if (c >= 0 && c != stored) {
       g::pc(0x800F6400u);
+      g::charge(kStartTest);
       if (g::eq(g::rdf(rec + PART_AIM_WEIGHT), zero)) {
         for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_FROM + 4 * j, g::rd32(rec + PART_AIM_TARGET + 4 * j));
         g::wrf(rec + PART_AIM_BLEND, g::rdf(kBlendNewTarget));
-        g::charge(12);
+        g::charge(kStartAtTarget);
+        gx::skips(kFlipTest + kFromAim + kMirrored + kBlendZero);  // the start at the aim point
       } else {
+        gx::skips(kStartAtTarget);  // the start at the target
+        g::charge(kFlipTest);
         if ((g::rd16(rec + PART_TARGET_FLIPPED) & 1u) == g::rd32(rec + PART_AIM_FLIP)) {
           for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_FROM + 4 * j, g::rd32(rec + PART_AIM_POINT + 4 * j));
+          g::charge(kFromAim);
+          gx::skips(kMirrored);  // the mirrored start
         } else {
           for (u32 j = 0; j < 3; ++j)
             g::wr32(rec + PART_AIM_FROM + 4 * j,
                     2u * g::rd32(rec + PART_POS + 4 * j) - g::rd32(rec + PART_AIM_POINT + 4 * j));
+          g::charge(kMirrored);
+          gx::skips(kFromAim);  // the start at the aim point itself
         }
         g::wr32(rec + PART_AIM_BLEND, 0);
-        g::charge(22);
+        g::charge(kBlendZero);
       }
+    } else {
+      gx::skips(kStart);  // the new target's start
     }
     g::wr16(rec + PART_TARGET_FLIPPED, u16((u32(c) << 1) | g::rd32(rec + PART_AIM_FLIP)));
-    g::charge(5);
+    g::charge(kCodeStore);
   }
 
   // Blend value and aim point.
@@ -117,7 +164,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   g::wrf(rec + PART_AIM_BLEND, t);
   const fs tmax = g::rdf(kBlendMax);
   if (g::lt(tmax, t)) g::wrf(rec + PART_AIM_BLEND, tmax);
-  g::charge(10);
+  g::charge(kBlend - 3 * 10);
   {
     const fs tb = g::rdf(rec + PART_AIM_BLEND);
     const fs u = g::rdf(kBlendOne) - tb;
@@ -140,31 +187,39 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   const fs zz = Z * Z;
   const fs s = sxy + zz;
   const fs d = g::lt(s, zero) ? zero : fs(fs::sqrt(s));
-  g::charge(26);
+  g::charge(kDistance);
   bool aimed = false;
   if (g::lt(zero, d)) {
     const fs q = g::rdf(kDirLength) / d;
     g::wrf(rec + PART_AIM_DIR, X * q);
     g::wrf(rec + PART_AIM_DIR + 4, Y * q);
     g::wrf(rec + PART_AIM_DIR + 8, Z * q);
-    g::charge(10);
+    g::charge(kScale);
     // Weight.
+    g::charge(kWeightTest);
     if (g::rds16(rec + PART_TARGET_FLIPPED) >= 0) {
       const fs w = g::rdf(rec + PART_AIM_WEIGHT) + g::rdf(kWeightUp);
       g::wrf(rec + PART_AIM_WEIGHT, w);
       const fs wmax = g::rdf(kWeightMax);
       if (g::lt(wmax, w)) g::wrf(rec + PART_AIM_WEIGHT, wmax);
+      g::charge(kWeightRise);
+      gx::skips(kWeightFall);  // the weight's fall
     } else {
       const fs w = g::rdf(rec + PART_AIM_WEIGHT) - g::rdf(kWeightDown);
       g::wrf(rec + PART_AIM_WEIGHT, w);
       if (g::lt(w, zero)) g::wrf(rec + PART_AIM_WEIGHT, zero);
+      g::charge(kWeightFall);
+      gx::skips(kWeightRise);  // the weight's rise
     }
-    g::charge(14);
     aimed = g::lt(zero, g::rdf(rec + PART_AIM_WEIGHT));
-    g::charge(3);
+    g::charge(kTurnTest);
+  } else {
+    gx::skips(kScaled);  // the direction's scale and the weight
   }
 
-  if (aimed) {
+  if (!aimed) {
+    gx::skips(kTurn);  // the turn
+  } else {
     g::pc(0x800F6700u);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(rec + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + PART_AIM_DIR + 4 * j))));
@@ -205,12 +260,14 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     if (g::rd32(r + PART_AIM_FLIP) != 0) {
       pitch = s32(0u - u32(pitch));
       heading = s32(u32(heading) - 0x8000u);
-      g::charge(4);
+      g::charge(kFlipAngles);
+    } else {
+      gx::skips(kFlipAngles);  // the flipped angles
     }
     const fs w = g::rdf(r + PART_AIM_WEIGHT);
     const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
     const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(heading))) * w)));
-    g::charge(14);
+    g::charge(kWeighted);
     if (!gx::call4(kAngleMatrix, 0x800F68A0u, u32(ax), u32(ay), 0, r + PART_TURN_MATRIX)) return;
     if (!gx::call3(kMatrixProduct, 0x800F68B8u, g::r(g::S0) + PART_AIM_MATRIX, g::r(g::S0) + PART_TURN_MATRIX,
                    g::r(g::S0) + PART_MATRIX))
@@ -220,9 +277,11 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   // Drawing and the one-shot routine.
   const u32 r = g::r(g::S0);
   const s32 model = g::rds16(r + PART_MODEL);
-  g::charge(4);
+  g::charge(kModelTest);
   if (model >= object_parts::kFirstDrawnModel) {
     if (!gx::call3(kModelPacket, 0x800F6900u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+  } else {
+    gx::skips(kBuilder);  // the draw
   }
   if (object_pool::part_routine(g::r(g::S0), {.read_pc = 0,
                                               .test_charge = 4,
@@ -234,7 +293,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
                                               .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
     return;
   fr.restore(g::S0, 56);
-  g::charge(3);
+  g::charge(kLeave);
   fr.pop();
   g::ret();
 }

@@ -21,15 +21,51 @@ constexpr u32 kTFirst = 0x802C1CA0u, kTNewTarget = 0x802C1CA4u, kTStep = 0x802C1
               kTurnYawLim = 0x802C1CD8u;
 constexpr s32 kHoldMode = 0, kRunMode = 2;
 
+// The words of the routine's steps, each way of a decision its own. The
+// split between the steps is an estimate (no addresses inside the routine):
+// the path that runs every step falls 19 words short of the range, charged
+// with the weighted angles (kWeighted).
+constexpr int kFlags = 24, kLeave = 7, kFirstTest = 3, kFirstRun = 26, kHoldTests = 6, kHold = 2, kClear = 6,
+              kCopy = 64, kFromRoot = 2, kFromParent = 1, kAimTest = 4, kNoAim = 2, kAfterChoice = 4, kStartTest = 4,
+              kStartAtTarget = 10, kStartAtAim = 8, kCodeStore = 2, kAimPoint = 12 + 3 * 12, kDirection = 30,
+              kScale = 14, kWeightTest = 3, kWeightRise = 11, kWeightFall = 9, kTurnTest = 3, kConvTest = 3,
+              kConvHigh = 10, kConvLow = 7, kConv = kConvTest + kConvHigh + kConvLow, kWeighted = 26 + 19,
+              kDrawSelect = 3, kModelTest = 3, kAltTest = 3, kAlt = 3, kAltBuilderTest = 3, kAltBuilder = 3 + 2,
+              kThirdTest = 3, kThirdBuilder = 5 + 2, kPlainBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
+constexpr int kStart = kStartTest + kStartAtTarget + kStartAtAim;
+constexpr int kWeight = kWeightTest + kWeightRise + kWeightFall;
+constexpr int kTurn = 9 + (3 + 2) + 18 + 2 + kConv + 22 + 2 + kConv + kWeighted + (4 + 2) + (3 + 2);
+constexpr int kScaled = kScale + kWeight + kTurnTest;
+constexpr int kBuilders = kAltBuilderTest + kAltBuilder + kThirdTest + kThirdBuilder + kPlainBuilder;
+constexpr int kModel = kAltTest + kAlt + kBuilders;
+constexpr int kDraw = kDrawSelect + kModelTest + kModel;
+
 // Single to word against a limit, as the compiler converts to unsigned.
 s32 conv(fs v, fs limit) {
-  if (!g::lt(v, limit)) return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
+  g::charge(kConvTest);
+  if (!g::lt(v, limit)) {
+    g::charge(kConvHigh);
+    gx::skips(kConvLow);  // the plain conversion
+    return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
+  }
+  g::charge(kConvLow);
+  gx::skips(kConvHigh);  // the conversion past the limit
   return fs::trunc(v);
 }
 
 // The target: -1 none, 0/1 a player, id + 2 an object, or the lookup's own
 // negative answer.
 constexpr target_choice::choice kChoice{0x800F1440u, 4, 1, 3, 5, 10, 26, 12, PART_AIM_TARGET, kTargetDrop, -1, true};
+constexpr int kChoiceWords = target_choice::choice_words(kChoice);
+
+// What follows the hold test, up to the shared leave.
+constexpr int after_hold_words() {
+  return kClear + kCopy + kFromRoot + kFromParent + kAimTest + kNoAim + kChoiceWords + kAfterChoice + kStart +
+         kCodeStore + kAimPoint + kDirection + kScaled + kTurn + kDraw + kRoutineStep;
+}
+constexpr int after_flags_words() { return kFirstTest + kFirstRun + kHoldTests + kHold + after_hold_words(); }
+
+static_assert(kFlags + after_flags_words() + kLeave + 2 == 559);  // the return's pair in
 
 }  // namespace
 
@@ -46,7 +82,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     fr.restore(g::S1, 44);
     fr.restore(g::S2, 48);
     fr.pop();
-    g::charge(7);
+    g::charge(kLeave);
     g::ret();
   };
   const fs zero = fs::of_bits(0);
@@ -56,16 +92,22 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   // Flags: the own bits kept first, so a part that names itself adds only those.
   g::pc(0x800F12A8u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) {
+    gx::skips(kFlags + after_flags_words());  // hangs on nothing: left alone
+    return leave();
+  }
   g::r(g::S1, root);
   g::r(g::S2, parent);
   const u32 f = object_pool::merge_part_flags(
       part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(24);
-  if (f & 0x8000u) return leave();
+  g::charge(kFlags);
+  if (f & 0x8000u) {
+    gx::skips(after_flags_words());  // all up to the leave
+    return leave();
+  }
 
   g::pc(0x800F1300u);
-  g::charge(3);
+  g::charge(kFirstTest);
   if (g::rds16(part + PART_AIM_SETUP) == 0) {
     g::wr16(part + PART_AIM_SETUP, 1);
     g::wr16(part + PART_TARGET_FLIPPED, 0xFFFF);
@@ -74,18 +116,22 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
                            PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
     for (u32 off : cleared) g::wr32(part + off, 0);
     for (u32 j = 0; j < 3; ++j) g::wrf(part + PART_AIM_DIR + 4 * j, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * j)));
-    g::charge(26);
+    g::charge(kFirstRun);
+  } else {
+    gx::skips(kFirstRun);  // the first run's set-up
   }
   g::wr16(root + OBJ_FRAME_STATE, u16(kRunMode));
-  g::charge(6);
+  g::charge(kHoldTests);
   if ((g::rd32(root + OBJ_STATE_FLAGS) & OBJF_VIEWER_SELECTED) && (g::rd32(prog::kFrameCounter) & 1u)) {
     g::wr16(root + OBJ_FRAME_STATE, u16(kHoldMode));
-    g::charge(2);
+    g::charge(kHold);
+    gx::skips(after_hold_words());  // all up to the leave
     return leave();
   }
+  gx::skips(kHold);  // the hold's store
   for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_OFFSET + 4 * j, 0);
   for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_ANGLES + 2 * j, 0);
-  g::charge(6);
+  g::charge(kClear);
 
   // The parent's (or the root's) frame, taken as it stands.
   const bool on_root = root == parent;
@@ -97,31 +143,46 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     for (u32 j = 0; j < 3; ++j)
       g::wr16(part + PART_TURN_MATRIX + 2 * (3 * i + j), g::rd16(part + PART_AIM_MATRIX + 2 * (3 * j + i)));
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
-  g::charge(on_root ? 66 : 65);
+  g::charge(kCopy);
+  if (on_root) {
+    g::charge(kFromRoot);
+    gx::skips(kFromParent);  // the parent's frame
+  } else {
+    g::charge(kFromParent);
+    gx::skips(kFromRoot);  // the root's frame
+  }
 
   // Target choice.
-  g::charge(4);
+  g::charge(kAimTest);
   if ((g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_TARGETING) == 0) {
     g::wr16(part + PART_TARGET_FLIPPED, 0xFFFF);
-    g::charge(2);
+    g::charge(kNoAim);
+    gx::skips(kChoiceWords + kAfterChoice + kStart + kCodeStore);  // the choice
   } else {
+    gx::skips(kNoAim);  // the way without aiming
     s32 c = -1;
     if (!target_choice::choose(kChoice, part, root, &c)) return;
     const u32 p = g::r(g::S0);
-    g::charge(4);
+    g::charge(kAfterChoice);
     if (c >= 0 && g::rds16(p + PART_TARGET_FLIPPED) != c) {
       g::pc(0x800F15C0u);
+      g::charge(kStartTest);
       if (g::eq(g::rdf(p + PART_AIM_WEIGHT), zero)) {
         for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_FROM + 4 * j, g::rd32(p + PART_AIM_TARGET + 4 * j));
         g::wrf(p + PART_AIM_BLEND, g::rdf(kTNewTarget));
+        g::charge(kStartAtTarget);
+        gx::skips(kStartAtAim);  // the start at the aim point
       } else {
         for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_FROM + 4 * j, g::rd32(p + PART_AIM_POINT + 4 * j));
         g::wrf(p + PART_AIM_BLEND, zero);
+        g::charge(kStartAtAim);
+        gx::skips(kStartAtTarget);  // the start at the target
       }
-      g::charge(14);
+    } else {
+      gx::skips(kStart);  // the new target's start
     }
     g::wr16(p + PART_TARGET_FLIPPED, u16(c));
-    g::charge(2);
+    g::charge(kCodeStore);
   }
 
   // The aim point moves from the start toward the target.
@@ -132,7 +193,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   if (g::lt(tmax, t)) t = tmax;
   g::wrf(p + PART_AIM_BLEND, t);
   const fs u = g::rdf(kTBase) - t;
-  g::charge(12);
+  g::charge(kAimPoint - 3 * 12);
   for (u32 j = 0; j < 3; ++j) {
     const fs a = u * fs::cvt(g::rds32(p + PART_AIM_FROM + 4 * j));
     const fs b = t * fs::cvt(g::rds32(p + PART_AIM_TARGET + 4 * j));
@@ -153,28 +214,36 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   const fs zz = d[2] * d[2];
   const fs s = sxy + zz;
   const fs len = g::lt(s, zero) ? zero : fs(fs::sqrt(s));
-  g::charge(30);
+  g::charge(kDirection);
   bool turn = false;
   if (g::lt(zero, len)) {
     const fs n = g::rdf(kDirLen) / len;
     for (u32 j = 0; j < 3; ++j) g::wrf(p + PART_AIM_DIR + 4 * j, g::rdf(sp + kDiff + 4 * j) * n);
-    g::charge(14);
+    g::charge(kScale);
+    g::charge(kWeightTest);
     if (g::rds16(p + PART_TARGET_FLIPPED) >= 0) {
       const fs w = g::rdf(p + PART_AIM_WEIGHT) + g::rdf(kWUp);
       g::wrf(p + PART_AIM_WEIGHT, w);
       const fs wmax = g::rdf(kWMax);
       if (g::lt(wmax, w)) g::wrf(p + PART_AIM_WEIGHT, wmax);
+      g::charge(kWeightRise);
+      gx::skips(kWeightFall);  // the weight's fall
     } else {
       const fs w = g::rdf(p + PART_AIM_WEIGHT) - g::rdf(kWDown);
       g::wrf(p + PART_AIM_WEIGHT, w);
       if (g::lt(w, zero)) g::wrf(p + PART_AIM_WEIGHT, zero);
+      g::charge(kWeightFall);
+      gx::skips(kWeightRise);  // the weight's rise
     }
-    g::charge(14);
     turn = g::lt(zero, g::rdf(p + PART_AIM_WEIGHT));
-    g::charge(3);
+    g::charge(kTurnTest);
+  } else {
+    gx::skips(kScaled);  // the direction's scale and the weight
   }
 
-  if (turn) {
+  if (!turn) {
+    gx::skips(kTurn);  // the turn
+  } else {
     g::pc(0x800F1860u);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(p + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + PART_AIM_DIR + 4 * j))));
@@ -215,7 +284,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     g::f(20, w);
     const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
     const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(yaw))) * w)));
-    g::charge(26);
+    g::charge(kWeighted);
     if (!gx::call4(kAngleMatrix, 0x800F1A08u, u32(ax), u32(ay), 0, r3 + PART_TURN_MATRIX)) return;
     const u32 r4 = g::r(g::S0);
     if (!gx::call3(kMatrixProduct, 0x800F1A20u, r4 + PART_AIM_MATRIX, r4 + PART_TURN_MATRIX, r4 + PART_MATRIX)) return;
@@ -226,26 +295,36 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     const u32 r = g::r(g::S0), o = g::r(g::S1);
     const s32 select = g::rds16(o + OBJ_DRAW_SELECT);
     g::pc(0x800F1A30u);
-    g::charge(3);
-    if (select >= 0) {
+    g::charge(kDrawSelect);
+    if (select < 0) {
+      gx::skips(kModelTest + kModel);  // the draw
+    } else {
       s32 model = g::rds16(r + PART_MODEL);
-      g::charge(3);
-      if (model >= object_parts::kFirstDrawnModel) {
-        g::charge(3);
+      g::charge(kModelTest);
+      if (model < object_parts::kFirstDrawnModel) {
+        gx::skips(kModel);  // the draw
+      } else {
+        g::charge(kAltTest);
         if (select > 0) {
           const s32 alt = g::rds16(r + PART_MODEL_ALT);
-          g::charge(3);
+          g::charge(kAlt);
           if (alt >= object_parts::kFirstDrawnModel) model = alt;
+        } else {
+          gx::skips(kAlt);  // the other model's test
         }
-        g::charge(3);
+        g::charge(kAltBuilderTest);
         if (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200u) {
+          gx::skips(kThirdTest + kThirdBuilder + kPlainBuilder);  // the other builders
           if (!gx::call3(kModelPacketAlt, 0x800F1A90u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
         } else {
-          g::charge(3);
+          gx::skips(kAltBuilder);  // the first builder
+          g::charge(kThirdTest);
           if (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+            gx::skips(kPlainBuilder);  // the plain builder
             if (!gx::call5(kModelPacketThird, 0x800F1AC0u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
               return;
           } else {
+            gx::skips(kThirdBuilder);  // the third builder
             if (!gx::call3(kModelPacket, 0x800F1AE0u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
           }
         }
