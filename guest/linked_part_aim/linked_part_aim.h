@@ -105,7 +105,7 @@ void rest_pose(u32 part);
 // The track evaluated at the owner's frame into the local pose, then mirrored.
 [[nodiscard]] bool eval_track(u32 part, u32 owner, u32 site);
 // `declares`: the unmirrored path declares the negations' words left out.
-void mirror_pose(u32 part, u32 owner, bool declares = false);
+void mirror_pose(u32 part, u32 owner, bool declares);
 // The parent frame's matrix and position: the owner's when the parent is the owner.
 u32 parent_matrix(u32 part, u32 owner, u32 parent);
 u32 parent_position(u32 part, u32 owner, u32 parent);
@@ -113,7 +113,7 @@ u32 parent_position(u32 part, u32 owner, u32 parent);
 void world_position(u32 part, u32 pm, u32 pp, u32 scale);
 // World matrix: the local angles' rotation formed in line, times P; `lead`
 // words for the rotation, `per_element` for each element of the product.
-void world_matrix(u32 part, u32 pm, int lead = 80, int per_element = 18);
+void world_matrix(u32 part, u32 pm, int lead, int per_element);
 // The whole frame sequence of the aiming handlers: merge, pose mode, track,
 // mirror, world position and matrix.
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s);

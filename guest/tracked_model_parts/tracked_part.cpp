@@ -129,13 +129,13 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DD970u);
   if (!eval_track(part, root, 0x800DD974u)) return false;
   g::pc(0x800DD97Cu);
-  mirror_pose(part, root);
+  mirror_pose(part, root, false);  // its paths declare nothing yet
   g::pc(0x800DD9B0u);
   const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
   g::charge(6);
   world_position(part, pm, pp, kTrackScale);
   g::pc(0x800DDB44u);
-  world_matrix(part, pm);
+  world_matrix(part, pm, 80, 18);
   g::pc(0x800DDDC4u);
   const bool alt = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(5);

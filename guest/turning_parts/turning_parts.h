@@ -186,8 +186,8 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end);
 // tilt, facing test, aim weight and re-orientation.
 // `region_run`: without a target, the words of steps 1 and 2 the first
 // phase's way out ran; `load_in_region`: the old code's load lies there.
-bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found, int region_run = 0,
-                bool load_in_region = false);
+bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found, int region_run,
+                bool load_in_region);
 // Steps 12 and 13: the model choice and the draw; false while an unwind passes.
 bool draw_part(const aim_layout& A, const records& rec, u32 sp);
 // The family's second phase in a row: the aim target, the aim update and
