@@ -76,14 +76,14 @@ constexpr int kOutcome0Rest = kOutcome0 - kPickExit - kEmptyExit -
 constexpr int kAimPoint = 2 + kPair, kCabinetTest = 4;
 constexpr int kOutcome1Head = words(0x800BF4F4u, 0x800BF538u);
 constexpr int kOwnCopy1 = words(0x800BF53Cu, 0x800BF68Cu), kOtherCopy1 = words(0x800BF690u, 0x800BF7E0u);
-// Outcome 2, 0x800BF7E4-0x800BFEC4 (441): the pose bit's test 5 in its
-// first stretch 0x800BF7E4-0x800BF844; with the pose bit set, the cabinet
-// index's test and one of the inline requests with the pose position
-// (0x800BF848-0x800BF9E4, or 0x800BF9E8-0x800BFC00 with the flag bit's
-// choice); with it clear, the aim point and the cabinet index's test
-// 0x800BFC04-0x800BFC48 and one of the inline requests (0x800BFC4C-
-// 0x800BFD64, 0x800BFD68-0x800BFE7C), both taken to run on into the words
-// after them, 0x800BFE80-0x800BFEC4 (an estimate).
+// Outcome 2, 0x800BF7E4-0x800BFEC4 (441): the player's record and the pose
+// bit's test, its first stretch 0x800BF7E4-0x800BF844; with the pose bit
+// set, the cabinet index's test and one of the inline requests with the
+// pose position (0x800BF848-0x800BF9E4, or 0x800BF9E8-0x800BFC00 with the
+// flag bit's choice); with it clear, the aim point and the cabinet index's
+// test 0x800BFC04-0x800BFC48 and one of the inline requests
+// (0x800BFC4C-0x800BFD64, 0x800BFD68-0x800BFE7C), both taken to run on into
+// the words after them, 0x800BFE80-0x800BFEC4 (an estimate).
 constexpr int kOutcome2Head = words(0x800BF7E4u, 0x800BF844u);
 constexpr int kOwnPose = words(0x800BF848u, 0x800BF9E4u), kOtherPose = words(0x800BF9E8u, 0x800BFC00u);
 constexpr int kNearHead = words(0x800BFC04u, 0x800BFC48u);
