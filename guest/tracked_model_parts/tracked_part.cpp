@@ -35,6 +35,7 @@ void reset(u32 part) {
 constexpr int kConvert = 8, kSplit = 6, kPlain = 2, kConversion = kConvert + kSplit + kPlain;
 constexpr int kArctanCall = 4, kOperands = 6, kRoot = 5;
 
+FS_SEQUENCED(angle);
 // atan2(y, x) by the arctangent at `site`, converted with conversion n (0..4).
 bool angle(u32 site, fs y, fs x, u32 n, u16* out) {
   if (!pose_maths::arctan(y, x, site)) return false;
@@ -81,7 +82,8 @@ bool matrix_angles(u32 part, u32 out) {
         gx::skips(1);  // the 0xC000
       }
       g::charge(kOperands);
-      if (!angle(0x800DDE68u, fs::cvt(el(1)), fs::cvt(el(0)), 0, &a)) return false;
+      const fs y = fs::cvt(el(1)), x = fs::cvt(el(0));
+      if (!angle(0x800DDE68u, y, x, 0, &a)) return false;
       g::wr16(out + 4, a);
       g::charge(kTail);
       gx::skips(0x800DDEC0u, 0x800DE210u);  // cases b and c
@@ -102,7 +104,8 @@ bool matrix_angles(u32 part, u32 out) {
         g::wr16(out, 0);
         g::wr16(out + 4, 0);
         g::charge(kUprightZeros + kOperands);
-        if (!angle(0x800DDEFCu, fs::cvt(el(6)), fs::cvt(el(8)), 1, &a)) return false;
+        const fs y = fs::cvt(el(6)), x = fs::cvt(el(8));
+        if (!angle(0x800DDEFCu, y, x, 1, &a)) return false;
         g::wr16(out + 2, a);
         g::charge(kTail);
         gx::skips(0x800DDF58u, 0x800DE210u);  // case c
@@ -134,7 +137,10 @@ bool matrix_angles(u32 part, u32 out) {
                 gx::words(0x800DDF58u, 0x800DE210u));
   g::pc(0x800DDF58u);
   g::charge(kZLead);
-  if (!angle(0x800DDF78u, -fs::cvt(w10), fs::cvt(w11), 2, &a)) return false;
+  {
+    const fs y = -fs::cvt(w10), x = fs::cvt(w11);
+    if (!angle(0x800DDF78u, y, x, 2, &a)) return false;
+  }
   g::wr16(out + 4, a);
   g::charge(kStore);
   {
