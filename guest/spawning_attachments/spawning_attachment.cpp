@@ -11,11 +11,8 @@ using namespace spawning_attachments;
 
 namespace spawning_attachments {
 
-// An estimate of 30 words an axis: the three elements' loads, conversions
-// and scalings, the row's products and sums, the origin and the truncated
-// store.
-s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
-  g::charge(30);
+s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin, int charge) {
+  g::charge(charge);
   return pose_maths::offset_axis(pos, mat, j, k, origin);
 }
 
@@ -158,9 +155,12 @@ pose_maths::row_one_step angles_of(u32 rec, const pose_copy& c) {
 bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   g::pc(c.position_at);
   const fs k0 = g::rdf(c.k0);
-  g::charge(4);  // an estimate: K0's read before the first axis
+  // An estimate of the 94 words: 4 for K0's read before the first axis, 30
+  // an axis (the three elements' loads, conversions and scalings, the row's
+  // products and sums, the origin and the truncated store).
+  g::charge(4);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, k0, pos + 4 * j)));
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, k0, pos + 4 * j, 30)));
   g::pc(c.product_at - 12);
   if (!gx::call_args(kMatrixProduct, c.product_at, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return false;
