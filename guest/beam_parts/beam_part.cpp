@@ -17,10 +17,9 @@ constexpr u32 kFireBlock = 24;  // eight words in the frame
 constexpr s32 kLevelStep = 256, kLevelMax = 4096;
 constexpr target_choice::choice kChoice{0x800F7D9Cu, 0, 2, 3, 5, 14, 30, 10, BEAM_TARGET, 0, kNoUsableTarget, false};
 
-// The words of the range's steps, in their order. The description gives
-// only the range (642 words) and the steps, so each step's words are an
-// estimate; the sum is the range, which the path that runs every step
-// (its other ways declared left out) runs.
+// The words of the routine's steps, in their order: each step's words are
+// an estimate, and their sum is the routine's 642 words, which the path that
+// runs every step (its other ways declared left out) runs.
 constexpr int kPrologue = 8;  // the frame, its three saves, a0 and the two arguments kept
 constexpr int kLinks = 33;    // the two indices, the two records' addresses, the merge and the release test
 // The spin level: the pause test 3, the flag's test 2, the rising side 8
@@ -48,6 +47,8 @@ constexpr int kKindStart = 1, kTargetBit = 4, kNoTargeting = 3, kHandlerTest = 5
 // jump in), the falling side 7, the store 1, the zero test 3.
 constexpr int kLevelLoads = 2, kLevelTest = 2, kLevelUp = 6, kLevelDown = 7, kLevelStore = 1, kLevelZero = 3;
 constexpr int kLevel = kLevelLoads + kLevelTest + kLevelUp + kLevelDown + kLevelStore + kLevelZero;
+// The muzzle: each axis's element, multiply, shift, sum and store 9; the
+// direction's three differences converted 15.
 constexpr int kMuzzleAxis = 9, kDirection = 15;
 constexpr int kMuzzle = 3 * kMuzzleAxis + kDirection;
 // Firing: the kind's test 4, the block's point 6, the pause test 3 and the
