@@ -15,11 +15,12 @@ namespace {
 
 constexpr u32 kFireBlock = 24;  // eight words in the frame
 constexpr s32 kLevelStep = 256, kLevelMax = 4096;
-constexpr target_choice::choice kChoice{0x800F7D9Cu, 0, 2, 3, 5, 14, 30, 10, BEAM_TARGET, 0, kNoUsableTarget, false};
+constexpr target_choice::choice kChoice{0x800F7EE4u, 0, 2, 3, 5, 14, 30, 10, BEAM_TARGET, 0, kNoUsableTarget, false};
 
 // The words of the routine's steps, in their order: each step's words are
 // an estimate, and their sum is the routine's 642 words, which the path that
-// runs every step (its other ways declared left out) runs.
+// runs every step (its other ways declared left out) runs. The pcs and call
+// sites below are placed by these words.
 constexpr int kPrologue = 8;  // the frame, its three saves, a0 and the two arguments kept
 constexpr int kLinks = 33;    // the two indices, the two records' addresses, the merge and the release test
 // The spin level: the pause test 3, the flag's test 2, the rising side 8
@@ -174,16 +175,16 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(kRefTest + (on_root ? kRefRoot : kRefParent));
   gx::skips(on_root ? kRefParent : kRefRoot);  // the other record's side
-  g::pc(0x800F7C40u);
+  g::pc(0x800F7C4Cu);
   pose_maths::place_offset_term_by_term(rec + PART_OFFSET, mat, pos, kBeamQ14, rec + PART_POS, kPosLead, kPosAxis);
 
   // Local and world matrices.
   {
     const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES))), ay = u32(s32(g::rds16(rec + PART_ANGLES + 2))),
               az = u32(s32(g::rds16(rec + PART_ANGLES + 4)));
-    if (!gx::call4(prog::kRotYXZ, 0x800F7D00u, ax, ay, az, rec + PART_LOCAL_MATRIX)) return;
+    if (!gx::call4(prog::kRotYXZ, 0x800F7DECu, ax, ay, az, rec + PART_LOCAL_MATRIX)) return;
     const u32 r = g::r(g::S0);
-    if (!gx::call3(prog::kMatrixProduct, 0x800F7D14u, mat, r + PART_LOCAL_MATRIX, r + PART_MATRIX)) return;
+    if (!gx::call3(prog::kMatrixProduct, 0x800F7E00u, mat, r + PART_LOCAL_MATRIX, r + PART_MATRIX)) return;
   }
 
   // The part's own model.
@@ -195,19 +196,19 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       g::charge(kAltTest);
       if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200u) {
         gx::skips(kThirdTest + kThirdWay + kPlainWay);  // the other builders
-        if (!gx::call3(prog::kModelPacketAlt, 0x800F7D50u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+        if (!gx::call3(prog::kModelPacketAlt, 0x800F7E34u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
         g::charge(kAltWay - 3 - 2);  // the jump past the other builders
       } else {
         gx::skips(kAltWay);  // the alternative builder
         g::charge(kThirdTest);
         if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
           gx::skips(kPlainWay);  // the plain builder
-          if (!gx::call5(prog::kModelPacketThird, 0x800F7D70u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
+          if (!gx::call5(prog::kModelPacketThird, 0x800F7E68u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
             return;
           g::charge(kThirdWay - 5 - 2);  // the jump past the plain builder
         } else {
           gx::skips(kThirdWay);  // the third builder
-          if (!gx::call3(prog::kModelPacket, 0x800F7D84u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+          if (!gx::call3(prog::kModelPacket, 0x800F7E84u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
         }
       }
     } else {
@@ -221,7 +222,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
                                               .idle_charge = 0,
                                               .taken_charge = 5,
                                               .call_charge = 1,
-                                              .call_pc = 0x800F7D90u,
+                                              .call_pc = 0x800F7EB4u,
                                               .address_mask = ~0u,
                                               .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
     return;
@@ -262,7 +263,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
     g::wr32(r + BEAM_MUZZLE + 4 * j, g::rd32(r + PART_POS + 4 * j) + u32(s32(g::lo()) >> 14));
     g::charge(kMuzzleAxis + 3);  // and the multiply's 3 cycles
   }
-  g::pc(0x800F7F60u);
+  g::pc(0x800F80BCu);
   fs dx = fs::cvt(s32(g::rd32(r + BEAM_TARGET) - g::rd32(r + BEAM_MUZZLE)));
   fs dy = fs::cvt(s32(g::rd32(r + BEAM_TARGET + 4) - g::rd32(r + BEAM_MUZZLE + 4)));
   fs dz = fs::cvt(s32(g::rd32(r + BEAM_TARGET + 8) - g::rd32(r + BEAM_MUZZLE + 8)));
@@ -284,7 +285,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
     if (kind == kGroundFireKind) {
       const u32 ground = (g::rd16(root + OBJ_DRAW_FLAGS) & 0x20u) ? root + OBJ_ALT_HEIGHT : root + (OBJ_WORLD_POS + 4);
       const s32 h = s32(g::rd32(ground) - g::rd32(r + BEAM_MUZZLE + 4));
-      g::pc(0x800F8040u);
+      g::pc(0x800F8144u);
       const fs twice = dy + dy;
       const fs habs = fs::cvt(h < 0 ? s32(0u - u32(h)) : h);
       g::charge(kGroundCompare);
@@ -319,7 +320,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       const u32 fire = g::rd32(kRequestRoutines + 4u * u32(kind));
       g::r(g::A0, block);
       g::charge(kFireCall - 2);
-      g::pc(0x800F8130u);
+      g::pc(0x800F8260u);
       if (!g::call_ptr(fire)) return;
     } else {
       gx::skips(kFireCall);  // the countdown runs on: no fire call
@@ -329,12 +330,12 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   }
 
   // Aim: heading, pitch and the beam length.
-  g::pc(0x800F8150u);
+  g::pc(0x800F8268u);
   g::f(12, -dx);
   g::f(14, -dz);
   g::charge(3);
-  if (!g::call(prog::kArctan, 0x800F815Cu)) return;
-  g::pc(0x800F8164u);
+  if (!g::call(prog::kArctan, 0x800F8274u)) return;
+  g::pc(0x800F827Cu);
   s32 heading;
   {
     const fs a = g::f(0) * g::rdf(kBeamHeadingScale);
@@ -347,8 +348,8 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   g::f(12, dy);
   g::f(14, hd);
   g::charge(24);
-  if (!g::call(prog::kArctan, 0x800F81E0u)) return;
-  g::pc(0x800F81E8u);
+  if (!g::call(prog::kArctan, 0x800F8300u)) return;
+  g::pc(0x800F8308u);
   s32 pitch;
   {
     const fs a = g::f(0) * g::rdf(kBeamPitchScale);
@@ -366,12 +367,12 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   // The beam matrix: row 2 stretched to the length, rows 0 and 1 as wide as the level.
   {
     const u32 r2 = g::r(g::S0);
-    if (!gx::call4(prog::kAngleMatrix, 0x800F8280u, u32(s32(s16(u16(pitch)))), u32(s32(s16(u16(heading)))),
+    if (!gx::call4(prog::kAngleMatrix, 0x800F83B0u, u32(s32(s16(u16(pitch)))), u32(s32(s16(u16(heading)))),
                    u32(s32(g::rds16(r2 + PART_ANGLES + 4))), r2 + PART_LOCAL_MATRIX))
       return;
   }
   const u32 r3 = g::r(g::S0);
-  g::pc(0x800F8290u);
+  g::pc(0x800F83B8u);
   for (u32 i = 6; i < 9; ++i) {
     const u32 at = r3 + PART_LOCAL_MATRIX + 2 * i;
     g::wr16(at, u16(fs::trunc(cvt_s16(at) * len)));
@@ -383,6 +384,6 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
     g::wr16(at, u16(s32(g::lo()) >> 14));
     g::charge(kRowsWide + 3);  // and the multiply's 3 cycles
   }
-  if (!gx::call3(prog::kModelPacket, 0x800F8500u, kBeamModel, r3 + BEAM_MUZZLE, r3 + PART_LOCAL_MATRIX)) return;
+  if (!gx::call3(prog::kModelPacket, 0x800F8514u, kBeamModel, r3 + BEAM_MUZZLE, r3 + PART_LOCAL_MATRIX)) return;
   leave(fr);
 }
