@@ -23,21 +23,104 @@ constexpr member kUndrawn{0xCF4u, 0x68u, false, 0x8003C364u};
 
 constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 = 52;
 
+// The words of the blocks at 0x8003A9F8's addresses (the twin's lie 0xCF4
+// higher, in the same order, and it has no draw step).
+constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
+constexpr int kFrameWords = words(0x8003A9F8u, 0x8003AA20u);
+constexpr int kChoiceWords = words(0x8003AAA0u, 0x8003AABCu);
+constexpr int kFirstHalfWords = words(0x8003AAC0u, 0x8003AFD4u);
+constexpr int kParentWords = words(0x8003AAC0u, 0x8003AAE8u);
+constexpr int kRemovalWords = words(0x8003AAECu, 0x8003AAFCu);
+constexpr int kPositionWords = words(0x8003AB00u, 0x8003AC74u);
+constexpr int kProductWords = words(0x8003AC78u, 0x8003AC88u);
+constexpr int kParentAnglesWords = words(0x8003AC8Cu, 0x8003AFD4u);
+constexpr int kPartSelectWords = words(0x8003AFD8u, 0x8003B048u);
+constexpr int kPartIndexWords = words(0x8003AFD8u, 0x8003B024u);
+constexpr int kKindTestWords = words(0x8003B03Cu, 0x8003B048u);
+constexpr int kDetachWords = words(0x8003B04Cu, 0x8003B0CCu);
+constexpr int kPartPoseWords = words(0x8003B0D0u, 0x8003B5F4u);  // the position, the product, the conversion
+constexpr int kSecondHalfWords = kPartSelectWords + kDetachWords + kPartPoseWords;
+// The y angle's stores of the pole case and the z angle's stores, in the
+// second half's code, which the first half's conversion runs too.
+constexpr int kSharedStoreWords = words(0x8003B2E8u, 0x8003B310u) + words(0x8003B5CCu, 0x8003B5F4u);
+constexpr int kUnattachedWords = words(0x8003B5F8u, 0x8003B66Cu);
+constexpr int kReturnWords = words(0x8003B6B8u, 0x8003B6E8u);
+static_assert(kFirstHalfWords == kParentWords + kRemovalWords + kPositionWords + kProductWords + kParentAnglesWords);
+static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
+static_assert(kPartPoseWords == kPositionWords + kProductWords + words(0x8003B25Cu, 0x8003B5F4u));
+static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
+                  kDrawWords + kReturnWords ==
+              829);
+
+// The position step: K's load and the carrier's addresses before the axes
+// 4 words, each axis 30 (an estimate of the steps' words; the block's 94
+// are the description's).
+constexpr int kPositionLead = 4;
+static_assert(kPositionLead + 3 * 30 == kPositionWords);
+
+// The two copies of the matrix-to-angles conversion, by their addresses
+// (the first half's 0x8003AC8C-AFD4 with the stores it shares, the second
+// half's 0x8003B25C-B5F4): the set-up and the pole test 11 words; before
+// the pole's call 13, y's 8, x's 22 and z's 7, of which the arctangent step
+// charges 2 (the pole's and x's negation sits in the call's delay slot, in
+// the call's pair); the upright
+// test 5, m4's test 2, the upright store 1 (the likely branch's delay slot);
+// the z vectors 55 up to the first length test, 19 to the second, 7 before
+// the call.
+constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 11,
+                                                        .pole = 13 - 2,
+                                                        .pole_tail = 0,
+                                                        .y_args = 8 - 2,
+                                                        .upright_test = 5,
+                                                        .upright_second = 2,
+                                                        .upright = 1,
+                                                        .x_args = 22 - 2,
+                                                        .z_vectors = 55,
+                                                        .z_second = 19,
+                                                        .z_args = 7 - 2,
+                                                        .z_tail = 0,
+                                                        .conv = 0,  // each conversion's words below
+                                                        .conv_high = 0};
+// After each call, the conversion: the pole's and z's compare and branch
+// 9 words (0x8003ACF4-AD14, 0x8003AFAC-AFCC), the store below the threshold
+// 4 (0x8003B2E8-B2F4, 0x8003B5CC-B5D8), the store at or above it 7
+// (0x8003B2F8-B310, 0x8003B5DC-B5F4), with the first half's branch to it 2
+// more (0x8003AD18-AD1C, 0x8003AFD0-AFD4). y's and x's 19 words
+// (0x8003AD48-AD90, 0x8003AE14-AE5C; the second half's y 21,
+// 0x8003B33C-B38C): of these, both sides 10 (11), the split's 5 (6), the
+// plain side's 4, an estimate of the sides' words.
+constexpr pose_maths::world_angle_conversions kParentConversions{
+    .pole = {.charge = 9, .split_charge = 2 + 7, .plain_charge = 4},
+    .y = {.charge = 10, .split_charge = 5, .plain_charge = 4},
+    .x = {.charge = 10, .split_charge = 5, .plain_charge = 4},
+    .z = {.charge = 9, .split_charge = 2 + 7, .plain_charge = 4}};
+constexpr pose_maths::world_angle_conversions kPartConversions{
+    .pole = {.charge = 9, .split_charge = 7, .plain_charge = 4},
+    .y = {.charge = 11, .split_charge = 6, .plain_charge = 4},
+    .x = {.charge = 10, .split_charge = 5, .plain_charge = 4},
+    .z = {.charge = 9, .split_charge = 7, .plain_charge = 4}};
+static_assert(pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total ==
+              kParentAnglesWords + kSharedStoreWords);
+static_assert(pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total ==
+              words(0x8003B25Cu, 0x8003B5F4u));
+
 // Carried by the parent record itself: the parent's world pose carries the
 // local pose; an ended parent detaches the record.
 bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AAC0u + c);
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-  g::charge(11);
+  g::charge(kParentWords);
   g::pc(0x8003AAECu + c);
-  g::charge(5);  // the parent's removal test
+  g::charge(kRemovalWords);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
+    gx::skips(kPositionWords + kProductWords + kParentAnglesWords);  // the rest of the half
     return true;
   }
   g::pc(0x8003AB00u + c);
   const fs k = g::rdf(0x802BFDB0u + v.k);
+  g::charge(kPositionLead);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j,
             u32(carried(rec + OBJ_LOCAL_POS, parent + OBJ_WORLD_MATRIX, j, k, parent + OBJ_WORLD_POS + 4 * j)));
@@ -46,16 +129,17 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
                      rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDB4u + v.k;
-  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                       {.k_vertical_y = kk,
-                        .k_y = kk + 12,
-                        .k_x = kk + 24,
-                        .k_z = kk + 36,
-                        .at_vertical_y = 0x8003ACECu + c,
-                        .at_y = 0x8003AD40u + c,
-                        .at_x = 0x8003AE0Cu + c,
-                        .at_z = 0x8003AFA4u + c,
-                        .lengths = pose_maths::kXRootGuardedLengthsTested});
+  return matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
+                               {.k_vertical_y = kk,
+                                .k_y = kk + 12,
+                                .k_x = kk + 24,
+                                .k_z = kk + 36,
+                                .at_vertical_y = 0x8003ACECu + c,
+                                .at_y = 0x8003AD40u + c,
+                                .at_x = 0x8003AE0Cu + c,
+                                .at_z = 0x8003AFA4u + c,
+                                .lengths = pose_maths::kXRootGuardedLengthsTested},
+                               kAngleCharges, kParentConversions);
 }
 
 // Carried by a part record: its part_pos and part_matrix carry the local
@@ -65,21 +149,25 @@ bool part_half(u32 rec, const member& v, bool* detached) {
   g::pc(0x8003AFD8u + c);
   const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-  g::charge(20);
+  g::charge(kPartIndexWords);
   g::pc(0x8003B028u + c);
-  g::charge(5);  // the parent's removal test
+  g::charge(kRemovalWords);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
+    gx::skips(kKindTestWords + kPartPoseWords);  // the kind test and the pose
     return true;
   }
   g::pc(0x8003B03Cu + c);
-  g::charge(4);
+  g::charge(kKindTestWords);
   if (g::rds16(part + REC_KIND) != KIND_PART) {
     *detached = true;
+    gx::skips(kPartPoseWords);  // the pose
     return true;
   }
+  gx::skips(kDetachWords);  // the branch over the detach path
   g::pc(0x8003B0D0u + c);
   const fs k = g::rdf(0x802BFDE4u + v.k);
+  g::charge(kPositionLead);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j,
             u32(carried(rec + OBJ_LOCAL_POS, part + PART_MATRIX, j, k, part + PART_POS + 4 * j)));
@@ -88,36 +176,49 @@ bool part_half(u32 rec, const member& v, bool* detached) {
                      rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDE8u + v.k;
-  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                       {.k_vertical_y = kk,
-                        .k_y = kk + 12,
-                        .k_x = kk + 24,
-                        .k_z = kk + 36,
-                        .at_vertical_y = 0x8003B2BCu + c,
-                        .at_y = 0x8003B334u + c,
-                        .at_x = 0x8003B408u + c,
-                        .at_z = 0x8003B5A0u + c,
-                        .lengths = pose_maths::kXRootGuardedLengthsTested});
+  return matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
+                               {.k_vertical_y = kk,
+                                .k_y = kk + 12,
+                                .k_x = kk + 24,
+                                .k_z = kk + 36,
+                                .at_vertical_y = 0x8003B2BCu + c,
+                                .at_y = 0x8003B334u + c,
+                                .at_x = 0x8003B408u + c,
+                                .at_z = 0x8003B5A0u + c,
+                                .lengths = pose_maths::kXRootGuardedLengthsTested},
+                               kAngleCharges, kPartConversions);
 }
 
-// The whole step; false while an unwind passes.
+// The whole step; false while an unwind passes. Each path declares the
+// blocks it does not run as it leaves them.
 bool pose(u32 rec, const member& v) {
   const u32 start = kAttachedPose + v.code;
+  const int draw_words = v.draws ? kDrawWords : 0;
   const entry_result e = entry_phase(rec, start);
   if (e == ENTRY_UNWOUND) return false;
-  if (e == ENTRY_RELEASED) return true;
+  if (e == ENTRY_RELEASED) {
+    // The release exit's branch to the return.
+    gx::skips(kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords + draw_words);
+    return true;
+  }
   g::pc(0x8003AAA0u + v.code);
   bool detached = false;
   switch (choose_path(rec)) {
     case object_pool::CARRIED_BY_NONE:
+      gx::skips(kFirstHalfWords + kSecondHalfWords);  // both halves and the detach path
       g::pc(0x8003B5F8u + v.code);
       unattached_pose(rec);
       break;
     case object_pool::CARRIED_BY_PARENT:
       if (!parent_half(rec, v, &detached)) return false;
+      // The second half (but for the detach path, or the stores the
+      // conversion shares with it) and the unattached pose.
+      gx::skips(kSecondHalfWords - (detached ? kDetachWords : kSharedStoreWords) + kUnattachedWords);
       break;
     case object_pool::CARRIED_BY_PART:
+      gx::skips(kFirstHalfWords);  // the first half
       if (!part_half(rec, v, &detached)) return false;
+      gx::skips(kUnattachedWords);  // the unattached pose
       break;
   }
   if (detached) {

@@ -58,6 +58,11 @@ struct angle_steps {
 // The nine Q14 halfwords at `m` turned back into the angles x, y, z stored
 // at out, out + 2, out + 4. False while an unwind passes.
 [[nodiscard]] bool matrix_angles(u32 m, u32 out, const angle_steps& s);
+// The same conversion with one copy's own charges and its four conversions'
+// words (the handlers whose copies differ from the one matrix_angles takes).
+[[nodiscard]] bool matrix_angles_charged(u32 m, u32 out, const angle_steps& s,
+                                         const pose_maths::world_angle_charges& charge,
+                                         const pose_maths::world_angle_conversions& conversions);
 
 // Axis j of a position carried by a frame: the three words at `pos` as a row
 // vector times column j of the Q14 matrix at `mat`, each element scaled by
