@@ -25,7 +25,6 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 
 // The words of the blocks at 0x8003A9F8's addresses (the twin's lie 0xCF4
 // higher, in the same order, and it has no draw step).
-constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
 constexpr int kFrameWords = words(0x8003A9F8u, 0x8003AA20u);
 constexpr int kChoiceWords = words(0x8003AAA0u, 0x8003AABCu);
 constexpr int kFirstHalfWords = words(0x8003AAC0u, 0x8003AFD4u);
@@ -40,69 +39,15 @@ constexpr int kKindTestWords = words(0x8003B03Cu, 0x8003B048u);
 constexpr int kDetachWords = words(0x8003B04Cu, 0x8003B0CCu);
 constexpr int kPartPoseWords = words(0x8003B0D0u, 0x8003B5F4u);  // the position, the product, the conversion
 constexpr int kSecondHalfWords = kPartSelectWords + kDetachWords + kPartPoseWords;
-// The y angle's stores of the pole case and the z angle's stores, in the
-// second half's code, which the first half's conversion runs too.
-constexpr int kSharedStoreWords = words(0x8003B2E8u, 0x8003B310u) + words(0x8003B5CCu, 0x8003B5F4u);
 constexpr int kUnattachedWords = words(0x8003B5F8u, 0x8003B66Cu);
 constexpr int kReturnWords = words(0x8003B6B8u, 0x8003B6E8u);
 static_assert(kFirstHalfWords == kParentWords + kRemovalWords + kPositionWords + kProductWords + kParentAnglesWords);
 static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
 static_assert(kPartPoseWords == kPositionWords + kProductWords + words(0x8003B25Cu, 0x8003B5F4u));
+static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
 static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
                   kDrawWords + kReturnWords ==
               829);
-
-// The position step: K's load and the carrier's addresses before the axes
-// 4 words, each axis 30 (an estimate of the steps' words; the block's 94
-// are the description's).
-constexpr int kPositionLead = 4;
-static_assert(kPositionLead + 3 * 30 == kPositionWords);
-
-// The two copies of the matrix-to-angles conversion, by their addresses
-// (the first half's 0x8003AC8C-AFD4 with the stores it shares, the second
-// half's 0x8003B25C-B5F4): the set-up and the pole test 11 words; before
-// the pole's call 13, y's 8, x's 22 and z's 7, of which the arctangent step
-// charges 2 (the pole's and x's negation sits in the call's delay slot, in
-// the call's pair); the upright
-// test 5, m4's test 2, the upright store 1 (the likely branch's delay slot);
-// the z vectors 55 up to the first length test, 19 to the second, 7 before
-// the call.
-constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 11,
-                                                        .pole = 13 - 2,
-                                                        .pole_tail = 0,
-                                                        .y_args = 8 - 2,
-                                                        .upright_test = 5,
-                                                        .upright_second = 2,
-                                                        .upright = 1,
-                                                        .x_args = 22 - 2,
-                                                        .z_vectors = 55,
-                                                        .z_second = 19,
-                                                        .z_args = 7 - 2,
-                                                        .z_tail = 0,
-                                                        .conv = 0,  // each conversion's words below
-                                                        .conv_high = 0};
-// After each call, the conversion: the pole's and z's compare and branch
-// 9 words (0x8003ACF4-AD14, 0x8003AFAC-AFCC), the store below the threshold
-// 4 (0x8003B2E8-B2F4, 0x8003B5CC-B5D8), the store at or above it 7
-// (0x8003B2F8-B310, 0x8003B5DC-B5F4), with the first half's branch to it 2
-// more (0x8003AD18-AD1C, 0x8003AFD0-AFD4). y's and x's 19 words
-// (0x8003AD48-AD90, 0x8003AE14-AE5C; the second half's y 21,
-// 0x8003B33C-B38C): of these, both sides 10 (11), the split's 5 (6), the
-// plain side's 4, an estimate of the sides' words.
-constexpr pose_maths::world_angle_conversions kParentConversions{
-    .pole = {.charge = 9, .split_charge = 2 + 7, .plain_charge = 4},
-    .y = {.charge = 10, .split_charge = 5, .plain_charge = 4},
-    .x = {.charge = 10, .split_charge = 5, .plain_charge = 4},
-    .z = {.charge = 9, .split_charge = 2 + 7, .plain_charge = 4}};
-constexpr pose_maths::world_angle_conversions kPartConversions{
-    .pole = {.charge = 9, .split_charge = 7, .plain_charge = 4},
-    .y = {.charge = 11, .split_charge = 6, .plain_charge = 4},
-    .x = {.charge = 10, .split_charge = 5, .plain_charge = 4},
-    .z = {.charge = 9, .split_charge = 7, .plain_charge = 4}};
-static_assert(pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total ==
-              kParentAnglesWords + kSharedStoreWords);
-static_assert(pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total ==
-              words(0x8003B25Cu, 0x8003B5F4u));
 
 // Carried by the parent record itself: the parent's world pose carries the
 // local pose; an ended parent detaches the record.

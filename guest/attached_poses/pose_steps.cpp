@@ -60,7 +60,7 @@ bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
 }
 
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
-  g::charge(30);
+  g::charge(kPositionAxis);
   return pose_maths::offset_axis(pos, mat, j, k, origin);
 }
 
