@@ -48,6 +48,9 @@ static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
 static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
                   kDrawWords + kReturnWords ==
               829);
+static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
+                  kReturnWords ==
+              811);
 
 // Carried by the parent record itself: the parent's world pose carries the
 // local pose; an ended parent detaches the record.
