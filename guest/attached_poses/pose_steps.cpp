@@ -69,8 +69,15 @@ entry_result entry_phase(u32 rec, u32 start) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::pc(start + 0x38);
-    g::charge(6);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+    // The update's tests: skip_update's 3, then the key's 3, which a set
+    // skip_update branches past (an estimate of the tests' words).
+    g::charge(3);
+    const bool skip = g::rds16(rec + OBJ_SKIP_UPDATE) != 0;
+    if (skip)
+      gx::skips(3);  // the key's test
+    else
+      g::charge(3);
+    if (!skip && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       g::r(g::A0, rec + OBJ_STATE_FLAGS);
       if (!g::call(kObjectUpdate, start + 0x50)) return ENTRY_UNWOUND;
     } else {

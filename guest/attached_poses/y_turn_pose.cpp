@@ -16,7 +16,9 @@ constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame loca
 constexpr int kFrameWords = words(0x8003C398u, 0x8003C3C0u);
 constexpr int kChoiceWords = words(0x8003C440u, 0x8003C45Cu);
 constexpr int kFirstHalfWords = words(0x8003C460u, 0x8003C988u);
-constexpr int kParentWords = 11, kRemovalWords = 5;          // the parent's address, its removal test (0x8003C460-C49C)
+// The parent's address 11 and its removal test 5 (0x8003C460-C49C), split
+// as 0x8003A9F8's first half splits its own.
+constexpr int kParentWords = 11, kRemovalWords = 5;
 constexpr int kTurnWords = words(0x8003C4A0u, 0x8003C4B0u);  // three moves, the call, a3 in its delay slot
 constexpr int kPositionWords = words(0x8003C4B4u, 0x8003C628u);
 constexpr int kProductWords = words(0x8003C62Cu, 0x8003C63Cu);
@@ -28,7 +30,7 @@ constexpr int kPartIndexWords = 20, kKindTestWords = 4;
 constexpr int kDetachWords = words(0x8003CA00u, 0x8003CA80u);
 constexpr int kRecoveryWords = words(0x8003CA84u, 0x8003CE84u);
 constexpr int kSecondHalfWords = words(0x8003CE88u, 0x8003D3C4u);
-constexpr int kPartTurnWords = words(0x8003CE88u, 0x8003CE9Cu);  // four moves, the call, a3 in its delay slot
+constexpr int kPartTurnWords = words(0x8003CE88u, 0x8003CE9Cu);  // four words, the call, a3 in its delay slot
 constexpr int kPartAnglesWords = words(0x8003D02Cu, 0x8003D3C4u);
 // The stores of the first half's conversion in the second half's code.
 constexpr int kYTurnSharedStores = words(0x8003D0B8u, 0x8003D0E0u) + words(0x8003D39Cu, 0x8003D3C4u);
