@@ -23,21 +23,52 @@ constexpr member kUndrawn{0xCF4u, 0x68u, false, 0x8003C364u};
 
 constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 = 52;
 
+// The words of the blocks at 0x8003A9F8's addresses (the twin's lie 0xCF4
+// higher, in the same order, and it has no draw step).
+constexpr int kFrameWords = words(0x8003A9F8u, 0x8003AA20u);
+constexpr int kChoiceWords = words(0x8003AAA0u, 0x8003AABCu);
+constexpr int kFirstHalfWords = words(0x8003AAC0u, 0x8003AFD4u);
+constexpr int kParentWords = words(0x8003AAC0u, 0x8003AAE8u);
+constexpr int kRemovalWords = words(0x8003AAECu, 0x8003AAFCu);
+constexpr int kPositionWords = words(0x8003AB00u, 0x8003AC74u);
+constexpr int kProductWords = words(0x8003AC78u, 0x8003AC88u);
+constexpr int kParentAnglesWords = words(0x8003AC8Cu, 0x8003AFD4u);
+constexpr int kPartSelectWords = words(0x8003AFD8u, 0x8003B048u);
+constexpr int kPartIndexWords = words(0x8003AFD8u, 0x8003B024u);
+constexpr int kKindTestWords = words(0x8003B03Cu, 0x8003B048u);
+constexpr int kDetachWords = words(0x8003B04Cu, 0x8003B0CCu);
+constexpr int kPartPoseWords = words(0x8003B0D0u, 0x8003B5F4u);  // the position, the product, the conversion
+constexpr int kSecondHalfWords = kPartSelectWords + kDetachWords + kPartPoseWords;
+constexpr int kUnattachedWords = words(0x8003B5F8u, 0x8003B66Cu);
+constexpr int kReturnWords = words(0x8003B6B8u, 0x8003B6E8u);
+static_assert(kFirstHalfWords == kParentWords + kRemovalWords + kPositionWords + kProductWords + kParentAnglesWords);
+static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
+static_assert(kPartPoseWords == kPositionWords + kProductWords + words(0x8003B25Cu, 0x8003B5F4u));
+static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
+static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
+                  kDrawWords + kReturnWords ==
+              829);
+static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
+                  kReturnWords ==
+              811);
+
 // Carried by the parent record itself: the parent's world pose carries the
 // local pose; an ended parent detaches the record.
 bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AAC0u + c);
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-  g::charge(11);
+  g::charge(kParentWords);
   g::pc(0x8003AAECu + c);
-  g::charge(5);  // the parent's removal test
+  g::charge(kRemovalWords);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
+    gx::skips(kPositionWords + kProductWords + kParentAnglesWords);  // the rest of the half
     return true;
   }
   g::pc(0x8003AB00u + c);
   const fs k = g::rdf(0x802BFDB0u + v.k);
+  g::charge(kPositionLead);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j,
             u32(carried(rec + OBJ_LOCAL_POS, parent + OBJ_WORLD_MATRIX, j, k, parent + OBJ_WORLD_POS + 4 * j)));
@@ -46,16 +77,17 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
                      rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDB4u + v.k;
-  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                       {.k_vertical_y = kk,
-                        .k_y = kk + 12,
-                        .k_x = kk + 24,
-                        .k_z = kk + 36,
-                        .at_vertical_y = 0x8003ACECu + c,
-                        .at_y = 0x8003AD40u + c,
-                        .at_x = 0x8003AE0Cu + c,
-                        .at_z = 0x8003AFA4u + c,
-                        .lengths = pose_maths::kXRootGuardedLengthsTested});
+  return matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
+                               {.k_vertical_y = kk,
+                                .k_y = kk + 12,
+                                .k_x = kk + 24,
+                                .k_z = kk + 36,
+                                .at_vertical_y = 0x8003ACECu + c,
+                                .at_y = 0x8003AD40u + c,
+                                .at_x = 0x8003AE0Cu + c,
+                                .at_z = 0x8003AFA4u + c,
+                                .lengths = pose_maths::kXRootGuardedLengthsTested},
+                               kAngleCharges, kParentConversions);
 }
 
 // Carried by a part record: its part_pos and part_matrix carry the local
@@ -65,21 +97,25 @@ bool part_half(u32 rec, const member& v, bool* detached) {
   g::pc(0x8003AFD8u + c);
   const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-  g::charge(20);
+  g::charge(kPartIndexWords);
   g::pc(0x8003B028u + c);
-  g::charge(5);  // the parent's removal test
+  g::charge(kRemovalWords);  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
+    gx::skips(kKindTestWords + kPartPoseWords);  // the kind test and the pose
     return true;
   }
   g::pc(0x8003B03Cu + c);
-  g::charge(4);
+  g::charge(kKindTestWords);
   if (g::rds16(part + REC_KIND) != KIND_PART) {
     *detached = true;
+    gx::skips(kPartPoseWords);  // the pose
     return true;
   }
+  gx::skips(kDetachWords);  // the branch over the detach path
   g::pc(0x8003B0D0u + c);
   const fs k = g::rdf(0x802BFDE4u + v.k);
+  g::charge(kPositionLead);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j,
             u32(carried(rec + OBJ_LOCAL_POS, part + PART_MATRIX, j, k, part + PART_POS + 4 * j)));
@@ -88,36 +124,49 @@ bool part_half(u32 rec, const member& v, bool* detached) {
                      rec + OBJ_WORLD_MATRIX))
     return false;
   const u32 kk = 0x802BFDE8u + v.k;
-  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                       {.k_vertical_y = kk,
-                        .k_y = kk + 12,
-                        .k_x = kk + 24,
-                        .k_z = kk + 36,
-                        .at_vertical_y = 0x8003B2BCu + c,
-                        .at_y = 0x8003B334u + c,
-                        .at_x = 0x8003B408u + c,
-                        .at_z = 0x8003B5A0u + c,
-                        .lengths = pose_maths::kXRootGuardedLengthsTested});
+  return matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
+                               {.k_vertical_y = kk,
+                                .k_y = kk + 12,
+                                .k_x = kk + 24,
+                                .k_z = kk + 36,
+                                .at_vertical_y = 0x8003B2BCu + c,
+                                .at_y = 0x8003B334u + c,
+                                .at_x = 0x8003B408u + c,
+                                .at_z = 0x8003B5A0u + c,
+                                .lengths = pose_maths::kXRootGuardedLengthsTested},
+                               kAngleCharges, kPartConversions);
 }
 
-// The whole step; false while an unwind passes.
+// The whole step; false while an unwind passes. Each path declares the
+// blocks it does not run as it leaves them.
 bool pose(u32 rec, const member& v) {
   const u32 start = kAttachedPose + v.code;
+  const int draw_words = v.draws ? kDrawWords : 0;
   const entry_result e = entry_phase(rec, start);
   if (e == ENTRY_UNWOUND) return false;
-  if (e == ENTRY_RELEASED) return true;
+  if (e == ENTRY_RELEASED) {
+    // The release exit's branch to the return.
+    gx::skips(kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords + draw_words);
+    return true;
+  }
   g::pc(0x8003AAA0u + v.code);
   bool detached = false;
   switch (choose_path(rec)) {
     case object_pool::CARRIED_BY_NONE:
+      gx::skips(kFirstHalfWords + kSecondHalfWords);  // both halves and the detach path
       g::pc(0x8003B5F8u + v.code);
       unattached_pose(rec);
       break;
     case object_pool::CARRIED_BY_PARENT:
       if (!parent_half(rec, v, &detached)) return false;
+      // The second half (but for the detach path, or the stores the
+      // conversion shares with it) and the unattached pose.
+      gx::skips(kSecondHalfWords - (detached ? kDetachWords : kSharedStoreWords) + kUnattachedWords);
       break;
     case object_pool::CARRIED_BY_PART:
+      gx::skips(kFirstHalfWords);  // the first half
       if (!part_half(rec, v, &detached)) return false;
+      gx::skips(kUnattachedWords);  // the unattached pose
       break;
   }
   if (detached) {

@@ -58,6 +58,11 @@ struct angle_steps {
 // The nine Q14 halfwords at `m` turned back into the angles x, y, z stored
 // at out, out + 2, out + 4. False while an unwind passes.
 [[nodiscard]] bool matrix_angles(u32 m, u32 out, const angle_steps& s);
+// The same conversion with one copy's own charges and its four conversions'
+// words (the handlers whose copies differ from the one matrix_angles takes).
+[[nodiscard]] bool matrix_angles_charged(u32 m, u32 out, const angle_steps& s,
+                                         const pose_maths::world_angle_charges& charge,
+                                         const pose_maths::world_angle_conversions& conversions);
 
 // Axis j of a position carried by a frame: the three words at `pos` as a row
 // vector times column j of the Q14 matrix at `mat`, each element scaled by
@@ -91,6 +96,64 @@ void unattached_pose(u32 rec);
 // the first's call 2; each path declares what of them it leaves out.
 [[nodiscard]] bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site);
 constexpr int kDrawWords = 3 + 4 + 5 + 4 + 2;
+
+// ---- the handlers' words ---------------------------------------------------------------------
+// The words of the guest stretch first .. last.
+constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
+
+// The position step (94 words, 0x8003AB00-AC74 and its kin): K's load and
+// the carrier's addresses before the axes 4 words, each axis 30, an estimate
+// of the steps' words.
+constexpr int kPositionLead = 4, kPositionAxis = 30;
+
+// The handlers' copies of the matrix-to-angles conversion, by the addresses
+// of 0x8003A9F8's (the other handlers' copies lie at the same distances):
+// the first half's 0x8003AC8C-AFD4 with the stores it shares with the
+// second half, the second half's 0x8003B25C-B5F4. The set-up and the pole
+// test 11 words; before the pole's call 13, y's 8, x's 22 and z's 7, of
+// which the arctangent step charges 2 (the pole's and x's negation sits in
+// the call's delay slot, among its pair's words); the upright test 5, m4's
+// test 2, the upright store 1 (the likely branch's delay slot); the z
+// vectors 55 up to the first length test, 19 to the second.
+constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 11,
+                                                        .pole = 13 - 2,
+                                                        .pole_tail = 0,
+                                                        .y_args = 8 - 2,
+                                                        .upright_test = 5,
+                                                        .upright_second = 2,
+                                                        .upright = 1,
+                                                        .x_args = 22 - 2,
+                                                        .z_vectors = 55,
+                                                        .z_second = 19,
+                                                        .z_args = 7 - 2,
+                                                        .z_tail = 0,
+                                                        .conv = 0,  // each conversion's words below
+                                                        .conv_high = 0};
+// After each call, its conversion. The pole's and z's: the compare and its
+// branch 9 words (0x8003ACF4-AD14, 0x8003AFAC-AFCC), the store below the
+// threshold 4 (0x8003B2E8-B2F4, 0x8003B5CC-B5D8), the store at or above it
+// 7 (0x8003B2F8-B310, 0x8003B5DC-B5F4), with the first half's branch to it
+// 2 more (0x8003AD18-AD1C, 0x8003AFD0-AFD4). y's and x's: 19 words
+// (0x8003AD48-AD90, 0x8003AE14-AE5C; the second half's y 21,
+// 0x8003B33C-B38C), of which both sides 11 (13), each side 4 of its own, an
+// estimate of the sides' words.
+constexpr pose_maths::world_angle_conversions kParentConversions{
+    .pole = {.charge = 9, .split_charge = 2 + 7, .plain_charge = 4},
+    .y = {.charge = 11, .split_charge = 4, .plain_charge = 4},
+    .x = {.charge = 11, .split_charge = 4, .plain_charge = 4},
+    .z = {.charge = 9, .split_charge = 2 + 7, .plain_charge = 4}};
+constexpr pose_maths::world_angle_conversions kPartConversions{
+    .pole = {.charge = 9, .split_charge = 7, .plain_charge = 4},
+    .y = {.charge = 13, .split_charge = 4, .plain_charge = 4},
+    .x = {.charge = 11, .split_charge = 4, .plain_charge = 4},
+    .z = {.charge = 9, .split_charge = 7, .plain_charge = 4}};
+// The first half's copy (0x8003AC8C-AFD4) and the stores it runs in the
+// second half's code; the second half's copy (0x8003B25C-B5F4).
+constexpr int kSharedStoreWords = words(0x8003B2E8u, 0x8003B310u) + words(0x8003B5CCu, 0x8003B5F4u);
+static_assert(pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total ==
+              words(0x8003AC8Cu, 0x8003AFD4u) + kSharedStoreWords);
+static_assert(pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total ==
+              words(0x8003B25Cu, 0x8003B5F4u));
 
 // The callee-saved registers a handler's frame keeps: s0 .. s(n-1) from
 // `s_slot` on, f20 and f22 at their slots.

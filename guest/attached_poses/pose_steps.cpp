@@ -21,39 +21,46 @@ bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   return true;
 }
 
+bool matrix_angles_charged(u32 m, u32 out, const angle_steps& s, const pose_maths::world_angle_charges& charge,
+                           const pose_maths::world_angle_conversions& conversions) {
+  return pose_maths::world_angles_each({.matrix = m,
+                                        .angles = out,
+                                        .pole_triple = s.k_vertical_y,
+                                        .y_triple = s.k_y,
+                                        .x_triple = s.k_x,
+                                        .z_triple = s.k_z,
+                                        .pole_site = s.at_vertical_y,
+                                        .y_site = s.at_y,
+                                        .x_site = s.at_x,
+                                        .z_site = s.at_z,
+                                        .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                        .lengths = s.lengths,
+                                        .charge = charge,
+                                        .z_slot = 0,
+                                        .pcs = pose_maths::kPcsAsTheyStand},
+                                       conversions);
+}
+
 bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
-  return pose_maths::world_angles({.matrix = m,
-                                   .angles = out,
-                                   .pole_triple = s.k_vertical_y,
-                                   .y_triple = s.k_y,
-                                   .x_triple = s.k_x,
-                                   .z_triple = s.k_z,
-                                   .pole_site = s.at_vertical_y,
-                                   .y_site = s.at_y,
-                                   .x_site = s.at_x,
-                                   .z_site = s.at_z,
-                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                   .lengths = s.lengths,
-                                   .charge = {.entry = 6,
-                                              .pole = 8,
-                                              .pole_tail = 0,
-                                              .y_args = 0,
-                                              .upright_test = 6,
-                                              .upright_second = 0,
-                                              .upright = 0,
-                                              .x_args = 12,
-                                              .z_vectors = 40,
-                                              .z_second = 10,
-                                              .z_args = 0,
-                                              .z_tail = 3,
-                                              .conv = 8,
-                                              .conv_high = 0},
-                                   .z_slot = 0,
-                                   .pcs = pose_maths::kPcsAsTheyStand});
+  constexpr pose_maths::world_angle_charges kCharges{.entry = 6,
+                                                     .pole = 8,
+                                                     .pole_tail = 0,
+                                                     .y_args = 0,
+                                                     .upright_test = 6,
+                                                     .upright_second = 0,
+                                                     .upright = 0,
+                                                     .x_args = 12,
+                                                     .z_vectors = 40,
+                                                     .z_second = 10,
+                                                     .z_args = 0,
+                                                     .z_tail = 3,
+                                                     .conv = 8,
+                                                     .conv_high = 0};
+  return matrix_angles_charged(m, out, s, kCharges, pose_maths::uniform_conversions(kCharges));
 }
 
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
-  g::charge(30);
+  g::charge(kPositionAxis);
   return pose_maths::offset_axis(pos, mat, j, k, origin);
 }
 
@@ -62,8 +69,15 @@ entry_result entry_phase(u32 rec, u32 start) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::pc(start + 0x38);
-    g::charge(6);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
+    // The update's tests: skip_update's 3, then the key's 3, which a set
+    // skip_update branches past (an estimate of the tests' words).
+    g::charge(3);
+    const bool skip = g::rds16(rec + OBJ_SKIP_UPDATE) != 0;
+    if (skip)
+      gx::skips(3);  // the key's test
+    else
+      g::charge(3);
+    if (!skip && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       g::r(g::A0, rec + OBJ_STATE_FLAGS);
       if (!g::call(kObjectUpdate, start + 0x50)) return ENTRY_UNWOUND;
     } else {

@@ -12,17 +12,84 @@ namespace {
 constexpr u32 kFrame = 112, kSlotS0 = 72, kSlotRa = 100, kSlotF20 = 104, kSlotF22 = 108;
 constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame locals
 
+// The words of the blocks, by their addresses.
+constexpr int kFrameWords = words(0x8003C398u, 0x8003C3C0u);
+constexpr int kChoiceWords = words(0x8003C440u, 0x8003C45Cu);
+constexpr int kFirstHalfWords = words(0x8003C460u, 0x8003C988u);
+// The parent's address 11 and its removal test 5 (0x8003C460-C49C), split
+// as 0x8003A9F8's first half splits its own.
+constexpr int kParentWords = 11, kRemovalWords = 5;
+constexpr int kTurnWords = words(0x8003C4A0u, 0x8003C4B0u);  // three moves, the call, a3 in its delay slot
+constexpr int kPositionWords = words(0x8003C4B4u, 0x8003C628u);
+constexpr int kProductWords = words(0x8003C62Cu, 0x8003C63Cu);
+constexpr int kParentAnglesWords = words(0x8003C640u, 0x8003C988u);
+constexpr int kPartSelectWords = words(0x8003C98Cu, 0x8003C9FCu);
+// The part's and the parent's addresses 20, the parent's removal test 5,
+// the part's kind test 4 (0x8003C98C-C9FC), as in 0x8003A9F8's selection.
+constexpr int kPartIndexWords = 20, kKindTestWords = 4;
+constexpr int kDetachWords = words(0x8003CA00u, 0x8003CA80u);
+constexpr int kRecoveryWords = words(0x8003CA84u, 0x8003CE84u);
+constexpr int kSecondHalfWords = words(0x8003CE88u, 0x8003D3C4u);
+constexpr int kPartTurnWords = words(0x8003CE88u, 0x8003CE9Cu);  // four words, the call, a3 in its delay slot
+constexpr int kPartAnglesWords = words(0x8003D02Cu, 0x8003D3C4u);
+// The stores of the first half's conversion in the second half's code.
+constexpr int kYTurnSharedStores = words(0x8003D0B8u, 0x8003D0E0u) + words(0x8003D39Cu, 0x8003D3C4u);
+constexpr int kUnattachedWords = words(0x8003D3C8u, 0x8003D43Cu);
+constexpr int kReturnWords = words(0x8003D488u, 0x8003D4B8u);
+static_assert(kFirstHalfWords ==
+              kParentWords + kRemovalWords + kTurnWords + kPositionWords + kProductWords + kParentAnglesWords);
+static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
+static_assert(kSecondHalfWords == kPartTurnWords + kPositionWords + kProductWords + kPartAnglesWords);
+static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
+// The copies of the conversion lie as 0x8003A9F8's do.
+static_assert(kParentAnglesWords + kYTurnSharedStores ==
+              pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total);
+static_assert(kPartAnglesWords == pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total);
+static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kPartSelectWords + kDetachWords +
+                  kRecoveryWords + kSecondHalfWords + kUnattachedWords + kDrawWords + kReturnWords ==
+              1097);
+
+// How a half turns the local pose: the y rotation's call with the words
+// before it, the position's factor, the product's call, the conversion.
+struct turn_steps {
+  u32 at_turn;
+  int turn_moves;
+  u32 k_pos, at_product;
+  angle_steps angles;
+  const pose_maths::world_angle_conversions* conversions;
+};
+
 // The local pose turned by the y rotation built at `turn` for `y`, placed at
 // the three words at `origin`, then the world angles worked out.
-bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, u32 at_turn, u32 k_pos, u32 at_product, const angle_steps& s) {
-  if (!gx::call4(kRotYXZ, at_turn, 0, u32(y), 0, turn)) return false;
-  g::pc(at_turn + 8);
-  const fs k = g::rdf(k_pos);
+bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, const turn_steps& t) {
+  if (!gx::call_args(kRotYXZ, t.at_turn, t.turn_moves, 0, u32(y), 0, turn)) return false;
+  g::pc(t.at_turn + 8);
+  const fs k = g::rdf(t.k_pos);
+  g::charge(kPositionLead);
   for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, turn, j, k, origin + 4 * j)));
-  if (!gx::call_args(kMatrixProduct, at_product, 3, turn, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
-  return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, s);
+  if (!gx::call_args(kMatrixProduct, t.at_product, 3, turn, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
+    return false;
+  return matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, t.angles, kAngleCharges, *t.conversions);
 }
+
+// The part angle recovery's words between its calls, by their addresses
+// (0x8003CA84-CE84): before the first call 22 words, between the calls 35,
+// 29, 41 and 101, after the last 19, the conversion that ends it. Each
+// conversion 19 words, of which both sides 11 and each side 4 of its own
+// (an estimate of the sides' words): the solver charges the 15 that one
+// runs, and the 4 of the side each of the five conversions leaves out are
+// declared here. The rest, an estimate of the steps' words: the y angle's
+// clear and the four tests 12, case 1's x and arguments 12 and its jump to
+// the end 2, case 2's x, arguments, z and jump 11, case 3's z arguments 5,
+// its x arguments 20 and its y vectors 80 (the arctangent step's two moves
+// apart from each).
+constexpr int kRecoveryConv = 15, kRecoverySideWords = 4;
+constexpr object_math::angle_solver::charges kRecoveryCharges{
+    .entry = 12, .pole = 14, .upright = 11, .general = 5, .x_args = 20, .y_args = 80, .conv = kRecoveryConv};
+static_assert(kRecoveryCharges.entry + kRecoveryCharges.pole + kRecoveryCharges.upright + kRecoveryCharges.general +
+                  kRecoveryCharges.x_args + kRecoveryCharges.y_args + 5 * (4 + kRecoveryConv + kRecoverySideWords) ==
+              kRecoveryWords);
 
 // The angles of a part record's matrix, read as the rotation the other
 // builder makes (its middle row gives x and z, its first row against the
@@ -41,68 +108,99 @@ bool part_angles(u32 q, u32 out) {
                               0x8003CE34u,
                               false,
                               true};
-  s.charge = {8, 0, 0, 0, 10, 50, 8};
+  s.charge = kRecoveryCharges;
   s.entry_pc = 0x8003CA84u;
+  gx::skips(5 * kRecoverySideWords);  // the side each conversion leaves out
   return object_math::matrix_angles(q, s, out, out + 2, out + 4);
 }
 
+// The whole step; false while an unwind passes. Each path declares the
+// blocks it does not run as it leaves them.
 bool pose(u32 rec, u32 sp) {
   const entry_result e = entry_phase(rec, kYTurnPose);
   if (e == ENTRY_UNWOUND) return false;
-  if (e == ENTRY_RELEASED) return true;
+  if (e == ENTRY_RELEASED) {
+    // The release exit's jump to the return.
+    gx::skips(kChoiceWords + kFirstHalfWords + kPartSelectWords + kDetachWords + kRecoveryWords + kSecondHalfWords +
+              kUnattachedWords + kDrawWords);
+    return true;
+  }
   g::pc(0x8003C440u);
   bool detached = false;
   switch (choose_path(rec)) {
     case object_pool::CARRIED_BY_NONE:
+      // Both halves, the selection, the detach path and the recovery.
+      gx::skips(kFirstHalfWords + kPartSelectWords + kDetachWords + kRecoveryWords + kSecondHalfWords);
       g::pc(0x8003D3C8u);
       unattached_pose(rec);
       break;
     case object_pool::CARRIED_BY_PARENT: {
+      // The selection and the recovery, and the unattached pose.
+      gx::skips(kPartSelectWords + kRecoveryWords + kUnattachedWords);
       g::pc(0x8003C460u);
       const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-      g::charge(12);
+      g::charge(kParentWords + kRemovalWords);  // the parent's address and its removal test
       if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
         detached = true;
+        gx::skips(kFirstHalfWords - kParentWords - kRemovalWords + kSecondHalfWords);  // the rest of both halves
         break;
       }
+      gx::skips(kDetachWords + kSecondHalfWords - kYTurnSharedStores);  // the detach path, the second half
       if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + OBJ_WORLD_ANGLES + 2), parent + OBJ_WORLD_POS,
-                       0x8003C4ACu, 0x802BFE80u, 0x8003C638u,
-                       {.k_vertical_y = 0x802BFE84u,
-                        .k_y = 0x802BFE90u,
-                        .k_x = 0x802BFE9Cu,
-                        .k_z = 0x802BFEA8u,
-                        .at_vertical_y = 0x8003C6A0u,
-                        .at_y = 0x8003C6F4u,
-                        .at_x = 0x8003C7C0u,
-                        .at_z = 0x8003C958u,
-                        .lengths = pose_maths::kXRootGuardedLengthsTested}))
+                       {.at_turn = 0x8003C4ACu,
+                        .turn_moves = kTurnWords - 2,
+                        .k_pos = 0x802BFE80u,
+                        .at_product = 0x8003C638u,
+                        .angles = {.k_vertical_y = 0x802BFE84u,
+                                   .k_y = 0x802BFE90u,
+                                   .k_x = 0x802BFE9Cu,
+                                   .k_z = 0x802BFEA8u,
+                                   .at_vertical_y = 0x8003C6A0u,
+                                   .at_y = 0x8003C6F4u,
+                                   .at_x = 0x8003C7C0u,
+                                   .at_z = 0x8003C958u,
+                                   .lengths = pose_maths::kXRootGuardedLengthsTested},
+                        .conversions = &kParentConversions}))
         return false;
       break;
     }
     case object_pool::CARRIED_BY_PART: {
+      gx::skips(kFirstHalfWords + kUnattachedWords);  // the first half, the unattached pose
       g::pc(0x8003C98Cu);
       const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
       const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-      g::charge(20);
-      if ((g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(part + REC_KIND) != KIND_PART) {
+      g::charge(kPartIndexWords + kRemovalWords);  // both addresses, the parent's removal test
+      if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
         detached = true;
+        gx::skips(kKindTestWords + kRecoveryWords + kSecondHalfWords);  // the kind test and the pose
         break;
       }
+      g::charge(kKindTestWords);
+      if (g::rds16(part + REC_KIND) != KIND_PART) {
+        detached = true;
+        gx::skips(kRecoveryWords + kSecondHalfWords);  // the pose
+        break;
+      }
+      gx::skips(kDetachWords);  // the branch over the detach path
       if (!part_angles(part + PART_MATRIX, sp + kPartAngles)) return false;
       g::pc(0x8003CE88u);
       // The carrier's position is taken from the words at +204 of the part
       // record, as the game does, not from its part_pos.
-      if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + OBJ_WORLD_POS, 0x8003CE98u,
-                       0x802BFEF0u, 0x8003D024u,
-                       {.k_vertical_y = 0x802BFEF4u,
-                        .k_y = 0x802BFF00u,
-                        .k_x = 0x802BFF0Cu,
-                        .k_z = 0x802BFF18u,
-                        .at_vertical_y = 0x8003D08Cu,
-                        .at_y = 0x8003D104u,
-                        .at_x = 0x8003D1D8u,
-                        .at_z = 0x8003D370u,
-                        .lengths = pose_maths::kRootsPlainLengthsUntested}))
+      if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + OBJ_WORLD_POS,
+                       {.at_turn = 0x8003CE98u,
+                        .turn_moves = kPartTurnWords - 2,
+                        .k_pos = 0x802BFEF0u,
+                        .at_product = 0x8003D024u,
+                        .angles = {.k_vertical_y = 0x802BFEF4u,
+                                   .k_y = 0x802BFF00u,
+                                   .k_x = 0x802BFF0Cu,
+                                   .k_z = 0x802BFF18u,
+                                   .at_vertical_y = 0x8003D08Cu,
+                                   .at_y = 0x8003D104u,
+                                   .at_x = 0x8003D1D8u,
+                                   .at_z = 0x8003D370u,
+                                   .lengths = pose_maths::kRootsPlainLengthsUntested},
+                        .conversions = &kPartConversions}))
         return false;
       break;
     }

@@ -151,23 +151,39 @@ struct world_angle_charges {
   gx::required<int> conv, conv_high;
 };
 
+// The four angle conversions of one routine's copy, each with its own words
+// (`charge` on both of its sides, `split_charge` on the split's side,
+// `plain_charge` on the plain side): for a copy whose conversions differ,
+// where a conversion's sides end in store sequences of their own.
+struct world_angle_conversions {
+  conversion_cost pole, y, x, z;
+};
+// The same conversion four times, as `conv`/`conv_high` charge it.
+constexpr world_angle_conversions uniform_conversions(const world_angle_charges& c) {
+  const conversion_cost k{.charge = c.conv, .split_charge = c.conv_high, .plain_charge = 0};
+  return {.pole = k, .y = k, .x = k, .z = k};
+}
+
 // The words of the step's parts as one routine's copy charges them, each
 // part with the words of every way through it: an arctangent call's two
 // moves and its jal pair, an angle conversion its plain charge and its
-// split's. `angle` is one call with its conversion; `pole` the pole's y
-// after the pole test; `general` everything the general path can run after
-// it (y, the upright test and shortcut, x and z); `total` the whole step,
-// which a routine's path that leaves the step out declares left out.
+// split's. `angle` is one call with its conversion (the y angle's, where the
+// conversions differ); `pole` the pole's y after the pole test; `general`
+// everything the general path can run after it (y, the upright test and
+// shortcut, x and z); `total` the whole step, which a routine's path that
+// leaves the step out declares left out.
 struct world_angle_word_counts {
   int angle, pole, upright, x, z_tail, z, general, total;
 };
-constexpr world_angle_word_counts world_angle_words(const world_angle_charges& c) {
-  const int angle = 2 + 2 + c.conv + c.conv_high;
-  const int z_tail = c.z_args + angle + c.z_tail;
+constexpr int conversion_words(const conversion_cost& k) { return 2 + 2 + k.charge + k.split_charge + k.plain_charge; }
+constexpr world_angle_word_counts world_angle_words_each(const world_angle_charges& c,
+                                                         const world_angle_conversions& k) {
+  const int angle = conversion_words(k.y);
+  const int z_tail = c.z_args + conversion_words(k.z) + c.z_tail;
   const int z = c.z_vectors + c.z_second + z_tail;
-  const int x = c.x_args + angle;
+  const int x = c.x_args + conversion_words(k.x);
   const int upright = c.upright_second + c.upright;
-  const int pole = c.pole + angle + c.pole_tail;
+  const int pole = c.pole + conversion_words(k.pole) + c.pole_tail;
   const int general = c.y_args + angle + c.upright_test + upright + x + z;
   return {.angle = angle,
           .pole = pole,
@@ -177,6 +193,9 @@ constexpr world_angle_word_counts world_angle_words(const world_angle_charges& c
           .z = z,
           .general = general,
           .total = c.entry + pole + general};
+}
+constexpr world_angle_word_counts world_angle_words(const world_angle_charges& c) {
+  return world_angle_words_each(c, uniform_conversions(c));
 }
 
 // The guest pcs of the steps that can report an FP exception, for a
@@ -218,6 +237,9 @@ struct world_angle_step {
 // The steps for one routine; false while an unwind passes (the angles
 // stored so far stay).
 [[nodiscard]] bool world_angles(const world_angle_step& s);
+// The same steps, each angle conversion charged by its own words in `k`
+// (the step's `conv` and `conv_high` are not read).
+[[nodiscard]] bool world_angles_each(const world_angle_step& s, const world_angle_conversions& k);
 // The words of the whole step for one routine's copy (world_angle_words'
 // total): what a path of the routine that does not run this copy declares
 // left out.

@@ -6,14 +6,14 @@
 
 namespace pose_maths {
 
-bool world_angles(const world_angle_step& s) {
+bool world_angles(const world_angle_step& s) { return world_angles_each(s, uniform_conversions(s.charge)); }
+
+bool world_angles_each(const world_angle_step& s, const world_angle_conversions& k) {
   const world_angle_charges& c = s.charge;
   // The matrix is read again after every call: an interrupt may rewrite it.
   auto m = [&s](int i) { return s32(g::rds16(s.matrix + 2u * u32(i))); };
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
-  auto angle = [&c](u32 triple) {
-    return u16(angle_word(g::f(0), triple, {.charge = c.conv, .split_charge = c.conv_high, .plain_charge = 0}));
-  };
+  auto angle = [](u32 triple, const conversion_cost& cost) { return u16(angle_word(g::f(0), triple, cost)); };
   const fs zero = fs::of_bits(0);
   auto at = [&s](u32 pc) {
     if (pc != 0) g::pc(pc);
@@ -25,7 +25,7 @@ bool world_angles(const world_angle_step& s) {
   // A tested length not above 0 ends the step (z stays 0).
   auto flat = [&zero](fs v, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
-  const world_angle_word_counts w = world_angle_words(c);
+  const world_angle_word_counts w = world_angle_words_each(c, k);
 
   at(s.pcs.entry);
   g::wr16(s.angles + 4, 0);
@@ -39,7 +39,7 @@ bool world_angles(const world_angle_step& s) {
     g::charge(c.pole);
     if (!arctan(-m2, fm(0), s.pole_site)) return false;
     g::pc(s.pole_site + 8);
-    g::wr16(s.angles + 2, angle(s.pole_triple));
+    g::wr16(s.angles + 2, angle(s.pole_triple, k.pole));
     g::charge(c.pole_tail);
     gx::skips(w.general);  // the pole: y, the upright test, x and z left out
     return true;
@@ -52,7 +52,7 @@ bool world_angles(const world_angle_step& s) {
     g::charge(c.y_args);
     if (!arctan(m6, fm(8), s.y_site)) return false;
     g::pc(s.y_site + 8);
-    g::wr16(s.angles + 2, angle(s.y_triple));
+    g::wr16(s.angles + 2, angle(s.y_triple, k.y));
   }
   g::charge(c.upright_test);
   if ((g::rd16(s.matrix + 6) | g::rd16(s.matrix + 10)) == 0) {
@@ -82,7 +82,7 @@ bool world_angles(const world_angle_step& s) {
     g::charge(c.x_args);
     if (!arctan(-m7, len, s.x_site)) return false;
     g::pc(s.x_site + 8);
-    g::wr16(s.angles, angle(s.x_triple));
+    g::wr16(s.angles, angle(s.x_triple, k.x));
   }
 
   // z: the first row along u = (m8, 0, -m6) and along w = the third row x u.
@@ -142,7 +142,7 @@ bool world_angles(const world_angle_step& s) {
   if (!arctan(y, x, s.z_site)) return false;
   g::pc(s.z_site + 8);
   const u32 z_at = s.z_slot != 0 ? g::rd32(s.z_slot) : s.angles + 4;
-  g::wr16(z_at, angle(s.z_triple));
+  g::wr16(z_at, angle(s.z_triple, k.z));
   g::charge(c.z_tail);
   return true;
 }

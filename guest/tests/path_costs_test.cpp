@@ -335,6 +335,16 @@ const row kPaths[] = {
      paused_parent_ended},
     {0x8003A9F8u, 11 + 3 + 5 + 8 + 20 + 5 + 4 + 33 + 14 + 13, exact, 2, "paused, a part record of kind 1: detached",
      paused_part_not_a_part},
+    // The twin draws nothing: its return follows the detach path. The
+    // y-turn handler's blocks lie as the base routine's, the parent's
+    // address 11 and removal test 5 (0x8003C460-C49C), the part's selection
+    // 29 (0x8003C98C-C9FC), the detach path 33 (0x8003CA00-A80).
+    {0x8003B6ECu, 11 + 3 + 5 + 6 + 11 + 5 + 33 + 13, exact, 1, "paused, the parent ended: detached",
+     paused_parent_ended},
+    {0x8003C398u, 11 + 3 + 5 + 6 + 11 + 5 + 33 + 14 + 13, exact, 2, "paused, the parent ended: detached",
+     paused_parent_ended},
+    {0x8003C398u, 11 + 3 + 5 + 8 + 20 + 5 + 4 + 33 + 14 + 13, exact, 2, "paused, a part record of kind 1: detached",
+     paused_part_not_a_part},
 };
 
 // Routines with decisions, each on the path the fixture takes; none loops

@@ -327,6 +327,69 @@ TEST_F(WorldAnglesTest, EveryWayAccountsForTheWordsItsCallersName) {
   gx::left_out_seen = g_check_seen;
 }
 
+// A copy whose four conversions differ: each conversion charges its own
+// words on both sides and on the side it takes, and declares the other
+// side's left out, so that every way through still accounts for the words
+// its callers name.
+TEST_F(WorldAnglesTest, EachConversionChargesItsOwnSides) {
+  world_angle_step s = step();
+  s.charge = kDistinctCharges;
+  s.charge.conv = 0;
+  s.charge.conv_high = 0;
+  const pose_maths::world_angle_conversions each{.pole = {.charge = 4, .split_charge = 40, .plain_charge = 400},
+                                                 .y = {.charge = 6, .split_charge = 60, .plain_charge = 600},
+                                                 .x = {.charge = 8, .split_charge = 80, .plain_charge = 800},
+                                                 .z = {.charge = 9, .split_charge = 90, .plain_charge = 900}};
+  // angle (y) 4 + 666; pole 10 + 448 + 100; x 7 + 892; z 70 + 700 + (7000 +
+  // 1003 + 11); general 1000 + 670 + 3 + 330 + 899 + 8784; the whole step
+  // 1 + 558 + 11686.
+  constexpr int kTotal = 12245;
+  const pose_maths::world_angle_word_counts w = pose_maths::world_angle_words_each(s.charge, each);
+  EXPECT_EQ(w.angle, 670);
+  EXPECT_EQ(w.pole, 558);
+  EXPECT_EQ(w.x, 899);
+  EXPECT_EQ(w.z, 8784);
+  EXPECT_EQ(w.general, 11686);
+  EXPECT_EQ(w.total, kTotal);
+  constexpr s32 kCall = 2 + 2 + 2;  // the two moves, the call, the stub's return
+  constexpr s32 kProducts = 3 * 4;  // the z vectors' four products
+  struct row {
+    const char* what;
+    std::array<s16, 9> m;
+    bool y_split;  // the y angle reaches its triple's split
+    size_t calls;
+    s32 want;
+  };
+  const row rows[] = {
+      {"pole, plain", {1, 2, 3, 4, 5, 6, 0, 7, 0}, false, 1, 1 + 10 + kCall + 404 + 100},
+      {"upright, plain", {1, 2, 3, 0, 5, 0, 1, 7, 1}, false, 1, 1 + 1000 + kCall + 606 + 3 + 30 + 300},
+      {"upright, y split", {1, 2, 3, 0, 5, 0, 1, 7, 1}, true, 1, 1 + 1000 + kCall + 66 + 3 + 30 + 300},
+      {"m4 not above 0",
+       {1, 2, 3, 0, -5, 0, 1, 7, 1},
+       false,
+       3,
+       1 + 1000 + kCall + 606 + 3 + 30 + 7 + kCall + 808 + 70 + kProducts + 700 + 7000 + kCall + 909 + 11},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    g_check_seen = gx::left_out_seen;
+    gx::left_out_seen = declared_seen;
+    matrix(r.m);
+    if (r.y_split) pokef(kTriples + 12 + 8, 20.0f);
+    g_declared = 0;
+    const s32 before = kq_budget;
+    kq_pc = 0x80040F00u;
+    ASSERT_TRUE(pose_maths::world_angles_each(s, each));
+    EXPECT_EQ(seen.size(), r.calls);
+    EXPECT_EQ(before - kq_budget, r.want);
+    const s32 words = before - kq_budget - 2 * s32(seen.size()) - (r.calls == 3 ? kProducts : 0);
+    EXPECT_EQ(words + g_declared, kTotal);
+    gx::left_out_seen = g_check_seen;
+    TearDown();
+  }
+}
+
 TEST_F(WorldAnglesTest, ZAddressKeptInTheStackWordAcrossTheLastCall) {
   matrix({100, 200, 300, 5, 0, 0, 3072, 1000, 4096});
   world_angle_step s = step();
