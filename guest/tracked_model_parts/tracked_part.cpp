@@ -119,7 +119,7 @@ bool body(u32 part, u32 sp) {
   }
   if (phase == 1) {
     g::pc(0x800DD92Cu);
-    if (!open_track(part, root, sp + kSlotLength, 0x800DD94Cu)) return false;
+    if (!open_track(part, root, sp + kSlotLength, 0x800DD94Cu, {.choice = 5, .mirrored = 0, .moves = 4})) return false;
   }
   g::pc(0x800DD954u);
   g::charge(3);
