@@ -163,7 +163,7 @@ choice_end choose_target(u32 part, u32 root, u32 find_site, const aim_words& w, 
   g::charge(w.lookup_answer);
   if (n < 0) {
     gx::skips(w.object_record + w.object_none + w.object_done);  // the record's test and the target point
-    *key = n;  // the lookup's negative result, stored as it is
+    *key = n;                                                    // the lookup's negative result, stored as it is
     return CHOICE_NONE;
   }
   // An index outside the pool names no record: the lookup's none.
@@ -324,7 +324,7 @@ bool draw(u32 part, u32 root, const draw_sites& s) {
   g::r(g::A2, part + PART_MATRIX);
   g::charge(s.alt_test);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-    g::charge(s.alt_words - 2);  // its jal pair charged by the call
+    g::charge(s.alt_words - 2);                           // its jal pair charged by the call
     gx::skips(s.lit_test + s.lit_words + s.plain_words);  // the other builders
     return g::call(kModelPacketAlt, s.alt);
   }
@@ -334,10 +334,10 @@ bool draw(u32 part, u32 root, const draw_sites& s) {
     g::r(g::A3, u32(kDrawLitA));
     g::wr32(g::r(g::SP) + 16, u32(kDrawLitB));
     g::charge(s.lit_words - 2);  // its jal pair charged by the call
-    gx::skips(s.plain_words);  // the third builder
+    gx::skips(s.plain_words);    // the third builder
     return g::call(kModelPacketThird, s.lit);
   }
-  gx::skips(s.lit_words);  // the second builder
+  gx::skips(s.lit_words);        // the second builder
   g::charge(s.plain_words - 2);  // its jal pair charged by the call
   return g::call(kModelPacket, s.plain);
 }

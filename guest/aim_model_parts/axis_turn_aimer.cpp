@@ -122,7 +122,7 @@ bool draw_matrix(u32 part, u32 sp) {
   const bool weighted = !g::eq(w, fzero());
   if (weighted) g::charge(kRefTest);
   if (!weighted || ref < 0) {
-    if (!weighted) gx::skips(kRefTest);  // the reference's test
+    if (!weighted) gx::skips(kRefTest);    // the reference's test
     gx::skips(kAngle + kAxis + kProduct);  // the aimed matrix
     g::pc(0x800DB8CCu);
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));

@@ -274,7 +274,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   g::pc(0x8005E860u);
   const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
   g::charge(6);
-  step_weight(part, up, kRise, kWeightLimit, kFall, {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
+  step_weight(part, up, kRise, kWeightLimit, kFall,
+              {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
 }
 
 // A 16-bit turn angle from a float, the threshold `wrap` subtracted (and

@@ -38,8 +38,8 @@ struct player_way {
 };
 constexpr int player_way_words(const player_way& w) {
   const auto player = [](const player_test& p) { return p.side + p.in_play + p.key + p.match; };
-  return w.mask + w.status + w.key_test + w.any_keys + w.own_keys + player(w.first) + player(w.second) +
-         w.sole_test + w.sole_clear + w.answer_test;
+  return w.mask + w.status + w.key_test + w.any_keys + w.own_keys + player(w.first) + player(w.second) + w.sole_test +
+         w.sole_clear + w.answer_test;
 }
 s32 admitted_player(u32 root, const player_way& w);
 

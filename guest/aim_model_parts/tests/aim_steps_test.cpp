@@ -475,8 +475,8 @@ TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
   // An object root's start, a part root's; a pass that finds its part, one
   // past a kind-1 record, one past a part of another track, a foreign kind's.
   constexpr s32 kObjectStart = 13 + 5, kPartStart = 13 + 3 + 11;
-  constexpr s32 kFound = 2 + 17 + 19 + 23 + 31, kPastObject = 2 + 17 + 19 + 37,
-                kPastPart = 2 + 17 + 19 + 23 + 31 + 37, kForeign = 2 + 17 + 19 + 23 + 29;
+  constexpr s32 kFound = 2 + 17 + 19 + 23 + 31, kPastObject = 2 + 17 + 19 + 37, kPastPart = 2 + 17 + 19 + 23 + 31 + 37,
+                kForeign = 2 + 17 + 19 + 23 + 29;
   constexpr s32 kEnd = 2, kStop = 2 + 17;
   struct search_case {
     const char* what;
@@ -489,7 +489,13 @@ TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
       {"root outside the pool", 400, 1, 0, {{40, 2, 0, 4}}, 4, -2, 0},
       {"found on the first pass", 20, 1, 0, {{40, 2, 0, 4}}, 4, 40, kObjectStart + kFound},
       {"past a kind-1 record", 20, 1, 0, {{40, 1, 0, 4}, {41, 2, 0, 4}}, 4, 41, kObjectStart + kPastObject + kFound},
-      {"track 0 compared like any other", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 0, 0}}, 0, 41,
+      {"track 0 compared like any other",
+       20,
+       1,
+       0,
+       {{40, 2, 0, 3}, {41, 2, 0, 0}},
+       0,
+       41,
        kObjectStart + kPastPart + kFound},
       {"the end marker after one part", 20, 1, 0, {{40, 2, 0, 3}}, 4, -2, kObjectStart + kPastPart + kEnd},
       {"the stop bit", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 1, 4}}, 4, -2, kObjectStart + kPastPart + kStop},
