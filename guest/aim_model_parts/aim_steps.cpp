@@ -79,7 +79,7 @@ frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) 
     gx::skips(kEvaluate + kPose);  // the evaluation and the pose
     return FRAME_POSED;
   }
-  if (!eval_track(part, root, s.eval)) return FRAME_UNWIND;
+  if (!eval_track(part, root, {.site = s.eval, .moves = 5})) return FRAME_UNWIND;
   g::charge(kMirrorTest);
   if (pose_maths::mirror_track(part, root))
     g::charge(kMirror - kMirrorTest);

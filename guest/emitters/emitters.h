@@ -82,6 +82,75 @@ inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 
+// ---- the stretches of the range ------------------------------------------------------------------
+// The routine's range in the stretches its description gives by address:
+// the phases, the two variants of the linked pose with the part side's tests
+// between them and the break after them, and each kind block. A call
+// accounts for every word of the stretches it enters (run, or left out by a
+// decision it takes there); the exit declares every stretch it did not enter
+// left out.
+enum stretch_id : u32 {
+  ST_GATES,
+  ST_LINK,
+  ST_SPAWN,
+  ST_POSE,
+  ST_PARENT,
+  ST_PART_TESTS,
+  ST_PART,
+  ST_BREAK,
+  ST_PLACEMENT,
+  ST_SCATTER,
+  ST_PAD,
+  ST_ORIENTED,
+  ST_BILLBOARD,
+  ST_GROUP1,  // levels 1 to 4 follow
+  ST_GROUP_END = ST_GROUP1 + 4,
+  ST_FIRST_WORD,
+  ST_DISTANCE,
+  ST_FINISH,
+  ST_EXIT,
+  ST_COUNT,
+};
+struct stretch_range {
+  u32 first, past;
+};
+inline constexpr stretch_range kStretches[ST_COUNT] = {
+    {kEmitter, kLinkSelect},
+    {kLinkSelect, kSpawn},
+    {kSpawn, 0x8006AA40u},
+    {0x8006AA40u, 0x8006AAC0u},
+    {0x8006AAC0u, 0x8006AFC0u},
+    {0x8006AFC0u, 0x8006B068u},
+    {0x8006B068u, 0x8006B594u},
+    {0x8006B594u, kPlacement},
+    {kPlacement, kLevelScatter},
+    {kLevelScatter, kOrientedPad},
+    {kOrientedPad, kOriented},
+    {kOriented, kBillboard},
+    {kBillboard, kGroup1},
+    {kGroup1, kGroup1 + kGroupStride},
+    {kGroup1 + kGroupStride, kGroup1 + 2 * kGroupStride},
+    {kGroup1 + 2 * kGroupStride, kGroup1 + 3 * kGroupStride},
+    {kGroup1 + 3 * kGroupStride, kGroupEnd},
+    {kGroupEnd, kFirstWord},
+    {kFirstWord, kByDistance},
+    {kByDistance, kKindFinish},
+    {kKindFinish, kExit},
+    {kExit, kEmitterLast + 4},
+};
+constexpr int stretch_words(u32 id) { return int((kStretches[id].past - kStretches[id].first) / 4u); }
+constexpr int words_between(u32 first, u32 past) { return int((past - first) / 4u); }
+static_assert([] {
+  int n = 0;
+  for (u32 i = 0; i < ST_COUNT; ++i) n += stretch_words(i);
+  return n;
+}() == 2090);
+
+// The stretches the running call has entered (a bit each), set by each
+// stretch as the call reaches it and read by the exit.
+inline u32 stretches_entered = 0;
+inline void enter(u32 id) { stretches_entered |= 1u << id; }
+
 // Steps of the routine, each continuing it to its exit; they read the
 // registers that carry the routine's state (s1 emitter, s5 kind, s7 new
 // record, fp link index) and return at once when an unwind passes through.

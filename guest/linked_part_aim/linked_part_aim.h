@@ -108,10 +108,22 @@ struct open_words {
   gx::required<int> choice, mirrored, moves;
 };
 [[nodiscard]] bool open_track(u32 part, u32 owner, u32 scratch, u32 site, const open_words& w);
-// The track evaluated at the owner's frame into the local pose, then mirrored.
-[[nodiscard]] bool eval_track(u32 part, u32 owner, u32 site);
-// `declares`: the unmirrored path declares the negations' words left out.
-void mirror_pose(u32 part, u32 owner, bool declares);
+// The track evaluated at the owner's frame into the local pose: the call at
+// `site`, with `moves` words charged before its jal pair (the frame's load
+// and the argument moves that the routine's evaluation step holds; the others
+// lie in the words before it).
+struct track_eval {
+  gx::required<u32> site;
+  gx::required<int> moves;
+};
+[[nodiscard]] bool eval_track(u32 part, u32 owner, const track_eval& e);
+// The mirror of the evaluated pose: `test` words for the mirror bit's test,
+// `negations` for the three negations, which the unmirrored path declares
+// left out.
+struct mirror_words {
+  gx::required<int> test, negations;
+};
+void mirror_pose(u32 part, u32 owner, const mirror_words& w);
 // The parent frame's matrix and position: the owner's when the parent is the owner.
 u32 parent_matrix(u32 part, u32 owner, u32 parent);
 u32 parent_position(u32 part, u32 owner, u32 parent);

@@ -37,18 +37,18 @@ bool open_track(u32 part, u32 owner, u32 scratch, u32 site, const open_words& w)
   return g::call(kTrackOpen, site);
 }
 
-bool eval_track(u32 part, u32 owner, u32 site) {
+bool eval_track(u32 part, u32 owner, const track_eval& e) {
   const s32 frame = g::rds16(owner + OBJ_TRACK_FRAME);
-  g::charge(1);
-  return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET, part + PART_ANGLES);
+  return gx::call_args(kTrackEval, e.site, e.moves, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET,
+                       part + PART_ANGLES);
 }
 
-void mirror_pose(u32 part, u32 owner, bool declares) {
-  g::charge(3);
+void mirror_pose(u32 part, u32 owner, const mirror_words& w) {
+  g::charge(w.test);
   if (pose_maths::mirror_track(part, owner))
-    g::charge(9);
-  else if (declares)
-    gx::skips(9);  // the three negations
+    g::charge(w.negations);
+  else
+    gx::skips(w.negations);  // the three negations
 }
 
 static bool parent_is_owner(u32 part) { return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER); }
@@ -110,8 +110,8 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   } else {
     gx::skips(kOpen);
   }
-  if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
-  mirror_pose(part, owner, true);
+  if (!eval_track(part, owner, {.site = s.eval, .moves = 5})) return FRAME_UNWIND;
+  mirror_pose(part, owner, {.test = 3, .negations = 9});
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
   g::charge(6);
   world_position(part, pm, pp, scale);

@@ -161,8 +161,11 @@ inline bool inside_rectangle(const fs w[3], u32 block) {
     const fs l = length2(block, off);
     const fs m = fb(block, off + 12) * l;
     g::charge(18);
-    if (g::lt(s, m)) return false;
-    if (g::lt(l, s)) return false;
+    // Outside an edge: the second edge's words left out after the first's.
+    if (g::lt(s, m) || g::lt(l, s)) {
+      if (e == 0) gx::skips(18);
+      return false;
+    }
   }
   return true;
 }
@@ -170,10 +173,16 @@ inline bool inside_rectangle(const fs w[3], u32 block) {
 inline bool inside_right_triangle(const fs w[3], u32 block) {
   const fs su = dot(w, block, FB_EDGE1);
   g::charge(8);
-  if (g::lt(su, zero())) return false;
+  if (g::lt(su, zero())) {
+    gx::skips(8 + 20);  // the second fraction and the sum left out
+    return false;
+  }
   const fs sv = dot(w, block, FB_EDGE2);
   g::charge(8);
-  if (g::lt(sv, zero())) return false;
+  if (g::lt(sv, zero())) {
+    gx::skips(20);  // the sum left out
+    return false;
+  }
   const fs lu = length2(block, FB_EDGE1);
   const fs lv = length2(block, FB_EDGE2);
   const fs a = lv * su;

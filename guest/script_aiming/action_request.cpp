@@ -63,7 +63,7 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
 // request's stores 16, the argument block 12 and the queue's call 6.
 GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   using namespace object_pool;
-  constexpr int kCodeTest = 3, kBadCode = 4 + 3 + 2, kFiled = kRequestPartWords + 16 + 12 + 6;
+  constexpr int kCodeTest = 3, kBadCode = 4 + 3 + 2, kFiled = kFiledWords;
   gx::frame fr(48, 40);
   const u32 b = g::r(g::A0);
   const u32 pt = g::r(g::A1);

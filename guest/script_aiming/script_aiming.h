@@ -108,6 +108,9 @@ s32 request_part();
 // action code `y`, the object id) queued as the table-coded message whatever
 // the search found. False when an unwind passes through the queue call.
 [[nodiscard]] bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site);
+// Its words on every path: the search, the request's stores 16, the
+// argument block 12 and the queue's four moves and pair.
+constexpr int kFiledWords = kRequestPartWords + 16 + 12 + 6;
 
 // Queues a link message with no completion routine; false when an unwind
 // passes through. `refused` tells whether the queue answered negative.

@@ -19,13 +19,95 @@ using prog::kNoEntriesText;
 using prog::kRandomByteB;  // v0 = 0..255 from the counter source
 constexpr u32 kFrame = 104;
 
+using gx::words;
+
+// The words of the routine by the sections its description gives; within a
+// section the words of each step are an estimate, and the words the named
+// steps leave short of the section are charged with its first step, which
+// every path through the section runs.
+//
+// The entry and the choice of player, 0x800BEE8C-0x800BF0E0 (150): the
+// frame, the two moves and the flag word's test 12; the mode's test 2, the
+// selection from the object flags 6 or from the mode 6, its test for none
+// 2; the test for both bits 2; three copies of the eligibility test (both
+// bits: slot A's and slot B's, one bit: its own), 16 a player; the ties of
+// both bits 10 with the slot draw's pair; the player choice 8 with the
+// player draw's pair; the test for no player 2.
+constexpr int kEntry = 12, kModeTest = 2, kSelection = 6, kNoneTest = 2, kBothTest = 2, kPlayerTest = 16;
+constexpr int kMask = 2 * kPlayerTest, kTies = 10, kChoice = 8, kPair = 2, kNoPlayerTest = 2;
+static_assert(kEntry + kModeTest + 2 * kSelection + kNoneTest + kBothTest + 3 * kMask + kTies + kPair + kChoice +
+                      kPair + kNoPlayerTest ==
+                  words(0x800BEE8Cu, 0x800BF0E0u),
+              "the entry and the choice of player");
+// The slot source: the own slot word's test 4, the linked index's test 3,
+// the linked block's slot word and its test 4.
+constexpr int kOwnSlot = 4, kLinkedIndex = 3, kLinkedSlot = 4, kSource = kOwnSlot + kLinkedIndex + kLinkedSlot;
+// An entry's pick: the product's extra cycles apart, its index and entry 6,
+// the action request's four moves and pair.
+constexpr int kPick = 6 + 4 + kPair, kEmpty = 1 + kPair;
+// No player chosen, 0x800BF0E4-0x800BF284 (105): the slot source, the empty
+// decision's call, the draw's pair, the first count's test 4, the empty
+// decision's second call, the pick; with the common exits of the outcome-0
+// section, after a pick 0x800BF498-0x800BF4A8 and after the empty decision
+// 0x800BF4E4-0x800BF4F0 (which exit each path takes is an estimate).
+constexpr int kCountTest = 4;
+constexpr int kNoPlayer = words(0x800BF0E4u, 0x800BF284u);
+constexpr int kNoPlayerRest = kNoPlayer - (kSource + kEmpty + kPair + kCountTest + kEmpty + kPick);
+constexpr int kPickExit = words(0x800BF498u, 0x800BF4A8u), kEmptyExit = words(0x800BF4E4u, 0x800BF4F0u);
+// The outcome draw, 0x800BF288-0x800BF340 (47): the counter draw's pair,
+// the chances 6, the scaling 10 (left out for a chance of 127), the
+// outcome's tests 8.
+constexpr int kChances = 6, kScale = 10, kOutcomeTests = 8;
+constexpr int kDraw = words(0x800BF288u, 0x800BF340u);
+constexpr int kDrawRest = kDraw - (kPair + kChances + kScale + kOutcomeTests);
+// Outcome 0, 0x800BF344-0x800BF4F0 (108, the two common exits among them):
+// the player index 2, the slot source, the second list and counts 8, the
+// empty decision's call, the second count's test 3, the draw's pair, the
+// pick, or the near aim's two moves and pair and the action request's four
+// and pair.
+constexpr int kPlayerIndex = 2, kSecondList = 8, kSecondTest = 3, kNearAim = 2 + kPair + 4 + kPair;
+constexpr int kOutcome0 = words(0x800BF344u, 0x800BF4F0u);
+constexpr int kOutcome0Rest = kOutcome0 - kPickExit - kEmptyExit -
+                              (kPlayerIndex + kSource + kSecondList + kEmpty + kSecondTest + kPair + kPick + kNearAim);
+// Outcome 1, 0x800BF4F4-0x800BF7E0 (188): the aim point's two moves and
+// pair and the cabinet index's test 4, then one of the two inline requests
+// (this cabinet's player 0x800BF53C-0x800BF68C, the other's
+// 0x800BF690-0x800BF7E0), each the request's filing and its own set-up.
+constexpr int kAimPoint = 2 + kPair, kCabinetTest = 4;
+constexpr int kOutcome1Head = words(0x800BF4F4u, 0x800BF538u);
+constexpr int kOwnCopy1 = words(0x800BF53Cu, 0x800BF68Cu), kOtherCopy1 = words(0x800BF690u, 0x800BF7E0u);
+// Outcome 2, 0x800BF7E4-0x800BFEC4 (441): the player's record and the pose
+// bit's test, its first stretch 0x800BF7E4-0x800BF844; with the pose bit
+// set, the cabinet index's test and one of the inline requests with the
+// pose position (0x800BF848-0x800BF9E4, or 0x800BF9E8-0x800BFC00 with the
+// flag bit's choice); with it clear, the aim point and the cabinet index's
+// test 0x800BFC04-0x800BFC48 and one of the inline requests
+// (0x800BFC4C-0x800BFD64, 0x800BFD68-0x800BFE7C), both taken to run on into
+// the words after them, 0x800BFE80-0x800BFEC4 (an estimate).
+constexpr int kOutcome2Head = words(0x800BF7E4u, 0x800BF844u);
+constexpr int kOwnPose = words(0x800BF848u, 0x800BF9E4u), kOtherPose = words(0x800BF9E8u, 0x800BFC00u);
+constexpr int kNearHead = words(0x800BFC04u, 0x800BFC48u);
+constexpr int kOwnNear = words(0x800BFC4Cu, 0x800BFD64u), kOtherNear = words(0x800BFD68u, 0x800BFE7Cu);
+constexpr int kNearTail = words(0x800BFE80u, 0x800BFEC4u);
+// The return, 0x800BFEC8-0x800BFEF0: v0, the seven reloads and sp, then the
+// return's pair, which is the caller's call.
+constexpr int kReturn = words(0x800BFEC8u, 0x800BFEF0u);
+constexpr int kChoicePart = words(0x800BEE8Cu, 0x800BF0E0u), kOutcome1 = words(0x800BF4F4u, 0x800BF7E0u);
+constexpr int kOutcome2 = words(0x800BF7E4u, 0x800BFEC4u);
+static_assert(kChoicePart + kNoPlayer + kDraw + kOutcome0 + kOutcome1 + kOutcome2 + kReturn == 1050, "the routine");
+static_assert(kOutcome1 == kOutcome1Head + kOwnCopy1 + kOtherCopy1, "outcome 1's stretches");
+static_assert(kOutcome2 == kOutcome2Head + kOwnPose + kOtherPose + kNearHead + kOwnNear + kOtherNear + kNearTail,
+              "outcome 2's stretches");
+// The words of outcome 0 that are not its common exits.
+constexpr int kOutcome0Own = kOutcome0 - kPickExit - kEmptyExit;
+
 // Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit 1 player 1.
 u32 eligible(u32 b, u32 bit) {
   const u32 need = bit | player_record::kPlayerBit | player_record::kOpenToShotsBit;
   u32 mask = 0;
   for (u32 p = 0; p < 2; ++p) {
     const u32 rec = player_record::record(p);
-    g::charge(8);
+    g::charge(kPlayerTest);
     if ((g::rd32(rec + PR_FLAGS) & need) == need &&
         g::rds16(rec + player_record::PR_POOL_INDEX) == g::rds16(b + in_block(OBJ_BOUND_INDEX)))
       mask |= 1u << p;
@@ -36,13 +118,19 @@ u32 eligible(u32 b, u32 bit) {
 // The block whose slot (A when `slot_a`) is used, or 0 when none has a table.
 u32 slot_source(u32 b, bool slot_a) {
   const u32 off = slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B);
-  g::charge(4);
-  if (g::rd32(b + off) != 0xFFFFFFFFu) return b;
+  g::charge(kOwnSlot);
+  if (g::rd32(b + off) != 0xFFFFFFFFu) {
+    gx::skips(kLinkedIndex + kLinkedSlot);
+    return b;
+  }
   const s16 linked = g::rds16(b + in_block(OBJ_BOUND_INDEX));
-  g::charge(3);
-  if (!object_pool::in_pool(linked)) return 0;  // no linked record: an index outside the pool
+  g::charge(kLinkedIndex);
+  if (!object_pool::in_pool(linked)) {  // no linked record: an index outside the pool
+    gx::skips(kLinkedSlot);
+    return 0;
+  }
   const u32 other = object_pool::record(linked) + REC_BLOCK;
-  g::charge(4);
+  g::charge(kLinkedSlot);
   return g::rd32(other + off) != 0xFFFFFFFFu ? other : 0;
 }
 
@@ -52,8 +140,22 @@ bool pick_entry(u32 b, u32 list, u32 n, u32 r, u32 site) {
   gx::host_multiplies(1);
   g::charge(3 * 1);
   const u32 e = list + 16u * k;
-  g::charge(6);
+  g::charge(kPick - 4 - kPair);
   return gx::call4(kActionRequest, site, b, e, u32(s32(g::rds16(e + 14))), 0);
+}
+
+// One inline request of outcomes 1 and 2: the copy's own set-up (its words
+// less the filing's), then the filing.
+struct request_copy {
+  int words;
+  u32 point;
+  u32 er, em, x, y;
+  u32 args;
+  u32 site;
+};
+bool inline_request(u32 b, const request_copy& c) {
+  g::charge(c.words - kFiledWords);
+  return file_action(b, c.point, c.er, c.em, c.x, c.y, c.args, c.site);
 }
 
 }  // namespace
@@ -73,87 +175,118 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     g::pc(0x800BFEC8u);
     g::r(g::V0, result);
     for (int i = 0; i < 6; ++i) fr.restore(saved[i], 72u + 4u * u32(i));
-    g::charge(10);
+    g::charge(kReturn - kPair);
     fr.pop();
     g::ret();
   };
   g::pc(0x800BEEB0u);
-  g::charge(12);
-  if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) return finish();
+  g::charge(kEntry);
+  if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
+    gx::skips(0x800BEE8Cu + 4u * kEntry, 0x800BFEC4u);  // all but the return
+    return finish();
+  }
 
   // The player selection: from the mode, or from the object flags.
   u32 s = 0;
+  g::charge(kModeTest + kSelection + kNoneTest);
+  gx::skips(kSelection);  // the other way to the selection
   if (mode & 0xFFFFFFFCu) {
     const u16 of = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
     s = ((of & DRAWF_TARGET_1) ? kSlotA : 0u) | ((of & DRAWF_TARGET_2) ? kSlotB : 0u);
   } else {
     s = ((mode & 1u) ? kSlotA : 0u) | ((mode & 2u) ? kSlotB : 0u);
   }
-  g::charge(10);
-  if (s == 0) return finish();
+  if (s == 0) {
+    constexpr u32 kAfterNone = 0x800BEE8Cu + 4u * u32(kEntry + kModeTest + 2 * kSelection + kNoneTest);
+    gx::skips(kAfterNone, 0x800BFEC4u);
+    return finish();
+  }
 
   u32 players = 0;
+  g::charge(kBothTest);
   if (s == (kSlotA | kSlotB)) {
+    gx::skips(kMask);  // the one bit's copy
     const u32 ma = eligible(b, kSlotA);
     const u32 mb = eligible(b, kSlotB);
     if (ma != 0 && mb != 0) {
       if (!g::call(prog::kRandomByte, 0x800BEFD0u)) return;
       s = (g::r(g::V0) & 1u) ? kSlotA : kSlotB;
-    } else if (ma != 0) {
-      s = kSlotA;
-    } else if (mb != 0) {
-      s = kSlotB;
+    } else {
+      gx::skips(kPair);  // the slot draw
+      if (ma != 0) {
+        s = kSlotA;
+      } else if (mb != 0) {
+        s = kSlotB;
+      }
     }
     players = (ma == 0 && mb == 0) ? 0u : (s == kSlotA ? ma : mb);
-    g::charge(8);
+    g::charge(kTies);
   } else {
+    gx::skips(2 * kMask + kTies + kPair);  // both bits' copies and their ties
     players = eligible(b, s);
   }
   g::r(g::S1, s);
 
+  g::charge(kChoice);
   if (players == 3) {
     if (!g::call(prog::kRandomByte, 0x800BF050u)) return;
     result = (g::r(g::V0) & 1u) ? 1u : 2u;
   } else {
+    gx::skips(kPair);  // the player draw
     result = players;
   }
   g::r(g::S5, result);
-  g::charge(6);
+  g::charge(kNoPlayerTest);
 
   const bool slot_a = (s & kSlotA) != 0;
   if (result == 0) {
     // No player: an entry of the slot's first list.
+    gx::skips(0x800BF288u, 0x800BF340u);  // the outcome draw
+    gx::skips(kOutcome0Own);
+    gx::skips(0x800BF4F4u, 0x800BFEC4u);  // outcomes 1 and 2
+    g::charge(kNoPlayerRest);
     const u32 src = slot_source(b, slot_a);
     if (src == 0) {
       if (!gx::call1(kEmptyDecision, 0x800BF0F8u, kNoEntriesText)) return;
+      gx::skips(kPair + kCountTest + kEmpty + kPick + kPickExit);
+      g::charge(kEmptyExit);
       return finish();
     }
+    gx::skips(kEmpty);
     if (!g::call(prog::kRandomByte, 0x800BF1C0u)) return;
     const u32 r = g::r(g::V0);
     const u32 c1 = g::rd8(src + (slot_a ? 252u : 253u));
-    g::charge(4);
+    g::charge(kCountTest);
     if (c1 == 0) {
       if (!gx::call1(kEmptyDecision, 0x800BF1E0u, kNoEntriesText)) return;
+      gx::skips(kPick + kPickExit);
+      g::charge(kEmptyExit);
       return finish();
     }
+    gx::skips(kEmpty + kEmptyExit);
     if (!pick_entry(b, g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))), c1, r,
                     0x800BF270u))
       return;
+    g::charge(kPickExit);
     return finish();
   }
+  gx::skips(0x800BF0E4u, 0x800BF284u);  // no player chosen
 
   // The outcome draw.
+  g::charge(kDrawRest);
   if (!g::call(kRandomByteB, 0x800BF290u)) return;
   g::pc(0x800BF298u);
   const s32 a = s32(~g::r(g::V0) & 0x7Fu);
   s32 h = s32((code >> 8) & 0x7Fu);
-  g::charge(6);
+  g::charge(kChances);
   if (h < 127) {
     const u32 k = g::rd8(kLinkSetting) & 7u;
     g::pc(0x800BF2C8u);
     const g::fs f = g::fs::cvt(h) * g::rdf(kChanceScales + 4u * k);
     h = g::fs::trunc(f);
-    g::charge(10);
+    g::charge(kScale);
+  } else {
+    gx::skips(kScale);
   }
   const s32 l = s32(code & 0x7Fu);
   int outcome = 0;
@@ -162,12 +295,14 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   } else if (l + h > 0 && l + h >= a) {
     outcome = 1;
   }
-  g::charge(8);
+  g::charge(kOutcomeTests);
   const u32 p = result - 1u;
   const u32 player = player_record::record(p);
 
   if (outcome == 0) {
+    gx::skips(0x800BF4F4u, 0x800BFEC4u);  // outcomes 1 and 2
     g::r(g::S4, p);
+    g::charge(kOutcome0Rest + kPlayerIndex);
     // An entry of the slot's second list, or a point near the player.
     const u32 src = slot_source(b, slot_a);
     u32 c2 = 0, list = 0;
@@ -175,42 +310,90 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
       const u32 c1 = g::rd8(src + (slot_a ? 252u : 253u));
       c2 = g::rd8(src + (slot_a ? 254u : 255u));
       list = g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))) + 16u * c1;
-      g::charge(8);
+      g::charge(kSecondList);
+      gx::skips(kEmpty);
     } else {
+      gx::skips(kSecondList);
       if (!gx::call1(kEmptyDecision, 0x800BF3A0u, kNoEntriesText)) return;
     }
+    g::charge(kSecondTest);
     if (c2 > 0) {
+      gx::skips(kNearAim + kEmptyExit);
       if (!g::call(prog::kRandomByte, 0x800BF420u)) return;
       if (!pick_entry(b, list, c2, g::r(g::V0), 0x800BF48Cu)) return;
+      g::charge(kPickExit);
     } else {
+      gx::skips(kPair + kPick + kPickExit);
       if (!gx::call2(kAimNear, 0x800BF4B4u, player, sp + 16)) return;
       if (!gx::call4(kActionRequest, 0x800BF4D4u, b, sp + 16, 0, 0)) return;
+      g::charge(kEmptyExit);
     }
+    return finish();
+  }
+  gx::skips(kOutcome0);  // outcome 0, its common exits among them
+
+  if (outcome == 1) {
+    // Outcome 1: a point near the player.
+    gx::skips(0x800BF7E4u, 0x800BFEC4u);  // outcome 2
+    g::charge(kOutcome1Head - kAimPoint - kCabinetTest);
+    if (!gx::call2(kAimClose, 0x800BF504u, player, sp + 32)) return;
+    const bool own = p == g::rd32(player_record::kLocalIndex);
+    g::charge(kCabinetTest);
+    gx::skips(own ? kOtherCopy1 : kOwnCopy1);
+    if (!inline_request(b, {.words = own ? kOwnCopy1 : kOtherCopy1,
+                            .point = sp + 32,
+                            .er = 1,
+                            .em = 1,
+                            .x = own ? 1u : 6u,
+                            .y = own ? 6u : 1u,
+                            .args = sp + 48,
+                            .site = own ? 0x800BF680u : 0x800BF7D0u}))
+      return;
     return finish();
   }
 
-  // Outcomes 1 and 2: aimed at the player.
+  // Outcome 2: the player's pose position, or as outcome 1 without it.
+  gx::skips(0x800BF4F4u, 0x800BF7E0u);  // outcome 1
   g::pc(0x800BF7E4u);
-  const bool pose = outcome == 2 && (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
-  g::charge(outcome == 2 ? 5 : 0);
+  const bool pose = (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
+  g::charge(kOutcome2Head);
   if (!pose) {
-    const u32 point = outcome == 1 ? sp + 32 : sp + 16;
-    const u32 args = outcome == 1 ? sp + 48 : sp + 32;
-    if (!gx::call2(kAimClose, outcome == 1 ? 0x800BF504u : 0x800BFC3Cu, player, point)) return;
+    gx::skips(0x800BF848u, 0x800BFC00u);  // the pose position's requests
+    g::charge(kNearHead - kAimPoint - kCabinetTest);
+    if (!gx::call2(kAimClose, 0x800BFC3Cu, player, sp + 16)) return;
     const bool own = p == g::rd32(player_record::kLocalIndex);
-    g::charge(4);
-    const u32 site = outcome == 1 ? (own ? 0x800BF680u : 0x800BF7D0u) : (own ? 0x800BFD54u : 0x800BFE6Cu);
-    if (!file_action(b, point, 1, 1, own ? 1u : 6u, own ? 6u : 1u, args, site)) return;
+    g::charge(kCabinetTest);
+    gx::skips(own ? kOtherNear : kOwnNear);
+    if (!inline_request(b, {.words = (own ? kOwnNear : kOtherNear) + kNearTail,
+                            .point = sp + 16,
+                            .er = 1,
+                            .em = 1,
+                            .x = own ? 1u : 6u,
+                            .y = own ? 6u : 1u,
+                            .args = sp + 32,
+                            .site = own ? 0x800BFD54u : 0x800BFE6Cu}))
+      return;
     return finish();
   }
+  gx::skips(0x800BFC04u, 0x800BFEC4u);  // the near point's requests
   const bool own = p == g::rd32(player_record::kLocalIndex);
   u32 x = 2, y = 4;
   if (!own) {
+    gx::skips(kOwnPose);
     const bool linked = (g::rd32(player + PR_FLAGS) & player_record::kLinkDrivenBit) != 0;
     x = linked ? 4u : 3u;
     y = linked ? 2u : 4u;
+  } else {
+    gx::skips(kOtherPose);
   }
-  g::charge(8);
-  if (!file_action(b, player + 60u, 3u + p, 4u - p, x, y, sp + 16, own ? 0x800BF9D4u : 0x800BFBF0u)) return;
+  if (!inline_request(b, {.words = own ? kOwnPose : kOtherPose,
+                          .point = player + 60u,
+                          .er = 3u + p,
+                          .em = 4u - p,
+                          .x = x,
+                          .y = y,
+                          .args = sp + 16,
+                          .site = own ? 0x800BF9D4u : 0x800BFBF0u}))
+    return;
   finish();
 }

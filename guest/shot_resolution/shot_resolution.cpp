@@ -15,6 +15,118 @@ enum class next { cont, done, unwind };  // go on / return (v0 set) / an unwind 
 
 const int kSaved[10] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7, g::FP, g::RA};
 
+using gx::words;
+
+// The words of the routine by the call sites and phase bounds that its
+// description gives: the words between two sites are the sites' distance;
+// how they fall among the steps between them is an estimate, said beside
+// each. First phase, 0x80084598-0x800849AC (262 words): to the world
+// search's delay slot 39 (the prologue 14, the length and the first stores
+// 20, the three moves and the pair); then the
+// code's store in the delay slot of its test and the store again (left out
+// on a hit) 3, the first index and its test 4 and the walk's set-up 5 (an
+// estimate).
+constexpr int kHead = words(0x80084598u, 0x80084630u), kWorldTest = 3, kFirstIndex = 4, kWalkSetUp = 5;
+constexpr u32 kWalkHead = 0x80084598u + 4u * u32(kHead + kWorldTest + kFirstIndex + kWalkSetUp);
+constexpr int kPhase1 = words(0x80084598u, 0x800849ACu);
+constexpr int kWalkPass = words(kWalkHead, 0x800849ACu);
+// One pass of the walk, an estimate but for the words between the sites:
+// the record by shifts, its flags and kind 8; the model flag's test 3 and
+// the kinds' tests 6; the kind-2 model test to its pair's delay slot (its
+// owner by shifts and flag test 13, the stack words and arguments 6, the
+// pair) and the jump over the kind-1 test 2; the kind-1 model test (its flag
+// test 5, the stack words and arguments 6, the pair); the hit code's test 3
+// and the callback's word and test 3 with its pair (its moves in the delay
+// slots); the nearer test 5; the nearest hit's copy with the jump to the
+// next index 12; the candidate flag's test 3, the kinds' tests 6; a kind-2
+// candidate (its owner by shifts and flag test 14, the depth key 24, its
+// test 3, the entry 5, the jump 2), a kind-1 (its flag test 4, the same 34),
+// a kind-12 (the depth key, its test, the entry); the next index with the
+// branch-likely back 4, whose delay slot the leaving pass leaves out.
+constexpr int kRec = 8, kModelFlag = 3, kModelKinds = 6;
+constexpr int kModelCall = 6 + 2, kModel2 = words(kWalkHead + 4u * 17u, 0x800846F8u), kModel2Jump = 2;
+constexpr int kModel2Test = kModel2 - kModelCall;
+constexpr int kModel1 = words(0x80084704u, 0x8008473Cu), kModel1Test = kModel1 - kModelCall;
+constexpr int kCodeTest = 3, kCallback = 3 + 2, kNearer = 5, kKeep = 12;
+constexpr int kModelPart = kModelKinds + kModel2 + kModel2Jump + kModel1 + kCodeTest + kCallback + kNearer + kKeep;
+constexpr int kDepth = 24, kKeyTest = 3, kEntry = 5, kCandJump = 2;
+constexpr int kCandFlag = 3, kCandKinds = 6, kCand2Test = 14, kCand1Test = 4;
+constexpr int kCandBody = kDepth + kKeyTest + kEntry;
+constexpr int kCand2 = kCand2Test + kCandBody + kCandJump, kCand1 = kCand1Test + kCandBody + kCandJump,
+              kCand12 = kCandBody;
+constexpr int kNext = 4;
+static_assert(kModel2Test == 13, "the kind-2 model test ends at its pair's delay slot");
+static_assert(words(kWalkHead + 4u * u32(kRec + kModelFlag + kModelKinds + kModel2 + kModel2Jump), 0x8008475Cu) ==
+                  kModel1 + kCodeTest + kCallback,
+              "the callback's pair at its site");
+static_assert(kRec + kModelFlag + kModelPart + kCandFlag + kCandKinds + kCand2 + kCand1 + kCand12 + kNext == kWalkPass,
+              "the walk's pass fills its words");
+
+// Second phase, 0x800849B0-0x80084EB4 (322 words): the count's test 2, the
+// sort's two moves and pair; then the first entry's set-up 7 (an estimate).
+// One pass, to its branch back's delay slot: the entry's record by shifts,
+// its key's copy and the kind's tests 25 (an estimate); per kind, the
+// hit-test word's test and arguments with their pair, to the site's delay
+// slot; the hit code's test 3 and the distance test 26, the anchor and
+// the response entry with its arguments, the response's pair, to the site;
+// the response halfword (with the side quadrant) to the hit sequence's pair;
+// the hit byte and high byte (kind 2 with its jump to the answer 8, kind 1
+// 6); the answer's silent test, the flag word and message arguments with the
+// queue's pair 14; the pass test 3 and the return with v0 = 1, 3; kind 12:
+// the silent test, the flag word, the payload and the message with its pair
+// 18, the player action's move and pair 3, the jump back to the pass test 1;
+// the entry's end 4 (an estimate but where the sites bound it).
+constexpr int kPhase2 = words(0x800849B0u, 0x80084EB4u);
+constexpr int kCountTest = 2, kSortCall = 2 + 2, kFirstEntry = 7;
+constexpr int kEntryPass = words(0x800849E4u, 0x80084EB4u);
+constexpr int kEntryHead = 25, kTestWord = 3;
+constexpr int kK2Test = words(0x80084A48u, 0x80084A64u), kK2Answer = words(0x80084A68u, 0x80084B74u);
+constexpr int kK2Seq = words(0x80084B78u, 0x80084BACu), kK2End = 8;
+constexpr int kK1Test = words(0x80084BD0u, 0x80084C0Cu), kK1Answer = words(0x80084C10u, 0x80084CF0u);
+constexpr int kK1Seq = words(0x80084CF4u, 0x80084D00u), kK1End = 6;
+constexpr int kMessage = words(0x80084D04u, 0x80084D50u) - kK1End, kSilentTest = 3;
+constexpr int kPassTest = 3, kDone = 3;
+constexpr int kK12Test = words(0x80084D6Cu, 0x80084D88u), kK12Answer = words(0x80084D8Cu, 0x80084E4Cu);
+constexpr int kK12Message = words(0x80084E50u, 0x80084E94u), kK12Action = words(0x80084E98u, 0x80084EA0u), kK12Back = 1;
+constexpr int kEntryEnd = 4;
+constexpr int kDistance = 26, kPair = 2, kResponse = 8;
+constexpr int kK2 = kK2Test + kK2Answer + kK2Seq + kK2End, kK1 = kK1Test + kK1Answer + kK1Seq + kK1End;
+constexpr int kK12 = kK12Test + kK12Answer + kK12Message + kK12Action + kK12Back;
+static_assert(0x800849B0u + 4u * u32(kCountTest + kSortCall + kFirstEntry) == 0x800849E4u, "the pass's first word");
+static_assert(0x800849E4u + 4u * u32(kEntryHead) == 0x80084A48u, "the kind-2 test word");
+static_assert(0x80084A48u + 4u * u32(kK2) == 0x80084BD0u, "the kind-1 test word");
+static_assert(words(0x80084D54u, 0x80084D68u) == kPassTest + kDone, "the pass test and the return");
+static_assert(kEntryHead + kK2 + kK1 + kMessage + kPassTest + kDone + kK12 + kEntryEnd == kEntryPass,
+              "the entry pass fills its words");
+
+// Third phase, 0x80084EB8-0x800850D8 (137 words): the nearest distance's
+// test 5 and the record's 3; a record's kind and anchor (its tests 6, kind
+// 1 4, kind 2 by shifts 10), the code map 16, the hit nibble, entry and
+// arguments 12, the pair, to the response's site; the response halfword
+// with its side quadrant and the hit sequence's pair; the hit byte and high
+// byte 6, the silent test 3, the flag word 4 and the message arguments 5
+// with its pair and the return's jump 2; the silent cue's move, pair and
+// return's jump; a world hit's tests 8, the effect's direction and arguments
+// 8 with the spawner's pair, the code's reload 1, the cue's moves 2 and pair
+// and v0 := 0; the epilogue, 14 with the return (estimates but for the
+// words between the sites).
+constexpr int kNoHitTest = 5, kRecordTest = 3, kKindTests = 6, kAnchor1 = 4, kAnchor2 = 10, kCodeMap = 16;
+constexpr int kOutcomeResponse =
+    words(0x80084EB8u, 0x80084F9Cu) - kNoHitTest - kRecordTest - kKindTests - kAnchor1 - kAnchor2 - kCodeMap - kPair;
+constexpr int kOutcomeSeq = words(0x80084FA0u, 0x80084FD4u), kHitBytes = 6, kFlagWord = 4, kMessageArgs = 5;
+constexpr int kOutcomeMessage = words(0x80084FD8u, 0x8008502Cu), kSilentCue = words(0x80085030u, 0x80085040u);
+constexpr int kWorldTests = 8, kEffect = 8 + kPair, kReload = 1, kWorldCue = 2 + kPair + 1;
+constexpr int kWorld = words(0x80085044u, 0x800850A0u);
+constexpr int kEpilogue = words(0x800850A4u, 0x800850D8u);
+constexpr int kPhase3 = words(0x80084EB8u, 0x800850D8u);
+static_assert(kOutcomeResponse == 12, "the record's response at its site");
+static_assert(kOutcomeMessage == kHitBytes + kSilentTest + kFlagWord + kMessageArgs + kPair + 2, "the message");
+static_assert(kWorld == kWorldTests + kEffect + kReload + kWorldCue, "the world hit");
+static_assert(kPhase1 + kPhase2 + kPhase3 == 721, "the routine's words");
+// The words of the third phase before the epilogue, all of which a return
+// from the candidate pass leaves out.
+constexpr int kOutcome = kPhase3 - kEpilogue;
+
 fs dir(u32 i) { return g::rdf(g::r(g::S5) + 4 * i); }
 fs zero() { return fs::of_bits(0); }
 
@@ -27,22 +139,30 @@ u8 quadrant(u32 angle, u32 anchor) {
 
 // The anchor's response halfword and hit byte after the response routine
 // (v0 holds its result): side quadrant when asked, the hit sequence value,
-// the high byte. False while an unwind passes.
-bool record_response(u32 anchor, bool with_quadrant, u32 site) {
+// the high byte; `before` and `after` the words of each side of the hit
+// sequence's pair in the caller's copy. False while an unwind passes.
+struct response_copy {
+  bool with_quadrant;
+  int before;
+  int after;
+  u32 site;
+};
+bool record_response(u32 anchor, const response_copy& c) {
   const u32 v0 = g::r(g::V0);
   g::wr16(anchor + OBJ_HIT_RESPONSE, u16(v0));
-  const u8 q = with_quadrant ? quadrant(v0, anchor) : 0;
+  const u8 q = c.with_quadrant ? quadrant(v0, anchor) : 0;
   g::wr8(anchor + OBJ_ACTION_SETUP, u8(g::rd8(anchor + OBJ_ACTION_SETUP) | q));
-  g::charge(12);
-  if (!g::call(kHitSequence, site)) return false;
+  g::charge(c.before);
+  if (!g::call(kHitSequence, c.site)) return false;
   // The anchor lives in a kept register across the call.
   g::wr8(anchor + OBJ_ACTION_SETUP, u8(g::rd8(anchor + OBJ_ACTION_SETUP) | u8(g::r(g::V0))));
   g::wr8(anchor + OBJ_ACTION_SETUP_B, u8(g::rd16(anchor + OBJ_HIT_RESPONSE) >> 8));
-  g::charge(8);
+  g::charge(c.after);
   return true;
 }
 
-// The response routine of entry `j` with (point, direction, record, anchor).
+// The response routine of entry `j` with (point, direction, record, anchor):
+// the entry's word and the four moves, then the pointer call.
 bool respond(u32 j, u32 point, u32 rec, u32 anchor, u32 site) {
   g::pc(site - 8);
   const u32 routine = g::rd32(kResponses + 4 * j);
@@ -50,15 +170,147 @@ bool respond(u32 j, u32 point, u32 rec, u32 anchor, u32 site) {
   g::r(g::A1, g::r(g::S5));
   g::r(g::A2, rec);
   g::r(g::A3, anchor);
-  g::charge(8);
+  g::charge(kResponse);
   g::pc(site);
   return g::call_ptr(routine);
 }
 
+// Message 0x1E for the anchor: its flag word and the message's arguments.
 bool queue_object_hit(u32 anchor, u32 site) {
   g::wr32(anchor + OBJ_STATE_FLAGS, g::rd32(anchor + OBJ_STATE_FLAGS) | 0x00010000u);
-  g::charge(4);
-  return gx::call4(kQueueMessage, site, kEncodeObjectHit, anchor + OBJ_STATE_FLAGS, 0, kHitMessageFlags);
+  g::charge(kFlagWord);
+  return gx::call_args(kQueueMessage, site, kMessageArgs, kEncodeObjectHit, anchor + OBJ_STATE_FLAGS, 0,
+                       kHitMessageFlags);
+}
+
+// The depth key of the candidate at `pos` and its entry when it lies ahead.
+void list_candidate(u32 pos) {
+  const u32 o = g::r(g::S3);
+  fs k = dir(0) * fs::cvt(s32(g::rd32(pos) - g::rd32(o)));
+  k = k + dir(1) * fs::cvt(s32(g::rd32(pos + 4) - g::rd32(o + 4)));
+  k = k + dir(2) * fs::cvt(s32(g::rd32(pos + 8) - g::rd32(o + 8)));
+  g::charge(kDepth + kKeyTest);
+  if (g::lt(k, g::f(20))) {
+    gx::skips(kEntry);
+    return;
+  }
+  const u32 e = g::r(g::S4);
+  g::wrf(e, k);
+  g::wr32(e + 4, g::r(g::S2));
+  g::r(g::S4, e + 8);
+  g::r(g::S6, g::r(g::S6) + 1);
+  g::charge(kEntry);
+}
+
+// The model test of a model-tested record with its stack words and
+// arguments (each kind has its own copy). False while an unwind passes.
+bool model_call(u32 sp, u32 rec, u32 model, u32 pos, u32 mat, u32 site) {
+  g::r(g::S1, rec);
+  g::wr32(sp + 16, g::r(g::S5));
+  g::wr32(sp + 20, g::r(g::S7));
+  g::charge(2);
+  return gx::call4(kModelRayTest, site, model, pos, mat, g::r(g::S3));
+}
+
+// After either kind's model test: the hit code's test, the callback and the
+// nearest hit's copy.
+next model_join(u32 sp, u32 cb_word) {
+  g::r(g::S0, g::r(g::V0));
+  const u32 code = g::r(g::S0);
+  g::charge(kCodeTest);
+  if (code == 0) {
+    gx::skips(kCallback + kNearer + kKeep);
+    return next::cont;
+  }
+  const u32 cb = g::rd32(cb_word);
+  g::charge(kCallback - kPair);
+  if (cb != 0) {
+    g::pc(0x80084750u);
+    g::r(g::A0, code);
+    g::r(g::A1, sp + F_SCRATCH);
+    g::pc(0x80084758u);
+    if (!g::call_ptr(cb)) return next::unwind;
+  } else {
+    gx::skips(kPair);
+  }
+  g::charge(kNearer);
+  if (g::rds32(sp + F_SCRATCH + 12) < g::rds32(sp + F_NEAREST + 12)) {
+    g::wr32(sp + F_NEAREST_CODE, g::r(g::S0));
+    g::wr32(sp + F_NEAREST_REC, g::r(g::S1));
+    for (u32 i = 0; i < 16; i += 4) g::wr32(sp + F_NEAREST + i, g::rd32(sp + F_SCRATCH + i));
+    g::charge(kKeep);
+  } else {
+    gx::skips(kKeep);
+  }
+  return next::cont;
+}
+
+// A model-tested record: kind 1 or 2, each passed over when it does not
+// take shots.
+next model_record(u32 sp, u32 rec, s16 kind) {
+  constexpr int kJoin = kCodeTest + kCallback + kNearer + kKeep;
+  g::charge(kModelKinds);
+  if (kind == 1) {
+    gx::skips(kModel2 + kModel2Jump);
+    g::charge(kModel1Test);
+    if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS) {
+      gx::skips(kModelCall + kJoin);
+      return next::cont;
+    }
+    if (!model_call(sp, rec, u32(s32(g::rds16(rec + OBJ_MODEL))), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX,
+                    0x80084738u))
+      return next::unwind;
+    return model_join(sp, rec + OBJ_HIT_TEST);
+  }
+  if (kind != 2) {
+    gx::skips(kModel2 + kModel2Jump + kModel1 + kJoin);
+    return next::cont;
+  }
+  g::charge(kModel2Test);
+  // A part whose owner lies outside the pool hangs on nothing: no shot test.
+  if (!object_pool::in_pool(g::rds16(rec + PART_OWNER)) ||
+      (g::rd16(object_pool::record(g::rds16(rec + PART_OWNER)) + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) {
+    gx::skips(kModelCall + kModel2Jump + kModel1 + kJoin);
+    return next::cont;
+  }
+  if (!model_call(sp, rec, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, rec + PART_MATRIX, 0x800846F4u))
+    return next::unwind;
+  g::charge(kModel2Jump);  // over the kind-1 copy to the shared code
+  gx::skips(kModel1);
+  return model_join(sp, rec + PART_HIT_TEST);
+}
+
+// A candidate record: kind 2 (its owner's flag), kind 1 (its own) or kind
+// 12, each with its copy of the depth key and entry.
+void candidate_record(u32 rec, s16 kind) {
+  g::charge(kCandKinds);
+  if (kind == 2) {
+    gx::skips(kCand1 + kCand12);
+    g::charge(kCand2Test);
+    // A part whose owner lies outside the pool hangs on nothing: no candidate.
+    const s32 o = g::rds16(rec + PART_OWNER);
+    const u32 p = object_pool::in_pool(o) ? object_pool::record(o) : 0;
+    if (p == 0 || (g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) {
+      gx::skips(kCandBody + kCandJump);
+      return;
+    }
+    list_candidate(rec + PART_POS);
+    g::charge(kCandJump);
+  } else if (kind == 1) {
+    gx::skips(kCand2 + kCand12);
+    g::charge(kCand1Test);
+    if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS) {
+      gx::skips(kCandBody + kCandJump);
+      return;
+    }
+    list_candidate(rec + OBJ_WORLD_POS);
+    g::charge(kCandJump);
+  } else if (kind == 12) {
+    gx::skips(kCand2 + kCand1);
+    list_candidate(rec + FLIGHT_POS);
+  } else {
+    gx::skips(kCand2 + kCand1 + kCand12);
+  }
 }
 
 // First phase: ray length, world models, model-tested records, candidates.
@@ -73,10 +325,17 @@ next first_phase(u32 sp, bool* to_outcome) {
   g::charge(20);
   if (!gx::call3(kWorldModels, 0x8008462Cu, g::r(g::S3), g::r(g::S5), sp + F_NEAREST)) return next::unwind;
   g::wr32(sp + F_NEAREST_CODE, g::r(g::V0));
-  if (g::r(g::V0) == 0) g::wr32(sp + F_NEAREST + 12, u32(kNoHit));
+  if (g::r(g::V0) == 0) {
+    g::wr32(sp + F_NEAREST + 12, u32(kNoHit));
+    g::charge(kWorldTest);
+  } else {
+    g::charge(kWorldTest - 1);
+    gx::skips(1);  // the store again
+  }
   g::r(g::S2, u32(s32(object_pool::first_active())));
-  g::charge(6);
+  g::charge(kFirstIndex);
   if (g::rs(g::S2) < 0) {
+    gx::skips(kWalkSetUp + kWalkPass + kPhase2);  // the walk and the candidate pass
     *to_outcome = true;
     return next::cont;
   }
@@ -84,91 +343,32 @@ next first_phase(u32 sp, bool* to_outcome) {
   g::r(g::S7, sp + F_SCRATCH);
   g::f(20, zero());
   g::r(g::S4, kCandidates);
+  g::charge(kWalkSetUp);
   for (;;) {
     const u32 rec = object_pool::record(g::rs(g::S2));
     const u16 flags = g::rd16(rec + object_pool::REC_FLAGS);
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
-    g::charge(10);
+    g::charge(kRec + kModelFlag);
     if (flags & RECF_SHOT_MODEL) {
-      bool test = true;
-      u32 model = 0, pos = 0, mat = 0, cb_word = 0, site = 0;
-      if (kind == 1) {
-        test = !(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
-        model = u32(s32(g::rds16(rec + OBJ_MODEL))), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
-        cb_word = rec + OBJ_HIT_TEST, site = 0x80084738u;
-      } else if (kind == 2 && !object_pool::in_pool(g::rds16(rec + PART_OWNER))) {
-        test = false;  // a part whose owner lies outside the pool hangs on nothing: no shot test
-      } else if (kind == 2) {
-        const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));
-        test = !(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
-        model = u32(s32(g::rds16(rec + PART_MODEL))), pos = rec + PART_POS, mat = rec + PART_MATRIX;
-        cb_word = rec + PART_HIT_TEST, site = 0x800846F4u;
-      } else {
-        test = false;
-      }
-      g::charge(8);
-      if (test) {
-        g::r(g::S1, rec);
-        g::wr32(sp + 16, g::r(g::S5));
-        g::wr32(sp + 20, g::r(g::S7));
-        g::charge(2);
-        if (!gx::call4(kModelRayTest, site, model, pos, mat, g::r(g::S3))) return next::unwind;
-        g::r(g::S0, g::r(g::V0));
-        const u32 code = g::r(g::S0);
-        g::charge(3);
-        if (code != 0) {
-          const u32 cb = g::rd32(cb_word);
-          g::charge(3);
-          if (cb != 0) {
-            g::pc(0x80084750u);
-            g::r(g::A0, code);
-            g::r(g::A1, sp + F_SCRATCH);
-            g::pc(0x80084758u);
-            if (!g::call_ptr(cb)) return next::unwind;
-          }
-          g::charge(4);
-          if (g::rds32(sp + F_SCRATCH + 12) < g::rds32(sp + F_NEAREST + 12)) {
-            g::wr32(sp + F_NEAREST_CODE, g::r(g::S0));
-            g::wr32(sp + F_NEAREST_REC, g::r(g::S1));
-            for (u32 i = 0; i < 16; i += 4) g::wr32(sp + F_NEAREST + i, g::rd32(sp + F_SCRATCH + i));
-            g::charge(12);
-          }
-        }
-      }
-    } else if (flags & RECF_SHOT_CANDIDATE) {
-      u32 pos = 0;
-      if (kind == 2) {
-        // A part whose owner lies outside the pool hangs on nothing: no candidate.
-        const s32 o = g::rds16(rec + PART_OWNER);
-        const u32 p = object_pool::in_pool(o) ? object_pool::record(o) : 0;
-        if (p != 0 && !(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + PART_POS;
-      } else if (kind == 1) {
-        if (!(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + OBJ_WORLD_POS;
-      } else if (kind == 12) {
-        pos = rec + FLIGHT_POS;
-      }
-      g::charge(8);
-      if (pos != 0) {
-        const u32 o = g::r(g::S3);
-        fs k = dir(0) * fs::cvt(s32(g::rd32(pos) - g::rd32(o)));
-        k = k + dir(1) * fs::cvt(s32(g::rd32(pos + 4) - g::rd32(o + 4)));
-        k = k + dir(2) * fs::cvt(s32(g::rd32(pos + 8) - g::rd32(o + 8)));
-        g::charge(24);
-        if (!g::lt(k, g::f(20))) {
-          const u32 e = g::r(g::S4);
-          g::wrf(e, k);
-          g::wr32(e + 4, g::r(g::S2));
-          g::r(g::S4, e + 8);
-          g::r(g::S6, g::r(g::S6) + 1);
-          g::charge(5);
-        }
-      }
+      gx::skips(kCandFlag + kCandKinds + kCand2 + kCand1 + kCand12);
+      if (model_record(sp, rec, kind) == next::unwind) return next::unwind;
+    } else {
+      gx::skips(kModelPart);
+      g::charge(kCandFlag);
+      if (flags & RECF_SHOT_CANDIDATE)
+        candidate_record(rec, kind);
+      else
+        gx::skips(kCandKinds + kCand2 + kCand1 + kCand12);
     }
     // The next index is read only now: a callback may have changed the list.
     const u32 again = object_pool::record(g::rs(g::S2));
     g::r(g::S2, u32(s32(object_pool::next_index(again))));
-    if (g::rs(g::S2) < 0) break;
-    g::loop(4);
+    if (g::rs(g::S2) < 0) {
+      g::charge(kNext - 1);
+      gx::skips(1);  // the branch-likely's delay slot, annulled
+      break;
+    }
+    gx::loop_pass(kNext, kWalkPass);
   }
   return next::cont;
 }
@@ -185,146 +385,249 @@ bool within_nearest(u32 sp) {
   d2 = d2 + a * a;
   const fs d = g::lt(d2, g::f(20)) ? zero() : fs::sqrt(d2);
   const fs n = fs::cvt(g::rds32(sp + F_NEAREST + 12));
-  g::charge(26);
+  g::charge(kDistance);
   return g::le(d, n);
 }
 
+// The words a return with v0 = 1 from a kind-1 or kind-2 answer leaves
+// out: the kind-12 copy, the entry's end and the third phase before the
+// epilogue.
+constexpr int kAfterDone = kK12 + kEntryEnd + kOutcome;
+
 // The answer of a kind-1 or kind-2 hit after its fields: message 0x1E unless
-// silent; done (v0 = 1) unless the code lets the shot pass.
+// silent (a branch-likely whose delay slot clears the pass bit).
 next answer(u32 anchor) {
   u32 code = g::r(g::S2);
-  g::charge(3);
+  g::charge(kSilentTest);
   if (code & CODE_SILENT) {
     code &= g::r(g::S7);
     g::r(g::S2, code);
+    gx::skips(kMessage - kSilentTest);
   } else {
     if (!queue_object_hit(anchor, 0x80084D4Cu)) return next::unwind;
   }
-  g::charge(3);
-  if (g::r(g::S2) & CODE_PASS) return next::cont;
+  return next::cont;
+}
+
+// The pass test shared by all three kinds: done (v0 = 1) unless the code
+// lets the shot pass; `after` the words between it and the entry's end
+// that a passing shot leaves out.
+next pass_test(int after) {
+  g::charge(kPassTest);
+  if (g::r(g::S2) & CODE_PASS) {
+    gx::skips(kDone + after);
+    return next::cont;
+  }
   g::r(g::V0, 1);
+  g::charge(kDone);
   return next::done;
+}
+
+// A kind's hit test through its hit-test word: the word's test (`word_test`
+// words in this kind's copy), then the call with three moves, the fourth in
+// its delay slot. `called` false when the word is 0.
+struct hit_copy {
+  int word_test;
+  u32 site;
+};
+bool hit_test(u32 rec, u32 sp, u32 word, const hit_copy& c, bool* called) {
+  const u32 test = g::rd32(rec + word);
+  g::charge(c.word_test);
+  *called = test != 0;
+  if (test == 0) return true;
+  g::pc(c.site - 8);
+  g::r(g::A0, g::r(g::S3));
+  g::r(g::A1, g::r(g::S5));
+  g::r(g::A2, rec);
+  g::r(g::A3, sp + F_SCRATCH);
+  g::charge(3);
+  g::pc(c.site);
+  return g::call_ptr(test);
 }
 
 // Second phase: the candidates, nearest first.
 next candidate_pass(u32 sp) {
-  g::charge(2);
-  if (g::rs(g::S6) <= 0) return next::cont;
+  g::charge(kCountTest);
+  if (g::rs(g::S6) <= 0) {
+    gx::skips(kPhase2 - kCountTest);
+    return next::cont;
+  }
   g::r(g::S0, kCandidates);
   if (!gx::call2(kSortKeys, 0x800849C0u, g::r(g::S6), g::r(g::S0))) return next::unwind;
   g::r(g::S6, g::r(g::S6) - 1);
   g::r(g::S4, g::r(g::S0));
-  g::charge(4);
-  if (g::rs(g::S6) < 0) return next::cont;
+  g::charge(kFirstEntry);
+  if (g::rs(g::S6) < 0) {
+    gx::skips(kEntryPass);
+    return next::cont;
+  }
   g::f(20, zero());
   g::r(g::S7, 0xFFFFBFFFu);
+  constexpr int kK2Rest = kK2Answer - kCodeTest - kDistance - kResponse - kPair;
+  constexpr int kK1Rest = kK1Answer - kCodeTest - kDistance - kResponse - kPair;
+  constexpr int kK12Rest = kK12Answer - kCodeTest - kDistance - kResponse - kPair;
+  constexpr int kTail = kMessage + kPassTest + kDone + kK12;  // from the answer to the entry's end
   for (;;) {
     const u32 e = g::r(g::S4);
     const u32 rec = object_pool::record(g::rds32(e + 4));
     g::r(g::S1, rec);
     g::wr32(kDepthKey, g::rd32(e));
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
-    g::charge(12);
-    const u32 word = kind == 2    ? u32(PART_HIT_TEST)
-                     : kind == 1  ? u32(OBJ_HIT_TEST)
-                     : kind == 12 ? u32(FLIGHT_HIT_TEST)
-                                  : 0u;
-    const u32 site = kind == 2 ? 0x80084A60u : kind == 1 ? 0x80084C08u : 0x80084D84u;
-    const u32 test = word ? g::rd32(rec + word) : 0;
-    g::charge(4);
-    if (test != 0) {
-      g::pc(site - 8);
-      g::r(g::A0, g::r(g::S3));
-      g::r(g::A1, g::r(g::S5));
-      g::r(g::A2, rec);
-      g::r(g::A3, sp + F_SCRATCH);
-      g::charge(4);
-      g::pc(site);
-      if (!g::call_ptr(test)) return next::unwind;
-      g::r(g::S2, g::r(g::V0));
-      const u32 code = g::r(g::S2);
-      const bool hit = kind == 1 ? (code & 0xFFFFu) != 0 : code != 0;
-      g::charge(3);
-      if (hit && within_nearest(sp)) {
-        const u32 r = g::r(g::S1);
-        if (kind == 2) {
+    g::charge(kEntryHead);
+    if (kind == 2) {
+      bool called = false;
+      if (!hit_test(rec, sp, PART_HIT_TEST, {.word_test = kK2Test - 3 - kPair, .site = 0x80084A60u}, &called))
+        return next::unwind;
+      if (!called) {
+        gx::skips(3 + kPair + kK2Answer + kK2Seq + kK2End + kK1 + kTail);
+      } else {
+        g::r(g::S2, g::r(g::V0));
+        const u32 code = g::r(g::S2);
+        g::charge(kCodeTest);
+        if (code == 0 || !within_nearest(sp)) {
+          gx::skips(kK2Answer - kCodeTest - (code == 0 ? 0 : kDistance) + kK2Seq + kK2End + kK1 + kTail);
+        } else {
+          const u32 r = g::r(g::S1);
           const u32 anchor = object_pool::record(g::rds16(r + PART_OWNER));
           g::r(g::S0, anchor);
           g::wr8(anchor + OBJ_ACTION_SETUP, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
           if (g::rd16(anchor + OBJ_DRAW_FLAGS) & DRAWF_ODD_RESPONSE) j += 1;
-          g::charge(10);
+          g::charge(kK2Rest);
           if (!respond(j, sp + F_SCRATCH, r, anchor, 0x80084B70u)) return next::unwind;
-          if (!record_response(g::r(g::S0), true, 0x80084BA8u)) return next::unwind;
-          const next n = answer(g::r(g::S0));
-          if (n != next::cont) return n;
-        } else if (kind == 1) {
+          if (!record_response(g::r(g::S0),
+                               {.with_quadrant = true, .before = kK2Seq - kPair, .after = kK2End, .site = 0x80084BA8u}))
+            return next::unwind;
+          gx::skips(kK1);
+          if (answer(g::r(g::S0)) == next::unwind) return next::unwind;
+          const next n = pass_test(kK12);
+          if (n == next::done) {
+            gx::skips(kAfterDone);
+            return n;
+          }
+        }
+      }
+    } else if (kind == 1) {
+      gx::skips(kK2);
+      bool called = false;
+      if (!hit_test(rec, sp, OBJ_HIT_TEST, {.word_test = kK1Test - 3 - kPair, .site = 0x80084C08u}, &called))
+        return next::unwind;
+      if (!called) {
+        gx::skips(3 + kPair + kK1Answer + kK1Seq + kK1End + kTail);
+      } else {
+        g::r(g::S2, g::r(g::V0));
+        const u32 code = g::r(g::S2);
+        g::charge(kCodeTest);
+        if ((code & 0xFFFFu) == 0 || !within_nearest(sp)) {
+          gx::skips(kK1Answer - kCodeTest - ((code & 0xFFFFu) == 0 ? 0 : kDistance) + kK1Seq + kK1End + kTail);
+        } else {
+          const u32 r = g::r(g::S1);
           g::wr8(r + OBJ_ACTION_SETUP, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
           if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ODD_RESPONSE) j += 1;
-          g::charge(10);
+          g::charge(kK1Rest);
           if (!respond(j, sp + F_SCRATCH, r, r, 0x80084CECu)) return next::unwind;
-          if (!record_response(g::r(g::S1), false, 0x80084CFCu)) return next::unwind;
-          const next n = answer(g::r(g::S1));
-          if (n != next::cont) return n;
+          if (!record_response(
+                  g::r(g::S1),
+                  {.with_quadrant = false, .before = kK1Seq - kPair, .after = kK1End, .site = 0x80084CFCu}))
+            return next::unwind;
+          if (answer(g::r(g::S1)) == next::unwind) return next::unwind;
+          const next n = pass_test(kK12);
+          if (n == next::done) {
+            gx::skips(kAfterDone);
+            return n;
+          }
+        }
+      }
+    } else if (kind == 12) {
+      gx::skips(kK2 + kK1 + kMessage);
+      bool called = false;
+      if (!hit_test(rec, sp, FLIGHT_HIT_TEST, {.word_test = kK12Test - 3 - kPair, .site = 0x80084D84u}, &called))
+        return next::unwind;
+      // A miss goes to the entry's end: over the pass test and the rest of the copy.
+      constexpr int kMissTail = kPassTest + kDone;
+      if (!called) {
+        gx::skips(3 + kPair + kK12Answer + kK12Message + kK12Action + kK12Back + kMissTail);
+      } else {
+        g::r(g::S2, g::r(g::V0));
+        const u32 code = g::r(g::S2);
+        g::charge(kCodeTest);
+        if (code == 0 || !within_nearest(sp)) {
+          gx::skips(kK12Answer - kCodeTest - (code == 0 ? 0 : kDistance) + kK12Message + kK12Action + kK12Back +
+                    kMissTail);
         } else {
-          g::charge(6);
-          if (!respond((code & 0x0F00u) >> 7, sp + F_SCRATCH, r, 0, 0x80084E48u)) return next::unwind;
+          g::charge(kK12Rest);
+          if (!respond((code & 0x0F00u) >> 7, sp + F_SCRATCH, rec, 0, 0x80084E48u)) return next::unwind;
           u32 c2 = g::r(g::S2);
+          g::charge(kSilentTest);
           if (c2 & CODE_SILENT) {
+            // A branch-likely to the pass test, the AND in its delay slot.
             g::r(g::S2, c2 & g::r(g::S7));
+            gx::skips(kK12Message - kSilentTest + kK12Action + kK12Back);
           } else {
             const u32 r2 = g::r(g::S1);
             g::wr32(r2 + FLIGHT_STATE, g::rd32(r2 + FLIGHT_STATE) | FLIGHT_FINISHED);
             const u32 payload = g::rd32(r2 + FLIGHT_OWNER);
             g::wr16(sp + F_PAYLOAD, u16(payload >> 8));
             g::wr8(sp + F_PAYLOAD + 2, u8(payload));
-            g::charge(10);
+            // The flag word and the payload 8, four moves of the message.
+            g::charge(kK12Message - kSilentTest - kPair - 4);
             if (!gx::call4(kQueueMessage, 0x80084E90u, kEncodeTargetHit, sp + F_PAYLOAD, 0, kHitMessageFlags))
               return next::unwind;
             if (!gx::call1(kPlayerAction, 0x80084E9Cu, u32(s32(g::rds16(g::r(g::S1) + FLIGHT_ACTION)))))
               return next::unwind;
+            g::charge(kK12Back);
           }
-          c2 = g::r(g::S2);
-          g::charge(3);
-          if (!(c2 & CODE_PASS)) {
-            g::r(g::V0, 1);
-            return next::done;
+          const next n = pass_test(0);
+          if (n == next::done) {
+            gx::skips(kEntryEnd + kOutcome);
+            return n;
           }
         }
       }
+    } else {
+      gx::skips(kK2 + kK1 + kTail);
     }
     g::r(g::S6, g::r(g::S6) - 1);
     g::r(g::S4, g::r(g::S4) + 8);
-    if (g::rs(g::S6) < 0) break;
-    g::loop(4);
+    if (g::rs(g::S6) < 0) {
+      g::charge(kEntryEnd);
+      break;
+    }
+    gx::loop_pass(kEntryEnd, kEntryPass);
   }
   return next::cont;
 }
 
 // Third phase: the nearest model hit.
 next outcome(u32 sp) {
-  g::charge(4);
+  g::charge(kNoHitTest);
   if (g::rds32(sp + F_NEAREST + 12) == kNoHit) {
     g::r(g::V0, 0);
+    gx::skips(kOutcome - kNoHitTest);
     return next::done;
   }
   const u32 t = g::rd32(sp + F_NEAREST_REC);
-  g::charge(3);
+  g::charge(kRecordTest);
   if (t != 0) {
     const s16 kind = g::rds16(t + object_pool::REC_KIND);
     u32 anchor;
-    g::charge(4);
+    g::charge(kKindTests);
     if (kind == 1) {
       anchor = t;
       g::wr32(sp + F_CODE_MAP, g::rd32(t + OBJ_HIT_DATA));
+      g::charge(kAnchor1);
+      gx::skips(kAnchor2);
     } else if (kind == 2) {
       anchor = object_pool::record(g::rds16(t + PART_OWNER));
       g::wr32(sp + F_CODE_MAP, g::rd32(t + PART_HIT_DATA));
+      gx::skips(kAnchor1);
+      g::charge(kAnchor2);
     } else {
       // The first phase keeps only kinds 1 and 2; a record whose kind a
       // callback changed since has no anchor and takes no answer.
       g::r(g::V0, 0);
+      gx::skips(kOutcome - kNoHitTest - kRecordTest - kKindTests);
       return next::done;
     }
     g::r(g::FP, anchor);
@@ -335,32 +638,54 @@ next outcome(u32 sp) {
     g::r(g::S0, h | 0x8000u);
     const u32 code = g::r(g::S0);
     g::wr8(anchor + OBJ_ACTION_SETUP, u8(code & 15u));
-    g::charge(16);
+    g::charge(kCodeMap + kOutcomeResponse - kResponse);
     if (!respond((code & 0x0F00u) >> 7, sp + F_NEAREST, g::rd32(sp + F_NEAREST_REC), anchor, 0x80084F98u))
       return next::unwind;
-    if (!record_response(g::r(g::FP), true, 0x80084FD0u)) return next::unwind;
+    if (!record_response(
+            g::r(g::FP),
+            {.with_quadrant = true, .before = kOutcomeSeq - kPair, .after = kHitBytes, .site = 0x80084FD0u}))
+      return next::unwind;
     const u32 a = g::r(g::FP);
-    g::charge(3);
+    g::charge(kSilentTest);
     if (g::r(g::S0) & CODE_SILENT) {
-      if (!gx::call3(kSoundCue, 0x80085034u, g::r(g::S0) & 7u, sp + F_NEAREST, u32(s32(g::rds16(a + REC_ID)))))
-        return next::unwind;
+      gx::skips(kFlagWord + kMessageArgs + kPair + 2);
+      // One move; the others in the test's and the jal's delay slots.
+      g::r(g::A0, g::r(g::S0) & 7u);
+      g::r(g::A1, sp + F_NEAREST);
+      g::r(g::A2, u32(s32(g::rds16(a + REC_ID))));
+      g::charge(1);
+      if (!g::call(kSoundCue, 0x80085034u)) return next::unwind;
+      g::charge(kSilentCue - 1 - kPair);  // the return's jump, v0 := 1 in its delay slot
     } else {
       if (!queue_object_hit(a, 0x80085020u)) return next::unwind;
+      g::charge(2);  // the return's jump, v0 := 1 in its delay slot
+      gx::skips(kSilentCue);
     }
+    gx::skips(kWorld);
     g::r(g::V0, 1);
     return next::done;
   }
+  gx::skips(kOutcome - kNoHitTest - kRecordTest - kWorld);  // the record's outcome
   u32 c = g::rd32(sp + F_NEAREST_CODE);
-  g::charge(6);
+  g::charge(kWorldTests);
   if (!(g::rd8(kGameFlags) & 0x08u) && (c & 7u) == 7u) {
     const fs v = g::rdf(kEffectDirection);
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + F_EFFECT_DIR + 4 * i, v);
-    g::charge(6);
+    g::charge(kEffect - kPair - 4);
     if (!gx::call4(kRandomKindSpawner, 0x80085084u, sp + F_NEAREST, sp + F_EFFECT_DIR, 0, 0)) return next::unwind;
     c = g::rd32(sp + F_NEAREST_CODE);
+    g::charge(kReload);
+  } else {
+    gx::skips(kEffect + kReload);
   }
-  if (!gx::call3(kSoundCue, 0x80085098u, c & 7u, sp + F_NEAREST, 0)) return next::unwind;
+  // Two moves; a2 := 0 in the jal's delay slot.
+  g::r(g::A0, c & 7u);
+  g::r(g::A1, sp + F_NEAREST);
+  g::r(g::A2, 0);
+  g::charge(2);
+  if (!g::call(kSoundCue, 0x80085098u)) return next::unwind;
   g::r(g::V0, 0);
+  g::charge(kWorldCue - 2 - kPair);
   return next::done;
 }
 
@@ -373,7 +698,7 @@ GUEST_ROUTINE(80084598, 800850D8) {
   g::wr32(sp + F_SAVED_F20, g::f(20).bits);
   g::r(g::S5, g::r(g::A1));
   g::r(g::S3, g::r(g::A0));
-  g::charge(14);
+  g::charge(14);  // the prologue: sp, ten saves, f20, the two moves
   bool skip_candidates = false;
   next n = first_phase(sp, &skip_candidates);
   if (n == next::unwind) return;
@@ -389,7 +714,7 @@ GUEST_ROUTINE(80084598, 800850D8) {
   for (u32 i = 0; i < 10; ++i) gx::restore_at(sp, kSaved[i], F_SAVED + 4 * i);
   g::f(20, fs::of_bits(g::rd32(sp + F_SAVED_F20)));
   g::r(g::SP, sp + FRAME_SIZE);
-  g::charge(14);
+  g::charge(kEpilogue - kPair);  // the return's pair is the caller's call
   g::ret();
 }
 

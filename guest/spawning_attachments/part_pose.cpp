@@ -162,7 +162,7 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   g::charge(kParent);
   const fs c = g::rdf(v.scale);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(part + PART_POS + 4 * j, u32(carried(part + PART_OFFSET, mat, j, c, pos + 4 * j)));
+    g::wr32(part + PART_POS + 4 * j, u32(carried(part + PART_OFFSET, mat, j, c, pos + 4 * j, 38)));  // 38 words an axis
 
   // Local rotation of the angles (second axis, then first, then third),
   // from the sine table, then the world matrix R x M.

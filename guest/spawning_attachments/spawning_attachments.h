@@ -83,8 +83,8 @@ using prog::kCounterpart;
 // Axis j of a position carried by a frame: the three words at `pos` as a row
 // vector times column j of the Q14 matrix at `mat`, each element scaled by
 // k, plus the word at `origin`; single precision in the game's grouping,
-// truncated toward zero.
-s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
+// truncated toward zero; `charge` the caller's words for the axis.
+s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin, int charge);
 // A part without a pose: its local and world positions zeroed (from the
 // last word down), its world matrix the constant of guest data.
 void reset_part(u32 part);

@@ -21,12 +21,10 @@ namespace {
 constexpr int kFlags = 22, kLeave = 3, kPlace = 16 + 3 * 20, kCopies = 60, kFromRoot = 2, kFromParent = 1,
               kFirstRun = 22, kFlip = 4, kNoAim = 10, kAfterChoice = 6, kStartTest = 4, kStartAtTarget = 8,
               kFlipTest = 4, kFromAim = 6, kMirrored = 12, kBlendZero = 2, kCodeStore = 5, kBlend = 10 + 3 * 10,
-              kDistance = 26, kScale = 10, kWeightTest = 3, kWeightRise = 11, kWeightFall = 9, kTurnTest = 3,
-              kConvHigh = 10, kConvLow = 7, kConv = kConvHigh + kConvLow, kFlipAngles = 4, kWeighted = 14 + 67,
-              kModelTest = 4, kBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
+              kDistance = 26, kScale = 10, kConvHigh = 10, kConvLow = 7, kConv = kConvHigh + kConvLow, kFlipAngles = 4,
+              kWeighted = 14 + 67, kModelTest = 4, kBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
 constexpr int kStart = kStartTest + kStartAtTarget + kFlipTest + kFromAim + kMirrored + kBlendZero;
-constexpr int kWeight = kWeightTest + kWeightRise + kWeightFall;
-constexpr int kScaled = kScale + kWeight + kTurnTest;
+constexpr int kScaled = kScale + kWeightWords;
 constexpr int kTurn = 9 + (3 + 2) + 16 + 2 + kConv + 20 + 2 + kConv + 16 + kFlipAngles + kWeighted + (4 + 2) + (3 + 2);
 
 // Single to unsigned word against a limit, as the compiler converts.
@@ -195,24 +193,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     g::wrf(rec + PART_AIM_DIR + 4, Y * q);
     g::wrf(rec + PART_AIM_DIR + 8, Z * q);
     g::charge(kScale);
-    // Weight.
-    g::charge(kWeightTest);
-    if (g::rds16(rec + PART_TARGET_FLIPPED) >= 0) {
-      const fs w = g::rdf(rec + PART_AIM_WEIGHT) + g::rdf(kWeightUp);
-      g::wrf(rec + PART_AIM_WEIGHT, w);
-      const fs wmax = g::rdf(kWeightMax);
-      if (g::lt(wmax, w)) g::wrf(rec + PART_AIM_WEIGHT, wmax);
-      g::charge(kWeightRise);
-      gx::skips(kWeightFall);  // the weight's fall
-    } else {
-      const fs w = g::rdf(rec + PART_AIM_WEIGHT) - g::rdf(kWeightDown);
-      g::wrf(rec + PART_AIM_WEIGHT, w);
-      if (g::lt(w, zero)) g::wrf(rec + PART_AIM_WEIGHT, zero);
-      g::charge(kWeightFall);
-      gx::skips(kWeightRise);  // the weight's rise
-    }
-    aimed = g::lt(zero, g::rdf(rec + PART_AIM_WEIGHT));
-    g::charge(kTurnTest);
+    aimed = step_weight(rec, {.up = kWeightUp, .max = kWeightMax, .down = kWeightDown});
   } else {
     gx::skips(kScaled);  // the direction's scale and the weight
   }

@@ -54,4 +54,17 @@ using prog::kModelPacketAlt;
 using prog::kModelPacketThird;
 constexpr u32 kTargetingPart = 0x800F6024u;  // (record): place, aim, draw, one-shot
 
+// The aim weight, which both parts step alike once their direction is
+// scaled: it rises by `up` up to `max` while the part has a target and falls
+// by `down` to zero while it has none. The words are estimates (neither
+// description gives addresses inside the routine): the test 3, the rise 11,
+// the fall 9, the test for the turn that follows 3.
+struct weight_singles {
+  gx::required<u32> up, max, down;
+};
+constexpr int kWeightTest = 3, kWeightRise = 11, kWeightFall = 9, kTurnTest = 3;
+constexpr int kWeightWords = kWeightTest + kWeightRise + kWeightFall + kTurnTest;
+// True while the weight stays above zero: the part turns.
+bool step_weight(u32 part, const weight_singles& s);
+
 }  // namespace targeting_parts

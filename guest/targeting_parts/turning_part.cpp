@@ -28,14 +28,13 @@ constexpr s32 kHoldMode = 0, kRunMode = 2;
 constexpr int kFlags = 24, kLeave = 7, kFirstTest = 3, kFirstRun = 26, kHoldTests = 6, kHold = 2, kClear = 6,
               kCopy = 64, kFromRoot = 2, kFromParent = 1, kAimTest = 4, kNoAim = 2, kAfterChoice = 4, kStartTest = 4,
               kStartAtTarget = 10, kStartAtAim = 8, kCodeStore = 2, kAimPoint = 12 + 3 * 12, kDirection = 30,
-              kScale = 14, kWeightTest = 3, kWeightRise = 11, kWeightFall = 9, kTurnTest = 3, kConvTest = 3,
-              kConvHigh = 10, kConvLow = 7, kConv = kConvTest + kConvHigh + kConvLow, kWeighted = 26 + 19,
-              kDrawSelect = 3, kModelTest = 3, kAltTest = 3, kAlt = 3, kAltBuilderTest = 3, kAltBuilder = 3 + 2,
-              kThirdTest = 3, kThirdBuilder = 5 + 2, kPlainBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
+              kScale = 14, kConvTest = 3, kConvHigh = 10, kConvLow = 7, kConv = kConvTest + kConvHigh + kConvLow,
+              kWeighted = 26 + 19, kDrawSelect = 3, kModelTest = 3, kAltTest = 3, kAlt = 3, kAltBuilderTest = 3,
+              kAltBuilder = 3 + 2, kThirdTest = 3, kThirdBuilder = 5 + 2, kPlainBuilder = 3 + 2,
+              kRoutineStep = 4 + 5 + 1 + 2;
 constexpr int kStart = kStartTest + kStartAtTarget + kStartAtAim;
-constexpr int kWeight = kWeightTest + kWeightRise + kWeightFall;
 constexpr int kTurn = 9 + (3 + 2) + 18 + 2 + kConv + 22 + 2 + kConv + kWeighted + (4 + 2) + (3 + 2);
-constexpr int kScaled = kScale + kWeight + kTurnTest;
+constexpr int kScaled = kScale + kWeightWords;
 constexpr int kBuilders = kAltBuilderTest + kAltBuilder + kThirdTest + kThirdBuilder + kPlainBuilder;
 constexpr int kModel = kAltTest + kAlt + kBuilders;
 constexpr int kDraw = kDrawSelect + kModelTest + kModel;
@@ -220,23 +219,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     const fs n = g::rdf(kDirLen) / len;
     for (u32 j = 0; j < 3; ++j) g::wrf(p + PART_AIM_DIR + 4 * j, g::rdf(sp + kDiff + 4 * j) * n);
     g::charge(kScale);
-    g::charge(kWeightTest);
-    if (g::rds16(p + PART_TARGET_FLIPPED) >= 0) {
-      const fs w = g::rdf(p + PART_AIM_WEIGHT) + g::rdf(kWUp);
-      g::wrf(p + PART_AIM_WEIGHT, w);
-      const fs wmax = g::rdf(kWMax);
-      if (g::lt(wmax, w)) g::wrf(p + PART_AIM_WEIGHT, wmax);
-      g::charge(kWeightRise);
-      gx::skips(kWeightFall);  // the weight's fall
-    } else {
-      const fs w = g::rdf(p + PART_AIM_WEIGHT) - g::rdf(kWDown);
-      g::wrf(p + PART_AIM_WEIGHT, w);
-      if (g::lt(w, zero)) g::wrf(p + PART_AIM_WEIGHT, zero);
-      g::charge(kWeightFall);
-      gx::skips(kWeightRise);  // the weight's rise
-    }
-    turn = g::lt(zero, g::rdf(p + PART_AIM_WEIGHT));
-    g::charge(kTurnTest);
+    turn = step_weight(p, {.up = kWUp, .max = kWMax, .down = kWDown});
   } else {
     gx::skips(kScaled);  // the direction's scale and the weight
   }

@@ -121,12 +121,13 @@ TEST_F(KindBlocksTest, FragmentTrailAndGravityLimits) {
 
 TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
   // The identity gives the level block's record; a quarter turn takes
-  // (x, y, z) to (-z, y, x).
+  // (x, y, z) to (-z, y, x). Pass 3 enters at the empty word before the
+  // oriented block, which runs on into it.
   const matrix turn = {0, 0, 16384, 0, 16384, 0, -16384, 0, 0};
   vec level_vel{}, level_pos{};
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 4; ++pass) {
     SetUp();
-    block(pass == 0 ? kLevelScatter : kOriented);
+    block(pass == 0 ? kLevelScatter : pass == 3 ? kOrientedPad : kOriented);
     const matrix m = pass == 2 ? turn : kIdentity;
     stub(kAngleMatrix, [m](u32) { write(g::r(g::A3), m); });
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
@@ -138,7 +139,7 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     if (pass == 0) {
       level_pos = pos;
       level_vel = vel;
-    } else if (pass == 1) {
+    } else if (pass != 2) {
       EXPECT_EQ(pos, level_pos);
       EXPECT_EQ(vel, level_vel);
       EXPECT_EQ(get(kStackTop - kFrame + kScratch), (vec{level_vel[0], -50, level_vel[2]}));

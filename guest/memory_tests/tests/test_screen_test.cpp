@@ -224,6 +224,24 @@ TEST_F(TestScreenTest, TheEndOfTheListWaitsOnlyAfterAFailure) {
   EXPECT_EQ(log, item_line(16, 0, 0, 0, 2));
 }
 
+// One pass of the wait for a key costs 6 of the display's own instructions
+// and a read of the inputs (a stub here: its return, 2), at the end of page
+// 1 and at the end of the list alike: three reads more cost 3 x 8.
+TEST_F(TestScreenTest, EachKeyReadOfAWaitCostsSixAndTheRead) {
+  auto cost = [this](s32 a, std::vector<u32> pressed) {
+    SetUp();
+    poke32(kPageErrors, 0x10);
+    keys = pressed;
+    g::r(g::A0, u32(a));
+    const s32 used = cost_of(kScreenList);
+    const size_t reads = lines("inputs").size();
+    TearDown();
+    EXPECT_EQ(reads, pressed.size()) << a;
+    return used;
+  };
+  for (s32 a : {9, 17}) EXPECT_EQ(cost(a, {0, 0, 0, 0x40}) - cost(a, {0x40}), 3 * (6 + 2)) << a;
+}
+
 TEST_F(TestScreenTest, TheFirstPassTestsEveryItemButItem8AndSumsTheFailures) {
   stub(kEngine, [](u32) { g::r(g::V0, g::r(g::A0) + 1); });
   stub(kScreenList);

@@ -178,7 +178,7 @@ TEST_F(ModelRayTest, ParallelogramsReachBeyondTheTriangleAndFloatTheirSecondEdge
 // The inside tests of the inline phases on their bounds, with edges of 100
 // along x and y and the ray straight down at (x, y) from the corner: the
 // triangle holds su, sv >= 0 and 10000 su + 10000 sv <= 10000^2, so its
-// hypotenuse x + y = 100 and its edge x = 0 belong to it; the parallelogram
+// hypotenuse x + y = 100 and its edges x = 0 and y = 0 belong to it; the parallelogram
 // holds 0 <= s <= |e|^2 on each edge (the lower limits are 0), so its far
 // corner (100, 100) and its edge x = 0 belong to it. One unit past each misses.
 TEST_F(ModelRayTest, InlineInsideTestsIncludeTheirBounds) {
@@ -192,6 +192,8 @@ TEST_F(ModelRayTest, InlineInsideTestsIncludeTheirBounds) {
       {"triangle: past the hypotenuse", false, 50, 51, false},
       {"triangle: on edge x = 0", false, 0, 30, true},
       {"triangle: past edge x = 0", false, -1, 30, false},
+      {"triangle: on edge y = 0", false, 30, 0, true},
+      {"triangle: past edge y = 0", false, 30, -1, false},
       {"parallelogram: the far corner", true, 100, 100, true},
       {"parallelogram: past the far edge", true, 101, 50, false},
       {"parallelogram: on edge x = 0", true, 0, 40, true},

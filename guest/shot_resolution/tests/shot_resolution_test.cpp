@@ -573,3 +573,31 @@ TEST_F(ShotTest, APartsHitWithZeroLowBitsStillAnswers) {
   EXPECT_EQ(calls_of(kResponse)[0].a[3], rec(12));
   EXPECT_EQ(count(kSoundCue), 0);
 }
+
+// Candidates in front whose hit-test word is 0 (one of each kind), a record
+// in front with neither shot flag, and a candidate whose kind the hit test
+// of a nearer one turns into another: each is passed over without a test,
+// and with no hit the outcome answers 0.
+TEST_F(ShotTest, CandidatesWithoutATestOrOfAnotherKindArePassedOver) {
+  add(1, 1, RECF_SHOT_CANDIDATE, {10, 0, 0});
+  const u32 b = add(2, 2, RECF_SHOT_CANDIDATE, {20, 0, 0});
+  poke16(b + PART_OWNER, 9);  // an owner that takes shots
+  add(3, 12, RECF_SHOT_CANDIDATE, {30, 0, 0});
+  add(4, 1, 0, {5, 0, 0});
+  const u32 e = add(5, 12, RECF_SHOT_CANDIDATE, {40, 0, 0});
+  const u32 f = add(6, 1, RECF_SHOT_CANDIDATE, {50, 0, 0});
+  test_word(e, 12, 0);
+  test_word(f, 1, 1);
+  stub(kTestRoutine, [this, f](u32) {
+    tested.push_back(g::r(g::A2));
+    g::wr16(f + object_pool::REC_KIND, 5);
+    g::r(g::V0, 0);
+  });
+  EXPECT_EQ(shoot(), 0u);
+  ASSERT_EQ(count(kSortKeys), 1);
+  EXPECT_EQ(calls_of(kSortKeys)[0].a[0], 5u);
+  EXPECT_EQ(tested, (std::vector<u32>{e}));
+  EXPECT_EQ(count(kResponse), 0);
+  EXPECT_EQ(count(kQueueMessage), 0);
+  EXPECT_EQ(count(kSoundCue), 0);
+}
