@@ -4,6 +4,8 @@
 // fields keep the names of the linked-part handlers; the steps both share.
 #pragma once
 #include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/object_pool/part_search.h"
+#include "guest/target_choice/target_choice.h"
 
 namespace aim_model_parts {
 
@@ -36,22 +38,69 @@ struct pose_sites {
 };
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s);
 
+// The words of one routine's aim state, step by step. The first call: its
+// flag's test and the set-up. The choice: the aiming bit's test, the id's
+// test, the players' way up to its answer and the player's point and key;
+// the lookup's argument, its answer's test, the record's test, the way of a
+// record that may not be aimed at, the object's point and key. The key: the
+// tests of a found key, the weight's test, the start from the target and
+// from the aim point, the key's store, the store of the aiming-off key (0:
+// it goes by the key's store). Then the blend, the aim vector up to its
+// length's test and the direction, the validity's test and the key's test
+// before the weight step.
+struct aim_words {
+  int first_test, first_setup;
+  int aim_test, id_test;
+  target_choice::player_way players;
+  int player_done;
+  int lookup_arg, lookup_answer, object_record, object_none, object_done;
+  int key_tests, weight_test, from_target, from_point, key_store, off_store;
+  linked_part_aim::blend_words blend;
+  int aim_vector, direction, valid_test, key_test;
+  linked_part_aim::weight_words weight;
+};
+constexpr int aim_state_words(const aim_words& w) {
+  return w.first_test + w.first_setup + w.aim_test + w.id_test + target_choice::player_way_words(w.players) +
+         w.player_done + w.lookup_arg + 2 + w.lookup_answer + w.object_record + w.object_none + w.object_done +
+         w.key_tests + w.weight_test + w.from_target + w.from_point + w.key_store + w.off_store + w.blend.advance +
+         w.blend.clamp + w.blend.point + w.aim_vector + w.direction + w.valid_test + w.key_test + w.weight.both +
+         w.weight.rise + w.weight.rise_clamp + w.weight.fall + w.weight.fall_clamp;
+}
+
 // The aim state: first-call set-up, target choice (the lookup called at
 // `find_site`), target change, aim point blend, aim direction through the
 // frame slots at `vec`, and the weight step. `k` = first constant. False
 // while an unwind passes.
-[[nodiscard]] bool aim_state(u32 part, u32 root, u32 k, u32 find_site, u32 vec);
+[[nodiscard]] bool aim_state(u32 part, u32 root, u32 k, u32 find_site, u32 vec, const aim_words& w);
+
+// The words of one routine's reference search: the start (the root's record
+// and kind, then an object's next index, the test for a part and a part's
+// owner's next index, or the answer for another kind), and the walk's pass.
+struct search_words {
+  int start, object, part_test, part, other;
+  object_pool::part_walk walk;
+};
+inline int search_words_of(const search_words& w) {
+  return w.start + w.object + w.part_test + w.part + w.other + object_pool::walk_words(w.walk);
+}
 
 // The index of the first part after the root on the pool's list whose track
 // number is `track`, or -2 (the walk ended) or -3 (a record of another kind).
-s32 reference_part(u32 part, s32 track);
+s32 reference_part(u32 part, s32 track, const search_words& w);
 
-// part +188 := part +188 x Q in place, row by row (Q read at each row).
-void turn_by(u32 part, u32 q);
+// part +188 := part +188 x Q in place, row by row (Q read at each row):
+// `row` words a row, `rest` the product's others.
+struct turn_words {
+  int row, rest;
+};
+void turn_by(u32 part, u32 q, const turn_words& w);
 
-// The draw with the builder the root's flags choose.
+// The draw with the builder the root's flags choose. The step's words: the
+// first flag's test, the first builder's own words (its jal pair in), the
+// second flag's test, the second builder's own, the third builder's.
 struct draw_sites {
   u32 alt, lit, plain;
+  int alt_test, alt_words, lit_test, lit_words, plain_words;
 };
 [[nodiscard]] bool draw(u32 part, u32 root, const draw_sites& s);
 

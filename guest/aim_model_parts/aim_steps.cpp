@@ -58,7 +58,11 @@ frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) 
   g::charge(2);  // the test for 1
   if (phase == 1) {
     gx::skips(kPhase - 5 + kReset);  // the jump to the evaluation and the reset
-    if (!open_track(part, root, s.scratch, s.open)) return FRAME_UNWIND;
+    // The open's 10 words (0x800DAA38-0x800DAA5C, 0x800DBAA0-0x800DBAC4):
+    // the entry's choice 5, the mirrored entry's load, two moves and the
+    // jal pair with the third move in its slot (the split an estimate but
+    // for the mirrored load's address).
+    if (!open_track(part, root, s.scratch, s.open, {.choice = 5, .mirrored = 1, .moves = 2})) return FRAME_UNWIND;
   } else {
     g::charge(2);  // the jump to the evaluation
     gx::skips(kReset + kOpen);
@@ -98,10 +102,10 @@ frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) 
 namespace {
 
 // First call: the aim fields' starting values.
-void first_call(u32 part, u32 k) {
-  g::charge(3);  // the flag's load and its branch
+void first_call(u32 part, u32 k, const aim_words& w) {
+  g::charge(w.first_test);  // the flag's load and its branch
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
-    gx::skips(27);  // the set-up's stores
+    gx::skips(w.first_setup);  // the set-up's stores
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -113,73 +117,112 @@ void first_call(u32 part, u32 k) {
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_AIM_MATRIX + 12 + 2 * i));
-  g::charge(27);
+  g::charge(w.first_setup);
 }
 
+// How the choice ended: aiming off, a negative key that only is stored, or a
+// found target whose key is tested against the stored one.
+enum choice_end { CHOICE_OFF, CHOICE_NONE, CHOICE_FOUND, CHOICE_UNWIND };
+
+constexpr int object_way(const aim_words& w) {
+  return w.lookup_arg + 2 + w.lookup_answer + w.object_record + w.object_none + w.object_done;
+}
+constexpr int player_way(const aim_words& w) { return target_choice::player_way_words(w.players) + w.player_done; }
+
 // The target's key (player index, object id + 2), with its point copied to
-// PART_AIM_TARGET; or a negative key that only is stored. False while an
-// unwind passes.
-bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
-  *found = false;
+// PART_AIM_TARGET; or a negative key.
+choice_end choose_target(u32 part, u32 root, u32 find_site, const aim_words& w, s32* key) {
   const u32 flags = g::rd16(root + OBJ_DRAW_FLAGS);
-  g::charge(4);
+  g::charge(w.aim_test);
   if ((flags & DRAWF_AIMING) == 0) {
+    gx::skips(w.id_test + player_way(w) + object_way(w));  // the id's test and both ways
     *key = kAimOff;
-    return true;
+    return CHOICE_OFF;
   }
   const s32 id = g::rds16(root + OBJ_TARGET_ID);
-  g::charge(2);
+  g::charge(w.id_test);
   if (id < 0) {
-    const s32 p = select_player(root);
+    gx::skips(object_way(w));  // the object's way
+    const s32 p = target_choice::admitted_player(root, w.players);
     if (p < 0) {
+      gx::skips(w.player_done);  // the player's point
       *key = -1;
-      return true;
+      return CHOICE_NONE;
     }
-    copy3(part + PART_AIM_TARGET, player_record::record(u32(p)));
+    const u32 pr = player_record::record(u32(p));
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, g::rd32(pr + 4 * i));
+    g::charge(w.player_done);
     *key = p;
-    *found = true;
-    return true;
+    return CHOICE_FOUND;
   }
-  if (!gx::call1(prog::kFindObject, find_site, u32(id))) return false;
+  gx::skips(player_way(w));  // the players' way
+  g::r(g::A0, u32(id));
+  g::charge(w.lookup_arg);
+  if (!g::call(prog::kFindObject, find_site)) return CHOICE_UNWIND;
   const s32 n = s16(g::r(g::V0));
-  g::charge(4);
+  g::charge(w.lookup_answer);
   if (n < 0) {
-    *key = n;  // the lookup's negative result, stored as it is
-    return true;
+    gx::skips(w.object_record + w.object_none + w.object_done);  // the record's test and the target point
+    *key = n;                                                    // the lookup's negative result, stored as it is
+    return CHOICE_NONE;
   }
   // An index outside the pool names no record: the lookup's none.
   const u32 t = object_pool::in_pool(n) ? rec(n) : 0;
-  g::charge(8);
+  g::charge(w.object_record);
   if (t == 0 || (g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
+    g::charge(w.object_none);
+    gx::skips(w.object_done);  // the target point
     *key = -1;
-    return true;
+    return CHOICE_NONE;
   }
-  copy3(part + PART_AIM_TARGET, t + OBJ_WORLD_POS);
+  gx::skips(w.object_none);  // the way of a record that may not be aimed at
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, g::rd32(t + OBJ_WORLD_POS + 4 * i));
+  g::charge(w.object_done);
   *key = add(g::rds16(root + OBJ_TARGET_ID), 2);
-  *found = true;
-  return true;
+  return CHOICE_FOUND;
 }
 
-// A new target restarts the blend: from the target itself when the weight is
-// 0.0, else from the current aim point.
-void take_key(u32 part, s32 key, bool found, u32 k) {
-  g::charge(4);
-  if (found && key != g::rds16(part + PART_TARGET_KEY)) {
-    if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
-      copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
-      g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_CHANGE_BLEND));
+// The key stored; a found key that differs from the stored one restarts the
+// blend: from the target itself when the weight is 0.0, else from the
+// current aim point.
+void take_key(u32 part, s32 key, choice_end end, u32 k, const aim_words& w) {
+  if (end != CHOICE_FOUND) {
+    gx::skips(w.key_tests + w.weight_test + w.from_target + w.from_point);  // the found key's tests
+    if (end == CHOICE_OFF && w.off_store != 0) {
+      g::charge(w.off_store);
+      gx::skips(w.key_store);  // the other keys' store
     } else {
-      copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
-      g::wr32(part + PART_AIM_BLEND, 0);
+      g::charge(w.key_store);
+      gx::skips(w.off_store);  // the aiming-off key's store
     }
-    g::charge(8);
+    g::wr16(part + PART_TARGET_KEY, u16(key));
+    return;
   }
+  g::charge(w.key_tests);
+  if (key == g::rds16(part + PART_TARGET_KEY)) {
+    gx::skips(w.weight_test + w.from_target + w.from_point);  // the restart
+  } else {
+    g::charge(w.weight_test);
+    if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
+      for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_FROM + 4 * i, g::rd32(part + PART_AIM_TARGET + 4 * i));
+      g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_CHANGE_BLEND));
+      g::charge(w.from_target);
+      gx::skips(w.from_point);  // the start from the aim point
+    } else {
+      gx::skips(w.from_target);  // the start from the target
+      for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_FROM + 4 * i, g::rd32(part + PART_AIM_POINT + 4 * i));
+      g::wr32(part + PART_AIM_BLEND, 0);
+      g::charge(w.from_point);
+    }
+  }
+  g::charge(w.key_store);
+  gx::skips(w.off_store);  // the aiming-off key's store
   g::wr16(part + PART_TARGET_KEY, u16(key));
 }
 
 // The unit aim direction toward the aim point (its y lowered by kAimHeight),
 // scaled by the constant; false when the vector has no length.
-bool aim_direction(u32 part, u32 k, u32 vec) {
+bool aim_direction(u32 part, u32 k, u32 vec, const aim_words& w) {
   const s32 dxi = sub(g::rds32(part + PART_AIM_POINT), g::rds32(part + PART_POS));
   const s32 dyi = sub(sub(g::rds32(part + PART_AIM_POINT + 4), kAimHeight), g::rds32(part + PART_POS + 4));
   const s32 dzi = sub(g::rds32(part + PART_AIM_POINT + 8), g::rds32(part + PART_POS + 8));
@@ -193,67 +236,72 @@ bool aim_direction(u32 part, u32 k, u32 vec) {
   const fs zz = dz * dz;
   l2 = l2 + zz;
   const fs len = root(l2);
-  g::charge(30);
-  if (g::le(len, fzero())) return false;
+  g::charge(w.aim_vector);
+  if (g::le(len, fzero())) {
+    gx::skips(w.direction);  // the scaled direction
+    return false;
+  }
   const fs gain = g::rdf(k + K_DIR) / len;
   for (u32 i = 0; i < 3; ++i) g::wrf(vec + 4 * i, g::rdf(vec + 4 * i) * gain);
   for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_DIR + 4 * i, g::rd32(vec + 4 * i));
-  g::charge(24);
+  g::charge(w.direction);
   return true;
 }
 
 }  // namespace
 
-bool aim_state(u32 part, u32 root, u32 k, u32 find_site, u32 vec) {
-  first_call(part, k);
+bool aim_state(u32 part, u32 root, u32 k, u32 find_site, u32 vec, const aim_words& w) {
+  first_call(part, k, w);
   s32 key = 0;
-  bool found = false;
-  if (!choose_target(part, root, find_site, &key, &found)) return false;
-  take_key(part, key, found, k);
-  blend_aim_point(part, k + K_STEP, k + K_LIMIT, k + K_ONE);
-  const bool valid = aim_direction(part, k, vec);
-  const bool up = valid && g::rds16(part + PART_TARGET_KEY) != kAimOff;
-  g::charge(4);
-  step_weight(part, up, k + K_RISE, k + K_WLIMIT, k + K_FALL);
+  const choice_end end = choose_target(part, root, find_site, w, &key);
+  if (end == CHOICE_UNWIND) return false;
+  take_key(part, key, end, k, w);
+  blend_aim_point(part, k + K_STEP, k + K_LIMIT, k + K_ONE, w.blend);
+  const bool valid = aim_direction(part, k, vec, w);
+  g::charge(w.valid_test);
+  bool up = false;
+  if (valid) {
+    g::charge(w.key_test);
+    up = g::rds16(part + PART_TARGET_KEY) != kAimOff;
+  } else {
+    gx::skips(w.key_test);  // the key's test
+  }
+  step_weight(part, up, k + K_RISE, k + K_WLIMIT, k + K_FALL, w.weight);
   return true;
 }
 
-s32 reference_part(u32 part, s32 track) {
+s32 reference_part(u32 part, s32 track, const search_words& w) {
   // A root index past the pool names no record: the walk has nowhere to
   // start, as below.
   const s32 root_index = g::rds16(part + PART_OWNER);
-  if (!object_pool::in_pool(root_index)) return -2;
+  if (!object_pool::in_pool(root_index)) {
+    gx::skips(search_words_of(w));  // the whole search
+    return -2;
+  }
   const u32 root = rec(root_index);
   const s32 kind = g::rds16(root + object_pool::REC_KIND);
-  g::charge(12);
+  g::charge(w.start);
   s32 i;
   if (kind == object_pool::KIND_OBJECT) {
     i = object_pool::next_index(root);
+    g::charge(w.object);
+    gx::skips(w.part_test + w.part + w.other);  // the other kinds' ways
   } else if (kind == object_pool::KIND_PART) {
+    gx::skips(w.object + w.other);  // the object's way and another kind's answer
     const s32 r = g::rds16(root + PART_OWNER);
     // A root index past the pool names no record: the walk has nowhere to start.
     i = object_pool::in_pool(r) ? object_pool::next_index(rec(r)) : -1;
-    g::charge(10);
+    g::charge(w.part_test + w.part);
   } else {
+    gx::skips(w.object + w.part + object_pool::walk_words(w.walk));  // the two kinds' ways and the walk
+    g::charge(w.part_test + w.other);
     return -3;
   }
   // Indices past the pool end the walk like the list's end.
-  static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
-                                                .pass = 0,
-                                                .pass_loop = 0,
-                                                .in_pool = 0,
-                                                .in_pool_loop = 12,
-                                                .kind = 0,
-                                                .not_object = 0,
-                                                .wrong = 0,
-                                                .part = 0,
-                                                .next_loop = 0,
-                                                .none = -2,
-                                                .wrong_kind = -3};
-  return object_pool::walk_part_chain(i, track, kWalk);
+  return object_pool::walk_part_chain(i, track, w.walk);
 }
 
-void turn_by(u32 part, u32 q) {
+void turn_by(u32 part, u32 q, const turn_words& w) {
   const u32 p = part + PART_MATRIX;
   for (u32 i = 0; i < 3; ++i) {
     const s32 r0 = g::rds16(p + 6 * i), r1 = g::rds16(p + 6 * i + 2), r2 = g::rds16(p + 6 * i + 4);
@@ -265,18 +313,33 @@ void turn_by(u32 part, u32 q) {
       x[j] = add(add(p0, p1), p2) >> 14;
     }
     for (u32 j = 0; j < 3; ++j) g::wr16(p + 6 * i + 2 * j, u16(x[j]));
-    g::charge(40);
+    g::charge(w.row);
   }
+  g::charge(w.rest);
 }
 
 bool draw(u32 part, u32 root, const draw_sites& s) {
-  const u32 model = u32(g::rds16(part + PART_MODEL)), pos = part + PART_POS, mat = part + PART_MATRIX;
-  g::charge(6);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, model, pos, mat);
-  g::charge(3);
-  if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)
-    return gx::call5(kModelPacketThird, s.lit, model, pos, mat, u32(kDrawLitA), u32(kDrawLitB));
-  return gx::call3(kModelPacket, s.plain, model, pos, mat);
+  g::r(g::A0, u32(g::rds16(part + PART_MODEL)));
+  g::r(g::A1, part + PART_POS);
+  g::r(g::A2, part + PART_MATRIX);
+  g::charge(s.alt_test);
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+    g::charge(s.alt_words - 2);                           // its jal pair charged by the call
+    gx::skips(s.lit_test + s.lit_words + s.plain_words);  // the other builders
+    return g::call(kModelPacketAlt, s.alt);
+  }
+  gx::skips(s.alt_words);  // the first builder
+  g::charge(s.lit_test);
+  if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+    g::r(g::A3, u32(kDrawLitA));
+    g::wr32(g::r(g::SP) + 16, u32(kDrawLitB));
+    g::charge(s.lit_words - 2);  // its jal pair charged by the call
+    gx::skips(s.plain_words);    // the third builder
+    return g::call(kModelPacketThird, s.lit);
+  }
+  gx::skips(s.lit_words);        // the second builder
+  g::charge(s.plain_words - 2);  // its jal pair charged by the call
+  return g::call(kModelPacket, s.plain);
 }
 
 }  // namespace aim_model_parts

@@ -23,18 +23,110 @@ constexpr s32 kReferenceTrack = 2;
 // return), and from the aim state to the exit (0x800DAECC-0x800DB974).
 constexpr int kRange = 1051, kEntry = 9, kExit = 10, kRest = 683;
 
+// The aim state's words (0x800DAECC-0x800DB338). By the steps' addresses:
+// the first call 30, the aiming switch 6, the player target 66, the object
+// target 30 (the lookup's argument and jal pair in), the target change 29,
+// the blend 41, the aim vector 60, the weight 22. The split of each step
+// among its decisions is an estimate: the switch 4 + 2; the players' way as
+// the other aiming part's (whose addresses give it); the object's answer 4,
+// record 11, its none 2, the point and key 10 (the jump to the change in);
+// the change's key tests 5, weight test 5, start from the target 10 or the
+// aim point 8, the key's store 1, where the aiming-off and none keys go
+// too; the blend's advance 8 and limit store 1 before the point's 32; the
+// vector 42 to its length's test and the direction 18; the weight's tests
+// 2 + 3, the rise 6 and the fall 9, each with its clamp's store 1.
+constexpr aim_words kAimWords{.first_test = 3,
+                              .first_setup = 27,
+                              .aim_test = 4,
+                              .id_test = 2,
+                              .players = {.mask = 9,
+                                          .status = 4,
+                                          .key_test = 4,
+                                          .any_keys = 2,
+                                          .own_keys = 4,
+                                          .first = {.side = 3, .in_play = 3, .key = 4, .match = 0},
+                                          .second = {.side = 3, .in_play = 3, .key = 3, .match = 1},
+                                          .sole_test = 3,
+                                          .sole_clear = 1,
+                                          .answer_test = 3},
+                              .player_done = 16,
+                              .lookup_arg = 1,
+                              .lookup_answer = 4,
+                              .object_record = 11,
+                              .object_none = 2,
+                              .object_done = 10,
+                              .key_tests = 5,
+                              .weight_test = 5,
+                              .from_target = 10,
+                              .from_point = 8,
+                              .key_store = 1,
+                              .off_store = 0,
+                              .blend = {.advance = 8, .clamp = 1, .point = 32},
+                              .aim_vector = 42,
+                              .direction = 18,
+                              .valid_test = 2,
+                              .key_test = 3,
+                              .weight = {.both = 0, .rise = 6, .rise_clamp = 1, .fall = 9, .fall_clamp = 1}};
+static_assert(aim_state_words(kAimWords) == (0x800DB33Cu - 0x800DAECCu) / 4);
+
+// The reference search's words: the start 37 (0x800DB33C-0x800DB3CC), the
+// walk's pass 31 (0x800DB3D0-0x800DB448). Their split is an estimate: the
+// root's record and kind 14, an object's next index 4, the test for a part
+// 3 and its owner's next index 12, another kind's answer 4; the pass's
+// index test 2, record and stop bit 8, kind 4, part test 2, wrong kind's
+// answer 3, track number 6, next index and branch back 6.
+const search_words kSearchWords{.start = 14,
+                                .object = 4,
+                                .part_test = 3,
+                                .part = 12,
+                                .other = 4,
+                                .walk = {.pass_pc = 0,
+                                         .pass = 2,
+                                         .pass_loop = 0,
+                                         .in_pool = 8,
+                                         .in_pool_loop = 0,
+                                         .kind = 4,
+                                         .not_object = 2,
+                                         .wrong = 3,
+                                         .part = 6,
+                                         .next_loop = 6,
+                                         .none = -2,
+                                         .wrong_kind = -3}};
+
+// Words of the aimed matrix's steps, by their addresses: the aim decision 9
+// (0x800DB44C), the angle 39 (0x800DB470), the axis rotation 125
+// (0x800DB50C), the aimed product 115 (0x800DB700, its jump past the copy
+// in), the unaimed copy 18 (0x800DB8CC). Estimates inside them: the
+// decision's weight test 5 and the reference's test 4; the angle's
+// registers 9 and the call's two moves before its jal pair (the third in
+// its delay slot), row 1 to the frame 6 and the weighting product 1, the
+// conversion 8 with its split side 6 or plain side 3, the angle's sign 2;
+// the rotation's length 16, identity 11, rotation 98; the product's rows
+// 37 each and 4 more.
+constexpr int kWeightTest = 5, kRefTest = 4, kAngle = 39, kAxis = 125, kProduct = 115, kCopy = 18;
+constexpr int kAngleRegs = 9, kPlaneMoves = 2, kRowToFrame = 6, kWeighting = 1, kSign = 2;
+constexpr pose_maths::conversion_cost kTurnConversion{.charge = 8, .split_charge = 6, .plain_charge = 3};
+constexpr linked_part_aim::axis_words kAxisWords{.length = 16, .identity = 11, .rotation = 98};
+constexpr turn_words kTurnWords{.row = 37, .rest = 4};
+static_assert(kAngleRegs + kPlaneMoves + 2 + kRowToFrame + kWeighting + 8 + 6 + 3 + kSign == kAngle);
+static_assert(16 + 11 + 98 == kAxis && 3 * 37 + 4 == kProduct);
+
 // The draw matrix: the reference part's turned, or the animated one. False
 // while an unwind passes.
 bool draw_matrix(u32 part, u32 sp) {
   g::pc(0x800DB33Cu);
-  const s32 ref = reference_part(part, kReferenceTrack);
+  const s32 ref = reference_part(part, kReferenceTrack, kSearchWords);
   g::pc(0x800DB44Cu);
   const fs w = g::rdf(part + PART_AIM_WEIGHT);
-  g::charge(5);
-  if (g::eq(w, fzero()) || ref < 0) {
+  g::charge(kWeightTest);
+  const bool weighted = !g::eq(w, fzero());
+  if (weighted) g::charge(kRefTest);
+  if (!weighted || ref < 0) {
+    if (!weighted) gx::skips(kRefTest);    // the reference's test
+    gx::skips(kAngle + kAxis + kProduct);  // the aimed matrix
     g::pc(0x800DB8CCu);
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
-    g::charge(20);
+    g::charge(kCopy);
     return true;
   }
   g::pc(0x800DB470u);
@@ -42,18 +134,26 @@ bool draw_matrix(u32 part, u32 sp) {
   g::r(g::S2, s);
   g::r(g::S1, part + PART_MATRIX);
   g::f(20, w);
-  if (!gx::call3(linked_part_aim::kPlaneAngle, 0x800DB4A0u, part + PART_AIM_DIR, s + 12, s)) return false;
+  g::charge(kAngleRegs);
+  g::r(g::A0, part + PART_AIM_DIR);
+  g::r(g::A1, s + 12);
+  g::r(g::A2, s);
+  g::charge(kPlaneMoves);
+  if (!g::call(linked_part_aim::kPlaneAngle, 0x800DB4A0u)) return false;
   const fs phi = g::f(0);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + kSlotAxis + 4 * i, u32(g::rds16(s + 6 + 2 * i)));
   const fs turn = phi * g::rdf(part + PART_AIM_WEIGHT);
-  const s32 theta = s16(attached_poses::angle_of(turn, kAngleK));
+  g::charge(kRowToFrame + kWeighting);
+  const s32 theta = s16(attached_poses::angle_of(turn, kAngleK, kTurnConversion));
+  g::charge(kSign);
   g::pc(0x800DB50Cu);
   const s32 axis[3] = {g::rds32(sp + kSlotAxis), g::rds32(sp + kSlotAxis + 4), g::rds32(sp + kSlotAxis + 8)};
   s16 m[9];
-  axis_matrix(m, axis, theta, kAxisK, kTurnOne);
+  axis_matrix(m, axis, theta, kAxisK, kTurnOne, kAxisWords);
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, u16(m[i]));
   g::pc(0x800DB700u);
-  turn_by(part, s);
+  turn_by(part, s, kTurnWords);
+  gx::skips(kCopy);  // the unaimed copy
   return true;
 }
 
@@ -77,10 +177,21 @@ bool body(u32 part, u32 sp) {
       break;
   }
   g::pc(0x800DAECCu);
-  if (!aim_state(part, root, kAimK, 0x800DB068u, sp + kSlotVec)) return false;
+  if (!aim_state(part, root, kAimK, 0x800DB068u, sp + kSlotVec, kAimWords)) return false;
   if (!draw_matrix(part, sp)) return false;
   g::pc(0x800DB914u);
-  return draw(part, root, {0x800DB928u, 0x800DB958u, 0x800DB970u});
+  // The draw's words (0x800DB914-0x800DB974) by its call sites: the first
+  // builder's stretch runs to 0x800DB934, the second's to 0x800DB964, the
+  // third's to 0x800DB974; each flag's test 4 of its stretch is an estimate.
+  return draw(part, root,
+              {.alt = 0x800DB928u,
+               .lit = 0x800DB958u,
+               .plain = 0x800DB970u,
+               .alt_test = 4,
+               .alt_words = 5,
+               .lit_test = 4,
+               .lit_words = 8,
+               .plain_words = 4});
 }
 
 }  // namespace

@@ -31,33 +31,130 @@ constexpr u32 kAtanFrom = 0x802C1898u;   // minuend of the arctangent
 constexpr u32 kTiltK = 0x802C189Cu;      // (multiplier, divisor, threshold)
 constexpr s32 kTiltBase = 0x4300;
 
+// The aim state's words (0x800DBF34-0x800DC3A0), by the steps' addresses:
+// the first call 30 (its test 3), the aiming bit's test 4 and the id's 2,
+// the players' way 66 (0x800DBFC4-0x800DC0C8: the mask 9, the status words
+// 4, the key test 4 with the keys of any player 2 or the players' own 4,
+// each player's tests 10, the test for exactly one 3 with its clear in a
+// branch-likely's slot, the answer's test 3, the point and key 16), the
+// lookup's argument (0x800DC0CC) and jal pair, the object target 25
+// (0x800DC0D8-0x800DC138: its answer 4 to 0x800DC0E4, the point and key 8
+// from 0x800DC11C), the key's tests and the restart 28 (0x800DC13C-
+// 0x800DC1A8), the key's store 2 (0x800DC1AC), the aiming-off store 1
+// (0x800DC1B4), the blend 41 (0x800DC1B8-0x800DC258: its advance and limit
+// 9), the aim vector 42 to 0x800DC300 and the direction 18 from
+// 0x800DC304, the weight 22 (its tests 5 to 0x800DC35C, the rise 7 from
+// 0x800DC360, the fall 10 from 0x800DC37C). Estimates inside these: each
+// player's tests 3 + 3 + 4 (the second's match in a branch-likely's slot);
+// the record's test 11 and the none's jump 2; the key's tests 5, the
+// weight's test 5, the start from the target 10 or from the aim point 8;
+// the blend's limit store 1; the weight's tests 2 + 3 and each clamp's
+// store 1.
+constexpr aim_words kAimWords{.first_test = 3,
+                              .first_setup = 27,
+                              .aim_test = 4,
+                              .id_test = 2,
+                              .players = {.mask = 9,
+                                          .status = 4,
+                                          .key_test = 4,
+                                          .any_keys = 2,
+                                          .own_keys = 4,
+                                          .first = {.side = 3, .in_play = 3, .key = 4, .match = 0},
+                                          .second = {.side = 3, .in_play = 3, .key = 3, .match = 1},
+                                          .sole_test = 3,
+                                          .sole_clear = 1,
+                                          .answer_test = 3},
+                              .player_done = 16,
+                              .lookup_arg = 1,
+                              .lookup_answer = 4,
+                              .object_record = 11,
+                              .object_none = 2,
+                              .object_done = 8,
+                              .key_tests = 5,
+                              .weight_test = 5,
+                              .from_target = 10,
+                              .from_point = 8,
+                              .key_store = 2,
+                              .off_store = 1,
+                              .blend = {.advance = 8, .clamp = 1, .point = 32},
+                              .aim_vector = 42,
+                              .direction = 18,
+                              .valid_test = 2,
+                              .key_test = 3,
+                              .weight = {.both = 0, .rise = 6, .rise_clamp = 1, .fall = 9, .fall_clamp = 1}};
+static_assert(aim_state_words(kAimWords) == (0x800DC3A4u - 0x800DBF34u) / 4);
+
+// The reference search's words: the start 39 (0x800DC3A4-0x800DC43C), the
+// walk's pass 30 (0x800DC440-0x800DC4B4). Their split is an estimate: the
+// root's record and kind 15, an object's next index 4, the test for a part
+// 3 and its owner's next index 13, another kind's answer 4; the pass's
+// index test 2, record and stop bit 8, kind 4, part test 2, wrong kind's
+// answer 3, track number 5, next index and branch back 6.
+const search_words kSearchWords{.start = 15,
+                                .object = 4,
+                                .part_test = 3,
+                                .part = 13,
+                                .other = 4,
+                                .walk = {.pass_pc = 0,
+                                         .pass = 2,
+                                         .pass_loop = 0,
+                                         .in_pool = 8,
+                                         .in_pool_loop = 0,
+                                         .kind = 4,
+                                         .not_object = 2,
+                                         .wrong = 3,
+                                         .part = 5,
+                                         .next_loop = 6,
+                                         .none = -2,
+                                         .wrong_kind = -3}};
+
+// Words of the tilt's steps, by their addresses: the aim decision 9
+// (0x800DC4B8), the lengths 54 (0x800DC4DC), the cosine 22 (0x800DC5B4),
+// the angle 39 (0x800DC60C: three special cosines 7 each, the general way
+// 18 from 0x800DC660 with its arctangent's jal pair at 0x800DC698 and 2
+// words after it), the tilt angle 29 (0x800DC6A8), the aimed matrix 121
+// (0x800DC71C: two moves and the rotation's jal pair to 0x800DC728, the
+// product 117 with its jump past the copy), the unaimed copy 18
+// (0x800DC900). Estimates inside them: the decision's weight test 5 and the
+// reference's test 4; the reference row's length and test 34, the
+// direction's 20; each special cosine's test 4 and answer 3; the tilt
+// angle's conversion 8, its split side 6 or plain side 3, the weighting and
+// the rotation's other moves 12; the product's rows 38 each and 3 more.
+constexpr int kWeightTest = 5, kRefTest = 4, kRow = 34, kDir = 20, kCosine = 22, kCopy = 18;
+constexpr int kSpecialTest = 4, kSpecialAnswer = 3, kGeneralLead = 14, kGeneralTail = 2;
+constexpr int kSpecials = 3 * (kSpecialTest + kSpecialAnswer), kGeneral = kGeneralLead + 2 + kGeneralTail;
+constexpr int kAngle = kSpecials + kGeneral;
+constexpr pose_maths::conversion_cost kTiltConversion{.charge = 8, .split_charge = 6, .plain_charge = 3};
+constexpr int kTiltTail = 12, kTilt = 8 + 6 + 3 + kTiltTail, kRotMoves = 2;
+constexpr turn_words kTurnWords{.row = 38, .rest = 3};
+constexpr int kAimed = kRotMoves + 2 + 3 * 38 + 3;
+static_assert(kAngle == 39 && kTilt == 29 && kAimed == 121 && kRow + kDir == 54);
+
 // The angle in radians whose cosine is c. False while an unwind passes.
 bool angle_of_cosine(fs c, fs* a) {
   g::pc(0x800DC60Cu);
-  g::charge(4);
-  if (g::eq(c, g::rdf(kCosA))) {
-    *a = g::rdf(kAngleA);
-    return true;
-  }
-  g::charge(3);
-  if (g::eq(c, fzero())) {
-    *a = g::rdf(kAngleZero);
-    return true;
-  }
-  g::charge(3);
-  if (g::eq(c, g::rdf(kCosB))) {
-    *a = fzero();
-    return true;
+  const u32 specials[3] = {kCosA, 0, kCosB};
+  for (int i = 0; i < 3; ++i) {
+    g::charge(kSpecialTest);
+    const fs v = specials[i] ? g::rdf(specials[i]) : fzero();
+    if (g::eq(c, v)) {
+      *a = i == 0 ? g::rdf(kAngleA) : i == 1 ? g::rdf(kAngleZero) : fzero();
+      g::charge(kSpecialAnswer);
+      // the later specials and the general way
+      gx::skips((2 - i) * (kSpecialTest + kSpecialAnswer) + kGeneral);
+      return true;
+    }
+    gx::skips(kSpecialAnswer);  // this special's answer
   }
   g::pc(0x800DC660u);
   const fs cc = c * c;
   const fs q = g::rdf(kCosB) - cc;
   const fs s = root(q);
   g::f(12, c / s);
-  g::charge(10);
+  g::charge(kGeneralLead);
   if (!g::call(kAtan, 0x800DC698u)) return false;
   *a = g::rdf(kAtanFrom) - g::f(0);
-  g::charge(2);
+  g::charge(kGeneralTail);
   return true;
 }
 
@@ -65,22 +162,27 @@ bool angle_of_cosine(fs c, fs* a) {
 // while an unwind passes.
 bool draw_matrix(u32 part) {
   g::pc(0x800DC3A4u);
-  const s32 ref = reference_part(part, kReferenceTrack);
+  const s32 ref = reference_part(part, kReferenceTrack, kSearchWords);
   g::pc(0x800DC4B8u);
-  g::charge(5);
-  bool aimed = !g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero()) && ref >= 0;
-  u32 q = 0;
-  if (aimed) {
+  g::charge(kWeightTest);
+  const bool weighted = !g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero());
+  int left = kRow + kDir + kCosine + kAngle + kTilt + kAimed;  // the aimed way's words not reached
+  if (weighted) {
+    g::charge(kRefTest);
+  } else {
+    gx::skips(kRefTest);  // the reference's test
+  }
+  if (weighted && ref >= 0) {
     g::pc(0x800DC4DCu);
-    q = rec(ref) + PART_MATRIX;
+    const u32 q = rec(ref) + PART_MATRIX;
     g::r(g::S1, q);
     g::r(g::S2, part + PART_MATRIX);
     g::f(20, g::rdf(part + PART_AIM_WEIGHT));
     const s32 q0 = g::rds16(q + 6), q1 = g::rds16(q + 8), q2 = g::rds16(q + 10);
     const fs rl = root(fs::cvt(add(add(mul(q0, q0), mul(q1, q1)), mul(q2, q2))));
-    g::charge(20);
-    aimed = !g::le(rl, g::rdf(kRowMin));
-    if (aimed) {
+    g::charge(kRow);
+    left -= kRow;
+    if (!g::le(rl, g::rdf(kRowMin))) {
       const fs x = g::rdf(part + PART_AIM_DIR), y = g::rdf(part + PART_AIM_DIR + 4),
                z = g::rdf(part + PART_AIM_DIR + 8);
       const fs xx = x * x;
@@ -89,9 +191,9 @@ bool draw_matrix(u32 part) {
       const fs zz = z * z;
       d2 = d2 + zz;
       const fs dl = root(d2);
-      g::charge(14);
-      aimed = !g::le(dl, g::rdf(kDirMin));
-      if (aimed) {
+      g::charge(kDir);
+      left -= kDir;
+      if (!g::le(dl, g::rdf(kDirMin))) {
         g::pc(0x800DC5B4u);
         fs p = fs::cvt(q0) * x;
         const fs p1 = fs::cvt(q1) * y;
@@ -100,24 +202,31 @@ bool draw_matrix(u32 part) {
         p = p + p2;
         const fs lens = dl * rl;
         const fs c = p / lens;
-        g::charge(16);
+        g::charge(kCosine);
         fs a;
         if (!angle_of_cosine(c, &a)) return false;
         g::pc(0x800DC6A8u);
-        const s32 u = attached_poses::angle_of(a, kTiltK);
+        const s32 u = attached_poses::angle_of(a, kTiltK, kTiltConversion);
         const fs tw = fs::cvt(u - kTiltBase) * g::f(20);
         const s32 tilt = s16(fs::trunc(tw));
-        g::charge(8);
+        g::charge(kTiltTail);
         g::pc(0x800DC71Cu);
-        if (!gx::call4(prog::kRotXYZ, 0x800DC724u, u32(tilt), 0, 0, part + PART_MATRIX)) return false;
-        turn_by(part, q);
+        g::r(g::A0, u32(tilt));
+        g::r(g::A1, 0);
+        g::r(g::A2, 0);
+        g::r(g::A3, part + PART_MATRIX);
+        g::charge(kRotMoves);  // the moves before its jal; the others are in the tilt angle's words
+        if (!g::call(prog::kRotXYZ, 0x800DC724u)) return false;
+        turn_by(part, q, kTurnWords);
+        gx::skips(kCopy);  // the unaimed copy
         return true;
       }
     }
   }
+  gx::skips(left);  // the aimed way from the test that left it
   g::pc(0x800DC900u);
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
-  g::charge(20);
+  g::charge(kCopy);
   return true;
 }
 
@@ -141,15 +250,29 @@ bool body(u32 part, u32 sp) {
       break;
   }
   g::pc(0x800DBF34u);
-  if (!aim_state(part, root, kAimK, 0x800DC0D0u, sp + kSlotVec)) return false;
+  if (!aim_state(part, root, kAimK, 0x800DC0D0u, sp + kSlotVec, kAimWords)) return false;
   if (!draw_matrix(part)) return false;
   g::pc(0x800DC948u);
-  if (!draw(part, root, {0x800DC95Cu, 0x800DC98Cu, 0x800DC9A4u})) return false;
+  // The draw's words (0x800DC948-0x800DC9A8) by its call sites: the first
+  // builder's stretch runs to 0x800DC968, the second's to 0x800DC998, the
+  // third's to 0x800DC9A8; each flag's test 4 of its stretch is an estimate.
+  if (!draw(part, root,
+            {.alt = 0x800DC95Cu,
+             .lit = 0x800DC98Cu,
+             .plain = 0x800DC9A4u,
+             .alt_test = 4,
+             .alt_words = 5,
+             .lit_test = 4,
+             .lit_words = 8,
+             .plain_words = 4}))
+    return false;
+  // The one-shot routine's step, 10 words (0x800DC9AC-0x800DC9D0) with its
+  // jalr pair; the split of the other 8 is an estimate.
   return object_pool::part_routine(part, {.read_pc = 0x800DC9ACu,
                                           .test_charge = 3,
                                           .idle_charge = 0,
                                           .taken_charge = 4,
-                                          .call_charge = 0,
+                                          .call_charge = 1,
                                           .call_pc = 0x800DC9CCu,
                                           .address_mask = ~0u,
                                           .v0_copies = false}) != object_pool::ROUTINE_UNWIND;

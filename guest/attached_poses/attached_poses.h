@@ -40,8 +40,9 @@ constexpr u32 kYTurnPose = 0x8003C398u;
 
 // ---- shared steps ------------------------------------------------------------------------------------
 // An arctangent result r turned into a 16-bit angle with the constants
-// (multiplier, divisor, threshold) at k, k + 4, k + 8.
-u16 angle_of(fs r, u32 k);
+// (multiplier, divisor, threshold) at k, k + 4, k + 8, with the caller's
+// words for the step and for each side of the threshold.
+u16 angle_of(fs r, u32 k, const pose_maths::conversion_cost& c);
 FS_SEQUENCED(atan_angle);
 // atan2(y, x) through the arctangent routine called at `site`, converted with
 // the triple at k. False while an unwind passes.

@@ -7,9 +7,7 @@
 
 namespace attached_poses {
 
-u16 angle_of(fs r, u32 k) {
-  return u16(pose_maths::angle_word(r, k, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
-}
+u16 angle_of(fs r, u32 k, const pose_maths::conversion_cost& c) { return u16(pose_maths::angle_word(r, k, c)); }
 
 bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);
@@ -17,7 +15,7 @@ bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::charge(2);
   if (!g::call(kArctan, site)) return false;
   g::pc(site + 8);
-  *out = angle_of(g::f(0), k);
+  *out = angle_of(g::f(0), k, {.charge = 8, .split_charge = 0, .plain_charge = 0});
   return true;
 }
 

@@ -208,7 +208,7 @@ s32 kick_angle(u32 kick, const twin& t) {
 // direction was accepted.
 bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const u32 L = t.lit;
-  blend_aim_point(part, L + L_STEP, L + L_LIMIT, L + L_ONE);
+  blend_aim_point(part, L + L_STEP, L + L_LIMIT, L + L_ONE, {.advance = 40, .clamp = 0, .point = 0});
   s32 pos[3], ap[3];
   for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(part + PART_POS + 4 * i);
   const s32 theta = kick_angle(kick, t);
@@ -244,7 +244,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
     s32 v[3];
     for (u32 i = 0; i < 3; ++i) v[i] = sub(ap[i], pos[i]);
     s16 m[9];
-    axis_matrix(m, ax, s16(theta), L + L_AXIS, L + L_ROT_ONE);
+    axis_matrix(m, ax, s16(theta), L + L_AXIS, L + L_ROT_ONE, {.length = 14, .identity = 10, .rotation = 70});
     for (u32 j = 0; j < 3; ++j) {
       const fs k = g::rdf(L + L_MAT);
       const fs c0 = fs::cvt(m[j]) * k, c1 = fs::cvt(m[3 + j]) * k, c2 = fs::cvt(m[6 + j]) * k;
@@ -276,7 +276,8 @@ bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32
   const u32 L = t.lit;
   const bool up = g::rds16(kick + PART_AIM_HELD) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
   g::charge(8);
-  step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL);
+  step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL,
+              {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
   const fs w = g::rdf(part + PART_AIM_WEIGHT);
   g::charge(3);
   if (g::lt(fzero(), w)) {

@@ -373,7 +373,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
     g::wr16(part + MULTIPART_LINK, 0xFFFF);
     g::charge(kModeOneWords);
     search(part, owner);
-    if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open)) return false;
+    if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open, {.choice = 5, .mirrored = 0, .moves = 4})) return false;
     gx::skips(kModeTestWords + kModeTwoWords);  // mode 2's test and its link test
   } else {
     gx::skips(kModeOneWords + kOpenWords);  // mode 1's store and open

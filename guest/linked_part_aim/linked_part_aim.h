@@ -101,8 +101,13 @@ bool merge_flags(u32 part, u32 owner, u32 parent);
 // Rest pose: local offset and world position 0, the rest matrix.
 void rest_pose(u32 part);
 // The track open of pose mode 1 (the mirrored entry under the mirror bit);
-// `scratch` takes the frame count. False while an unwind passes.
-[[nodiscard]] bool open_track(u32 part, u32 owner, u32 scratch, u32 site);
+// `scratch` takes the frame count. Words: the entry's choice, the mirrored
+// entry's load (left out without the mirror bit), the argument moves
+// outside the jal's delay slot. False while an unwind passes.
+struct open_words {
+  gx::required<int> choice, mirrored, moves;
+};
+[[nodiscard]] bool open_track(u32 part, u32 owner, u32 scratch, u32 site, const open_words& w);
 // The track evaluated at the owner's frame into the local pose: the call at
 // `site`, with `moves` words charged before its jal pair (the frame's load
 // and the argument moves that the routine's evaluation step holds; the others
@@ -144,10 +149,20 @@ s32 select_player(u32 owner);
 void copy3(u32 dst, u32 src);
 
 // The aim point blended from aim_from toward aim_target after one blend step.
-void blend_aim_point(u32 part, u32 step, u32 limit, u32 one);
+// Words: the step's advance, the limit's store (left out when the step stays
+// below it), the three blended components.
+struct blend_words {
+  gx::required<int> advance, clamp, point;
+};
+void blend_aim_point(u32 part, u32 step, u32 limit, u32 one, const blend_words& w);
 
 // One weight step: up by `rise` to `limit` when `up`, else down by `fall` to 0.
-void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall);
+// Words: `both` on either way; the rise and the fall, each with its clamp's
+// store (left out when the weight stays inside); the way not taken is left out.
+struct weight_words {
+  gx::required<int> both, rise, rise_clamp, fall, fall_clamp;
+};
+void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall, const weight_words& w);
 
 // Call sites of the model drawing.
 struct draw_sites {
@@ -162,7 +177,11 @@ struct draw_sites {
 
 // An axis-angle rotation about the integer axis v by the angle a, as nine
 // halfwords; the literal n scales the unit axis and k is the whole from
-// which the cosine is taken. The identity for an axis of no length.
-void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k);
+// which the cosine is taken. The identity for an axis of no length. Words:
+// the axis's length and its test, the identity's stores, the rotation.
+struct axis_words {
+  gx::required<int> length, identity, rotation;
+};
+void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k, const axis_words& w);
 
 }  // namespace linked_part_aim

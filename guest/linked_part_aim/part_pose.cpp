@@ -22,10 +22,19 @@ void rest_pose(u32 part) {
   g::charge(26);
 }
 
-bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
+bool open_track(u32 part, u32 owner, u32 scratch, u32 site, const open_words& w) {
   const s32 entry = pose_maths::track_number(part, owner);
-  g::charge(5);
-  return gx::call4(kTrackOpen, site, g::rd32(owner + OBJ_TRACK_BANK), u32(entry), part + PART_TRACK_STATE, scratch);
+  g::charge(w.choice);
+  if (g::rd16(owner + OBJ_PART_CONTROL) & PARTC_MIRRORED)
+    g::charge(w.mirrored);
+  else
+    gx::skips(w.mirrored);  // the mirrored entry's load
+  g::r(g::A0, g::rd32(owner + OBJ_TRACK_BANK));
+  g::r(g::A1, u32(entry));
+  g::r(g::A2, part + PART_TRACK_STATE);
+  g::r(g::A3, scratch);
+  g::charge(w.moves);
+  return g::call(kTrackOpen, site);
 }
 
 bool eval_track(u32 part, u32 owner, const track_eval& e) {
@@ -90,7 +99,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   }
   gx::skips(kRest);
   if (mode == 1) {
-    if (!open_track(part, owner, scratch, s.open)) return FRAME_UNWIND;
+    if (!open_track(part, owner, scratch, s.open, {.choice = 5, .mirrored = 0, .moves = 4})) return FRAME_UNWIND;
     g::charge(3);
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) {
       g::wr16(part + PART_AIM_SETUP, 0);
@@ -121,10 +130,16 @@ void copy3(u32 dst, u32 src) {
   g::charge(6);
 }
 
-void blend_aim_point(u32 part, u32 step, u32 limit, u32 one) {
+void blend_aim_point(u32 part, u32 step, u32 limit, u32 one, const blend_words& w) {
   const fs t0 = g::rdf(part + PART_AIM_BLEND) + g::rdf(step);
   g::wrf(part + PART_AIM_BLEND, t0);
-  if (g::lt(g::rdf(limit), t0)) g::wrf(part + PART_AIM_BLEND, g::rdf(limit));
+  g::charge(w.advance);
+  if (g::lt(g::rdf(limit), t0)) {
+    g::wrf(part + PART_AIM_BLEND, g::rdf(limit));
+    g::charge(w.clamp);
+  } else {
+    gx::skips(w.clamp);  // the limit's store
+  }
   const fs t = g::rdf(part + PART_AIM_BLEND);
   const fs u = g::rdf(one) - t;
   for (u32 i = 0; i < 3; ++i) {
@@ -132,20 +147,34 @@ void blend_aim_point(u32 part, u32 step, u32 limit, u32 one) {
     const fs v = t1 + t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * i));
     g::wr32(part + PART_AIM_POINT + 4 * i, u32(fs::trunc(v)));
   }
-  g::charge(40);
+  g::charge(w.point);
 }
 
-void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall) {
+void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall, const weight_words& ww) {
+  g::charge(ww.both);
   if (up) {
     const fs w = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(rise);
     g::wrf(part + PART_AIM_WEIGHT, w);
-    if (g::lt(g::rdf(limit), w)) g::wrf(part + PART_AIM_WEIGHT, g::rdf(limit));
+    g::charge(ww.rise);
+    if (g::lt(g::rdf(limit), w)) {
+      g::wrf(part + PART_AIM_WEIGHT, g::rdf(limit));
+      g::charge(ww.rise_clamp);
+    } else {
+      gx::skips(ww.rise_clamp);  // the limit's store
+    }
+    gx::skips(ww.fall + ww.fall_clamp);  // the fall
   } else {
+    gx::skips(ww.rise + ww.rise_clamp);  // the rise
     const fs w = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(fall);
     g::wrf(part + PART_AIM_WEIGHT, w);
-    if (g::lt(w, fzero())) g::wrf(part + PART_AIM_WEIGHT, fzero());
+    g::charge(ww.fall);
+    if (g::lt(w, fzero())) {
+      g::wrf(part + PART_AIM_WEIGHT, fzero());
+      g::charge(ww.fall_clamp);
+    } else {
+      gx::skips(ww.fall_clamp);  // the store of 0
+    }
   }
-  g::charge(12);
 }
 
 bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
@@ -185,19 +214,19 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
   return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }
 
-void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {
+void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k, const axis_words& w) {
   const fs fx = fs::cvt(v[0]), fy = fs::cvt(v[1]), fz = fs::cvt(v[2]);
   const fs t1 = fx * fx;
   const fs t2 = t1 + fy * fy;
   const fs len = root(t2 + fz * fz);
-  g::charge(14);
+  g::charge(w.length);
   if (g::le(len, fzero())) {
     for (int i = 0; i < 9; ++i) m[i] = s16(i % 4 == 0 ? 0x4000 : 0);
-    g::charge(10);
-    gx::skips(70);  // the rotation about the axis
+    g::charge(w.identity);
+    gx::skips(w.rotation);  // the rotation about the axis
     return;
   }
-  gx::skips(10);  // the identity
+  gx::skips(w.identity);  // the identity
   const fs kk = g::rdf(n) / len;
   const fs x = fx * kk, y = fy * kk, z = fz * kk;
   const fs c = fs::cvt(cosine(a)), s = fs::cvt(sine(a));
@@ -214,7 +243,7 @@ void axis_matrix(s16 m[9], const s32 v[3], s32 a, u32 n, u32 k) {
   m[6] = s16(fs::trunc(pxz + qy));
   m[7] = s16(fs::trunc(pyz - qx));
   m[8] = s16(fs::trunc((z * z) * t + c));
-  g::charge(70);
+  g::charge(w.rotation);
 }
 
 }  // namespace linked_part_aim

@@ -207,7 +207,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     g::charge(4);
   }
   g::pc(0x8005E3C0u);
-  blend_aim_point(part, kStep, kLimit, kOne);
+  blend_aim_point(part, kStep, kLimit, kOne, {.advance = 40, .clamp = 0, .point = 0});
   // Aim origin: a point on the part's own row-1 axis.
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -274,7 +274,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   g::pc(0x8005E860u);
   const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
   g::charge(6);
-  step_weight(part, up, kRise, kWeightLimit, kFall);
+  step_weight(part, up, kRise, kWeightLimit, kFall,
+              {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
 }
 
 // A 16-bit turn angle from a float, the threshold `wrap` subtracted (and
@@ -388,7 +389,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   static_assert(3 + 9 + 12 + 5 + 5 + 225 + 2 * (8 + 94 + 9) + 3 * 30 + 2 * 62 + 14 == kTurnWords);
   g::charge(225);
   s16 tm[9];
-  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole);
+  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole, {.length = 14, .identity = 10, .rotation = 70});
   store_matrix(part + PART_TURN_MATRIX, tm);
   s32 m[9];
   for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(part + PART_TURN_MATRIX + 2 * k);
@@ -416,7 +417,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   g2 = g2 / g::rdf(kTurn2Div);
   g::charge(14);
   s16 lm[9];
-  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole);
+  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole, {.length = 14, .identity = 10, .rotation = 70});
   store_matrix(part + PART_AIM_MATRIX, lm);
   return true;
 }

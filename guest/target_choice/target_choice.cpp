@@ -11,6 +11,51 @@ s32 admitted_player(u32 root) {
   return object_pool::sole_player(object_pool::selected_players(mask, g::rds16(root + OBJ_BOUND_INDEX)));
 }
 
+s32 admitted_player(u32 root, const player_way& w) {
+  const u32 mask = object_pool::selection_mask(g::rd16(root + OBJ_DRAW_FLAGS));
+  g::charge(w.mask + w.status + w.key_test);
+  const s32 bound = g::rds16(root + OBJ_BOUND_INDEX);
+  if (bound == object_pool::kAnyBound) {
+    g::charge(w.any_keys);
+    gx::skips(w.own_keys);  // the players' own keys
+  } else {
+    gx::skips(w.any_keys);  // the keys of any player
+    g::charge(w.own_keys);
+  }
+  // One player's three tests in turn; a failed one leaves out the rest.
+  const auto answers = [mask, bound](u32 rec, const player_test& t) {
+    const u32 f = g::rd32(rec + player_record::PR_FLAGS);
+    g::charge(t.side);
+    if ((f & mask) == 0) {
+      gx::skips(t.in_play + t.key + t.match);  // the later tests and the match
+      return false;
+    }
+    g::charge(t.in_play);
+    if ((f & kPlayerBit) == 0) {
+      gx::skips(t.key + t.match);  // the key's test and the match
+      return false;
+    }
+    g::charge(t.key);
+    if (bound != object_pool::kAnyBound && g::rds16(rec + player_record::PR_POOL_INDEX) != bound) {
+      gx::skips(t.match);  // the match
+      return false;
+    }
+    g::charge(t.match);
+    return true;
+  };
+  u32 selected = 0;
+  if (answers(player_record::record(0), w.first)) selected = 1;
+  if (answers(player_record::record(1), w.second)) selected |= 2;
+  const s32 p = object_pool::sole_player(selected);
+  g::charge(w.sole_test);
+  if (p < 0)
+    g::charge(w.sole_clear);
+  else
+    gx::skips(w.sole_clear);  // the clear of none or both
+  g::charge(w.answer_test);
+  return p;
+}
+
 u32 targetable_object(s32 index) {
   if (!object_pool::in_pool(index)) return 0;
   const u32 t = object_pool::record(index);

@@ -4,6 +4,7 @@
 // call site, charges, target field and answers.
 #pragma once
 #include "guest/gx.h"
+#include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/object_pool/player_selection.h"
 #include "guest/player_record.h"
@@ -16,8 +17,31 @@ using player_record::kPlayerBit;  // in PR_FLAGS: the player can be aimed at
 // The player the root admits: a player qualifies when its PR_FLAGS has one of
 // the root's side bits and kPlayerBit, and its PR_POOL_INDEX equals the
 // root's OBJ_BOUND_INDEX (any player when that is -1). Exactly one must
-// qualify: 0 or 1, else -1. Reads only; no charge.
+// qualify: 0 or 1, else -1. Reads only; no charge (the form of the routines
+// that charge the players' way as one step).
 s32 admitted_player(u32 root);
+
+// The same choice taken in the order of the players' way, each step charged
+// with the routine's words: the side mask, the two status words, the key
+// test (with the keys of any player, or each player's own), each player's
+// three tests (its status bit of the mask, kPlayerBit, its key; a failed test
+// leaves out the player's later ones) and its match word (left out where
+// the player does not match), then the test for exactly one and its clear
+// (left out when exactly one matched), and the test of the answer.
+struct player_test {
+  gx::required<int> side, in_play, key, match;
+};
+struct player_way {
+  gx::required<int> mask, status, key_test, any_keys, own_keys;
+  player_test first, second;
+  gx::required<int> sole_test, sole_clear, answer_test;
+};
+constexpr int player_way_words(const player_way& w) {
+  const auto player = [](const player_test& p) { return p.side + p.in_play + p.key + p.match; };
+  return w.mask + w.status + w.key_test + w.any_keys + w.own_keys + player(w.first) + player(w.second) + w.sole_test +
+         w.sole_clear + w.answer_test;
+}
+s32 admitted_player(u32 root, const player_way& w);
 
 // The record of a looked-up index when it names a record (inside the pool)
 // that may be aimed at (OBJF_TARGETABLE); 0 otherwise. No charge.

@@ -443,15 +443,41 @@ TEST_P(AimStepsTest, KeepsCalleeSavedRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(Members, AimStepsTest, ::testing::ValuesIn(kMembers), member_name);
 
-// The reference part search on its own, with what it charges, from its
-// steps: 12 after the root's kind, 10 more after a part root's own root, and
-// 12 on each pass whose index lies in the pool (before its stop bit is
-// read). Track 0 has no answer of its own: the walk compares it like any
-// other. The part is record 30, its root record 20.
+// The reference part search on its own, with what it charges from a
+// routine's words (distinct for every step, so that a step charged on the
+// wrong way shows): the start 13 with an object root's next index 5, or the
+// part test 3 with a part root's own root 11, or another kind's answer 7;
+// on each pass the index test 2, then in the pool the record 17, the kind
+// 19, a part's test 23 and its track 31, a foreign kind's answer 29, the
+// next index 37. Track 0 has no answer of its own: the walk compares it
+// like any other. The part is record 30, its root record 20.
 class ReferencePartTest : public GuestRoutineTest {};
 
 TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
   using namespace object_pool;
+  const aim_model_parts::search_words words{.start = 13,
+                                            .object = 5,
+                                            .part_test = 3,
+                                            .part = 11,
+                                            .other = 7,
+                                            .walk = {.pass_pc = 0,
+                                                     .pass = 2,
+                                                     .pass_loop = 0,
+                                                     .in_pool = 17,
+                                                     .in_pool_loop = 0,
+                                                     .kind = 19,
+                                                     .not_object = 23,
+                                                     .wrong = 29,
+                                                     .part = 31,
+                                                     .next_loop = 37,
+                                                     .none = -2,
+                                                     .wrong_kind = -3}};
+  // An object root's start, a part root's; a pass that finds its part, one
+  // past a kind-1 record, one past a part of another track, a foreign kind's.
+  constexpr s32 kObjectStart = 13 + 5, kPartStart = 13 + 3 + 11;
+  constexpr s32 kFound = 2 + 17 + 19 + 23 + 31, kPastObject = 2 + 17 + 19 + 37, kPastPart = 2 + 17 + 19 + 23 + 31 + 37,
+                kForeign = 2 + 17 + 19 + 23 + 29;
+  constexpr s32 kEnd = 2, kStop = 2 + 17;
   struct search_case {
     const char* what;
     s16 root, root_kind, root_root;
@@ -461,17 +487,24 @@ TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
   };
   const search_case cases[] = {
       {"root outside the pool", 400, 1, 0, {{40, 2, 0, 4}}, 4, -2, 0},
-      {"found on the first pass", 20, 1, 0, {{40, 2, 0, 4}}, 4, 40, 12 + 12},
-      {"past a kind-1 record", 20, 1, 0, {{40, 1, 0, 4}, {41, 2, 0, 4}}, 4, 41, 12 + 12 + 12},
-      {"track 0 compared like any other", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 0, 0}}, 0, 41, 12 + 12 + 12},
-      {"the end marker after one part", 20, 1, 0, {{40, 2, 0, 3}}, 4, -2, 12 + 12},
-      {"the stop bit", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 1, 4}}, 4, -2, 12 + 12 + 12},
-      {"a foreign kind", 20, 1, 0, {{40, 3, 0, 4}}, 4, -3, 12 + 12},
-      {"a root of kind 5", 20, 5, 0, {{40, 2, 0, 4}}, 4, -3, 12},
-      {"a part root: the walk from its root", 20, 2, 25, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
-      {"a part root whose root lies outside the pool", 20, 2, 400, {{40, 2, 0, 4}}, 4, -2, 12 + 10},
-      {"a root at the pool's last index", 399, 1, 0, {{40, 2, 0, 4}}, 4, 40, 12 + 12},
-      {"a part root whose root is the pool's last index", 20, 2, 399, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
+      {"found on the first pass", 20, 1, 0, {{40, 2, 0, 4}}, 4, 40, kObjectStart + kFound},
+      {"past a kind-1 record", 20, 1, 0, {{40, 1, 0, 4}, {41, 2, 0, 4}}, 4, 41, kObjectStart + kPastObject + kFound},
+      {"track 0 compared like any other",
+       20,
+       1,
+       0,
+       {{40, 2, 0, 3}, {41, 2, 0, 0}},
+       0,
+       41,
+       kObjectStart + kPastPart + kFound},
+      {"the end marker after one part", 20, 1, 0, {{40, 2, 0, 3}}, 4, -2, kObjectStart + kPastPart + kEnd},
+      {"the stop bit", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 1, 4}}, 4, -2, kObjectStart + kPastPart + kStop},
+      {"a foreign kind", 20, 1, 0, {{40, 3, 0, 4}}, 4, -3, kObjectStart + kForeign},
+      {"a root of kind 5", 20, 5, 0, {{40, 2, 0, 4}}, 4, -3, 13 + 3 + 7},
+      {"a part root: the walk from its root", 20, 2, 25, {{40, 2, 0, 4}}, 4, 40, kPartStart + kFound},
+      {"a part root whose root lies outside the pool", 20, 2, 400, {{40, 2, 0, 4}}, 4, -2, kPartStart + kEnd},
+      {"a root at the pool's last index", 399, 1, 0, {{40, 2, 0, 4}}, 4, 40, kObjectStart + kFound},
+      {"a part root whose root is the pool's last index", 20, 2, 399, {{40, 2, 0, 4}}, 4, 40, kPartStart + kFound},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -492,7 +525,7 @@ TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
       prev = e[0];
     }
     kq_budget = 1 << 20;
-    EXPECT_EQ(aim_model_parts::reference_part(part, c.track), c.want) << c.what;
+    EXPECT_EQ(aim_model_parts::reference_part(part, c.track, words), c.want) << c.what;
     EXPECT_EQ((1 << 20) - kq_budget, c.charged) << c.what;
     TearDown();
   }

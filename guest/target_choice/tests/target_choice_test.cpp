@@ -29,27 +29,58 @@ class TargetChoiceTest : public GuestRoutineTest {
   }
 };
 
+// The charged form takes the same choice and charges a routine's words,
+// distinct for every step so that a step charged on the wrong way shows:
+// the mask 2, the status words 3, the key test 5, then the keys of any
+// player 7 or the players' own 11; player 1's side test 13, in-play test 17,
+// key test 19 and match 23 (a failed test leaves out the later ones);
+// player 2's 29, 31, 37 and 41; the test for exactly one 43 with its clear
+// 47 where none or both matched, the answer's test 53.
+constexpr target_choice::player_way kWords{.mask = 2,
+                                           .status = 3,
+                                           .key_test = 5,
+                                           .any_keys = 7,
+                                           .own_keys = 11,
+                                           .first = {.side = 13, .in_play = 17, .key = 19, .match = 23},
+                                           .second = {.side = 29, .in_play = 31, .key = 37, .match = 41},
+                                           .sole_test = 43,
+                                           .sole_clear = 47,
+                                           .answer_test = 53};
+static_assert(target_choice::player_way_words(kWords) ==
+              2 + 3 + 5 + 7 + 11 + 13 + 17 + 19 + 23 + 29 + 31 + 37 + 41 + 43 + 47 + 53);
+
 TEST_F(TargetChoiceTest, ExactlyOneAdmittedPlayer) {
+  // The charged form's figures: its lead with either keys, each player's
+  // tests up to the first it fails, the end with or without the clear.
+  constexpr s32 kAny = 2 + 3 + 5 + 7, kOwn = 2 + 3 + 5 + 11, kOne = 43 + 53, kNone = 43 + 47 + 53;
+  constexpr s32 k1Side = 13, k1Active = 13 + 17, k1Key = 13 + 17 + 19, k1Match = 13 + 17 + 19 + 23;
+  constexpr s32 k2Side = 29, k2Active = 29 + 31, k2Key = 29 + 31 + 37, k2Match = 29 + 31 + 37 + 41;
   struct row {
     const char* what;
     u16 draw;
     s16 filter;
     u32 f0, f1;
     s16 k0, k1;
-    s32 want;
+    s32 want, charged;
   };
   const row rows[] = {
-      {"side 1 admits player 1", DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0},
-      {"side 2 admits player 2", DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 1},
-      {"both sides: both qualify, none", DRAWF_TARGET_1 | DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, -1},
-      {"not active", DRAWF_TARGET_1, -1, 0x01000000u, 0, 0, 0, -1},
-      {"active without a side bit", DRAWF_TARGET_1, -1, 0x00008000u, 0x02008000u, 0, 0, -1},
-      {"no side bit of the root", 0, -1, 0x03008000u, 0x03008000u, 0, 0, -1},
-      {"the filter picks player 2", DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 6, 7, 1},
-      {"the filter picks player 1", DRAWF_TARGET_1, 6, 0x01008000u, 0x01008000u, 6, 7, 0},
-      {"the filter matches both", DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 7, 7, -1},
-      {"the filter matches none", DRAWF_TARGET_1, 5, 0x01008000u, 0x01008000u, 6, 7, -1},
-      {"-1 is a wildcard, not a key", DRAWF_TARGET_1, -1, 0x01008000u, 0, 6, -1, 0},
+      {"side 1 admits player 1", DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0, kAny + k1Match + k2Side + kOne},
+      {"side 2 admits player 2", DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 1, kAny + k1Side + k2Match + kOne},
+      {"both sides: both qualify, none", DRAWF_TARGET_1 | DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, -1,
+       kAny + k1Match + k2Match + kNone},
+      {"not active", DRAWF_TARGET_1, -1, 0x01000000u, 0, 0, 0, -1, kAny + k1Active + k2Side + kNone},
+      {"player 2 not active", DRAWF_TARGET_2, -1, 0, 0x02000000u, 0, 0, -1, kAny + k1Side + k2Active + kNone},
+      {"active without a side bit", DRAWF_TARGET_1, -1, 0x00008000u, 0x02008000u, 0, 0, -1,
+       kAny + k1Side + k2Side + kNone},
+      {"no side bit of the root", 0, -1, 0x03008000u, 0x03008000u, 0, 0, -1, kAny + k1Side + k2Side + kNone},
+      {"the filter picks player 2", DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 6, 7, 1,
+       kOwn + k1Key + k2Match + kOne},
+      {"the filter picks player 1", DRAWF_TARGET_1, 6, 0x01008000u, 0x01008000u, 6, 7, 0,
+       kOwn + k1Match + k2Key + kOne},
+      {"the filter matches both", DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 7, 7, -1,
+       kOwn + k1Match + k2Match + kNone},
+      {"the filter matches none", DRAWF_TARGET_1, 5, 0x01008000u, 0x01008000u, 6, 7, -1, kOwn + k1Key + k2Key + kNone},
+      {"-1 is a wildcard, not a key", DRAWF_TARGET_1, -1, 0x01008000u, 0, 6, -1, 0, kAny + k1Match + k2Side + kOne},
   };
   for (const row& r : rows) {
     SetUp();
@@ -59,6 +90,8 @@ TEST_F(TargetChoiceTest, ExactlyOneAdmittedPlayer) {
     const s32 before = kq_budget;
     EXPECT_EQ(target_choice::admitted_player(kRoot), r.want) << r.what;
     EXPECT_EQ(kq_budget, before) << r.what;
+    EXPECT_EQ(target_choice::admitted_player(kRoot, kWords), r.want) << r.what;
+    EXPECT_EQ(before - kq_budget, r.charged) << r.what;
     TearDown();
   }
 }
