@@ -234,13 +234,14 @@ bool body(u32 part, u32 sp) {
   g::charge(2);
   if (phase == 1) {
     gx::skips(0x800DD8E0u, 0x800DD928u);  // the jump and the reset
-    // The open (0x800DD92C-0x800DD950): the track number's choice 4 (an
-    // estimate), the four moves and the jal pair.
+    // The open (0x800DD92C-0x800DD950), the same ten words as the aim
+    // model parts' open (0x800DBAA0-0x800DBAC4): the track number's choice
+    // 5, the mirrored number's load 1 (run only while the root is
+    // mirrored), two moves and the jal pair, the others in the choice's
+    // words and the delay slot (an estimate of the split).
     g::pc(0x800DD92Cu);
-    const s32 entry = pose_maths::track_number(part, root);
-    g::charge(4);
-    if (!gx::call4(kTrackOpen, 0x800DD94Cu, g::rd32(root + OBJ_TRACK_BANK), u32(entry), part + PART_TRACK_STATE,
-                   sp + kSlotLength))
+    if (!linked_part_aim::open_track(part, root, sp + kSlotLength, 0x800DD94Cu,
+                                     {.choice = 5, .mirrored = 1, .moves = 2}))
       return false;
   } else {
     g::charge(2);                         // the jump to the guards
