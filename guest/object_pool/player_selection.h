@@ -21,13 +21,22 @@ inline u32 selection_mask(u32 draw_flags) {
          ((draw_flags & object_record::DRAWF_TARGET_2) ? player_record::kPlayer2Bit : 0u);
 }
 
-// Whether the player record at `rec` answers the selection `mask`: a bit of
-// the mask and kPlayerBit in its PR_FLAGS, and its PR_POOL_INDEX equal to
-// `bound` unless that is kAnyBound.
-inline bool player_answers(u32 rec, u32 mask, s32 bound = kAnyBound) {
+// How far the player record at `rec` answers the selection `mask`, its tests
+// in the program's order: a bit of the mask in its PR_FLAGS, kPlayerBit, and
+// its PR_POOL_INDEX equal to `bound` unless that is kAnyBound. The first test
+// it fails, or PLAYER_ANSWERS.
+enum player_test_stage { PLAYER_NOT_SELECTED, PLAYER_NOT_IN_PLAY, PLAYER_OTHER_KEY, PLAYER_ANSWERS };
+inline player_test_stage player_stage(u32 rec, u32 mask, s32 bound) {
   const u32 f = g::rd32(rec + player_record::PR_FLAGS);
-  if ((f & mask) == 0 || (f & player_record::kPlayerBit) == 0) return false;
-  return bound == kAnyBound || g::rds16(rec + player_record::PR_POOL_INDEX) == bound;
+  if ((f & mask) == 0) return PLAYER_NOT_SELECTED;
+  if ((f & player_record::kPlayerBit) == 0) return PLAYER_NOT_IN_PLAY;
+  if (bound != kAnyBound && g::rds16(rec + player_record::PR_POOL_INDEX) != bound) return PLAYER_OTHER_KEY;
+  return PLAYER_ANSWERS;
+}
+// Whether the player record at `rec` answers the selection `mask` (all three
+// tests above).
+inline bool player_answers(u32 rec, u32 mask, s32 bound = kAnyBound) {
+  return player_stage(rec, mask, bound) == PLAYER_ANSWERS;
 }
 
 // The records that answer: bit 0 for the first record, bit 1 for the second

@@ -24,19 +24,19 @@ s32 admitted_player(u32 root, const player_way& w) {
   }
   // One player's three tests in turn; a failed one leaves out the rest.
   const auto answers = [mask, bound](u32 rec, const player_test& t) {
-    const u32 f = g::rd32(rec + player_record::PR_FLAGS);
+    const object_pool::player_test_stage stage = object_pool::player_stage(rec, mask, bound);
     g::charge(t.side);
-    if ((f & mask) == 0) {
+    if (stage == object_pool::PLAYER_NOT_SELECTED) {
       gx::skips(t.in_play + t.key + t.match);  // the later tests and the match
       return false;
     }
     g::charge(t.in_play);
-    if ((f & kPlayerBit) == 0) {
+    if (stage == object_pool::PLAYER_NOT_IN_PLAY) {
       gx::skips(t.key + t.match);  // the key's test and the match
       return false;
     }
     g::charge(t.key);
-    if (bound != object_pool::kAnyBound && g::rds16(rec + player_record::PR_POOL_INDEX) != bound) {
+    if (stage == object_pool::PLAYER_OTHER_KEY) {
       gx::skips(t.match);  // the match
       return false;
     }
