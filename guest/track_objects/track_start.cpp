@@ -8,6 +8,37 @@
 namespace track_objects {
 namespace {
 
+// The link steps of the tip pass and of the trail baking, and the trail's
+// conversion 0x8003F058-0x8003F438 (its D and T read once before the loop):
+// estimates of each step's words.
+constexpr link_words kTipLink = {
+    .eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = 40};
+constexpr link_words kTrailLink = {
+    .eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = 40};
+constexpr conv_words kTrailConvLayout = {.head = 8,
+                                         .pole_test = 3,
+                                         .pole_pre = 14,
+                                         .pole_post = 5,
+                                         .yaw_test = 8,
+                                         .yaw_pre = 10,
+                                         .yaw_post = 5,
+                                         .gz_pre = 10,
+                                         .gz_post = 1,
+                                         .gx_pre = 20,
+                                         .gx_post = 1,
+                                         .ints = 20,
+                                         .pq = 18,
+                                         .n_test = 14,
+                                         .p_div = 6,
+                                         .w_test = 14,
+                                         .q_div = 6,
+                                         .gy_pre = 3,
+                                         .gy_post = 3,
+                                         .pole_shared = 0,
+                                         .yaw_shared = 0,
+                                         .gy_shared = 0};
+static_assert(conv_total(kTrailConvLayout) == gx::words(0x8003F058u, 0x8003F438u));
+
 // Run flags, track opening and defaults. False while an unwind passes.
 bool open_run(u32 rec) {
   g::pc(0x8003DE98u);
@@ -137,7 +168,7 @@ bool bend_run(u32 rec, u32 sp) {
   g::charge(10);
   for (s32 k = 1; k <= n; ++k) {
     s32 link[3];
-    if (!link_step(rec, sp, k, mirror, q, acc, m, link, 0x8003E2D0u)) return false;
+    if (!link_step(rec, sp, k, mirror, q, acc, m, link, {.site = 0x8003E2D0u, .words = kTipLink})) return false;
     for (u32 i = 0; i < 3; ++i) acc[i] = s32(u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     g::loop(14);
   }
@@ -193,16 +224,18 @@ bool bake_trail(u32 rec, u32 sp) {
   conv_site* sites[5] = {&conv.pole, &conv.yaw, &conv.gz, &conv.gx, &conv.gy};
   const u32 calls[5] = {0x8003F0D0u, 0x8003F150u, 0x8003F1C0u, 0x8003F260u, 0x8003F400u};
   for (u32 i = 0; i < 5; ++i) *sites[i] = conv_site{g::rdf(kTrailS + 4 * i), d, t, calls[i]};
+  conv.words = kTrailConvLayout;
   g::charge(12);
   for (s32 k = 1; k <= n; ++k) {
     s32 prev[3], link[3];
     for (u32 i = 0; i < 3; ++i) prev[i] = g::rds32(trail_pos(b, k - 1) + 4 * i);
-    if (!link_step(rec, sp, k, mirror, q, prev, m, link, 0x8003ECA0u)) return false;
+    if (!link_step(rec, sp, k, mirror, q, prev, m, link, {.site = 0x8003ECA0u, .words = kTrailLink})) return false;
     for (u32 i = 0; i < 3; ++i)
       g::wr32(trail_pos(b, k) + 4 * i, u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     g::charge(14);
     const u32 ta = trail_angles(b, k);
-    if (!angles_yxz(m, ta, ta + 2, ta + 4, conv)) return false;
+    conv_end end;
+    if (!angles_yxz(m, ta, ta + 2, ta + 4, conv, end)) return false;
     g::loop(6);
   }
   return true;
