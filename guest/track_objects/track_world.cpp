@@ -19,8 +19,8 @@ enum : int {
   W_TEST_FREE = 3,      // parent_index read and its branch to the free copy
   W_TEST_PART = 5,      // part_index read, its tests against the parent's and -1
   W_PARENT_TEST = 20,   // the parent's record and its release bit (v0 := -1 in the slot)
-  W_AXIS = 30,          // one axis of the carrier transform
-  W_PRODUCT = 5,        // the matrix product's three arguments and jal pair
+  W_AXIS = 30,          // one axis of the carrier transform (carrier_transform charges it)
+  W_PRODUCT = 5,        // the matrix product's three moves and jal pair (carrier_transform's)
   W_PART_RECORDS = 18,  // the part's and the parent's records
   W_PART_RELEASE = 5,   // the parent's release bit
   W_PART_KIND = 6,      // the part's kind and the branch over the detach
