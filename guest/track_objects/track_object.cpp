@@ -187,7 +187,8 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
   if (!start) gx::skips(gx::words(0x8003DE98u, 0x8003F4E4u));
   if (start && !start_pass(rec, sp)) return;
   if (!running_pass(rec, sp, start)) return;
-  if (!world_pose(rec)) return;
-  if (!view_class(rec)) return;
+  bool view_cleared = false;
+  if (!world_pose(rec, view_cleared)) return;
+  if (!view_class(rec, view_cleared)) return;
   leave();
 }

@@ -107,6 +107,35 @@ u16 angle_of(fs r, fs s, fs d, fs t);
 inline u16 angle_at(fs r, u32 s, u32 d, u32 t) { return angle_of(r, g::rdf(s), g::rdf(d), g::rdf(t)); }
 using pose_maths::arctan;  // f0 := atan2(y, x), called at `site`
 
+// The words of one copy of the conversion, step by step (the description
+// gives each copy's range only, so each is an estimate). Each arctangent
+// takes its two argument moves and jal pair (4 words) and each angle unit
+// conversion its 12 words on top of the steps named here. `*_shared` are
+// the words of a site's ending that lie in another copy's code: the site
+// runs them, but they are not of this copy's range.
+struct conv_words {
+  int head;                 // the reads, y := 0 and the test of m10
+  int pole_test;            // the test of m11
+  int pole_pre, pole_post;  // x's store and the arguments; z's store and the way on
+  int yaw_test;             // the tests of m12 and m11
+  int yaw_pre, yaw_post;    // x := 0 and the arguments; y's and z's stores and the way on
+  int gz_pre, gz_post;      // the arguments; z's store
+  int gx_pre, gx_post;      // h, its guard and root, the arguments; x's store
+  int ints;                 // the integer step a..e, its four products, the conversions
+  int pq;                   // p and q
+  int n_test, p_div;        // n and its stop; p over the root of n
+  int w_test, q_div;        // w and its stop; q over the root of w
+  int gy_pre, gy_post;      // the arguments; y's store
+  int pole_shared, yaw_shared, gy_shared;
+};
+constexpr int kConvSiteWords = 4 + 12;  // an arctangent's moves and jal pair, the angle unit conversion
+// The copy's words in its own range.
+constexpr int conv_total(const conv_words& w) {
+  return w.head + w.pole_test + w.pole_pre + w.pole_post + w.yaw_test + w.yaw_pre + w.yaw_post + w.gz_pre + w.gz_post +
+         w.gx_pre + w.gx_post + w.ints + w.pq + w.n_test + w.p_div + w.w_test + w.q_div + w.gy_pre + w.gy_post +
+         5 * kConvSiteWords - w.pole_shared - w.yaw_shared - w.gy_shared;
+}
+
 // The constants and call sites of one copy of the Ry.Rx.Rz matrix-to-angles
 // conversion: per site (pole z, pure yaw y, general z, x, y) S, D and T.
 struct conv_site {
@@ -115,19 +144,43 @@ struct conv_site {
 };
 struct conv_copy {
   conv_site pole, yaw, gz, gx, gy;
+  conv_words words;
+};
+// How a conversion ended: the words its site ran in another copy's code,
+// and whether it stopped at w with the view class's first store in the
+// stop's delay slot.
+struct conv_end {
+  int shared;
+  bool w_stop;
 };
 // The conversion of the Q14 matrix at `m` (Ry.Rx.Rz) into three angles
 // stored at x, y and z; false while an unwind passes.
-bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c);
+bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c, conv_end& end);
 // A copy whose sites read S, D, T at base + 12 k (k = site number).
-conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step);
+conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step, const conv_words& words);
 
+// The words of one copy of the link step (the description gives no
+// addresses inside it, so each is an estimate): the track evaluation's
+// argument moves (its jal pair 2 more), the frame's values read, the
+// mirror, the turn and the scale, each axis of the displacement, the
+// rotation's argument moves (its jal pair 2 more) and each column of the
+// product.
+struct link_words {
+  int eval_moves, reads, mirror, scale, axis, rot_moves, column;
+};
+constexpr int link_total(const link_words& w) {
+  return w.eval_moves + 2 + w.reads + w.mirror + w.scale + 3 * w.axis + w.rot_moves + 2 + 3 * w.column;
+}
 // One link of a walk along the track: track frame k read into the frame
 // buffers, mirrored, turned by turn_step and scaled; its displacement turned
 // by the running matrix at `m` (elements times q) and added to the previous
 // point `p`, giving `out`; then m := the link's rotation x m. False while an
 // unwind passes.
-bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m, s32 out[3], u32 site);
+struct link_at {
+  u32 site;  // the track evaluation's jal (the rotation's 0x1A0 after it)
+  link_words words;
+};
+bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m, s32 out[3], const link_at& at);
 
 // The carrier transform: world_pos := local_pos through the carrier matrix
 // at `cm` (elements times the single at `k`) plus the origin at `origin`;
@@ -142,7 +195,10 @@ void detach_copy(u32 rec);
 // passes.
 bool start_pass(u32 rec, u32 sp);  // ends where the running pass begins
 bool running_pass(u32 rec, u32 sp, bool from_start);
-bool world_pose(u32 rec);
-bool view_class(u32 rec);
+// The world pose tells whether its conversion made the view class's first
+// store (in the delay slot of its stop at w); the view class then goes on
+// after it.
+bool world_pose(u32 rec, bool& view_cleared);
+bool view_class(u32 rec, bool cleared);
 
 }  // namespace track_objects
