@@ -21,6 +21,69 @@ enum : u32 {
   TIMER_PERIOD = 0x0043D11Cu,
 };
 
+// The words of the steps. The two interior entries fix the exception path
+// (0xBFC00380-0xBFC003FC) at 32 words and the interrupt path
+// (0xBFC00400-0xBFC00440) at 17; from 0xBFC00444 on, 231 words hold the
+// look at the level, the two saves and the frame push, each with its own
+// copy of the common end. The split of each part between its steps is an
+// estimate (only the range and the steps are given).
+enum : int {
+  // Exception path.
+  E_CODE = 4,     // Cause's code, the branch to the interrupt path and its delay slot
+  E_WORD = 4,     // the table word's address and its load
+  E_LEVEL = 3,    // level, the branch to level 0 and its delay slot
+  E_DEEP = 3,     // level - 3, its test and delay slot
+  E_WORD0 = 1,    // table word 0's load, run above level 3
+  E_TO_PUSH = 2,  // the jump to the frame push and its delay slot
+  E_FLAGS = 3,    // flags, the branch to the 64-bit save and its delay slot
+  E_TO_SAVE = 2,  // the jump to the 32-bit save and its delay slot
+  E_PAD = 5,      // the words up to the interrupt vector, which no path runs
+  // Interrupt path.
+  I_MASK = 8,  // the pending and enabled lines with IP0, the shift, the word past the table
+  I_PASS = 3,  // one pass of the bit scan: the doubling, the branch back, the step down
+  I_WORD = 1,  // the handler word's load
+  // Either path's raw vector test.
+  RAW_TEST = 2,  // the sign test of the handler word and its delay slot
+  RAW_JUMP = 3,  // the negation, the jump and its delay slot
+  // From 0xBFC00444: the interrupt path's look at the level.
+  L_LEVEL = 3,  // level, the branch to the frame push and its delay slot
+  L_FLAGS = 3,  // flags, the branch to the 64-bit save and its delay slot (the 32-bit save follows)
+  // Either save: the context pointer, the registers, Status, Cause, LO, HI,
+  // ErrorEPC and EPC; the CU1 test (at := 0 in its delay slot), the FCSR
+  // read and masked write it leaves out when CU1 is clear, at's store.
+  S_REGS = 47,
+  S_CU1 = 4,
+  S_FCSR = 5,
+  S_FCSR_STORE = 1,
+  // The frame push: the test of the handler word, the three stores below
+  // the current stack with the frame word read and the jump past the other
+  // placement, or the three below the monitor stack top with sp and v0 set;
+  // the frame and its link, the other registers' stores, the FCSR's mask.
+  P_TEST = 2,
+  P_CURRENT = 7,
+  P_MONITOR = 6,
+  P_FRAME = 5,
+  P_STORES = 38,
+  P_FCSR = 5,
+  // The common end: level + 0x100, Cause, ra, the test of k1 and its set
+  // to the exit (left out for a handler word not 0), Status's mask, the jump
+  // with Status in its delay slot.
+  END_BODY = 13,
+  END_EXIT = 1,
+  END_JUMP = 2,
+  END = END_BODY + END_EXIT + END_JUMP,
+  SAVE = S_REGS + S_CU1 + S_FCSR + S_FCSR_STORE + END,
+  PUSH = P_TEST + P_CURRENT + P_MONITOR + P_FRAME + P_STORES + P_FCSR + END,
+  // What of the exception path a path that takes the interrupt path leaves
+  // out, and the interrupt path itself.
+  E_REST = E_WORD + RAW_TEST + RAW_JUMP + E_LEVEL + E_DEEP + E_WORD0 + E_TO_PUSH + E_FLAGS + E_TO_SAVE + E_PAD,
+  I_ALL = I_MASK + I_PASS + I_WORD + RAW_TEST + RAW_JUMP,
+  LEVEL_BLOCK = L_LEVEL + L_FLAGS + SAVE + SAVE + PUSH,
+};
+static_assert(E_CODE + E_REST == 32, "the exception path up to the interrupt vector");
+static_assert(I_ALL == 17, "the interrupt path up to the level step");
+static_assert(LEVEL_BLOCK == 231, "the level step to the range's end");
+
 // The registers that a save or a frame push stores (all but zero, k0, k1).
 bool saved_register(int n) { return n != g::K0 && n != g::K1; }
 
@@ -31,9 +94,14 @@ void enter_handler(u32 k1, u32 status, u32 cause) {
   g::wr16(state(MS_LEVEL), u16(g::rd16(state(MS_LEVEL)) + 0x100));
   g::mtc0(C0_CAUSE, cause & CAUSE_KEEP);
   g::r(g::RA, EXCEPTION_RETURN);
-  if (k1 == 0) k1 = EXCEPTION_RETURN;
+  g::charge(END_BODY);
+  if (k1 == 0) {
+    k1 = EXCEPTION_RETURN;
+    g::charge(END_EXIT);
+  } else {
+    gx::skips(END_EXIT);
+  }
   g::r(g::K1, k1);
-  g::charge(9);
   g::mtc0(C0_STATUS, status & STATUS_KEEP);  // in the delay slot of the jump
   g::jr(k1);
 }
@@ -63,10 +131,14 @@ void save_program(u32 k1, bool wide) {
   g::wr32(ctx + PC_CAUSE, cause);
   g::wr32(ctx + PC_ERROREPC, g::mfc0(C0_ERROREPC));
   g::wr32(ctx + PC_EPC, g::mfc0(C0_EPC));
+  g::charge(S_REGS + S_CU1);
   u32 at = 0;
   if (status & SR_CU1) {
     at = g::cfc1();
     g::ctc1(at & FCSR_KEEP);
+    g::charge(S_FCSR);
+  } else {
+    gx::skips(S_FCSR);
   }
   g::wr32(ctx + PC_FCSR, at);
   g::r(g::AT, at);
@@ -74,7 +146,7 @@ void save_program(u32 k1, bool wide) {
   g::r(g::SP, g::rd32(state(MS_STACK_TOP)));
   g::r(g::A0, status);
   g::r(g::A1, cause);
-  g::charge(wide ? 80 : 78);
+  g::charge(S_FCSR_STORE);
   enter_handler(k1, status, cause);
 }
 
@@ -85,12 +157,17 @@ void push_frame(u32 k1) {
   const u32 cause = g::mfc0(C0_CAUSE);
   const u32 sp = g::r(g::SP);
   u32 top, link;
+  g::charge(P_TEST);
   if (k1 != 0) {
     top = sp;
     link = g::rd32(state(MS_FRAME));
+    g::charge(P_CURRENT);
+    gx::skips(P_MONITOR);
   } else {
     top = g::rd32(state(MS_STACK_TOP));
     link = 0;
+    gx::skips(P_CURRENT);
+    g::charge(P_MONITOR);
   }
   const u32 f = top - EF_SIZE;
   g::wr32(f + ef_reg(g::V0), g::r(g::V0));
@@ -116,15 +193,22 @@ void push_frame(u32 k1) {
   g::r(g::V0, link);
   g::r(g::A0, status);
   g::r(g::A1, cause);
-  g::charge(58);
+  g::charge(P_FRAME + P_STORES + P_FCSR);
   enter_handler(k1, status, cause);
 }
 
-// A handler word with bit 31 clear names a raw vector by its negated address.
-bool raw_vector(u32 k1) {
-  if (s32(k1) < 0) return false;
+// A handler word with bit 31 clear names a raw vector by its negated
+// address. Its sign test runs on either side; a raw vector's path leaves
+// out `rest`, the words past the jump that it does not reach.
+bool raw_vector(u32 k1, int rest) {
+  g::charge(RAW_TEST);
+  if (s32(k1) < 0) {
+    gx::skips(RAW_JUMP);
+    return false;
+  }
   g::r(g::K1, 0u - k1);
-  g::charge(3);
+  g::charge(RAW_JUMP - 2);
+  gx::skips(rest);
   g::jr(0u - k1);
   return true;
 }
@@ -133,9 +217,15 @@ bool raw_vector(u32 k1) {
 void by_level(u32 k1) {
   const u32 level = g::rd16(state(MS_LEVEL));
   g::r(g::K0, level);
-  g::charge(3);
-  if (level != 0) return push_frame(k1);
-  save_program(k1, g::rds8(state(MS_FLAGS)) < 0);
+  g::charge(L_LEVEL);
+  if (level != 0) {
+    gx::skips(L_FLAGS + SAVE + SAVE);
+    return push_frame(k1);
+  }
+  const bool wide = g::rds8(state(MS_FLAGS)) < 0;
+  g::charge(L_FLAGS);
+  gx::skips(SAVE + PUSH);  // the other save and the frame push
+  save_program(k1, wide);
 }
 
 }  // namespace
@@ -152,40 +242,60 @@ GUEST_ROUTINE(BFC00380, BFC007DC, INTERRUPT_ENTRY, LEVEL_STEP) {
     g::pc(EXCEPTION_ENTRY);
     const u32 code4 = g::mfc0(C0_CAUSE) & 0x7Cu;
     g::r(g::K0, code4);
-    g::charge(3);
+    g::charge(E_CODE);
     if (code4 != 0) {
       const u32 word = HANDLERS + code4;
       u32 k1 = g::rd32(word);
       g::r(g::K0, word);
-      g::charge(4);
-      if (raw_vector(k1)) return;
+      g::charge(E_WORD);
+      gx::skips(I_ALL);  // the interrupt path
+      if (raw_vector(k1, E_REST - E_WORD - RAW_TEST - RAW_JUMP + LEVEL_BLOCK)) return;
       const u32 level = g::rd16(state(MS_LEVEL));
       g::r(g::K0, level);
-      g::charge(3);
+      g::charge(E_LEVEL);
       if (level != 0) {
+        g::charge(E_DEEP);
         // Deeper than a service call or the monitor: table word 0 serves.
-        if (s32(level) - 3 > 0) k1 = g::rd32(HANDLERS);
-        g::charge(4);
+        if (s32(level) - 3 > 0) {
+          k1 = g::rd32(HANDLERS);
+          g::charge(E_WORD0);
+        } else {
+          gx::skips(E_WORD0);
+        }
+        g::charge(E_TO_PUSH);
+        // The exception path's level 0 steps and the words up to the
+        // interrupt vector; of the level block all but the frame push.
+        gx::skips(E_FLAGS + E_TO_SAVE + E_PAD + L_LEVEL + L_FLAGS + SAVE + SAVE);
         return push_frame(k1);
       }
-      return save_program(k1, g::rds8(state(MS_FLAGS)) < 0);
+      const bool wide = g::rds8(state(MS_FLAGS)) < 0;
+      g::charge(E_FLAGS);
+      if (wide)
+        gx::skips(E_TO_SAVE);
+      else
+        g::charge(E_TO_SAVE);
+      gx::skips(E_DEEP + E_WORD0 + E_TO_PUSH + E_PAD + L_LEVEL + L_FLAGS + SAVE + PUSH);
+      return save_program(k1, wide);
     }
+    gx::skips(E_REST);  // the rest of the exception path
   }
   // The interrupt path: the highest pending and enabled line, IP0 when none.
   g::pc(INTERRUPT_ENTRY);
   u32 k0 = ((g::mfc0(C0_CAUSE) & 0xFF00u & g::mfc0(C0_STATUS)) | 0x100u) << 15;
   u32 k1 = IP_WORDS + 0x20;
-  g::charge(7);
+  g::charge(I_MASK);
+  bool again;
   do {
     k0 += k0;
     k1 -= 4;
-    g::loop(3);
-  } while (s32(k0) >= 0);
+    again = s32(k0) >= 0;
+    gx::pass_end(again, I_PASS, I_PASS);
+  } while (again);
   g::r(g::K0, k0);
   k1 = g::rd32(k1);
   g::r(g::K1, k1);
-  g::charge(2);
-  if (raw_vector(k1)) return;
+  g::charge(I_WORD);
+  if (raw_vector(k1, LEVEL_BLOCK)) return;
   by_level(k1);
 }
 

@@ -13,10 +13,109 @@ namespace {
 
 bool digit(u32 c) { return c >= '0' && c <= '9'; }
 
+// The engine's words, an estimate (only the range and the steps are given),
+// in the order of the steps:
+enum : int {
+  ENTRY = 16,  // the frame, the saves, the arguments kept, count = 0
+  EXIT = 16,   // v0, the restores, the return
+  // The loop over the format: the byte and its test for zero (to the exit),
+  // the test for '%', a plain byte's output and the branch back.
+  READ = 4,
+  PERCENT = 3,
+  PUT = 5,   // to the output routine: the two moves, the jal pair, count + 1
+  BACK = 2,  // a branch back to the loop's top with its delay slot
+  // A conversion's set-up: the seven fields and the next byte.
+  SETUP = 9,
+  // The flag: the test for '-' and its taking; the tests for '+' and ' ' and
+  // the sign's taking.
+  MINUS_TEST = 3,
+  MINUS = 5,
+  PLUS_TEST = 3,
+  SPACE_TEST = 3,
+  SIGN_FLAG = 3,
+  ZERO_TEST = 3,
+  ZERO_FLAG = 3,
+  // A decimal field (width, precision): the digit test, and the pass that
+  // adds a digit (width x 10 by shifts and an add, the next byte, the branch).
+  DIGIT_TEST = 4,
+  DIGIT_STEP = 8,
+  DOT_TEST = 3,
+  DOT = 2,
+  FIRST_DIGIT = 4,  // the test for a digit after '.'
+  PRECISION_ZERO = 1,
+  END_TEST = 3,  // the format ends inside a conversion: to the exit
+  // The conversion character's tests, in the order c, d, u, o, x, s (3
+  // words each); the base of each number's conversion and its jump.
+  CASE_TEST = 3,
+  CASES = 6,
+  BASE = 4,
+  NEXT_ARG = 6,  // the pointer rounded up, moved on, the word read
+  TO_END = 2,    // a conversion's jump to the branch back
+  // A number: the sign (cleared, the signed test, the negative test, the
+  // negation with '-', the non-negative sign), the digits' pass (the
+  // division and remainder, the digit's address, byte and store, the count, the branch
+  // back), the width less the digits and the sign, the padding's tests.
+  SIGN_CLEAR = 1,
+  SIGNED_TEST = 3,
+  NEGATIVE_TEST = 3,
+  NEGATE = 4,
+  NONNEG = 1,
+  DIVIDE_PASS = 11,
+  WIDTH_LESS = 3,
+  WIDTH_SIGN = 1,
+  SPACES_TEST = 5,  // pad ' ' and not left
+  SIGN_TEST = 2,
+  ZEROS_TEST = 3,
+  WIDTH_USED = 1,
+  OUT_STEP = 4,  // a digit's pass besides its output: the index down, the byte, the branch back
+  LEFT_TEST = 2,
+  // A padding loop: its entry test, and the pass: the output, the count
+  // down, the branch back.
+  PAD_TEST = 2,
+  PAD_STEP = 3,
+  // A string: the precision's test and its set, the null test and the
+  // text, the test for a leading pad; the length's pass (the bound, the
+  // byte, the step) and the pad's test; the output's pass (the bound, the
+  // byte, the output, the step); the trailing pad's test with its count.
+  PREC_TEST = 3,
+  PREC_SET = 2,
+  NULL_TEST = 2,
+  NULL_TEXT_SET = 2,
+  LEAD_TEST = 4,
+  LEN_CLEAR = 1,
+  BOUND = 3,
+  BYTE = 4,
+  STEP = 3,
+  LEAD_PAD_TEST = 3,
+  DONE_CLEAR = 1,
+  TRAIL_TEST = 3,
+};
+constexpr int kPad = PAD_TEST + PUT + PAD_STEP;
+constexpr int kFlags = MINUS_TEST + MINUS + PLUS_TEST + SPACE_TEST + SIGN_FLAG;
+constexpr int kField = DIGIT_TEST + DIGIT_STEP;
+constexpr int kPrecision = DOT_TEST + DOT + FIRST_DIGIT + PRECISION_ZERO + kField;
+constexpr int kChar = NEXT_ARG + PUT + TO_END;
+constexpr int kSign = SIGN_CLEAR + SIGNED_TEST + NEGATIVE_TEST + NEGATE + NONNEG;
+constexpr int kNumber = 4 * BASE + NEXT_ARG + kSign + DIVIDE_PASS + WIDTH_LESS + WIDTH_SIGN + SPACES_TEST + kPad +
+                        SIGN_TEST + PUT + ZEROS_TEST + kPad + WIDTH_USED + OUT_STEP + PUT + LEFT_TEST + kPad + TO_END;
+constexpr int kString = PREC_TEST + PREC_SET + NEXT_ARG + NULL_TEST + NULL_TEXT_SET + LEAD_TEST + LEN_CLEAR + BOUND +
+                        BYTE + STEP + LEAD_PAD_TEST + kPad + DONE_CLEAR + BOUND + BYTE + PUT + STEP + TRAIL_TEST +
+                        kPad + TO_END;
+constexpr int kOther = PUT;
+constexpr int kDispatch = CASES * CASE_TEST + kChar + kNumber + kString + kOther;
+constexpr int kConversion = SETUP + kFlags + ZERO_TEST + ZERO_FLAG + kField + kPrecision + END_TEST + kDispatch;
+// The loop's whole pass: a plain byte's pass ends at the first branch back,
+// a conversion's at the last.
+constexpr int kPlainPass = READ + PERCENT + PUT + BACK;
+constexpr int kLoop = kPlainPass + kConversion + BACK;
+static_assert(ENTRY + kLoop + EXIT == 335, "the engine's range");
+
 }  // namespace
 
 // Engine, a0 = format, a1 = address of the argument-pointer word, a2 = output
-// routine, a3 = its context: v0 = the number of characters output.
+// routine, a3 = its context: v0 = the number of characters output. Each
+// pass of its loop states its words from the loop's top and declares what
+// of them its path leaves out; so does each inner loop.
 GUEST_ROUTINE(BFC051D0, BFC05708) {
   g::pc(0xBFC051D0u);
   const u32 ra = g::r(g::RA);
@@ -24,134 +123,282 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
   u32 fmt = g::r(g::A0);
   const u32 argp = g::r(g::A1), out = g::r(g::A2), context = g::r(g::A3);
   u32 count = 0;
-  g::charge(16);
+  g::charge(ENTRY);
   auto leave = [&]() {
     g::r(g::V0, count);
     fr.pop();
-    g::charge(14);
+    g::charge(EXIT - 2);
     ret_from(ra);
   };
   // One character to the output routine.
   auto put = [&](u32 c) -> bool {
     g::r(g::A0, context);
     g::r(g::A1, c);
+    g::charge(PUT - 3);  // the two moves
     g::pc(0xBFC05230u);
     if (!g::call_ptr(out)) return false;
     ++count;
+    g::charge(1);
     return true;
   };
+  // A padding loop of n characters c: its pass is left out when n <= 0.
   auto pad = [&](s32 n, u32 c) -> bool {
+    g::charge(PAD_TEST);
+    if (n <= 0) {
+      gx::skips(PUT + PAD_STEP);
+      return true;
+    }
     for (; n > 0; --n) {
       if (!put(c)) return false;
-      g::loop(4);
+      gx::pass_end(n > 1, PAD_STEP, PUT + PAD_STEP);
     }
     return true;
+  };
+  // A decimal field's digits; the pass that meets no digit leaves out the step.
+  auto field = [&](u32& c, s32& v) {
+    for (;;) {
+      g::charge(DIGIT_TEST);
+      if (!digit(c)) {
+        gx::skips(DIGIT_STEP);
+        gx::pass_end(false, 0, kField);  // the width's loop and the precision's are two
+        return;
+      }
+      v = s32(u32(v) * 10 + (c - '0'));
+      c = g::rd8(fmt++);
+      gx::loop_pass(DIGIT_STEP, kField);
+    }
   };
   // The next argument word; the pointer is rounded up to a word first.
   auto next_arg = [&]() -> u32 {
     const u32 p = (g::rd32(argp) + 3) & ~3u;
     g::wr32(argp, p + 4);
-    g::charge(6);
+    g::charge(NEXT_ARG);
     return g::rd32(p);
   };
   for (;;) {
     g::pc(0xBFC0520Cu);
     u32 c = g::rd8(fmt++);
-    g::charge(4);
-    if (c == 0) return leave();
+    g::charge(READ);
+    if (c == 0) {
+      gx::skips(kLoop - READ);  // the rest of the pass
+      return leave();
+    }
+    g::charge(PERCENT);
     if (c != '%') {
       if (!put(c)) return;
-      g::loop(3);
+      gx::loop_pass(BACK, kPlainPass);
       continue;
     }
+    gx::skips(PUT + BACK);  // the plain byte's output and branch back
     s32 width = 0, precision = -1;
     u32 pad_char = ' ', nonneg_sign = 0;
     bool left = false;
     c = g::rd8(fmt++);
+    g::charge(SETUP + MINUS_TEST);
     if (c == '-') {
       left = true;
       c = g::rd8(fmt++);
-    } else if (c == '+' || c == ' ') {
-      nonneg_sign = c;
-      c = g::rd8(fmt++);
+      g::charge(MINUS);
+      gx::skips(PLUS_TEST + SPACE_TEST + SIGN_FLAG);
+    } else {
+      gx::skips(MINUS);
+      g::charge(PLUS_TEST);
+      if (c == '+') {
+        gx::skips(SPACE_TEST);
+      } else {
+        g::charge(SPACE_TEST);
+      }
+      if (c == '+' || c == ' ') {
+        nonneg_sign = c;
+        c = g::rd8(fmt++);
+        g::charge(SIGN_FLAG);
+      } else {
+        gx::skips(SIGN_FLAG);
+      }
     }
+    g::charge(ZERO_TEST);
     if (c == '0') {
       pad_char = '0';
       c = g::rd8(fmt++);
+      g::charge(ZERO_FLAG);
+    } else {
+      gx::skips(ZERO_FLAG);
     }
-    for (; digit(c); c = g::rd8(fmt++)) {
-      width = s32(u32(width) * 10 + (c - '0'));
-      g::loop(6);
-    }
+    field(c, width);
+    g::charge(DOT_TEST);
     if (c == '.') {
       c = g::rd8(fmt++);
+      g::charge(DOT + FIRST_DIGIT);
       if (digit(c)) {
         precision = 0;
-        for (; digit(c); c = g::rd8(fmt++)) {
-          precision = s32(u32(precision) * 10 + (c - '0'));
-          g::loop(6);
-        }
+        g::charge(PRECISION_ZERO);
+        field(c, precision);
+      } else {
+        gx::skips(PRECISION_ZERO + kField);
       }
+    } else {
+      gx::skips(DOT + FIRST_DIGIT + PRECISION_ZERO + kField);
     }
-    g::charge(12);
-    if (c == 0) return leave();  // the format ends inside a conversion
+    g::charge(END_TEST);
+    if (c == 0) {  // the format ends inside a conversion
+      gx::skips(kDispatch + BACK);
+      return leave();
+    }
+    // The conversion character's tests up to the one that matches (all six
+    // for any other character); the cases not taken are left out.
+    const char* const order = "cduoxs";
+    int tested = CASES;
+    for (int i = 0; i < CASES; ++i)
+      if (c == u32(u8(order[i]))) tested = i + 1;
+    g::charge(tested * CASE_TEST);
+    gx::skips((CASES - tested) * CASE_TEST);
     if (c == 'c') {
+      gx::skips(kNumber + kString + kOther);
       if (!put(next_arg())) return;
+      g::charge(TO_END);
     } else if (c == 'd' || c == 'u' || c == 'o' || c == 'x') {
+      gx::skips(kChar + kString + kOther);
+      g::charge(BASE);
+      gx::skips(3 * BASE);  // the other bases
       const u32 base = c == 'o' ? 8 : c == 'x' ? 16 : 10;
       u32 v = next_arg();
       u32 sign = 0;
+      g::charge(SIGN_CLEAR + SIGNED_TEST);
       if (c == 'd') {
+        g::charge(NEGATIVE_TEST);
         if (s32(v) < 0) {
           v = 0u - v;
           sign = '-';
+          g::charge(NEGATE);
+          gx::skips(NONNEG);
         } else {
           sign = nonneg_sign;
+          gx::skips(NEGATE);
+          g::charge(NONNEG);
         }
+      } else {
+        gx::skips(NEGATIVE_TEST + NEGATE + NONNEG);
       }
       u8 digits[12];
       s32 n = 0;
       do {
         digits[n++] = g::rd8(DIGITS + v % base);
         v /= base;
-        gx::host_divides(2);
-        g::loop(80);  // a division and a remainder
+        gx::host_divides(2);  // a division and a remainder
+        gx::pass_end(v != 0, DIVIDE_PASS + 2 * 35, DIVIDE_PASS);
       } while (v != 0);
       width = s32(u32(width) - u32(n) - (sign ? 1u : 0u));
-      if (pad_char == ' ' && !left && !pad(width, ' ')) return;
-      if (sign && !put(sign)) return;
+      g::charge(WIDTH_LESS);
+      if (sign)
+        g::charge(WIDTH_SIGN);
+      else
+        gx::skips(WIDTH_SIGN);
+      g::charge(SPACES_TEST);
+      if (pad_char == ' ' && !left) {
+        if (!pad(width, ' ')) return;
+      } else {
+        gx::skips(kPad);
+      }
+      g::charge(SIGN_TEST);
+      if (sign) {
+        if (!put(sign)) return;
+      } else {
+        gx::skips(PUT);
+      }
+      g::charge(ZEROS_TEST);
       if (pad_char == '0') {
         if (!pad(width, '0')) return;
         width = 0;
+        g::charge(WIDTH_USED);
+      } else {
+        gx::skips(kPad + WIDTH_USED);
       }
       while (n > 0) {
         if (!put(digits[--n])) return;
-        g::loop(4);
+        gx::pass_end(n > 0, OUT_STEP, OUT_STEP + PUT);
       }
-      if (left && !pad(width, ' ')) return;
+      g::charge(LEFT_TEST);
+      if (left) {
+        if (!pad(width, ' ')) return;
+      } else {
+        gx::skips(kPad);
+      }
+      g::charge(TO_END);
     } else if (c == 's') {
-      if (precision == -1) precision = 0x7FFFFFFF;
+      gx::skips(kChar + kNumber + kOther);
+      g::charge(PREC_TEST);
+      if (precision == -1) {
+        precision = 0x7FFFFFFF;
+        g::charge(PREC_SET);
+      } else {
+        gx::skips(PREC_SET);
+      }
       u32 a = next_arg();
-      if (a == 0) a = NULL_TEXT;
+      g::charge(NULL_TEST);
+      if (a == 0) {
+        a = NULL_TEXT;
+        g::charge(NULL_TEXT_SET);
+      } else {
+        gx::skips(NULL_TEXT_SET);
+      }
+      g::charge(LEAD_TEST);
       if (width > 0 && !left) {
         s32 len = 0;
-        while (len < precision && g::rd8(a + u32(len)) != 0) {
+        g::charge(LEN_CLEAR);
+        for (;;) {
+          g::charge(BOUND);
+          if (len >= precision) {
+            gx::skips(BYTE + STEP);
+            break;
+          }
+          g::charge(BYTE);
+          if (g::rd8(a + u32(len)) == 0) {
+            gx::skips(STEP);
+            break;
+          }
           ++len;
-          g::loop(5);
+          gx::loop_pass(STEP, BOUND + BYTE + STEP);
         }
-        if (len < width && !pad(width - len, ' ')) return;
+        g::charge(LEAD_PAD_TEST);
+        if (len < width) {
+          if (!pad(width - len, ' ')) return;
+        } else {
+          gx::skips(kPad);
+        }
+      } else {
+        gx::skips(LEN_CLEAR + BOUND + BYTE + STEP + LEAD_PAD_TEST + kPad);
       }
       s32 done = 0;
-      for (u32 b; done < precision && (b = g::rd8(a + u32(done))) != 0; ++done) {
+      g::charge(DONE_CLEAR);
+      for (;;) {
+        g::charge(BOUND);
+        if (done >= precision) {
+          gx::skips(BYTE + PUT + STEP);
+          break;
+        }
+        const u32 b = g::rd8(a + u32(done));
+        g::charge(BYTE);
+        if (b == 0) {
+          gx::skips(PUT + STEP);
+          break;
+        }
         if (!put(b)) return;
-        g::loop(6);
+        ++done;
+        gx::loop_pass(STEP, BOUND + BYTE + PUT + STEP);
       }
-      if (left && !pad(s32(u32(width) - u32(done)), ' ')) return;
+      g::charge(TRAIL_TEST);
+      if (left) {
+        if (!pad(s32(u32(width) - u32(done)), ' ')) return;
+      } else {
+        gx::skips(kPad);
+      }
+      g::charge(TO_END);
     } else {
       // Any other character stands for itself; the conversion is dropped.
+      gx::skips(kChar + kNumber + kString);
       if (!put(c)) return;
     }
-    g::loop(4);
+    gx::loop_pass(BACK, kLoop);
   }
 }
 

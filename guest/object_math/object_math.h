@@ -142,6 +142,17 @@ struct angle_solver {
   } charge = {};
   u32 entry_pc = 0;
 };
+// The words of the steps for one routine's copy: the three cases, each
+// path of which leaves out the other two (an arctangent's two moves and jal
+// pair 4 each; the general case's products' extra cycles are no words).
+struct angle_solver_words {
+  int pole, upright, general, total;
+};
+constexpr angle_solver_words solver_words(const angle_solver::charges& k) {
+  const int pole = k.pole + 4 + k.conv, upright = k.upright + 4 + k.conv;
+  const int general = k.general + 3 * (4 + k.conv) + k.x_args + k.y_args;
+  return {pole, upright, general, k.entry + pole + upright + general};
+}
 // Angles x, y, z of the Q14 matrix at `p` (the builder's axis order: row 1 =
 // (-sin z cos x, cos z cos x, sin x)) to the halfwords at x_at, y_at, z_at.
 // False while an unwind passes.

@@ -33,10 +33,9 @@ u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always, int 
 bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
   const angle_solver::charges& k = s.charge;
   // The three cases exclude each other: each path leaves out the others'
-  // words (an arctangent's two moves and jal pair 4; the general case's
-  // products' extra cycles are no words).
-  const int pole_words = k.pole + 4 + k.conv, upright_words = k.upright + 4 + k.conv;
-  const int general_words = k.general + 3 * (4 + k.conv) + k.x_args + k.y_args;
+  // words.
+  const angle_solver_words w = solver_words(k);
+  const int pole_words = w.pole, upright_words = w.upright, general_words = w.general;
   if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (s.y_zero_first) g::wr16(y_at, 0);
   const s32 p10 = el(p, 1, 0), p11 = el(p, 1, 1), p12 = el(p, 1, 2);
