@@ -26,7 +26,7 @@ namespace {
 constexpr pose_maths::update_stage kUpdate{.pc = 0, .site = 0, .test_charge = 6, .charge = 9, .release_charge = 5};
 constexpr pose_maths::carrier_choice kChoice{
     .pcs = {.choice = 0, .parent_test = 0, .part_test = 0, .free = 0, .let_go = 0},
-    .charge = {.choice = 14, .parent = 14, .part = 65, .free = 17, .let_go = 19},
+    .charge = {.choice = 14, .parent = 14, .part = 65, .free = 17, .let_go = 19, .attached = 0},
     .matrix = pose_maths::POSE_WITH_MATRIX};
 constexpr int kAxisCharge = 30, kPositionWords = 3 * kAxisCharge;
 constexpr int kProductWords = 3 + 2, kMatrixWords = 4 + 2;  // the calls' moves and jal pairs

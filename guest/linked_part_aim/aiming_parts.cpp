@@ -60,18 +60,18 @@ constexpr int kAcquire = 100, kAimWords = 306, kTurn = 23 + 47, kKick = 3 + 10 +
 
 constexpr twin kAim{0x802C0628u,
                     -128,
-                    {0x8005B7B0u, 0x8005B7D8u},
+                    {.open = 0x8005B7B0u, .eval = 0x8005B7D8u, .matrix_lead = 80, .matrix_element = 18},
                     0x8005BC48u,
                     0x8005C55Cu,
-                    {0x8005C644u, 0x8005C678u, 0x8005C6A0u, kDrawWords},
+                    {.alt = 0x8005C644u, .lit = 0x8005C678u, .plain = 0x8005C6A0u, .words = kDrawWords},
                     gx::words(0x8005B590u, 0x8005C6E0u),
                     gx::words(0x8005C4E0u, 0x8005C6E0u)};
 constexpr twin kKickAim{0x802C0660u,
                         0,
-                        {0x8005C928u, 0x8005C950u},
+                        {.open = 0x8005C928u, .eval = 0x8005C950u, .matrix_lead = 80, .matrix_element = 18},
                         0x8005CDC0u,
                         0x8005D6D4u,
-                        {0x8005D7BCu, 0x8005D7F0u, 0x8005D818u, kDrawWords},
+                        {.alt = 0x8005D7BCu, .lit = 0x8005D7F0u, .plain = 0x8005D818u, .words = kDrawWords},
                         gx::words(0x8005C6E4u, 0x8005D8DCu),
                         gx::words(0x8005D658u, 0x8005D8DCu)};
 
@@ -345,8 +345,9 @@ void aiming_part(const twin& t, bool grand) {
   // What the frame sequence leaves for the rest of the routine, and the
   // words the named steps leave over of it, before the last phase and in it
   // (its return's jr pair the caller's).
-  const int after_frame = t.range - 2 - kEntry - links - kFrameSequenceWords - kLeave;
-  const int left_over = t.range - t.last_phase - kEntry - links - kFrameSequenceWords - kSetup - kAcquire - kAimWords;
+  const int after_frame = t.range - 2 - kEntry - links - frame_sequence_words(t.frame) - kLeave;
+  const int left_over =
+      t.range - t.last_phase - kEntry - links - frame_sequence_words(t.frame) - kSetup - kAcquire - kAimWords;
   const int phase_left = t.last_phase - 2 - kLeave - kTurn - t.draw.words - kick_words;
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   enter(fr);
@@ -355,12 +356,12 @@ void aiming_part(const twin& t, bool grand) {
   u32 owner, parent;
   g::charge(links);
   if (!object_pool::part_links(part, &owner, &parent)) {
-    gx::skips(kFrameSequenceWords + after_frame);
+    gx::skips(frame_sequence_words(t.frame) + after_frame);
     return leave(fr);
   }
   const s32 grand_index = grand ? g::rds16(parent + PART_PARENT) : 0;
   if (!object_pool::in_pool(grand_index)) {
-    gx::skips(kFrameSequenceWords + after_frame);
+    gx::skips(frame_sequence_words(t.frame) + after_frame);
     return leave(fr);
   }
   const u32 kick = grand ? rec(grand_index) : parent;

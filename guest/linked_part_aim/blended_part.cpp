@@ -26,8 +26,9 @@ constexpr u32 kWhole = 0x802C0744u, kScale = 0x802C0748u;
 constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length = 0x802C0754u, kRow2Length = 0x802C0758u;
 constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
 
-constexpr frame_sites kFrame{0x8005F8C4u, 0x8005F9C8u};
-constexpr draw_sites kDraw{0x80060228u, 0, 0x8006023Cu, gx::words(0x800601F0u, 0x80060248u)};
+constexpr frame_sites kFrame{.open = 0x8005F8C4u, .eval = 0x8005F9C8u, .matrix_lead = 80, .matrix_element = 18};
+constexpr draw_sites kDraw{
+    .alt = 0x80060228u, .lit = 0, .plain = 0x8006023Cu, .words = gx::words(0x800601F0u, 0x80060248u)};
 
 // Fragment records: kind-4 pieces (PIECE_*).
 constexpr s32 kKindFragment = 4, kFragmentLife = 90;

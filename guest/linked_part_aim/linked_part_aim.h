@@ -88,10 +88,10 @@ inline void restore_f(u32 sp, int freg, u32 slot) { g::f(freg, g::rdf(sp + slot)
 // ---- shared steps ----------------------------------------------------------------------------------------------
 // Call sites of the frame sequence in one routine.
 struct frame_sites {
-  u32 open, eval;  // the track open and the track evaluation calls
+  gx::required<u32> open, eval;  // the track open and the track evaluation calls
   // The world matrix's words: for the rotation, for each element of the
   // product.
-  int matrix_lead = 80, matrix_element = 18;
+  gx::required<int> matrix_lead, matrix_element;
 };
 enum frame_result { FRAME_POSED, FRAME_DONE, FRAME_UNWIND };
 
@@ -139,7 +139,6 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
 constexpr int frame_sequence_words(const frame_sites& s) {
   return 10 + 3 + 26 + 11 + 4 + 7 + 12 + 6 + 90 + s.matrix_lead + 9 * s.matrix_element;
 }
-inline constexpr int kFrameSequenceWords = frame_sequence_words(frame_sites{});
 
 // The player that qualifies alone as a target under the owner's
 // qualification bits and link match, or -1.
@@ -166,10 +165,8 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall, const weight_
 
 // Call sites of the model drawing.
 struct draw_sites {
-  u32 alt, lit, plain;  // lit = 0: the routine has no lit builder
-  // The drawing step's words where the routine declares its ways; 0: not
-  // declared.
-  int words = 0;
+  gx::required<u32> alt, lit, plain;  // lit = 0: the routine has no lit builder
+  gx::required<int> words;            // the drawing step's words with its every way
 };
 // Draws `models`' model (or its alternate) at the part's pose with the
 // builder the owner's flags choose. False while an unwind passes.

@@ -85,7 +85,8 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   // is declared left out.
   constexpr int kMerge = 10, kMode = 3, kRest = 26, kOpen = 11 + 4, kEval = 7, kMirror = 12, kPlace = 6 + 90;
   const int after_rest = kOpen + kEval + kMirror + kPlace + s.matrix_lead + 9 * s.matrix_element;
-  static_assert(kMerge + kMode + kRest + kOpen + kEval + kMirror + kPlace + 80 + 9 * 18 == kFrameSequenceWords);
+  static_assert(kMerge + kMode + kRest + kOpen + kEval + kMirror + kPlace + 80 + 9 * 18 ==
+                frame_sequence_words({.open = 0, .eval = 0, .matrix_lead = 80, .matrix_element = 18}));
   if (merge_flags(part, owner, parent)) {
     gx::skips(kMode + kRest + after_rest);
     return FRAME_DONE;
@@ -178,37 +179,36 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall, const weight_
 }
 
 bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
-  // With the step's words given: the two tests three words each, the alt
-  // and plain builders' calls five, the lit builder's test two and its call
-  // seven, the choice the rest.
-  const int builders = s.lit ? 5 + 2 + 7 + 5 : 5 + 5, choice = s.words ? s.words - 6 - builders : 6;
+  // The two tests three words each, the alt and plain builders' calls five,
+  // the lit builder's test two and its call seven, the choice the rest.
+  const int builders = s.lit ? 5 + 2 + 7 + 5 : 5 + 5, choice = s.words - 6 - builders;
   const s32 mode = g::rds16(owner + OBJ_DRAW_SELECT);
   g::charge(3);
   if (mode < 0) {
-    if (s.words) gx::skips(s.words - 3);  // the model tests, the choice and the builders
+    gx::skips(s.words - 3);  // the model tests, the choice and the builders
     return true;
   }
   s32 m = g::rds16(models + PART_MODEL);
   g::charge(3);
   if (m < kNoDrawBelow) {
-    if (s.words) gx::skips(s.words - 6);  // the choice and the builders
+    gx::skips(s.words - 6);  // the choice and the builders
     return true;
   }
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
   g::charge(choice);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-    if (s.words) gx::skips(builders - 5);  // the builders not chosen
+    gx::skips(builders - 5);  // the builders not chosen
     return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
   }
   if (s.lit) {
-    if (s.words) g::charge(2);
+    g::charge(2);
     if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
-      if (s.words) gx::skips(5 + 5);  // the alt and plain builders
+      gx::skips(5 + 5);  // the alt and plain builders
       return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
     }
-    if (s.words) gx::skips(5 + 7);  // the alt and lit builders
-  } else if (s.words) {
+    gx::skips(5 + 7);  // the alt and lit builders
+  } else {
     gx::skips(5);  // the alt builder
   }
   return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);

@@ -41,8 +41,9 @@ constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 // one step: the frame's world matrix takes 11 words an element, the acquisition's
 // 94 at its head, the aim target's 12 at its test, the aim point's 91 at the
 // origin, the turns' 195 at the bias.
-constexpr frame_sites kFrame{0x8005DB38u, 0x8005DB60u, 80, 11};
-constexpr draw_sites kDraw{0x8005F410u, 0, 0x8005F424u, gx::words(0x8005F3D4u, 0x8005F42Cu)};
+constexpr frame_sites kFrame{.open = 0x8005DB38u, .eval = 0x8005DB60u, .matrix_lead = 80, .matrix_element = 11};
+constexpr draw_sites kDraw{
+    .alt = 0x8005F410u, .lit = 0, .plain = 0x8005F424u, .words = gx::words(0x8005F3D4u, 0x8005F42Cu)};
 constexpr int kLinks = 18;
 static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D8E0u, 0x8005DE94u));
 constexpr int kAfterFrame = gx::words(0x8005DE98u, 0x8005F42Cu);

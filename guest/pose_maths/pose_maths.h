@@ -415,7 +415,7 @@ struct carrier_choice {
   } pcs;
   struct {
     gx::required<int> choice, parent, part, free, let_go;
-    int attached = 0;  // words both attached ways run before their own test
+    gx::required<int> attached;  // words both attached ways run before their own test
   } charge;
   gx::required<pose_matrix> matrix;  // whether the free and let-go copies take the matrix
 };

@@ -73,7 +73,7 @@ constexpr pose_maths::update_stage kUpdate{
     .pc = 0, .site = 0x800D3470u, .test_charge = 0, .charge = 8, .release_charge = 4};
 constexpr pose_maths::carrier_choice kChoice{
     .pcs = {.choice = 0, .parent_test = 0, .part_test = 0, .free = 0, .let_go = 0},
-    .charge = {.choice = 6, .parent = 0, .part = 0, .free = 48, .let_go = 48},
+    .charge = {.choice = 6, .parent = 0, .part = 0, .free = 48, .let_go = 48, .attached = 0},
     .matrix = pose_maths::POSE_WITH_MATRIX};
 constexpr int kEntryWords = 6, kFirstRunWords = 6, kMatrixWords = 4 + 2;
 constexpr int kAxisWords = 30, kSiteExtra = 194, kProductWords = 3 + 2;
