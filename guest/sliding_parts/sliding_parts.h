@@ -62,13 +62,12 @@ inline s32 growth(s32 factor, s32 x, s32 d, u32 at) {
 // four words of its checks and four more.
 constexpr int kGrowthWords = 1 + 4 + 4;
 
-// How a move's ways are told: with `declared`, the growth term's words are
-// left out when the step's low 16 bits are 0, each direction's compare
-// charges its own `side` words and leaves out the other's, and a move that
-// does not arrive leaves out the arrival's words.
+// How a move's ways are told: the growth term's words are left out when the
+// step's low 16 bits are 0, each direction's compare charges its own `side`
+// words and leaves out the other's, and a move that does not arrive leaves
+// out the arrival's words.
 struct move_words {
-  bool declared = false;
-  int side = 0;
+  gx::required<int> side;
 };
 
 // One move of the halfword at h from its origin o toward the target t with
@@ -79,24 +78,22 @@ struct move_words {
 // other backward; h := t then. The divide at `at`; `charge` for the move and
 // `arrive_charge` more on arrival. True when it has arrived.
 inline bool move(u32 h, u32 o, u32 t, u32 s, s32 factor, bool forward, u32 at, int charge, int arrive_charge,
-                 const move_words& w = {}) {
+                 const move_words& w) {
   const u32 d = forward ? s : 0u - s;
   const bool grows = (d & 0xFFFFu) != 0;
   const s32 n = grows ? growth(factor, g::rds16(h) - s16(o), s16(d), at) : 0;
-  if (!grows && w.declared) gx::skips(kGrowthWords);  // the growth term
+  if (!grows) gx::skips(kGrowthWords);  // the growth term
   g::wr16(h, u16(forward ? g::rd16(h) + s + u32(n) : g::rd16(h) + u32(n) - s));
   const s32 v = g::rds16(h);
   const bool up = s16(s) >= 0;
   g::charge(charge);
-  if (w.declared) {
-    g::charge(w.side);
-    gx::skips(w.side);  // the other direction's compare
-  }
+  g::charge(w.side);
+  gx::skips(w.side);  // the other direction's compare
   const bool arrived = forward ? (up ? v >= s16(t) : v <= s16(t)) : (up ? v <= s16(t) : v >= s16(t));
   if (arrived) {
     g::wr16(h, u16(t));
     g::charge(arrive_charge);
-  } else if (w.declared) {
+  } else {
     gx::skips(arrive_charge);  // the arrival
   }
   return arrived;

@@ -19,7 +19,7 @@ namespace {
 // return after the draw.
 constexpr int kPrologue = 13, kExit = 3, kSelect = 8, kSet = 6, kMoveWords = 54, kWaitWords = 11;
 constexpr int kMoving = 3 + 2 * kMoveWords + kWaitWords + 2, kOffsets = 11, kPlaceDraw = 122;
-constexpr move_words kWays{.declared = true, .side = 6};
+constexpr move_words kWays{.side = 6};
 
 // The wait between the stages: reloaded while the first stage moves, counted
 // down once it has arrived; true when the second stage may move. Its test 2,

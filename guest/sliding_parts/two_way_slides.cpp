@@ -16,7 +16,7 @@ using namespace sliding_parts;
 // 122; the epilogue's two words and the return after the draw.
 GUEST_ROUTINE(800E85C8, 800E8A78) {
   constexpr int kExit = 3, kSelect = 8, kSet = 4, kMove = 59, kOffsets = 10, kPlaceDraw = 122;
-  constexpr move_words kWays{.declared = true, .side = 6};
+  constexpr move_words kWays{.side = 6};
   const u32 state_at = gx::arg(4), travel_at = gx::arg(5);
   gx::frame fr(24, 20);
   g::charge(4);  // the sp move, the ra store and the two arguments' loads
