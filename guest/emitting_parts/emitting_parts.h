@@ -62,7 +62,7 @@ enum : u32 {
 // UNWIND while an unwind passes, FINISH when the run ends there. A gate
 // that ends the run leaves out the evaluation, the placement and `after`,
 // the member's words after the placement up to its return.
-flow pose(const layout& L, records& rec, u32 sp, bool gates = true, int after = 0);
+flow pose(const layout& L, records& rec, u32 sp, bool gates, int after);
 // The layout of the member that starts at `start` and ends at `last`, with
 // its matrix scale.
 layout member_layout(u32 start, u32 last, u32 scale);

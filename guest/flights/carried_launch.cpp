@@ -33,7 +33,7 @@ constexpr int kRegionWords[5] = {325, 325, 217, 199, 199};  // each block's word
 
 // The launch block a table word (or an interior entry) names: 0-4, -1 none;
 // `before` 1 for the empty delay slot just before a block, which runs on.
-int block_of(u32 word, int* before = nullptr) {
+int block_of(u32 word, int* before) {
   int b = -1, e = 0;
   switch (word) {
     case 0x80071870u:
@@ -63,7 +63,7 @@ int block_of(u32 word, int* before = nullptr) {
     default:
       break;
   }
-  if (before) *before = e;
+  *before = e;
   return b;
 }
 

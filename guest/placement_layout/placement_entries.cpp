@@ -96,7 +96,7 @@ GUEST_ROUTINE(800985C0, 800985F8, 0x800985F8u) {
 GUEST_ROUTINE(800985FC, 800986E8, 0x800986E8u) {
   if (gx::run_on(pc, 0x800986E8u, kLayout)) return;
   g::pc(0x800985FCu);
-  sway_hop(g::f(12), kSwayHopThreshold, g::r(g::A1), g::r(g::A2));
+  sway_hop(g::f(12), kSwayHopThreshold, g::r(g::A1), g::r(g::A2), 0);
   g::pc(0x800986E4u);
   g::ret();
 }

@@ -77,6 +77,6 @@ inline u32 back(u32 k) { return kSpacing + 8u * k + 4u; }
 // both 0 in mode 0 below the threshold. Writes the sway word, then the hop
 // word. Shared by the stand-alone routine and the layout's inline copies:
 // `inline_words` 0 for the routine, else the words of the inline copy.
-void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at, int inline_words = 0);
+void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at, int inline_words);
 
 }  // namespace placement_layout

@@ -54,7 +54,7 @@ GUEST_ROUTINE(800E3AA8, 800E406C) {
   const layout& L = kLayout;
   const gx::frame fr = enter(L);
   records rec{g::r(g::A0), 0, 0};
-  const flow f = pose(L, rec, fr.sp(), false);
+  const flow f = pose(L, rec, fr.sp(), false, 0);
   if (f == UNWIND) return;
   if (f == GO_ON) {
     const u32 part = rec.part;

@@ -171,7 +171,7 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   g::pc(0x8001FB60u);
   g::charge(3);
   sites d{0x8001FB70u};
-  if (!seconds(d, g::rds32(kCountdown))) return;
+  if (!seconds(d, g::rds32(kCountdown), 30)) return;
   // 8. The choice by shot.
   g::pc(0x8001FBD0u);
   g::charge(3);

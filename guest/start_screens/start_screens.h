@@ -219,7 +219,7 @@ inline u32 blink() {
 // program's addition. Two divides: by 60, then by 10 (its quotient the tens,
 // the ones what remains). `words` are the display's own words besides its
 // two calls (a screen whose code differs gives its own).
-[[nodiscard]] inline bool seconds(sites& s, s32 count, int words = 30) {
+[[nodiscard]] inline bool seconds(sites& s, s32 count, int words) {
   if (count < 0) count = 0;
   s32 sec = s32(u32(count) + 30u) / 60;
   if (sec >= 100) sec = 99;
