@@ -25,25 +25,25 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 
 // The words of the blocks at 0x8003A9F8's addresses (the twin's lie 0xCF4
 // higher, in the same order, and it has no draw step).
-constexpr int kFrameWords = words(0x8003A9F8u, 0x8003AA20u);
-constexpr int kChoiceWords = words(0x8003AAA0u, 0x8003AABCu);
-constexpr int kFirstHalfWords = words(0x8003AAC0u, 0x8003AFD4u);
-constexpr int kParentWords = words(0x8003AAC0u, 0x8003AAE8u);
-constexpr int kRemovalWords = words(0x8003AAECu, 0x8003AAFCu);
-constexpr int kPositionWords = words(0x8003AB00u, 0x8003AC74u);
-constexpr int kProductWords = words(0x8003AC78u, 0x8003AC88u);
-constexpr int kParentAnglesWords = words(0x8003AC8Cu, 0x8003AFD4u);
-constexpr int kPartSelectWords = words(0x8003AFD8u, 0x8003B048u);
-constexpr int kPartIndexWords = words(0x8003AFD8u, 0x8003B024u);
-constexpr int kKindTestWords = words(0x8003B03Cu, 0x8003B048u);
-constexpr int kDetachWords = words(0x8003B04Cu, 0x8003B0CCu);
-constexpr int kPartPoseWords = words(0x8003B0D0u, 0x8003B5F4u);  // the position, the product, the conversion
+constexpr int kFrameWords = gx::words(0x8003A9F8u, 0x8003AA20u);
+constexpr int kChoiceWords = gx::words(0x8003AAA0u, 0x8003AABCu);
+constexpr int kFirstHalfWords = gx::words(0x8003AAC0u, 0x8003AFD4u);
+constexpr int kParentWords = gx::words(0x8003AAC0u, 0x8003AAE8u);
+constexpr int kRemovalWords = gx::words(0x8003AAECu, 0x8003AAFCu);
+constexpr int kPositionWords = gx::words(0x8003AB00u, 0x8003AC74u);
+constexpr int kProductWords = gx::words(0x8003AC78u, 0x8003AC88u);
+constexpr int kParentAnglesWords = gx::words(0x8003AC8Cu, 0x8003AFD4u);
+constexpr int kPartSelectWords = gx::words(0x8003AFD8u, 0x8003B048u);
+constexpr int kPartIndexWords = gx::words(0x8003AFD8u, 0x8003B024u);
+constexpr int kKindTestWords = gx::words(0x8003B03Cu, 0x8003B048u);
+constexpr int kDetachWords = gx::words(0x8003B04Cu, 0x8003B0CCu);
+constexpr int kPartPoseWords = gx::words(0x8003B0D0u, 0x8003B5F4u);  // the position, the product, the conversion
 constexpr int kSecondHalfWords = kPartSelectWords + kDetachWords + kPartPoseWords;
-constexpr int kUnattachedWords = words(0x8003B5F8u, 0x8003B66Cu);
-constexpr int kReturnWords = words(0x8003B6B8u, 0x8003B6E8u);
+constexpr int kUnattachedWords = gx::words(0x8003B5F8u, 0x8003B66Cu);
+constexpr int kReturnWords = gx::words(0x8003B6B8u, 0x8003B6E8u);
 static_assert(kFirstHalfWords == kParentWords + kRemovalWords + kPositionWords + kProductWords + kParentAnglesWords);
 static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
-static_assert(kPartPoseWords == kPositionWords + kProductWords + words(0x8003B25Cu, 0x8003B5F4u));
+static_assert(kPartPoseWords == kPositionWords + kProductWords + gx::words(0x8003B25Cu, 0x8003B5F4u));
 static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
 static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
                   kDrawWords + kReturnWords ==

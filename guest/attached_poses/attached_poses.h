@@ -99,9 +99,6 @@ void unattached_pose(u32 rec);
 constexpr int kDrawWords = 3 + 4 + 5 + 4 + 2;
 
 // ---- the handlers' words ---------------------------------------------------------------------
-// The words of the guest stretch first .. last.
-constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
-
 // The position step (94 words, 0x8003AB00-AC74 and its kin): K's load and
 // the carrier's addresses before the axes 4 words, each axis 30, an estimate
 // of the steps' words.
@@ -150,11 +147,11 @@ constexpr pose_maths::world_angle_conversions kPartConversions{
     .z = {.charge = 9, .split_charge = 7, .plain_charge = 4}};
 // The first half's copy (0x8003AC8C-AFD4) and the stores it runs in the
 // second half's code; the second half's copy (0x8003B25C-B5F4).
-constexpr int kSharedStoreWords = words(0x8003B2E8u, 0x8003B310u) + words(0x8003B5CCu, 0x8003B5F4u);
+constexpr int kSharedStoreWords = gx::words(0x8003B2E8u, 0x8003B310u) + gx::words(0x8003B5CCu, 0x8003B5F4u);
 static_assert(pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total ==
-              words(0x8003AC8Cu, 0x8003AFD4u) + kSharedStoreWords);
+              gx::words(0x8003AC8Cu, 0x8003AFD4u) + kSharedStoreWords);
 static_assert(pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total ==
-              words(0x8003B25Cu, 0x8003B5F4u));
+              gx::words(0x8003B25Cu, 0x8003B5F4u));
 
 // The callee-saved registers a handler's frame keeps: s0 .. s(n-1) from
 // `s_slot` on, f20 and f22 at their slots.

@@ -13,29 +13,29 @@ constexpr u32 kFrame = 112, kSlotS0 = 72, kSlotRa = 100, kSlotF20 = 104, kSlotF2
 constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame locals
 
 // The words of the blocks, by their addresses.
-constexpr int kFrameWords = words(0x8003C398u, 0x8003C3C0u);
-constexpr int kChoiceWords = words(0x8003C440u, 0x8003C45Cu);
-constexpr int kFirstHalfWords = words(0x8003C460u, 0x8003C988u);
+constexpr int kFrameWords = gx::words(0x8003C398u, 0x8003C3C0u);
+constexpr int kChoiceWords = gx::words(0x8003C440u, 0x8003C45Cu);
+constexpr int kFirstHalfWords = gx::words(0x8003C460u, 0x8003C988u);
 // The parent's address 11 and its removal test 5 (0x8003C460-C49C), split
 // as 0x8003A9F8's first half splits its own.
 constexpr int kParentWords = 11, kRemovalWords = 5;
-constexpr int kTurnWords = words(0x8003C4A0u, 0x8003C4B0u);  // three moves, the call, a3 in its delay slot
-constexpr int kPositionWords = words(0x8003C4B4u, 0x8003C628u);
-constexpr int kProductWords = words(0x8003C62Cu, 0x8003C63Cu);
-constexpr int kParentAnglesWords = words(0x8003C640u, 0x8003C988u);
-constexpr int kPartSelectWords = words(0x8003C98Cu, 0x8003C9FCu);
+constexpr int kTurnWords = gx::words(0x8003C4A0u, 0x8003C4B0u);  // three moves, the call, a3 in its delay slot
+constexpr int kPositionWords = gx::words(0x8003C4B4u, 0x8003C628u);
+constexpr int kProductWords = gx::words(0x8003C62Cu, 0x8003C63Cu);
+constexpr int kParentAnglesWords = gx::words(0x8003C640u, 0x8003C988u);
+constexpr int kPartSelectWords = gx::words(0x8003C98Cu, 0x8003C9FCu);
 // The part's and the parent's addresses 20, the parent's removal test 5,
 // the part's kind test 4 (0x8003C98C-C9FC), as in 0x8003A9F8's selection.
 constexpr int kPartIndexWords = 20, kKindTestWords = 4;
-constexpr int kDetachWords = words(0x8003CA00u, 0x8003CA80u);
-constexpr int kRecoveryWords = words(0x8003CA84u, 0x8003CE84u);
-constexpr int kSecondHalfWords = words(0x8003CE88u, 0x8003D3C4u);
-constexpr int kPartTurnWords = words(0x8003CE88u, 0x8003CE9Cu);  // four words, the call, a3 in its delay slot
-constexpr int kPartAnglesWords = words(0x8003D02Cu, 0x8003D3C4u);
+constexpr int kDetachWords = gx::words(0x8003CA00u, 0x8003CA80u);
+constexpr int kRecoveryWords = gx::words(0x8003CA84u, 0x8003CE84u);
+constexpr int kSecondHalfWords = gx::words(0x8003CE88u, 0x8003D3C4u);
+constexpr int kPartTurnWords = gx::words(0x8003CE88u, 0x8003CE9Cu);  // four words, the call, a3 in its delay slot
+constexpr int kPartAnglesWords = gx::words(0x8003D02Cu, 0x8003D3C4u);
 // The stores of the first half's conversion in the second half's code.
-constexpr int kYTurnSharedStores = words(0x8003D0B8u, 0x8003D0E0u) + words(0x8003D39Cu, 0x8003D3C4u);
-constexpr int kUnattachedWords = words(0x8003D3C8u, 0x8003D43Cu);
-constexpr int kReturnWords = words(0x8003D488u, 0x8003D4B8u);
+constexpr int kYTurnSharedStores = gx::words(0x8003D0B8u, 0x8003D0E0u) + gx::words(0x8003D39Cu, 0x8003D3C4u);
+constexpr int kUnattachedWords = gx::words(0x8003D3C8u, 0x8003D43Cu);
+constexpr int kReturnWords = gx::words(0x8003D488u, 0x8003D4B8u);
 static_assert(kFirstHalfWords ==
               kParentWords + kRemovalWords + kTurnWords + kPositionWords + kProductWords + kParentAnglesWords);
 static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);

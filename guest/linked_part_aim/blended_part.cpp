@@ -406,7 +406,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   const fs u = g::rdf(kWhole) - t;
   g::charge(4);
   if (!eval_track(part, owner, {.site = kFrame.eval, .moves = 5})) return false;
-  mirror_pose(part, owner, {.test = 3, .negations = 9});
+  mirror_track_values(part, owner, {.test = 3, .negations = 9});
   // The position blend: 27 words (the local pose's 50 less the weights'
   // four, the evaluation's seven, the mirror's twelve).
   constexpr int kPositionBlend = 27;

@@ -8,6 +8,7 @@
 #include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
+#include "guest/pose_maths/pose_maths.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
 
@@ -117,13 +118,9 @@ struct track_eval {
   gx::required<int> moves;
 };
 [[nodiscard]] bool eval_track(u32 part, u32 owner, const track_eval& e);
-// The mirror of the evaluated pose: `test` words for the mirror bit's test,
-// `negations` for the three negations, which the unmirrored path declares
-// left out.
-struct mirror_words {
-  gx::required<int> test, negations;
-};
-void mirror_pose(u32 part, u32 owner, const mirror_words& w);
+// The mirror of the evaluated pose, with its words.
+using pose_maths::mirror_track_values;
+using pose_maths::mirror_words;
 // The parent frame's matrix and position: the owner's when the parent is the owner.
 u32 parent_matrix(u32 part, u32 owner, u32 parent);
 u32 parent_position(u32 part, u32 owner, u32 parent);

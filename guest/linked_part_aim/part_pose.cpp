@@ -43,14 +43,6 @@ bool eval_track(u32 part, u32 owner, const track_eval& e) {
                        part + PART_ANGLES);
 }
 
-void mirror_pose(u32 part, u32 owner, const mirror_words& w) {
-  g::charge(w.test);
-  if (pose_maths::mirror_track(part, owner))
-    g::charge(w.negations);
-  else
-    gx::skips(w.negations);  // the three negations
-}
-
 static bool parent_is_owner(u32 part) { return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER); }
 u32 parent_matrix(u32 part, u32 owner, u32 parent) {
   return parent_is_owner(part) ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
@@ -112,7 +104,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
     gx::skips(kOpen);
   }
   if (!eval_track(part, owner, {.site = s.eval, .moves = 5})) return FRAME_UNWIND;
-  mirror_pose(part, owner, {.test = 3, .negations = 9});
+  mirror_track_values(part, owner, {.test = 3, .negations = 9});
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);
   g::charge(6);
   world_position(part, pm, pp, scale);

@@ -133,13 +133,9 @@ void rest_pose(u32 part, int words);
 // frame count at `scratch`, the call at `site`; `choice` charged for the
 // entry's choice. False while an unwind passes.
 [[nodiscard]] bool open_track(u32 part, u32 root, u32 scratch, u32 site, int choice);
-// The track's values negated where the root is mirrored: the x offset and
-// the y and z angles. The mirror's test charges `test` words, the negations
-// `negations`, declared left out where the root is not mirrored.
-struct mirror_words {
-  int test, negations;
-};
-void mirror_track_values(u32 part, u32 root, const mirror_words& w);
+// The track's values negated where the root is mirrored, with their words.
+using pose_maths::mirror_track_values;
+using pose_maths::mirror_words;
 
 // The part's world pose in its parent's frame (the root's world pose when
 // the parent is the root): the position with the single at `scale` from

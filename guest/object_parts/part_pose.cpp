@@ -31,14 +31,6 @@ bool open_track(u32 part, u32 root, u32 scratch, u32 site, int choice) {
   return gx::call4(kTrackOpen, site, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, scratch);
 }
 
-void mirror_track_values(u32 part, u32 root, const mirror_words& w) {
-  g::charge(w.test);
-  if (pose_maths::mirror_track(part, root))
-    g::charge(w.negations);
-  else
-    gx::skips(w.negations);  // the negations
-}
-
 void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form form) {
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, form);

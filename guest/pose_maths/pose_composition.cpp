@@ -125,6 +125,14 @@ bool mirror_track(u32 part, u32 root) {
   return true;
 }
 
+void mirror_track_values(u32 part, u32 root, const mirror_words& w) {
+  g::charge(w.test);
+  if (mirror_track(part, root))
+    g::charge(w.negations);
+  else
+    gx::skips(w.negations);  // the negations
+}
+
 void rest_pose(u32 part, word_order order, u32 matrix) {
   using namespace object_record;
   if (order == WORDS_PAIRED) {

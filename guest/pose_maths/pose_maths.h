@@ -342,6 +342,13 @@ s32 track_number(u32 part, u32 root);
 // the z angle negated. True when mirrored. No charge: each routine counts
 // its own.
 bool mirror_track(u32 part, u32 root);
+// The same mirror with its words: the mirror's test charges `test` words,
+// the negations `negations`, declared left out where the root is not
+// mirrored.
+struct mirror_words {
+  gx::required<int> test, negations;
+};
+void mirror_track_values(u32 part, u32 root, const mirror_words& w);
 // The rest pose of a part: its offset and position words cleared (the
 // offset's z, y, x, then the position's with WORDS_DOWN; x, y, z each with
 // WORDS_UP; the offset's and the position's word of x, then of y, then of z

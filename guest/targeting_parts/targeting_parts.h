@@ -55,10 +55,11 @@ using prog::kModelPacketThird;
 constexpr u32 kTargetingPart = 0x800F6024u;  // (record): place, aim, draw, one-shot
 
 // The aim weight, which both parts step alike once their direction is
-// scaled: it rises by `up` up to `max` while the part has a target and falls
-// by `down` to zero while it has none. The words are estimates (neither
-// description gives addresses inside the routine): the test 3, the rise 11,
-// the fall 9, the test for the turn that follows 3.
+// scaled (the linked aim's weight step): it rises by `up` up to `max` while
+// the part has a target and falls by `down` to zero while it has none. The
+// words are estimates (neither description gives addresses inside the
+// routine): the test 3, the rise 11, the fall 9, the test for the turn that
+// follows 3.
 struct weight_singles {
   gx::required<u32> up, max, down;
 };

@@ -269,7 +269,7 @@ bool body(u32 part, u32 sp) {
   // The mirror (0x800DD97C-0x800DD9AC): the bit's test 4 (an estimate), the
   // three negations 9.
   g::pc(0x800DD97Cu);
-  mirror_pose(part, root, {.test = 4, .negations = 9});
+  mirror_track_values(part, root, {.test = 4, .negations = 9});
   // The parent frame and world position (0x800DD9B0-0x800DDB40): the
   // set-up to the first axis 7 (the parent's addresses, the compare, the
   // scale's load 5; the root's addresses 2 where the parent is the root: an
