@@ -56,7 +56,6 @@ constexpr int kLoopBackWords = 2;  // the branch back, the limit's store in its 
 constexpr int kPrologueWords = 2;  // the phase's scale, the first limit
 constexpr int kFaceTestArgs = 4, kFaceTestBranch = 2;
 
-constexpr int span_words(u32 first, u32 past) { return int((past - first) / 4u); }
 constexpr int transform_words(bool base) {
   return kUnpackWords + 3 * (base ? kFloatBaseWords : kFloatEdgeWords) + kOverCallWords + (base ? 4 : 3);
 }
@@ -179,7 +178,7 @@ struct inline_phase {
   int lookup_words;  // the list lookup (estimate)
   int inside_extra;  // the inside test's words past the shared test's (estimate)
   bool triangle;
-  int phase_words() const { return span_words(first, past); }
+  int phase_words() const { return gx::span(first, past); }
   int pass_words() const { return phase_words() - lookup_words - kPrologueWords; }
 };
 // The words past the shared inside tests' are what the range leaves to the
@@ -204,17 +203,17 @@ constexpr inline_phase kParallelograms{MESH_LIST_B,
                                        49,
                                        false};
 // Each stretch between two call sites holds its steps' words.
-static_assert(span_words(kTriangles.first, kTriangles.sites[0]) ==
+static_assert(gx::span(kTriangles.first, kTriangles.sites[0]) ==
               kTriangles.lookup_words + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(span_words(kTriangles.sites[0] + 8, kTriangles.sites[1]) == transform_words(false));
-static_assert(span_words(kTriangles.sites[1] + 8, kTriangles.sites[2]) ==
+static_assert(gx::span(kTriangles.sites[0] + 8, kTriangles.sites[1]) == transform_words(false));
+static_assert(gx::span(kTriangles.sites[1] + 8, kTriangles.sites[2]) ==
               kBlockWords + kLowerWords + transform_words(false));
-static_assert(span_words(kTriangles.sites[2] + 8, kTriangles.past) ==
+static_assert(gx::span(kTriangles.sites[2] + 8, kTriangles.past) ==
               kBlockWords + kLowerWords + inline_tail(kTriangles.inside_extra));
-static_assert(span_words(kParallelograms.first, kParallelograms.sites[0]) ==
+static_assert(gx::span(kParallelograms.first, kParallelograms.sites[0]) ==
               kParallelograms.lookup_words + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(span_words(kParallelograms.sites[0] + 8, kParallelograms.sites[1]) == transform_words(false));
-static_assert(span_words(kParallelograms.sites[1] + 8, kParallelograms.past) ==
+static_assert(gx::span(kParallelograms.sites[0] + 8, kParallelograms.sites[1]) == transform_words(false));
+static_assert(gx::span(kParallelograms.sites[1] + 8, kParallelograms.past) ==
               2 * (kBlockWords + kLowerWords) + kFloatOnlyWords + inline_tail(kParallelograms.inside_extra));
 
 bool run_inline_phase(ray_call& c, u32 model_index, const inline_phase& ph) {
@@ -271,19 +270,19 @@ constexpr u32 kFace5Sites[5] = {0x8007F0F0u, 0x8007F2CCu, 0x8007F4D0u, 0x8007F6D
 constexpr u32 kFaceTestSite = 0x8007F944u;
 constexpr u32 kFace5Slots[4] = {FB_EDGE1, FB_EDGE2, FB_EDGE3, FB_EDGE4};
 constexpr int kFaceLookupWords = 12;  // the list lookup (estimate)
-constexpr int kFacePhaseWords = span_words(kFaceFirst, kFacePast);
+constexpr int kFacePhaseWords = gx::span(kFaceFirst, kFacePast);
 constexpr int kFacePassWords = kFacePhaseWords - kFaceLookupWords - kPrologueWords;
 // Each stretch between two call sites holds its steps' words: the lower
 // limits follow vectors 2 and 3 only.
-static_assert(span_words(kFaceFirst, kFace5Sites[0]) ==
+static_assert(gx::span(kFaceFirst, kFace5Sites[0]) ==
               kFaceLookupWords + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(span_words(kFace5Sites[0] + 8, kFace5Sites[1]) == transform_words(false));
-static_assert(span_words(kFace5Sites[1] + 8, kFace5Sites[2]) == kBlockWords + kLowerWords + transform_words(false));
-static_assert(span_words(kFace5Sites[2] + 8, kFace5Sites[3]) == kBlockWords + kLowerWords + transform_words(false));
-static_assert(span_words(kFace5Sites[3] + 8, kFace5Sites[4]) == kBlockWords + transform_words(false));
-static_assert(span_words(kFace5Sites[4] + 8, kFaceTestSite) ==
+static_assert(gx::span(kFace5Sites[0] + 8, kFace5Sites[1]) == transform_words(false));
+static_assert(gx::span(kFace5Sites[1] + 8, kFace5Sites[2]) == kBlockWords + kLowerWords + transform_words(false));
+static_assert(gx::span(kFace5Sites[2] + 8, kFace5Sites[3]) == kBlockWords + kLowerWords + transform_words(false));
+static_assert(gx::span(kFace5Sites[3] + 8, kFace5Sites[4]) == kBlockWords + transform_words(false));
+static_assert(gx::span(kFace5Sites[4] + 8, kFaceTestSite) ==
               kBlockWords + kAdvanceWords + kOriginWords + kFaceTestArgs);
-static_assert(span_words(kFaceTestSite + 8, kFacePast) ==
+static_assert(gx::span(kFaceTestSite + 8, kFacePast) ==
               kFaceTestBranch + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords);
 
 bool run_five_vector_phase(ray_call& c, u32 model_index) {
@@ -343,14 +342,14 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
                 kCapWords = 1, kStoreWords = 3, kCodeWords = 2, kExitWords = 15;
   constexpr int kHitWords =
       kSumWords + kSqrtTestWords + kSqrtWords + kCapTestWords + kCapWords + kStoreWords + kCodeWords;
-  static_assert(span_words(0x8007DBBCu, kTriangles.first) == kEntryWords + kStartWords);
+  static_assert(gx::span(0x8007DBBCu, kTriangles.first) == kEntryWords + kStartWords);
   static_assert(kParallelograms.first == kTriangles.past && kFaceFirst == kParallelograms.past);
-  static_assert(span_words(kFacePast, 0x8007FAB0u) == kFinishTestWords + kHitWords + kExitWords);
+  static_assert(gx::span(kFacePast, 0x8007FAB0u) == kFinishTestWords + kHitWords + kExitWords);
   g::charge(kEntryWords);
   if (model_index >= kMeshCount) {
     // Out of the table: on to the exit, past the start, the phases and the
     // finish's hit.
-    gx::skips(kStartWords + span_words(kTriangles.first, kFacePast) + kFinishTestWords + kHitWords);
+    gx::skips(kStartWords + gx::span(kTriangles.first, kFacePast) + kFinishTestWords + kHitWords);
     g::r(g::V0, 0);
     g::charge(kExitWords - 2);
     fr.pop();

@@ -63,7 +63,7 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
 // request's stores 16, the argument block 12 and the queue's call 6.
 GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   using namespace object_pool;
-  constexpr int kCodeTest = 3, kBadCode = 4 + 3 + 2, kFiled = kFiledWords;
+  constexpr int kCodeTest = 3, kBadCode = 4 + 3 + 2;
   gx::frame fr(48, 40);
   const u32 b = g::r(g::A0);
   const u32 pt = g::r(g::A1);
@@ -72,14 +72,14 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   g::pc(0x800BE7FCu);
   g::charge(5 + 45);
   if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
-    gx::skips(kCodeTest + kBadCode + kFiled);  // the rest
+    gx::skips(kCodeTest + kBadCode + kFiledWords);  // the rest
     fr.pop();
     g::ret();
     return;
   }
   g::charge(kCodeTest);
-  if (c >= kCodes) {    // no such code: reported in the text window, dropped
-    gx::skips(kFiled);  // the action's filing
+  if (c >= kCodes) {         // no such code: reported in the text window, dropped
+    gx::skips(kFiledWords);  // the action's filing
     if (!gx::call2(kWindowHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
     if (!gx::call1(kEmptyMessage, 0x800BE830u, kBadCodeText)) return;
     g::charge(2);

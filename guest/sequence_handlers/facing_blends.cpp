@@ -21,8 +21,8 @@ struct facing_blend {
 
 // The words of the blocks both handlers lay out alike. The search's block:
 // its set-up (a2 := step 0 + 2), then a pass of the model test (3), the
-// test of f(n) = F (4), the tests 6.3 and 6.4 (9, the branch-likely of 6.3
-// never taken and its slot annulled) and the next step (3); out of the pass
+// test of f(n) = F (4), the tests s0 < F and F < s1 (9, the first's
+// branch-likely never taken and its slot annulled) and the next step (3); out of the pass
 // the two step timings (14 each: the pause test, the countdown, the reload
 // and the count), the start-frame draw (6), the weight (12), the next
 // model's test (3) and the blended draw (9). Before it the release (4) and
@@ -46,7 +46,7 @@ void timing(u32 rec) {
   step_timing(rec);
 }
 
-// A draw through L_8000453C: a0 and a1 set before the jal, a2 in its slot,
+// A draw through kModelPacket: a0 and a1 set before the jal, a2 in its slot,
 // then the branch to the epilogue.
 bool single_draw(u32 at, u32 model, u32 pos, u32 matrix) {
   g::r(g::A0, model);
@@ -121,14 +121,15 @@ void run_facing_blend(const facing_blend& fb) {
     const s16 s1 = step_start(seq, n + 1);
     g::charge(3);
     if (!(s0 < f)) {
-      // 6.3's branch-likely taken, its slot run, into the next step's branch back.
+      // The test of s0 < F: its branch-likely taken, its slot run, into the
+      // next step's branch back.
       g::charge(2);
-      gx::skips(4 + 1);  // test 6.4 and the next step's first word
+      gx::skips(4 + 1);  // the test of F < s1 and the next step's first word
       gx::loop_pass(2, kPass);
       continue;
     }
     g::charge(1);
-    gx::skips(1);  // 6.3's annulled slot
+    gx::skips(1);  // the annulled slot of the test of s0 < F
     g::charge(kTests - 5);
     if (f < s1) {
       gx::skips(kNext);  // the next step

@@ -79,7 +79,7 @@ s32 floor_rule(s32 z, u32 slope_at, u32 k, int slope) {
 // The model at its drawn orientation and the floor marker below it. An
 // entry after the drawing's first word (the branches that set s1 in their
 // delay slots) leaves that word out.
-void draw(const gx::frame& fr, u32 rec, bool first_word = true) {
+void draw(const gx::frame& fr, u32 rec, bool first_word) {
   const u32 sp = fr.sp();
   const u32 m = sp + 40;
   g::r(g::S1, m);
@@ -179,7 +179,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::charge(kEntry);
   if (g::rds16(prog::kPause) != 0) {
     gx::skips(kUpdates);  // every update
-    return draw(fr, rec);
+    return draw(fr, rec, true);
   }
 
   // Zone reached last frame: a spinning sequence in its place. The zone's
@@ -442,7 +442,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::charge(2);
   if (g::r(g::V0) == 0) {
     gx::skips(9 + 6);  // the flag and the report
-    return draw(fr, rec);
+    return draw(fr, rec, true);
   }
   g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | DEBRIS_ZONE_REACHED);
   const u32 ident = g::rd32(rec + FLIGHT_OWNER);
@@ -452,5 +452,5 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::charge(9);
   if (!gx::call4(kLinkQueue, 0x800D5614u, kEncodeTargetHit, sp + 32, 0, kLinkFlags)) return;  // report over the link
   g::pc(0x800D561Cu);
-  draw(fr, rec);
+  draw(fr, rec, true);
 }
