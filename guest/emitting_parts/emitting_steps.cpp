@@ -112,7 +112,10 @@ pose_maths::row_one_step angles_step(u32 m, u32 block, bool no_z, u32 out, u32 s
                      .conv = 8,
                      .length_exit = 0,
                      .upright_test = 0,
-                     .conv_high = 2}};
+                     .conv_high = 2,
+                     .pole_tail = 0,
+                     .upright_tail = 0,
+                     .general_tail = 0}};
 }
 
 }  // namespace

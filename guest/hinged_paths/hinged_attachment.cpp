@@ -128,7 +128,10 @@ pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 site) {
                      .conv = 10,
                      .length_exit = 0,
                      .upright_test = 4,
-                     .conv_high = 2}};
+                     .conv_high = 2,
+                     .pole_tail = 0,
+                     .upright_tail = 0,
+                     .general_tail = 0}};
 }
 bool world_angles(u32 s, u32 lits, u32 site) { return pose_maths::row_one_angles(angles_step(s, lits, site)); }
 

@@ -178,8 +178,9 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
                           .scale = AIM_SCALE,
                           .out = PART_AIM_MATRIX,
                           .charge = 10,
-                          .rotation = pose_maths::ROTATION_MADD},
-                         {.test = 3, .negations = 8}, part, root, parent))
+                          .rotation = pose_maths::ROTATION_MADD,
+                          .other_way = 0},
+                         {.test = 3, .negations = 8}, part, root, parent, 4))
       return;
   } else {
     gx::skips(kTrack - 6 + kPosition + kOrientation);  // the rest of the track, the position, the orientation

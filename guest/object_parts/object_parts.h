@@ -146,7 +146,7 @@ struct frame_place {
   gx::required<u32> position_pc, orient_pc, scale, out;
   gx::required<int> charge;
   gx::required<pose_maths::rotation_form> rotation;
-  int other_way = 0;
+  gx::required<int> other_way;
 };
 void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
 // The part's pose from its track at the root's frame: the track evaluated
@@ -154,7 +154,7 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
 // `eval_site + 8`), then the pose in the parent's frame; `eval_moves` the
 // evaluation's argument moves before its jal. False while an unwind passes.
 [[nodiscard]] bool pose_from_track(u32 eval_site, const frame_place& f, const mirror_words& mirror, u32 part, u32 root,
-                                   u32 parent, int eval_moves = 4);
+                                   u32 parent, int eval_moves);
 
 // The part's model (+0x64, from 128 on) at its world position and
 // orientation, through the builder the root's draw bits choose; the three

@@ -75,7 +75,7 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent) {
   const u32 p = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
   const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(f.charge - f.other_way);
-  if (f.other_way) gx::skips(f.other_way);  // the other frame's way
+  gx::skips(f.other_way);  // the other frame's way
   g::pc(f.position_pc);
   compose_position(part, m, p, f.scale);
   g::pc(f.orient_pc);

@@ -130,7 +130,8 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
                      .scale = kSwingScale,
                      .out = PART_MATRIX,
                      .charge = 5,
-                     .rotation = pose_maths::ROTATION_PLAIN},
+                     .rotation = pose_maths::ROTATION_PLAIN,
+                     .other_way = 0},
                     part, root, parent);
     g::pc(0x800D7FC0u);
     if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model

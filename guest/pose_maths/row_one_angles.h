@@ -65,7 +65,7 @@ struct row_one_step {
   struct charges {
     gx::required<int> entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv,
         length_exit, upright_test;
-    int conv_high = 0, pole_tail = 0, upright_tail = 0, general_tail = 0;
+    gx::required<int> conv_high, pole_tail, upright_tail, general_tail;
   } charge;
 };
 

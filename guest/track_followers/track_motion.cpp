@@ -150,7 +150,10 @@ pose_maths::row_one_step angles_step(u32 mat, u32 ang, u32 consts, u32 site, int
                      .conv = 12,
                      .length_exit = 0,
                      .upright_test = 4,
-                     .conv_high = 2}};
+                     .conv_high = 2,
+                     .pole_tail = 0,
+                     .upright_tail = 0,
+                     .general_tail = 0}};
 }
 
 }  // namespace

@@ -86,7 +86,11 @@ class RowOneAnglesTest : public GuestRoutineTest {
                        .tail = 0,
                        .conv = 0,
                        .length_exit = 0,
-                       .upright_test = 0}};
+                       .upright_test = 0,
+                       .conv_high = 0,
+                       .pole_tail = 0,
+                       .upright_tail = 0,
+                       .general_tail = 0}};
   }
   void run_step(const row_one_step& s) {
     ASSERT_TRUE(pose_maths::row_one_angles(s));
