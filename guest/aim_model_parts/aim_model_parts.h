@@ -32,9 +32,9 @@ enum : u32 {
 // (PART_AIM_MATRIX). FRAME_DONE: the call ends here.
 struct pose_sites {
   u32 open, eval;
-  u32 scale;    // single: scale of the parent matrix's elements
-  u32 scratch;  // the frame slot that takes the track length
-  int rest;     // words from the aim state to the exit: what a call that ends here leaves out
+  u32 scale;               // single: scale of the parent matrix's elements
+  u32 scratch;             // the frame slot that takes the track length
+  gx::required<int> rest;  // words from the aim state to the exit: what a call that ends here leaves out
 };
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s);
 
@@ -49,14 +49,14 @@ frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s);
 // length's test and the direction, the validity's test and the key's test
 // before the weight step.
 struct aim_words {
-  int first_test, first_setup;
-  int aim_test, id_test;
+  gx::required<int> first_test, first_setup;
+  gx::required<int> aim_test, id_test;
   target_choice::player_way players;
-  int player_done;
-  int lookup_arg, lookup_answer, object_record, object_none, object_done;
-  int key_tests, weight_test, from_target, from_point, key_store, off_store;
+  gx::required<int> player_done;
+  gx::required<int> lookup_arg, lookup_answer, object_record, object_none, object_done;
+  gx::required<int> key_tests, weight_test, from_target, from_point, key_store, off_store;
   linked_part_aim::blend_words blend;
-  int aim_vector, direction, valid_test, key_test;
+  gx::required<int> aim_vector, direction, valid_test, key_test;
   linked_part_aim::weight_words weight;
 };
 constexpr int aim_state_words(const aim_words& w) {
@@ -77,7 +77,7 @@ constexpr int aim_state_words(const aim_words& w) {
 // and kind, then an object's next index, the test for a part and a part's
 // owner's next index, or the answer for another kind), and the walk's pass.
 struct search_words {
-  int start, object, part_test, part, other;
+  gx::required<int> start, object, part_test, part, other;
   object_pool::part_walk walk;
 };
 inline int search_words_of(const search_words& w) {
@@ -91,7 +91,7 @@ s32 reference_part(u32 part, s32 track, const search_words& w);
 // part +188 := part +188 x Q in place, row by row (Q read at each row):
 // `row` words a row, `rest` the product's others.
 struct turn_words {
-  int row, rest;
+  gx::required<int> row, rest;
 };
 void turn_by(u32 part, u32 q, const turn_words& w);
 
@@ -100,7 +100,7 @@ void turn_by(u32 part, u32 q, const turn_words& w);
 // second flag's test, the second builder's own, the third builder's.
 struct draw_sites {
   u32 alt, lit, plain;
-  int alt_test, alt_words, lit_test, lit_words, plain_words;
+  gx::required<int> alt_test, alt_words, lit_test, lit_words, plain_words;
 };
 [[nodiscard]] bool draw(u32 part, u32 root, const draw_sites& s);
 

@@ -228,8 +228,9 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   static_assert(4 + 40 + 141 + 40 + 4 + 50 + 30 + 18 == kAimWords);
   g::charge(141);
   bool aimed = false;
-  if (g::le(dist, fzero())) gx::skips(40 + 4 + 50 + 30);
-  if (!g::le(dist, fzero())) {
+  const bool at_point = g::le(dist, fzero());
+  if (at_point) gx::skips(40 + 4 + 50 + 30);  // the direction, the cone and the edge
+  if (!at_point) {
     const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
                      cvt16(owner + OBJ_WORLD_MATRIX + 16)};
     const fs f = g::rdf(kDirScale) / dist;
