@@ -333,9 +333,10 @@ TEST_F(WorldAnglesTest, EveryWayAccountsForTheWordsItsCallersName) {
 // its callers name.
 TEST_F(WorldAnglesTest, EachConversionChargesItsOwnSides) {
   world_angle_step s = step();
+  // The step's own conv and conv_high stay as kDistinctCharges gives them:
+  // the copy's conversions take their words from `each` alone, so a stray
+  // read of either shows in the totals.
   s.charge = kDistinctCharges;
-  s.charge.conv = 0;
-  s.charge.conv_high = 0;
   const pose_maths::world_angle_conversions each{.pole = {.charge = 4, .split_charge = 40, .plain_charge = 400},
                                                  .y = {.charge = 6, .split_charge = 60, .plain_charge = 600},
                                                  .x = {.charge = 8, .split_charge = 80, .plain_charge = 800},
