@@ -80,11 +80,7 @@ frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) 
     return FRAME_POSED;
   }
   if (!eval_track(part, root, {.site = s.eval, .moves = 5})) return FRAME_UNWIND;
-  g::charge(kMirrorTest);
-  if (pose_maths::mirror_track(part, root))
-    g::charge(kMirror - kMirrorTest);
-  else
-    gx::skips(kMirror - kMirrorTest);  // the three negations
+  pose_maths::mirror_track_values(part, root, {.test = kMirrorTest, .negations = kMirror - kMirrorTest});
   const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
   // The split of the frame choice is an estimate: the parent's addresses are
   // set first, the root's take their place (2 words) where the parent is it.

@@ -141,15 +141,6 @@ constexpr int kDriveSide = 14;
 constexpr int kCaptureWords = kP2 + kP3 + kP4 + kP5;
 constexpr int kAfterP7 = kP8 + kP9 + kP10 + kP11;
 
-// A call with a0-a2 set, a2 in the jal's delay slot: two moves charged.
-bool call_a2_in_slot(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::charge(2);
-  return g::call(routine, site);
-}
-
 // P12: ten reloads, the frame's release and the return (13 words).
 void leave(const gx::frame& fr, u32 frame_start) {
   g::pc(frame_start + 0xDAC);
@@ -236,8 +227,8 @@ void per_frame(const pair_kind& k) {
     for (u32 n = 0; n < 9; ++n) g::wr16(sp + 0x20 + 2 * n, g::rd16(par + PART_MATRIX + kTransposed[n]));
     // 34 words up to the product's jal, a2 set in its delay slot.
     g::charge(34 - 2);
-    if (!call_a2_in_slot(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX,
-                         rec + SWITCHED_RELATIVE))
+    if (!gx::call3_in_slot(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX,
+                           rec + SWITCHED_RELATIVE))
       return;
     g::pc(0x800D8344u + off);
     g::r(g::S3, rec + PART_ANGLES);
@@ -271,7 +262,7 @@ void per_frame(const pair_kind& k) {
     }
     g::wr32(rec + REC_HANDLER, k.setup);
     g::charge(4);
-    if (!call_a2_in_slot(kSwingingPart, 0x800D88F0u + off, u32(k.dir), 1, rec)) return;  // the part step
+    if (!gx::call3_in_slot(kSwingingPart, 0x800D88F0u + off, u32(k.dir), 1, rec)) return;  // the part step
     g::charge(2);
     return leave(fr, k.frame);
   }
@@ -365,11 +356,11 @@ void per_frame(const pair_kind& k) {
   const u32 model = u32(s32(g::rds16(rec + PART_MODEL)));
   g::charge(4);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
-    if (!call_a2_in_slot(kModelPacketAlt, 0x800D8E90u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+    if (!gx::call3_in_slot(kModelPacketAlt, 0x800D8E90u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
     g::charge(2);
     gx::skips(4);  // the first builder
   } else {
-    if (!call_a2_in_slot(kModelPacket, 0x800D8EA8u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
+    if (!gx::call3_in_slot(kModelPacket, 0x800D8EA8u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
     gx::skips(6);  // the second builder
   }
   leave(fr, k.frame);
