@@ -5,6 +5,7 @@
 // handlers call, and the host helpers the handler families share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -290,9 +291,8 @@ struct facing_consts {
 // rows' last word 0x26C past it, the view matrix's copy at `fallback` past
 // it. A caller that charges by count has each step's words charged by count.
 struct facing_layout {
-  u32 direction;
-  u32 fallback = 0x280;
-  bool by_count = false;
+  gx::required<u32> direction, fallback;
+  gx::required<bool> by_count;
 };
 void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_layout* at);
 // Copies the view matrix into the nine halfwords at `d`.

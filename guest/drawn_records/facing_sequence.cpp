@@ -166,7 +166,7 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
     gx::skips(0x80087AF4u, 0x80087E20u);  // the facing matrix, the search and the draw
   } else {
     gx::skips(0x80087AE0u, 0x80087AF0u);  // the waiting frame's count
-    const facing_layout at{.direction = 0x80087AF4u};
+    const facing_layout at{.direction = 0x80087AF4u, .fallback = 0x280, .by_count = false};
     facing_matrix(rec, sp + 16, sp + 40, {kFacingConsts, kFacingConsts + 4, kFacingConsts + 8, kFacingConsts + 12},
                   &at);
     // The step search from step 0 (a0 := step 0 + 4 first). Its branch-likely
