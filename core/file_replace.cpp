@@ -332,6 +332,7 @@ int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return c
 int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_outcome* out) {
   s->f = nullptr;
   s->placed = 0;
+  s->locked = lock;
   out->why[0] = 0;
   out->err = 0;
   out->temp_gone = 0;
@@ -362,8 +363,9 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
       return REPLACE_IN_USE;
     }
     if (got == FILE_LOCK_FAILED && held.lost) {
-      // The lock this copy held went: another copy may have saved since,
-      // and a save now would undo its saves.
+      // The lock this copy held went, and the file changed since, or the
+      // lock cannot be taken again: another copy may have saved to it, and
+      // a save now would undo its saves.
       std::snprintf(out->why, sizeof out->why,
                     "is no longer locked by this copy (%s), so another copy of the program may have saved to it since",
                     held.why);
@@ -462,6 +464,7 @@ int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
     tell_temp_state(out, after);
     return failed(out, REPLACE_RENAME_FAILED, rename_err);
   }
+  if (s->locked) vdl_file_lock_saw(s->path);
   return REPLACE_OK;
 }
 

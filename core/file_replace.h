@@ -100,6 +100,7 @@ int vdl_file_write_whole(const char* path, const void* data, size_t size, char* 
 struct file_stream {
   std::FILE* f;  // the temporary file being written; null when none is open
   int placed;    // 1: it stands at the path already (vdl_stream_place), and grows there
+  int locked;    // 1: begun with the file's lock (core/file_lock.h)
   char path[VDL_PATH_MAX];
   char temp[VDL_PATH_MAX + 32];
   // The temporary file made (st_dev, st_ino): the file at its name is still

@@ -901,3 +901,54 @@ TEST_F(BackupTest, ALockTakenFromUnderTheCopyStopsItsSavesOnTheConsole) {
   EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>({'4', '2', '4', '2', '\n'}));
   close(other);
 }
+
+// The lock file removed while the copy runs (a cleaner, a user): the next
+// save takes the lock again, says so once in the log, and saves; so does
+// every later one, also after a second removal. Had another copy saved to
+// the file meanwhile, the save is refused on the console and in the log,
+// and that copy's save stays.
+TEST_F(BackupTest, ALockFileRemovedIsTakenAgainAndSavesGoOn) {
+  setenv("VDL_BACKUP", "bk.nv", 1);
+  vdl_file_notice_reset();
+  load(0);
+  set_bank(pattern(1));
+  ASSERT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+  for (u8 round = 2; round <= 3; ++round) {
+    SCOPED_TRACE(int(round));
+    ASSERT_EQ(unlink("bk.nv.lock"), 0);
+    set_bank(pattern(round));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(save(),
+              "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n[VDL] this copy has "
+              "taken the lock bk.nv.lock again\n[NV] backup RAM saved to bk.nv\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read_file("bk.nv"), image_of(pattern(round)));
+    const std::string me = std::to_string(getpid()) + "\n";
+    EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>(me.begin(), me.end()));
+    set_bank(pattern(round + 10));
+    EXPECT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+  }
+  // Another copy took the lock while it was gone, saved and ended.
+  ASSERT_EQ(unlink("bk.nv.lock"), 0);
+  write_file("other.nv", image_of(pattern(40)));
+  ASSERT_EQ(rename("other.nv", "bk.nv"), 0);
+  set_bank(pattern(5));
+  ::testing::internal::CaptureStdout();
+  const std::string log = save();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  const std::string why =
+      "is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held it, "
+      "and bk.nv changed since this copy last saw it), so another copy of the program may have saved to it since";
+  EXPECT_NE(log.find("[NV] bk.nv " + why +
+                     ": it is left as it is, and the backup RAM is kept in memory only in this "
+                     "run\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(console.find("[NV] the backup RAM cannot be saved to bk.nv in the folder "), std::string::npos) << console;
+  EXPECT_NE(console.find("(it " + why + "): it is kept in memory only in this run\n"), std::string::npos) << console;
+  EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+  EXPECT_FALSE(fs::exists("bk.nv.lock"));
+  set_bank(pattern(6));
+  EXPECT_EQ(save(), "");
+  EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+}
