@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/file_lock.h"
 #include "core/startup.h"
@@ -459,6 +460,50 @@ TEST_F(WholeBadFiles, AFullDiskUnderTheBackupIsSaidOnceAndEverySaveRetried) {
     ++tries;
   EXPECT_EQ(tries, 3u) << log;  // two periodic saves and the one at exit
   EXPECT_TRUE(fs::is_empty(dir_ + "/disk"));
+}
+
+// A backup file bound over itself (a mount point of its own, as a container
+// binds a file in): no save can take its place, so each keeps the bank
+// whole in its temporary file and says where, and the run ends. The next
+// start, without the mount, loads the newest of them, says so on the console
+// and in the log, and its first save puts it in the file's place; no
+// temporary file is left.
+TEST_F(WholeBadFiles, ASaveKeptBesideABoundBackupFileLoadsAtTheNextStart) {
+  const std::string backup = "VDL_BACKUP=bk.nv";
+  ASSERT_EQ(run(kRun, backup), EXIT_OK);
+  const std::string first = file("bk.nv");
+  ASSERT_EQ(first.size(), 65548u);
+  std::string why;
+  const std::string command = bound_file_command("bk.nv", program(kSaves, backup), &why);
+  if (command.empty()) GTEST_SKIP() << "no mount of its own can be made: " << why;
+  EXPECT_EQ(shell_run("cd " + dir_ + " && " + command), EXIT_OK);
+  EXPECT_EQ(file("bk.nv"), first);
+  std::vector<std::string> temps;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().extension() == ".tmp") temps.push_back(e.path().filename().string());
+  ASSERT_EQ(temps.size(), 1u) << file("vdl.log");
+  const std::string kept_name = temps[0], kept = file(kept_name);
+  EXPECT_EQ(kept.size(), 65548u);
+  EXPECT_NE(kept, first);
+  EXPECT_NE(file("vdl.log").find("(Device or resource busy): the next save tries again; until then the backup RAM "
+                                 "is also in " +
+                                 kept_name + "\n"),
+            std::string::npos)
+      << file("vdl.log");
+
+  ASSERT_EQ(run(kRun, backup), EXIT_OK);
+  const std::string told = "[NV] backup RAM loaded from " + kept_name +
+                           ", a whole save that did not take the place of bk.nv (it is older): the next save puts it "
+                           "there\n";
+  EXPECT_NE(file("stdout.txt").find(told), std::string::npos) << file("stdout.txt");
+  const std::string log = file("vdl.log");
+  const size_t loaded = log.find(told);
+  ASSERT_NE(loaded, std::string::npos) << log;
+  EXPECT_NE(log.find("[NV] backup RAM saved to bk.nv\n", loaded), std::string::npos) << log;
+  EXPECT_EQ(log.find("removed"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir_ + "/" + kept_name));
+  EXPECT_EQ(file("bk.nv").size(), 65548u);
+  EXPECT_NE(file("bk.nv"), first);
 }
 
 // Every capture's name a second name of the player's file (a hard link):
