@@ -242,6 +242,16 @@ void notice_lost(held_lock* h, file_lock_outcome* out) {
   h->lost = true;
 }
 
+// Why a lock that went is not taken again: the file it guards (the lock
+// file's path without ".lock") changed meanwhile.
+void tell_changed(file_lock_outcome* out) {
+  const int length = int(std::strlen(out->lock)) - 5;
+  std::snprintf(out->why, sizeof out->why,
+                "the lock file %s was removed or replaced while this copy held it, and %.*s changed since this copy "
+                "last saw it",
+                out->lock, length, out->lock);
+}
+
 // Takes a lost lock again at the next use: the lock file at the name now
 // (made anew when it went) is locked as a first take locks it. Another copy
 // that holds it keeps it (FILE_LOCK_IN_USE). Taken, it counts as this copy's
@@ -262,10 +272,7 @@ int take_again(held_lock* h, file_lock_outcome* out) {
   if (guarded_changed(*h)) {
     unlinkat(h->dir, h->name.c_str(), 0);
     close(fd);
-    std::snprintf(out->why, sizeof out->why,
-                  "the lock file %s was removed or replaced while this copy held it, and %s changed since this "
-                  "copy last saw it",
-                  out->lock, h->guarded.c_str());
+    tell_changed(out);
     if (!h->told_changed) vdl_log("[VDL] %s\n", out->why);
     h->told_changed = true;
     return FILE_LOCK_FAILED;
@@ -314,10 +321,7 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
     notice_lost(&h, out);
     if (h.told_changed) {
       out->lost = 1;
-      std::snprintf(out->why, sizeof out->why,
-                    "the lock file %s was removed or replaced while this copy held it, and %s changed since this "
-                    "copy last saw it",
-                    out->lock, h.guarded.c_str());
+      tell_changed(out);
       return FILE_LOCK_FAILED;
     }
     return take_again(&h, out);
