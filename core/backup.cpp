@@ -9,7 +9,10 @@
 // aside before the first save replaces it. A copy of the program holds the
 // file's lock for its run: a second copy that shares the file reads it but
 // never saves to it. A save that fails is told on the console once, and the
-// backup RAM stays in memory for the next save to try again.
+// backup RAM stays in memory for the next save to try again. A save whose
+// rename fails stays whole in its temporary file: the next start loads it
+// when it is the newest bank, and it goes only once a newer save took the
+// file's place or was kept.
 //
 // File layout (65,548 bytes): "VDLBKUP1", the 65,536 bank bytes in guest
 // order, then the sum of those bytes as a big-endian u32.
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/descriptor.h"
 #include "core/env.h"
@@ -54,6 +58,7 @@ char notice[64];      // what a window shows the player about the file
 long long long_size;  // the size of a loaded file longer than a backup file, until it is kept aside
 char kept_temp[sizeof file_replace_outcome::
                    temp];  // a finished temporary file that a failed rename left, until a later save succeeds
+u8 must_save;              // 1: the bank loaded is not in the file at the path yet (it came from a kept save)
 
 u8* bank0() { return vram_mem; }
 
@@ -99,33 +104,43 @@ void keep_in_memory(const char* path, const char* why) {
   backup_on = 0;
 }
 
-// Gives the file at the path a second place under a name of its own that
-// says so and that no earlier start used ("<path>.damaged-N"), so that the
-// next save cannot replace what it held. `keep` makes that place: 0, or the
-// system's error code (EEXIST: the name was taken meanwhile, the next one is
-// tried). 1 with the name in aside; 0 when the file stays where it is, and
-// the backup RAM is then kept in memory only (logged).
-int keep_under_own_name(const char* path, int (*keep)(const char* from, const char* to), char* aside, size_t size) {
+// Finds a name of its own for a second place of the file `from`
+// ("<path>.<suffix>-N", one that no earlier start used) and makes that place
+// with `keep`: 0, or the system's error code (EEXIST: the name was taken
+// meanwhile, the next one is tried). 1 with the name in aside; 0 with the
+// system's error code in *err, or -1 when no name is free.
+int place_under_own_name(const char* from, const char* path, const char* suffix,
+                         int (*keep)(const char* from, const char* to), char* aside, size_t size, int* err) {
   for (int i = 1; i <= 99; ++i) {
-    std::snprintf(aside, size, "%s.damaged-%d", path, i);
+    std::snprintf(aside, size, "%s.%s-%d", path, suffix, i);
     struct stat st;
     if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
-    const int err = errno != ENOENT ? errno : keep(path, aside);
-    if (err == EEXIST) continue;
-    if (err) {
-      vdl_log(
-          "[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
-          "in this run\n",
-          path, aside, std::strerror(err));
-      backup_on = 0;
-      return 0;
-    }
-    return 1;
+    *err = errno != ENOENT ? errno : keep(from, aside);
+    if (*err == EEXIST) continue;
+    return *err == 0;
   }
-  vdl_log(
-      "[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
-      "RAM is kept in memory only in this run\n",
-      path, path);
+  *err = -1;
+  return 0;
+}
+
+// Gives the file at the path a second place under a name of its own that
+// says so and that no earlier start used ("<path>.damaged-N"), so that the
+// next save cannot replace what it held. 1 with the name in aside; 0 when
+// the file stays where it is, and the backup RAM is then kept in memory only
+// (logged).
+int keep_under_own_name(const char* path, int (*keep)(const char* from, const char* to), char* aside, size_t size) {
+  int err = 0;
+  if (place_under_own_name(path, path, "damaged", keep, aside, size, &err)) return 1;
+  if (err > 0)
+    vdl_log(
+        "[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
+        "in this run\n",
+        path, aside, std::strerror(err));
+  else
+    vdl_log(
+        "[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
+        "RAM is kept in memory only in this run\n",
+        path, path);
   backup_on = 0;
   return 0;
 }
@@ -250,6 +265,107 @@ void refuse_shared(const file_lock_outcome& lock, int locked) {
   backup_on = 0;
 }
 
+// A whole save kept beside the file by a run whose rename failed (or that
+// was cut short between the write and the rename): found at the start, it
+// is no leftover. The newest bank of them and the file is the one loaded.
+struct kept_save {
+  std::string name;
+  dev_t dev;
+  ino_t ino;
+  struct timespec mtime;
+  std::vector<u8> data;
+};
+constexpr size_t kKeptSavesMax = 8;
+
+struct kept_saves {
+  std::vector<kept_save> found;
+  size_t newest = SIZE_MAX;  // index into found; SIZE_MAX when none
+};
+
+bool later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// A leftover of a save that nobody holds: whole when it is exactly a backup
+// file with its magic and sum, as the file itself is checked.
+int kept_whole(int fd, const struct stat& st, const char* name, void* ctx) {
+  kept_saves* saves = static_cast<kept_saves*>(ctx);
+  if (st.st_size != (off_t)BACKUP_FILE) return 0;
+  static u8 image[BACKUP_FILE];
+  size_t got = 0;
+  while (got < BACKUP_FILE) {
+    const ssize_t n = pread(fd, image + got, BACKUP_FILE - got, off_t(got));
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  const u8* data = nullptr;
+  if (!vdl_backup_parse(image, got, &data)) return 0;
+  // More than a run leaves: the rest stay as they are, unread.
+  if (saves->found.size() == kKeptSavesMax) return 1;
+  saves->found.push_back(kept_save{.name = name,
+                                   .dev = st.st_dev,
+                                   .ino = st.st_ino,
+                                   .mtime = st.st_mtim,
+                                   .data = std::vector<u8>(data, data + BACKUP_DATA)});
+  const size_t i = saves->found.size() - 1;
+  if (saves->newest == SIZE_MAX || later(saves->found[i].mtime, saves->found[saves->newest].mtime)) saves->newest = i;
+  return 1;
+}
+
+// 1 while the name still leads to the kept save found.
+bool still_there(const kept_save& k) {
+  struct stat now;
+  return lstat(k.name.c_str(), &now) == 0 && now.st_dev == k.dev && now.st_ino == k.ino;
+}
+
+// The kept saves that are not loaded, once the bank is: one that holds the
+// bank loaded goes (its bytes are in the file or in the save loaded); any
+// other is set aside as "<path>.older-N", said on the console and in the
+// log, and never removed: which of two files is newer the start tells only
+// from their times.
+void settle_kept(const kept_saves& saves, size_t loaded, const char* from) {
+  for (size_t i = 0; i < saves.found.size(); ++i) {
+    if (i == loaded) continue;
+    const kept_save& k = saves.found[i];
+    if (!still_there(k)) continue;
+    if (std::memcmp(k.data.data(), bank0(), BACKUP_DATA) == 0) {
+      if (unlink(k.name.c_str()) == 0)
+        vdl_log("[NV] removed %s, a whole save that holds the same backup RAM as %s\n", k.name.c_str(), from);
+      continue;
+    }
+    char aside[kPathMax + 32];
+    int err = 0;
+    if (place_under_own_name(k.name.c_str(), backup_path, "older", move_to, aside, sizeof aside, &err))
+      vdl_file_notice(k.name.c_str(),
+                      "[NV] %s is a whole save no newer than the backup RAM loaded from %s: it is kept as %s\n",
+                      k.name.c_str(), from, aside);
+    else
+      vdl_file_notice(k.name.c_str(),
+                      "[NV] %s is a whole save no newer than the backup RAM loaded from %s, and cannot be kept "
+                      "aside (%s): it stays where it is\n",
+                      k.name.c_str(), from, err > 0 ? std::strerror(err) : "no free name");
+  }
+}
+
+// Loads the newest kept save, newer than the file at the path (`file_state`
+// says how that file stands). A copy that saves to the file holds it for its
+// run and puts it in the file's place at the next save, which then goes on
+// even when the bank did not change; one that does not leaves it where it
+// is. Said on the console and in the log.
+void load_kept(const kept_save& k, const char* file_state, bool saves) {
+  std::memcpy(bank0(), k.data.data(), BACKUP_DATA);
+  if (saves) {
+    if (!vdl_replace_hold_kept(k.name.c_str()))
+      vdl_log("[NV] %s cannot be locked by this copy; it stays as it is all the same\n", k.name.c_str());
+    std::snprintf(kept_temp, sizeof kept_temp, "%s", k.name.c_str());
+    must_save = 1;
+  }
+  vdl_file_notice(k.name.c_str(),
+                  "[NV] backup RAM loaded from %s, a whole save that did not take the place of %s (%s): %s\n",
+                  k.name.c_str(), backup_path, file_state,
+                  saves ? "the next save puts it there" : "it stays where it is, since this copy does not save to it");
+}
+
 }  // namespace
 
 int vdl_backup_parse(const u8* bytes, size_t len, const u8** data) {
@@ -266,6 +382,7 @@ void vdl_backup_reset() {
   path_buf[0] = 0;
   long_size = 0;
   kept_temp[0] = 0;
+  must_save = 0;
   backup_path = nullptr;
   backup_on = 0;
   notice[0] = 0;
@@ -282,6 +399,7 @@ void vdl_backup_load(int window) {
   notice[0] = 0;
   long_size = 0;
   kept_temp[0] = 0;
+  must_save = 0;
   std::memcpy(backup_saved, bank0(), BACKUP_DATA);
 
   const char* env = vdl_env("VDL_BACKUP");
@@ -355,8 +473,10 @@ void vdl_backup_load(int window) {
   }
   // Temporary files of saves cut short that no copy holds; the older
   // versions' single temporary name only while no other copy can be using
-  // the file.
-  vdl_replace_clear_leftovers(backup_path, locked == FILE_LOCK_TAKEN && !read_only[0], "[NV]");
+  // the file. A whole one is a save kept on purpose, and stays.
+  kept_saves kept;
+  const replace_keep keep = {.whole = kept_whole, .ctx = &kept};
+  vdl_replace_clear_leftovers_keeping(backup_path, locked == FILE_LOCK_TAKEN && !read_only[0], "[NV]", &keep);
   char first[kDefaultMax + 1];
   if (!f && open_err == ENOENT && !env && vdl_instance()[0]) {
     // A further copy without a file of its own starts from the first copy's
@@ -379,7 +499,13 @@ void vdl_backup_load(int window) {
       backup_on = 0;
       return;
     }
-    vdl_log("[NV] no %s yet: the backup RAM starts blank (the game sets its defaults)\n", backup_path);
+    if (kept.newest != SIZE_MAX) {
+      const bool saves = backup_on == 1 && !in_use;
+      load_kept(kept.found[kept.newest], "it is not there", saves);
+      if (saves) settle_kept(kept, kept.newest, kept.found[kept.newest].name.c_str());
+    } else {
+      vdl_log("[NV] no %s yet: the backup RAM starts blank (the game sets its defaults)\n", backup_path);
+    }
     if (in_use) refuse_shared(lock, locked);
     return;
   }
@@ -387,13 +513,25 @@ void vdl_backup_load(int window) {
   static u8 image[BACKUP_FILE];
   const size_t got = read_image(f, image);
   struct stat st;
-  const long long size = fstat(fileno(f), &st) == 0 ? (long long)st.st_size : (long long)got;
+  const bool stat_ok = fstat(fileno(f), &st) == 0;
+  const long long size = stat_ok ? (long long)st.st_size : (long long)got;
   std::fclose(f);
   const u8* data = nullptr;
-  if (vdl_backup_parse(image, got, &data)) {
-    std::memcpy(bank0(), data, BACKUP_DATA);
+  const bool whole = vdl_backup_parse(image, got, &data);
+  // A kept save of this copy's own file is newer than the file when its
+  // time is later and it holds another bank, or when the file is another
+  // copy's or unusable; on equal times the file is loaded, and the kept save
+  // set aside.
+  const bool kept_newer =
+      kept.newest != SIZE_MAX && (!whole || from != backup_path || !stat_ok ||
+                                  (later(kept.found[kept.newest].mtime, st.st_mtim) &&
+                                   std::memcmp(kept.found[kept.newest].data.data(), data, BACKUP_DATA) != 0));
+  if (whole) {
+    if (!kept_newer) {
+      std::memcpy(bank0(), data, BACKUP_DATA);
+      vdl_log("[NV] backup RAM loaded from %s\n", from);
+    }
     std::memcpy(backup_saved, data, BACKUP_DATA);
-    vdl_log("[NV] backup RAM loaded from %s\n", from);
     if (size > (long long)BACKUP_FILE && from == backup_path && !read_only[0] && !in_use) {
       long_size = size;
       vdl_log(
@@ -402,10 +540,22 @@ void vdl_backup_load(int window) {
           backup_path, size, size - (long long)BACKUP_FILE);
     }
   } else {
-    vdl_log("[NV] %s is damaged or not ours: ignored (the backup RAM starts blank)\n", from);
+    vdl_log(kept_newer ? "[NV] %s is damaged or not ours: ignored\n"
+                       : "[NV] %s is damaged or not ours: ignored (the backup RAM starts blank)\n",
+            from);
     // The first copy's file is that copy's to keep; this copy never saves to
     // it, and neither does a copy that finds the file in use.
     if (from == backup_path && !read_only[0] && !in_use) keep_aside(backup_path);
+  }
+  // What loads and what is set aside only a copy that saves to the file
+  // changes.
+  const bool saves = backup_on == 1 && !in_use && !read_only[0];
+  if (kept_newer) {
+    const char* state = from != backup_path ? "it is not there" : whole ? "it is older" : "it is damaged or not ours";
+    load_kept(kept.found[kept.newest], state, saves);
+    if (saves) settle_kept(kept, kept.newest, kept.found[kept.newest].name.c_str());
+  } else if (saves) {
+    settle_kept(kept, SIZE_MAX, from);
   }
   if (in_use) {
     refuse_shared(lock, locked);
@@ -424,7 +574,7 @@ void vdl_backup_load(int window) {
 void vdl_backup_save(int) {
   if (backup_on != 1 || !backup_path || vdl_crashing) return;
   const u8* bank = bank0();
-  if (std::memcmp(bank, backup_saved, BACKUP_DATA) == 0) return;
+  if (!must_save && std::memcmp(bank, backup_saved, BACKUP_DATA) == 0) return;
   if (long_size && !keep_long_file(backup_path)) return;
 
   const file_replace step = {
@@ -436,20 +586,27 @@ void vdl_backup_save(int) {
   };
   file_replace_outcome out;
   const int r = vdl_file_replace(&step, &out);
-  // A finished temporary file of an earlier failed rename holds an older
-  // bank: it goes once a newer one is saved or kept.
-  if ((r == REPLACE_OK || r == REPLACE_RENAME_FAILED) && kept_temp[0] && std::strcmp(kept_temp, out.temp) != 0) {
+  // A finished temporary file of an earlier failed rename (or a kept save
+  // loaded at the start) holds an older bank: it goes once a newer one is
+  // saved or kept, and never before.
+  if ((r == REPLACE_OK || out.temp_kept) && kept_temp[0] && std::strcmp(kept_temp, out.temp) != 0) {
     vdl_replace_drop_kept(kept_temp);
     kept_temp[0] = 0;
   }
   switch (r) {
     case REPLACE_OK:
       std::memcpy(backup_saved, bank, BACKUP_DATA);
+      must_save = 0;
       vdl_log("[NV] backup RAM saved to %s\n", backup_path);
       return;
     case REPLACE_REFUSED:
-      // Its kind or its mode changed since the load.
+      // Its kind or its mode changed since the load: found at the rename,
+      // the save's finished temporary file stays, for the next start.
       keep_in_memory(backup_path, out.why);
+      if (out.temp_kept) {
+        std::snprintf(kept_temp, sizeof kept_temp, "%s", out.temp);
+        vdl_log("[NV] the backup RAM of this save stays in %s\n", out.temp);
+      }
       return;
     case REPLACE_IN_USE:
       keep_in_memory(backup_path, out.why);
@@ -470,7 +627,7 @@ void vdl_backup_save(int) {
       tell_not_saved("", out.why, 1);
       return;
     default:
-      if (out.temp_gone) {
+      if (!out.temp_kept) {
         // The finished temporary file was removed meanwhile (its folder
         // with it, perhaps), or another file stands at its name: the bank
         // is in memory only, and the next save writes a new one.

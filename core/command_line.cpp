@@ -75,16 +75,26 @@ void rotate_log(int argc, char** argv) {
 
 int vdl_main(int argc, char** argv) {
   // The help text alone: nothing is started, and no file is written. Text
-  // that could not be written all (a full disk) ends the run
-  // with the cause on the error stream instead of a silent success.
-  if (opt_help_asked(argc, argv)) {
+  // that could not be written all (a full disk, a standard output closed at
+  // start) ends the run with the cause on the error stream, under the word
+  // that asked for it, instead of a silent success.
+  if (const int asked = opt_help_asked(argc, argv)) {
+    const char* word = argv[asked];
+    if (vdl_std_stream_closed(1)) {
+      std::fprintf(stderr,
+                   "%s: the help text could not be written to standard output: it was closed when the program "
+                   "started (%s).\n",
+                   word, std::strerror(EBADF));
+      return EXIT_STARTUP;
+    }
     std::string help(opt_help_text(nullptr, 0) + 1, '\0');
     opt_help_text(help.data(), help.size());
     errno = 0;
     std::fputs(help.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       const int err = errno ? errno : EIO;
-      std::fprintf(stderr, "--help: the help text could not be written to standard output: %s.\n", std::strerror(err));
+      std::fprintf(stderr, "%s: the help text could not be written to standard output: %s.\n", word,
+                   std::strerror(err));
       return EXIT_STARTUP;
     }
     return 0;

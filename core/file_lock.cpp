@@ -29,7 +29,21 @@ struct held_lock {
   dev_t dev;  // the lock file locked, told apart from whatever stands at its name later
   ino_t ino;
   long owner;  // the process that took it: a forked child that ends leaves it to its parent
-  bool lost;   // its lock file was removed or replaced under this copy: let go of, never taken again in the run
+  // Its lock file was removed or replaced under this copy: the lock is let go
+  // of (fd closed, the folder kept open) until it is taken again.
+  bool lost;
+  // The file the lock guards (the lock file's name without ".lock") as this
+  // copy last saw it: when the lock was taken, and after each of its own
+  // replaces. A lock taken again after its lock file went counts only while
+  // the file is still this one: another copy may have held the lock in
+  // between and saved to it.
+  std::string guarded;
+  bool there;
+  dev_t file_dev;
+  ino_t file_ino;
+  off_t file_size;
+  struct timespec file_mtime;
+  bool told_changed;  // that the file changed meanwhile is in the log
 };
 
 constexpr int kHeldMax = 16;
@@ -85,13 +99,34 @@ int still_at_name(const held_lock& h) {
   return fstatat(h.dir, h.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == h.dev && now.st_ino == h.ino;
 }
 
+// Records the guarded file as it stands now.
+void see_guarded(held_lock* h) {
+  struct stat st;
+  h->there = fstatat(h->dir, h->guarded.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  h->file_dev = h->there ? st.st_dev : 0;
+  h->file_ino = h->there ? st.st_ino : 0;
+  h->file_size = h->there ? st.st_size : 0;
+  h->file_mtime = h->there ? st.st_mtim : timespec{};
+}
+
+// 1 when a file stands at the guarded name that is not the one this copy
+// last saw: written or replaced by someone else since. Nothing there is no
+// change that a save could undo.
+int guarded_changed(const held_lock& h) {
+  struct stat st;
+  if (fstatat(h.dir, h.guarded.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  return !h.there || st.st_dev != h.file_dev || st.st_ino != h.file_ino || st.st_size != h.file_size ||
+         st.st_mtim.tv_sec != h.file_mtime.tv_sec || st.st_mtim.tv_nsec != h.file_mtime.tv_nsec;
+}
+
 // Lets go of a held lock; its lock file is removed only while it is the one
 // this process locked, so that a lock file another copy made at the name
 // since stays.
 void let_go(held_lock* h) {
-  if (h->lost) return;
-  if (h->owner == long(getpid()) && still_at_name(*h)) unlinkat(h->dir, h->name.c_str(), 0);
-  close(h->fd);
+  if (!h->lost) {
+    if (h->owner == long(getpid()) && still_at_name(*h)) unlinkat(h->dir, h->name.c_str(), 0);
+    close(h->fd);
+  }
   close(h->dir);
 }
 
@@ -106,25 +141,6 @@ long holder_at(int dir, const char* name) {
     holder = holder_in(fd);
   close(fd);
   return holder;
-}
-
-// The held lock's file removed or replaced: told once in the log, the lock
-// let go of (its lock file, another's now or nobody's, stays), and the
-// outcome filled in for this and every later use of it.
-int tell_lost(held_lock* h, file_lock_outcome* out) {
-  out->lost = 1;
-  std::snprintf(out->why, sizeof out->why, "the lock file %s was removed or replaced while this copy held it",
-                out->lock);
-  if (h->lost) return FILE_LOCK_FAILED;
-  vdl_log("[VDL] %s\n", out->why);
-  const long holder = holder_at(h->dir, h->name.c_str());
-  close(h->fd);
-  close(h->dir);
-  h->fd = h->dir = -1;
-  h->lost = true;
-  if (holder < 0) return FILE_LOCK_FAILED;
-  out->holder = holder;
-  return FILE_LOCK_IN_USE;
 }
 
 // A lock file this copy may not open: the system's reason, whose file it is
@@ -145,6 +161,131 @@ int tell_denied(int dir, const char* lock, const char* name, const struct stat& 
     std::snprintf(out->why, sizeof out->why, "%s may not be opened by this user: %s%s", lock, std::strerror(err), held);
   return FILE_LOCK_DENIED;
 }
+
+// Takes the lock of the lock file at the name in the folder: opens it (made
+// when it is not there) and locks it without waiting. FILE_LOCK_TAKEN with
+// the open lock file in *fd and its identity in *st, or another code with
+// the outcome filled in. The folder stays open either way.
+int take_at(int dir, const std::string& name, file_lock_outcome* out, int* fd_out, struct stat* st_out) {
+  // A holder that ends removes its lock file while it still holds the lock;
+  // a copy that opened that file before it went then holds a lock on a file
+  // that no longer stands at the name, and must open the name again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int e = errno;
+      int kind_err = 0;
+      struct stat st;
+      const bool there = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      if (there && !S_ISREG(st.st_mode)) {
+        const char* kind = S_ISLNK(st.st_mode) ? "a link" : vdl_file_kind(out->lock, &kind_err);
+        std::snprintf(out->why, sizeof out->why, "%s is %s, not a lock file", out->lock, kind ? kind : "no file");
+      } else if (there && (e == EACCES || e == EPERM)) {
+        // Another user's lock file, or one made unreadable: a copy of that
+        // user may hold it, unseen by this one. (With no lock file there, a
+        // folder this copy may not write refuses the temporary file of every
+        // replace too, which says so itself.)
+        return tell_denied(dir, out->lock, name.c_str(), st, e, out);
+      } else {
+        out->err = e;
+        std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
+      }
+      return FILE_LOCK_FAILED;
+    }
+    struct stat st;
+    // A second name of another file (a hard link) is never written into.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+      std::snprintf(out->why, sizeof out->why, "%s is not a lock file of its own", out->lock);
+      close(fd);
+      return FILE_LOCK_FAILED;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      if (e == EWOULDBLOCK) {
+        out->holder = holder_in(fd);
+        close(fd);
+        return FILE_LOCK_IN_USE;
+      }
+      out->err = e;
+      std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
+      close(fd);
+      return FILE_LOCK_FAILED;
+    }
+    // What was locked must be the file at the name: one removed or replaced
+    // between the open and the lock locks nothing.
+    struct stat now;
+    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino) {
+      close(fd);
+      continue;
+    }
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%ld\n", long(getpid()));
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size_t(n), 0) != n) {
+      // The lock holds without the number; another copy is told without it.
+    }
+    *fd_out = fd;
+    *st_out = st;
+    return FILE_LOCK_TAKEN;
+  }
+  std::snprintf(out->why, sizeof out->why, "%s keeps being replaced", out->lock);
+  return FILE_LOCK_FAILED;
+}
+
+// A held lock whose lock file was removed or replaced: let go of (the lock
+// file at the name, another's now or nobody's, stays), told once in the log.
+void notice_lost(held_lock* h, file_lock_outcome* out) {
+  if (h->lost) return;
+  vdl_log("[VDL] the lock file %s was removed or replaced while this copy held it\n", out->lock);
+  close(h->fd);
+  h->fd = -1;
+  h->lost = true;
+}
+
+// Why a lock that went is not taken again: the file it guards (the lock
+// file's path without ".lock") changed meanwhile.
+void tell_changed(file_lock_outcome* out) {
+  const int length = int(std::strlen(out->lock)) - 5;
+  std::snprintf(out->why, sizeof out->why,
+                "the lock file %s was removed or replaced while this copy held it, and %.*s changed since this copy "
+                "last saw it",
+                out->lock, length, out->lock);
+}
+
+// Takes a lost lock again at the next use: the lock file at the name now
+// (made anew when it went) is locked as a first take locks it. Another copy
+// that holds it keeps it (FILE_LOCK_IN_USE). Taken, it counts as this copy's
+// only while the guarded file is still the one this copy last saw: when it
+// is not, another copy held the lock in between and may have saved, so it
+// is let go of again (FILE_LOCK_FAILED) and the file left to that copy.
+int take_again(held_lock* h, file_lock_outcome* out) {
+  out->lost = 1;
+  int fd = -1;
+  struct stat st;
+  const int got = take_at(h->dir, h->name, out, &fd, &st);
+  if (got != FILE_LOCK_TAKEN) {
+    if (got == FILE_LOCK_IN_USE || (got == FILE_LOCK_FAILED && !out->why[0]))
+      std::snprintf(out->why, sizeof out->why, "the lock file %s was removed or replaced while this copy held it",
+                    out->lock);
+    return got;
+  }
+  if (guarded_changed(*h)) {
+    unlinkat(h->dir, h->name.c_str(), 0);
+    close(fd);
+    tell_changed(out);
+    if (!h->told_changed) vdl_log("[VDL] %s\n", out->why);
+    h->told_changed = true;
+    return FILE_LOCK_FAILED;
+  }
+  h->fd = fd;
+  h->dev = st.st_dev;
+  h->ino = st.st_ino;
+  h->owner = long(getpid());
+  h->lost = false;
+  vdl_log("[VDL] this copy has taken the lock %s again\n", out->lock);
+  return FILE_LOCK_TAKEN;
+}
+
 #endif
 
 }  // namespace
@@ -171,12 +312,19 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
   return FILE_LOCK_TAKEN;
 #else
   if (have >= 0) {
-    if (!held[have].lost && still_at_name(held[have])) return FILE_LOCK_TAKEN;
+    held_lock& h = held[have];
+    if (!h.lost && still_at_name(h)) return FILE_LOCK_TAKEN;
     // Removed or replaced under this copy: another copy may have taken the
-    // lock of the file that stands there now, and saved to the file since.
-    // This copy cannot tell, so it leaves the file alone for the rest of the
-    // run rather than undo another copy's saves.
-    return tell_lost(&held[have], out);
+    // lock of the file that stands there now. It is taken again when nobody
+    // holds it and the guarded file is as this copy left it; once the file
+    // changed meanwhile, it stays another copy's for the rest of the run.
+    notice_lost(&h, out);
+    if (h.told_changed) {
+      out->lost = 1;
+      tell_changed(out);
+      return FILE_LOCK_FAILED;
+    }
+    return take_again(&h, out);
   }
   if (held_n == kHeldMax) {
     out->err = ENOLCK;
@@ -190,86 +338,46 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
     std::snprintf(out->why, sizeof out->why, "%s", std::strerror(out->err));
     return FILE_LOCK_FAILED;
   }
-  // A holder that ends removes its lock file while it still holds the lock;
-  // a copy that opened that file before it went then holds a lock on a file
-  // that no longer stands at the name, and must open the name again.
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int e = errno;
-      int kind_err = 0;
-      struct stat st;
-      const bool there = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-      if (there && !S_ISREG(st.st_mode)) {
-        const char* kind = S_ISLNK(st.st_mode) ? "a link" : vdl_file_kind(out->lock, &kind_err);
-        std::snprintf(out->why, sizeof out->why, "%s is %s, not a lock file", out->lock, kind ? kind : "no file");
-      } else if (there && (e == EACCES || e == EPERM)) {
-        // Another user's lock file, or one made unreadable: a copy of that
-        // user may hold it, unseen by this one. (With no lock file there, a
-        // folder this copy may not write refuses the temporary file of every
-        // replace too, which says so itself.)
-        const int code = tell_denied(dir, out->lock, name.c_str(), st, e, out);
-        close(dir);
-        return code;
-      } else {
-        out->err = e;
-        std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
-      }
-      close(dir);
-      return FILE_LOCK_FAILED;
-    }
-    struct stat st;
-    // A second name of another file (a hard link) is never written into.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
-      std::snprintf(out->why, sizeof out->why, "%s is not a lock file of its own", out->lock);
-      close(fd);
-      close(dir);
-      return FILE_LOCK_FAILED;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int e = errno;
-      if (e == EWOULDBLOCK) {
-        out->holder = holder_in(fd);
-        close(fd);
-        close(dir);
-        return FILE_LOCK_IN_USE;
-      }
-      out->err = e;
-      std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
-      close(fd);
-      close(dir);
-      return FILE_LOCK_FAILED;
-    }
-    // What was locked must be the file at the name: one removed or replaced
-    // between the open and the lock locks nothing.
-    struct stat now;
-    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
-        now.st_ino != st.st_ino) {
-      close(fd);
-      continue;
-    }
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%ld\n", long(getpid()));
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size_t(n), 0) != n) {
-      // The lock holds without the number; another copy is told without it.
-    }
-    held[held_n++] = held_lock{.key = key,
-                               .name = name,
-                               .dir = dir,
-                               .fd = fd,
-                               .dev = st.st_dev,
-                               .ino = st.st_ino,
-                               .owner = long(getpid()),
-                               .lost = false};
-    if (!exit_hook) {
-      exit_hook = true;
-      std::atexit(unlock_all_at_exit);
-    }
-    return FILE_LOCK_TAKEN;
+  int fd = -1;
+  struct stat st;
+  const int got = take_at(dir, name, out, &fd, &st);
+  if (got != FILE_LOCK_TAKEN) {
+    close(dir);
+    return got;
   }
-  close(dir);
-  std::snprintf(out->why, sizeof out->why, "%s keeps being replaced", out->lock);
-  return FILE_LOCK_FAILED;
+  held_lock& h = held[held_n++];
+  h = held_lock{.key = key,
+                .name = name,
+                .dir = dir,
+                .fd = fd,
+                .dev = st.st_dev,
+                .ino = st.st_ino,
+                .owner = long(getpid()),
+                .lost = false,
+                .guarded = name.substr(0, name.size() - 5),
+                .there = false,
+                .file_dev = 0,
+                .file_ino = 0,
+                .file_size = 0,
+                .file_mtime = {},
+                .told_changed = false};
+  see_guarded(&h);
+  if (!exit_hook) {
+    exit_hook = true;
+    std::atexit(unlock_all_at_exit);
+  }
+  return FILE_LOCK_TAKEN;
+#endif
+}
+
+void vdl_file_lock_saw(const char* path) {
+#ifndef _WIN32
+  const std::string key = key_of(std::string(path) + ".lock");
+  std::lock_guard<std::mutex> hold(held_guard);
+  const int i = find_held(key);
+  if (i >= 0) see_guarded(&held[i]);
+#else
+  (void)path;
 #endif
 }
 

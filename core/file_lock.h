@@ -9,7 +9,10 @@
 // under its holder (by hand, or by a tool that cleans folders) locks nothing
 // either: the holder looks at the file at the name before each use of the
 // lock, and a copy that takes a lock looks at it after taking it, so that
-// two copies never both hold the file.
+// two copies never both hold the file. The holder takes the lock again at
+// its next use, unless another copy holds the lock file at the name now, or
+// the guarded file changed since the holder last saw it (another copy held
+// the lock meanwhile and may have saved to it).
 #pragma once
 #include <cstddef>
 
@@ -33,7 +36,7 @@ struct file_lock_outcome {
   // 1: this copy held the lock, and the lock file at its name was removed or
   // replaced since: the lock it held locked nothing any more. The copy then
   // takes the lock of the file that stands at the name now when it can (the
-  // code says whether it did).
+  // code says whether it did: FILE_LOCK_TAKEN, said once in the log).
   int lost;
   // FILE_LOCK_FAILED, FILE_LOCK_DENIED: the system's reason, or what stands
   // at the lock file's name: the whole lock file's name and the words after
@@ -50,6 +53,10 @@ struct file_lock_outcome {
 // is still the one it locked. A path too long for the system to take with
 // ".lock" after it gives FILE_LOCK_FAILED with ENAMETOOLONG.
 int vdl_file_lock(const char* path, file_lock_outcome* out);
+// The file the lock guards was just replaced by this copy (while it held the
+// lock): what stands at the path now is this copy's own, and a lock taken
+// again later counts only while the file is still this one.
+void vdl_file_lock_saw(const char* path);
 // Lets go of the lock of the file, when this copy holds it, and removes its
 // lock file while it is still the one this copy locked.
 void vdl_file_unlock(const char* path);

@@ -169,13 +169,28 @@ kept_lock kept_locks[kKeptMax];
 int kept_n;
 std::mutex kept_guard;
 
+// Keeps the descriptor of a kept file (and so its lock) under its name: 1
+// when there was a place for it.
+int hold_fd(const char* temp, int fd) {
+  std::lock_guard<std::mutex> hold(kept_guard);
+  // A file held under the name before is gone from it: its place is taken.
+  for (int i = 0; i < kept_n; ++i)
+    if (kept_locks[i].name == temp) {
+      close(kept_locks[i].fd);
+      kept_locks[i].fd = fd;
+      return 1;
+    }
+  if (kept_n == kKeptMax) return 0;
+  kept_locks[kept_n++] = kept_lock{.name = temp, .fd = fd};
+  return 1;
+}
+
 void hold_kept(const file_stream* s) {
 #ifndef _WIN32
   if (!s->f) return;
-  std::lock_guard<std::mutex> hold(kept_guard);
-  if (kept_n == kKeptMax) return;  // let go of with the file: it stays, unguarded
   const int fd = fcntl(fileno(s->f), F_DUPFD_CLOEXEC, 0);
-  if (fd >= 0) kept_locks[kept_n++] = kept_lock{.name = s->temp, .fd = fd};
+  // Without a place it is let go of with the file: it stays, unguarded.
+  if (fd >= 0 && !hold_fd(s->temp, fd)) close(fd);
 #else
   (void)s;
 #endif
@@ -252,7 +267,9 @@ std::FILE* vdl_temp_make(const char* temp) {
 #endif
 }
 
-int vdl_temp_remove_leftover(const char* path, long pid, const char* tag, const char* what) {
+namespace {
+
+int remove_leftover(const char* path, long pid, const char* tag, const char* what, const replace_keep* keep) {
 #ifndef _WIN32
   struct stat st;
   if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -270,7 +287,9 @@ int vdl_temp_remove_leftover(const char* path, long pid, const char* tag, const 
     if (got < 0)
       vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag, path,
               std::strerror(errno));
-    if (got == 1 && lstat(path, &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
+    if (got == 1 && keep && keep->whole(fd, locked, path, keep->ctx)) {
+      // Whole: the caller's to keep.
+    } else if (got == 1 && lstat(path, &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
       if (unlink(path) == 0) {
         removed = 1;
         if (pid > 0)
@@ -294,13 +313,20 @@ int vdl_temp_remove_leftover(const char* path, long pid, const char* tag, const 
   (void)pid;
   (void)tag;
   (void)what;
+  (void)keep;
   return 0;
 #endif
 }
 
+}  // namespace
+
+int vdl_temp_remove_leftover(const char* path, long pid, const char* tag, const char* what) {
+  return remove_leftover(path, pid, tag, what, nullptr);
+}
+
 namespace {
 
-int clear_leftovers(const char* path, int old_name, const char* tag, const char* what) {
+int clear_leftovers(const char* path, int old_name, const char* tag, const char* what, const replace_keep* keep) {
   namespace fs = std::filesystem;
   const std::string whole = path;
   const size_t slash = whole.find_last_of('/');
@@ -308,13 +334,13 @@ int clear_leftovers(const char* path, int old_name, const char* tag, const char*
   const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
   if (base.empty()) return 0;  // a folder's name: no file's leftovers
   int removed = 0;
-  if (old_name) removed += vdl_temp_remove_leftover((whole + ".tmp").c_str(), 0, tag, what);
+  if (old_name) removed += remove_leftover((whole + ".tmp").c_str(), 0, tag, what, keep);
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = leftover_pid(name, base);
-    if (pid > 0) removed += vdl_temp_remove_leftover((folder + name).c_str(), pid, tag, what);
+    if (pid > 0) removed += remove_leftover((folder + name).c_str(), pid, tag, what, keep);
   }
   return removed;
 }
@@ -322,20 +348,45 @@ int clear_leftovers(const char* path, int old_name, const char* tag, const char*
 }  // namespace
 
 int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag) {
-  return clear_leftovers(path, old_name, tag, "a save");
+  return clear_leftovers(path, old_name, tag, "a save", nullptr);
 }
 
-int vdl_stream_clear_leftovers(const char* path, const char* tag) { return clear_leftovers(path, 0, tag, "a capture"); }
+int vdl_replace_clear_leftovers_keeping(const char* path, int old_name, const char* tag, const replace_keep* keep) {
+  return clear_leftovers(path, old_name, tag, "a save", keep);
+}
+
+int vdl_stream_clear_leftovers(const char* path, const char* tag) {
+  return clear_leftovers(path, 0, tag, "a capture", nullptr);
+}
+
+int vdl_replace_hold_kept(const char* temp) {
+#ifndef _WIN32
+  const int fd = open(temp, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat mine, now;
+  if (fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode) || vdl_temp_lock(fd, 1) != 1 || lstat(temp, &now) != 0 ||
+      now.st_dev != mine.st_dev || now.st_ino != mine.st_ino || !hold_fd(temp, fd)) {
+    close(fd);
+    return 0;
+  }
+  return 1;
+#else
+  (void)temp;
+  return 0;
+#endif
+}
 
 int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return check_target(path, why, why_size); }
 
 int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_outcome* out) {
   s->f = nullptr;
   s->placed = 0;
+  s->locked = lock;
   out->why[0] = 0;
   out->err = 0;
   out->temp_gone = 0;
   out->temp_replaced = 0;
+  out->temp_kept = 0;
   const int length = std::snprintf(s->path, sizeof s->path, "%s", path);
   std::snprintf(out->temp, sizeof out->temp, "%s.tmp", path);
   s->temp[0] = 0;
@@ -362,8 +413,9 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
       return REPLACE_IN_USE;
     }
     if (got == FILE_LOCK_FAILED && held.lost) {
-      // The lock this copy held went: another copy may have saved since,
-      // and a save now would undo its saves.
+      // The lock this copy held went, and the file changed since, or the
+      // lock cannot be taken again: another copy may have saved to it, and
+      // a save now would undo its saves.
       std::snprintf(out->why, sizeof out->why,
                     "is no longer locked by this copy (%s), so another copy of the program may have saved to it since",
                     held.why);
@@ -462,6 +514,7 @@ int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
     tell_temp_state(out, after);
     return failed(out, REPLACE_RENAME_FAILED, rename_err);
   }
+  if (s->locked) vdl_file_lock_saw(s->path);
   return REPLACE_OK;
 }
 
@@ -472,6 +525,7 @@ int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_re
   out->err = 0;
   out->temp_gone = 0;
   out->temp_replaced = 0;
+  out->temp_kept = 0;
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
   if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
   int err = to_disk(s->f);
@@ -500,7 +554,10 @@ int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_re
   // held through the rename and no copy that clears leftovers takes it in
   // between.
   const int r = put_in_place(s, keep_temp_after_failed_rename, out);
-  if (r != REPLACE_OK && keep_temp_after_failed_rename && !out->temp_gone) hold_kept(s);
+  if (r != REPLACE_OK && keep_temp_after_failed_rename && !out->temp_gone) {
+    hold_kept(s);
+    out->temp_kept = 1;
+  }
   if (s->f) {
     std::fclose(s->f);
     s->f = nullptr;
@@ -513,6 +570,7 @@ int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
   out->err = 0;
   out->temp_gone = 0;
   out->temp_replaced = 0;
+  out->temp_kept = 0;
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
   if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
   if (s->placed) {
@@ -526,8 +584,10 @@ int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
   const int r = put_in_place(s, 1, out);
   if (r == REPLACE_OK)
     s->placed = 1;
-  else if (!out->temp_gone)
+  else if (!out->temp_gone) {
     hold_kept(s);
+    out->temp_kept = 1;
+  }
   return r;
 }
 

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "core/file_kind.h"
 #include "core/file_lock.h"
 
@@ -56,6 +58,9 @@ struct file_replace_outcome {
   // 1 (with temp_gone): another file stands at the temporary name now; it
   // stays as it is, and was not put in the file's place.
   int temp_replaced;
+  // 1: the finished temporary file stays at out->temp, held by this copy
+  // (a failed rename or a refusal at the rename, asked to keep it).
+  int temp_kept;
 };
 
 // 1 when the path may be replaced: nothing stands there, or a regular file
@@ -100,6 +105,7 @@ int vdl_file_write_whole(const char* path, const void* data, size_t size, char* 
 struct file_stream {
   std::FILE* f;  // the temporary file being written; null when none is open
   int placed;    // 1: it stands at the path already (vdl_stream_place), and grows there
+  int locked;    // 1: begun with the file's lock (core/file_lock.h)
   char path[VDL_PATH_MAX];
   char temp[VDL_PATH_MAX + 32];
   // The temporary file made (st_dev, st_ino): the file at its name is still
@@ -138,11 +144,32 @@ void vdl_replace_drop_kept(const char* temp);
 // holds it, in whatever process namespace or on whatever machine it runs,
 // and the number in the name decides nothing. A file whose lock cannot be
 // looked at (one this user may not read, a file system without locks) stays
-// too. Only regular files of exactly these names go; a link or a folder of
+// too, and so does a finished one that its caller keeps
+// (vdl_replace_clear_leftovers_keeping). Only regular files of exactly these names go; a link or a folder of
 // such a name stays. Each file removed, or that is left because it cannot be
 // looked at or removed, gets a log line under the tag ("[NV]", ...). The
 // number of files removed.
 int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag);
+
+// What a caller keeps of the leftovers: a finished file that a copy kept on
+// purpose (a save whose rename failed) is whole, and no save cut short.
+struct replace_keep {
+  // Called for each leftover that nobody holds, with the file open for
+  // reading at its start and locked by this copy, and its status; 1: it is a
+  // whole file of the caller's and stays where it is (the caller decides
+  // what becomes of it), 0: it goes as a save cut short.
+  int (*whole)(int fd, const struct stat& st, const char* name, void* ctx);
+  void* ctx;
+};
+// vdl_replace_clear_leftovers, but each leftover that `keep` finds whole
+// stays.
+int vdl_replace_clear_leftovers_keeping(const char* path, int old_name, const char* tag, const replace_keep* keep);
+// Takes up a finished temporary file that an earlier run kept (a leftover
+// that `keep` found whole) as this copy's own kept file: its lock is held for
+// the rest of the run, so that no other copy takes it for a leftover, and
+// vdl_replace_drop_kept removes it once a newer one took its place. 1 when
+// its lock is held now; 0 when it cannot be (the file stays as it is).
+int vdl_replace_hold_kept(const char* temp);
 
 // The two steps every temporary file of the program takes, for a writer
 // that names its temporary files itself (the ROM unpack's). Creates the

@@ -31,6 +31,12 @@ int vdl_log_open(const char* name, char* why, size_t why_size);
 // when another copy holds it, -1 otherwise (why tells).
 int vdl_log_file_fd(const char* name, char* why, size_t why_size);
 
+// 1 when the standard stream of the number (0, 1 or 2) was closed when the
+// program started (`vdl >&-`): the null device holds its number since, so
+// that no file the program opens takes it, and what is written to it goes
+// nowhere.
+int vdl_std_stream_closed(int fd);
+
 // The log file's name while every line since it opened has reached it; null
 // while the log is the console (its file could not be made or is another
 // copy's) and once a line of it was lost (a full disk). A console line

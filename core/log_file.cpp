@@ -47,6 +47,7 @@ std::atomic<bool> failure_told{false};
 // go into a backup or a recording. Each closed one is held by the null
 // device instead, before anything else opens a file.
 bool error_stream_closed;
+int closed_streams;  // bit n: standard stream n was closed at start
 
 __attribute__((constructor(101))) void hold_closed_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -56,6 +57,7 @@ __attribute__((constructor(101))) void hold_closed_streams() {
       dup2(null, fd);
       close(null);
     }
+    closed_streams |= 1 << fd;
     if (fd == 2) error_stream_closed = true;
   }
 }
@@ -75,6 +77,15 @@ void tell_failure(int err) {
 }
 
 }  // namespace
+
+int vdl_std_stream_closed(int fd) {
+#ifndef _WIN32
+  return fd >= 0 && fd <= 2 && (closed_streams >> fd & 1);
+#else
+  (void)fd;
+  return 0;
+#endif
+}
 
 int vdl_log_line(const char* format, ...) {
   va_list ap;

@@ -174,7 +174,7 @@ int opt_is_help(const char* word) { return std::strcmp(word, "--help") == 0 || s
 
 int opt_help_asked(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (opt_is_help(argv[i])) return 1;
+    if (opt_is_help(argv[i])) return i;
     if (takes_value(argv[i])) ++i;
   }
   return 0;

@@ -41,8 +41,9 @@ extern const int opt_table_count;
 
 // 1 when the word asks for the help text ("--help" or "-h").
 int opt_is_help(const char* word);
-// 1 when the command line asks for the help text: a help word that is no
-// option's value ("--replay --help" replays a file of that name).
+// Where the command line asks for the help text: the index in argv of the
+// first help word that is no option's value ("--replay --help" replays a
+// file of that name); 0 when none asks.
 int opt_help_asked(int argc, char** argv);
 // The help text: what the program is, then each option of opt_table on a
 // line of its own. Returns the length of the whole text (written cut short,

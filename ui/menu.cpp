@@ -245,6 +245,8 @@ void dirty_add(Rect* d, int id) {
   }
 }
 
+}  // namespace
+
 // The texts of one drawing pass, in the order drawn, for the menu's log.
 void note_text(const char* text) {
   const size_t room = sizeof M.shown - 1 - M.shown_len;
@@ -259,6 +261,8 @@ void note_text(const char* text) {
   M.shown_len += take;
   M.shown[M.shown_len] = 0;
 }
+
+namespace {
 
 // Each band redraws the whole layout, clipped: the first pass of a redraw
 // tells the log what the page shows.

@@ -130,6 +130,10 @@ extern menu_state M;
 // The whole panel in one of the three passes (0 events, 1 hit rectangles and
 // focus entries, 2 drawing).
 void layout(int pass);
+// Adds a text the drawing pass drew to the menu's log of the redraw (M.shown,
+// the texts separated by " | "); a text that does not fit whole, with its
+// terminator, is left out.
+void note_text(const char* text);
 void online_tab();
 void online_dialog();
 void restart_dialog();

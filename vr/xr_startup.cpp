@@ -463,14 +463,41 @@ u8 open_common() {
   return 1;
 }
 
+// The display the environment names when none could be opened: a named
+// display that does not answer (no server serves it, or it refuses this
+// user) is told as such, not as a display that is not set. "" when neither
+// DISPLAY nor WAYLAND_DISPLAY names one.
+const char* named_display() {
+  static char text[400];
+  const char* x = vdl_env("DISPLAY");
+  const char* wayland = vdl_env("WAYLAND_DISPLAY");
+  const bool has_x = x && x[0], has_wayland = wayland && wayland[0];
+  if (has_x && has_wayland)
+    std::snprintf(text, sizeof text,
+                  "neither the display \"%.150s\" (DISPLAY) nor the Wayland display \"%.150s\" (WAYLAND_DISPLAY) "
+                  "answers",
+                  x, wayland);
+  else if (has_x)
+    std::snprintf(text, sizeof text, "the display \"%.300s\" (DISPLAY) does not answer", x);
+  else if (has_wayland)
+    std::snprintf(text, sizeof text, "the Wayland display \"%.300s\" (WAYLAND_DISPLAY) does not answer", wayland);
+  else
+    text[0] = 0;
+  return text;
+}
+
 // The stage that failed, for the log line of a failed start without an
 // SDL cause.
 const char* failed_stage() {
   switch (stage) {
     case STAGE_DISPLAY:
-      return "no display could be opened";
-    case STAGE_NO_REAL_WINDOW:
-      return "no display was found, and the video driver shows no window";
+      return named_display()[0] ? named_display() : "no display could be opened";
+    case STAGE_NO_REAL_WINDOW: {
+      if (!named_display()[0]) return "no display was found, and the video driver shows no window";
+      static char text[480];
+      std::snprintf(text, sizeof text, "%s, and the video driver shows no window", named_display());
+      return text;
+    }
     case STAGE_WINDOW:
       return "the window with its OpenGL 4.3 context could not be opened";
     case STAGE_HEADSET:
@@ -491,17 +518,30 @@ void say_why(const char* mode) {
                           : "play in a desktop window: --desktop, or run it without window: --headless";
   switch (stage) {
     case STAGE_DISPLAY:
-      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
-                    "%s could not start: no display could be opened (%s). Start it in a desktop session (DISPLAY "
-                    "or WAYLAND_DISPLAY set), or run it without window: --headless.",
-                    mode, sdl);
+      if (named_display()[0])
+        std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                      "%s could not start: %s (%s). Start its display server, or start it in a desktop session, "
+                      "or run it without window: --headless.",
+                      mode, named_display(), sdl);
+      else
+        std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                      "%s could not start: no display could be opened (%s). Start it in a desktop session (DISPLAY "
+                      "or WAYLAND_DISPLAY set), or run it without window: --headless.",
+                      mode, sdl);
       break;
     case STAGE_NO_REAL_WINDOW:
-      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
-                    "%s could not start: no display was found, and SDL's \"%s\" video driver shows no window. "
-                    "Start it in a desktop session (DISPLAY or WAYLAND_DISPLAY set), set SDL_VIDEODRIVER=%s to run "
-                    "it unseen on purpose, or run it without window: --headless.",
-                    mode, stage_detail, stage_detail);
+      if (named_display()[0])
+        std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                      "%s could not start: %s, and SDL's \"%s\" video driver shows no window. Start its display "
+                      "server, or start it in a desktop session, set SDL_VIDEODRIVER=%s to run it unseen on "
+                      "purpose, or run it without window: --headless.",
+                      mode, named_display(), stage_detail, stage_detail);
+      else
+        std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                      "%s could not start: no display was found, and SDL's \"%s\" video driver shows no window. "
+                      "Start it in a desktop session (DISPLAY or WAYLAND_DISPLAY set), set SDL_VIDEODRIVER=%s to "
+                      "run it unseen on purpose, or run it without window: --headless.",
+                      mode, stage_detail, stage_detail);
       break;
     case STAGE_WINDOW:
       std::snprintf(vdl_vr_error, sizeof vdl_vr_error,

@@ -92,3 +92,7 @@ std::string small_fs_command(const std::string& dir, size_t bytes, const std::st
 std::string read_only_command(const std::string& dir, const std::string& command, std::string* why) {
   return in_own_mounts("mount --bind " + dir + " " + dir + " && mount -o remount,bind,ro " + dir, command, why);
 }
+
+std::string bound_file_command(const std::string& file, const std::string& command, std::string* why) {
+  return in_own_mounts("mount --bind " + file + " " + file, command, why);
+}

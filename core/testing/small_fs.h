@@ -27,3 +27,7 @@ std::string small_fs_command(const std::string& dir, size_t bytes, const std::st
 // read-only view of it mounted over it): what it holds stays on its own
 // disk, so nothing is copied and nothing takes memory.
 std::string read_only_command(const std::string& dir, const std::string& command, std::string* why = nullptr);
+// The same with the file bound over itself (a mount point of its own, as a
+// container binds a file in): what it holds stays, and nothing can be
+// renamed over it (EBUSY).
+std::string bound_file_command(const std::string& file, const std::string& command, std::string* why = nullptr);

@@ -22,7 +22,9 @@
 #include "core/file_replace.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/file_lock.h"
 #include "core/testing/gone_process.h"
+#include "core/testing/held_child.h"
 #include "core/testing/scratch_dir.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
@@ -900,4 +902,371 @@ TEST_F(BackupTest, ALockTakenFromUnderTheCopyStopsItsSavesOnTheConsole) {
   vdl_backup_reset();
   EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>({'4', '2', '4', '2', '\n'}));
   close(other);
+}
+
+// The lock file removed while the copy runs (a cleaner, a user): the next
+// save takes the lock again, says so once in the log, and saves; so does
+// every later one, also after a second removal. Had another copy saved to
+// the file meanwhile, the save is refused on the console and in the log,
+// and that copy's save stays.
+TEST_F(BackupTest, ALockFileRemovedIsTakenAgainAndSavesGoOn) {
+  setenv("VDL_BACKUP", "bk.nv", 1);
+  vdl_file_notice_reset();
+  load(0);
+  set_bank(pattern(1));
+  ASSERT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+  for (u8 round = 2; round <= 3; ++round) {
+    SCOPED_TRACE(int(round));
+    ASSERT_EQ(unlink("bk.nv.lock"), 0);
+    set_bank(pattern(round));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(save(),
+              "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n[VDL] this copy has "
+              "taken the lock bk.nv.lock again\n[NV] backup RAM saved to bk.nv\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read_file("bk.nv"), image_of(pattern(round)));
+    const std::string me = std::to_string(getpid()) + "\n";
+    EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>(me.begin(), me.end()));
+    set_bank(pattern(round + 10));
+    EXPECT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+  }
+  // Another copy took the lock while it was gone, saved and ended.
+  ASSERT_EQ(unlink("bk.nv.lock"), 0);
+  write_file("other.nv", image_of(pattern(40)));
+  ASSERT_EQ(rename("other.nv", "bk.nv"), 0);
+  set_bank(pattern(5));
+  ::testing::internal::CaptureStdout();
+  const std::string log = save();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  const std::string why =
+      "is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held it, "
+      "and bk.nv changed since this copy last saw it), so another copy of the program may have saved to it since";
+  EXPECT_NE(log.find("[NV] bk.nv " + why +
+                     ": it is left as it is, and the backup RAM is kept in memory only in this "
+                     "run\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(console.find("[NV] the backup RAM cannot be saved to bk.nv in the folder "), std::string::npos) << console;
+  EXPECT_NE(console.find("(it " + why + "): it is kept in memory only in this run\n"), std::string::npos) << console;
+  EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+  EXPECT_FALSE(fs::exists("bk.nv.lock"));
+  set_bank(pattern(6));
+  EXPECT_EQ(save(), "");
+  EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+}
+
+namespace {
+
+// Sets the file's time of its last change, in seconds.
+void set_time(const std::string& name, long seconds) {
+  const struct timespec t[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+// One run of the program in a forked child that ends as a run ends, so that
+// every lock it held goes with it: it loads the file, sets the bank and
+// saves with a rename that fails as on a bind-mounted file. 1 when the bank
+// it loaded was `expect` and its save kept the bank in a temporary file.
+int run_with_failing_rename(const std::vector<u8>& expect, const std::vector<u8>& next) {
+  const pid_t child = fork();
+  if (child < 0) return 0;
+  if (child == 0) {
+    vdl_backup_reset();
+    std::memset(vram_mem, 0, BACKUP_DATA);
+    vdl_backup_load(1);
+    const bool loaded = bank() == expect;
+    set_bank(next);
+    vdl_replace_fault = {.at = REPLACE_FAULT_RENAME, .err = EBUSY};
+    vdl_backup_save(0);
+    vdl_backup_save(1);
+    _exit(loaded ? 0 : 3);
+  }
+  int status = -1;
+  if (waitpid(child, &status, 0) != child) return 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The temporary files of saves beside the backup file.
+std::vector<std::string> temps() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().extension() == ".tmp") names.push_back(e.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+// A save whose rename fails (a bind-mounted or busy file) keeps the bank in
+// its temporary file, and the run ends. Every later start finds it, whole,
+// and newer than the file: it loads it, the next save puts it in the file's
+// place, and only then does it go. A start whose save fails again keeps the
+// bank in a new temporary file and lets the older one go.
+TEST_F(BackupTest, ASaveKeptAfterAFailedRenameSurvivesEveryLaterStart) {
+  write_file("vdl_backup.nv", image_of(pattern(1)));
+  set_time("vdl_backup.nv", 1000);
+  ASSERT_EQ(run_with_failing_rename(pattern(1), pattern(2)), 1);
+  std::vector<std::string> kept = temps();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_file(kept[0]), image_of(pattern(2)));
+  set_time(kept[0], 2000);
+  // The second run loads it and fails again.
+  ASSERT_EQ(run_with_failing_rename(pattern(2), pattern(3)), 1);
+  EXPECT_FALSE(fs::exists(kept[0]));
+  kept = temps();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_file(kept[0]), image_of(pattern(3)));
+  set_time(kept[0], 3000);
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
+
+  // The third run's start, and its save that succeeds, with no change made
+  // to the bank loaded.
+  const std::string told = "[NV] backup RAM loaded from " + kept[0] +
+                           ", a whole save that did not take the place of vdl_backup.nv (it is older): the next save "
+                           "puts it there\n";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(load(1), told);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+  EXPECT_EQ(bank(), pattern(3));
+  EXPECT_EQ(read_file(kept[0]), image_of(pattern(3)));
+  // Held by this copy for its run: nothing that clears leftovers takes it.
+  EXPECT_EQ(vdl_temp_remove_leftover(kept[0].c_str(), 1, "[NV]", "a save"), 0);
+  // A save whose own temporary file goes before its rename keeps nothing:
+  // the kept save stays.
+  vdl_replace_before_rename = [](const char* temp) { std::remove(temp); };
+  save();
+  vdl_replace_before_rename = nullptr;
+  EXPECT_EQ(read_file(kept[0]), image_of(pattern(3)));
+  EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(3)));
+  EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.lock");
+  EXPECT_EQ(save(), "");
+}
+
+// What a start makes of the whole saves kept beside the file, against the
+// file itself: the newest bank by the files' times is loaded, a kept save
+// that is no newer and holds another bank is set aside as
+// "<file>.older-N" (said on the console), one that holds the bank loaded
+// goes, and nothing whole is removed otherwise. A copy that does not save
+// to the file (read-only, in use by another copy) loads the newest bank too
+// and leaves every file as it is.
+TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
+  const pid_t gone = gone_process();
+  ASSERT_GT(gone, 0);
+  const std::string k1 = "vdl_backup.nv." + std::to_string(gone) + "-1.tmp";
+  const std::string k2 = "vdl_backup.nv." + std::to_string(gone) + "-2.tmp";
+  struct File {
+    std::string name;
+    int content;  // 0: none; a pattern's seed; -1 damaged (the sum is wrong); -2 cut short (100 bytes); -3 blank
+    long time;
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> files;  // the backup file first
+    int mode;                 // 0 the copy saves; 1 the file read-only; 2 another copy holds it
+    int loaded;               // the pattern loaded, 0 for none (a blank bank)
+    std::string loaded_from;  // the kept save loaded, "" for the file
+    std::string after;        // the folder after the load (kept saves' numbers as .N.tmp)
+    std::string console;      // what the console says, with K1 and K2 for the kept saves
+  };
+  const std::string loaded_k1 = "[NV] backup RAM loaded from K1, a whole save that did not take the place of ";
+  const Case cases[] = {
+      {"a kept save newer than the file",
+       {{"vdl_backup.nv", 1, 100}, {k1, 2, 200}},
+       0,
+       2,
+       k1,
+       "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is older): the next save puts it there\n"},
+      {"no file, a kept save",
+       {{"vdl_backup.nv", 0, 0}, {k1, 2, 200}},
+       0,
+       2,
+       k1,
+       "vdl_backup.nv.N.tmp vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is not there): the next save puts it there\n"},
+      {"no file, a kept save of a blank bank",
+       {{"vdl_backup.nv", 0, 0}, {k1, -3, 200}},
+       0,
+       0,
+       k1,
+       "vdl_backup.nv.N.tmp vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is not there): the next save puts it there\n"},
+      {"a damaged file, a kept save older than it",
+       {{"vdl_backup.nv", -1, 300}, {k1, 2, 200}},
+       0,
+       2,
+       k1,
+       "vdl_backup.nv.N.tmp vdl_backup.nv.damaged-1 vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is damaged or not ours): the next save puts it there\n"},
+      {"a kept save older than the file",
+       {{"vdl_backup.nv", 1, 300}, {k1, 2, 200}},
+       0,
+       1,
+       "",
+       "vdl_backup.nv vdl_backup.nv.lock vdl_backup.nv.older-1",
+       "[NV] K1 is a whole save no newer than the backup RAM loaded from vdl_backup.nv: it is kept as "
+       "vdl_backup.nv.older-1\n"},
+      {"a kept save as old as the file",
+       {{"vdl_backup.nv", 1, 300}, {k1, 2, 300}},
+       0,
+       1,
+       "",
+       "vdl_backup.nv vdl_backup.nv.lock vdl_backup.nv.older-1",
+       "[NV] K1 is a whole save no newer than the backup RAM loaded from vdl_backup.nv: it is kept as "
+       "vdl_backup.nv.older-1\n"},
+      {"a newer kept save that holds the file's bank",
+       {{"vdl_backup.nv", 1, 100}, {k1, 1, 200}},
+       0,
+       1,
+       "",
+       "vdl_backup.nv vdl_backup.nv.lock",
+       ""},
+      {"two kept saves",
+       {{"vdl_backup.nv", 1, 100}, {k1, 2, 300}, {k2, 3, 200}},
+       0,
+       2,
+       k1,
+       "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.lock vdl_backup.nv.older-1",
+       loaded_k1 + "vdl_backup.nv (it is older): the next save puts it there\n[NV] K2 is a whole save no newer than "
+                   "the backup RAM loaded from K1: it is kept as vdl_backup.nv.older-1\n"},
+      {"a kept save and one cut short",
+       {{"vdl_backup.nv", 1, 100}, {k1, 2, 200}, {k2, -2, 300}},
+       0,
+       2,
+       k1,
+       "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is older): the next save puts it there\n"},
+      {"the earlier versions' temporary name",
+       {{"vdl_backup.nv", 1, 100}, {"vdl_backup.nv.tmp", 2, 200}},
+       0,
+       2,
+       "vdl_backup.nv.tmp",
+       "vdl_backup.nv vdl_backup.nv.lock vdl_backup.nv.tmp",
+       "[NV] backup RAM loaded from vdl_backup.nv.tmp, a whole save that did not take the place of vdl_backup.nv "
+       "(it is older): the next save puts it there\n"},
+      {"a read-only file",
+       {{"vdl_backup.nv", 1, 100}, {k1, 2, 200}, {k2, 3, 50}},
+       1,
+       2,
+       k1,
+       "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.N.tmp vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is older): it stays where it is, since this copy does not save to it\n"},
+      {"another copy holds the file",
+       {{"vdl_backup.nv", 1, 100}, {k1, 2, 200}, {k2, 3, 50}},
+       2,
+       2,
+       k1,
+       "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.N.tmp vdl_backup.nv.lock",
+       loaded_k1 + "vdl_backup.nv (it is older): it stays where it is, since this copy does not save to it\n"},
+  };
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_case();
+    std::memset(vram_mem, 0, BACKUP_DATA);
+    for (const File& f : c.files) {
+      if (f.content == 0) continue;
+      std::vector<u8> img = image_of(pattern(u8(f.content > 0 ? f.content : 9)));
+      if (f.content == -1) img.back() ^= 1;
+      if (f.content == -2) img.resize(100);
+      if (f.content == -3) img = image_of(std::vector<u8>(BACKUP_DATA, 0));
+      write_file(f.name, img);
+      set_time(f.name, f.time);
+    }
+    if (c.mode == 1) {
+      ASSERT_EQ(chmod("vdl_backup.nv", 0444), 0);
+    }
+    held_child other;
+    if (c.mode == 2) {
+      ASSERT_EQ(other.start([] {
+        vdl_file_unlock_all();
+        file_lock_outcome lock;
+        return vdl_file_lock("vdl_backup.nv", &lock) == FILE_LOCK_TAKEN;
+      }),
+                1);
+    }
+    testing::internal::CaptureStdout();
+    const std::string log = load(1);
+    std::string console = testing::internal::GetCapturedStdout();
+    if (c.mode == 2) {
+      ASSERT_EQ(other.end(), 1);
+    }
+    EXPECT_EQ(bank(), c.loaded ? pattern(u8(c.loaded)) : std::vector<u8>(BACKUP_DATA, 0));
+    // The console's lines of the kept saves, each in the log too.
+    std::string kept_lines;
+    for (size_t at = 0; (at = console.find("[NV] ", at)) != std::string::npos;) {
+      const size_t end = console.find('\n', at) + 1;
+      const std::string line = console.substr(at, end - at);
+      if (line.find(".tmp") != std::string::npos) {
+        kept_lines += line;
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+      }
+      at = end;
+    }
+    std::string expect = c.console;
+    for (const auto& [mark, name] : {std::pair{"K1", k1}, std::pair{"K2", k2}})
+      for (size_t at; (at = expect.find(mark)) != std::string::npos;) expect.replace(at, 2, name);
+    EXPECT_EQ(kept_lines, expect) << log;
+    EXPECT_EQ(plain_temp(folder_names(".")), c.after) << log;
+    if (!c.loaded_from.empty() && c.mode == 0) {
+      // Loaded from a kept save: the next save puts it in place, unchanged,
+      // and the kept save goes then.
+      EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+      EXPECT_EQ(read_file("vdl_backup.nv"),
+                image_of(c.loaded ? pattern(u8(c.loaded)) : std::vector<u8>(BACKUP_DATA, 0)));
+      EXPECT_FALSE(fs::exists(c.loaded_from));
+    }
+    if (c.mode == 1) {
+      set_bank(pattern(7));
+      vdl_backup_save(1);
+      EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
+      EXPECT_EQ(read_file(k1), image_of(pattern(2)));
+      chmod("vdl_backup.nv", 0644);
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 12);
+}
+
+// The file made read-only (or immutable) while a save writes its temporary
+// file: the rename is refused, the log names the temporary file that holds
+// the save, and the next start loads it, leaving it where it is while the
+// file stays read-only.
+TEST_F(BackupTest, ASaveRefusedAtItsRenameStaysForTheNextStart) {
+  write_file("vdl_backup.nv", image_of(pattern(1)));
+  set_time("vdl_backup.nv", 1000);
+  // The run, in a child that ends as a run ends, its log in a file.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int log = open("run.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log, 2);
+    vdl_backup_reset();
+    vdl_backup_load(1);
+    set_bank(pattern(2));
+    vdl_replace_before_rename = [](const char*) { chmod("vdl_backup.nv", 0444); };
+    vdl_backup_save(0);
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string log(slurp("run.log"));
+  fs::remove("run.log");
+  const std::vector<std::string> kept = temps();
+  ASSERT_EQ(kept.size(), 1u) << log;
+  EXPECT_EQ(log,
+            "[NV] backup RAM loaded from vdl_backup.nv\n[NV] vdl_backup.nv is read-only: it is left as it is, and the "
+            "backup RAM is kept in memory only in this run\n[NV] the backup RAM of this save stays in " +
+                kept[0] + "\n");
+  EXPECT_EQ(read_file(kept[0]), image_of(pattern(2)));
+  set_time(kept[0], 2000);
+  testing::internal::CaptureStdout();
+  load(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[NV] backup RAM loaded from " + kept[0] +
+                ", a whole save that did not take the place of vdl_backup.nv (it is older): it stays where it is, "
+                "since this copy does not save to it\n");
+  EXPECT_EQ(bank(), pattern(2));
+  EXPECT_EQ(temps(), kept);
+  chmod("vdl_backup.nv", 0644);
 }

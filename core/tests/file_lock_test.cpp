@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "core/testing/held_child.h"
 #include "core/testing/temp_dir.h"
 #include "core/testing/unprivileged.h"
 
@@ -127,27 +128,59 @@ struct other_copy {
 
 // A lock file taken from under its holder: removed (and made anew by a
 // second copy, or by nobody), or replaced by another file moved to its name.
-// The holder notices at its next use of the lock and, since another copy
-// may have saved meanwhile, never counts the lock as its own again in the
-// run; a copy that holds the file now at the name is named. The lock file at
-// the name, another copy's or nobody's, is never removed by the first.
-TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsNoticed) {
+// The holder notices at its next use of the lock, says so once in the log,
+// and takes the lock again: at once when nobody holds the file at the name
+// and the guarded file is as this copy last saw it; after the second copy
+// let go of it, when that copy saved nothing. A guarded file that changed
+// meanwhile (another copy held the lock and saved) leaves the lock to others
+// for the rest of the run, and the lock file this copy made to look is
+// removed again. The lock file at the name that another copy holds is never
+// removed by the first.
+TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySaved) {
+  const std::string lost_line = "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n";
+  const std::string again_line = "[VDL] this copy has taken the lock bk.nv.lock again\n";
+  const std::string changed =
+      "the lock file bk.nv.lock was removed or replaced while this copy held it, and bk.nv changed since this copy "
+      "last saw it";
+  const std::string me = std::to_string(getpid()) + "\n";
   const struct {
     const char* name;
-    std::function<void()> take;  // what happens to bk.nv.lock while this copy holds it
-    bool other_holds;
+    std::function<void()> take;       // what happens to bk.nv.lock while this copy holds it
+    bool other_holds;                 // a second copy locks the lock file at the name
+    std::function<void()> meanwhile;  // what happens to bk.nv while the lock is not this copy's
+    int code;                         // the next use's code, once the second copy let go
   } cases[] = {
-      {"removed, a second copy locks a new one", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, true},
+      {"removed, a second copy locks a new one", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, true, [] {},
+       FILE_LOCK_TAKEN},
       {"replaced by another file that a second copy locks",
        [] {
          spit("other.lock", "");
          ASSERT_EQ(rename("other.lock", "bk.nv.lock"), 0);
        },
-       true},
-      {"removed, nobody takes it", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, false},
+       true, [] {}, FILE_LOCK_TAKEN},
+      {"removed, nobody takes it", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, false, [] {}, FILE_LOCK_TAKEN},
+      {"removed, the file removed too", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, false,
+       [] { ASSERT_EQ(unlink("bk.nv"), 0); }, FILE_LOCK_TAKEN},
+      {"removed, a second copy saves and lets go", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, true,
+       [] {
+         spit("new.nv", "second copy's save");
+         ASSERT_EQ(rename("new.nv", "bk.nv"), 0);
+       },
+       FILE_LOCK_FAILED},
+      {"removed, the file written in place, same size", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, false,
+       [] {
+         struct stat st;
+         ASSERT_EQ(stat("bk.nv", &st), 0);
+         spit("bk.nv", "second copy save!");
+         const struct timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+         ASSERT_EQ(utimensat(AT_FDCWD, "bk.nv", later, 0), 0);
+       },
+       FILE_LOCK_FAILED},
   };
+  int compared = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    spit("bk.nv", "first copy's save");
     file_lock_outcome out;
     ASSERT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
     EXPECT_EQ(out.lost, 0);
@@ -155,28 +188,87 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsNoticed) {
     {
       other_copy b(c.other_holds ? "bk.nv.lock" : "unrelated.lock");
       ASSERT_GE(b.fd, 0);
+      c.meanwhile();
       testing::internal::CaptureStderr();
-      const int got = vdl_file_lock("bk.nv", &out);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n");
-      EXPECT_EQ(got, c.other_holds ? FILE_LOCK_IN_USE : FILE_LOCK_FAILED);
-      EXPECT_EQ(out.lost, 1);
-      EXPECT_EQ(out.holder, c.other_holds ? 4242 : 0);
+      if (c.other_holds) {
+        const int got = vdl_file_lock("bk.nv", &out);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), lost_line);
+        EXPECT_EQ(got, FILE_LOCK_IN_USE);
+        EXPECT_EQ(out.lost, 1);
+        EXPECT_EQ(out.holder, 4242);
+        EXPECT_EQ(std::string(out.why), "the lock file bk.nv.lock was removed or replaced while this copy held it");
+        // Asked again while the second copy holds it: the same, not said again.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_IN_USE);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(slurp("bk.nv.lock"), "4242\n");
+        testing::internal::CaptureStderr();
+      }
+    }
+    // The second copy ended: its lock file stays, nobody holds it.
+    const int got = vdl_file_lock("bk.nv", &out);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got, c.code);
+    EXPECT_EQ(out.lost, 1);
+    if (c.code == FILE_LOCK_TAKEN) {
+      EXPECT_EQ(log, (c.other_holds ? "" : lost_line) + again_line);
+      EXPECT_EQ(slurp("bk.nv.lock"), me);
+      // Taken again, it is this copy's as before.
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(out.lost, 0);
+      vdl_file_unlock_all();
+      EXPECT_FALSE(fs::exists("bk.nv.lock"));
+    } else {
+      EXPECT_EQ(log, (c.other_holds ? "" : lost_line) + "[VDL] " + changed + "\n");
+      EXPECT_EQ(std::string(out.why), changed);
       EXPECT_EQ(out.err, 0);
-      EXPECT_EQ(std::string(out.why), "the lock file bk.nv.lock was removed or replaced while this copy held it");
-      // Asked again, the lock stays lost, whoever holds the name now.
+      // The lock file at the name, made to look or the second copy's that
+      // nobody holds, is gone again; later uses say the same without
+      // looking, and make none.
+      EXPECT_FALSE(fs::exists("bk.nv.lock"));
+      testing::internal::CaptureStderr();
       EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_FAILED);
-      EXPECT_EQ(out.lost, 1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(std::string(out.why), changed);
+      EXPECT_FALSE(fs::exists("bk.nv.lock"));
       vdl_file_unlock_all();
     }
-    if (c.other_holds) {
-      EXPECT_EQ(slurp("bk.nv.lock"), "4242\n");
-    } else {
-      EXPECT_FALSE(fs::exists("bk.nv.lock"));
-    }
+    ++compared;
     fs::remove("bk.nv.lock");
+    fs::remove("bk.nv");
     fs::remove("unrelated.lock");
   }
+  EXPECT_EQ(compared, 6);
+}
+
+// The holder's own saves are no change: after a replace it made (and told
+// the lock of), a lock file that went is taken again. A second copy that
+// starts once the lock is taken again finds it held: the two never both
+// hold the file.
+TEST_F(FileLock, ALockTakenAgainAfterTheHoldersOwnSaveIsNoOtherCopys) {
+  spit("bk.nv", "first");
+  file_lock_outcome out;
+  ASSERT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
+  spit("new.nv", "this copy's second save");
+  ASSERT_EQ(rename("new.nv", "bk.nv"), 0);
+  vdl_file_lock_saw("bk.nv");
+  ASSERT_EQ(unlink("bk.nv.lock"), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.lost, 1);
+  held_child second;
+  EXPECT_EQ(second.start([] {
+    // A copy of its own: nothing of the first copy's held locks.
+    vdl_file_unlock_all();
+    file_lock_outcome lock;
+    return vdl_file_lock("bk.nv", &lock) == FILE_LOCK_IN_USE && lock.holder == long(getppid());
+  }),
+            1);
+  EXPECT_EQ(second.end(), 1);
+  EXPECT_EQ(slurp("bk.nv.lock"), std::to_string(getpid()) + "\n");
 }
 
 // Held in a folder deeper than the system's path limit (given by a name

@@ -168,16 +168,16 @@ TEST(OptionChecks, CopyNumbers) {
 TEST(OptionChecks, HelpIsAskedByAHelpWordThatIsNoValue) {
   const struct {
     std::vector<const char*> args;
-    int asked;
+    int asked;  // the help word's index in argv, 0 for none
   } cases[] = {
       {{}, 0},
       {{"--help"}, 1},
       {{"-h"}, 1},
-      {{"--desktop", "--frames", "5", "--help"}, 1},
-      {{"--headless", "-h"}, 1},
+      {{"--desktop", "--frames", "5", "--help"}, 4},
+      {{"--headless", "-h"}, 2},
       {{"--replay", "--help"}, 0},
       {{"--set", "-h"}, 0},
-      {{"--instance", "-h", "--help"}, 1},
+      {{"--instance", "-h", "--help"}, 3},
       {{"--helpx"}, 0},
       {{"-help"}, 0},
       {{"--h"}, 0},

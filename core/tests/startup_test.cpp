@@ -161,10 +161,25 @@ TEST_F(ProgramRun, HelpPrintsTheOptionsAndEndsWithCode0) {
     EXPECT_EQ(names, (std::vector<std::string>{"stderr.txt", "stdout.txt", "vdl", "vdl.log"}));
     EXPECT_EQ(file("vdl.log"), "old run\n");
   }
-  // Help text that cannot be written ends with code 1 and the cause.
-  EXPECT_EQ(run_as("./vdl --help >/dev/full 2>stderr.txt"), EXIT_STARTUP);
-  EXPECT_EQ(file("stderr.txt"), "--help: the help text could not be written to standard output: " +
-                                    std::string(std::strerror(ENOSPC)) + ".\n");
+  // Help text that cannot be written (a full device, a standard output
+  // closed at start) ends with code 1 and the cause, under the word that
+  // asked for it.
+  const struct {
+    const char* word;
+    const char* out;
+    std::string cause;
+  } unwritten[] = {
+      {"--help", ">/dev/full", std::strerror(ENOSPC)},
+      {"-h", ">/dev/full", std::strerror(ENOSPC)},
+      {"--help", ">&-", "it was closed when the program started (" + std::string(std::strerror(EBADF)) + ")"},
+      {"-h", ">&-", "it was closed when the program started (" + std::string(std::strerror(EBADF)) + ")"},
+  };
+  for (const auto& c : unwritten) {
+    SCOPED_TRACE(std::string(c.word) + " " + c.out);
+    EXPECT_EQ(run_as(std::string("./vdl --headless ") + c.word + " " + c.out + " 2>stderr.txt"), EXIT_STARTUP);
+    EXPECT_EQ(file("stderr.txt"),
+              std::string(c.word) + ": the help text could not be written to standard output: " + c.cause + ".\n");
+  }
   // A help word that is an option's value is that value.
   EXPECT_EQ(run("--headless --replay --help"), EXIT_STARTUP);
   EXPECT_NE(file("stdout.txt").find("--replay \"--help\" (VDL_REPLAY) cannot be replayed"), std::string::npos)

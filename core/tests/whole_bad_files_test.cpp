@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/file_lock.h"
 #include "core/startup.h"
@@ -460,6 +462,50 @@ TEST_F(WholeBadFiles, AFullDiskUnderTheBackupIsSaidOnceAndEverySaveRetried) {
   EXPECT_TRUE(fs::is_empty(dir_ + "/disk"));
 }
 
+// A backup file bound over itself (a mount point of its own, as a container
+// binds a file in): no save can take its place, so each keeps the bank
+// whole in its temporary file and says where, and the run ends. The next
+// start, without the mount, loads the newest of them, says so on the console
+// and in the log, and its first save puts it in the file's place; no
+// temporary file is left.
+TEST_F(WholeBadFiles, ASaveKeptBesideABoundBackupFileLoadsAtTheNextStart) {
+  const std::string backup = "VDL_BACKUP=bk.nv";
+  ASSERT_EQ(run(kRun, backup), EXIT_OK);
+  const std::string first = file("bk.nv");
+  ASSERT_EQ(first.size(), 65548u);
+  std::string why;
+  const std::string command = bound_file_command("bk.nv", program(kSaves, backup), &why);
+  if (command.empty()) GTEST_SKIP() << "no mount of its own can be made: " << why;
+  EXPECT_EQ(shell_run("cd " + dir_ + " && " + command), EXIT_OK);
+  EXPECT_EQ(file("bk.nv"), first);
+  std::vector<std::string> temps;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().extension() == ".tmp") temps.push_back(e.path().filename().string());
+  ASSERT_EQ(temps.size(), 1u) << file("vdl.log");
+  const std::string kept_name = temps[0], kept = file(kept_name);
+  EXPECT_EQ(kept.size(), 65548u);
+  EXPECT_NE(kept, first);
+  EXPECT_NE(file("vdl.log").find("(Device or resource busy): the next save tries again; until then the backup RAM "
+                                 "is also in " +
+                                 kept_name + "\n"),
+            std::string::npos)
+      << file("vdl.log");
+
+  ASSERT_EQ(run(kRun, backup), EXIT_OK);
+  const std::string told = "[NV] backup RAM loaded from " + kept_name +
+                           ", a whole save that did not take the place of bk.nv (it is older): the next save puts it "
+                           "there\n";
+  EXPECT_NE(file("stdout.txt").find(told), std::string::npos) << file("stdout.txt");
+  const std::string log = file("vdl.log");
+  const size_t loaded = log.find(told);
+  ASSERT_NE(loaded, std::string::npos) << log;
+  EXPECT_NE(log.find("[NV] backup RAM saved to bk.nv\n", loaded), std::string::npos) << log;
+  EXPECT_EQ(log.find("removed"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(dir_ + "/" + kept_name));
+  EXPECT_EQ(file("bk.nv").size(), 65548u);
+  EXPECT_NE(file("bk.nv"), first);
+}
+
 // Every capture's name a second name of the player's file (a hard link):
 // the sound, the single shot and a series, the I/O trace and the text dump
 // each take their name with a file of their own, the player's file keeps
@@ -484,56 +530,69 @@ TEST_F(WholeBadFiles, CapturesNeverWriteIntoAnotherFile) {
 }
 
 // A lock file taken from under the copy that holds it (removed, or another
-// file moved to its name) while a second copy with the same backup file
-// starts: the first copy notices at its next save and says on the console
-// why it saves no more; the second saves.
-TEST_F(WholeBadFiles, ALockTakenFromUnderItsHolderLeavesOneCopySaving) {
+// file moved to its name) while it runs: its next save takes the lock again,
+// says so once in the log and saves; a second copy with the same backup file
+// started after that finds the file in use and saves nothing over it. The
+// first copy is ended by SIGTERM once the second is done, so that it runs
+// all the while; its lock file goes with it.
+TEST_F(WholeBadFiles, ALockTakenFromUnderItsHolderIsTakenAgainAndSavesGoOn) {
   for (const bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "another file moved to its name" : "removed");
-    for (const char* name : {"bk.nv", "vdl.log", "vdl_2.log"}) fs::remove(dir_ + "/" + name);
+    for (const char* name : {"bk.nv", "vdl.log", "vdl_2.log", "a.pid"}) fs::remove(dir_ + "/" + name);
     const std::string backup = "VDL_BACKUP=bk.nv";
     int first = -1;
-    std::thread a([&] { first = shell_run("cd " + dir_ + " && " + program("--headless 6000000000", backup, "a-")); });
-    // The first copy's first save, as its log tells it.
-    bool saved = false;
-    for (int i = 0; i < 20000 && !saved; ++i) {
-      saved = file("vdl.log").find("[NV] backup RAM saved to bk.nv\n") != std::string::npos;
-      if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(saved) << file("vdl.log");
+    std::atomic<bool> ended{false};
+    // Ended by SIGTERM, long before its instruction limit.
+    std::thread a([&] {
+      first = shell_run("cd " + dir_ + " && { " + program("--headless 2000000000000", backup, "a-") +
+                        " & echo $! >a.pid; wait $!; }");
+      ended = true;
+    });
+    // Waits until the first copy's log tells the line; false when it ended
+    // first.
+    const auto told = [&](const std::string& line) {
+      while (file("vdl.log").find(line) == std::string::npos) {
+        if (ended) return file("vdl.log").find(line) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return true;
+    };
+    const auto stop = [&] {
+      while (!ended && file("a.pid").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!ended) shell_run("kill -TERM $(cat " + dir_ + "/a.pid) 2>/dev/null");
+      a.join();
+    };
+    const bool saved = told("[NV] backup RAM saved to bk.nv\n");
     if (moved) {
       put("other.lock", "");
       fs::rename(dir_ + "/other.lock", dir_ + "/bk.nv.lock");
     } else {
       fs::remove(dir_ + "/bk.nv.lock");
     }
-    EXPECT_EQ(shell_run("cd " + dir_ + " && " + program("--instance 2 " + kSaves, backup, "b-")), EXIT_OK);
-    a.join();
+    const std::string again =
+        "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n[VDL] this copy has taken "
+        "the lock bk.nv.lock again\n[NV] backup RAM saved to bk.nv\n";
+    const bool taken = saved && told(again);
+    const int second = taken ? shell_run("cd " + dir_ + " && " + program("--instance 2 " + kRun, backup, "b-")) : -1;
+    const bool still_running = !ended;
+    stop();
+    ASSERT_TRUE(saved) << file("vdl.log");
+    ASSERT_TRUE(taken) << file("vdl.log");
+    EXPECT_EQ(second, EXIT_OK);
+    EXPECT_TRUE(still_running);
     EXPECT_EQ(first, EXIT_OK);
-    EXPECT_NE(file("vdl_2.log").find("[NV] backup RAM saved to bk.nv\n"), std::string::npos) << file("vdl_2.log");
-    // Which of the two the first copy says depends on whether the second
-    // still holds its lock at the first copy's next save; each names the
-    // lost lock as the cause.
-    const std::string cannot =
-        "[NV] the backup RAM cannot be saved to bk.nv in the folder " + fs::canonical(dir_).string() + " (";
-    const std::string lost =
-        "it is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held "
-        "it), so another copy of the program may have saved to it since): it is kept in memory only in this run\n";
-    const std::string taken =
-        "bk.nv.lock, made after the lock file this copy held was removed or replaced under it)): it is kept "
-        "in memory only in this run\n";
-    const std::string a_out = file("a-stdout.txt");
-    const size_t said = a_out.find(cannot);
-    ASSERT_NE(said, std::string::npos) << a_out;
-    const std::string rest = a_out.substr(said + cannot.size(), a_out.find('\n', said) + 1 - said - cannot.size());
-    const bool lost_said = rest == lost;
-    const bool taken_said = rest.rfind("it is in use by another copy of the program (", 0) == 0 &&
-                            rest.size() > taken.size() &&
-                            rest.compare(rest.size() - taken.size(), taken.size(), taken) == 0;
-    EXPECT_TRUE(lost_said || taken_said) << a_out;
-    EXPECT_EQ(a_out.find(cannot, said + 1), std::string::npos) << a_out;  // said once
-    EXPECT_EQ(file("b-stdout.txt").find("[NV]"), std::string::npos) << file("b-stdout.txt");
-    // The second copy's lock went with it; the first left the name alone.
+    const std::string a_log = file("vdl.log");
+    EXPECT_EQ(a_log.find(again, a_log.find(again) + 1), std::string::npos) << a_log;  // said once
+    // Saves go on after it.
+    EXPECT_NE(a_log.find("[NV] backup RAM saved to bk.nv\n", a_log.find(again) + again.size()), std::string::npos)
+        << a_log;
+    EXPECT_EQ(file("a-stdout.txt").find("[NV]"), std::string::npos) << file("a-stdout.txt");
+    const std::string b_out = file("b-stdout.txt");
+    EXPECT_NE(b_out.find("[NV] bk.nv in the folder " + fs::canonical(dir_).string() +
+                         " is in use by another copy of the program (process "),
+              std::string::npos)
+        << b_out;
+    EXPECT_EQ(file("vdl_2.log").find("[NV] backup RAM saved"), std::string::npos) << file("vdl_2.log");
     EXPECT_FALSE(fs::exists(dir_ + "/bk.nv.lock"));
   }
 }

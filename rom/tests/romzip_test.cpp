@@ -2,6 +2,7 @@
 // with data descriptors and Zip64 records, in folders, under other names and
 // inside inner archives; broken and hostile archives; and the search over the
 // folders with its messages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -2108,3 +2109,36 @@ TEST(RomzipGameTable, UnpacksTheWholeSetFromTheTwoArchives) {
 }
 
 }  // namespace
+
+// A member that fails its checksum after its temporary file was made: the
+// file goes, and so does nothing else of the program's: the descriptors
+// open before the unpack (standard input among them) stay open on what
+// they were.
+TEST_P(RomzipTest, ADamagedMembersTemporaryFileGoesAndNoOtherDescriptorWithIt) {
+  const bytes arc = zw::archive({zw::with(zw::deflated("alpha.bin", A), [](zw::member& m) {
+    m.set_crc = true;
+    m.crc_value = 5;
+  })});
+  write_file("held.txt", bytes(3, 'h'));
+  const int saved_in = dup(0);
+  ASSERT_GE(saved_in, 0);
+  const int held = open("held.txt", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(dup2(held, 0), 0);
+  close(held);
+  struct stat before;
+  ASSERT_EQ(fstat(0, &before), 0);
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  const int got = extract(arc, msg, sizeof msg);
+  testing::internal::GetCapturedStdout();
+  struct stat after;
+  const bool open_still = fstat(0, &after) == 0;
+  dup2(saved_in, 0);
+  close(saved_in);
+  EXPECT_EQ(got, 0);
+  EXPECT_NE(std::string(g_why[ALPHA]).find("fails its checksum"), std::string::npos) << g_why[ALPHA];
+  ASSERT_TRUE(open_still);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(listing("out"), std::vector<std::string>{});
+}

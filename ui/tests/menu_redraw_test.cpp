@@ -163,3 +163,39 @@ TEST_F(MenuRedraw, LiveRefreshIsDueFromPointOneFiveSecondsOn) {
 }
 
 }  // namespace
+
+// The menu's log of a redraw's texts holds what fits of a page's texts with
+// its terminator, in its 8,192 bytes: a text that would fill the last byte
+// is left out, one a byte shorter is taken; the first text has no
+// separator before it.
+TEST(MenuLogTexts, TextsAreTakenWhileTheyFitWithTheTerminator) {
+  const struct {
+    size_t before;  // the texts of the page so far
+    size_t text;    // the next text's length
+    bool taken;
+  } cases[] = {
+      {0, sizeof M.shown - 1, true},
+      {0, sizeof M.shown, false},
+      {8000, 188, true},
+      {8000, 189, false},
+      {8188, 0, false},
+      {8185, 3, true},
+      {8185, 4, false},
+      {sizeof M.shown - 1, 1, false},
+  };
+  int compared = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " + " + std::to_string(c.text));
+    M.shown_len = 0;
+    M.shown[0] = 0;
+    if (c.before) note_text(std::string(c.before, 'a').c_str());
+    ASSERT_EQ(M.shown_len, c.before);
+    note_text(std::string(c.text, 'b').c_str());
+    const size_t after = c.taken ? c.before + (c.before ? 3 : 0) + c.text : c.before;
+    EXPECT_EQ(M.shown_len, after);
+    EXPECT_EQ(std::strlen(M.shown), after);
+    EXPECT_LT(M.shown_len, sizeof M.shown);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 8);
+}

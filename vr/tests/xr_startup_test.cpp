@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -198,3 +199,101 @@ TEST_F(RefreshRateFile, OnlyARegularFileIsReadAndAnythingElseIsSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display number that no X server of this machine serves: no lock file
+// and no socket of it.
+std::string unserved_display() {
+  for (int n = 900; n < 1000; ++n) {
+    const std::string num = std::to_string(n);
+    if (access(("/tmp/.X" + num + "-lock").c_str(), F_OK) != 0 && access(("/tmp/.X11-unix/X" + num).c_str(), F_OK) != 0)
+      return ":" + num;
+  }
+  return "";
+}
+
+}  // namespace
+
+// A display that the environment names and that does not answer (no server
+// serves it) is told as such, in the message and in the log line, not as a
+// display that is not set; with none named, the message says that none is.
+TEST_F(XrStartup, ADisplayThatDoesNotAnswerIsToldAsSuch) {
+  const std::string none = unserved_display();
+  ASSERT_FALSE(none.empty());
+  const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  const std::string tail =
+      ", and SDL's \"offscreen\" video driver shows no window. Start its display server, or start it in a desktop "
+      "session, set SDL_VIDEODRIVER=offscreen to run it unseen on purpose, or run it without window: --headless.";
+  const struct {
+    std::string x, wayland;  // "" unset
+    std::string said;        // what the message says after "Desktop mode could not start: "
+  } cases[] = {
+      {none, "", "the display \"" + none + "\" (DISPLAY) does not answer" + tail},
+      {"", "vdl-no-such-wayland",
+       "the Wayland display \"vdl-no-such-wayland\" (WAYLAND_DISPLAY) does not answer" + tail},
+      {none, "vdl-no-such-wayland",
+       "neither the display \"" + none +
+           "\" (DISPLAY) nor the Wayland display \"vdl-no-such-wayland\" "
+           "(WAYLAND_DISPLAY) answers" +
+           tail},
+      {"", "",
+       "no display was found, and SDL's \"offscreen\" video driver shows no window. Start it in a desktop session "
+       "(DISPLAY or WAYLAND_DISPLAY set), set SDL_VIDEODRIVER=offscreen to run it unseen on purpose, or run it "
+       "without window: --headless."},
+  };
+  setenv("VDVR_DESKTOP", "1", 1);
+  unsetenv("SDL_VIDEODRIVER");
+  int compared = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x + " " + c.wayland);
+    fe_state_reset();
+    xr_state_reset();
+    for (const auto& [name, value] : {std::pair{"DISPLAY", c.x}, std::pair{"WAYLAND_DISPLAY", c.wayland}}) {
+      if (value.empty())
+        unsetenv(name);
+      else
+        setenv(name, value.c_str(), 1);
+    }
+    testing::internal::CaptureStderr();
+    leak_check_off();
+    const int up = vdl_vr_open();
+    leak_check_on();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(up, 0);
+    const std::string message = vdl_vr_error;
+    EXPECT_EQ(message, "Desktop mode could not start: " + c.said);
+    // The log line names the same cause.
+    const std::string cause = c.said.substr(0, c.said.find(", and SDL's"));
+    EXPECT_NE(log.find("[DESKTOP] initialization failed: " +
+                       (c.x.empty() && c.wayland.empty() ? std::string("no display was found") : cause)),
+              std::string::npos)
+        << log;
+    ++compared;
+  }
+  // The X driver asked for, no fallback: the window library's own cause
+  // goes after it.
+  fe_state_reset();
+  xr_state_reset();
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", none.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
+  leak_check_off();
+  EXPECT_EQ(vdl_vr_open(), 0);
+  leak_check_on();
+  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string message = vdl_vr_error;
+  const std::string head = "Desktop mode could not start: the display \"" + none + "\" (DISPLAY) does not answer (";
+  const std::string end =
+      "). Start its display server, or start it in a desktop session, or run it without window: "
+      "--headless.";
+  EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+  EXPECT_GT(message.size(), head.size() + end.size()) << message;
+  EXPECT_EQ(message.substr(message.size() - std::min(message.size(), end.size())), end) << message;
+  EXPECT_NE(log.find("[DESKTOP] initialization failed; SDL: "), std::string::npos) << log;
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("VDVR_DESKTOP");
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(compared, 4);
+}
