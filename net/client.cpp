@@ -258,7 +258,7 @@ int eng_net_set_server(const char* text) {
   sock_startup();
   if (nc.st != ST_OFFLINE) eng_net_disconnect();
   nc.srv_lookup = 0;
-  nc.lookup_failed = 0;
+  nc.server_problem = 0;
   char host[100], port[8];
   eng_net_split_server(copy, host, sizeof host, port, sizeof port);
   net_addr a;
@@ -278,6 +278,7 @@ int eng_net_set_server(const char* text) {
     return 1;
   }
   note_bad_server(copy);
+  nc.server_problem = found;
   return 0;
 }
 
@@ -286,14 +287,14 @@ int eng_net_preset_server(const char* text) {
   std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text ? text : "");
   nc.have_srv = 0;
   nc.srv_lookup = 0;
-  nc.lookup_failed = 0;
+  nc.server_problem = 0;
   nc.srv_pending = nc.srv_text[0] != 0;
   return nc.srv_pending;
 }
 
 const char* eng_net_looking_up() { return nc.srv_lookup ? nc.lookup_host : nullptr; }
 
-int eng_net_lookup_failed() { return nc.lookup_failed; }
+int eng_net_server_problem() { return nc.server_problem; }
 
 const char* eng_net_server() { return nc.srv_text; }
 
@@ -362,7 +363,7 @@ int eng_net_connect() {
   if (nc.st != ST_OFFLINE) return 1;
 
   nc.note[0] = 0;
-  nc.lookup_failed = 0;
+  nc.server_problem = 0;
   nc.ping_ms = -1;
   nc.ping_out_n = 0;
   nc.proto = 2;
@@ -403,7 +404,7 @@ static void lookup_step() {
   char note[sizeof nc.note];
   std::memcpy(note, nc.note, sizeof note);
   net_fail(note);
-  nc.lookup_failed = 1;
+  nc.server_problem = found;
 }
 
 void eng_net_disconnect() {
@@ -715,6 +716,7 @@ static sock_dgram rx[NET_CLIENT_BATCH];
 
 static void poll_step() {
   const net_game_info* g = net_g();
+  resolver_tick();
   read_first_switches();
   if (eng_nethost_running()) eng_nethost_poll();
   if (nc.dsock != SOCK_NONE) net_discovery_service();

@@ -75,11 +75,12 @@ struct net_client {
   char srv_text[128];
   int srv_pending;
   // The server's name is being looked up (host and port as asked): the
-  // state is CONNECTING without a socket until the address is in. The
-  // latest connect ended because the name was not found in time.
+  // state is CONNECTING without a socket until the address is in.
+  // server_problem: why the latest server text could not be used (a
+  // resolver failure, below zero; 0 none).
   int srv_lookup;
   char lookup_host[100], lookup_port[8];
-  int lookup_failed;
+  int server_problem;
   char note[64];
   char my_name[24];
   int proto;

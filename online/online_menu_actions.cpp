@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "net/net.h"
+#include "net/resolver.h"
 #include "online/link_chip.h"
 #include "online/link_status.h"
 #include "online/online_menu.h"
@@ -502,6 +503,7 @@ void vdl_online_get_view(online_view* v) {
   const char* looked_up = eng_net_looking_up();
   if (!looked_up) looked_up = vdl_rooms_looking_up();
   if (looked_up) online_text_filter(v->looking_up, sizeof v->looking_up, looked_up);
+  copy_field(v->server_problem, sizeof v->server_problem, resolver_cause(vdl_rooms_problem()));
   online_text_filter(v->server_name, sizeof v->server_name, vdl_rooms_server_name());
   v->room_count = vdl_rooms_count();
   v->players_online = vdl_rooms_server_players();

@@ -31,6 +31,10 @@ int vdl_rooms_poll();
 int vdl_rooms_busy();
 // The host name of the server while it is looked up, else null.
 const char* vdl_rooms_looking_up();
+// Why the latest query's server could not be asked: a failure of
+// resolver_lookup (below zero: the name not found or not answered, the port
+// or the host unusable), 0 when none (until the next query).
+int vdl_rooms_problem();
 int vdl_rooms_answered();
 int vdl_rooms_count();
 const vdl_room_info* vdl_rooms_get(int index);

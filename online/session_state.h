@@ -112,9 +112,13 @@ void quick_match();
 void host_lan();
 void connect_to(const char* target);
 // A join whose server's name was being looked up: once the address is in,
-// its bound counts from then; when it was not found in time, the join ends
-// as one that could not reach its server at once.
+// its bound counts from then; when it could not be had, the join ends as
+// one that could not reach its server at once.
 void lookup_tick();
+// The toast of a server or address that cannot be reached: the text, then
+// the cause when the address could not be had (a resolver failure, below
+// zero; nothing is added for 0): "CANNOT REACH THE SERVER - NAME NOT FOUND".
+void say_unreached(const char* text, int cause);
 // A join that did not come to a room ends: offline, its room and its
 // retries forgotten.
 void end_join();

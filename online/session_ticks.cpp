@@ -433,7 +433,7 @@ void code_join_tick() {
   if (!ses.pending_code[0]) return;
   if (vdl_rooms_poll() < 0) {
     ses.pending_code[0] = 0;
-    say("CANNOT REACH THE SERVER", 5000);
+    say_unreached("CANNOT REACH THE SERVER", vdl_rooms_problem());
     return;
   }
   // The search's bound counts from the lobby's address found: the lookup

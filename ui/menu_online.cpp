@@ -403,6 +403,9 @@ void browser_screen() {
       std::snprintf(t, sizeof t, "Looking up %.64s\xE2\x80\xA6", v.looking_up);
     } else if (v.query_busy) {
       std::snprintf(t, sizeof t, "Asking %.64s\xE2\x80\xA6", server);
+    } else if (v.server_problem[0]) {
+      // Never asked: its address could not be had.
+      std::snprintf(t, sizeof t, "%.64s: %.39s \xC2\xB7 %d on your network", server, v.server_problem, local);
     } else {
       std::snprintf(t, sizeof t, "%.64s does not answer \xC2\xB7 %d on your network", server, local);
     }
