@@ -173,7 +173,7 @@ void net_send_hello() {
   const net_game_info* g = net_g();
   if (nc.st == ST_CONNECTING && !nc.switching && g->accept_v1 && nc.proto == 2) {
     send_hello_version(2);
-    if (net_ticks() - nc.t_connect >= 1500) send_hello_version(1);
+    if (net_ticks() - nc.t_connect >= NET_HELLO_LEGACY_MS) send_hello_version(1);
   } else {
     send_hello_version(nc.proto);
   }
@@ -600,7 +600,7 @@ static void on_frame(const net_msg& m, u32 now) {
 }
 
 static void send_ping(u32 now) {
-  if (now - nc.last_ping_tx < 1000) return;
+  if (now - nc.last_ping_tx < NET_PING_EVERY_MS) return;
   u8 p[NET_PING_PAYLOAD] = {};
   le32_store(p, now);
   net_send(nc.proto, NK_PING, 0, p, NET_PING_PAYLOAD);
@@ -763,7 +763,7 @@ static void poll_step() {
         lookup_step();
         break;
       }
-      if (t - nc.hello_tx >= 500) {
+      if (t - nc.hello_tx >= NET_HELLO_RESEND_MS) {
         net_send_hello();
         nc.hello_tx = t;
       }
@@ -772,7 +772,7 @@ static void poll_step() {
     case ST_LOBBY:
       net_lobby_resend(t);
       send_ping(t);
-      if (t - nc.rooms_tx >= 2000) {
+      if (t - nc.rooms_tx >= NET_ROOMS_EVERY_MS) {
         net_send(nc.proto, NK_ROOMS_REQ, 0, nullptr, 0);
         nc.rooms_tx = t;
       }

@@ -154,11 +154,13 @@ int vdl_rooms_poll() {
     vdl_rooms_rx(buf, n, &from);
   }
   const u32 now = net_ticks();
-  if (!answered && now - last_send_ms >= 701 && now - sent_ms < 3000) send_requests();
+  if (!answered && now - last_send_ms >= VDL_ROOMS_RESEND_MS && now - sent_ms < VDL_ROOMS_ANSWER_MS) send_requests();
   return 0;
 }
 
-int vdl_rooms_busy() { return lookup_for[0] || (sock != SOCK_NONE && !answered && net_ticks() - sent_ms < 3000); }
+int vdl_rooms_busy() {
+  return lookup_for[0] || (sock != SOCK_NONE && !answered && net_ticks() - sent_ms < VDL_ROOMS_ANSWER_MS);
+}
 const char* vdl_rooms_looking_up() { return lookup_for[0] ? lookup_host : nullptr; }
 int vdl_rooms_problem() { return problem; }
 int vdl_rooms_answered() { return answered; }

@@ -223,10 +223,12 @@ void host_lan() {
     find_addresses();
     say("HOSTING - WAITING FOR A PARTNER", 4000);
   } else {
-    say("CANNOT HOST: PORT 27750 IS IN USE", 5000);
+    char text[48];
+    std::snprintf(text, sizeof text, "CANNOT HOST: PORT %d IS IN USE", int(NET_PORT));
+    say(text, 5000);
     // The toast is seen in the window only: a player (or a test) reading
     // the console learns it there too.
-    std::printf("[ONLINE] CANNOT HOST: PORT 27750 IS IN USE\n");
+    std::printf("[ONLINE] %s\n", text);
     std::fflush(stdout);
   }
 }

@@ -73,7 +73,8 @@ TEST_F(NameLookups, TenNamesJoinedOneAfterAnotherEachReachTheirHost) {
     const std::string address = "found" + std::to_string(i) + ".example:" + std::to_string(lobby.peer.port());
     join_address(address.c_str());
     // The toast is in capitals.
-    const std::string connecting = "CONNECTING TO FOUND" + std::to_string(i) + ".EXAMPLE:" + std::to_string(lobby.peer.port());
+    const std::string connecting =
+        "CONNECTING TO FOUND" + std::to_string(i) + ".EXAMPLE:" + std::to_string(lobby.peer.port());
     EXPECT_EQ(toast(), connecting);
     EXPECT_EQ(std::string(view().looking_up), "found" + std::to_string(i) + ".example");
     ASSERT_TRUE(frames_until([] { return eng_net_looking_up() == nullptr; }));
@@ -92,17 +93,19 @@ TEST_F(NameLookups, TenNamesJoinedOneAfterAnotherEachReachTheirHost) {
 
 struct Case {
   const char* what;
-  std::string server;                 // the lobby server of online.cfg
-  std::function<void(int)> action;    // given the fake lobby's port
-  const char* toast;                  // the toast that ends it
-  const char* cause;                  // the log's cause of the lookup
+  std::string server;               // the lobby server of online.cfg
+  std::function<void(int)> action;  // given the fake lobby's port
+  const char* toast;                // the toast that ends it
+  const char* cause;                // the log's cause of the lookup
 };
 
 // Each join that cannot be made says its cause: in its toast (the text of
 // the join's failure and the cause after it) and in the log (the lookup's
 // line with host, port and cause, and the toast's own line).
 TEST_F(NameLookups, EveryJoinThatCannotBeMadeSaysItsCause) {
-  auto join = [](const std::string& host) { return [host](int port) { join_address((host + ":" + std::to_string(port)).c_str()); }; };
+  auto join = [](const std::string& host) {
+    return [host](int port) { join_address((host + ":" + std::to_string(port)).c_str()); };
+  };
   auto join_text = [](const char* text) { return [text](int) { join_address(text); }; };
   const Case cases[] = {
       {"an address whose name is not found", "127.0.0.1:9", join("missing.example"),
@@ -111,8 +114,8 @@ TEST_F(NameLookups, EveryJoinThatCannotBeMadeSaysItsCause) {
        "CANNOT REACH THAT ADDRESS - NAME SERVICE DOES NOT ANSWER", "name service does not answer"},
       {"an address with port 65536", "127.0.0.1:9", join_text("found.example:65536"),
        "CANNOT REACH THAT ADDRESS - PORT NOT 1-65535", "port not 1-65535"},
-      {"an address with port 0", "127.0.0.1:9", join_text("127.0.0.1:0"), "CANNOT REACH THAT ADDRESS - PORT NOT 1-65535",
-       "port not 1-65535"},
+      {"an address with port 0", "127.0.0.1:9", join_text("127.0.0.1:0"),
+       "CANNOT REACH THAT ADDRESS - PORT NOT 1-65535", "port not 1-65535"},
       {"an address with an 11-digit port", "127.0.0.1:9", join_text("found.example:12345678901"),
        "CANNOT REACH THAT ADDRESS - PORT NOT 1-65535", "port not 1-65535"},
       {"an address whose port is no number", "127.0.0.1:9", join_text("found.example:http"),
