@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "net/net.h"
 #include "net/tests/held_names.h"
 #include "net/tests/net_fixture.h"
 
@@ -148,6 +149,28 @@ TEST_F(Resolver, AFoundAddressIsKeptFromItsAnswer) {
   ASSERT_TRUE(heldnames::calls_reach(2));
   heldnames::answer_one();
   ASSERT_EQ(ask_until_answered("found.kept", &a), RESOLVER_DONE);
+}
+
+// An answer that comes after its asker gave up is kept from when it came:
+// the client's poll, which runs every frame, takes it in, so an ask a keep
+// later looks the name up afresh instead of taking an address that old.
+TEST_F(Resolver, TheClientsPollTakesInAnAnswerThatNobodyWaitsFor) {
+  const u32 t0 = nettest::g_now;
+  EXPECT_EQ(ask("found.late"), RESOLVER_WAITING);
+  nettest::g_now = t0 + RESOLVER_GIVE_UP_MS;
+  EXPECT_EQ(ask("found.late"), RESOLVER_NO_ANSWER);
+  heldnames::answer_one();
+  ASSERT_TRUE(heldnames::answered_all(1));
+  const u32 came = t0 + RESOLVER_GIVE_UP_MS + 1000;
+  nettest::g_now = came;
+  eng_net_poll();
+  nettest::g_now = came + RESOLVER_KEEP_MS - 1;
+  net_addr a{};
+  EXPECT_EQ(ask("found.late", &a), RESOLVER_DONE);
+  EXPECT_EQ(text(a), "10.1.2.3:27750");
+  nettest::g_now = came + RESOLVER_KEEP_MS;
+  EXPECT_EQ(ask("found.late"), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(2));
 }
 
 // A name not found and a name server that fails (SERVFAIL) each fail the
