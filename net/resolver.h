@@ -33,9 +33,10 @@ enum {
 // with *out (a numeric host at once), RESOLVER_WAITING while the lookup
 // runs (the first ask starts it; ask again on a later frame), or a failure
 // (below zero): the port or the host that cannot be used (at once), the
-// name not found, or RESOLVER_NO_ANSWER when the name service failed or the
-// asks have waited RESOLVER_GIVE_UP_MS for it. Each failure is logged with
-// its cause. The ask after a failure starts a new round of waiting (and a
+// name not found, or RESOLVER_NO_ANSWER when the name service failed, the
+// asks have waited RESOLVER_GIVE_UP_MS for it, or RESOLVER_LOOKUPS lookups
+// still wait on it (a new name then fails at once). Each failure is logged
+// with its cause. The ask after a failure starts a new round of waiting (and a
 // new lookup where the old one has ended).
 int resolver_lookup(const char* host, const char* port, net_addr* out);
 
