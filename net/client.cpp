@@ -173,7 +173,7 @@ void net_send_hello() {
   const net_game_info* g = net_g();
   if (nc.st == ST_CONNECTING && !nc.switching && g->accept_v1 && nc.proto == 2) {
     send_hello_version(2);
-    if (net_ticks() - nc.t_connect >= 1500) send_hello_version(1);
+    if (net_ticks() - nc.t_connect >= NET_HELLO_LEGACY_MS) send_hello_version(1);
   } else {
     send_hello_version(nc.proto);
   }
@@ -258,7 +258,7 @@ int eng_net_set_server(const char* text) {
   sock_startup();
   if (nc.st != ST_OFFLINE) eng_net_disconnect();
   nc.srv_lookup = 0;
-  nc.lookup_failed = 0;
+  nc.server_problem = 0;
   char host[100], port[8];
   eng_net_split_server(copy, host, sizeof host, port, sizeof port);
   net_addr a;
@@ -278,6 +278,7 @@ int eng_net_set_server(const char* text) {
     return 1;
   }
   note_bad_server(copy);
+  nc.server_problem = found;
   return 0;
 }
 
@@ -286,14 +287,14 @@ int eng_net_preset_server(const char* text) {
   std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text ? text : "");
   nc.have_srv = 0;
   nc.srv_lookup = 0;
-  nc.lookup_failed = 0;
+  nc.server_problem = 0;
   nc.srv_pending = nc.srv_text[0] != 0;
   return nc.srv_pending;
 }
 
 const char* eng_net_looking_up() { return nc.srv_lookup ? nc.lookup_host : nullptr; }
 
-int eng_net_lookup_failed() { return nc.lookup_failed; }
+int eng_net_server_problem() { return nc.server_problem; }
 
 const char* eng_net_server() { return nc.srv_text; }
 
@@ -362,7 +363,7 @@ int eng_net_connect() {
   if (nc.st != ST_OFFLINE) return 1;
 
   nc.note[0] = 0;
-  nc.lookup_failed = 0;
+  nc.server_problem = 0;
   nc.ping_ms = -1;
   nc.ping_out_n = 0;
   nc.proto = 2;
@@ -403,7 +404,7 @@ static void lookup_step() {
   char note[sizeof nc.note];
   std::memcpy(note, nc.note, sizeof note);
   net_fail(note);
-  nc.lookup_failed = 1;
+  nc.server_problem = found;
 }
 
 void eng_net_disconnect() {
@@ -599,7 +600,7 @@ static void on_frame(const net_msg& m, u32 now) {
 }
 
 static void send_ping(u32 now) {
-  if (now - nc.last_ping_tx < 1000) return;
+  if (now - nc.last_ping_tx < NET_PING_EVERY_MS) return;
   u8 p[NET_PING_PAYLOAD] = {};
   le32_store(p, now);
   net_send(nc.proto, NK_PING, 0, p, NET_PING_PAYLOAD);
@@ -715,6 +716,7 @@ static sock_dgram rx[NET_CLIENT_BATCH];
 
 static void poll_step() {
   const net_game_info* g = net_g();
+  resolver_tick();
   read_first_switches();
   if (eng_nethost_running()) eng_nethost_poll();
   if (nc.dsock != SOCK_NONE) net_discovery_service();
@@ -761,7 +763,7 @@ static void poll_step() {
         lookup_step();
         break;
       }
-      if (t - nc.hello_tx >= 500) {
+      if (t - nc.hello_tx >= NET_HELLO_RESEND_MS) {
         net_send_hello();
         nc.hello_tx = t;
       }
@@ -770,7 +772,7 @@ static void poll_step() {
     case ST_LOBBY:
       net_lobby_resend(t);
       send_ping(t);
-      if (t - nc.rooms_tx >= 2000) {
+      if (t - nc.rooms_tx >= NET_ROOMS_EVERY_MS) {
         net_send(nc.proto, NK_ROOMS_REQ, 0, nullptr, 0);
         nc.rooms_tx = t;
       }

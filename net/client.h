@@ -40,6 +40,29 @@ enum { NET_FRAME_WINDOW = 600, NET_FRAME_RUN = 8, NET_FRAME_RUN_STEP = 8, NET_FR
 // its first GO_ACK.
 enum { NET_PINGS_OUT = 8, NET_PING_MAX_MS = 5000, NET_PING_PAYLOAD = 64 };
 
+// The client's times (net_ticks milliseconds). While connecting, the HELLO
+// is sent again each NET_HELLO_RESEND_MS, a legacy HELLO beside it from
+// NET_HELLO_LEGACY_MS after the connect on. In the lobby a PING goes out
+// each NET_PING_EVERY_MS and a room-list request each NET_ROOMS_EVERY_MS;
+// READY and START are sent again each NET_LOBBY_RESEND_MS until the server
+// has them; autostart waits NET_AUTOSTART_MS with the members it needs. The
+// SAY switch speaks NET_SAY_AFTER_MS after joining a room, the ROOM and
+// RENAME switches act once the lobby has held for NET_SWITCHES_AFTER_MS. A
+// LAN search asks again each NET_DISCOVERY_RESEND_MS and ends after
+// NET_DISCOVERY_MS.
+enum : u32 {
+  NET_HELLO_RESEND_MS = 500,
+  NET_HELLO_LEGACY_MS = 1500,
+  NET_PING_EVERY_MS = 1000,
+  NET_ROOMS_EVERY_MS = 2000,
+  NET_LOBBY_RESEND_MS = 500,
+  NET_AUTOSTART_MS = 2000,
+  NET_SAY_AFTER_MS = 1500,
+  NET_SWITCHES_AFTER_MS = 1500,
+  NET_DISCOVERY_RESEND_MS = 1000,
+  NET_DISCOVERY_MS = 4000,
+};
+
 struct net_room_entry {
   u16 number;
   u16 version;
@@ -75,11 +98,12 @@ struct net_client {
   char srv_text[128];
   int srv_pending;
   // The server's name is being looked up (host and port as asked): the
-  // state is CONNECTING without a socket until the address is in. The
-  // latest connect ended because the name was not found in time.
+  // state is CONNECTING without a socket until the address is in.
+  // server_problem: why the latest server text could not be used (a
+  // resolver failure, below zero; 0 none).
   int srv_lookup;
   char lookup_host[100], lookup_port[8];
-  int lookup_failed;
+  int server_problem;
   char note[64];
   char my_name[24];
   int proto;

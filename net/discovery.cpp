@@ -119,11 +119,11 @@ void net_discovery_service() {
     eng_net_discovery_rx(buf, n, &from, now);
   }
   if (nc.dsock != SOCK_NONE) {
-    if (now - nc.d_tx >= 1000 && now - nc.d_start < 4000) {
+    if (now - nc.d_tx >= NET_DISCOVERY_RESEND_MS && now - nc.d_start < NET_DISCOVERY_MS) {
       send_info_requests();
       nc.d_tx = now;
     }
-    if (now - nc.d_start >= 4000) close_discovery();
+    if (now - nc.d_start >= NET_DISCOVERY_MS) close_discovery();
   }
   if (nc.d_auto && nc.found_n > 0 && nc.st == ST_OFFLINE && !nc.found[0].busy) {
     nc.d_auto = 0;

@@ -111,11 +111,11 @@ void eng_net_set_autostart(int count) {
 }
 
 void net_lobby_resend(u32 now) {
-  if (nc.pend_ready && now - nc.ready_tx >= 500) {
+  if (nc.pend_ready && now - nc.ready_tx >= NET_LOBBY_RESEND_MS) {
     send_ready();
     nc.ready_tx = now;
   }
-  if (nc.pend_start && now - nc.start_tx >= 500) {
+  if (nc.pend_start && now - nc.start_tx >= NET_LOBBY_RESEND_MS) {
     net_send(nc.proto, NK_START, nc.start_seq, nullptr, 0);
     nc.start_tx = now;
   }
@@ -128,7 +128,7 @@ void net_lobby_autostart(u32 now) {
     nc.autostart_t0 = 0;
   } else if (nc.autostart_t0 == 0) {
     nc.autostart_t0 = now;
-  } else if (now - nc.autostart_t0 >= 2000 && !nc.pend_start) {
+  } else if (now - nc.autostart_t0 >= NET_AUTOSTART_MS && !nc.pend_start) {
     if (!eng_net_self_ready() && !nc.pend_ready) eng_net_set_ready(1);
     if (eng_net_all_ready()) eng_net_request_start();
   }
@@ -380,7 +380,7 @@ void net_lobby_switches(u32 now) {
   if (nc.say[0]) {
     if (!in_room()) {
       nc.say_t = now;
-    } else if (now - nc.say_t > 1500) {
+    } else if (now - nc.say_t > NET_SAY_AFTER_MS) {
       if (nc.st == ST_LOBBY && !nc.say_lobby_done) {
         nc.say_lobby_done = 1;
         eng_net_chat_send(nc.say);
@@ -390,7 +390,7 @@ void net_lobby_switches(u32 now) {
       }
     }
   }
-  if (nc.st != ST_LOBBY || now - nc.t_state <= 1500) return;
+  if (nc.st != ST_LOBBY || now - nc.t_state <= NET_SWITCHES_AFTER_MS) return;
   if (nc.room_switch[0] && !nc.room_done) {
     nc.room_done = 1;
     const char* v = nc.room_switch;

@@ -49,9 +49,11 @@ void eng_net_split_server(const char* text, char* host, int host_size, char* por
 const char* eng_net_server();
 // The server's host name while it is looked up, else null.
 const char* eng_net_looking_up();
-// The latest connect ended because the server's name was not found in
-// time (until the next server is set or connect made).
-int eng_net_lookup_failed();
+// Why the latest server text could not be used, at once or when its name
+// was looked up: a failure of resolver_lookup (below zero, its cause in
+// resolver_cause), 0 when none (until the next server is set or connect
+// made).
+int eng_net_server_problem();
 int eng_net_connect();
 void eng_net_disconnect();
 void eng_net_poll();

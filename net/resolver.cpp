@@ -3,12 +3,14 @@
 // lookup's answer and then marks it answered; everything else of the table
 // is the main thread's. No one ever waits for a thread: one that hangs in the
 // name service keeps its place in the table until it returns, and a process
-// that exits while one runs ends it with the rest.
+// that exits while one runs ends it with the rest. An answered place is
+// reused by the next name once no free place is left, the oldest answer
+// first, so only lookups still running bound how many names can be asked.
 #include "net/resolver.h"
 
 #include <atomic>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "core/log.h"
@@ -21,19 +23,19 @@ enum { FREE = 0, RUNNING = 1, ANSWERED = 2 };
 
 struct lookup {
   // FREE: the main thread's. RUNNING: host, port and fn are read by the
-  // lookup's thread, which writes found and addr and then ANSWERED.
+  // lookup's thread, which writes answer and addr and then ANSWERED.
   std::atomic<int> state;
   char host[128];
-  char port[16];
+  char port[8];
   resolver_fn fn;
-  int found;
+  int answer;  // RESOLVER_DONE, RESOLVER_NOT_FOUND or RESOLVER_NO_ANSWER
   net_addr addr;
   // The main thread's own.
   bool orphan;   // forgotten: dropped once answered
   bool asking;   // a round of asks is on, since asked_ms
   u32 asked_ms;  //
-  bool seen;     // the answer was taken in, at seen_ms
-  u32 seen_ms;
+  bool taken;    // the answer was taken in, at answered_ms
+  u32 answered_ms;
 };
 
 lookup table[RESOLVER_LOOKUPS];
@@ -42,70 +44,147 @@ resolver_fn chosen;
 void run(lookup* l) {
   net_addr a;
   std::memset(&a, 0, sizeof a);
-  const int found = l->fn(l->host, l->port, &a) ? 1 : 0;
+  const int got = l->fn(l->host, l->port, &a);
   l->addr = a;
-  l->found = found;
+  l->answer = got == SOCK_NAME_FOUND       ? RESOLVER_DONE
+              : got == SOCK_NAME_NO_ANSWER ? RESOLVER_NO_ANSWER
+                                           : RESOLVER_NOT_FOUND;
   l->state.store(ANSWERED, std::memory_order_release);
 }
 
 void start(lookup* l, const char* host, const char* port, u32 now) {
   std::snprintf(l->host, sizeof l->host, "%s", host);
   std::snprintf(l->port, sizeof l->port, "%s", port);
-  l->fn = chosen ? chosen : sock_resolve;
-  l->found = 0;
+  l->fn = chosen ? chosen : sock_lookup_name;
+  l->answer = RESOLVER_NOT_FOUND;
   l->orphan = false;
   l->asking = true;
   l->asked_ms = now;
-  l->seen = false;
+  l->taken = false;
   l->state.store(RUNNING, std::memory_order_relaxed);
   try {
     std::thread(run, l).detach();
   } catch (...) {
     vdl_log("[NET] cannot start a thread to look a name up\n");
+    l->answer = RESOLVER_NO_ANSWER;
     l->state.store(ANSWERED, std::memory_order_relaxed);
   }
 }
 
-void say_failed(const lookup& l, const char* why) {
-  char shown[net_log_text_room(sizeof l.host)];
-  vdl_log("[NET] looking up '%s': %s\n", net_log_text(l.host, shown, sizeof shown), why);
+void say_failed(const char* host, const char* port, int result) {
+  char shown[net_log_text_room(sizeof table[0].host)];
+  char port_shown[net_log_text_room(16)];
+  char cut[17];
+  std::snprintf(cut, sizeof cut, "%s", port ? port : "");
+  vdl_log("[NET] looking up '%s' port '%s': %s\n", net_log_text(host ? host : "", shown, sizeof shown),
+          net_log_text(cut, port_shown, sizeof port_shown), resolver_cause(result));
 }
 
-// A port is a number: no service name is ever looked up.
-bool numeric_port(const char* port) {
-  int n = 0;
-  for (; port[n]; ++n)
-    if (port[n] < '0' || port[n] > '9' || n >= 5) return false;
-  return n > 0;
+// A port is a number of 1-65535 in decimal digits (no service name is ever
+// looked up); written back in its plain form, without leading zeros.
+int read_port(const char* port, char plain[8]) {
+  if (!port || !port[0]) return RESOLVER_PORT_NOT_NUMBER;
+  u32 value = 0;
+  for (const char* p = port; *p; ++p) {
+    if (*p < '0' || *p > '9') return RESOLVER_PORT_NOT_NUMBER;
+    value = value * 10 + u32(*p - '0');
+    if (value > 65535) value = 65536;  // stays out of range, however long
+  }
+  if (value < 1 || value > 65535) return RESOLVER_PORT_OUT_OF_RANGE;
+  std::snprintf(plain, 8, "%u", unsigned(value));
+  return RESOLVER_DONE;
+}
+
+// An answer that came is taken in: kept from now.
+void take(lookup& l, u32 now) {
+  if (l.taken) return;
+  l.taken = true;
+  l.answered_ms = now;
+}
+
+// Takes in the answers that came. Forgotten lookups that answered free
+// their places.
+void take_answers(u32 now) {
+  for (lookup& l : table) {
+    if (l.state.load(std::memory_order_acquire) != ANSWERED) continue;
+    if (l.orphan)
+      l.state.store(FREE, std::memory_order_relaxed);
+    else
+      take(l, now);
+  }
+}
+
+// The place for a new name: a free one, else the oldest answer that no
+// round of asks waits on, else the oldest answer; null while every place
+// holds a lookup that runs.
+lookup* place_for_new(u32 now) {
+  lookup* best = nullptr;
+  for (lookup& l : table) {
+    const int st = l.state.load(std::memory_order_acquire);
+    if (st == FREE) return &l;
+    if (st != ANSWERED) continue;
+    if (!best || (best->asking && !l.asking) ||
+        (best->asking == l.asking && now - l.answered_ms > now - best->answered_ms))
+      best = &l;
+  }
+  return best;
 }
 
 }  // namespace
 
-int resolver_lookup(const char* host, const char* port, net_addr* out) {
-  if (!host || !port || !numeric_port(port)) return RESOLVER_FAILED;
-  if (sock_numeric_addr(host, port, out)) return RESOLVER_DONE;
-  if (!host[0] || strnlen(host, sizeof table[0].host) >= sizeof table[0].host) return RESOLVER_FAILED;
-  const u32 now = net_ticks();
-  lookup* mine = nullptr;
-  lookup* spare = nullptr;
-  for (lookup& l : table) {
-    int st = l.state.load(std::memory_order_acquire);
-    if (st == ANSWERED && l.orphan) {
-      l.state.store(FREE, std::memory_order_relaxed);
-      st = FREE;
-    }
-    if (st == FREE) {
-      if (!spare) spare = &l;
-    } else if (!l.orphan && std::strcmp(l.host, host) == 0 && std::strcmp(l.port, port) == 0) {
-      mine = &l;
-    }
+const char* resolver_cause(int result) {
+  switch (result) {
+    case RESOLVER_NOT_FOUND:
+      return "name not found";
+    case RESOLVER_NO_ANSWER:
+      return "name service does not answer";
+    case RESOLVER_PORT_NOT_NUMBER:
+      return "port is no number";
+    case RESOLVER_PORT_OUT_OF_RANGE:
+      return "port not 1-65535";
+    case RESOLVER_IPV6:
+      return "IPv6 not supported";
+    case RESOLVER_NO_HOST:
+      return "no host name";
+    default:
+      return "";
   }
+}
+
+void resolver_tick() { take_answers(net_ticks()); }
+
+int resolver_lookup(const char* host, const char* port, net_addr* out) {
+  char plain[8];
+  const int port_read = read_port(port, plain);
+  if (port_read != RESOLVER_DONE) {
+    say_failed(host, port, port_read);
+    return port_read;
+  }
+  if (host && sock_numeric_addr(host, plain, out)) return RESOLVER_DONE;
+  const int unusable = !host || !host[0] || strnlen(host, sizeof table[0].host) >= sizeof table[0].host
+                           ? RESOLVER_NO_HOST
+                       : sock_ipv6_literal(host) ? RESOLVER_IPV6
+                                                 : RESOLVER_DONE;
+  if (unusable != RESOLVER_DONE) {
+    say_failed(host, port, unusable);
+    return unusable;
+  }
+  const u32 now = net_ticks();
+  take_answers(now);
+  lookup* mine = nullptr;
+  for (lookup& l : table)
+    if (l.state.load(std::memory_order_acquire) != FREE && !l.orphan && std::strcmp(l.host, host) == 0 &&
+        std::strcmp(l.port, plain) == 0)
+      mine = &l;
   if (!mine) {
-    if (!spare) {
-      vdl_log("[NET] %d name lookups still run: no other is started\n", int(RESOLVER_LOOKUPS));
-      return RESOLVER_FAILED;
+    lookup* place = place_for_new(now);
+    if (!place) {
+      char shown[net_log_text_room(sizeof table[0].host)];
+      vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
+              net_log_text(host, shown, sizeof shown));
+      return RESOLVER_NO_ANSWER;
     }
-    start(spare, host, port, now);
+    start(place, host, plain, now);
     return RESOLVER_WAITING;
   }
   lookup& l = *mine;
@@ -115,29 +194,27 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
       l.asked_ms = now;
     } else if (now - l.asked_ms >= RESOLVER_GIVE_UP_MS) {
       l.asking = false;
-      say_failed(l, "no answer in time");
-      return RESOLVER_FAILED;
+      say_failed(host, port, RESOLVER_NO_ANSWER);
+      return RESOLVER_NO_ANSWER;
     }
     return RESOLVER_WAITING;
   }
-  if (!l.seen) {
-    l.seen = true;
-    l.seen_ms = now;
-  }
-  if (l.found && now - l.seen_ms < RESOLVER_KEEP_MS) {
+  // It may have come since the answers were taken in above.
+  take(l, now);
+  if (l.answer == RESOLVER_DONE && now - l.answered_ms < RESOLVER_KEEP_MS) {
     *out = l.addr;
     l.asking = false;
     return RESOLVER_DONE;
   }
   // A failure answers the round it came in; one that came while nobody
   // asked, or an address kept long enough, is looked up afresh.
-  const bool failed_now = !l.found && l.asking;
-  l.state.store(FREE, std::memory_order_relaxed);
-  if (failed_now) {
-    say_failed(l, "not found");
-    return RESOLVER_FAILED;
+  const int failed = l.answer != RESOLVER_DONE && l.asking ? l.answer : RESOLVER_DONE;
+  if (failed != RESOLVER_DONE) {
+    l.state.store(FREE, std::memory_order_relaxed);
+    say_failed(host, port, failed);
+    return failed;
   }
-  start(&l, host, port, now);
+  start(&l, host, plain, now);
   return RESOLVER_WAITING;
 }
 

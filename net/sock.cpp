@@ -256,31 +256,57 @@ int sock_is_loopback(const net_addr* a) {
 }
 
 // The first IPv4 datagram address that getaddrinfo gives for host and port
-// with these flags.
+// with these flags: SOCK_NAME_FOUND, or why there is none.
 static int first_ipv4(const char* host, const char* port, int flags, net_addr* out) {
-  if (!host || !port) return 0;
+  if (!host || !port) return SOCK_NAME_UNKNOWN;
   addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_flags = flags;
   addrinfo* res = nullptr;
-  if (getaddrinfo(host, port, &hints, &res) != 0 || !res) return 0;
-  int ok = 0;
+  const int got = getaddrinfo(host, port, &hints, &res);
+  // EAI_AGAIN: the name service did not answer in time or answered with a
+  // failure of its own (SERVFAIL); EAI_FAIL: it failed for good. Every
+  // other code says the name has no IPv4 address.
+  if (got == EAI_AGAIN || got == EAI_FAIL) return SOCK_NAME_NO_ANSWER;
+  if (got != 0 || !res) return SOCK_NAME_UNKNOWN;
+  int found = SOCK_NAME_UNKNOWN;
   if (res->ai_addrlen <= sizeof out->bytes) {
     std::memset(out, 0, sizeof *out);
     std::memcpy(out->bytes, res->ai_addr, res->ai_addrlen);
     out->len = int(res->ai_addrlen);
-    ok = 1;
+    found = SOCK_NAME_FOUND;
   }
   freeaddrinfo(res);
-  return ok;
+  return found;
 }
 
-int sock_resolve(const char* host, const char* port, net_addr* out) { return first_ipv4(host, port, 0, out); }
+int sock_lookup_name(const char* host, const char* port, net_addr* out) { return first_ipv4(host, port, 0, out); }
+
+int sock_resolve(const char* host, const char* port, net_addr* out) {
+  return first_ipv4(host, port, 0, out) == SOCK_NAME_FOUND;
+}
 
 int sock_numeric_addr(const char* host, const char* port, net_addr* out) {
-  return first_ipv4(host, port, AI_NUMERICHOST | AI_NUMERICSERV, out);
+  return first_ipv4(host, port, AI_NUMERICHOST | AI_NUMERICSERV, out) == SOCK_NAME_FOUND;
+}
+
+int sock_ipv6_literal(const char* host) {
+  if (!host) return 0;
+  char bare[64];
+  const size_t n = strnlen(host, sizeof bare);
+  if (n >= sizeof bare) return 0;
+  // "[::1]" or "[::1]:27750" as in a URL, "::1" as it stands.
+  const char* close = host[0] == '[' ? std::strchr(host, ']') : nullptr;
+  if (close) {
+    std::memcpy(bare, host + 1, size_t(close - host - 1));
+    bare[close - host - 1] = 0;
+  } else {
+    std::memcpy(bare, host, n + 1);
+  }
+  in6_addr a;
+  return inet_pton(AF_INET6, bare, &a) == 1;
 }
 
 // 10.0.0.0/8, 172.16.0.0/12 and 192.168.0.0/16.

@@ -96,11 +96,19 @@ int sock_is_loopback(const net_addr* a);
 
 // Looks host and port up for IPv4 datagram sockets, first result only. This
 // may wait on the name service for seconds: it runs only beside the frame
-// (net/resolver.h).
+// (net/resolver.h). sock_lookup_name tells why nothing was found:
+// SOCK_NAME_UNKNOWN when the name service knows no IPv4 address for the
+// name, SOCK_NAME_NO_ANSWER when it did not answer or failed; sock_resolve
+// is 1 when an address was found, else 0.
+enum { SOCK_NAME_FOUND = 1, SOCK_NAME_UNKNOWN = 0, SOCK_NAME_NO_ANSWER = -1 };
+int sock_lookup_name(const char* host, const char* port, net_addr* out);
 int sock_resolve(const char* host, const char* port, net_addr* out);
 // The IPv4 datagram address of a numeric host ("192.168.1.20") and a
 // numeric port, read without any lookup; 0 when either is no number.
 int sock_numeric_addr(const char* host, const char* port, net_addr* out);
+// The host is an IPv6 address ("::1", or in brackets "[::1]", also with a
+// port after them: "[::1]:27750").
+int sock_ipv6_literal(const char* host);
 // The machine's own IPv4 addresses, from its network interfaces: those of
 // interfaces that are up, no loopback (127.0.0.0/8) and no link-local
 // address (169.254.0.0/16). The local-network ones (10.0.0.0/8,

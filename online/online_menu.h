@@ -46,17 +46,18 @@ struct online_view {
   char join_addr[24];  // local join address, four dotted numbers
   u8 server_answered;  // the lobby server answered the room query
   u8 query_busy;
-  u8 local_search;       // local-network search running
-  char server_name[64];  // server display name
-  s32 room_count;        // lobby rooms
-  s32 players_online;    // on the server
-  char looking_up[64];   // the host name being looked up (joining or the room query), empty when none
+  u8 local_search;          // local-network search running
+  char server_name[64];     // server display name
+  s32 room_count;           // lobby rooms
+  s32 players_online;       // on the server
+  char looking_up[64];      // the host name being looked up (joining or the room query), empty when none
+  char server_problem[40];  // why the room query's server could not be asked ("name not found"), else empty
 };
 static_assert(offsetof(online_view, partner) == 162 && offsetof(online_view, ping) == 188 &&
                   offsetof(online_view, drop_seconds) == 196 && offsetof(online_view, addr) == 250 &&
                   offsetof(online_view, addr_count) == 316 && offsetof(online_view, rejoin_side) == 372 &&
                   offsetof(online_view, server_answered) == 400 && offsetof(online_view, room_count) == 468 &&
-                  sizeof(online_view) == 540,
+                  sizeof(online_view) == 580,
               "online_view layout");
 
 // One row of the game list.

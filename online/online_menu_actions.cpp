@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "net/net.h"
+#include "net/resolver.h"
 #include "online/link_chip.h"
 #include "online/link_status.h"
 #include "online/online_menu.h"
@@ -57,7 +58,7 @@ bool parse_join_ip(const char* text, u8 ip[4], int* port) {
     }
     if (!scan_number(p, &part[i])) return false;
   }
-  long long pt = 27750;
+  long long pt = NET_PORT;
   if (*p == ':') {
     ++p;
     if (scan_number(p, &pt) && *p) return false;
@@ -166,10 +167,10 @@ void browse_open() {
 void rejoin_check() {
   const online_settings& c = online_cfg;
   if (c.last_room_id <= 0 || eng_net_hosting() || eng_net_connected() || ses.mode != 0 || ses.episode ||
-      !ses.menu_online || now_ms() - ses.menu_online_ms > 500 || ses.browsing || ses.pending_code[0])
+      !ses.menu_online || now_ms() - ses.menu_online_ms > MENU_SHOWN_MS || ses.browsing || ses.pending_code[0])
     return;
   const u32 now = now_ms();
-  if (!ses.check_asked || now - ses.last_check_ms > 5000) {
+  if (!ses.check_asked || now - ses.last_check_ms > REJOIN_CHECK_MS) {
     ses.check_asked = true;
     ses.last_check_ms = now;
     vdl_rooms_query(c.server, 1);
@@ -331,7 +332,7 @@ void vdl_online_set_name(const char* text) {
 
 bool vdl_online_set_join_ip(const char* text) {
   u8 ip[4];
-  int port = 27750;
+  int port = NET_PORT;
   if (!text || !parse_join_ip(text, ip, &port)) {
     say("THAT ADDRESS IS NOT VALID", 4000);
     return false;
@@ -502,6 +503,7 @@ void vdl_online_get_view(online_view* v) {
   const char* looked_up = eng_net_looking_up();
   if (!looked_up) looked_up = vdl_rooms_looking_up();
   if (looked_up) online_text_filter(v->looking_up, sizeof v->looking_up, looked_up);
+  copy_field(v->server_problem, sizeof v->server_problem, resolver_cause(vdl_rooms_problem()));
   online_text_filter(v->server_name, sizeof v->server_name, vdl_rooms_server_name());
   v->room_count = vdl_rooms_count();
   v->players_online = vdl_rooms_server_players();

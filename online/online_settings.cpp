@@ -17,6 +17,7 @@
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/text_lines.h"
+#include "net/wire.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
 #include "online/rooms.h"
@@ -30,7 +31,7 @@ constexpr online_settings kDefaults = {
     "PLAYER",
     ONLINE_DEFAULT_SERVER,
     {192, 168, 1, 2},
-    27750,
+    NET_PORT,
     true,
     false,
     100,
@@ -81,11 +82,11 @@ bool read_int(const char* text, long* out) {
 
 bool parse_join(const char* v) {
   unsigned a[4] = {0, 0, 0, 0};
-  int port = 27750;
+  int port = NET_PORT;
   const int n = std::sscanf(v, "%u.%u.%u.%u:%d", &a[0], &a[1], &a[2], &a[3], &port);
   if (n < 4 || a[0] > 255 || a[1] > 255 || a[2] > 255 || a[3] > 255) return false;
   for (int i = 0; i < 4; ++i) online_cfg.join_ip[i] = u8(a[i]);
-  online_cfg.join_port = port >= 1 && port <= 65535 ? port : 27750;
+  online_cfg.join_port = port >= 1 && port <= 65535 ? port : int(NET_PORT);
   return true;
 }
 

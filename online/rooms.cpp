@@ -24,6 +24,9 @@ char resolved_for[64];
 // port; the query goes out once its address is in.
 char lookup_for[64];
 char lookup_host[64], lookup_port[12];
+// Why the latest query could not be sent: a resolver failure (below zero),
+// 0 when none.
+int problem;
 u16 version;
 int answered;
 u32 sent_ms, last_send_ms;
@@ -58,6 +61,8 @@ int take_address() {
   if (found == RESOLVER_DONE) {
     addr = a;
     std::memcpy(resolved_for, lookup_for, sizeof resolved_for);
+  } else {
+    problem = found;
   }
   lookup_for[0] = 0;
   return found;
@@ -85,6 +90,7 @@ int vdl_rooms_query(const char* server, int game_version) {
   version = u16(game_version);
   char text[64];
   std::snprintf(text, sizeof text, "%s", server ? server : "");
+  problem = 0;
   if (!resolved_for[0] || std::strcmp(text, resolved_for) != 0) {
     eng_net_split_server(text, lookup_host, sizeof lookup_host, lookup_port, sizeof lookup_port);
     // Answers of a server asked before count no more.
@@ -92,7 +98,7 @@ int vdl_rooms_query(const char* server, int game_version) {
     std::memcpy(lookup_for, text, sizeof lookup_for);
     answered = 0;
     const int found = take_address();
-    if (found == RESOLVER_FAILED) return 0;
+    if (found < 0) return 0;
     if (found == RESOLVER_WAITING) return 1;
   }
   return send_query();
@@ -136,7 +142,7 @@ int vdl_rooms_poll() {
   if (lookup_for[0]) {
     const int found = take_address();
     if (found == RESOLVER_WAITING) return 0;
-    if (found == RESOLVER_FAILED || !send_query()) return -1;
+    if (found < 0 || !send_query()) return -1;
   }
   if (sock == SOCK_NONE) return 0;
   u8 buf[1500];
@@ -148,12 +154,15 @@ int vdl_rooms_poll() {
     vdl_rooms_rx(buf, n, &from);
   }
   const u32 now = net_ticks();
-  if (!answered && now - last_send_ms >= 701 && now - sent_ms < 3000) send_requests();
+  if (!answered && now - last_send_ms >= VDL_ROOMS_RESEND_MS && now - sent_ms < VDL_ROOMS_ANSWER_MS) send_requests();
   return 0;
 }
 
-int vdl_rooms_busy() { return lookup_for[0] || (sock != SOCK_NONE && !answered && net_ticks() - sent_ms < 3000); }
+int vdl_rooms_busy() {
+  return lookup_for[0] || (sock != SOCK_NONE && !answered && net_ticks() - sent_ms < VDL_ROOMS_ANSWER_MS);
+}
 const char* vdl_rooms_looking_up() { return lookup_for[0] ? lookup_host : nullptr; }
+int vdl_rooms_problem() { return problem; }
 int vdl_rooms_answered() { return answered; }
 int vdl_rooms_count() { return room_count; }
 const vdl_room_info* vdl_rooms_get(int index) { return (index >= 0 && index < room_count) ? &rooms[index] : nullptr; }
@@ -170,6 +179,7 @@ void vdl_rooms_close() {
 void vdl_rooms_reset() {
   vdl_rooms_close();
   resolved_for[0] = 0;
+  problem = 0;
   room_count = 0;
   server_name[0] = 0;
   server_players = 0;

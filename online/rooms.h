@@ -19,6 +19,10 @@ struct vdl_room_info {
 // The room-code alphabet: no look-alike characters (B I O S Z 0 1 2 5 8).
 extern const char vdl_room_code_chars[];
 
+// A query's requests are sent again each VDL_ROOMS_RESEND_MS (net_ticks
+// milliseconds) until the server answers, for at most VDL_ROOMS_ANSWER_MS.
+enum : u32 { VDL_ROOMS_RESEND_MS = 701, VDL_ROOMS_ANSWER_MS = 3000 };
+
 // Asks the server ("host" or "host:port") for its name, players and rooms;
 // 0 when it cannot be asked. A server whose name must be looked up is asked
 // once the address is in (each poll takes the lookup's answer up).
@@ -27,10 +31,14 @@ int vdl_rooms_query(const char* server, int version);
 // the poll that learned it), else 0.
 int vdl_rooms_poll();
 // A query is under way: its server's name is being looked up, or the
-// answer is awaited (at most 3000 ms).
+// answer is awaited (at most VDL_ROOMS_ANSWER_MS).
 int vdl_rooms_busy();
 // The host name of the server while it is looked up, else null.
 const char* vdl_rooms_looking_up();
+// Why the latest query's server could not be asked: a failure of
+// resolver_lookup (below zero: the name not found or not answered, the port
+// or the host unusable), 0 when none (until the next query).
+int vdl_rooms_problem();
 int vdl_rooms_answered();
 int vdl_rooms_count();
 const vdl_room_info* vdl_rooms_get(int index);

@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "net/net.h"
+#include "net/resolver.h"
 #include "net/sock.h"
 #include "online/link_chip.h"
 #include "online/link_frame.h"
@@ -137,7 +138,7 @@ void join_address(const char* address) {
     std::snprintf(text, sizeof text, "CONNECTING TO %s", ses.target);
     say(text, 3000);
   } else {
-    say("CANNOT REACH THAT ADDRESS", 5000);
+    say_unreached("CANNOT REACH THAT ADDRESS", eng_net_server_problem());
   }
 }
 
@@ -154,7 +155,7 @@ void join_room(int room_id, const char* code) {
     say("JOINING THE ROOM", 3000);
   } else {
     eng_net_room_request = 0;
-    say("CANNOT REACH THE SERVER", 5000);
+    say_unreached("CANNOT REACH THE SERVER", eng_net_server_problem());
   }
 }
 
@@ -186,7 +187,7 @@ void host_room() {
   } else {
     ses.room_code[0] = 0;
     clear_room_request();
-    say("CANNOT REACH THE SERVER", 5000);
+    say_unreached("CANNOT REACH THE SERVER", eng_net_server_problem());
   }
 }
 
@@ -198,7 +199,7 @@ void join_code(const char* code) {
     ses.pending_code_ms = stamp_ms();
     say("LOOKING FOR THE ROOM", 3000);
   } else {
-    say("CANNOT REACH THE SERVER", 5000);
+    say_unreached("CANNOT REACH THE SERVER", vdl_rooms_problem());
   }
 }
 
@@ -210,7 +211,7 @@ void quick_match() {
     ses.join_started_ms = stamp_ms();
     say("QUICK MATCH: LOOKING FOR A PARTNER", 4000);
   } else {
-    say("CANNOT REACH THE SERVER", 5000);
+    say_unreached("CANNOT REACH THE SERVER", eng_net_server_problem());
   }
 }
 
@@ -222,10 +223,12 @@ void host_lan() {
     find_addresses();
     say("HOSTING - WAITING FOR A PARTNER", 4000);
   } else {
-    say("CANNOT HOST: PORT 27750 IS IN USE", 5000);
+    char text[48];
+    std::snprintf(text, sizeof text, "CANNOT HOST: PORT %d IS IN USE", int(NET_PORT));
+    say(text, 5000);
     // The toast is seen in the window only: a player (or a test) reading
     // the console learns it there too.
-    std::printf("[ONLINE] CANNOT HOST: PORT 27750 IS IN USE\n");
+    std::printf("[ONLINE] %s\n", text);
     std::fflush(stdout);
   }
 }
@@ -234,14 +237,24 @@ void lookup_tick() {
   if (!ses.lookup_pending || eng_net_looking_up()) return;
   ses.lookup_pending = false;
   if (ses.episode || ses.mode < 2) return;
-  if (!eng_net_lookup_failed()) {
+  const int problem = eng_net_server_problem();
+  if (!problem) {
     // The join's bound counts from the address found.
     ses.join_started_ms = stamp_ms();
     return;
   }
   const int was_mode = ses.mode;
   end_join();
-  say(was_mode == 2 ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", 5000);
+  say_unreached(was_mode == 2 ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", problem);
+}
+
+void say_unreached(const char* text, int cause) {
+  char shown[96];
+  if (cause < 0)
+    std::snprintf(shown, sizeof shown, "%s - %s", text, resolver_cause(cause));
+  else
+    std::snprintf(shown, sizeof shown, "%s", text);
+  say(shown, 5000);
 }
 
 void end_join() {

@@ -50,8 +50,8 @@ bool env_number(const char* name, long lo, long hi, long* out) {
 
 int join_wait() {
   static const int wait = [] {
-    long v = 1500;
-    return env_number("VDL_JOIN_WAIT", 0, 10000000, &v) ? int(v) : 1500;
+    long v = JOIN_WAIT_FRAMES;
+    return env_number("VDL_JOIN_WAIT", 0, 10000000, &v) ? int(v) : JOIN_WAIT_FRAMES;
   }();
   return wait;
 }
@@ -276,7 +276,7 @@ void link_health_tick() {
   const u32 now = now_ms();
   const u32 sum = st.bad + st.unframeable + st.game_errors + st.skipped;
   const u32 since = now - ses.health_line_ms;
-  if ((sum != ses.health_sum && since > 1999) || since >= 30000) {
+  if ((sum != ses.health_sum && since >= HEALTH_CHANGE_MS) || since >= HEALTH_LINE_MS) {
     vdl_log(
         "[LINKHEALTH] frame %u P%d lag %u state %u tx %u rx %u skipped %u dropped %u bad %u/%u game-errors %u "
         "ping %d partner-state %d self %d | holds %u held %u ms longest %u ms\n",
@@ -290,7 +290,7 @@ void link_health_tick() {
   }
   if (st.lag >= 7 && st.guest_link) {
     if (ses.lag_spell_ms == 0) ses.lag_spell_ms = stamp_ms();
-    if (now - ses.lag_spell_ms > 1500 && (ses.lag_warn_ms == 0 || now - ses.lag_warn_ms > 8000)) {
+    if (now - ses.lag_spell_ms > LAG_SPELL_MS && (ses.lag_warn_ms == 0 || now - ses.lag_warn_ms > LAG_WARN_EVERY_MS)) {
       ses.lag_warn_ms = stamp_ms();
       say("PARTNER CONNECTION IS LAGGING", 3000);
     }
@@ -322,7 +322,7 @@ void browse_refresh() {
     if (polled < 0) say("CANNOT REACH THE SERVER - LAN ONLY", 4000);
   }
   const u32 now = now_ms();
-  if (now - ses.browse_ms > 4000) {
+  if (now - ses.browse_ms > BROWSE_REFRESH_MS) {
     vdl_rooms_query(online_cfg.server, 1);
     if (!eng_net_discovering()) eng_net_discover();
     ses.browse_ms = stamp_ms();

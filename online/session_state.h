@@ -10,6 +10,38 @@
 
 enum : int { ONLINE_GAME_ROWS = 40 };
 
+// The session's times (online_ms milliseconds). The lowest slot asks the
+// lobby to start again each START_RESEND_MS while all are ready; a new
+// session waits up to SIDE_WAIT_MS for the partner's side. A session left
+// alone for PARTNER_GONE_MS has lost its partner. An episode whose link is
+// lost connects again each RECONNECT_RETRY_MS and gives up after
+// RECONNECT_GIVE_UP_MS. A room code is searched for in the room list for
+// CODE_SEARCH_MS from the lobby's address found. While browsing, the room
+// list and the LAN search are asked again each BROWSE_REFRESH_MS. The
+// rejoin offer is checked each REJOIN_CHECK_MS while the ONLINE page has
+// shown within the last MENU_SHOWN_MS. A lag of LAG_SPELL_MS is told, at
+// most once each LAG_WARN_EVERY_MS. The link health line is logged once a
+// HEALTH_LINE_MS, and at most once each HEALTH_CHANGE_MS when its counts
+// change.
+enum : u32 {
+  START_RESEND_MS = 1500,
+  SIDE_WAIT_MS = 1500,
+  PARTNER_GONE_MS = 1200,
+  RECONNECT_RETRY_MS = 3000,
+  RECONNECT_GIVE_UP_MS = 60000,
+  CODE_SEARCH_MS = 3500,
+  BROWSE_REFRESH_MS = 4000,
+  REJOIN_CHECK_MS = 5000,
+  MENU_SHOWN_MS = 500,
+  LAG_SPELL_MS = 1500,
+  LAG_WARN_EVERY_MS = 8000,
+  HEALTH_LINE_MS = 30000,
+  HEALTH_CHANGE_MS = 2000,
+};
+// Frames a joining cabinet holds its start while the partner's state
+// settles, unless VDL_JOIN_WAIT says otherwise.
+enum : int { JOIN_WAIT_FRAMES = 1500 };
+
 struct online_session {
   // Connection (how this machine went online and where it reconnects).
   int mode;         // 0 none, 1 LAN host, 2 join an address, 3 lobby room, 4 quick match
@@ -112,9 +144,13 @@ void quick_match();
 void host_lan();
 void connect_to(const char* target);
 // A join whose server's name was being looked up: once the address is in,
-// its bound counts from then; when it was not found in time, the join ends
-// as one that could not reach its server at once.
+// its bound counts from then; when it could not be had, the join ends as
+// one that could not reach its server at once.
 void lookup_tick();
+// The toast of a server or address that cannot be reached: the text, then
+// the cause when the address could not be had (a resolver failure, below
+// zero; nothing is added for 0): "CANNOT REACH THE SERVER - NAME NOT FOUND".
+void say_unreached(const char* text, int cause);
 // A join that did not come to a room ends: offline, its room and its
 // retries forgotten.
 void end_join();

@@ -123,7 +123,7 @@ void lobby_tick() {
       if (slot >= 0 && slot < lowest) lowest = slot;
     }
     const u32 now = now_ms();
-    if (lowest == eng_net_slot() && (ses.start_sent_ms == 0 || now - ses.start_sent_ms > 1500)) {
+    if (lowest == eng_net_slot() && (ses.start_sent_ms == 0 || now - ses.start_sent_ms > START_RESEND_MS)) {
       eng_net_request_start();
       ses.start_sent_ms = stamp_ms();
     }
@@ -171,7 +171,7 @@ void side_tick() {
     s.side_pending = false;
     return;
   }
-  if (!s.partner_known && now_ms() - ses.side_wait_ms < 1500) return;
+  if (!s.partner_known && now_ms() - ses.side_wait_ms < SIDE_WAIT_MS) return;
   s.side_pending = false;
   const int side = decide_side();
   ses.sides_agreed = true;
@@ -382,7 +382,7 @@ void episode_tick() {
   if (eng_net_session_active() && eng_net_roster_count() <= 1) {
     if (ses.partner_gone_ms == 0) {
       ses.partner_gone_ms = stamp_ms();
-    } else if (now - ses.partner_gone_ms > 1200) {
+    } else if (now - ses.partner_gone_ms > PARTNER_GONE_MS) {
       ses.partner_gone_ms = 0;
       // Either way the episode waits for the partner to come back. On the
       // LAN host one that sent its LEAVE chose to go, and the page says it
@@ -413,11 +413,11 @@ void episode_tick() {
     ses.retry_ms = 0;
     say("CONNECTION LOST - RECONNECTING", 5000);
   }
-  if (now - ses.retry_ms > 3000) {
+  if (now - ses.retry_ms > RECONNECT_RETRY_MS) {
     ses.retry_ms = stamp_ms();
     connect_to(ses.target);
   }
-  if (now - ses.lost_ms > 60000) {
+  if (now - ses.lost_ms > RECONNECT_GIVE_UP_MS) {
     remember_room();
     eng_net_disconnect();
     ses.mode = 0;
@@ -433,7 +433,7 @@ void code_join_tick() {
   if (!ses.pending_code[0]) return;
   if (vdl_rooms_poll() < 0) {
     ses.pending_code[0] = 0;
-    say("CANNOT REACH THE SERVER", 5000);
+    say_unreached("CANNOT REACH THE SERVER", vdl_rooms_problem());
     return;
   }
   // The search's bound counts from the lobby's address found: the lookup
@@ -459,7 +459,7 @@ void code_join_tick() {
     say("NO ROOM WITH THAT CODE", 5000);
     return;
   }
-  if (now_ms() - ses.pending_code_ms > 3500) {
+  if (now_ms() - ses.pending_code_ms > CODE_SEARCH_MS) {
     ses.pending_code[0] = 0;
     say("NO ANSWER FROM THE SERVER", 5000);
   }

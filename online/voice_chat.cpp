@@ -24,6 +24,10 @@
 
 namespace {
 
+// The partner's voice counts as heard lately for VOICE_HEARD_MS after its
+// last chunk, as talking for VOICE_TALKING_MS.
+enum : u32 { VOICE_HEARD_MS = 3000, VOICE_TALKING_MS = 300 };
+
 enum : int {
   CAP_RING = 48000,
   PLAY_RING = 48000,
@@ -94,7 +98,7 @@ bool test_close_registered;
 int out_count() { return (out_w - out_r + OUTQ) % OUTQ; }
 int play_count() { return (play_w - play_r + PLAY_RING) % PLAY_RING; }
 u32 since(u32 then) { return online_ms() - then; }
-bool partner_recent() { return rx_seen && since(last_rx_ms) < 300; }
+bool partner_recent() { return rx_seen && since(last_rx_ms) < VOICE_TALKING_MS; }
 
 void ref_lock_fn() { SDL_LockMutex(ref_lock); }
 void ref_unlock_fn() { SDL_UnlockMutex(ref_lock); }
@@ -572,7 +576,7 @@ void vdl_voice_get_status(voice_status* s) {
     s->talking = gate_hold > 0 && (ptt || !muted);
     s->partner_talking = partner_recent();
   }
-  s->partner_has_voice = voice_seen && since(partner_voice_ms) < 3000;
+  s->partner_has_voice = voice_seen && since(partner_voice_ms) < VOICE_HEARD_MS;
   s->no_microphone = mic_denied;
   s->push_to_talk = ptt;
   s->level = level;

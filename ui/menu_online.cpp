@@ -7,9 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/wire.h"
 #include "ui/menu_internal.h"
 
 namespace {
+
+// ":27750", the port a join by address goes to, shown after the address.
+const char* port_suffix() {
+  static char text[8];
+  if (!text[0]) std::snprintf(text, sizeof text, ":%d", int(NET_PORT));
+  return text;
+}
 
 const char kCodeKeys[] = "ACDEFGHJKLMNPQRTUVWXY34679";
 const char kNameKeys[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
@@ -332,7 +340,7 @@ void hosting_screen() {
   if (v.state == 6)
     std::snprintf(title, sizeof title, "%.24s LEFT \xC2\xB7 STILL HOSTING", v.partner);
   else
-    std::snprintf(title, sizeof title, "HOSTING ON THIS NETWORK \xC2\xB7 PORT 27750");
+    std::snprintf(title, sizeof title, "HOSTING ON THIS NETWORK \xC2\xB7 PORT %d", int(NET_PORT));
   card(29, 151, 520, h, title, v.state == 6 ? C_AMBER : C_GREEN, C_LINE);
   for (int i = 0; i < n; ++i) {
     char t[40];
@@ -403,6 +411,9 @@ void browser_screen() {
       std::snprintf(t, sizeof t, "Looking up %.64s\xE2\x80\xA6", v.looking_up);
     } else if (v.query_busy) {
       std::snprintf(t, sizeof t, "Asking %.64s\xE2\x80\xA6", server);
+    } else if (v.server_problem[0]) {
+      // Never asked: its address could not be had.
+      std::snprintf(t, sizeof t, "%.64s: %.39s \xC2\xB7 %d on your network", server, v.server_problem, local);
     } else {
       std::snprintf(t, sizeof t, "%.64s does not answer \xC2\xB7 %d on your network", server, local);
     }
@@ -539,10 +550,10 @@ void local_screen() {
   if (drawing()) {
     char addr[24];
     std::snprintf(addr, sizeof addr, "%.23s", v.join_addr);
-    const float w1 = float(qc_text_width(10, addr, 0)), w2 = float(qc_text_width(2, ":27750", 0));
+    const float w1 = float(qc_text_width(10, addr, 0)), w2 = float(qc_text_width(2, port_suffix(), 0));
     const float x = 571 + (520 - (w1 + 6 + w2)) / 2;
     qc_text(&M.cv, 10, x, 289, addr, C_WHITE, 0);
-    qc_text(&M.cv, 2, x + w1 + 6, 289, ":27750", C_GREY, 0);
+    qc_text(&M.cv, 2, x + w1 + 6, 289, port_suffix(), C_GREY, 0);
   }
   para(1, 591, 322, 480, 21, "For a friend over Tailscale / ZeroTier, or one who doesn't show up on the left.", C_GREY,
        2);
@@ -622,10 +633,10 @@ void online_dialog() {
       qc_rrect(c, fx, fy, fw, kb.field_h, 14, C_CARD);
       qc_rrect_line(c, fx, fy, fw, kb.field_h, 14, 3, C_LINE);
       if (modal == 6) {
-        const float w1 = float(qc_text_width(10, M.kbuf, 0)), w2 = float(qc_text_width(2, ":27750", 0));
+        const float w1 = float(qc_text_width(10, M.kbuf, 0)), w2 = float(qc_text_width(2, port_suffix(), 0));
         const float x = fx + (fw - (w1 + 6 + w2)) / 2, base = mid_line(fy, kb.field_h, 10);
         qc_text(c, 10, x, base, M.kbuf, C_WHITE, 0);
-        qc_text(c, 2, x + w1 + 6, base, ":27750", C_GREY, 0);
+        qc_text(c, 2, x + w1 + 6, base, port_suffix(), C_GREY, 0);
       } else {
         char line[33];
         std::snprintf(line, sizeof line, "%.32s", M.kbuf);

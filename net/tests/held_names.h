@@ -1,9 +1,12 @@
 // A name service of the test's own for the resolver's lookup threads: every
-// lookup waits until the test lets one go (or the test ends), then finds the
-// names that begin with "found" at 10.1.2.3 and no other. It counts the
-// lookups it was asked for. The threads wait on a pipe; ending closes its
-// writing end, so that every lookup still waiting returns (finding nothing)
-// and none waits past the test.
+// lookup waits until the test lets one go (an answer as late as the test
+// likes; one never let go never answers until the test ends), then finds
+// the names that begin with "found" at g_found_at (10.1.2.3 unless the test
+// moves it), answers those that begin with "servfail" as a name server that
+// fails (SERVFAIL), and knows no other. It counts the lookups it was asked
+// for. The threads wait on a pipe; ending closes its writing end, so that
+// every lookup still waiting returns (finding nothing) and none waits past
+// the test.
 #pragma once
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -26,6 +29,8 @@ inline int g_write_fd = -1;
 inline std::mutex g_guard;
 inline std::condition_variable g_changed;
 inline std::atomic<int> g_returned{0};
+// Where the "found" names are; set before the lookups start.
+inline const char* g_found_at = "10.1.2.3";
 
 inline void tell(std::atomic<int>& count) {
   {
@@ -58,8 +63,12 @@ inline bool ask_until(Done done) {
 inline int held_lookup(const char* host, const char* port, net_addr* out) {
   tell(g_calls);
   char byte;
-  const bool found = read(g_read_fd.load(), &byte, 1) == 1 && std::strncmp(host, "found", 5) == 0;
-  const int got = found ? sock_numeric_addr("10.1.2.3", port, out) : 0;
+  const bool answers = read(g_read_fd.load(), &byte, 1) == 1;
+  int got = SOCK_NAME_UNKNOWN;
+  if (answers && std::strncmp(host, "found", 5) == 0)
+    got = sock_numeric_addr(g_found_at, port, out) ? SOCK_NAME_FOUND : SOCK_NAME_UNKNOWN;
+  else if (answers && std::strncmp(host, "servfail", 8) == 0)
+    got = SOCK_NAME_NO_ANSWER;
   tell(g_returned);
   return got;
 }
@@ -74,12 +83,19 @@ inline void begin() {
   g_write_fd = fds[1];
   g_calls = 0;
   g_returned = 0;
+  g_found_at = "10.1.2.3";
   resolver_reset();
   resolver_set_lookup(held_lookup);
 }
 
 // Lets one waiting lookup answer.
 inline void answer_one() { ASSERT_EQ(write(g_write_fd, "x", 1), 1); }
+
+// Until n lookups have returned and the resolver has none left running
+// (false when they never do).
+inline bool answered_all(int n) {
+  return wait_until([n] { return g_returned.load() >= n; }) && ask_until([] { return resolver_running() == 0; });
+}
 
 // Until the lookups' threads have been asked for n lookups (false when
 // they never are).

@@ -1,11 +1,14 @@
-// The resolver: numeric hosts read at once, names looked up beside the
-// asker and taken up on a later ask, the bound on waiting, the answers kept
-// and the lookups at most running. The name service is the test's own
+// The resolver: numeric hosts read at once, unusable ports and hosts
+// refused with their causes, names looked up beside the asker and taken up
+// on a later ask, the bound on waiting, the answers kept from when they
+// came, the causes of a failed lookup, any number of names one after
+// another and the lookups at most running. The name service is the test's own
 // (held_names.h) and the clock the test's.
 #include <sched.h>
 
 #include <string>
 
+#include "net/net.h"
 #include "net/tests/held_names.h"
 #include "net/tests/net_fixture.h"
 
@@ -39,30 +42,57 @@ class Resolver : public ::testing::Test {
 };
 
 // A numeric host is read as it is, with its port, and nothing is looked up;
-// a port that is no number fails without a lookup, for a name too.
-TEST_F(Resolver, ANumericHostIsReadWithoutALookup) {
+// a port, or a host, that cannot be used fails at once with its cause,
+// which the log says, for a name too.
+TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
+  const std::string long_name(128, 'a');
   struct Case {
     const char* host;
     const char* port;
     int result;
-    const char* address;
+    const char* address;  // the address read, or the cause logged
   } cases[] = {
       {"192.168.1.20", "27750", RESOLVER_DONE, "192.168.1.20:27750"},
       {"10.0.0.1", "1", RESOLVER_DONE, "10.0.0.1:1"},
       {"127.0.0.1", "65535", RESOLVER_DONE, "127.0.0.1:65535"},
-      {"127.0.0.1", "notaport", RESOLVER_FAILED, nullptr},
-      {"found.example", "http", RESOLVER_FAILED, nullptr},
-      {"found.example", "", RESOLVER_FAILED, nullptr},
-      {"", "27750", RESOLVER_FAILED, nullptr},
+      {"127.0.0.1", "027750", RESOLVER_DONE, "127.0.0.1:27750"},
+      {"127.0.0.1", "notaport", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
+      {"found.example", "http", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
+      {"found.example", "", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
+      {"found.example", "-1", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
+      {"found.example", " 80", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
+      {"127.0.0.1", "0", RESOLVER_PORT_OUT_OF_RANGE, "port not 1-65535"},
+      {"127.0.0.1", "65536", RESOLVER_PORT_OUT_OF_RANGE, "port not 1-65535"},
+      {"found.example", "00000", RESOLVER_PORT_OUT_OF_RANGE, "port not 1-65535"},
+      {"found.example", "12345678901", RESOLVER_PORT_OUT_OF_RANGE, "port not 1-65535"},
+      {"::1", "27750", RESOLVER_IPV6, "IPv6 not supported"},
+      {"[::1]", "27750", RESOLVER_IPV6, "IPv6 not supported"},
+      {"[fe80::1]:27750", "27750", RESOLVER_IPV6, "IPv6 not supported"},
+      {"", "27750", RESOLVER_NO_HOST, "no host name"},
+      {long_name.c_str(), "27750", RESOLVER_NO_HOST, "no host name"},
   };
+  int compared = 0;
   for (const Case& c : cases) {
     net_addr a{};
+    testing::internal::CaptureStderr();
     EXPECT_EQ(resolver_lookup(c.host, c.port, &a), c.result) << c.host << " " << c.port;
-    if (c.address) {
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (c.result == RESOLVER_DONE) {
       EXPECT_EQ(text(a), c.address);
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_EQ(resolver_cause(c.result), std::string(c.address));
+      const std::string port = std::string(c.port).substr(0, 16);
+      EXPECT_NE(log.find("[NET] looking up '" + std::string(c.host) + "' port '" + port + "': " + c.address + "\n"),
+                std::string::npos)
+          << log;
     }
+    compared += 1;
   }
+  EXPECT_EQ(compared, int(sizeof cases / sizeof cases[0]));
   EXPECT_EQ(heldnames::g_calls.load(), 0);
+  EXPECT_EQ(resolver_cause(RESOLVER_DONE), std::string());
+  EXPECT_EQ(resolver_cause(RESOLVER_WAITING), std::string());
 }
 
 // A name is looked up on a thread: the asks wait while it runs, give up once
@@ -75,7 +105,11 @@ TEST_F(Resolver, ANameIsWaitedForUpToTheBoundAndTakenUpOnALaterAsk) {
   nettest::g_now = t0 + RESOLVER_GIVE_UP_MS - 1;
   EXPECT_EQ(ask("found.example"), RESOLVER_WAITING);
   nettest::g_now = t0 + RESOLVER_GIVE_UP_MS;
-  EXPECT_EQ(ask("found.example"), RESOLVER_FAILED);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ask("found.example"), RESOLVER_NO_ANSWER);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "[NET] looking up 'found.example' port '27750': name service does not answer\n"),
+            std::string::npos);
   // A new round on the lookup that still runs: no second lookup.
   const u32 t1 = nettest::g_now + 100;
   nettest::g_now = t1;
@@ -91,43 +125,133 @@ TEST_F(Resolver, ANameIsWaitedForUpToTheBoundAndTakenUpOnALaterAsk) {
   EXPECT_EQ(heldnames::g_calls.load(), 1);
 }
 
-// An address found is kept for RESOLVER_KEEP_MS from when it was taken up
-// and then looked up afresh; a name not found fails the round it answers,
-// and the ask after it starts a new lookup.
-TEST_F(Resolver, AFoundAddressIsKeptAndAFailureAnswersOnce) {
+// An address found is kept for RESOLVER_KEEP_MS from its answer (taken in
+// by the frame's tick, before anyone asks again), not from the ask that
+// started it nor from the ask that took it up; then it is looked up afresh.
+TEST_F(Resolver, AFoundAddressIsKeptFromItsAnswer) {
+  const u32 asked = nettest::g_now;
   EXPECT_EQ(ask("found.kept"), RESOLVER_WAITING);
   heldnames::answer_one();
+  ASSERT_TRUE(heldnames::answered_all(1));
+  const u32 answered = asked + 2000;
+  nettest::g_now = answered;
+  resolver_tick();
+  // Taken up long after the answer: the keep still counts from it.
+  nettest::g_now = answered + RESOLVER_KEEP_MS / 2;
   net_addr a{};
-  ASSERT_EQ(ask_until_answered("found.kept", &a), RESOLVER_DONE);
-  const u32 t0 = nettest::g_now;
-  nettest::g_now = t0 + RESOLVER_KEEP_MS - 1;
   EXPECT_EQ(ask("found.kept", &a), RESOLVER_DONE);
   EXPECT_EQ(text(a), "10.1.2.3:27750");
+  nettest::g_now = answered + RESOLVER_KEEP_MS - 1;
+  EXPECT_EQ(ask("found.kept", &a), RESOLVER_DONE);
   EXPECT_EQ(heldnames::g_calls.load(), 1);
-  nettest::g_now = t0 + RESOLVER_KEEP_MS;
+  nettest::g_now = answered + RESOLVER_KEEP_MS;
   EXPECT_EQ(ask("found.kept"), RESOLVER_WAITING);
   ASSERT_TRUE(heldnames::calls_reach(2));
   heldnames::answer_one();
   ASSERT_EQ(ask_until_answered("found.kept", &a), RESOLVER_DONE);
+}
 
-  EXPECT_EQ(ask("missing.example"), RESOLVER_WAITING);
+// An answer that comes after its asker gave up is kept from when it came:
+// the client's poll, which runs every frame, takes it in, so an ask a keep
+// later looks the name up afresh instead of taking an address that old.
+TEST_F(Resolver, TheClientsPollTakesInAnAnswerThatNobodyWaitsFor) {
+  const u32 t0 = nettest::g_now;
+  EXPECT_EQ(ask("found.late"), RESOLVER_WAITING);
+  nettest::g_now = t0 + RESOLVER_GIVE_UP_MS;
+  EXPECT_EQ(ask("found.late"), RESOLVER_NO_ANSWER);
   heldnames::answer_one();
-  EXPECT_EQ(ask_until_answered("missing.example", &a), RESOLVER_FAILED);
-  EXPECT_EQ(heldnames::g_calls.load(), 3);
-  EXPECT_EQ(ask("missing.example"), RESOLVER_WAITING);
-  EXPECT_TRUE(heldnames::calls_reach(4));
+  ASSERT_TRUE(heldnames::answered_all(1));
+  const u32 came = t0 + RESOLVER_GIVE_UP_MS + 1000;
+  nettest::g_now = came;
+  eng_net_poll();
+  nettest::g_now = came + RESOLVER_KEEP_MS - 1;
+  net_addr a{};
+  EXPECT_EQ(ask("found.late", &a), RESOLVER_DONE);
+  EXPECT_EQ(text(a), "10.1.2.3:27750");
+  nettest::g_now = came + RESOLVER_KEEP_MS;
+  EXPECT_EQ(ask("found.late"), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(2));
+}
+
+// A name not found and a name server that fails (SERVFAIL) each fail the
+// round they answer with their own cause, logged; the ask after starts a
+// new lookup.
+TEST_F(Resolver, ANameNotFoundAndAFailingNameServiceSayTheirCauses) {
+  struct Case {
+    const char* host;
+    int result;
+    const char* log;
+  } cases[] = {
+      {"missing.example", RESOLVER_NOT_FOUND, "[NET] looking up 'missing.example' port '27750': name not found\n"},
+      {"servfail.example", RESOLVER_NO_ANSWER,
+       "[NET] looking up 'servfail.example' port '27750': name service does not answer\n"},
+  };
+  int calls = 0;
+  for (const Case& c : cases) {
+    net_addr a{};
+    EXPECT_EQ(ask(c.host), RESOLVER_WAITING);
+    heldnames::answer_one();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ask_until_answered(c.host, &a), c.result) << c.host;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.log), std::string::npos) << c.host;
+    EXPECT_EQ(heldnames::g_calls.load(), ++calls);
+    EXPECT_EQ(ask(c.host), RESOLVER_WAITING);
+    EXPECT_TRUE(heldnames::calls_reach(++calls));
+    heldnames::answer_one();
+    EXPECT_EQ(ask_until_answered(c.host, &a), c.result);
+  }
+}
+
+// Any number of different names are looked up one after another: 1,000
+// here, each found by a lookup of its own. The table keeps the answers of
+// the last RESOLVER_LOOKUPS names (asked again, they are not looked up),
+// and a name asked before them is looked up afresh.
+TEST_F(Resolver, AThousandNamesOneAfterAnotherAreEachLookedUp) {
+  const int names = 1000;
+  auto name = [](int i) { return "found" + std::to_string(i) + ".example"; };
+  int reached = 0;
+  for (int i = 0; i < names; ++i) {
+    ASSERT_EQ(ask(name(i).c_str()), RESOLVER_WAITING) << i;
+    heldnames::answer_one();
+    net_addr a{};
+    ASSERT_EQ(ask_until_answered(name(i).c_str(), &a), RESOLVER_DONE) << i;
+    ASSERT_EQ(text(a), "10.1.2.3:27750");
+    reached += 1;
+    nettest::g_now += 17;
+  }
+  EXPECT_EQ(reached, names);
+  EXPECT_EQ(heldnames::g_calls.load(), names);
+  for (int i = names - RESOLVER_LOOKUPS; i < names; ++i) EXPECT_EQ(ask(name(i).c_str()), RESOLVER_DONE) << i;
+  EXPECT_EQ(heldnames::g_calls.load(), names);
+  EXPECT_EQ(ask(name(names - RESOLVER_LOOKUPS - 1).c_str()), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(names + 1));
 }
 
 // At most RESOLVER_LOOKUPS lookups run at once: with that many names held,
-// another name fails at once, and a name already held still waits.
-TEST_F(Resolver, NoMoreThanTheLookupsRunAtOnce) {
+// another name fails at once (logged: the lookups that still run), and a
+// name already held still waits. Once one of them answers, its place takes
+// the next name.
+TEST_F(Resolver, NoMoreThanTheLookupsRunAtOnceAndAnAnsweredPlaceTakesTheNext) {
   for (int i = 0; i < RESOLVER_LOOKUPS; ++i)
     EXPECT_EQ(ask(("held" + std::to_string(i) + ".example").c_str()), RESOLVER_WAITING) << i;
-  EXPECT_EQ(ask("one.more.example"), RESOLVER_FAILED);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ask("one.more.example"), RESOLVER_NO_ANSWER);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "[NET] 8 name lookups still run: 'one.more.example' is not looked up\n"),
+            std::string::npos);
   EXPECT_EQ(ask("held0.example"), RESOLVER_WAITING);
   ASSERT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS));
-  EXPECT_EQ(ask("one.more.example"), RESOLVER_FAILED);
+  EXPECT_EQ(ask("one.more.example"), RESOLVER_NO_ANSWER);
   EXPECT_EQ(heldnames::g_calls.load(), RESOLVER_LOOKUPS);
+  EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
+
+  heldnames::answer_one();
+  ASSERT_TRUE(heldnames::wait_until([] { return heldnames::g_returned.load() >= 1; }));
+  ASSERT_TRUE(heldnames::ask_until([] { return resolver_running() == RESOLVER_LOOKUPS - 1; }));
+  EXPECT_EQ(ask("one.more.example"), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS + 1));
+  EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
+  EXPECT_EQ(ask("two.more.example"), RESOLVER_NO_ANSWER);
 }
 
 }  // namespace

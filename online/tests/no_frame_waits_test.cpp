@@ -4,7 +4,8 @@
 // online frame, the service between frames, the page's view and game list),
 // none of them longer than a frame of the game (1000 / 60 ms) by more than
 // kSlackMs; the page says which name it is looking up until the wait's bound
-// and then the failure, as for an address that cannot be reached. A numeric
+// and then the failure with its cause, the name service that does not
+// answer. A numeric
 // address connects without any lookup, and hosting looks nothing up.
 #include <chrono>
 #include <functional>
@@ -109,19 +110,19 @@ TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers
        },
        "lobby.held", 295, "CANNOT REACH THE SERVER - LAN ONLY"},
       {"JOIN BY IP, a host name", [] { join_address("partner.held:27750"); }, "partner.held", 295,
-       "CANNOT REACH THAT ADDRESS"},
+       "CANNOT REACH THAT ADDRESS - NAME SERVICE DOES NOT ANSWER"},
       {"QUICK MATCH on a lobby server by name",
        [] {
          lobby_server("lobby.held:27750");
          vdl_online_quick();
        },
-       "lobby.held", 295, "CANNOT REACH THE SERVER"},
+       "lobby.held", 295, "CANNOT REACH THE SERVER - NAME SERVICE DOES NOT ANSWER"},
       {"JOIN WITH CODE: the lobby's room query",
        [] {
          lobby_server("lobby.held:27750");
          vdl_online_join_code("ACDF");
        },
-       "lobby.held", 295, "CANNOT REACH THE SERVER"},
+       "lobby.held", 295, "CANNOT REACH THE SERVER - NAME SERVICE DOES NOT ANSWER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class MenuOnline : public MenuTest {
   }
   static int del_key(const char* keys) { return int(std::strlen(keys)); }
 };
+
+// The menu keeps the texts of each drawing for its log (read once, at the
+// first drawing): the tests read what the page says there.
+const bool menu_log_on = (setenv("VDL_MENU_LOG", "1", 1), true);
 
 const char kCode[] = "ACDEFGHJKLMNPQRTUVWXY34679";
 const char kName[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
@@ -277,6 +282,55 @@ TEST_F(MenuOnline, BrowserPagesOfFiveWrap) {
     click(ID_PAGE_BACK);
     EXPECT_EQ(M.page, count == 10 ? 1 : 2) << count;
   }
+}
+
+// The room list's status line as the player reads it: the server's rooms
+// when it answered, the name being looked up, the server being asked, the
+// cause when the server could never be asked (its address could not be
+// had), and that it does not answer when it was asked and said nothing.
+TEST_F(MenuOnline, TheRoomListStatusLineSaysWhatBecameOfTheServer) {
+  ASSERT_TRUE(menu_log_on);
+  click(ID_ON + 2);
+  ASSERT_EQ(M.screen, 1);
+  struct Case {
+    const char* what;
+    void (*set)(online_view* v);
+    const char* line;
+  } cases[] = {
+      {"answered",
+       [](online_view* v) {
+         v->server_answered = 1;
+         std::strcpy(v->server_name, "EAST LOBBY");
+         v->room_count = 3;
+         v->players_online = 7;
+       },
+       "EAST LOBBY \xC2\xB7 3 rooms \xC2\xB7 7 online \xC2\xB7 0 on your network"},
+      {"looked up", [](online_view* v) { std::strcpy(v->looking_up, "lobby.example.org"); },
+       "Looking up lobby.example.org\xE2\x80\xA6"},
+      {"asked", [](online_view* v) { v->query_busy = 1; }, "Asking lobby.example.org\xE2\x80\xA6"},
+      {"name not found", [](online_view* v) { std::strcpy(v->server_problem, "name not found"); },
+       "lobby.example.org: name not found \xC2\xB7 0 on your network"},
+      {"port out of range", [](online_view* v) { std::strcpy(v->server_problem, "port not 1-65535"); },
+       "lobby.example.org: port not 1-65535 \xC2\xB7 0 on your network"},
+      {"silent", [](online_view*) {}, "lobby.example.org does not answer \xC2\xB7 0 on your network"},
+  };
+  std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+  int compared = 0;
+  for (const Case& c : cases) {
+    default_view();
+    c.set(&view);
+    frame();
+    M.drawn = false;
+    int rect[4];
+    ASSERT_TRUE(qmenu_render(&host, px.data(), now, rect));
+    const std::string shown = M.shown;
+    EXPECT_NE(shown.find(c.line), std::string::npos) << c.what << ": " << shown;
+    if (std::strcmp(c.what, "silent") != 0) {
+      EXPECT_EQ(shown.find("does not answer"), std::string::npos) << c.what;
+    }
+    compared += 1;
+  }
+  EXPECT_EQ(compared, 6);
 }
 
 TEST_F(MenuOnline, UnjoinableEntriesExplainThemselves) {
