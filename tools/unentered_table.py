@@ -316,6 +316,17 @@ def completeness(tests, expected):
     return problems
 
 
+def empty_blocks(tests, expected):
+    """Lines naming the whole runs that passed and entered no routine: a
+    run such a test made that never reached the union (a suite's shared
+    run, say) would vanish from the figures unseen."""
+    empty = sorted(t for t, (s, entered) in tests.items() if s == "passed" and t in expected and not entered)
+    if not empty:
+        return []
+    return (["%d whole runs passed but entered no routine (their runs never reached the union):" % len(empty)] +
+            ["  " + t for t in empty])
+
+
 def program_of(test):
     return test.split(".", 1)[0]
 
@@ -554,6 +565,10 @@ def main():
         unknown = sorted(set(readme.direct_runs()) - {program_of(t) for t in expected})
         if unknown:
             print("the README's direct-call runs name programs that have no whole run: " + ", ".join(unknown))
+            return 1
+        empty = empty_blocks(tests, expected)
+        if empty:
+            print("\n".join(empty))
             return 1
         problems = completeness(tests, expected)
         if problems:

@@ -48,15 +48,23 @@ inline int whole_union_append(const char* path, const std::string& block) {
 // nothing adds its line alone, so that a reader of the union can tell which
 // tests it holds (tools/unentered_table.py). The block is added in one piece
 // (whole_union_append), so that blocks of tests run side by side never
-// interleave.
+// interleave. A run that a suite makes in its SetUpTestSuite, before its
+// first test starts, is the suite's: every test of the suite reads it, so
+// each test's block holds its routines too.
 class union_record final : public ::testing::EmptyTestEventListener {
  public:
   static void add(const std::vector<u32>& routines) {
-    std::vector<u32>& all = entered();
+    if (!active_) return;  // no union asked for
+    std::vector<u32>& all = in_test_ ? entered() : suite();
     all.insert(all.end(), routines.begin(), routines.end());
   }
-  void OnTestStart(const ::testing::TestInfo&) override { entered().clear(); }
+  void OnTestSuiteStart(const ::testing::TestSuite&) override { suite().clear(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    entered() = suite();
+    in_test_ = true;
+  }
   void OnTestEnd(const ::testing::TestInfo& test) override {
+    in_test_ = false;
     const ::testing::TestResult* result = test.result();
     const char* status = result->Skipped() ? "skipped" : result->Failed() ? "failed" : "passed";
     std::string block = std::string("# ") + program_invocation_short_name + "." + test.test_suite_name() + "." +
@@ -69,13 +77,19 @@ class union_record final : public ::testing::EmptyTestEventListener {
     if (whole_union_append(path_, block) != 0)
       std::fprintf(stderr, "whole run: cannot add to the union %s: %s\n", path_, std::strerror(errno));
   }
-  explicit union_record(const char* path) : path_(path) {}
+  explicit union_record(const char* path) : path_(path) { active_ = true; }
 
  private:
   static std::vector<u32>& entered() {
     static std::vector<u32> routines;
     return routines;
   }
+  static std::vector<u32>& suite() {
+    static std::vector<u32> routines;
+    return routines;
+  }
+  static inline bool in_test_ = false;
+  static inline bool active_ = false;
   const char* path_;
 };
 

@@ -77,4 +77,33 @@ TEST(UnionAppend, AFileThatCannotBeMadeIsAFailure) {
   EXPECT_EQ(whole_test::whole_union_append("/nonexistent-folder-of-vdl/union.txt", "# t passed\n"), -1);
 }
 
+// A suite whose SetUpTestSuite makes the run its tests read (before any of
+// them starts): every test's block holds that run's routines beside its own,
+// and the next suite starts without them. The listener is driven here by
+// hand, with this test's own suite and test as the events' subjects.
+TEST(UnionRecord, ASuitesSharedRunReachesTheBlockOfEachOfItsTests) {
+  char dir[] = "/tmp/vdl-union-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/union.txt";
+  whole_test::union_record r(path.c_str());
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  const ::testing::TestSuite& suite = *::testing::UnitTest::GetInstance()->current_test_suite();
+  r.OnTestSuiteStart(suite);
+  whole_test::union_record::add({0x80000100u, 0x80000104u});  // the suite's shared run
+  r.OnTestStart(test);
+  whole_test::union_record::add({0x80000200u});  // the first test's own run
+  r.OnTestEnd(test);
+  r.OnTestStart(test);  // the second test reads the shared run only
+  r.OnTestEnd(test);
+  r.OnTestSuiteStart(suite);  // the next suite
+  r.OnTestStart(test);
+  r.OnTestEnd(test);
+  std::ifstream in(path);
+  std::string line, blocks;
+  while (std::getline(in, line)) blocks += line[0] == '#' ? "|" : line + " ";
+  EXPECT_EQ(blocks, "|80000100 80000104 80000200 |80000100 80000104 |");
+  std::remove(path.c_str());
+  rmdir(dir);
+}
+
 }  // namespace

@@ -47,16 +47,12 @@ struct listed {
   const char* why;
 };
 constexpr listed kRight[] = {
-    // The pass's stretch is charged again after the loop: the pass that
-    // leaves runs the same words as one that goes back.
-    {"memory_tests/k8w2_accessors.cpp", "801199A0", "the last pass's stretch charged after the loop"},
-    {"memory_tests/access_routines.cpp", "801154D8", "the last pass's stretch charged after the loop"},
+    // (A break whose loop is followed at once by its leaving pass's charge
+    // is seen right by the scan itself.)
     {"drawn_records/facing_sequence.cpp", "80087AB8",
      "each exit's test stretch charged after the loop: the model's test, the successor's test"},
-    // A read and its test that open the loop once before its first pass
-    // (in the words the routine charges apart from its passes) and end each
-    // pass (in the pass's words): the read that ends the loop is charged in
-    // either.
+    {"player_records/target_choice.cpp", "80027884",
+     "the exit before the pass is the unwind of a candidate's call (trial::unwound)"},
 };
 
 // Loops still to be read against their routines' descriptions: where the
@@ -65,13 +61,23 @@ constexpr listed kRight[] = {
 // finds fails, so that the list only shrinks.
 constexpr std::array<listed, 0> kPending{};
 
-const std::set<std::string> kCharges = {"charge",       "loop",         "tick",           "stretch",
-                                        "exit_stretch", "loop_stretch", "likely_stretch", "delay_loop"};
-const std::set<std::string> kPassCharges = {"loop", "tick", "loop_stretch"};
+// Every mark of a loop's pass the vocabulary has (core/guest.h, guest/gx.h):
+// a pass charged or told at its branch back.
+const std::set<std::string> kPassCharges = {"loop",     "tick",         "loop_stretch", "loop_pass",
+                                            "pass_end", "counted_pass", "delay_loop"};
+// The words a leaving pass leaves out, declared at the exit.
+const std::set<std::string> kDeclares = {"skips"};
+const std::set<std::string> kCharges = [] {
+  std::set<std::string> all = {"charge", "stretch", "exit_stretch", "likely_stretch"};
+  all.insert(kPassCharges.begin(), kPassCharges.end());
+  return all;
+}();
 
 struct loop_scan {
   const std::vector<tok>& t;
-  explicit loop_scan(const std::vector<tok>& toks) : t(toks) {}
+  // Where set, counts the loops scanned by the mark of their pass.
+  std::map<std::string, int>* marks = nullptr;
+  explicit loop_scan(const std::vector<tok>& toks, std::map<std::string, int>* seen = nullptr) : t(toks), marks(seen) {}
 
   int close(int i) const { return scan::program::close_of(t, i); }
   bool is(int i, const char* s) const { return i >= 0 && i < int(t.size()) && t[i].s == s; }
@@ -159,13 +165,13 @@ struct loop_scan {
     return false;
   }
   // Whether the block that holds the exit at `k` charges (the exit's own
-  // charge).
+  // charge) or declares the words its leaving pass leaves out.
   bool exit_charged(int b, int k) const {
     const std::vector<int> st = enclosing(b, k);
     if (st.empty()) return false;
     const int o = st.back();
     for (int q = o; q < close(o); ++q)
-      if (charge_at(q, kCharges)) return true;
+      if (charge_at(q, kCharges) || charge_at(q, kDeclares)) return true;
     return false;
   }
 
@@ -181,11 +187,16 @@ struct loop_scan {
       for (int q = b + 1; q < e && pass < 0; ++q)
         if (!within(loops, q) && charge_at(q, kPassCharges)) pass = q;
       if (pass < 0) continue;
+      if (marks) ++(*marks)[t[pass + 2].s];
       for (int k = b + 1; k < pass; ++k) {
         const bool exit = (is(k, "return") && !unwind(k)) || is(k, "goto") ||
                           (is(k, "break") && !within(loops, k) && !within(switches, k));
         if (t[k].k != tok::id || !exit || in_lambda(b, k)) continue;
         if (exit_charged(b, k) || charged_before(b, k)) continue;
+        // A break whose loop is followed at once by a charge (not a pass
+        // mark of a loop around it): the leaving pass is charged after the
+        // loop.
+        if (is(k, "break") && charge_at(e + 1, kCharges) && !charge_at(e + 1, kPassCharges)) continue;
         out.push_back(t[i].line);
         break;
       }
@@ -204,13 +215,13 @@ std::string function_name(const scan::program& p, const scan::function& f) {
   return o + 1 < int(t.size()) ? t[o + 1].s : f.name;
 }
 
-std::vector<found> scan_all() {
+std::vector<found> scan_all(std::map<std::string, int>* marks) {
   scan::program p;
   p.read_tree(VDL_GUEST_SOURCES);
   std::vector<found> out;
   for (const auto& f : p.fns) {
     if (f.parent >= 0) continue;  // a lambda is scanned with its function
-    const loop_scan s(p.files[f.file].t);
+    const loop_scan s(p.files[f.file].t, marks);
     for (int line : s.find(f.body_b, f.body_e)) out.push_back({p.files[f.file].path, function_name(p, f), line});
   }
   return out;
@@ -219,7 +230,11 @@ std::vector<found> scan_all() {
 }  // namespace
 
 TEST(LoopExits, EveryLoopThatLeavesBeforeItsPassChargeIsListed) {
-  const std::vector<found> all = scan_all();
+  std::map<std::string, int> marks;
+  const std::vector<found> all = scan_all(&marks);
+  // The scan reads the loops of every mark: a mark it finds in no loop is
+  // one the sources no longer write, or one the scan stopped seeing.
+  for (const std::string& m : kPassCharges) EXPECT_GT(marks[m], 0) << m << ": no loop of the sources scanned with it";
   std::map<std::pair<std::string, std::string>, int> seen;
   for (const auto& f : all) ++seen[{f.file, f.function}];
   std::set<std::pair<std::string, std::string>> listed_at;
@@ -254,16 +269,24 @@ TEST(LoopExits, TheScanTellsTheShapesApart) {
       {"void f() { for (;;) { switch (k) { case 1: break; } g::loop(8); } }", false},
       // A lambda's return leaves the lambda.
       {"void f() { for (;;) { auto m = [&](u32 r) { return r + 1; }; x = m(1); g::loop(8); } }", false},
+      // The passes the vocabulary marks with their words.
+      {"void f() { for (;;) { if (c == 0) return; gx::loop_pass(6, 6); } }", true},
+      {"void f() { for (u32 i = 0; i < n; ++i) { if (x) break; gx::counted_pass(i, n, 4); } }", true},
+      {"void f() { for (;;) { const bool again = c != 0; gx::pass_end(again, 5, 5); if (!again) break; } }", false},
+      {"void f() { for (;;) { gx::stretch(0x80001000u, 0x80001008u); if (c == 0) break; gx::loop_pass(0, 3); } }",
+       false},
+      // The exit declares what of the pass it leaves out.
+      {"void f() { for (;;) { if (c == 0) { gx::skips(4); break; } gx::loop_pass(6, 6); } }", false},
+      // The leaving pass charged after the loop, and a return that cannot be.
+      {"void f() { for (;;) { c = g::rd8(p); if (c == 0) break; gx::loop_pass(5, 5); } g::charge(5); }", false},
+      {"void f() { for (;;) { c = g::rd8(p); if (c == 0) return; gx::loop_pass(5, 5); } g::charge(5); }", true},
       // A loop without a pass charge of its own.
       {"void f() { for (;;) { if (c == 0) return; g::charge(2); } }", false},
   };
-  int checked = 0;
   for (const auto& s : shapes) {
     const std::vector<tok> t = scan::lex(s.code);
     const loop_scan ls(t);
     const std::vector<int> lines = ls.find(0, int(t.size()));
     EXPECT_EQ(!lines.empty(), s.found) << s.code;
-    ++checked;
   }
-  EXPECT_EQ(checked, int(std::size(shapes)));
 }

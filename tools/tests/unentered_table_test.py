@@ -110,6 +110,17 @@ class UnionTest(unittest.TestCase):
             "1 whole runs failed (the union holds what they entered before):", "  p.S.A"])
         self.assertEqual(ut.completeness({"p.S.A": ("passed", set())}, ["p.S.A"]), [])
 
+    def test_a_passed_run_that_entered_nothing_is_named(self):
+        # A suite's shared run that never reached the union leaves its tests'
+        # blocks empty: those that passed are named, the skipped and the
+        # failed ones (told by completeness) and those not listed are not.
+        tests = {"p.S.A": ("passed", set()), "p.S.B": ("passed", {0x80000100}), "p.S.C": ("skipped", set()),
+                 "q.S.D": ("passed", set())}
+        self.assertEqual(ut.empty_blocks(tests, ["p.S.A", "p.S.B", "p.S.C"]),
+                         ["1 whole runs passed but entered no routine (their runs never reached the union):",
+                          "  p.S.A"])
+        self.assertEqual(ut.empty_blocks({"p.S.B": ("passed", {0x80000100})}, ["p.S.B"]), [])
+
 
 class FiguresTest(unittest.TestCase):
     def count(self, text=README):
