@@ -50,13 +50,16 @@ Of the 1 routines these rows name, 1 are (a), 0 (b), 0 (c), 0 (d) and 0
 # address. 0x80000300 varies and no row names it: entered, though the union
 # lacks it. 0x80000400 varies and a row names it: not entered, though the
 # union holds it. 0x80000800 stands only on the road that the builds' run
-# makes for itself, whose other routine 0x80000100 the road's run enters too.
+# makes for itself, whose other routine 0x80000100 the road's run enters too;
+# 0x80000600 and 0x80000A00 only a direct call enters (a figure apart from
+# the self-built road's one).
 ROUTINES = {0x80000100: "alpha", 0x80000200: "alpha", 0x80000300: "alpha", 0x80000400: "alpha",
-            0x80000500: "alpha", 0x80000600: "beta", 0x80000700: "beta", 0x80000800: "beta"}
+            0x80000500: "alpha", 0x80000600: "beta", 0x80000700: "beta", 0x80000800: "beta",
+            0x80000A00: "beta"}
 LITERAL = set(ROUTINES) - {0x80000700}
 TESTS = {
     "core_whole_road_test.Road.Plain": ("passed", {0x80000100, 0x80000400, 0x80000700}),
-    "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000700}),
+    "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000700, 0x80000A00}),
     "core_whole_builds_test.Builds.Table": ("passed", {0x80000100, 0x80000800}),
 }
 
@@ -150,19 +153,19 @@ class FiguresTest(unittest.TestCase):
 
     def test_the_count(self):
         _, c = self.count()
-        self.assertEqual(c.entered, {0x80000100, 0x80000300, 0x80000600, 0x80000700, 0x80000800})
+        self.assertEqual(c.entered, {0x80000100, 0x80000300, 0x80000600, 0x80000700, 0x80000800, 0x80000A00})
         self.assertEqual(c.own, {0x80000100, 0x80000300, 0x80000700})
-        self.assertEqual(c.only_direct, {0x80000600})
+        self.assertEqual(c.only_direct, {0x80000600, 0x80000A00})
         self.assertEqual(c.only_self_built, {0x80000800})
         self.assertEqual(c.stale_self_built, [])
         self.assertEqual(" ".join(c.paragraph()),
-                         "Of the 8 routines, 7 written with their own address and 1 through a folder's macro (the "
-                         "state stubs, the swing groups), 5 are entered (4 of the 7 written with their own address): "
-                         "3 by the program's own roads (2 written with their own address), 1 only by a script's "
-                         "direct call (1 written with their own address) and 1 only by a road a script builds for "
+                         "Of the 9 routines, 8 written with their own address and 1 through a folder's macro (the "
+                         "state stubs, the swing groups), 6 are entered (5 of the 8 written with their own address): "
+                         "3 by the program's own roads (2 written with their own address), 2 only by a script's "
+                         "direct call (2 written with their own address) and 1 only by a road a script builds for "
                          "itself (1 written with their own address).")
         self.assertEqual(c.folder_figure(["alpha"]), (2, 5))
-        self.assertEqual(c.folder_figure(["alpha", "beta"]), (5, 8))
+        self.assertEqual(c.folder_figure(["alpha", "beta"]), (6, 9))
 
     def test_a_self_built_road_holds_only_what_its_run_alone_enters(self):
         # The listed routine entered by another own run, by a direct-call
@@ -223,9 +226,9 @@ class FiguresTest(unittest.TestCase):
             with open(path) as f:
                 text = f.read()
         self.assertIn("| `alpha` | 2 / 5 | (a) 0x80000200", text)
-        self.assertIn("| `beta` | 3 / 3 | - |", text)
+        self.assertIn("| `beta` | 4 / 4 | - |", text)
         self.assertIn("Of the 3 routines these rows name, 1 are (a), 0 (b), 0 (c), 0 (d) and 2 (e).\n", text)
-        self.assertIn("<!-- unentered_table: figures -->\nOf the 8 routines, 7 written", text)
+        self.assertIn("<!-- unentered_table: figures -->\nOf the 9 routines, 8 written", text)
         self.assertIn("1 only by a road a script\nbuilds for itself (1 written with their own address).\n", text)
         self.assertEqual(text.count("\n"), README.count("\n") + 4)  # the paragraph's six lines, the tally's one
         r2, c2 = self.count(text)
@@ -233,7 +236,7 @@ class FiguresTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
         self.assertIn("0 of the README's 4 figures differ", out)
         # One figure off again, and only it is told.
-        code, out = quiet(ut.check, *self.count(text.replace("| `beta` | 3 / 3 |", "| `beta` | 2 / 3 |")))
+        code, out = quiet(ut.check, *self.count(text.replace("| `beta` | 4 / 4 |", "| `beta` | 3 / 4 |")))
         self.assertEqual(code, 1)
         self.assertIn("1 of the README's 4 figures differ", out)
         self.assertIn("the row of beta", out)
