@@ -26,9 +26,9 @@ written once, in the README's list of those runs; the tool reads it there
 and counts what only those runs enter apart from what the program's own
 roads enter. What a road that a script builds for itself is, and which
 routines stand only on such a road, is written there too, in the README's
-list of those routines, each with the whole run that builds its road: the
+list of those routines, each with the whole runs that build its road: the
 tool counts them apart as well, and the list must hold only routines that
-their run enters and no other run does. The routines that the README lists as entered in some runs
+their runs enter and no other run does. The routines that the README lists as entered in some runs
 only count as the README's rows say (not entered where a row names them,
 entered otherwise), so that the figures stay the same from run to run.
 
@@ -58,7 +58,7 @@ KNOWN = re.compile(r"\{0x([0-9A-Fa-f]{8})u")
 CLAUSE_SPLIT = re.compile(r";\s*(?=\([a-e]\)\s)")
 MARK = re.compile(r"^<!-- unentered_table: (.+?) -->\s*$")
 RUN_FILE = re.compile(r"^- `whole_([a-z0-9_]+)_test\.cpp`")
-SELF_BUILT = re.compile(r"^- 0x(8[0-9A-F]{7}), `whole_([a-z0-9_]+)_test\.cpp`: \S")
+SELF_BUILT = re.compile(r"^- 0x(8[0-9A-F]{7}), ((?:`whole_[a-z0-9_]+_test\.cpp`, )*`whole_[a-z0-9_]+_test\.cpp`): \S")
 TALLY = re.compile(r"Of\s+the\s+([\d,]+)\s+routines\s+these\s+rows\s+name,\s+([\d,]+)\s+are\s+\(a\),\s+([\d,]+)\s+\(b\),"
                    r"\s+([\d,]+)\s+\(c\),\s+([\d,]+)\s+\(d\)\s+and\s+([\d,]+)\s+\(e\)\.")
 # The sections whose folder tables carry entered / written figures.
@@ -136,8 +136,8 @@ class Readme:
         return found
 
     def self_built(self):
-        """{routine: the test program of the whole run that builds the only
-        road on which it stands}, as the README's list of routines on a road
+        """{routine: the test programs of the whole runs that build the only
+        roads on which it stands}, as the README's list of routines on a road
         a script builds for itself names them."""
         found = {}
         for line in self.block("self-built roads")[2]:
@@ -149,7 +149,7 @@ class Readme:
             a = int(m.group(1), 16)
             if a in found:
                 raise ValueError("README: 0x%08X named twice in the self-built roads" % a)
-            found[a] = "core_whole_%s_test" % m.group(2)
+            found[a] = {"core_whole_%s_test" % n for n in re.findall(r"`whole_([a-z0-9_]+)_test\.cpp`", m.group(2))}
         if not found:
             raise ValueError("README: the list of the self-built roads is empty")
         return found
@@ -371,19 +371,20 @@ class Count:
             (by_call if program_of(test) in direct else own).update(entered)
             for a in entered & set(built):
                 runs.setdefault(a, set()).add(program_of(test))
-        # A routine of the self-built roads' list stands on the road its run
-        # builds and on no other: its run enters it, and no other run does.
-        # (A listed routine that breaks that is told, and counted where the
-        # runs put it.)
+        # A routine of the self-built roads' list stands on the roads its runs
+        # build and on no other: its runs enter it (one of them at least: a
+        # linked run's share changes a little from run to run), and no other
+        # run does. (A listed routine that breaks that is told, and counted
+        # where the runs put it.)
         self.stale_self_built, only_built = [], set()
-        for a, program in sorted(built.items()):
+        for a, programs in sorted(built.items()):
             seen = runs.get(a, set())
             if a not in routines:
                 self.stale_self_built.append("0x%08X is no routine of the program" % a)
-            elif program not in seen:
-                self.stale_self_built.append("0x%08X is not entered by %s" % (a, program))
-            elif seen != {program}:
-                self.stale_self_built.append("0x%08X is entered by %s too" % (a, ", ".join(sorted(seen - {program}))))
+            elif not programs & seen:
+                self.stale_self_built.append("0x%08X is not entered by %s" % (a, " or ".join(sorted(programs))))
+            elif seen - programs:
+                self.stale_self_built.append("0x%08X is entered by %s too" % (a, ", ".join(sorted(seen - programs))))
             else:
                 only_built.add(a)
         own -= only_built
@@ -534,7 +535,7 @@ def notes(missing, stale, stale_built=()):
         for folder, a in stale:
             print("  %s 0x%08X" % (folder, a))
     if stale_built:
-        print("\nNamed in the README's list of the self-built roads, but not entered by its run alone (%d):"
+        print("\nNamed in the README's list of the self-built roads, but not entered by its runs alone (%d):"
               % len(stale_built))
         for line in stale_built:
             print("  " + line)
@@ -545,8 +546,8 @@ def self_built_stale(count):
     does not enter or that another run enters too; 1 when there are any."""
     if not count.stale_self_built:
         return 0
-    print("the README's list of the self-built roads does not hold (a routine there stands only on the road its "
-          "run builds): " + "; ".join(count.stale_self_built))
+    print("the README's list of the self-built roads does not hold (a routine there stands only on the roads its "
+          "runs build): " + "; ".join(count.stale_self_built))
     return 1
 
 

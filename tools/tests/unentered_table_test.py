@@ -76,7 +76,9 @@ class ReadmeTest(unittest.TestCase):
         r = ut.Readme(README)
         self.assertEqual(r.direct_runs(), ["core_whole_pokes_test"])
         self.assertEqual(r.varying(), [0x80000300, 0x80000400])
-        self.assertEqual(r.self_built(), {0x80000800: "core_whole_builds_test"})
+        self.assertEqual(r.self_built(), {0x80000800: {"core_whole_builds_test"}})
+        two = README.replace("`whole_builds_test.cpp`:", "`whole_builds_test.cpp`, `whole_more_test.cpp`:")
+        self.assertEqual(ut.Readme(two).self_built(), {0x80000800: {"core_whole_builds_test", "core_whole_more_test"}})
 
     def test_bad_lists_are_refused(self):
         cases = [
@@ -95,6 +97,7 @@ class ReadmeTest(unittest.TestCase):
         cases = [
             ("an empty list", README.replace(line, "")),
             ("a line naming no run", README.replace(line, line.replace(", `whole_builds_test.cpp`", ""))),
+            ("runs not parted by commas", README.replace(line, line.replace("`:", "` `whole_more_test.cpp`:"))),
             ("a line with no reason", README.replace(line, "- 0x80000800, `whole_builds_test.cpp`:\n")),
             ("a routine twice", README.replace(line, line + line.replace("builds", "other"))),
             ("no list", README.replace("self-built roads", "built roads")),
@@ -185,10 +188,20 @@ class FiguresTest(unittest.TestCase):
             ("a direct call alone", {**TESTS, builds: ("passed", {0x80000100}),
                                      "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000800})},
              ["0x80000800 is not entered by core_whole_builds_test"], "direct"),
+            # Two runs listed: one of them or both may enter it, no other run.
+            ("one of two runs", TESTS, [], "apart", 2),
+            ("both of two runs", {**TESTS, "core_whole_more_test.More.Table": ("passed", {0x80000800})}, [], "apart", 2),
+            ("neither of two runs", {**TESTS, builds: ("passed", {0x80000100})},
+             ["0x80000800 is not entered by core_whole_builds_test or core_whole_more_test"], "none", 2),
+            ("two runs and another", {**TESTS, "core_whole_road_test.Road.Plain": ("passed", {0x80000800})},
+             ["0x80000800 is entered by core_whole_road_test too"], "own", 2),
         ]
-        for what, tests, stale, where in cases:
+        for what, tests, stale, where, *runs in cases:
             with self.subTest(what):
-                r = ut.Readme(README)
+                text = README
+                if runs:
+                    text = README.replace("`whole_builds_test.cpp`:", "`whole_builds_test.cpp`, `whole_more_test.cpp`:")
+                r = ut.Readme(text)
                 c = ut.Count(ROUTINES, LITERAL, tests, r)
                 self.assertEqual(c.stale_self_built, stale)
                 # A stale list fails the check and writes nothing; the routine
@@ -204,10 +217,10 @@ class FiguresTest(unittest.TestCase):
                     with tempfile.TemporaryDirectory() as d:
                         path = os.path.join(d, "README.md")
                         with open(path, "w") as f:
-                            f.write(README)
+                            f.write(text)
                         self.assertEqual(quiet(ut.write, r, c, path)[0], 1)
                         with open(path) as f:
-                            self.assertEqual(f.read(), README)
+                            self.assertEqual(f.read(), text)
         c = ut.Count({a: f for a, f in ROUTINES.items() if a != 0x80000800}, LITERAL, TESTS, ut.Readme(README))
         self.assertEqual(c.stale_self_built, ["0x80000800 is no routine of the program"])
         with self.assertRaises(ValueError):
