@@ -28,17 +28,19 @@ roads enter. What a road that a script builds for itself is, and which
 routines stand only on such a road, is written there too, in the README's
 list of those routines, each with the whole runs that build its road: the
 tool counts them apart as well, and the list must hold only routines that
-their runs enter and no other run does. The routines that the README lists as entered in some runs
-only count as the README's rows say (not entered where a row names them,
-entered otherwise), so that the figures stay the same from run to run.
+their runs enter and no other run does. The routines that the README lists
+as entered in some runs only count as the README's rows say (not entered
+where a row names them, entered otherwise), so that the figures stay the
+same from run to run.
 
 The figures the tool keeps: the count's paragraph (routines written,
 entered, by the program's own roads, only by a script's direct call and
-only by a road a script builds for itself),
-each folder row's entered / written in the folder table and in the
-operator's screens' table, and the tally of the folder table's rows by
-reason. --check prints every figure that differs and exits 1; it exits 77
-(ctest's skip) when the union lacks some whole runs, which it names.
+only by a road a script builds for itself), each folder row's entered /
+written in the folder table and in the operator's screens' table, and the
+tally of the folder table's rows by reason. --check prints every figure
+that differs (and every routine of the self-built roads' list that does not
+hold) and exits 1; it exits 77 (ctest's skip) when the union lacks some
+whole runs, which it names.
 """
 import argparse
 import json
@@ -525,7 +527,7 @@ def print_table(readme, count, folder_only):
     notes(missing, stale, count.stale_self_built)
 
 
-def notes(missing, stale, stale_built=()):
+def notes(missing, stale, stale_built):
     if missing:
         print("\nNot entered and named nowhere in the README's folder table (%d):" % len(missing))
         for folder, a in missing:
@@ -542,8 +544,8 @@ def notes(missing, stale, stale_built=()):
 
 
 def self_built_stale(count):
-    """Tells the routines of the README's self-built roads that their run
-    does not enter or that another run enters too; 1 when there are any."""
+    """Tells the routines of the README's self-built roads that none of their
+    runs enters or that another run enters too; 1 when there are any."""
     if not count.stale_self_built:
         return 0
     print("the README's list of the self-built roads does not hold (a routine there stands only on the roads its "
