@@ -24,16 +24,23 @@ entered although a run now enters them, are listed at the end.
 What a script's direct call is, and which whole runs take such a road, is
 written once, in the README's list of those runs; the tool reads it there
 and counts what only those runs enter apart from what the program's own
-roads enter. The routines that the README lists as entered in some runs
-only count as the README's rows say (not entered where a row names them,
-entered otherwise), so that the figures stay the same from run to run.
+roads enter. What a road that a script builds for itself is, and which
+routines stand only on such a road, is written there too, in the README's
+list of those routines, each with the whole runs that build its road: the
+tool counts them apart as well, and the list must hold only routines that
+their runs enter and no other run does. The routines that the README lists
+as entered in some runs only count as the README's rows say (not entered
+where a row names them, entered otherwise), so that the figures stay the
+same from run to run.
 
 The figures the tool keeps: the count's paragraph (routines written,
-entered, by the program's own roads and only by a script's direct call),
-each folder row's entered / written in the folder table and in the
-operator's screens' table, and the tally of the folder table's rows by
-reason. --check prints every figure that differs and exits 1; it exits 77
-(ctest's skip) when the union lacks some whole runs, which it names.
+entered, by the program's own roads, only by a script's direct call and
+only by a road a script builds for itself), each folder row's entered /
+written in the folder table and in the operator's screens' table, and the
+tally of the folder table's rows by reason. --check prints every figure
+that differs (and every routine of the self-built roads' list that does not
+hold) and exits 1; it exits 77 (ctest's skip) when the union lacks some
+whole runs, which it names.
 """
 import argparse
 import json
@@ -53,6 +60,7 @@ KNOWN = re.compile(r"\{0x([0-9A-Fa-f]{8})u")
 CLAUSE_SPLIT = re.compile(r";\s*(?=\([a-e]\)\s)")
 MARK = re.compile(r"^<!-- unentered_table: (.+?) -->\s*$")
 RUN_FILE = re.compile(r"^- `whole_([a-z0-9_]+)_test\.cpp`")
+SELF_BUILT = re.compile(r"^- 0x(8[0-9A-F]{7}), ((?:`whole_[a-z0-9_]+_test\.cpp`, )*`whole_[a-z0-9_]+_test\.cpp`): \S")
 TALLY = re.compile(r"Of\s+the\s+([\d,]+)\s+routines\s+these\s+rows\s+name,\s+([\d,]+)\s+are\s+\(a\),\s+([\d,]+)\s+\(b\),"
                    r"\s+([\d,]+)\s+\(c\),\s+([\d,]+)\s+\(d\)\s+and\s+([\d,]+)\s+\(e\)\.")
 # The sections whose folder tables carry entered / written figures.
@@ -127,6 +135,25 @@ class Readme:
             found.append(int(m.group(1), 16))
         if not found:
             raise ValueError("README: the list of varying routines is empty")
+        return found
+
+    def self_built(self):
+        """{routine: the test programs of the whole runs that build the only
+        roads on which it stands}, as the README's list of routines on a road
+        a script builds for itself names them."""
+        found = {}
+        for line in self.block("self-built roads")[2]:
+            if not line.strip():
+                continue
+            m = SELF_BUILT.match(line)
+            if not m:
+                raise ValueError("README: a line of the self-built roads that names no routine and run: %s" % line)
+            a = int(m.group(1), 16)
+            if a in found:
+                raise ValueError("README: 0x%08X named twice in the self-built roads" % a)
+            found[a] = {"core_whole_%s_test" % n for n in re.findall(r"`whole_([a-z0-9_]+)_test\.cpp`", m.group(2))}
+        if not found:
+            raise ValueError("README: the list of the self-built roads is empty")
         return found
 
     def rows(self):
@@ -340,19 +367,42 @@ class Count:
     def __init__(self, routines, literal, tests, readme):
         self.routines, self.literal = routines, literal
         direct = set(readme.direct_runs())
-        own, by_call = set(), set()
+        built = readme.self_built()
+        own, by_call, runs = set(), set(), {}
         for test, (_, entered) in tests.items():
             (by_call if program_of(test) in direct else own).update(entered)
+            for a in entered & set(built):
+                runs.setdefault(a, set()).add(program_of(test))
+        # A routine of the self-built roads' list stands on the roads its runs
+        # build and on no other: its runs enter it (one of them at least: a
+        # linked run's share changes a little from run to run), and no other
+        # run does. (A listed routine that breaks that is told, and counted
+        # where the runs put it.)
+        self.stale_self_built, only_built = [], set()
+        for a, programs in sorted(built.items()):
+            seen = runs.get(a, set())
+            if a not in routines:
+                self.stale_self_built.append("0x%08X is no routine of the program" % a)
+            elif not programs & seen:
+                self.stale_self_built.append("0x%08X is not entered by %s" % (a, " or ".join(sorted(programs))))
+            elif seen - programs:
+                self.stale_self_built.append("0x%08X is entered by %s too" % (a, ", ".join(sorted(seen - programs))))
+            else:
+                only_built.add(a)
+        own -= only_built
         # The routines entered in some runs only count as the rows say.
         reasons = readme.reasons()[0]
         for a in readme.varying():
+            if a in built:
+                raise ValueError("README: 0x%08X is named both as varying and on a self-built road" % a)
             own.discard(a)
             by_call.discard(a)
             if a not in reasons:
                 own.add(a)
         self.own = own & set(routines)
-        self.entered = (own | by_call) & set(routines)
-        self.only_direct = self.entered - self.own
+        self.only_self_built = only_built & set(routines)
+        self.entered = (own | by_call | only_built) & set(routines)
+        self.only_direct = self.entered - self.own - self.only_self_built
 
     def sums(self, addrs):
         addrs = set(addrs)
@@ -364,6 +414,7 @@ class Count:
         hit, hit_written = self.sums(self.entered)
         own, own_written = self.sums(self.own)
         direct, direct_written = self.sums(self.only_direct)
+        built, built_written = self.sums(self.only_self_built)
         return [
             "Of the %s routines, %s written with their own address and %s through a"
             % (number(total), number(written), number(total - written)),
@@ -371,9 +422,11 @@ class Count:
             % (number(hit), number(hit_written)),
             "the %s written with their own address): %s by the program's own roads"
             % (number(written), number(own)),
-            "(%s written with their own address) and %s only by a script's direct"
+            "(%s written with their own address), %s only by a script's direct call"
             % (number(own_written), number(direct)),
-            "call (%s written with their own address)." % number(direct_written),
+            "(%s written with their own address) and %s only by a road a script"
+            % (number(direct_written), number(built)),
+            "builds for itself (%s written with their own address)." % number(built_written),
         ]
 
     def folder_figure(self, names):
@@ -421,7 +474,9 @@ def print_table(readme, count, folder_only):
     print("%d of the %d main-program routines of guest/ are entered (%d of the %d written with their own address)"
           % (hit, total, hit_written, written))
     print("  by the program's own roads: %d (%d written with their own address)" % count.sums(count.own))
-    print("  only by a script's direct call: %d (%d written with their own address)\n" % count.sums(count.only_direct))
+    print("  only by a script's direct call: %d (%d written with their own address)" % count.sums(count.only_direct))
+    print("  only by a road a script builds for itself: %d (%d written with their own address)\n"
+          % count.sums(count.only_self_built))
     folders = {}
     for a, folder in count.routines.items():
         folders.setdefault(folder, []).append(a)
@@ -469,10 +524,10 @@ def print_table(readme, count, folder_only):
     if kept_rows:
         print("\nFolders whose rows stand in the tables above (entered / written): " + ", ".join(kept_rows))
     print("\nNot entered, by reason: " + ", ".join("%d (%s)" % (n, k) for k, n in sorted(tally.items())))
-    notes(missing, stale)
+    notes(missing, stale, count.stale_self_built)
 
 
-def notes(missing, stale):
+def notes(missing, stale, stale_built):
     if missing:
         print("\nNot entered and named nowhere in the README's folder table (%d):" % len(missing))
         for folder, a in missing:
@@ -481,9 +536,26 @@ def notes(missing, stale):
         print("\nNamed as not entered in the README's folder table but entered now (%d):" % len(stale))
         for folder, a in stale:
             print("  %s 0x%08X" % (folder, a))
+    if stale_built:
+        print("\nNamed in the README's list of the self-built roads, but not entered by its runs alone (%d):"
+              % len(stale_built))
+        for line in stale_built:
+            print("  " + line)
+
+
+def self_built_stale(count):
+    """Tells the routines of the README's self-built roads that none of their
+    runs enters or that another run enters too; 1 when there are any."""
+    if not count.stale_self_built:
+        return 0
+    print("the README's list of the self-built roads does not hold (a routine there stands only on the roads its "
+          "runs build): " + "; ".join(count.stale_self_built))
+    return 1
 
 
 def check(readme, count):
+    if self_built_stale(count):
+        return 1
     compared, differ = 0, []
     for what, shown, want, _, _ in figures(readme, count):
         compared += 1
@@ -506,6 +578,8 @@ def check(readme, count):
 
 
 def write(readme, count, path):
+    if self_built_stale(count):
+        return 1
     lines = list(readme.lines)
     changed = 0
     # From the end, so that the line ranges of the others stand.

@@ -28,6 +28,10 @@ Of the 99 routines.
 - `whole_pokes_test.cpp`, the pokes' road
 <!-- unentered_table: end -->
 
+<!-- unentered_table: self-built roads -->
+- 0x80000800, `whole_builds_test.cpp`: a routine only a table the script writes holds
+<!-- unentered_table: end -->
+
 <!-- unentered_table: varying -->
 - 0x80000300, an encoder entered in some runs only
 - 0x80000400, a decoder entered in some runs only (see its row)
@@ -45,13 +49,18 @@ Of the 1 routines these rows name, 1 are (a), 0 (b), 0 (c), 0 (d) and 0
 # 0x80000700 is written through a folder's macro; the others with their own
 # address. 0x80000300 varies and no row names it: entered, though the union
 # lacks it. 0x80000400 varies and a row names it: not entered, though the
-# union holds it.
+# union holds it. 0x80000800 stands only on the road that the builds' run
+# makes for itself, whose other routine 0x80000100 the road's run enters too;
+# 0x80000600 and 0x80000A00 only a direct call enters (a figure apart from
+# the self-built road's one).
 ROUTINES = {0x80000100: "alpha", 0x80000200: "alpha", 0x80000300: "alpha", 0x80000400: "alpha",
-            0x80000500: "alpha", 0x80000600: "beta", 0x80000700: "beta"}
+            0x80000500: "alpha", 0x80000600: "beta", 0x80000700: "beta", 0x80000800: "beta",
+            0x80000A00: "beta"}
 LITERAL = set(ROUTINES) - {0x80000700}
 TESTS = {
     "core_whole_road_test.Road.Plain": ("passed", {0x80000100, 0x80000400, 0x80000700}),
-    "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000700}),
+    "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000700, 0x80000A00}),
+    "core_whole_builds_test.Builds.Table": ("passed", {0x80000100, 0x80000800}),
 }
 
 
@@ -67,6 +76,9 @@ class ReadmeTest(unittest.TestCase):
         r = ut.Readme(README)
         self.assertEqual(r.direct_runs(), ["core_whole_pokes_test"])
         self.assertEqual(r.varying(), [0x80000300, 0x80000400])
+        self.assertEqual(r.self_built(), {0x80000800: {"core_whole_builds_test"}})
+        two = README.replace("`whole_builds_test.cpp`:", "`whole_builds_test.cpp`, `whole_more_test.cpp`:")
+        self.assertEqual(ut.Readme(two).self_built(), {0x80000800: {"core_whole_builds_test", "core_whole_more_test"}})
 
     def test_bad_lists_are_refused(self):
         cases = [
@@ -79,6 +91,21 @@ class ReadmeTest(unittest.TestCase):
             with self.subTest(what):
                 with self.assertRaises(ValueError):
                     ut.Readme(text).direct_runs()
+
+    def test_bad_self_built_lists_are_refused(self):
+        line = "- 0x80000800, `whole_builds_test.cpp`: a routine only a table the script writes holds\n"
+        cases = [
+            ("an empty list", README.replace(line, "")),
+            ("a line naming no run", README.replace(line, line.replace(", `whole_builds_test.cpp`", ""))),
+            ("runs not parted by commas", README.replace(line, line.replace("`:", "` `whole_more_test.cpp`:"))),
+            ("a line with no reason", README.replace(line, "- 0x80000800, `whole_builds_test.cpp`:\n")),
+            ("a routine twice", README.replace(line, line + line.replace("builds", "other"))),
+            ("no list", README.replace("self-built roads", "built roads")),
+        ]
+        for what, text in cases:
+            with self.subTest(what):
+                with self.assertRaises(ValueError):
+                    ut.Readme(text).self_built()
 
     def test_tally_counts_the_clause_heads_of_the_folder_table(self):
         r = ut.Readme(README)
@@ -129,16 +156,75 @@ class FiguresTest(unittest.TestCase):
 
     def test_the_count(self):
         _, c = self.count()
-        self.assertEqual(c.entered, {0x80000100, 0x80000300, 0x80000600, 0x80000700})
+        self.assertEqual(c.entered, {0x80000100, 0x80000300, 0x80000600, 0x80000700, 0x80000800, 0x80000A00})
         self.assertEqual(c.own, {0x80000100, 0x80000300, 0x80000700})
-        self.assertEqual(c.only_direct, {0x80000600})
+        self.assertEqual(c.only_direct, {0x80000600, 0x80000A00})
+        self.assertEqual(c.only_self_built, {0x80000800})
+        self.assertEqual(c.stale_self_built, [])
         self.assertEqual(" ".join(c.paragraph()),
-                         "Of the 7 routines, 6 written with their own address and 1 through a folder's macro (the "
-                         "state stubs, the swing groups), 4 are entered (3 of the 6 written with their own address): "
-                         "3 by the program's own roads (2 written with their own address) and 1 only by a script's "
-                         "direct call (1 written with their own address).")
+                         "Of the 9 routines, 8 written with their own address and 1 through a folder's macro (the "
+                         "state stubs, the swing groups), 6 are entered (5 of the 8 written with their own address): "
+                         "3 by the program's own roads (2 written with their own address), 2 only by a script's "
+                         "direct call (2 written with their own address) and 1 only by a road a script builds for "
+                         "itself (1 written with their own address).")
         self.assertEqual(c.folder_figure(["alpha"]), (2, 5))
-        self.assertEqual(c.folder_figure(["alpha", "beta"]), (4, 7))
+        self.assertEqual(c.folder_figure(["alpha", "beta"]), (6, 9))
+
+    def test_a_self_built_road_holds_only_what_its_run_alone_enters(self):
+        # The listed routine entered by another own run, by a direct-call
+        # run, by no run, or by its run alone through two of its tests; and
+        # a listed address that is no routine.
+        builds = "core_whole_builds_test.Builds.Table"
+        cases = [
+            ("another own run", {**TESTS, "core_whole_road_test.Road.Plain": ("passed", {0x80000100, 0x80000800})},
+             ["0x80000800 is entered by core_whole_road_test too"], "own"),
+            ("a direct call", {**TESTS, "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000800})},
+             ["0x80000800 is entered by core_whole_pokes_test too"], "own"),
+            ("no run", {**TESTS, builds: ("passed", {0x80000100})},
+             ["0x80000800 is not entered by core_whole_builds_test"], "none"),
+            ("its run alone, twice", {**TESTS, "core_whole_builds_test.Builds.Again": ("passed", {0x80000800})}, [],
+             "apart"),
+            # Entered by a direct-call run alone: not by its own run.
+            ("a direct call alone", {**TESTS, builds: ("passed", {0x80000100}),
+                                     "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000800})},
+             ["0x80000800 is not entered by core_whole_builds_test"], "direct"),
+            # Two runs listed: one of them or both may enter it, no other run.
+            ("one of two runs", TESTS, [], "apart", 2),
+            ("both of two runs", {**TESTS, "core_whole_more_test.More.Table": ("passed", {0x80000800})}, [], "apart", 2),
+            ("neither of two runs", {**TESTS, builds: ("passed", {0x80000100})},
+             ["0x80000800 is not entered by core_whole_builds_test or core_whole_more_test"], "none", 2),
+            ("two runs and another", {**TESTS, "core_whole_road_test.Road.Plain": ("passed", {0x80000800})},
+             ["0x80000800 is entered by core_whole_road_test too"], "own", 2),
+        ]
+        for what, tests, stale, where, *runs in cases:
+            with self.subTest(what):
+                text = README
+                if runs:
+                    text = README.replace("`whole_builds_test.cpp`:", "`whole_builds_test.cpp`, `whole_more_test.cpp`:")
+                r = ut.Readme(text)
+                c = ut.Count(ROUTINES, LITERAL, tests, r)
+                self.assertEqual(c.stale_self_built, stale)
+                # A stale list fails the check and writes nothing; the routine
+                # counts where the runs put it.
+                self.assertEqual(0x80000800 in c.only_self_built, where == "apart")
+                self.assertEqual(0x80000800 in c.own, where == "own")
+                self.assertEqual(0x80000800 in c.only_direct, where == "direct")
+                self.assertEqual(0x80000800 in c.entered, where != "none")
+                if stale:
+                    code, out = quiet(ut.check, r, c)
+                    self.assertEqual(code, 1)
+                    self.assertIn(stale[0], out)
+                    with tempfile.TemporaryDirectory() as d:
+                        path = os.path.join(d, "README.md")
+                        with open(path, "w") as f:
+                            f.write(text)
+                        self.assertEqual(quiet(ut.write, r, c, path)[0], 1)
+                        with open(path) as f:
+                            self.assertEqual(f.read(), text)
+        c = ut.Count({a: f for a, f in ROUTINES.items() if a != 0x80000800}, LITERAL, TESTS, ut.Readme(README))
+        self.assertEqual(c.stale_self_built, ["0x80000800 is no routine of the program"])
+        with self.assertRaises(ValueError):
+            ut.Count(ROUTINES, LITERAL, TESTS, ut.Readme(README.replace("- 0x80000300, an", "- 0x80000800, an")))
 
     def test_check_then_write_then_check(self):
         r, c = self.count()
@@ -153,16 +239,17 @@ class FiguresTest(unittest.TestCase):
             with open(path) as f:
                 text = f.read()
         self.assertIn("| `alpha` | 2 / 5 | (a) 0x80000200", text)
-        self.assertIn("| `beta` | 2 / 2 | - |", text)
+        self.assertIn("| `beta` | 4 / 4 | - |", text)
         self.assertIn("Of the 3 routines these rows name, 1 are (a), 0 (b), 0 (c), 0 (d) and 2 (e).\n", text)
-        self.assertIn("<!-- unentered_table: figures -->\nOf the 7 routines, 6 written", text)
-        self.assertEqual(text.count("\n"), README.count("\n") + 3)  # the paragraph's five lines, the tally's one
+        self.assertIn("<!-- unentered_table: figures -->\nOf the 9 routines, 8 written", text)
+        self.assertIn("1 only by a road a script\nbuilds for itself (1 written with their own address).\n", text)
+        self.assertEqual(text.count("\n"), README.count("\n") + 4)  # the paragraph's six lines, the tally's one
         r2, c2 = self.count(text)
         code, out = quiet(ut.check, r2, c2)
         self.assertEqual(code, 0, out)
         self.assertIn("0 of the README's 4 figures differ", out)
         # One figure off again, and only it is told.
-        code, out = quiet(ut.check, *self.count(text.replace("| `beta` | 2 / 2 |", "| `beta` | 2 / 3 |")))
+        code, out = quiet(ut.check, *self.count(text.replace("| `beta` | 4 / 4 |", "| `beta` | 3 / 4 |")))
         self.assertEqual(code, 1)
         self.assertIn("1 of the README's 4 figures differ", out)
         self.assertIn("the row of beta", out)
