@@ -456,8 +456,10 @@ void vdl_online_get_view(online_view* v) {
       !(status == ONLINE_VIEW_JOINING && ses.pending_code[0]))
     copy_field(v->room, sizeof v->room, ses.room_code);
 
+  // A partner that left or dropped is gone from the member list: the page
+  // names it by the name it was linked under.
   roster_partner(v->partner);
-  if (status == ONLINE_VIEW_LEFT && ses.episode_partner[0])
+  if ((status == ONLINE_VIEW_LEFT || status == ONLINE_VIEW_DROPPED) && ses.episode_partner[0])
     copy_field(v->partner, sizeof v->partner, ses.episode_partner);
   v->ping = eng_net_ping_ms();
   link_status ls;
