@@ -96,9 +96,7 @@ class OnlinePageWords : public SessionTest {
     EXPECT_TRUE(qmenu_render(&host, pixels.data(), seconds, rect));
     return M.shown;
   }
-  static bool shows(const std::string& page, const std::string& words) {
-    return page.find(words) != std::string::npos;
-  }
+  static bool shows(const std::string& page, const std::string& words) { return page.find(words) != std::string::npos; }
   // BROWSE GAMES on the main page.
   void browse() {
     pass(17);
