@@ -51,7 +51,7 @@ void open_tab(qmenu_host* host, int tab, double* t) {
 void BM_FullRedraw(benchmark::State& state) {
   menu_reset();
   std::memset(&linked_view, 0, sizeof linked_view);
-  linked_view.state = 4;
+  linked_view.state = ONLINE_VIEW_LINKED;
   linked_view.side = 1;
   linked_view.voice_on = 1;
   linked_view.partner_heard = 1;

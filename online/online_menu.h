@@ -7,11 +7,21 @@
 
 #include "core/types.h"
 
+// The page the ONLINE tab shows for the session (online_view.state).
+enum : s32 {
+  ONLINE_VIEW_NONE = 0,     // offline
+  ONLINE_VIEW_JOINING = 1,  // joining an address, a room, a code or a quick match
+  ONLINE_VIEW_ROOM = 2,     // own lobby room open, waiting for a partner
+  ONLINE_VIEW_HOSTING = 3,  // hosting on the local network
+  ONLINE_VIEW_LINKED = 4,
+  ONLINE_VIEW_DROPPED = 5,  // the partner dropped: reconnecting
+  ONLINE_VIEW_LEFT = 6,     // the partner left the LAN host, which hosts on and waits for it
+};
+
 // The session as the menu shows it; filled by vdl_online_get_view (zeroed
 // first). The byte offsets are fixed.
 struct online_view {
-  s32 state;         // 0 none, 1 joining, 2 own room waiting, 3 hosting on the LAN, 4 linked, 5 partner dropped,
-                     // 6 the partner left the LAN host, which hosts on and waits for it
+  s32 state;         // ONLINE_VIEW_*
   s32 side;          // current side, 1 or 2
   s32 own_side;      // own side from the options
   char name[16];     // player name

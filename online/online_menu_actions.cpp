@@ -166,7 +166,7 @@ void browse_open() {
 
 void rejoin_check() {
   const online_settings& c = online_cfg;
-  if (c.last_room_id <= 0 || eng_net_hosting() || eng_net_connected() || ses.mode != 0 || ses.episode ||
+  if (c.last_room_id <= 0 || eng_net_hosting() || eng_net_connected() || ses.mode != SESSION_MODE_NONE || ses.episode ||
       !ses.menu_online || now_ms() - ses.menu_online_ms > MENU_SHOWN_MS || ses.browsing || ses.pending_code[0])
     return;
   const u32 now = now_ms();
@@ -426,45 +426,49 @@ void vdl_online_get_view(online_view* v) {
   v->partner_level = level8(3 * vs.partner_level);
   v->talking = vs.talking;
 
-  int status = 0;
+  int status = ONLINE_VIEW_NONE;
   if (ses.episode) {
-    status = eng_net_session_active()                                               ? 4
-             : ses.partner_left && eng_net_hosting() && eng_net_roster_count() <= 1 ? 6
-                                                                                    : 5;
+    status = eng_net_session_active()                                               ? ONLINE_VIEW_LINKED
+             : ses.partner_left && eng_net_hosting() && eng_net_roster_count() <= 1 ? ONLINE_VIEW_LEFT
+                                                                                    : ONLINE_VIEW_DROPPED;
   } else if (ses.pending_code[0]) {
-    status = 1;
+    status = ONLINE_VIEW_JOINING;
     copy_field(v->joining, sizeof v->joining, ses.pending_code);
     copy_field(v->room, sizeof v->room, ses.pending_code);
-  } else if (ses.mode == 1 && eng_net_hosting()) {
-    status = 3;
-  } else if (ses.mode == 3 && ses.room_owner) {
-    status = 2;
+  } else if (ses.mode == SESSION_MODE_LAN_HOST && eng_net_hosting()) {
+    status = ONLINE_VIEW_HOSTING;
+  } else if (ses.mode == SESSION_MODE_ROOM && ses.room_owner) {
+    status = ONLINE_VIEW_ROOM;
     v->room_opening = eng_net_my_room() <= 0;
-  } else if (ses.mode == 3) {
-    status = 1;
+  } else if (ses.mode == SESSION_MODE_ROOM) {
+    status = ONLINE_VIEW_JOINING;
     copy_field(v->joining, sizeof v->joining, ses.room_code[0] ? ses.room_code : "THE ROOM");
-  } else if (ses.mode == 4) {
-    status = 1;
+  } else if (ses.mode == SESSION_MODE_QUICK) {
+    status = ONLINE_VIEW_JOINING;
     copy_field(v->joining, sizeof v->joining, "QUICK MATCH");
-  } else if (ses.mode != 0 || eng_net_connected() || eng_net_hosting()) {
-    status = 1;
+  } else if (ses.mode != SESSION_MODE_NONE || eng_net_connected() || eng_net_hosting()) {
+    status = ONLINE_VIEW_JOINING;
     char target[64];
     online_text_filter(target, sizeof target, ses.target[0] ? ses.target : "A GAME");
     copy_field(v->joining, sizeof v->joining, target);
   }
   v->state = status;
-  if (!(status == 1 && ses.mode != 3) && !(status == 1 && ses.pending_code[0]))
+  if (!(status == ONLINE_VIEW_JOINING && ses.mode != SESSION_MODE_ROOM) &&
+      !(status == ONLINE_VIEW_JOINING && ses.pending_code[0]))
     copy_field(v->room, sizeof v->room, ses.room_code);
 
+  // A partner that left or dropped is gone from the member list: the page
+  // names it by the name it was linked under.
   roster_partner(v->partner);
-  if (status == 6 && ses.episode_partner[0]) copy_field(v->partner, sizeof v->partner, ses.episode_partner);
+  if ((status == ONLINE_VIEW_LEFT || status == ONLINE_VIEW_DROPPED) && ses.episode_partner[0])
+    copy_field(v->partner, sizeof v->partner, ses.episode_partner);
   v->ping = eng_net_ping_ms();
   link_status ls;
   vdl_link_get_status(&ls);
   v->link_up = ls.guest_link;
   v->link_lagging = ls.guest_link && ls.lag >= 7;
 
-  if (status == 5) {
+  if (status == ONLINE_VIEW_DROPPED) {
     if (ses.partner_lost_since == 0) ses.partner_lost_since = stamp_ms();
     v->drop_seconds = s32((now_ms() - ses.partner_lost_since) / 1000);
   } else {
@@ -480,7 +484,7 @@ void vdl_online_get_view(online_view* v) {
     v->slot_is_me[k] = self != 0;
   }
 
-  if (status == 3 || status == 6) {
+  if (status == ONLINE_VIEW_HOSTING || status == ONLINE_VIEW_LEFT) {
     if (ses.address_count == 0) find_addresses();
     for (int i = 0; i < ses.address_count && i < 3; ++i) {
       copy_field(v->addr[i], sizeof v->addr[i], ses.addresses[i]);
@@ -490,7 +494,7 @@ void vdl_online_get_view(online_view* v) {
     v->addr_count = ses.address_count;
   }
 
-  if (c.last_room_id > 0 && c.last_seen && status == 0) {
+  if (c.last_room_id > 0 && c.last_seen && status == ONLINE_VIEW_NONE) {
     v->rejoin_offered = 1;
     copy_field(v->rejoin_room, sizeof v->rejoin_room, c.last_code);
     copy_field(v->rejoin_partner, sizeof v->rejoin_partner, c.last_partner);

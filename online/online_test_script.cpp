@@ -122,7 +122,7 @@ void run_entry(const test_entry& e) {
   } else if (is("discover")) {
     eng_net_discover();
     eng_net_discover_autojoin(1);
-    ses.mode = 2;
+    ses.mode = SESSION_MODE_ADDRESS;
     eng_net_room_request = 0;
     // Timed like any join: when nothing is found, the join gives up.
     ses.join_started_ms = stamp_ms();

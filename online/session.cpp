@@ -105,11 +105,14 @@ void session_end() {
   ses.sides_agreed = false;
 }
 
-bool connected_any() { return eng_net_hosting() || eng_net_connected() || ses.mode != 0 || ses.episode; }
+bool connected_any() {
+  return eng_net_hosting() || eng_net_connected() || ses.mode != SESSION_MODE_NONE || ses.episode;
+}
 
 bool vdl_online_busy() {
   if (!online_cfg.inited) return false;
-  return eng_net_hosting() || eng_net_connected() || ses.mode != 0 || eng_net_discovering() || ses.episode;
+  return eng_net_hosting() || eng_net_connected() || ses.mode != SESSION_MODE_NONE || eng_net_discovering() ||
+         ses.episode;
 }
 
 bool vdl_online_session() {
@@ -132,7 +135,7 @@ void join_address(const char* address) {
   copy_field(ses.target, sizeof ses.target, address);
   eng_net_room_request = 0;
   if (connect_client(ses.target)) {
-    ses.mode = 2;
+    ses.mode = SESSION_MODE_ADDRESS;
     ses.join_started_ms = stamp_ms();
     char text[96];
     std::snprintf(text, sizeof text, "CONNECTING TO %s", ses.target);
@@ -150,7 +153,7 @@ void join_room(int room_id, const char* code) {
   ses.room_owner = false;
   copy_field(ses.room_code, sizeof ses.room_code, code);
   if (connect_client(online_cfg.server)) {
-    ses.mode = 3;
+    ses.mode = SESSION_MODE_ROOM;
     ses.join_started_ms = stamp_ms();
     say("JOINING THE ROOM", 3000);
   } else {
@@ -179,7 +182,7 @@ void host_room() {
   ses.room_id = 0;
   ses.room_owner = true;
   if (connect_client(online_cfg.server)) {
-    ses.mode = 3;
+    ses.mode = SESSION_MODE_ROOM;
     ses.join_started_ms = stamp_ms();
     char text[64];
     std::snprintf(text, sizeof text, "ROOM CODE %s - OPENING ROOM", ses.room_code);
@@ -207,7 +210,7 @@ void quick_match() {
   copy_field(ses.target, sizeof ses.target, online_cfg.server);
   eng_net_room_request = 0;
   if (connect_client(online_cfg.server)) {
-    ses.mode = 4;
+    ses.mode = SESSION_MODE_QUICK;
     ses.join_started_ms = stamp_ms();
     say("QUICK MATCH: LOOKING FOR A PARTNER", 4000);
   } else {
@@ -219,7 +222,7 @@ void host_lan() {
   eng_net_set_name(online_cfg.name);
   eng_net_room_request = 0;
   if (eng_net_host_start()) {
-    ses.mode = 1;
+    ses.mode = SESSION_MODE_LAN_HOST;
     find_addresses();
     say("HOSTING - WAITING FOR A PARTNER", 4000);
   } else {
@@ -236,7 +239,7 @@ void host_lan() {
 void lookup_tick() {
   if (!ses.lookup_pending || eng_net_looking_up()) return;
   ses.lookup_pending = false;
-  if (ses.episode || ses.mode < 2) return;
+  if (ses.episode || ses.mode == SESSION_MODE_NONE || ses.mode == SESSION_MODE_LAN_HOST) return;
   const int problem = eng_net_server_problem();
   if (!problem) {
     // The join's bound counts from the address found.
@@ -245,7 +248,7 @@ void lookup_tick() {
   }
   const int was_mode = ses.mode;
   end_join();
-  say_unreached(was_mode == 2 ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", problem);
+  say_unreached(was_mode == SESSION_MODE_ADDRESS ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", problem);
 }
 
 void say_unreached(const char* text, int cause) {
@@ -258,7 +261,7 @@ void say_unreached(const char* text, int cause) {
 }
 
 void end_join() {
-  ses.mode = 0;
+  ses.mode = SESSION_MODE_NONE;
   ses.join_started_ms = 0;
   ses.join_refused = 0;
   ses.join_retry_ms = 0;
@@ -286,7 +289,7 @@ void leave() {
     eng_net_disconnect();
   // A discovery started with automatic join would otherwise connect later.
   eng_net_discover_autojoin(0);
-  ses.mode = 0;
+  ses.mode = SESSION_MODE_NONE;
   ses.ready_sent = false;
   ses.start_sent_ms = 0;
   ses.join_started_ms = 0;
@@ -312,7 +315,7 @@ void end_episode() {
 }
 
 void remember_room() {
-  if (!ses.episode || ses.mode != 3 || ses.room_id <= 0 || !ses.room_code[0]) return;
+  if (!ses.episode || ses.mode != SESSION_MODE_ROOM || ses.room_id <= 0 || !ses.room_code[0]) return;
   online_settings& c = online_cfg;
   c.last_room_id = ses.room_id;
   c.last_side = qvdl_cabinet_side;

@@ -56,7 +56,9 @@ int join_wait() {
   return wait;
 }
 
-bool hosts_own_room() { return (eng_net_hosting() && ses.mode == 1) || (ses.mode == 3 && ses.room_owner); }
+bool hosts_own_room() {
+  return (eng_net_hosting() && ses.mode == SESSION_MODE_LAN_HOST) || (ses.mode == SESSION_MODE_ROOM && ses.room_owner);
+}
 
 void start_hold_tick() {
   const int P = guest_byte(prog::kPeerFrameType);
@@ -222,8 +224,9 @@ void payback_tick(bool trigger_edge) {
   }
   if (ses.mode_restart != 0) return;
   if (since < (ses.repay_restart ? 1060u : 720u)) return;
-  const bool open = eng_net_my_room() > 0 || eng_net_session_active() || (eng_net_hosting() && ses.mode == 1);
-  if (!open && ses.mode == 3 && ses.room_owner && since < 1620) return;
+  const bool open =
+      eng_net_my_room() > 0 || eng_net_session_active() || (eng_net_hosting() && ses.mode == SESSION_MODE_LAN_HOST);
+  if (!open && ses.mode == SESSION_MODE_ROOM && ses.room_owner && since < 1620) return;
   vdl_log("[ONLINE] frame %u: %d coins paid back (%s)\n", ses.sim_frames, ses.repay,
           ses.repay_restart ? "menu restart"
           : open            ? "room open"
@@ -347,7 +350,7 @@ void restart_for_dropin() {
 
 void vdl_online_restart_game() {
   if (!online_cfg.inited) return;
-  if (eng_net_hosting() || eng_net_connected() || ses.mode != 0 || ses.episode) {
+  if (eng_net_hosting() || eng_net_connected() || ses.mode != SESSION_MODE_NONE || ses.episode) {
     remember_room();
     leave();
   }

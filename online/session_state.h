@@ -41,10 +41,18 @@ enum : u32 {
 // Frames a joining cabinet holds its start while the partner's state
 // settles, unless VDL_JOIN_WAIT says otherwise.
 enum : int { JOIN_WAIT_FRAMES = 1500 };
+// How this machine went online (online_session.mode).
+enum : int {
+  SESSION_MODE_NONE = 0,
+  SESSION_MODE_LAN_HOST = 1,  // hosting on the local network
+  SESSION_MODE_ADDRESS = 2,   // joining an address (typed, found on the network, or discovered)
+  SESSION_MODE_ROOM = 3,      // a lobby room, its own or another's
+  SESSION_MODE_QUICK = 4,     // quick match
+};
 
 struct online_session {
   // Connection (how this machine went online and where it reconnects).
-  int mode;         // 0 none, 1 LAN host, 2 join an address, 3 lobby room, 4 quick match
+  int mode;         // SESSION_MODE_*
   bool episode;     // sides were agreed with a partner; kept across lost connections
   char target[64];  // where to reconnect
   char room_code[5];

@@ -106,7 +106,7 @@ void request_restart() {
 
 void lobby_tick() {
   if (!eng_net_connected() || eng_net_session_active()) return;
-  if (ses.mode == 3 && eng_net_room_request <= 0 && eng_net_my_room() > 0) {
+  if (ses.mode == SESSION_MODE_ROOM && eng_net_room_request <= 0 && eng_net_my_room() > 0) {
     ses.room_id = eng_net_my_room();
     eng_net_room_request = ses.room_id;
     eng_net_room_request_name[0] = 0;
@@ -239,7 +239,8 @@ void standin_tick() {
   }
 
   const bool left = qvdl_cabinet_side == 1;
-  const bool hosts_dropin = (eng_net_hosting() && ses.mode == 1) || (ses.mode == 3 && ses.room_owner);
+  const bool hosts_dropin =
+      (eng_net_hosting() && ses.mode == SESSION_MODE_LAN_HOST) || (ses.mode == SESSION_MODE_ROOM && ses.room_owner);
   const bool not_wanted =
       !left || no_standin || session || (ses.episode && eng_net_connected() && eng_net_roster_count() >= 2);
   const bool wanted = !not_wanted && (g == 0 || (!ses.episode && hosts_dropin));
@@ -250,8 +251,8 @@ void standin_tick() {
     vdl_link_set_ghost(false);
   }
 
-  if (was == 0 && g == 2 && vdl_link_ghost() && !eng_net_hosting() && !eng_net_connected() && ses.mode == 0 &&
-      !ses.episode) {
+  if (was == 0 && g == 2 && vdl_link_ghost() && !eng_net_hosting() && !eng_net_connected() &&
+      ses.mode == SESSION_MODE_NONE && !ses.episode) {
     vdl_log("[ONLINE] frame %u: SOLO/LINKED taken: hosting a room\n", ses.sim_frames);
     host_room();
     if (ses.room_code[0]) {
@@ -261,7 +262,7 @@ void standin_tick() {
     }
   }
 
-  if (ses.menu_from_mode && vdl_link_ghost() && (ses.mode == 1 || eng_net_my_room() > 0)) {
+  if (ses.menu_from_mode && vdl_link_ghost() && (ses.mode == SESSION_MODE_LAN_HOST || eng_net_my_room() > 0)) {
     ses.menu_from_mode = false;
     qhost_online_menu(false);
     vdl_log("[ONLINE] frame %u: room open: back to SELECT GAME MODE\n", ses.sim_frames);
@@ -330,7 +331,7 @@ const char* join_end_text(const char* status, int was_mode) {
          : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
          : ses.join_refused == JOIN_FULL       ? "THAT ROOM IS FULL"
          : ses.join_refused == JOIN_PLAYING    ? "THAT ROOM IS ALREADY PLAYING"
-         : was_mode == 2                       ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
+         : was_mode == SESSION_MODE_ADDRESS    ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
                                                : "NO ANSWER FROM THE SERVER";
 }
 
@@ -339,7 +340,8 @@ const char* join_end_text(const char* status, int was_mode) {
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
-  const bool out_of_room = ses.mode && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
+  const bool out_of_room =
+      ses.mode != SESSION_MODE_NONE && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
   if (out_of_room && !ses.join_started_ms) {
     // Let in, then the link ended before an episode: refused on joining
     // again (the client joins again on its own when the host drops it), or
@@ -388,7 +390,7 @@ void episode_tick() {
       // LAN host one that sent its LEAVE chose to go, and the page says it
       // left, hosting on, where one that fell silent has dropped (read
       // before the host starts again, which forgets it).
-      ses.partner_left = eng_net_hosting() && ses.mode == 1 && eng_nethost_last_gone_left();
+      ses.partner_left = eng_net_hosting() && ses.mode == SESSION_MODE_LAN_HOST && eng_nethost_last_gone_left();
       say("PARTNER LEFT - WAITING FOR REJOIN", 6000);
       if (eng_net_hosting()) {
         eng_net_host_stop();
@@ -420,7 +422,7 @@ void episode_tick() {
   if (now - ses.lost_ms > RECONNECT_GIVE_UP_MS) {
     remember_room();
     eng_net_disconnect();
-    ses.mode = 0;
+    ses.mode = SESSION_MODE_NONE;
     eng_net_room_request = 0;
     ses.room_code[0] = 0;
     ses.room_owner = false;

@@ -263,27 +263,27 @@ void header() {
   char status[200];
   u32 dot = C_DIM;
   switch (M.view.state) {
-    case 1:
+    case ONLINE_VIEW_JOINING:
       std::snprintf(status, sizeof status, "JOINING %.64s\xE2\x80\xA6", M.view.joining);
       dot = C_AMBER;
       break;
-    case 2:
+    case ONLINE_VIEW_ROOM:
       std::snprintf(status, sizeof status, "ROOM %.5s \xC2\xB7 WAITING", M.view.room);
       dot = C_AMBER;
       break;
-    case 3:
+    case ONLINE_VIEW_HOSTING:
       std::snprintf(status, sizeof status, "HOSTING \xC2\xB7 WAITING");
       dot = C_AMBER;
       break;
-    case 4:
+    case ONLINE_VIEW_LINKED:
       std::snprintf(status, sizeof status, "%s \xC2\xB7 LINKED WITH %.24s", own_side_text(), M.view.partner);
       dot = C_GREEN;
       break;
-    case 5:
+    case ONLINE_VIEW_DROPPED:
       std::snprintf(status, sizeof status, "%.24s DROPPED \xC2\xB7 RECONNECTING", M.view.partner);
       dot = C_RED;
       break;
-    case 6:
+    case ONLINE_VIEW_LEFT:
       std::snprintf(status, sizeof status, "%.24s LEFT \xC2\xB7 HOSTING", M.view.partner);
       dot = C_AMBER;
       break;
@@ -343,7 +343,10 @@ void tab_strip() {
       u32 dot = 0;
       if (i == 4) {
         const int s = M.view.state;
-        dot = s == 4 ? C_GREEN : s == 5 ? C_RED : (s != 0 || M.view.rejoin_offered) ? C_AMBER : 0;
+        dot = s == ONLINE_VIEW_LINKED                            ? C_GREEN
+              : s == ONLINE_VIEW_DROPPED                         ? C_RED
+              : (s != ONLINE_VIEW_NONE || M.view.rejoin_offered) ? C_AMBER
+                                                                 : 0;
       } else if (i == 1 && M.host) {
         if (get(5) != M.host->boot_side && !online_running()) dot = C_AMBER;
       } else if (i == 2 && M.host) {
@@ -623,7 +626,7 @@ void help_and_bottom() {
 }  // namespace
 
 void restart_dialog() {
-  const bool linked = M.view.state == 4;
+  const bool linked = M.view.state == ONLINE_VIEW_LINKED;
   char p1[300], p2[300];
   const char* title = "RESTART GAME?";
   const char* confirm = "RESTART";

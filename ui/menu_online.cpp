@@ -108,13 +108,13 @@ void leave_item(float y) {
   const char* sub = "Your partner plays on. You can rejoin.";
   const char* help = "Ends your part of the session. REJOIN brings you back while the room is open.";
   int ic = 14;
-  if (s == 1) {
+  if (s == ONLINE_VIEW_JOINING) {
     label = "CANCEL";
     sub = "Stop joining";
     help = "Stops joining.";
     ic = 15;
-  } else if (s == 2 || s == 3 || s == 6) {
-    label = s == 2 ? "CLOSE ROOM" : "STOP HOSTING";
+  } else if (s == ONLINE_VIEW_ROOM || s == ONLINE_VIEW_HOSTING || s == ONLINE_VIEW_LEFT) {
+    label = s == ONLINE_VIEW_ROOM ? "CLOSE ROOM" : "STOP HOSTING";
     sub = "Back to playing alone";
     help = "Closes your room. Nobody can join until you host again.";
   }
@@ -127,7 +127,7 @@ void row_label(float y, const char* name) {
 
 float voice_box(float y, const char* title) {
   const online_view& v = M.view;
-  const bool linkish = v.state == 4 || v.state == 5;
+  const bool linkish = v.state == ONLINE_VIEW_LINKED || v.state == ONLINE_VIEW_DROPPED;
   float h = !v.voice_on ? 90.0f : linkish ? 204.0f : 166.0f;
   if (!v.voice_on || v.no_mic) h += 23;
   card(571, y, 520, h, title, C_GREY, C_LINE);
@@ -180,7 +180,7 @@ float voice_box(float y, const char* title) {
     ry += 38;
     if (linkish) {
       row_label(ry, "Partner");
-      if (v.state == 4 && !v.partner_heard) {
+      if (v.state == ONLINE_VIEW_LINKED && !v.partner_heard) {
         if (drawing()) qc_text_fit(&M.cv, 1, 671, mid_line(ry, 38, 1), 400, "their game has no voice chat", C_GREY, 2);
       } else {
         meter(1071, ry, v.partner_level);
@@ -335,13 +335,13 @@ void hosting_screen() {
   int n = v.addr_count < 0 ? 0 : v.addr_count > 3 ? 3 : v.addr_count;
   const int rows = n < 1 ? 1 : n;
   const float h = 38 * float(rows) + 98;
-  // After the partner left (state 6) the card says so: hosting goes on.
+  // After the partner left the card says so: hosting goes on.
   char title[64];
-  if (v.state == 6)
+  if (v.state == ONLINE_VIEW_LEFT)
     std::snprintf(title, sizeof title, "%.24s LEFT \xC2\xB7 STILL HOSTING", v.partner);
   else
     std::snprintf(title, sizeof title, "HOSTING ON THIS NETWORK \xC2\xB7 PORT %d", int(NET_PORT));
-  card(29, 151, 520, h, title, v.state == 6 ? C_AMBER : C_GREEN, C_LINE);
+  card(29, 151, 520, h, title, v.state == ONLINE_VIEW_LEFT ? C_AMBER : C_GREEN, C_LINE);
   for (int i = 0; i < n; ++i) {
     char t[40];
     std::snprintf(t, sizeof t, "%.19s%s", v.addr[i], v.addr_vpn[i] ? "  VPN" : "");
@@ -356,7 +356,7 @@ void hosting_screen() {
 
 void linked_screen() {
   const online_view& v = M.view;
-  const bool dropped = v.state == 5;
+  const bool dropped = v.state == ONLINE_VIEW_DROPPED;
   card(29, 151, 520, 204, dropped ? "PARTNER DROPPED \xC2\xB7 RECONNECTING" : "LINKED", dropped ? C_RED : C_GREEN,
        dropped ? 0xFF26336B : C_LINE);
   char t[96];
@@ -571,9 +571,9 @@ void local_screen() {
 }  // namespace
 
 void online_tab() {
-  if (M.view.state != 0 && M.screen != 0) close_sub_screen();
+  if (M.view.state != ONLINE_VIEW_NONE && M.screen != 0) close_sub_screen();
   switch (M.view.state) {
-    case 0:
+    case ONLINE_VIEW_NONE:
       if (M.screen == 1) {
         browser_screen();
       } else if (M.screen == 2) {
@@ -582,14 +582,14 @@ void online_tab() {
         main_screen();
       }
       break;
-    case 1:
+    case ONLINE_VIEW_JOINING:
       joining_screen();
       break;
-    case 2:
+    case ONLINE_VIEW_ROOM:
       room_screen();
       break;
-    case 3:
-    case 6:
+    case ONLINE_VIEW_HOSTING:
+    case ONLINE_VIEW_LEFT:
       hosting_screen();
       break;
     default:

@@ -47,7 +47,7 @@ void set_help(const char* text) {
   std::snprintf(M.help, sizeof M.help, "%s", text);
 }
 
-bool online_running() { return M.view.state != 0; }
+bool online_running() { return M.view.state != ONLINE_VIEW_NONE; }
 
 bool button(int id, float x, float y, float w, float h, const char* label, int font, int style, const char* help) {
   add_hit(id, x, y, w, h);

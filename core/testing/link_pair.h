@@ -450,10 +450,12 @@ inline std::string lan_address() { return "127.0.0.1:" + std::to_string(kLanPort
 constexpr int kOwnPacing = -1;
 
 // What the hosting copy is given: the coins its player puts in, at frames
-// 600, 640, ..., its further VDL_PRESS entries and its VDL_AIM.
+// 600, 640, ..., its further VDL_PRESS entries and its VDL_AIM, and its
+// session script ("": host at frame 30).
 struct host_plan {
   int coins;
   std::string presses, aim;
+  std::string script;
 };
 
 // The frames at which a copy's RAM is dumped: one frame (0: none) or a
@@ -602,7 +604,8 @@ inline void run_linked(const pair_plan& plan, linked_pair& run) {
       << "cannot watch the X server's windows and the copies' folders";
   std::string coins;
   for (int k = 0; k < plan.host.coins; ++k) coins = listed(coins, "1@" + std::to_string(600 + 40 * k) + "+6");
-  const std::string host_settings = inputs(listed(coins, plan.host.presses), plan.host.aim) + " VDL_NET_SCRIPT=30:host";
+  const std::string host_settings = inputs(listed(coins, plan.host.presses), plan.host.aim) + " VDL_NET_SCRIPT='" +
+                                    (plan.host.script.empty() ? "30:host" : plan.host.script) + "'";
   const std::string join_settings = (j.waits_for_play ? " VDL_JOIN_WAIT=0" : "") +
                                     inputs(j.pulls_to_join ? listed(join_pulls(), j.presses) : j.presses, j.aim) +
                                     " VDL_NET_SCRIPT='" + (j.script.empty() ? "60:join=" + lan_address() : j.script) +

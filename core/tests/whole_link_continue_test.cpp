@@ -115,7 +115,7 @@ TEST(WholeLink, BothPromptsOpenAndTheJoinerSendsItsCountdown) {
                    .set = set_form::long_linked_stage,
                    .watch = {kTopModeAt, kLivesAt, kOwnFlagsAt, kOtherFlagsAt, kFlowStateAt, kLinkStatusAt,
                              kCountdownHighAt, kCountdownLowAt, kStoppedAt, kTimeoutAt},
-                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .host = {.coins = 2, .presses = "", .aim = "", .script = ""},
                    // The joiner's pulls begin about 60 frames after the
                    // choice shows: its game starts later than the host's by
                    // more than the host's flow takes to open its prompt,

@@ -62,7 +62,7 @@ TEST(WholeLink, TheJoinerTakesTheHostsNameEntryStateAndInitials) {
                    .lead = 0,
                    .set = set_form::plain,
                    .watch = {kTopModeAt, kStateAt, kOtherStateAt, kTakenAt, kOtherNameAt},
-                   .host = {.coins = 2, .presses = name_shots(), .aim = kNameAim},
+                   .host = {.coins = 2, .presses = name_shots(), .aim = kNameAim, .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
                               .presses = "",

@@ -84,7 +84,7 @@ void run_linked_game(const char* name, int lead) {
                    .lead = lead,
                    .set = set_form::plain,
                    .watch = {kPeerFrameTypeAt, kTopModeAt},
-                   .host = {.coins = 2, .presses = play_shots(), .aim = kPlayAim},
+                   .host = {.coins = 2, .presses = play_shots(), .aim = kPlayAim, .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
                               .presses = play_shots(),

@@ -98,7 +98,7 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
                    .set = set_form::plain,
                    .watch = {kColourBytes, kColourBytes + 1, kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1,
                              kViewModeByte, kLinkFlagByte},
-                   .host = {.coins = 3, .presses = "", .aim = ""},
+                   .host = {.coins = 3, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
                               .presses = "",

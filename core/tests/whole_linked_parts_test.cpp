@@ -104,7 +104,7 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
                    .lead = kLeadLimit,
                    .set = set_form::plain,
                    .watch = {},
-                   .host = {.coins = 4, .presses = "", .aim = ""},
+                   .host = {.coins = 4, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
                               .presses = "",

@@ -87,7 +87,7 @@ void run_linked_start(bool adjusting) {
                    .set = set_form::plain,
                    .watch = {kTopModeAt, kSceneAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kStepAt,
                              kExitAt, kKindAt, kTimeoutAt, kHoldAt, kHintTimerAt, kAdjustAt},
-                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .host = {.coins = 2, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
                               .presses = adjusting ? adjusting_joiner_presses() : joiner_presses(),

@@ -97,7 +97,7 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
                    .set = set_form::plain,
                    .watch = {kPeerTypeAt, kTopModeAt, kSceneAt, kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt,
                              kSendStateAt},
-                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .host = {.coins = 2, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = false,
                               .pulls_to_join = false,
                               .presses = "",

@@ -116,7 +116,7 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
                    .set = set_form::plain,
                    .watch = {kTopModeAt, kSceneAt, kPeerTypeAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt,
                              kLatchAt},
-                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .host = {.coins = 2, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
                               .presses = press(kTestSwitch, kTestAt, kTestFrames),
@@ -298,8 +298,14 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
     EXPECT_EQ(byte_at(joining, to + PR_PROGRESS), byte_at(hosting, from + PR_PROGRESS)) << std::hex << to;
     EXPECT_EQ(joining.sword(to + PR_TIME_A), sext(hosting.word(kRec0 + PR_TIME_A), 24)) << std::hex << to;
     EXPECT_EQ(joining.sword(to + PR_TIME_B), sext(hosting.word(kRec0 + PR_TIME_B), 24)) << std::hex << to;
+    // A copy sent off its track's end may reach that end on the joiner
+    // later and open the track it follows (bit 0 of its word +92 then set
+    // there), which starts its segment again: a record the link drives
+    // counts no frames from then on.
     if (!(hosting.word(from + 92) & 1)) {
-      EXPECT_EQ(joining.sword(to + PR_SEG_FRAMES), sext(hosting.word(from + PR_SEG_FRAMES), 16)) << std::hex << to;
+      const bool moved_on = (joining.word(to + 92) & 1) != 0;
+      EXPECT_EQ(joining.sword(to + PR_SEG_FRAMES), moved_on ? 0 : sext(hosting.word(from + PR_SEG_FRAMES), 16))
+          << std::hex << to;
     }
   }
 }
@@ -445,7 +451,7 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
                    .lead = 0,
                    .set = set_form::joinable,
                    .watch = {kTopModeAt, kSceneAt, kOwnStatusAt, kRequestAt, kSendStateAt, 0x2CEC17u},
-                   .host = {.coins = 4, .presses = "", .aim = ""},
+                   .host = {.coins = 4, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = false,
                               .presses = start_inputs(),

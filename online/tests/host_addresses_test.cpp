@@ -105,7 +105,7 @@ class HostAddresses : public SessionTest {
     vdl_online_host_lan();
     online_view v;
     vdl_online_get_view(&v);
-    EXPECT_EQ(v.state, 3);
+    EXPECT_EQ(v.state, ONLINE_VIEW_HOSTING);
     std::vector<std::string> listed;
     for (int i = 0; i < v.addr_count; ++i) {
       listed.push_back(v.addr[i]);

@@ -138,7 +138,7 @@ TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers
     EXPECT_EQ(r.shown, c.fail_frame);
     EXPECT_EQ(r.last_shown, c.fail_frame - 1);
     EXPECT_EQ(r.failed_at, c.fail_frame);
-    EXPECT_EQ(ses.mode, 0);
+    EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
     // The lookup never answered: its thread still waits.
     EXPECT_TRUE(heldnames::calls_reach(1));
     EXPECT_EQ(heldnames::g_calls.load(), 1);

@@ -249,7 +249,7 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
 TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   online_view v;
   vdl_online_get_view(&v);
-  EXPECT_EQ(v.state, 0);
+  EXPECT_EQ(v.state, ONLINE_VIEW_NONE);
   EXPECT_EQ(v.ping, -1);
   EXPECT_STREQ(v.name, "PLAYER");
   EXPECT_EQ(v.partner_volume, 100);
@@ -271,7 +271,7 @@ TEST_F(OnlineMenu, ViewCountsWholeSecondsSinceThePartnerDropped) {
   ses.episode = true;  // an online game without a running session: dropped
   online_view v;
   vdl_online_get_view(&v);
-  ASSERT_EQ(v.state, 5);
+  ASSERT_EQ(v.state, ONLINE_VIEW_DROPPED);
   EXPECT_EQ(v.drop_seconds, 0);
   const u32 t0 = now;
   for (const u32 later : {999u, 1000u, 1999u, 2000u, 61000u}) {
@@ -331,7 +331,7 @@ TEST_F(OnlineMenu, ViewOfTheOwnAddressesWhileHosting) {
     ses.address_count = 0;  // looked up again
     online_view v;
     vdl_online_get_view(&v);
-    ASSERT_EQ(v.state, 3);
+    ASSERT_EQ(v.state, ONLINE_VIEW_HOSTING);
     ASSERT_EQ(v.addr_count, 3);
     for (int i = 0; i < 3; ++i) {
       EXPECT_STREQ(v.addr[i], c.addresses[i]);
@@ -431,9 +431,9 @@ TEST_F(OnlineMenu, AJoinByCodeSaysWhatTheRoomListHoldsForTheCode) {
     vdl_online_service();
     if (k.said) {
       EXPECT_EQ(toast(), k.said) << k.said;
-      EXPECT_EQ(ses.mode, 0) << k.said;
+      EXPECT_EQ(ses.mode, SESSION_MODE_NONE) << k.said;
     } else {
-      EXPECT_EQ(ses.mode, 3);
+      EXPECT_EQ(ses.mode, SESSION_MODE_ROOM);
       EXPECT_EQ(ses.room_id, 9);
       EXPECT_STREQ(ses.room_code, "ACDF");
     }
@@ -489,7 +489,7 @@ TEST_F(OnlineMenu, TheGameListTakesSixLanHostsAndJoinsOnlyListedRows) {
   const std::string before = toast();
   vdl_online_join_game(2);
   EXPECT_EQ(toast(), before);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   vdl_online_join_game(1);
   EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
 }
@@ -532,16 +532,16 @@ TEST_F(OnlineMenu, GameListMergesRoomsAndLanHosts) {
   vdl_online_join_game(1);
   EXPECT_EQ(toast(), "THAT ROOM RUNS ANOTHER VERSION");
   vdl_online_join_game(99);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   vdl_online_join_game(0);
-  EXPECT_EQ(ses.mode, 3);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ROOM);
   EXPECT_EQ(ses.room_id, 1);
   EXPECT_STREQ(ses.room_code, "ACDE");
   EXPECT_EQ(eng_net_room_request, 1);
   EXPECT_FALSE(ses.browsing);
   online_view v;
   vdl_online_get_view(&v);
-  EXPECT_EQ(v.state, 1);
+  EXPECT_EQ(v.state, ONLINE_VIEW_JOINING);
   EXPECT_STREQ(v.joining, "ACDE");
 }
 
@@ -635,12 +635,12 @@ TEST_F(OnlineMenu, LeavingALinkedRoomRemembersItAndRestoresTheHomeSide) {
   EXPECT_FALSE(online_episode());
   EXPECT_FALSE(vdl_link_enabled());
   EXPECT_EQ(toast(), "LEFT THE ONLINE GAME - SINGLE PLAYER");
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
 
   // A rejoin asks for the side it had.
   lobby.peer.take();
   vdl_online_rejoin();
-  EXPECT_EQ(ses.mode, 3);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ROOM);
   EXPECT_EQ(ses.rejoin_pref, 2);
   EXPECT_EQ(eng_net_room_request, 7);
   EXPECT_EQ(online_cfg.last_room_id, 0);
@@ -663,14 +663,14 @@ TEST_F(OnlineMenu, HostingOnAPortAnotherProgramHoldsIsSaidOnTheConsole) {
   close(taken);
   EXPECT_EQ(console, "[ONLINE] CANNOT HOST: PORT 27750 IS IN USE\n");
   EXPECT_EQ(toast(), "CANNOT HOST: PORT 27750 IS IN USE");
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   EXPECT_FALSE(eng_net_hosting());
 }
 
 TEST_F(OnlineMenu, NoRoomIsRememberedOutsideALobbyRoom) {
   start(1);
   host_lan();
-  ASSERT_EQ(ses.mode, 1);
+  ASSERT_EQ(ses.mode, SESSION_MODE_LAN_HOST);
   ses.episode = true;
   ses.room_id = 3;
   std::strcpy(ses.room_code, "ACDE");

@@ -93,7 +93,7 @@ TEST_F(TestScript, TimedEntriesRunOnceWhenTheirTimeComesAndFrameEntriesOnTheirFr
   // so the attempt ends 8000 ms later.
   EXPECT_NE(log.find("[ONLINE] ROOM CODE "), std::string::npos);
   EXPECT_NE(log.find("[ONLINE] NO ANSWER FROM THE SERVER\n"), std::string::npos);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
 }
 
 // Frame k calls at (k - 1) x 17 ms: an entry due at exactly 3009 ms runs on
@@ -113,7 +113,7 @@ TEST_F(TestScript, CommandsWithoutTheirValueGoToTheFrontEnd) {
   EXPECT_NE(log.find("[ONLINE] test: freeze=99999999999 refused"), std::string::npos) << log;
   EXPECT_NE(log.find("[TEST] unknown action frobnicate\n"), std::string::npos);
   EXPECT_TRUE(ses.test_talk);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
 }
 
 // Values of the number commands on both sides of their ranges: freeze takes

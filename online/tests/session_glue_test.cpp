@@ -340,7 +340,7 @@ TEST_F(SessionGlue, CoinsWaitFor1620FramesWhileTheOwnRoomOpens) {
     reset_online(port);
     start_online("SOLO", 1);
     frames(3);
-    ses.mode = 3;  // a lobby room asked for, not yet open
+    ses.mode = SESSION_MODE_ROOM;  // a lobby room asked for, not yet open
     ses.room_owner = owner;
     ses.repay = 3;
     ses.init_frame = ses.sim_frames;

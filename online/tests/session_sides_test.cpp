@@ -485,7 +485,7 @@ TEST_F(SessionSides, ALostConnectionIsRetriedThenGivenUpAfterAMinute) {
   now = t0 + 60001;
   vdl_online_frame();
   EXPECT_FALSE(ses.episode);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   EXPECT_EQ(qvdl_cabinet_side, 1);
   EXPECT_EQ(ses.lost_ms, 0u);
   EXPECT_EQ(toast(), "COULD NOT RECONNECT - SINGLE PLAYER");
@@ -804,15 +804,15 @@ TEST_F(SessionSides, LagWarningsAndHealthLinesKeepTheirSpacing) {
 TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   start_online("ME", 1);
   join_address(lobby.address().c_str());
-  EXPECT_EQ(ses.mode, 2);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
   const u32 t0 = now;
   frames(8000 / 17 - 1);
   now = t0 + 8000;  // 8000 ms: still joining
   frame();
-  EXPECT_EQ(ses.mode, 2);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
   now = t0 + 8001;
   frame();  // 8001 ms: given up
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
 
   lobby.peer.take();
@@ -826,7 +826,7 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
     return std::string(st).find("in progress") != std::string::npos;
   });
   frames(8000 / 17 + 2);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
 }
 
@@ -868,7 +868,7 @@ TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
     const u32 lost_at = now;
     EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
     EXPECT_EQ(ses.join_started_ms, lost_at);
-    EXPECT_EQ(ses.mode, 2);
+    EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
     lobby.peer.take();
     pass(499);
     EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
@@ -879,15 +879,15 @@ TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
       pass(500);
       ASSERT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
       pass(17);
-      EXPECT_EQ(ses.mode, 2);
+      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
       EXPECT_EQ(ses.join_started_ms, 0u);
     } else {
       while (now < lost_at + 7900) pass(100);
       now = lost_at + 7999;
       pass(1);
-      EXPECT_EQ(ses.mode, 2) << "8000 ms: still joining";
+      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS) << "8000 ms: still joining";
       pass(1);
-      EXPECT_EQ(ses.mode, 0);
+      EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
       EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
       EXPECT_FALSE(eng_net_connected());
     }
@@ -937,13 +937,13 @@ TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDrop
     ASSERT_TRUE(ses.episode);
     online_view v;
     vdl_online_get_view(&v);
-    ASSERT_EQ(v.state, 4);
+    ASSERT_EQ(v.state, ONLINE_VIEW_LINKED);
     if (leaves) pal.send(host, NK_LEAVE, {});
-    for (int i = 0; i < 100 && v.state == 4; ++i) {
+    for (int i = 0; i < 100 && v.state == ONLINE_VIEW_LINKED; ++i) {
       pass(100);
       vdl_online_get_view(&v);
     }
-    EXPECT_EQ(v.state, leaves ? 6 : 5);
+    EXPECT_EQ(v.state, leaves ? ONLINE_VIEW_LEFT : ONLINE_VIEW_DROPPED);
     if (leaves) {
       EXPECT_STREQ(v.partner, "PAL");
     }
@@ -952,7 +952,7 @@ TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDrop
     EXPECT_TRUE(eng_net_hosting());
     for (int i = 0; i < 50 && !eng_net_connected(); ++i) pass(17);
     vdl_online_get_view(&v);
-    EXPECT_EQ(v.state, leaves ? 6 : 5);
+    EXPECT_EQ(v.state, leaves ? ONLINE_VIEW_LEFT : ONLINE_VIEW_DROPPED);
     leave();
   }
 }
@@ -987,7 +987,7 @@ class SessionRefusedJoin : public SessionSides {
     int refusals = 0;
     u16 last_seq = 0;
     u32 refused_at = 0;
-    while (ses.mode == 2 && !eng_net_connected() && now - t0 <= 8100) {
+    while (ses.mode == SESSION_MODE_ADDRESS && !eng_net_connected() && now - t0 <= 8100) {
       for (const nettest::Dgram& d : lobby.peer.take_kind(NK_HELLO)) {
         if (d.m.seq == last_seq) continue;  // a resend of a HELLO already answered
         if (refused_at) {
@@ -1021,12 +1021,12 @@ TEST_F(SessionRefusedJoin, AFullRoomIsAskedAgainUntilItAdmits) {
   EXPECT_EQ(refuse(2), 2);
   EXPECT_TRUE(eng_net_connected());
   frame();
-  EXPECT_EQ(ses.mode, 2);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
 }
 
 TEST_F(SessionRefusedJoin, AFullRoomIsAskedAgainUntilTheJoinEnds) {
   EXPECT_GE(refuse(-1), 10);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   EXPECT_EQ(toast(), "THAT ROOM IS FULL");
 }
 
@@ -1034,12 +1034,12 @@ TEST_F(SessionRefusedJoin, LetInThenRefusedAsFullAsksAgainUntilItAdmits) {
   EXPECT_EQ(refuse(2, true), 2);
   EXPECT_TRUE(eng_net_connected());
   frame();
-  EXPECT_EQ(ses.mode, 2);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
 }
 
 TEST_F(SessionRefusedJoin, LetInThenRefusedAsFullAsksAgainUntilTheJoinEnds) {
   EXPECT_GE(refuse(-1, true), 10);
-  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
   EXPECT_EQ(toast(), "THAT ROOM IS FULL");
   EXPECT_GT(ended_at - first_refusal, 8000u);
   EXPECT_LE(ended_at - first_refusal, 8100u);
@@ -1059,10 +1059,10 @@ TEST_F(SessionRefusedJoin, ARoomThatPlaysIsAskedAgainAsAFullOne) {
       EXPECT_EQ(refusals, c.admit_after);
       EXPECT_TRUE(eng_net_connected());
       frame();
-      EXPECT_EQ(ses.mode, 2);
+      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
     } else {
       EXPECT_GE(refusals, 10);
-      EXPECT_EQ(ses.mode, 0);
+      EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
       EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
       EXPECT_GT(ended_at - first_refusal, 8000u);
       EXPECT_LE(ended_at - first_refusal, 8100u);

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     demo::put_stage_state_slots(img, stage_script);
     demo::put_companion_values(img, stage_script);
   }
+  demo::put_route_end(img);
   img.cover_room();
 
   demo::boot_rom boot = demo::boot_rom_make("DEMO SET");

@@ -93,6 +93,9 @@ u32 put_object_tables(guest_image& img);
 // (a sub-script call in the list creation's place), so that the object
 // carries slot words and counts other than a fresh object's.
 void put_stage_state_slots(guest_image& img, u32 stage_script);
+// The end of the first character's linked way: a node whose condition
+// enters the result of this cabinet's own player (after every other table).
+void put_route_end(guest_image& img);
 // The joinable form's linked node companions: the first's height value and
 // second id set before its script, and a second companion, its pair
 // partner, with values of its own, values a fresh object does not hold.

@@ -5,7 +5,8 @@
 // value pairs, music, flags and the ways on. The routes of this set are the
 // set's own: single play (the first two first nodes) runs one stage node,
 // which ends when its pace object has ended, and then the route's end;
-// linked play (the last two) runs two nodes that lead to each other.
+// linked play (the last two) runs the first character's node and its way's
+// end, and two nodes that lead to each other.
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -309,11 +310,11 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script, bool long_li
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
 
   // Linked play: the first character's node, tied to the stage script's
-  // object as the single-play node is, ends the route: its companion ends
+  // object as the single-play node is, ends its way (at the way's end
+  // node, put_route_end, once every other table is in): its companion ends
   // that object kLinkedStageFrames (in the fourth form kPaceFrames) into
-  // the stage, and out of cover the
-  // record leaves the node without the other (whose node leads on to the
-  // two nodes that lead to each other).
+  // the stage, and out of cover the record leaves the node without the
+  // other (whose node leads on to the two nodes that lead to each other).
   const u32 linked = img.alloc(kNodeSize);
   node(img, linked, kLinkedNodeId, kNone, grid, stage_script, kMayLeave);
   img.w32(linked + N_COMPANION_A,
@@ -345,6 +346,31 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script, bool long_li
   img.w32(e + 16, other);
   img.w32(e + 20, linked);
   img.w32(e + 24, first);
+}
+
+// The end of the first character's linked way: a node of its own after the
+// linked node, in place of the route's end (-1). Its condition is the
+// end-of-game ranking entry, which runs only for this cabinet's own record
+// (the first): on the cabinet whose player it is, the node's first check
+// enters the result and goes on to the name entry, as a route's end does.
+// A cabinet that walks the other cabinet's record there itself (the link
+// gone, the other cabinet's player no longer driven by it) is told nothing
+// by the entry, and the record stays: the node leads to itself, ties no
+// object and does not let the record leave without the other. A record
+// that reached the route's end would go on being checked at node -1 (its
+// condition word read at 0x0000003F), which holds no node.
+constexpr u16 kRouteEndId = 0x0014;  // after the linked node's
+constexpr u32 kRankingEntry = 0x800151DCu;
+void put_route_end(guest_image& img) {
+  const u32 linked = img.r32(kSelectorEntries + 20);
+  const u32 end = img.alloc(kNodeSize);
+  node(img, end, kRouteEndId, end, img.r32(linked + N_40), kNone, 0);
+  const u32 condition = img.alloc(4);
+  img.w32(condition, kRankingEntry);
+  img.w32(end + N_CONDITION, condition);
+  img.w32(end + N_PAIR_B, img.r32(linked + N_PAIR_B));
+  img.w32(linked + N_NEXT, end);
+  put_node_id(img, end);
 }
 
 // The joinable form's linked node companions: before the script it has,

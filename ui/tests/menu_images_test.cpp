@@ -84,7 +84,7 @@ TEST_F(MenuImages, GraphicsTabWithAPresetTheHeadsetRefused) {
 
 TEST_F(MenuImages, OnlineLinkedWithVoice) {
   qmenu_open(4);
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   view.side = 2;
   std::strcpy(view.partner, "MARTA");
   std::strcpy(view.room, "KX7P");

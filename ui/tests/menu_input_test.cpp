@@ -362,7 +362,7 @@ TEST_F(MenuInput, ResetButtonShowsAwayFromTheDefaultAndRestoresIt) {
 
 TEST_F(MenuInput, PlayerRowIsLockedDuringAnOnlineGame) {
   qmenu_open(1);
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   view.side = 2;
   frame();
   EXPECT_EQ(find(ID_SEG + 5 * 8), nullptr);
@@ -525,7 +525,7 @@ TEST_F(MenuInput, RestartDialogBlocksThePageUntilClosed) {
   frame(key(0, 0, true));  // select on the focused confirm
   EXPECT_EQ(take_calls(), Calls{"action 3"});
 
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   frame();
   click(ID_RESUME + 1);  // RESTART & LEAVE
   EXPECT_EQ(M.modal, 2);

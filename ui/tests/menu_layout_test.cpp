@@ -249,7 +249,7 @@ TEST_F(MenuLayout, HelpNamesTheControlsOfTheMode) {
 // its divider covers columns v - 38 and v - 37. Linked partner names chosen
 // so that the whole line is 379, 380, 381 and far over 380 pixels wide.
 TEST_F(MenuLayout, StatusWidthIsCappedAtThreeHundredAndEighty) {
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   const char* prefix = "P1 \xC2\xB7 MALDEN \xC2\xB7 LINKED WITH ";
   for (const int want : {379, 380, 381, 420}) {
     std::string partner;
@@ -283,9 +283,9 @@ TEST_F(MenuLayout, StatusNamesAreReadToTheirFieldsEndsAndNoFurther) {
     size_t field, size;
   };
   const Case cases[] = {
-      {2, offsetof(online_view, room), sizeof view.room},
-      {4, offsetof(online_view, partner), sizeof view.partner},
-      {5, offsetof(online_view, partner), sizeof view.partner},
+      {ONLINE_VIEW_ROOM, offsetof(online_view, room), sizeof view.room},
+      {ONLINE_VIEW_LINKED, offsetof(online_view, partner), sizeof view.partner},
+      {ONLINE_VIEW_DROPPED, offsetof(online_view, partner), sizeof view.partner},
   };
   for (const Case& k : cases) {
     default_view();
@@ -349,10 +349,10 @@ TEST_F(MenuLayout, RestartDialogHeightFollowsItsSecondParagraph) {
     int y;
   };
   const Case cases[] = {
-      {0, "", 1, 220 + 288 - 78},      // RESTART GAME: coins paid back in
-      {4, "", 1, 248 + 232 - 78},      // RESTART & LEAVE with no room: one paragraph
-      {4, "AB12", 1, 220 + 288 - 78},  // ... with a room to rejoin
-      {0, "", 3, 220 + 288 - 78},      // RESTART APP
+      {ONLINE_VIEW_NONE, "", 1, 220 + 288 - 78},        // RESTART GAME: coins paid back in
+      {ONLINE_VIEW_LINKED, "", 1, 248 + 232 - 78},      // RESTART & LEAVE with no room: one paragraph
+      {ONLINE_VIEW_LINKED, "AB12", 1, 220 + 288 - 78},  // ... with a room to rejoin
+      {ONLINE_VIEW_NONE, "", 3, 220 + 288 - 78},        // RESTART APP
   };
   for (const Case& k : cases) {
     default_view();

@@ -69,12 +69,13 @@ TEST_F(MenuOnline, SessionStatesShowTheirPagesAndLeaveItem) {
     int state;
     const char* help;
   };
-  const Case cases[] = {{1, "Stops joining."},
-                        {2, "Closes your room. Nobody can join until you host again."},
-                        {3, "Closes your room. Nobody can join until you host again."},
-                        {4, "Ends your part of the session. REJOIN brings you back while the room is open."},
-                        {5, "Ends your part of the session. REJOIN brings you back while the room is open."},
-                        {6, "Closes your room. Nobody can join until you host again."}};
+  const Case cases[] = {
+      {ONLINE_VIEW_JOINING, "Stops joining."},
+      {ONLINE_VIEW_ROOM, "Closes your room. Nobody can join until you host again."},
+      {ONLINE_VIEW_HOSTING, "Closes your room. Nobody can join until you host again."},
+      {ONLINE_VIEW_LINKED, "Ends your part of the session. REJOIN brings you back while the room is open."},
+      {ONLINE_VIEW_DROPPED, "Ends your part of the session. REJOIN brings you back while the room is open."},
+      {ONLINE_VIEW_LEFT, "Closes your room. Nobody can join until you host again."}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.state);
     view.state = k.state;
@@ -87,13 +88,13 @@ TEST_F(MenuOnline, SessionStatesShowTheirPagesAndLeaveItem) {
     EXPECT_EQ(take_calls(), Calls{"leave"});
   }
   // With voice off the voice card is 113 high: the item sits 8 below it.
-  view.state = 1;
+  view.state = ONLINE_VIEW_JOINING;
   frame();
   EXPECT_EQ(find(ID_ON + 8)->y, 151 + 113 + 8);
   view.voice_on = 1;
   frame();
   EXPECT_EQ(find(ID_ON + 8)->y, 151 + 166 + 8);
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   frame();
   EXPECT_EQ(find(ID_ON + 8)->y, 151 + 204 + 8);
   view.no_mic = 1;
@@ -106,7 +107,7 @@ TEST_F(MenuOnline, SessionStatesShowTheirPagesAndLeaveItem) {
 // line). The line's band is drawn again by hand (the card's colour, then the
 // PC's text): on a PC it comes out as the menu drew it, in a headset not.
 TEST_F(MenuOnline, TheNoMicrophoneLineNamesTheWayOfItsPlatform) {
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   view.voice_on = 1;
   view.no_mic = 1;
   const char* const pc_text = "Allow the microphone in your system's sound settings";
@@ -370,7 +371,7 @@ TEST_F(MenuOnline, AnOnlineSessionClosesTheSubScreens) {
   click(ID_ON + 4);
   EXPECT_EQ(M.screen, 2);
   take_calls();
-  view.state = 2;
+  view.state = ONLINE_VIEW_ROOM;
   frame();
   EXPECT_EQ(M.screen, 0);
   EXPECT_EQ(take_calls(), Calls{"browse 0"});
@@ -507,7 +508,7 @@ TEST_F(MenuOnline, TextsWithoutTerminatorsStayInsideTheirFields) {
   std::memset(games[0].text, 'T', sizeof games[0].text);
   std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
   int rect[4];
-  for (int state = 0; state <= 5; ++state) {
+  for (int state = ONLINE_VIEW_NONE; state <= ONLINE_VIEW_DROPPED; ++state) {
     view.state = state;
     for (int screen = 0; screen < 3; ++screen) {
       M.screen = state ? 0 : screen;
@@ -517,7 +518,7 @@ TEST_F(MenuOnline, TextsWithoutTerminatorsStayInsideTheirFields) {
     }
   }
   EXPECT_EQ(std::strlen(M.view.name), sizeof M.view.name - 1);
-  view.state = 0;
+  view.state = ONLINE_VIEW_NONE;
   M.screen = 0;
   frame();
   click(ID_CHANGE_NAME);

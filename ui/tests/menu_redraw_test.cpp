@@ -111,7 +111,7 @@ TEST_F(MenuRedraw, PartialRedrawsMatchAWholeRedraw) {
 
 TEST_F(MenuRedraw, LiveValuesAreThrottledOnTheOnlineTab) {
   qmenu_open(4);
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   view.voice_on = 1;
   view.partner_heard = 1;
   view.link_up = 1;
@@ -146,7 +146,7 @@ TEST_F(MenuRedraw, LiveValuesAreThrottledOnTheOnlineTab) {
 // at 0.1499 s, at 0.15 s exactly. (Times from 0 keep the step exact.)
 TEST_F(MenuRedraw, LiveRefreshIsDueFromPointOneFiveSecondsOn) {
   qmenu_open(4);
-  view.state = 4;
+  view.state = ONLINE_VIEW_LINKED;
   view.voice_on = 1;
   view.link_up = 1;
   frame();
