@@ -710,9 +710,10 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
 // PING on its next poll (16 ms after the WELCOME, or 700 ms after it in
 // every other run: a partner copy stepped 3 times a second) and then each
 // second; refused, a new HELLO 500 ms later; told it is no member, a new
-// HELLO on its next poll, from a new socket. Whenever the partner hears a
-// PONG (it is a member), the hosting client lists it under its own name;
-// each run has it in within 10 s.
+// HELLO on its next poll, from a new socket. Each run has the partner in
+// within 10 s, listed by the hosting client under its own name for as long
+// as it is a member (its PINGs answered); a member never listed so, or
+// listed in another name later, was renamed.
 TEST_F(Flood, AFloodFromThePartnersOwnAddressNamesNoSlotForIt) {
   int renamed_runs = 0;
   u64 from_partners_address = 0;
@@ -725,7 +726,7 @@ TEST_F(Flood, AFloodFromThePartnersOwnAddressNamesNoSlotForIt) {
     const u32 t0 = g_now, first_hello = t0 + 250;
     ClientLike client{run % 2 ? 700u : 16u, first_hello};
     bool in = false, renamed = false;
-    u32 in_at = 0;
+    u32 in_at = 0, last_pong = 0;
     for (int k = 1; (!in || g_now < in_at + 1000) && !renamed && g_now < first_hello + 10000; ++k) {
       const u32 prev = g_now, now = t0 + u32(k) * 16;
       std::vector<Waiting> sent;
@@ -762,16 +763,17 @@ TEST_F(Flood, AFloodFromThePartnersOwnAddressNamesNoSlotForIt) {
         inj.real.push_back(partner_addr);
       }
       if (pongs > 0 && client.st == ClientLike::LOBBY) {
-        // A member: the hosting copy lists it, in its own name.
-        char name[32] = "";
-        const bool listed = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr);
-        if (listed && std::string(name) != "PARTNER") renamed = true;
+        last_pong = now;
+        // A member listed in its own name stays so.
+        if (in && !partner_in()) renamed = true;
       }
       if (!in && partner_in() && client.st == ClientLike::LOBBY) {
         in = true;
         in_at = now;
       }
     }
+    // A member (its PINGs answered) never listed in its own name.
+    if (!in && last_pong && g_now - last_pong <= 1100) renamed = true;
     renamed_runs += renamed;
     EXPECT_FALSE(renamed);
     EXPECT_TRUE(in || renamed) << "not in within 10 s";

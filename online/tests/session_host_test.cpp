@@ -144,8 +144,8 @@ TEST_F(SessionHost, AHostHeldUpInTheLobbyHasItsPlayerBackAndLinksWithThePartnerT
     // next is due later, no list of rooms or READY is asked for).
     for (int i = 0; i < 200; ++i) {
       const u32 t = nettest::g_now;
-      if (t - nc.last_ping_tx >= 100 && t - nc.last_ping_tx < 900 && t - nc.rooms_tx >= 100 &&
-          t - nc.rooms_tx < 1900 && !nc.pend_ready && !nc.pend_start)
+      if (t - nc.last_ping_tx >= 100 && t - nc.last_ping_tx < 900 && t - nc.rooms_tx >= 100 && t - nc.rooms_tx < 1900 &&
+          !nc.pend_ready && !nc.pend_start)
         break;
       pass(17);
     }
