@@ -144,7 +144,7 @@ enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
 // (net/nethost_offers.h): a client answers on its next poll and again a
 // second later, well within it however slowly either copy is stepped.
 enum { SILENT_SLOT_MS = 1500 };
-// A member heard from for no longer than this is gone from the room (a
+// A member not heard from for longer than this is gone from the room (a
 // client PINGs each second).
 enum { MEMBER_SILENCE_MS = 5000 };
 // An answer at least PRESENCE_MS after the first shows that a member (or an
