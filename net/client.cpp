@@ -106,9 +106,11 @@ static void clear_membership() {
   nc.my_room = 0;
 }
 
-void net_fail(const char* text) {
+void net_fail(int cause, const char* text) {
   if (net_debug_on()) vdl_log("[NET] fail: %s\n", text);
   std::snprintf(nc.note, sizeof nc.note, "%s", text);
+  nc.end_cause = cause;
+  nc.end_reason = 0;
   sock_close(nc.sock);
   nc.sock = SOCK_NONE;
   clear_membership();
@@ -235,6 +237,7 @@ static void note_bad_server(const char* text) {
   char note[160];
   std::snprintf(note, sizeof note, "bad server address '%s'", text);
   std::snprintf(nc.note, sizeof nc.note, "%.63s", note);
+  nc.end_cause = NET_END_OTHER;
   if (net_debug_on()) vdl_log("[NET] %s\n", nc.note);
 }
 
@@ -334,6 +337,7 @@ static int open_and_hello() {
   nc.sock = open_server_socket();
   if (nc.sock == SOCK_NONE) {
     std::strcpy(nc.note, "socket failed");
+    nc.end_cause = NET_END_SOCKET;
     return 0;
   }
   net_enter(ST_CONNECTING);
@@ -349,10 +353,12 @@ int eng_net_connect() {
   const net_game_info* g = net_g();
   if (g->frame_size < 1 || g->frame_size > NET_MAX_FRAME) {
     std::strcpy(nc.note, "online play not available");
+    nc.end_cause = NET_END_OTHER;
     return 0;
   }
   if (!nc.srv_text[0]) {
     std::strcpy(nc.note, "no server set");
+    nc.end_cause = NET_END_OTHER;
     return 0;
   }
   if ((nc.srv_pending || !nc.have_srv) && !nc.srv_lookup) {
@@ -395,7 +401,7 @@ static void lookup_step() {
   nc.srv_lookup = 0;
   if (found == RESOLVER_DONE) {
     take_server(nc.srv_text, &a);
-    if (!open_and_hello()) net_fail("socket failed");
+    if (!open_and_hello()) net_fail(NET_END_SOCKET, "socket failed");
     return;
   }
   char text[sizeof nc.srv_text];
@@ -403,7 +409,7 @@ static void lookup_step() {
   note_bad_server(text);
   char note[sizeof nc.note];
   std::memcpy(note, nc.note, sizeof note);
-  net_fail(note);
+  net_fail(NET_END_OTHER, note);
   nc.server_problem = found;
 }
 
@@ -449,23 +455,29 @@ int net_take_members(const net_msg* m, int off) {
 
 static const char* refusal_text(int reason) {
   switch (reason) {
-    case 1:
+    case NET_REFUSE_ROOM_FULL:
       return "room full";
-    case 2:
+    case NET_REFUSE_PLAYING:
       return "in progress, try later";
-    case 3:
+    case NET_REFUSE_NO_ROOM:
       return "no such room";
-    case 4:
+    case NET_REFUSE_VERSION:
       return "another version of the game";
-    case 5:
+    case NET_REFUSE_ADDRESS:
       return "too many players from your address";
-    case 6:
+    case NET_REFUSE_SERVER_FULL:
       return "server full";
-    case 7:
+    case NET_REFUSE_REQUEST:
       return "the server refused the request";
     default:
       return "refused";
   }
+}
+
+// The server refused the HELLO for the reason (NET_REFUSE_*).
+static void refused(int reason, const char* text) {
+  net_fail(NET_END_REFUSED, text);
+  nc.end_reason = reason;
 }
 
 static void on_welcome(const net_msg& m) {
@@ -489,9 +501,10 @@ static void on_welcome(const net_msg& m) {
       if (nc.switching)
         net_switch_refused(&m);
       else if (m.version == 1)
-        net_fail(p[1] == 1 ? "race in progress, try later" : "lobby full");
+        refused(p[1] == 1 ? NET_REFUSE_PLAYING : NET_REFUSE_ROOM_FULL,
+                p[1] == 1 ? "race in progress, try later" : "lobby full");
       else
-        net_fail(refusal_text(p[6]));
+        refused(p[6], refusal_text(p[6]));
     }
     return;
   }
@@ -542,7 +555,7 @@ static void on_go(const net_msg& m) {
   int mine = 0;
   for (int i = 0; i < nc.roster_n; ++i) mine |= int(nc.roster[i].slot) == nc.my_slot;
   if (nc.roster_n == 0 || !mine) {
-    net_fail("not in the GO roster");
+    net_fail(NET_END_OTHER, "not in the GO roster");
     return;
   }
   nc.session_id = sid;
@@ -736,7 +749,7 @@ static void poll_step() {
     const int s = nc.sock;
     const int n = sock_recv_batch(s, rx, NET_CLIENT_BATCH);
     if (n < 0) {
-      if (n == SOCK_ERROR && nc.st != ST_SESSION) net_fail("socket error");
+      if (n == SOCK_ERROR && nc.st != ST_SESSION) net_fail(NET_END_SOCKET, "socket error");
       break;
     }
     drained += n;
@@ -767,7 +780,7 @@ static void poll_step() {
         net_send_hello();
         nc.hello_tx = t;
       }
-      if (t - nc.last_rx > NET_LINK_SILENCE_MS) net_fail("no response from server");
+      if (t - nc.last_rx > NET_LINK_SILENCE_MS) net_fail(NET_END_UNANSWERED, "no response from server");
       break;
     case ST_LOBBY:
       net_lobby_resend(t);
@@ -777,7 +790,7 @@ static void poll_step() {
         nc.rooms_tx = t;
       }
       if (t - nc.last_rx > NET_LINK_SILENCE_MS)
-        net_fail("connection lost");
+        net_fail(NET_END_LOST, "connection lost");
       else
         net_lobby_autostart(t);
       break;
@@ -837,6 +850,9 @@ void eng_net_status(char* buf, int size) {
       break;
   }
 }
+
+int eng_net_end_cause() { return nc.st == ST_OFFLINE && nc.note[0] ? nc.end_cause : int(NET_END_NONE); }
+int eng_net_end_reason() { return eng_net_end_cause() == NET_END_REFUSED ? nc.end_reason : 0; }
 
 int eng_net_connected() { return nc.st == ST_LOBBY || nc.st == ST_SESSION; }
 int eng_net_session_active() { return nc.st == ST_SESSION; }

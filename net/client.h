@@ -105,6 +105,9 @@ struct net_client {
   char lookup_host[100], lookup_port[8];
   int server_problem;
   char note[64];
+  // What ended the latest connection, while the note tells it (NET_END_*),
+  // and a refusal's reason (NET_REFUSE_*).
+  int end_cause, end_reason;
   char my_name[24];
   int proto;
   u16 next_seq;
@@ -192,7 +195,8 @@ int net_debug_on();
 const char* net_switch(const char* suffix);
 u16 net_take_seq();
 void net_enter(int state);
-void net_fail(const char* text);
+// Ends the connection for the cause (NET_END_*), the text shown as its note.
+void net_fail(int cause, const char* text);
 // Sends one message to the server in the given header version when the
 // socket is open. The header's room is my_room unless given.
 void net_send(int version, int kind, u16 seq, const u8* payload, int plen);

@@ -50,6 +50,7 @@ void eng_net_discover() {
   if (nc.dsock == SOCK_NONE || !sock_set_broadcast(nc.dsock)) {
     close_discovery();
     std::strcpy(nc.note, "socket failed");
+    nc.end_cause = NET_END_SOCKET;
     return;
   }
   nc.found_n = 0;
@@ -152,6 +153,7 @@ int eng_net_host_start() {
   const int port = eng_net_settings()->port;
   if (!eng_nethost_start(port, g)) {
     std::snprintf(nc.note, sizeof nc.note, "cannot host: port %d is busy", port);
+    nc.end_cause = NET_END_OTHER;
     return 0;
   }
   eng_nethost_set_name(nc.my_name);

@@ -59,6 +59,21 @@ void eng_net_disconnect();
 void eng_net_poll();
 void eng_net_poll_paused();
 void eng_net_status(char* buf, int size);
+// What ended the latest connection, while the client is offline with the
+// cause noted (its status tells it): NET_END_NONE while connecting or
+// connected, after a disconnect, and once a new connect began.
+enum {
+  NET_END_NONE = 0,
+  NET_END_REFUSED,     // the server refused the HELLO: eng_net_end_reason says why
+  NET_END_LOST,        // the server fell silent in the lobby
+  NET_END_UNANSWERED,  // no answer to the HELLOs
+  NET_END_SOCKET,      // no socket, or it failed
+  NET_END_OTHER        // anything else: no address, no server set, not in the GO list, ...
+};
+int eng_net_end_cause();
+// The reason of the server's refusal (NET_REFUSE_*) when the latest
+// connection ended refused, else 0.
+int eng_net_end_reason();
 int eng_net_connected();
 int eng_net_session_active();
 int eng_net_slot();

@@ -33,7 +33,10 @@
 // partner out, however many addresses it comes from: at worst its answers
 // take the slot of a partner that has not yet answered, which is told it
 // is no member on its first PING, joins again and takes the slot back with
-// its second answer, a second on. The first message a member must echo is
+// its second answer, a second on. Nor does a HELLO in another name from an
+// address that has not yet answered name its place: that contests the
+// address (see contested_hello), the partner's own included, whichever
+// came first. The first message a member must echo is
 // its GO: one that has not acknowledged it 5 s into the session is
 // dropped. What a sender that answers twice from an address can still do
 // is told in the README (its LAN section).
@@ -141,6 +144,9 @@ enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
 // (net/nethost_offers.h): a client answers on its next poll and again a
 // second later, well within it however slowly either copy is stepped.
 enum { SILENT_SLOT_MS = 1500 };
+// A member not heard from for longer than this is gone from the room (a
+// client PINGs each second).
+enum { MEMBER_SILENCE_MS = 5000 };
 // An answer at least PRESENCE_MS after the first shows that a member (or an
 // address offered a slot) is there, as a client is: it PINGs each second.
 // An offered address's answers pass whatever the share of its address up to
@@ -699,14 +705,10 @@ int offerable_slot(u32 now) {
 // the address until it is answered or its time-out ends.
 void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len) {
   if (offers_left == 0) return;
-  // An address whose offer is still on keeps the name of the HELLO that
-  // was offered the slot: a later HELLO from it (a flood's, from the same
-  // address and port) is answered with that offer and renames nothing.
+  // A later HELLO from an address whose offer is still on comes in the
+  // offer's name (see contested_hello): it is answered with that offer.
   char name[NET_NAME_MAX + 1];
-  if (const nethost_offer* was = nethost_offer_find(sock_addr_key(from), t_arrived))
-    std::memcpy(name, was->name, sizeof name);
-  else
-    net_name_keep(m.payload + 1, name_len, name);
+  net_name_keep(m.payload + 1, name_len, name);
   u8 d[NET_MAX_DGRAM];
   const int len = build_welcome(d, m.version, m.seq, s, 0, name);
   if (len <= 0 || len > request_len) return;
@@ -793,7 +795,68 @@ int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   return s;
 }
 
+// The length of the name a HELLO's payload carries, as it is taken.
+int hello_name_len(const net_msg& m) {
+  int n = m.payload[0];
+  if (n > NET_NAME_MAX) n = NET_NAME_MAX;
+  if (n > m.len - 1) n = m.len - 1;
+  return n;
+}
+
+// A HELLO in another name than the one an address was given a place in
+// (an offer of a slot, or a slot it has not yet answered in) before that
+// address answered: two senders claim the address, one of them forged,
+// and nothing tells which from the order (a client repeats its HELLO in
+// one name until it is admitted). What tells is that only one of them can
+// have been admitted: the address is contested for as long as an offer
+// holds (an offer marked so, of the slot it was given, in the name it was
+// given in), and no HELLO from it gets an answer meanwhile, so that an
+// answer takes the place in the name of the HELLO that was admitted: a
+// client answers only the WELCOME to its own HELLO, and a flood that does
+// not hear the host answers none. Its HELLOs get no answer but for one
+// that repeats the latest (its name and sequence number): a client that
+// was not admitted asks again so, half a second on, and a flood's HELLOs
+// do not repeat. That one ends the contest and is given a place in its
+// name as any HELLO is. A slot whose member has answered keeps its name
+// (a HELLO from a member names nothing), and so does the hosting copy's
+// own client. Returns 1 when the HELLO gets no answer.
+int contested_hello(int me, const net_addr* from, const net_msg& m) {
+  if (m.len < 1 || is_own(from)) return 0;
+  char name[NET_NAME_MAX + 1];
+  net_name_keep(m.payload + 1, hello_name_len(m), name);
+  const u32 hash = nethost_name_hash(name);
+  const u64 key = sock_addr_key(from);
+  nethost_offer* o = nullptr;
+  if (me >= 0) {
+    const host_slot& h = sl[me];
+    if (h.own || h.answered || std::strcmp(h.name, name) == 0) return 0;
+    char admitted[NET_NAME_MAX + 1];
+    std::memcpy(admitted, h.name, sizeof admitted);
+    const int version = version_of(me);
+    discard_slot(me);
+    send_roster_all();
+    o = nethost_offer_put(key, t_arrived);
+    if (!o) return 1;
+    o->slot = u8(me);
+    o->version = u8(version);
+    std::memcpy(o->name, admitted, sizeof o->name);
+  } else {
+    o = nethost_offer_find(key, t_arrived);
+    if (!o) return 0;
+    if (!o->contested && std::strcmp(o->name, name) == 0) return 0;
+    if (o->contested && o->latest_seq == m.seq && o->latest_name_hash == hash) {
+      nethost_offer_forget(key);
+      return 0;
+    }
+  }
+  o->contested = 1;
+  o->latest_seq = m.seq;
+  o->latest_name_hash = hash;
+  return 1;
+}
+
 void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u32 now) {
+  if (contested_hello(me, from, m)) return;
   if (me >= 0) {
     u8 d[NET_MAX_DGRAM];
     member_send(me, d, build_welcome(d, m.version, m.seq, me, 0, nullptr));
@@ -801,15 +864,13 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
   }
   if (m.len < 1) return;
   const u8* p = m.payload;
-  int n = p[0];
-  if (n > NET_NAME_MAX) n = NET_NAME_MAX;
-  if (n > m.len - 1) n = m.len - 1;
+  const int n = hello_name_len(m);
   int reason = 0;
   if (m.version == 2) {
     if (m.len - 1 - n < 4)
-      reason = 7;
+      reason = NET_REFUSE_REQUEST;
     else if (le16_load(p + n + 3) != G->frame_size)
-      reason = 4;
+      reason = NET_REFUSE_VERSION;
   }
   // The hosting copy's own client is always taken back (after a LEAVE in
   // its name, say): into the running session too, whose GO then goes to it
@@ -817,7 +878,7 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
   // is free), and into a full room in the slot of a member that has sent
   // only HELLOs since it joined.
   const int own = is_own(from);
-  if (!reason && state && !own) reason = 2;
+  if (!reason && state && !own) reason = NET_REFUSE_PLAYING;
   if (!reason && own && free_slot() < 0) {
     const int s = offerable_slot(now);
     if (s >= 0) give_up_slot(s, "given to the hosting copy's own client");
@@ -828,7 +889,7 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
       offer(s, from, m, n, request_len);
       return;
     }
-    reason = 1;
+    reason = NET_REFUSE_ROOM_FULL;
   }
   if (reason) {
     // Version 1 has no reason: the state byte tells a running session.
@@ -993,6 +1054,14 @@ int eng_nethost_start(int port, const net_game_info* g) {
 }
 
 void eng_nethost_set_own_client(const net_addr* a) {
+  // The own client joins again from a new socket: the slot of the old one
+  // is free for it (it no longer hears the old address).
+  for (int i = 0; i < nslots; ++i)
+    if (a && sl[i].used && sl[i].own && !sock_same_addr(&sl[i].addr, a)) {
+      log_slot(i, "left: the hosting copy's own client joins again from another socket");
+      discard_slot(i);
+      send_roster_all();
+    }
   if (a)
     own_client = *a;
   else
@@ -1034,7 +1103,7 @@ void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 ar
   if (!net_parse(d, n, G, &m)) return;
   if (m.version == 2 && m.game_version != G->version) {
     if (m.kind == NK_HELLO) {
-      refuse(from, 2, m.seq, 4, n);
+      refuse(from, 2, m.seq, NET_REFUSE_VERSION, n);
       return;
     }
     if (m.kind != NK_INFO_REQ && m.kind != NK_ROOMS_REQ) return;
@@ -1106,7 +1175,7 @@ void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 ar
         member_send(me, r, finish(r, m.version, NK_PONG, 0, 4));
       } else if (!offer_waits) {
         // Not a member (any more): tell it, so that it joins again.
-        refuse(from, m.version, 0, 8, n);
+        refuse(from, m.version, 0, NET_REFUSE_NOT_MEMBER, n);
       }
       break;
     case NK_GO_ACK:
@@ -1153,9 +1222,13 @@ void eng_nethost_tick(u32 now) {
     h.abuse_t0 = now;
     if (h.abuse_secs >= ABUSE_SECONDS) drop_over_share(i, "dropped");
   }
+  // A member silent for MEMBER_SILENCE_MS is gone. The hosting copy's own
+  // client is not: it runs in this program, so a silence of it is this
+  // program held up, the host with it (it leaves the room by a LEAVE, or
+  // when it joins again from another socket).
   int changed = 0;
   for (int i = 0; i < nslots; ++i) {
-    if (!sl[i].used || s32(now - sl[i].last_heard) <= 5000) continue;
+    if (!sl[i].used || sl[i].own || s32(now - sl[i].last_heard) <= s32(MEMBER_SILENCE_MS)) continue;
     char shown[net_log_text_room(NET_NAME_MAX)];
     vdl_log("[NETD] timeout slot %d '%s'\n", i, net_log_text(sl[i].name, shown, sizeof shown));
     discard_slot(i);

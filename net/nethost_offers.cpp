@@ -12,7 +12,7 @@ u32 next_at;                // the ring entry the next offer takes
 u64 hash_key = 0x9E3779B97F4A7C15ull;
 
 static_assert((NETHOST_OFFERS & (NETHOST_OFFERS - 1)) == 0, "a power of two");
-static_assert(sizeof(nethost_offer) == 40, "40 bytes an offer");
+static_assert(sizeof(nethost_offer) == 48, "48 bytes an offer");
 
 u32 chain_of(u64 key) {
   u64 h = (key ^ hash_key) * 0xD6E8FEB86659FD93ull;
@@ -70,6 +70,12 @@ nethost_offer* nethost_offer_put(u64 key, u32 now) {
   return o;
 }
 
+u32 nethost_name_hash(const char* name) {
+  u32 h = 2166136261u;
+  for (const char* p = name; *p; ++p) h = (h ^ u8(*p)) * 16777619u;
+  return h;
+}
+
 nethost_offer* nethost_offer_find(u64 key, u32 now) {
   const u32 at = entry_of(key);
   return at && on_at(ring[at - 1], now) ? &ring[at - 1] : nullptr;
@@ -91,5 +97,8 @@ nethost_offer* nethost_offer_renew(u64 key, u32 now) {
   std::memcpy(o->name, was.name, sizeof o->name);
   o->answers = was.answers;
   o->answer_t = was.answer_t;
+  o->contested = was.contested;
+  o->latest_seq = was.latest_seq;
+  o->latest_name_hash = was.latest_name_hash;
   return o;
 }

@@ -12,7 +12,7 @@
 // keyed anew at every start so that no sender can aim its addresses at one
 // chain. The ring holds what the host may offer in the time-out at its
 // budget of offers (60,000 a second for 2 s), each made anew once when it
-// is first answered, 40 bytes each (10 MB, and 1 MB of chain heads): a
+// is first answered, 48 bytes each (12 MB, and 1 MB of chain heads): a
 // flood of HELLOs as fast, each answered, does not make the host forget an
 // offer it made.
 #pragma once
@@ -26,11 +26,22 @@ struct nethost_offer {
   u32 t;     // when it was made
   u32 next;  // the next entry of its chain, plus 1 (0: the end)
   u8 slot;
-  u8 version;
+  u8 version : 7;
+  // HELLOs in two names came from the address since the offer was made:
+  // until the offer ends, its HELLOs get no answer but the latest one sent
+  // again (see net/nethost.cpp, contested_hello).
+  u8 contested : 1;
   char name[NET_NAME_MAX + 1];  // the name of the HELLO that was offered the slot
   u8 answers;                   // datagrams other than HELLO the address sent since (at most 255)
   u32 answer_t;                 // when the first of them arrived
+  // The latest HELLO from the address: its sequence number and a hash of
+  // its name (nethost_name_hash).
+  u16 latest_seq;
+  u32 latest_name_hash;
 };
+
+// A hash of a name (FNV-1a of its bytes).
+u32 nethost_name_hash(const char* name);
 
 // Forgets every offer and draws the hash key from the seed.
 void nethost_offers_reset(u32 seed);

@@ -47,6 +47,18 @@ enum {
 // knows that its client is gone.
 enum { NET_LINK_SILENCE_MS = 10000 };
 
+// The reason byte of a refusing WELCOME (slot 255).
+enum {
+  NET_REFUSE_ROOM_FULL = 1,
+  NET_REFUSE_PLAYING = 2,  // its session runs
+  NET_REFUSE_NO_ROOM = 3,
+  NET_REFUSE_VERSION = 4,  // another game version or frame size
+  NET_REFUSE_ADDRESS = 5,  // too many players from that address
+  NET_REFUSE_SERVER_FULL = 6,
+  NET_REFUSE_REQUEST = 7,    // the request could not be read (a HELLO too short)
+  NET_REFUSE_NOT_MEMBER = 8  // the sender is no member (it joins again)
+};
+
 enum {
   NK_HELLO = 1,
   NK_WELCOME = 2,

@@ -64,6 +64,7 @@ struct online_session {
   bool lookup_pending;  // the join waits for its server's name to be looked up
   int join_refused;     // the latest refusal of the pending join that may pass (full, playing), 0 = none
   u32 join_retry_ms;    // when the latest refusal or lost link was seen, 0 = none waiting
+  u32 own_rejoin_ms;    // when the hosting copy's own player last joined its host again, 0 = never
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
   bool partner_left;  // the episode's partner left by choice (the LAN host hosts on, waiting for it)

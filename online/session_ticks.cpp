@@ -188,13 +188,16 @@ void side_tick() {
 
   char partner[24];
   roster_partner(partner);
+  // Back is only the partner this episode was linked with before (by the
+  // name the lobby lists); another that takes its place is linked with.
+  const bool same_partner = std::strcmp(partner, "PARTNER") != 0 && std::strcmp(partner, ses.episode_partner) == 0;
   if (std::strcmp(partner, "PARTNER") != 0) copy_field(ses.episode_partner, sizeof ses.episode_partner, partner);
   if (vdl_link_ghost()) {
     vdl_log("[ONLINE] frame %u: the partner replaces the stand-in\n", ses.sim_frames);
     vdl_link_set_ghost(false);
   }
   char text[96];
-  if (ses.episode && vdl_link_enabled() && side == qvdl_cabinet_side) {
+  if (ses.episode && same_partner && vdl_link_enabled() && side == qvdl_cabinet_side) {
     std::snprintf(text, sizeof text, "%s IS BACK - LINKED AGAIN", partner);
     say(text, 4000);
   } else {
@@ -281,33 +284,44 @@ void standin_tick() {
 
 namespace {
 
-// How a join that is not in the room stands, by what the client's status
-// says of it: refused as full or while the room plays (a room is so only for
-// a while: a member leaves, a session ends, or the host gives the slot of
-// one that has not shown it is there to a newcomer), or with its link lost
-// or unanswered (the host may be back); each asked again JOIN_RETRY_MS
-// after it until the join times out. Any other refusal ("no such room",
-// another version) is not asked again.
+// How a join that is not in the room stands, by the code of what ended the
+// client's latest connection (never by its text): refused as full or while
+// the room plays (a room is so only for a while: a member leaves, a session
+// ends, or the host gives the slot of one that has not shown it is there to
+// a newcomer), or with its link lost or unanswered (the host may be back);
+// each asked again JOIN_RETRY_MS after it until the join times out. Any
+// other refusal (no such room, another version) is not asked again.
 enum { JOIN_RETRY_MS = 500, JOIN_MS = 8000 };
 enum join_cause { JOIN_WAITING, JOIN_FULL, JOIN_PLAYING, JOIN_LOST, JOIN_REFUSED };
 
-join_cause cause_of(const char* status) {
-  // Connecting, or offline with no cause told (the session disconnected).
-  if (std::strncmp(status, "Offline (", 9) != 0) return JOIN_WAITING;
-  if (std::strstr(status, "full")) return JOIN_FULL;
-  if (std::strstr(status, "in progress")) return JOIN_PLAYING;
-  if (std::strstr(status, "connection lost") || std::strstr(status, "no response") ||
-      std::strstr(status, "socket error"))
-    return JOIN_LOST;
-  return JOIN_REFUSED;
+join_cause join_cause_now() {
+  switch (eng_net_end_cause()) {
+    case NET_END_NONE:
+      // Connecting, or offline with no cause told (the session disconnected).
+      return JOIN_WAITING;
+    case NET_END_REFUSED:
+      switch (eng_net_end_reason()) {
+        case NET_REFUSE_ROOM_FULL:
+        case NET_REFUSE_SERVER_FULL:
+          return JOIN_FULL;
+        case NET_REFUSE_PLAYING:
+          return JOIN_PLAYING;
+        default:
+          return JOIN_REFUSED;
+      }
+    case NET_END_LOST:
+    case NET_END_UNANSWERED:
+    case NET_END_SOCKET:
+      return JOIN_LOST;
+    default:
+      return JOIN_REFUSED;
+  }
 }
 
 // The session's side of the join: asks again after a refusal or a lost link
 // that may pass, and remembers the latest refusal for the join's end.
 void join_tick(u32 now) {
-  char status[96];
-  eng_net_status(status, sizeof status);
-  const join_cause cause = cause_of(status);
+  const join_cause cause = join_cause_now();
   if (cause == JOIN_FULL || cause == JOIN_PLAYING) {
     if (ses.join_refused != cause)
       vdl_log("[ONLINE] frame %u: the room is %s: asking again until the join times out\n", ses.sim_frames,
@@ -325,14 +339,17 @@ void join_tick(u32 now) {
 
 // The toast of a join that timed out: the latest refusal names the cause
 // (one asked again may still wait for its answer).
-const char* join_end_text(const char* status, int was_mode) {
-  return std::strstr(status, "full")           ? "THAT ROOM IS FULL"
-         : std::strstr(status, "no such room") ? "THAT ROOM IS GONE"
-         : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
-         : ses.join_refused == JOIN_FULL       ? "THAT ROOM IS FULL"
-         : ses.join_refused == JOIN_PLAYING    ? "THAT ROOM IS ALREADY PLAYING"
-         : was_mode == SESSION_MODE_ADDRESS    ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
-                                               : "NO ANSWER FROM THE SERVER";
+const char* join_end_text(int was_mode) {
+  const join_cause cause = join_cause_now();
+  static char no_answer[48];
+  std::snprintf(no_answer, sizeof no_answer, "NO ANSWER - CHECK ADDRESS / PORT %d", int(NET_PORT));
+  return cause == JOIN_FULL                           ? "THAT ROOM IS FULL"
+         : eng_net_end_reason() == NET_REFUSE_NO_ROOM ? "THAT ROOM IS GONE"
+         : cause == JOIN_PLAYING                      ? "THAT ROOM IS ALREADY PLAYING"
+         : ses.join_refused == JOIN_FULL              ? "THAT ROOM IS FULL"
+         : ses.join_refused == JOIN_PLAYING           ? "THAT ROOM IS ALREADY PLAYING"
+         : was_mode == SESSION_MODE_ADDRESS           ? no_answer
+                                                      : "NO ANSWER FROM THE SERVER";
 }
 
 }  // namespace
@@ -340,6 +357,20 @@ const char* join_end_text(const char* status, int was_mode) {
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
+  if (eng_net_hosting() && !connected && eng_net_end_cause() != NET_END_NONE &&
+      (!ses.own_rejoin_ms || now - ses.own_rejoin_ms >= JOIN_RETRY_MS)) {
+    // The hosting copy's own player is out of the room it hosts: this
+    // program was held up for longer than a client waits on a silent link
+    // (the host with it), or the host told it that it is no member. It
+    // joins again at once, and again each JOIN_RETRY_MS while that fails:
+    // the host takes it back whatever the room holds.
+    char status[96];
+    eng_net_status(status, sizeof status);
+    vdl_log("[ONLINE] frame %u: this copy's own player is out of the room it hosts (%s): joining it again\n",
+            ses.sim_frames, status);
+    ses.own_rejoin_ms = stamp_ms();
+    eng_net_connect();
+  }
   const bool out_of_room =
       ses.mode != SESSION_MODE_NONE && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
   if (out_of_room && !ses.join_started_ms) {
@@ -347,9 +378,7 @@ void episode_tick() {
     // again (the client joins again on its own when the host drops it), or
     // lost. That is a join like the first, asked again until it times out;
     // a lost link is told at once.
-    char status[96];
-    eng_net_status(status, sizeof status);
-    const join_cause cause = cause_of(status);
+    const join_cause cause = join_cause_now();
     if (cause != JOIN_WAITING) {
       vdl_log("[ONLINE] frame %u: let in, then %s: a new join\n", ses.sim_frames,
               cause == JOIN_FULL      ? "refused as full on joining again"
@@ -367,9 +396,7 @@ void episode_tick() {
   const bool joining = out_of_room && ses.join_started_ms;
   if (joining && now - ses.join_started_ms <= JOIN_MS) join_tick(now);
   if (joining && now - ses.join_started_ms > JOIN_MS) {
-    char status[96];
-    eng_net_status(status, sizeof status);
-    const char* text = join_end_text(status, ses.mode);
+    const char* text = join_end_text(ses.mode);
     end_join();
     say(text, 6000);
     return;

@@ -245,10 +245,51 @@ TEST_F(Client, RefusalsEndOfflineWithTheirReason) {
   for (int reason = 0; reason <= 9; ++reason) {
     eng_net_disconnect();
     const Dgram h = connect_hello();
+    EXPECT_EQ(eng_net_end_cause(), NET_END_NONE) << reason;  // connecting
     std::vector<u8> p = welcome(255, {}, 32, reason);
     send(NK_WELCOME, p, h.m.seq);
     eng_net_poll();
     EXPECT_EQ(status(), std::string("Offline (") + texts[reason] + ")") << reason;
+    // The code comes as the server sent it, whatever the text says of it.
+    EXPECT_EQ(eng_net_end_cause(), NET_END_REFUSED) << reason;
+    EXPECT_EQ(eng_net_end_reason(), reason);
+  }
+  eng_net_disconnect();
+  EXPECT_EQ(eng_net_end_cause(), NET_END_NONE);
+  EXPECT_EQ(eng_net_end_reason(), 0);
+}
+
+// How a connection ended is told by its code while the client is offline
+// for it: a lobby link silent for more than 10,000 ms is lost, HELLOs
+// without an answer for as long are unanswered; at 10,000 ms the client
+// still waits. A new connect clears it.
+TEST_F(Client, EachEndOfAConnectionIsToldByItsCode) {
+  struct Case {
+    bool joined;
+    u32 silent;
+    int cause;
+    const char* status;
+  } cases[] = {{true, 10000, NET_END_NONE, ""},
+               {true, 10001, NET_END_LOST, "Offline (connection lost)"},
+               {false, 10000, NET_END_NONE, ""},
+               {false, 10001, NET_END_UNANSWERED, "Offline (no response from server)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.joined << " " << c.silent);
+    eng_net_disconnect();
+    const u32 t0 = g_now;
+    if (c.joined)
+      join();
+    else
+      connect_hello();
+    poll_at(t0 + c.silent);
+    EXPECT_EQ(eng_net_end_cause(), c.cause);
+    EXPECT_EQ(eng_net_end_reason(), 0);
+    if (c.cause != NET_END_NONE) {
+      EXPECT_EQ(status(), c.status);
+      EXPECT_TRUE(eng_net_connect());
+      EXPECT_EQ(eng_net_end_cause(), NET_END_NONE);  // connecting again
+    }
+    server.take();
   }
 }
 

@@ -698,6 +698,95 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
     }
 }
 
+// A flood from 127.0.0.1 names no slot for the partner, also when it comes
+// from the partner's own address and port: 20 runs, each with its own
+// random sequence, of valid HELLOs at 50,000 a second from random ports of
+// 127.0.0.1 (any port but the host's and the hosting client's, the
+// partner's included), each in a random name, and one more a second from
+// the partner's own address and port, at a random moment; the host steps
+// 60 times a second. The flood starts 250 ms before the partner and goes
+// on for a second after it is in. The partner does what the client does: a
+// HELLO every 500 ms with one sequence number until a WELCOME admits it, a
+// PING on its next poll (16 ms after the WELCOME, or 700 ms after it in
+// every other run: a partner copy stepped 3 times a second) and then each
+// second; refused, a new HELLO 500 ms later; told it is no member, a new
+// HELLO on its next poll, from a new socket. Each run has the partner in
+// within 10 s, listed by the hosting client under its own name for as long
+// as it is a member (its PINGs answered); a member never listed so, or
+// listed in another name later, was renamed.
+TEST_F(Flood, AFloodFromThePartnersOwnAddressNamesNoSlotForIt) {
+  int renamed_runs = 0;
+  u64 from_partners_address = 0;
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    auto partner = std::make_unique<Peer>();
+    net_addr partner_addr = start_with_partner(2, *partner);
+    const int own_port = sock_local_port(nc.sock);
+    Rng rng{u32(run + 1) * 2654435761u};
+    const u32 t0 = g_now, first_hello = t0 + 250;
+    ClientLike client{run % 2 ? 700u : 16u, first_hello};
+    bool in = false, renamed = false;
+    u32 in_at = 0, last_pong = 0;
+    for (int k = 1; (!in || g_now < in_at + 1000) && !renamed && g_now < first_hello + 10000; ++k) {
+      const u32 prev = g_now, now = t0 + u32(k) * 16;
+      std::vector<Waiting> sent;
+      // 50 HELLOs a millisecond, and one a second from the partner's address.
+      const int count = int(now - prev) * 50;
+      for (int i = 0; i < count; ++i) {
+        int port_k;
+        do port_k = int(1 + rng.next() % 65535u);
+        while (port_k == port || port_k == own_port);
+        const net_addr from = port_k == partner->port() ? partner_addr : loopback(port_k);
+        from_partners_address += port_k == partner->port();
+        char name[8];
+        std::snprintf(name, sizeof name, "R%04X", unsigned(rng.next() & 0xFFFF));
+        sent.push_back({from, partner->build(NK_HELLO, hello(name, 32), u16(rng.next())), prev + u32(i) / 50});
+      }
+      if (rng.next() % 1000u < 16u) {
+        sent.push_back(
+            {partner_addr, partner->build(NK_HELLO, hello("R0452B", 32), u16(rng.next())), prev + rng.next() % 16u});
+        ++from_partners_address;
+      }
+      client.due(*partner, partner_addr, now, sent);
+      step_with(now, sent, t0);
+      const std::vector<Dgram> heard = partner->take();
+      std::vector<Dgram> welcomes;
+      int pongs = 0;
+      for (const Dgram& d : heard) {
+        if (d.kind() == NK_WELCOME) welcomes.push_back(d);
+        pongs += d.kind() == NK_PONG;
+      }
+      if (client.hear(welcomes, now)) {
+        // Joins again from a new socket, as the client does.
+        partner = std::make_unique<Peer>();
+        partner_addr = partner->addr();
+        inj.real.push_back(partner_addr);
+      }
+      if (pongs > 0 && client.st == ClientLike::LOBBY) {
+        last_pong = now;
+        // A member listed in its own name stays so.
+        if (in && !partner_in()) renamed = true;
+      }
+      if (!in && partner_in() && client.st == ClientLike::LOBBY) {
+        in = true;
+        in_at = now;
+      }
+    }
+    // A member (its PINGs answered) never listed in its own name.
+    if (!in && last_pong && g_now - last_pong <= 1100) renamed = true;
+    renamed_runs += renamed;
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(in || renamed) << "not in within 10 s";
+    std::printf("[flood] run %d: %s at %u ms\n", run, renamed ? "renamed" : in ? "in" : "out", in_at - first_hello);
+    eng_net_host_stop();
+  }
+  EXPECT_EQ(renamed_runs, 0);
+  // The flood came from the partner's own address in every run.
+  EXPECT_GE(from_partners_address, 20u);
+  std::printf("[flood] 20 runs: %d renamed; %llu HELLOs in another name from the partner's own address\n", renamed_runs,
+              static_cast<unsigned long long>(from_partners_address));
+}
+
 // An offer made is kept until it is answered or its time-out ends,
 // whatever the strangers' table does meanwhile: slot 1 is held by an
 // address that sent only a HELLO; the partner's HELLO is offered it; 300 ms

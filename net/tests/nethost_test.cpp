@@ -530,6 +530,48 @@ TEST_F(Host, SilentMembersAreFreedAfterFiveSeconds) {
   EXPECT_EQ(r[0].payload(), (std::vector<u8>{0, 0, 0, 0, 0, 1, 0, 0, 4, 'A', 'N', 'N', 'A'}));
 }
 
+// The hosting copy's own client is not timed out, however long it is
+// silent: it runs in the host's own program, so its silence is the program
+// held up (here for a minute, while the other member PINGs each second and
+// the host steps). Joining again from another socket, it takes the room
+// back in one slot: the old one is freed first.
+TEST_F(Host, TheHostingCopysOwnClientKeepsItsSlotThroughAnySilence) {
+  Peer own, bob;
+  const net_addr own_addr = own.addr();
+  eng_nethost_set_own_client(&own_addr);
+  EXPECT_EQ(hello(own, "HOST")[0], 0);
+  EXPECT_EQ(hello(bob, "BOB")[0], 1);
+  const u32 t0 = g_now;
+  testing::internal::CaptureStderr();
+  for (u32 t = 1000; t <= 60000; t += 1000) {
+    bob.send(host, NK_PING, ping());
+    tick(t0 + t);
+  }
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("timeout"), std::string::npos) << log;
+  bob.take();
+  bob.send(host, NK_READY, {1}, 1);
+  step();
+  std::vector<Dgram> r = bob.take_kind(NK_ROSTER);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 1, "BOB"}}));
+
+  Peer own2;
+  const net_addr own2_addr = own2.addr();
+  testing::internal::CaptureStderr();
+  eng_nethost_set_own_client(&own2_addr);
+  EXPECT_EQ(hello(own2, "HOST")[0], 0);
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[NETD] slot 0 'HOST' left: the hosting copy's own client joins again from another socket\n"),
+            std::string::npos)
+      << log;
+  tick(g_now + 100);
+  r = bob.take_kind(NK_ROSTER);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.back().payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 1, "BOB"}}));
+  eng_nethost_set_own_client(nullptr);
+}
+
 TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
   Peer a;
   hello(a, "ANNA");
@@ -889,41 +931,114 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
   eng_nethost_set_own_client(nullptr);
 }
 
-// An offer keeps the name of the HELLO it answered: a later HELLO from the
-// same address and port (a flood's, in another name) is answered with the
-// same offer, and the answer to it seats the member under the first name; a
-// HELLO in another name from the member's address then renames nobody.
-TEST_F(Host, AnOfferKeepsTheNameOfTheHelloItAnswered) {
-  Peer own, holder, partner;
-  own_and_holder(own, holder);
-  partner.send(host, NK_HELLO, nettest::hello("BRAVO", 32), 5);
-  step();
-  std::vector<Dgram> w = partner.take_kind(NK_WELCOME);
-  ASSERT_EQ(w.size(), 1u);
-  EXPECT_EQ(w[0].payload(), welcome(1, {{0, 0, "HOST"}, {1, 0, "BRAVO"}}, 32));
-  tick(g_now + 42);
-  partner.send(host, NK_HELLO, nettest::hello("R0452B", 32), 9);
-  step();
-  w = partner.take_kind(NK_WELCOME);
-  ASSERT_EQ(w.size(), 1u);
-  EXPECT_EQ(w[0].m.seq, 9);
-  EXPECT_EQ(w[0].payload(), welcome(1, {{0, 0, "HOST"}, {1, 0, "BRAVO"}}, 32));
-  own.take();
-  partner.send(host, NK_PING, ping(1));
-  step();
-  EXPECT_EQ(partner.take_kind(NK_PONG).size(), 1u);  // the slot is taken
-  std::vector<Dgram> r = own.take_kind(NK_ROSTER);
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "BRAVO"}}));
-  partner.send(host, NK_HELLO, nettest::hello("R0452B", 32), 11);
-  tick(g_now + 100);
-  EXPECT_TRUE(own.take_kind(NK_ROSTER).empty());
-  own.send(host, NK_READY, {1}, 1);
-  tick(g_now + 100);
-  r = own.take_kind(NK_ROSTER);
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 1, "HOST"}, {1, 0, "BRAVO"}}));
-  eng_nethost_set_own_client(nullptr);
+// A place given to an address that has not answered (an offer of a slot,
+// or a free slot taken by its HELLO) is named by no HELLO in another name
+// from that address, whichever of the two came first. The one admitted
+// first keeps the place while the address is contested, and no HELLO from
+// it is answered meanwhile: the partner admitted before a flood's HELLO
+// from its own address and port answers and is in under its name; one
+// whose HELLO came after the flood's is not answered until it sends the
+// same HELLO again, and then it is admitted in its own name (not when a
+// HELLO of the flood came in between). The client's own HELLO sent again
+// keeps its offer. Once the partner has answered, a HELLO in another name
+// from its address renames nobody. Each case ends with the partner in
+// slot 1 under its own name.
+TEST_F(Host, AHelloInAnotherNameFromTheSameAddressNamesNoPlace) {
+  enum Do { BRAVO, FLOOD, FLOOD_AGAIN, ANSWER };
+  enum Gets { SEATED, NOTHING, PONG };
+  struct Step {
+    Do what;
+    Gets gets;
+  };
+  struct Case {
+    const char* name;
+    bool offered;  // slot 1 is held by a member heard only in its HELLO: an offer is made
+    std::vector<Step> steps;
+  } cases[] = {
+      {"offered, the flood first", true, {{FLOOD, SEATED}, {BRAVO, NOTHING}, {BRAVO, SEATED}, {ANSWER, PONG}}},
+      {"offered, the flood first and between",
+       true,
+       {{FLOOD, SEATED}, {BRAVO, NOTHING}, {FLOOD_AGAIN, NOTHING}, {BRAVO, NOTHING}, {BRAVO, SEATED}, {ANSWER, PONG}}},
+      {"offered, the flood after the HELLO", true, {{BRAVO, SEATED}, {FLOOD, NOTHING}, {ANSWER, PONG}}},
+      {"offered, the flood twice after the HELLO",
+       true,
+       {{BRAVO, SEATED}, {FLOOD, NOTHING}, {FLOOD_AGAIN, NOTHING}, {ANSWER, PONG}}},
+      {"offered, the client's HELLO again", true, {{BRAVO, SEATED}, {BRAVO, SEATED}, {ANSWER, PONG}}},
+      {"offered, the flood after the answer", true, {{BRAVO, SEATED}, {ANSWER, PONG}, {FLOOD, SEATED}, {ANSWER, PONG}}},
+      {"free, the flood first", false, {{FLOOD, SEATED}, {BRAVO, NOTHING}, {BRAVO, SEATED}, {ANSWER, PONG}}},
+      {"free, the flood after the HELLO", false, {{BRAVO, SEATED}, {FLOOD, NOTHING}, {ANSWER, PONG}}},
+      {"free, the flood after the answer", false, {{BRAVO, SEATED}, {ANSWER, PONG}, {FLOOD, SEATED}, {ANSWER, PONG}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peer own, holder, partner;
+    if (c.offered) {
+      own_and_holder(own, holder);
+    } else {
+      start(game);
+      const net_addr own_addr = own.addr();
+      eng_nethost_set_own_client(&own_addr);
+      EXPECT_EQ(hello(own, "HOST")[0], 0);
+    }
+    std::string seated_as;  // the name the latest admitting WELCOME showed in slot 1
+    testing::internal::CaptureStderr();
+    for (const Step& st : c.steps) {
+      tick(g_now + 500);
+      if (c.offered) {
+        // The holder stays heard (in HELLOs only): its slot is offered, never given up as silent.
+        holder.send(host, NK_HELLO, nettest::hello("HOLD", 32), 1);
+        step();
+        holder.take();
+      }
+      partner.take();
+      switch (st.what) {
+        case BRAVO:
+          partner.send(host, NK_HELLO, nettest::hello("BRAVO", 32), 5);
+          break;
+        case FLOOD:
+          partner.send(host, NK_HELLO, nettest::hello("R023F3", 32), 0x7731);
+          break;
+        case FLOOD_AGAIN:
+          partner.send(host, NK_HELLO, nettest::hello("R5C0D1", 32), 0x19E2);
+          break;
+        case ANSWER:
+          partner.send(host, NK_PING, ping(1));
+          break;
+      }
+      step();
+      std::vector<Dgram> got = partner.take();
+      int welcomes = 0, refusals = 0, pongs = 0;
+      for (const Dgram& d : got) {
+        pongs += d.kind() == NK_PONG;
+        if (d.kind() != NK_WELCOME) continue;
+        if (d.payload()[0] == 255) {
+          ++refusals;
+          continue;
+        }
+        ++welcomes;
+        const std::vector<u8> p = d.payload();
+        // Slot 1's entry: after the header's 10 bytes, the count and slot 0's entry.
+        const size_t at = 10 + 1 + 3 + p[10 + 1 + 2];
+        if (at + 3 <= p.size() && p[at] == 1) seated_as.assign(reinterpret_cast<const char*>(&p[at + 3]), p[at + 2]);
+      }
+      EXPECT_EQ(welcomes, st.gets == SEATED ? 1 : 0) << st.what;
+      EXPECT_EQ(refusals, 0) << st.what;
+      EXPECT_EQ(pongs, st.gets == PONG ? 1 : 0) << st.what;
+      if (st.gets == SEATED && st.what == BRAVO) {
+        EXPECT_EQ(seated_as, "BRAVO");
+      }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("silent for more than"), std::string::npos) << log;
+    // The host's list as the hosting copy reads it: the partner in its name.
+    own.take();
+    own.send(host, NK_READY, {1}, 1);
+    tick(g_now + 100);
+    std::vector<Dgram> r = own.take_kind(NK_ROSTER);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 1, "HOST"}, {1, 0, "BRAVO"}}));
+    eng_nethost_set_own_client(nullptr);
+  }
 }
 
 // A client gives up a lobby link it heard nothing on for 10,000 ms. A host

@@ -1071,4 +1071,54 @@ TEST_F(SessionRefusedJoin, ARoomThatPlaysIsAskedAgainAsAFullOne) {
   }
 }
 
+// What a join does with a refusal is decided by the refusal's reason code:
+// a full room or server (1, 6) and a room that plays (2) are asked again
+// until the join ends, with the toast of the latest such refusal; a room
+// that is gone (3), another version (4), too many players from the address
+// (5) and a request the server could not read (7) are not asked again, and
+// the join ends 8000 ms after it began, saying the room is gone for 3.
+TEST_F(SessionRefusedJoin, EachRefusalIsTakenByItsReasonCode) {
+  struct Case {
+    int reason;
+    bool asked_again;
+    const char* toast;
+  } cases[] = {{NET_REFUSE_ROOM_FULL, true, "THAT ROOM IS FULL"},
+               {NET_REFUSE_PLAYING, true, "THAT ROOM IS ALREADY PLAYING"},
+               {NET_REFUSE_NO_ROOM, false, "THAT ROOM IS GONE"},
+               {NET_REFUSE_VERSION, false, "NO ANSWER - CHECK ADDRESS / PORT 27750"},
+               {NET_REFUSE_ADDRESS, false, "NO ANSWER - CHECK ADDRESS / PORT 27750"},
+               {NET_REFUSE_SERVER_FULL, true, "THAT ROOM IS FULL"},
+               {NET_REFUSE_REQUEST, false, "NO ANSWER - CHECK ADDRESS / PORT 27750"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    reset_online(port);
+    lobby.peer.take();
+    start_online("ME", 1);
+    join_address(lobby.address().c_str());
+    const u32 t0 = now;
+    int joins = 0;
+    u16 last_seq = 0;
+    while (ses.mode == 2 && now - t0 <= 8100) {
+      for (const nettest::Dgram& d : lobby.peer.take_kind(NK_HELLO)) {
+        if (d.m.seq == last_seq) continue;  // a resend of a HELLO already refused
+        last_seq = d.m.seq;
+        ++joins;
+        lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, c.reason), d.m.seq, 1);
+        EXPECT_TRUE(FakeLobby::poll_until([] { return eng_net_end_cause() == NET_END_REFUSED; }));
+        EXPECT_EQ(eng_net_end_reason(), c.reason);
+      }
+      frame();
+    }
+    EXPECT_EQ(ses.mode, 0);
+    EXPECT_GT(now - t0, 8000u);
+    if (c.asked_again) {
+      EXPECT_GE(joins, 10);
+    } else {
+      EXPECT_EQ(joins, 1);
+    }
+    EXPECT_EQ(toast(), c.toast);
+    eng_net_disconnect();
+  }
+}
+
 }  // namespace
