@@ -233,7 +233,7 @@ struct in_stretch {
 // Test-only: when set, told of every stretch charged (`returns`: it holds
 // the routine's return), so that the tests can hold a path to the stretches
 // it names.
-inline void (*stretch_seen)(u32 first, u32 last, bool returns) = nullptr;
+KQ_TEST_HOOK void (*stretch_seen)(u32 first, u32 last, bool returns) = nullptr;
 inline void stretch(u32 first, u32 last, in_stretch x = {}) {
   g::charge(words(first, last) + 3 * x.multiplies + 35 * x.divides);
   if (stretch_seen) [[unlikely]]
@@ -266,7 +266,7 @@ inline void loop_stretch(u32 first, u32 last, in_stretch x = {}) {
 // Test-only: when set, told of the words a path leaves out (`first` and
 // `last` 0 where they are told by count), so that the tests can hold the
 // path to its range from below.
-inline void (*left_out_seen)(int words, u32 first, u32 last) = nullptr;
+KQ_TEST_HOOK void (*left_out_seen)(int words, u32 first, u32 last) = nullptr;
 inline void skips(int words) {
   if (left_out_seen) [[unlikely]]
     left_out_seen(words, 0, 0);
@@ -280,7 +280,7 @@ inline void skips(u32 first, u32 last) {
 // them, so that the tests can hold a path that repeats them; `passes` 0
 // tells the pass that leaves the loop, where the routine's code marks it
 // (gx::pass_end), so that a loop after it is a loop of its own.
-inline void (*pass_seen)(int words, u32 passes, const g::place& at) = nullptr;
+KQ_TEST_HOOK void (*pass_seen)(int words, u32 passes, const g::place& at) = nullptr;
 // Passes of `words` words each that go round again, charged at once by the
 // caller: told to the tests, charges nothing.
 inline void passes_again(int words, u32 passes, const g::place& at = g::place()) {
