@@ -210,8 +210,11 @@ inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 // Instructions from one guest address up to another (exclusive): the charge
 // of a straight stretch of code.
 constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
-// The words of guest code from `first` to `last`, both included.
-constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
+// The words of guest code from `first` to `last`, both included: the one
+// count of words by address. None where `last` is the word before `first`,
+// so that the words up to an address `to` (exclusive) are words(from, to - 4)
+// for every pair of addresses.
+constexpr int words(u32 first, u32 last) { return int((last + 4u - first) / 4u); }
 
 // A routine whose description gives the addresses of its steps charges its
 // path by them: each part of the path names the stretch of code it stands
@@ -274,6 +277,17 @@ inline void skips(int words) {
 inline void skips(u32 first, u32 last) {
   if (left_out_seen) [[unlikely]]
     left_out_seen(words(first, last), first, last);
+}
+// A step that a decision runs on some paths and leaves out on the others,
+// in one call where the step stands: its `words` charged where the path
+// runs it (`runs`), declared left out where not.
+//
+//   gx::step_if(sign != 0, 1);                             // the sign's word
+inline void step_if(bool runs, int words, const g::place& at = g::place()) {
+  if (runs)
+    g::charge(words, at);
+  else
+    skips(words);
 }
 // Test-only: when set, told of the words of one pass of a loop (`words`),
 // of how many passes go round again at once and of the place that marks
