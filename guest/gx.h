@@ -207,9 +207,6 @@ inline u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d, const g::place& at = g:
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 
 // ---- instruction counts and charges by address -----------------------------------------
-// Instructions from one guest address up to another (exclusive): the charge
-// of a straight stretch of code.
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
 // The words of guest code from `first` to `last`, both included: the one
 // count of words by address. None where `last` is the word before `first`,
 // so that the words up to an address `to` (exclusive) are words(from, to - 4)
