@@ -203,11 +203,7 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
     } else {
       gx::skips(MINUS);
       g::charge(PLUS_TEST);
-      if (c == '+') {
-        gx::skips(SPACE_TEST);
-      } else {
-        g::charge(SPACE_TEST);
-      }
+      gx::step_if(c != '+', SPACE_TEST);
       if (c == '+' || c == ' ') {
         nonneg_sign = c;
         c = g::rd8(fmt++);
@@ -289,10 +285,7 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
       } while (v != 0);
       width = s32(u32(width) - u32(n) - (sign ? 1u : 0u));
       g::charge(WIDTH_LESS);
-      if (sign)
-        g::charge(WIDTH_SIGN);
-      else
-        gx::skips(WIDTH_SIGN);
+      gx::step_if(sign, WIDTH_SIGN);
       g::charge(SPACES_TEST);
       if (pad_char == ' ' && !left) {
         if (!pad(width, ' ')) return;
