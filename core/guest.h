@@ -162,12 +162,23 @@ struct place {
   unsigned line;
   constexpr place(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE()) : file(f), line(l) {}
 };
+// The tests' hooks: pointers the test programs set to watch what a
+// routine charges, where, and how often it goes round. They can be set only
+// where VDL_CHARGE_HOOKS is defined (the test programs and the guest library
+// built for them); in the program each is a constant null, so that each test
+// of one folds away with the call it guards and a charge is the budget's
+// subtraction alone.
+#ifdef VDL_CHARGE_HOOKS
+#define KQ_TEST_HOOK inline
+#else
+#define KQ_TEST_HOOK inline constexpr
+#endif
 // Test-only: when set, told of what the routine's code charges at each
 // place of its sources, in instructions: a charge's count, and at a
 // multiply or divide minus the extra cycles (3, 35) that the charge of its
 // stretch holds besides its instructions. So the tests can add up the words
 // a routine charges at its places over all the paths they take.
-inline void (*charge_seen)(int words, const place& at) = nullptr;
+KQ_TEST_HOOK void (*charge_seen)(int words, const place& at) = nullptr;
 inline void tell_charge(int words, const place& at) {
   if (charge_seen) [[unlikely]]
     charge_seen(words, at);
@@ -244,7 +255,7 @@ inline void charge(int n, const place& at = place()) {
 // Test-only: when set, told of every pass of a loop that may repeat, right
 // after the pass's charge (`passes` at once where a delay loop charges a run
 // of passes together), so that the tests can hold each pass to its range.
-inline void (*loop_seen)(u32 passes) = nullptr;
+KQ_TEST_HOOK void (*loop_seen)(u32 passes) = nullptr;
 // The tick point at the end of a loop's pass that was charged already.
 inline void tick() {
   if (loop_seen) [[unlikely]]

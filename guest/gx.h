@@ -207,11 +207,11 @@ inline u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d, const g::place& at = g:
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 
 // ---- instruction counts and charges by address -----------------------------------------
-// Instructions from one guest address up to another (exclusive): the charge
-// of a straight stretch of code.
-constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
-// The words of guest code from `first` to `last`, both included.
-constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
+// The words of guest code from `first` to `last`, both included: the one
+// count of words by address. None where `last` is the word before `first`,
+// so that the words up to an address `to` (exclusive) are words(from, to - 4)
+// for every pair of addresses.
+constexpr int words(u32 first, u32 last) { return int((last + 4u - first) / 4u); }
 
 // A routine whose description gives the addresses of its steps charges its
 // path by them: each part of the path names the stretch of code it stands
@@ -233,7 +233,7 @@ struct in_stretch {
 // Test-only: when set, told of every stretch charged (`returns`: it holds
 // the routine's return), so that the tests can hold a path to the stretches
 // it names.
-inline void (*stretch_seen)(u32 first, u32 last, bool returns) = nullptr;
+KQ_TEST_HOOK void (*stretch_seen)(u32 first, u32 last, bool returns) = nullptr;
 inline void stretch(u32 first, u32 last, in_stretch x = {}) {
   g::charge(words(first, last) + 3 * x.multiplies + 35 * x.divides);
   if (stretch_seen) [[unlikely]]
@@ -266,7 +266,7 @@ inline void loop_stretch(u32 first, u32 last, in_stretch x = {}) {
 // Test-only: when set, told of the words a path leaves out (`first` and
 // `last` 0 where they are told by count), so that the tests can hold the
 // path to its range from below.
-inline void (*left_out_seen)(int words, u32 first, u32 last) = nullptr;
+KQ_TEST_HOOK void (*left_out_seen)(int words, u32 first, u32 last) = nullptr;
 inline void skips(int words) {
   if (left_out_seen) [[unlikely]]
     left_out_seen(words, 0, 0);
@@ -275,12 +275,23 @@ inline void skips(u32 first, u32 last) {
   if (left_out_seen) [[unlikely]]
     left_out_seen(words(first, last), first, last);
 }
+// A step that a decision runs on some paths and leaves out on the others,
+// in one call where the step stands: its `words` charged where the path
+// runs it (`runs`), declared left out where not.
+//
+//   gx::step_if(sign != 0, 1);                             // the sign's word
+inline void step_if(bool runs, int words, const g::place& at = g::place()) {
+  if (runs)
+    g::charge(words, at);
+  else
+    skips(words);
+}
 // Test-only: when set, told of the words of one pass of a loop (`words`),
 // of how many passes go round again at once and of the place that marks
 // them, so that the tests can hold a path that repeats them; `passes` 0
 // tells the pass that leaves the loop, where the routine's code marks it
 // (gx::pass_end), so that a loop after it is a loop of its own.
-inline void (*pass_seen)(int words, u32 passes, const g::place& at) = nullptr;
+KQ_TEST_HOOK void (*pass_seen)(int words, u32 passes, const g::place& at) = nullptr;
 // Passes of `words` words each that go round again, charged at once by the
 // caller: told to the tests, charges nothing.
 inline void passes_again(int words, u32 passes, const g::place& at = g::place()) {

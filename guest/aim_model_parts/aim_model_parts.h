@@ -66,6 +66,46 @@ constexpr int aim_state_words(const aim_words& w) {
          w.blend.clamp + w.blend.point + w.aim_vector + w.direction + w.valid_test + w.key_test + w.weight.both +
          w.weight.rise + w.weight.rise_clamp + w.weight.fall + w.weight.fall_clamp;
 }
+// The estimates the two routines' aim states share, where only their
+// steps' addresses are given; each names the words that differ: the
+// object's point and key, the key's store and the aiming-off key's store.
+struct aim_differs {
+  gx::required<int> object_done, key_store, off_store;
+};
+constexpr aim_words aim_estimates(const aim_differs& d) {
+  return aim_words{.first_test = 3,
+                   .first_setup = 27,
+                   .aim_test = 4,
+                   .id_test = 2,
+                   .players = {.mask = 9,
+                               .status = 4,
+                               .key_test = 4,
+                               .any_keys = 2,
+                               .own_keys = 4,
+                               .first = {.side = 3, .in_play = 3, .key = 4, .match = 0},
+                               .second = {.side = 3, .in_play = 3, .key = 3, .match = 1},
+                               .sole_test = 3,
+                               .sole_clear = 1,
+                               .answer_test = 3},
+                   .player_done = 16,
+                   .lookup_arg = 1,
+                   .lookup_answer = 4,
+                   .object_record = 11,
+                   .object_none = 2,
+                   .object_done = d.object_done,
+                   .key_tests = 5,
+                   .weight_test = 5,
+                   .from_target = 10,
+                   .from_point = 8,
+                   .key_store = d.key_store,
+                   .off_store = d.off_store,
+                   .blend = {.advance = 8, .clamp = 1, .point = 32},
+                   .aim_vector = 42,
+                   .direction = 18,
+                   .valid_test = 2,
+                   .key_test = 3,
+                   .weight = {.both = 0, .rise = 6, .rise_clamp = 1, .fall = 9, .fall_clamp = 1}};
+}
 
 // The aim state: first-call set-up, target choice (the lookup called at
 // `find_site`), target change, aim point blend, aim direction through the
@@ -82,6 +122,31 @@ struct search_words {
 };
 inline int search_words_of(const search_words& w) {
   return w.start + w.object + w.part_test + w.part + w.other + object_pool::walk_words(w.walk);
+}
+// The estimates the two routines' reference searches share; each names the
+// words that differ: the root's record and kind, a part's owner's next
+// index, and the walk's track number.
+struct search_differs {
+  gx::required<int> start, part, track;
+};
+inline search_words search_estimates(const search_differs& d) {
+  return search_words{.start = d.start,
+                      .object = 4,
+                      .part_test = 3,
+                      .part = d.part,
+                      .other = 4,
+                      .walk = {.pass_pc = 0,
+                               .pass = 2,
+                               .pass_loop = 0,
+                               .in_pool = 8,
+                               .in_pool_loop = 0,
+                               .kind = 4,
+                               .not_object = 2,
+                               .wrong = 3,
+                               .part = d.track,
+                               .next_loop = 6,
+                               .none = -2,
+                               .wrong_kind = -3}};
 }
 
 // The index of the first part after the root on the pool's list whose track

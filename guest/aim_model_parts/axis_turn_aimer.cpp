@@ -35,38 +35,7 @@ constexpr int kRange = 1051, kEntry = 9, kExit = 10, kRest = 683;
 // too; the blend's advance 8 and limit store 1 before the point's 32; the
 // vector 42 to its length's test and the direction 18; the weight's tests
 // 2 + 3, the rise 6 and the fall 9, each with its clamp's store 1.
-constexpr aim_words kAimWords{.first_test = 3,
-                              .first_setup = 27,
-                              .aim_test = 4,
-                              .id_test = 2,
-                              .players = {.mask = 9,
-                                          .status = 4,
-                                          .key_test = 4,
-                                          .any_keys = 2,
-                                          .own_keys = 4,
-                                          .first = {.side = 3, .in_play = 3, .key = 4, .match = 0},
-                                          .second = {.side = 3, .in_play = 3, .key = 3, .match = 1},
-                                          .sole_test = 3,
-                                          .sole_clear = 1,
-                                          .answer_test = 3},
-                              .player_done = 16,
-                              .lookup_arg = 1,
-                              .lookup_answer = 4,
-                              .object_record = 11,
-                              .object_none = 2,
-                              .object_done = 10,
-                              .key_tests = 5,
-                              .weight_test = 5,
-                              .from_target = 10,
-                              .from_point = 8,
-                              .key_store = 1,
-                              .off_store = 0,
-                              .blend = {.advance = 8, .clamp = 1, .point = 32},
-                              .aim_vector = 42,
-                              .direction = 18,
-                              .valid_test = 2,
-                              .key_test = 3,
-                              .weight = {.both = 0, .rise = 6, .rise_clamp = 1, .fall = 9, .fall_clamp = 1}};
+constexpr aim_words kAimWords = aim_estimates({.object_done = 10, .key_store = 1, .off_store = 0});
 static_assert(aim_state_words(kAimWords) == (0x800DB33Cu - 0x800DAECCu) / 4);
 
 // The reference search's words: the start 37 (0x800DB33C-0x800DB3CC), the
@@ -75,23 +44,7 @@ static_assert(aim_state_words(kAimWords) == (0x800DB33Cu - 0x800DAECCu) / 4);
 // 3 and its owner's next index 12, another kind's answer 4; the pass's
 // index test 2, record and stop bit 8, kind 4, part test 2, wrong kind's
 // answer 3, track number 6, next index and branch back 6.
-const search_words kSearchWords{.start = 14,
-                                .object = 4,
-                                .part_test = 3,
-                                .part = 12,
-                                .other = 4,
-                                .walk = {.pass_pc = 0,
-                                         .pass = 2,
-                                         .pass_loop = 0,
-                                         .in_pool = 8,
-                                         .in_pool_loop = 0,
-                                         .kind = 4,
-                                         .not_object = 2,
-                                         .wrong = 3,
-                                         .part = 6,
-                                         .next_loop = 6,
-                                         .none = -2,
-                                         .wrong_kind = -3}};
+const search_words kSearchWords = search_estimates({.start = 14, .part = 12, .track = 6});
 
 // Words of the aimed matrix's steps, by their addresses: the aim decision 9
 // (0x800DB44C), the angle 39 (0x800DB470), the axis rotation 125

@@ -26,13 +26,13 @@ flow choose_target(const aim_layout& A, const records& rec) {
   // the object's block (the move, the lookup's call and its tests, up to the
   // comparison) and the key's comparison with the blend's restart. The split
   // of a block between its ways is an estimate.
-  const int all = span(A.choose, A.blend);
-  const int tests = span(A.choose, A.players);
-  const int players = span(A.players, A.lookup_call) - 1;
-  const int after_lookup = span(A.lookup_call + 8, A.object_target);
-  const int found = span(A.object_target, A.compare);
+  const int all = gx::words(A.choose, A.blend - 4);
+  const int tests = gx::words(A.choose, A.players - 4);
+  const int players = gx::words(A.players, A.lookup_call - 4) - 1;
+  const int after_lookup = gx::words(A.lookup_call + 8, A.object_target - 4);
+  const int found = gx::words(A.object_target, A.compare - 4);
   const int object = 1 + 2 + after_lookup + found;
-  const int compare = span(A.compare, A.blend);
+  const int compare = gx::words(A.compare, A.blend - 4);
   g::pc(A.choose);
   const u32 aim = g::rd16(obj + OBJ_DRAW_FLAGS);
   if (!(aim & DRAWF_AIMING)) {
@@ -73,8 +73,8 @@ flow choose_target(const aim_layout& A, const records& rec) {
     const u32 t = target_choice::targetable_object(j);
     if (t == 0) {
       no_target(part);
-      g::charge(span(A.object_target, A.object_target + 0x30));
-      gx::skips(found - span(A.object_target, A.object_target + 0x30) + compare);  // the copy, the comparison
+      g::charge(gx::words(A.object_target, A.object_target + 0x2C));
+      gx::skips(found - gx::words(A.object_target, A.object_target + 0x2C) + compare);  // the copy, the comparison
       return GO_ON;
     }
     copy3(part + PART_AIM_TARGET, t + OBJ_WORLD_POS);
@@ -117,7 +117,7 @@ void blend_aim_point(const aim_layout& A, u32 part) {
     const fs v = t1 + (t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * k)));
     g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(v)));
   }
-  g::charge(span(A.blend, A.end));
+  g::charge(gx::words(A.blend, A.end - 4));
 }
 
 }  // namespace aiming_parts

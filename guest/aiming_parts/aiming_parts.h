@@ -60,7 +60,6 @@ using object_pool::kAlloc;      // v0 = new pool index or -1
 using prog::kMatrixBlend;
 
 // ---- arithmetic --------------------------------------------------------------------------------
-using gx::span;  // instructions from one guest address up to another
 // The Q14 sine-table entry of an angle (its low 16 bits).
 using sine_table::sine;
 using sine_table::cosine;

@@ -41,7 +41,7 @@ s32 choose_model(const records& rec, u32 pc, u32 end) {
   // when the branch is taken. A path that draws nothing leaves out the rest
   // up to `end`, the first word after the draw.
   g::pc(pc);
-  const int all = span(pc, end);
+  const int all = gx::words(pc, end - 4);
   const s32 o = g::rds16(rec.object + OBJ_DRAW_SELECT);
   if (o < 0) {
     g::charge(3);
@@ -87,8 +87,8 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
       gx::skips(2);  // the other builder's call
       return true;
     }
-    gx::skips(span(D.alt_call, D.draw_call));   // the second kind's call and branch
-    return g::call(kModelPacket, D.draw_call);  // model packet
+    gx::skips(gx::words(D.alt_call, D.draw_call - 4));  // the second kind's call and branch
+    return g::call(kModelPacket, D.draw_call);          // model packet
   }
   // Three builders, each test a load, a mask and a branch with its slot
   // (the first's slot sets a1): the second kind's call (a2 in its delay
@@ -96,10 +96,10 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
   // its call (a3 in the delay slot) with its branch to the end; the first
   // kind's a1 and call (a2 in the delay slot). Each way declares the
   // others' words.
-  const int test = span(D.pc, D.alt_call);
+  const int test = gx::words(D.pc, D.alt_call - 4);
   const int alt = 2 + 2;
-  const int third = span(D.alt_call + 0x20, D.third_call + 0x10);
-  const int plain = span(D.draw_call - 4, D.draw_call + 8);
+  const int third = gx::words(D.alt_call + 0x20, D.third_call + 0xC);
+  const int plain = gx::words(D.draw_call - 4, D.draw_call + 4);
   g::r(g::A0, u32(m));
   g::r(g::A1, pos);
   g::r(g::A2, mat);
@@ -131,18 +131,18 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   const u32 part = rec.part, obj = rec.object;
   g::pc(S.take);
   g::wr16(part + PART_REQUESTS, u16(requests & 0xFFFDu));
-  g::charge(span(S.take, S.alloc_call));
+  g::charge(gx::words(S.take, S.alloc_call - 4));
   if (!g::call(kAlloc, S.alloc_call)) return UNWIND;  // pool allocation
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
   if (!object_pool::in_pool(i)) {  // no record: the pool is full (or the answer lies outside it)
-    g::charge(span(S.alloc_call + 8, S.address));
-    gx::skips(span(S.address, S.end));  // the piece's set-up and attachment
+    g::charge(gx::words(S.alloc_call + 8, S.address - 4));
+    gx::skips(gx::words(S.address, S.end - 4));  // the piece's set-up and attachment
     return FINISH;
   }
   const u32 d = object_pool::record(i);
   g::r(g::S1, d);
-  g::charge(span(S.alloc_call + 8, S.fields));
+  g::charge(gx::words(S.alloc_call + 8, S.fields - 4));
 
   g::pc(S.fields);
   g::wr16(d + REC_INDEX, u16(i));
@@ -165,14 +165,14 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::f(24, g::rdf(S.angle_factor));
   g::f(22, g::rdf(S.angle_divisor));
   g::f(12, throw_angle(obj, g::f(24), g::f(22)));
-  g::charge(span(S.fields, S.cos_call));
+  g::charge(gx::words(S.fields, S.cos_call - 4));
   if (!g::call(kCos, S.cos_call)) return UNWIND;  // cosine
   g::pc(S.cos_call + 8);
   const fs c = -g::f(0);
   g::f(20, fs::cvt(g::rs(g::S0)));
   g::wr32(d + PIECE_VEL, u32(fs::trunc(c * g::f(20))));
   g::f(12, throw_angle(obj, g::f(24), g::f(22)));
-  g::charge(span(S.cos_call + 8, S.sin_call));
+  g::charge(gx::words(S.cos_call + 8, S.sin_call - 4));
   if (!g::call(kFloatSine, S.sin_call)) return UNWIND;  // sine
   g::pc(S.sin_call + 8);
   g::wr32(d + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
@@ -181,7 +181,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::wr16(d + PIECE_SPIN + 2, u16(0x100u - (g::rd32(part + PART_POS) & 0x1Fu)));
   g::wr16(d + PIECE_SPIN + 4, 0);
   g::wr16(d + PIECE_ANCHOR, 0xFFFF);
-  g::charge(span(S.sin_call + 8, S.attach));
+  g::charge(gx::words(S.sin_call + 8, S.attach - 4));
 
   // Attachment: to the first candidate when it is a live object record, or
   // to the second when it is a part record (the first's flag still counts).
@@ -190,8 +190,8 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   // Each path charges its own words and declares the other's; the split of
   // a path's tests between its record address and its flag, handler and
   // kind tests is an estimate.
-  const int all = span(S.attach, S.end);
-  const int pre = span(S.attach, S.first);  // the two candidates and their tests
+  const int all = gx::words(S.attach, S.end - 4);
+  const int pre = gx::words(S.attach, S.first - 4);  // the two candidates and their tests
   const s32 j = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
   if (j < 0) {
     g::charge(3);
@@ -200,7 +200,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   const s32 k = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
   const u32 p = object_pool::record(j);
   if (k == j || k < 0) {
-    int run = pre + span(S.first, S.first_store) - 10;  // P and its flag test
+    int run = pre + gx::words(S.first, S.first_store - 4) - 10;  // P and its flag test
     g::charge(run);
     if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return left_out(all - run);
     g::charge(5);  // the handler test
@@ -210,10 +210,10 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
     run += 5;
     if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return left_out(all - run);
     attach(S, d, j, part, p + OBJ_WORLD_POS);
-    g::charge(span(S.first_store, S.second) + 1);  // with the last store before `end`
-    return left_out(span(S.second, S.end) - 1);    // the second path
+    g::charge(gx::words(S.first_store, S.second - 4) + 1);  // with the last store before `end`
+    return left_out(gx::words(S.second, S.end - 4) - 1);    // the second path
   }
-  int run = pre + span(S.second, S.second_store) - 15;  // P's flag test
+  int run = pre + gx::words(S.second, S.second_store - 4) - 15;  // P's flag test
   g::charge(run);
   if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return left_out(all - run);
   const u32 q = object_pool::record(k);
@@ -221,8 +221,8 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   run += 15;
   if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return left_out(all - run);
   attach(S, d, k, part, q + PART_POS);
-  g::charge(span(S.second_store, S.end));
-  return left_out(span(S.first, S.second));  // the first path
+  g::charge(gx::words(S.second_store, S.end - 4));
+  return left_out(gx::words(S.first, S.second - 4));  // the first path
 }
 
 }  // namespace aiming_parts

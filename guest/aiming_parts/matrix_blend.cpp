@@ -43,7 +43,7 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   }
   g::f(12, w);
   g::f(14, m);
-  g::charge(span(0x80053DF4u, 0x80053E28u));
+  g::charge(gx::words(0x80053DF4u, 0x80053E24u));
 
   // Row 1 toward the first target, normalised into output row 1.
   g::pc(0x80053E28u);
@@ -55,7 +55,7 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   const fs t1 = u0 * u0;
   const fs t2 = t1 + (u1 * u1);
   const fs len = length(t2 + (u2 * u2));
-  g::charge(span(0x80053E28u, 0x80053EC4u));
+  g::charge(gx::words(0x80053E28u, 0x80053EC0u));
   // The test (0x80053EC4-0x80053ED8): the compare, the branch and its
   // slot; the exit's v0 = 0 before its return (whose pair is the caller's).
   g::pc(0x80053EC4u);
@@ -70,7 +70,7 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   gx::skips(3);  // the exit's v0 and its return
   const fs gain = g::rdf(kRow1Length) / len;
   for (u32 k = 0; k < 3; ++k) g::wr16(out + 6 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * gain)));
-  g::charge(3 + span(0x80053EDCu, 0x80053F2Cu));
+  g::charge(3 + gx::words(0x80053EDCu, 0x80053F28u));
 
   // Row 2 toward the second target; row 0 from the cross product of the
   // new row 1 (as stored) with it.
@@ -93,7 +93,7 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   const fs t7 = u0 * u0;
   const fs t8 = t7 + (u1 * u1);
   const fs len2 = length(t8 + (u2 * u2));
-  g::charge(span(0x80053F2Cu, 0x80054058u));
+  g::charge(gx::words(0x80053F2Cu, 0x80054054u));
   // The second test (0x80054058-0x8005406C), as the first.
   g::pc(0x80054058u);
   if (g::le(len2, zero())) {
@@ -107,7 +107,7 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   gx::skips(3);  // the exit's v0 and its return
   const fs gain0 = g::rdf(kRow0Length) / len2;
   for (u32 k = 0; k < 3; ++k) g::wr16(out + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * gain0)));
-  g::charge(3 + span(0x80054070u, 0x800540C0u));
+  g::charge(3 + gx::words(0x80054070u, 0x800540BCu));
 
   // Row 2 = row 0 x row 1 in Q14 integers.
   g::pc(0x800540C0u);
@@ -116,7 +116,7 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   g::wr16(out + 14, u16(q14(mul(o(0, 2), o(1, 0)) - mul(o(1, 2), o(0, 0)))));
   g::wr16(out + 16, u16(q14(mul(o(0, 0), o(1, 1)) - mul(o(1, 0), o(0, 1)))));
   gx::host_multiplies(6);
-  g::charge(span(0x800540C0u, 0x80054130u) + 3 * 6);
+  g::charge(gx::words(0x800540C0u, 0x8005412Cu) + 3 * 6);
   // v0 = 1 and the two instructions before the return (its pair is the
   // caller's).
   g::pc(0x80054130u);

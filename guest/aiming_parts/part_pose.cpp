@@ -15,7 +15,7 @@ namespace {
 void reset(const pose_layout& L, u32 part) {
   g::pc(L.reset);
   pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
-  g::charge(span(L.reset, L.open));
+  g::charge(gx::words(L.reset, L.open - 4));
 }
 
 }  // namespace
@@ -25,7 +25,7 @@ gx::frame enter(const frame_layout& F, int part_reg, u32 start, u32 next) {
   const gx::frame fr(F.size, int(F.ra_slot));
   gx::keep_regs(fr.sp(), F.saves, F.nsaves);
   g::r(part_reg, g::r(g::A0));
-  g::charge(span(start, next));
+  g::charge(gx::words(start, next - 4));
   return fr;
 }
 
@@ -35,7 +35,7 @@ void leave(const frame_layout& F, const gx::frame& fr, u32 ret, u32 last) {
   // The epilogue's words from `ret` to the return's delay slot `last`, less
   // the jr ra and its delay slot, which the call that entered the routine
   // charged.
-  g::charge(span(ret, last) + 1 - 2);
+  g::charge(gx::words(ret, last - 4) + 1 - 2);
   fr.pop();
   g::ret();
 }
@@ -46,32 +46,32 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   // A part that hangs on nothing (or whose parent does, where the
   // grandparent is read) is left alone, like a released one.
   if (!object_pool::part_links(part, &rec.object, &rec.parent)) {
-    gx::skips(span(L.records, L.ret));  // everything up to the epilogue
+    gx::skips(gx::words(L.records, L.ret - 4));  // everything up to the epilogue
     return FINISH;
   }
   g::r(L.object_reg, rec.object);
   g::r(L.parent_reg, rec.parent);
   if (L.grandparent_reg >= 0) {
-    g::charge(span(L.records, L.grandparent));
+    g::charge(gx::words(L.records, L.grandparent - 4));
     g::pc(L.grandparent);
     const s32 grand = g::rds16(rec.parent + PART_PARENT);
     if (!object_pool::in_pool(grand)) {
-      gx::skips(span(L.grandparent, L.ret));  // everything up to the epilogue
+      gx::skips(gx::words(L.grandparent, L.ret - 4));  // everything up to the epilogue
       return FINISH;
     }
     g::r(L.grandparent_reg, object_pool::record(grand));
-    g::charge(span(L.grandparent, L.merge));
+    g::charge(gx::words(L.grandparent, L.merge - 4));
   } else {
-    g::charge(span(L.records, L.merge));
+    g::charge(gx::words(L.records, L.merge - 4));
   }
 
   // The part keeps its bits 0x4007 and takes the others from object and parent.
   g::pc(L.merge);
   const u32 f = object_pool::merge_part_flags(
       part, rec.object, rec.parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(span(L.merge, L.dispatch));
+  g::charge(gx::words(L.merge, L.dispatch - 4));
   if (f & RECF_RELEASE) {
-    gx::skips(span(L.dispatch, L.ret));  // everything up to the epilogue
+    gx::skips(gx::words(L.dispatch, L.ret - 4));  // everything up to the epilogue
     return FINISH;
   }
 
@@ -83,12 +83,12 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (state == 0) {
     g::charge(3);
     reset(L, part);
-    gx::skips(4 + span(L.open, L.ret));  // the dispatch's rest, the track and all after it
+    gx::skips(4 + gx::words(L.open, L.ret - 4));  // the dispatch's rest, the track and all after it
     return FINISH;
   }
   if (state == 1) {
     g::charge(5);
-    gx::skips(2 + span(L.reset, L.open));  // the jump to the evaluation, the reset
+    gx::skips(2 + gx::words(L.reset, L.open - 4));  // the jump to the evaluation, the reset
     g::pc(L.open);
     const bool mirrored = (g::rd16(rec.object + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 track = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
@@ -98,17 +98,17 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     g::r(g::A3, sp + L.open_out);
     // The other number's load is left out unless the part is mirrored; a3
     // is set in the call's delay slot.
-    g::charge(span(L.open, L.open_call) - (mirrored ? 0 : 1));
+    g::charge(gx::words(L.open, L.open_call - 4) - (mirrored ? 0 : 1));
     if (!mirrored) gx::skips(1);
     if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // open the part's track
     if (L.clears_aim_ready) {
       g::pc(L.clear);
       if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) g::wr16(part + PART_AIM_SETUP, 0);
-      g::charge(span(L.clear, L.eval));
+      g::charge(gx::words(L.clear, L.eval - 4));
     }
   } else {
     g::charge(7);
-    gx::skips(span(L.reset, L.eval));  // the reset and the track open
+    gx::skips(gx::words(L.reset, L.eval - 4));  // the reset and the track open
   }
 
   g::pc(L.eval);
@@ -116,15 +116,15 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::r(g::A1, part + PART_TRACK_STATE);
   g::r(g::A2, part + PART_OFFSET);
   g::r(g::A3, part + PART_ANGLES);
-  g::charge(span(L.eval, L.eval_call));                  // a3 is set in the call's delay slot
+  g::charge(gx::words(L.eval, L.eval_call - 4));         // a3 is set in the call's delay slot
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // evaluate the track at the object's frame
 
   g::pc(L.mirror);
   if (pose_maths::mirror_track(part, rec.object)) {
-    g::charge(span(L.mirror, L.parent));
+    g::charge(gx::words(L.mirror, L.parent - 4));
   } else {
     g::charge(4);
-    gx::skips(span(L.mirror, L.parent) - 4);  // the mirroring
+    gx::skips(gx::words(L.mirror, L.parent - 4) - 4);  // the mirroring
   }
   return GO_ON;
 }
@@ -138,10 +138,10 @@ void world_transform(const pose_layout& L, const records& rec) {
   // The parent's test with its delay slot (2), then the object's three
   // words (with the branch over the parent's one) or the parent's one.
   if (on_object) {
-    g::charge(span(L.parent, L.position) - 1);
+    g::charge(gx::words(L.parent, L.position - 4) - 1);
     gx::skips(1);  // the parent's matrix address
   } else {
-    g::charge(span(L.parent, L.position) - 3);
+    g::charge(gx::words(L.parent, L.position - 4) - 3);
     gx::skips(3);  // the object's addresses and the branch over the parent's
   }
 
@@ -154,18 +154,18 @@ void world_transform(const pose_layout& L, const records& rec) {
                             .axis_pc = L.position + 0x10,
                             .axis_step = 0x7C,
                             .counted_loop = false});
-  g::charge(span(L.position, L.angles));
+  g::charge(gx::words(L.position, L.angles - 4));
 
   g::pc(L.angles);
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_MADD);
-  g::charge(span(L.angles, L.matrix) + 3 * int(L.rotation_products));
+  g::charge(gx::words(L.angles, L.matrix - 4) + 3 * int(L.rotation_products));
 
   // The local rotation turned into the parent's frame, the parent matrix
   // read afresh for each element.
   g::pc(L.matrix);
   pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
-  g::charge(span(L.matrix, L.end) + 3 * int(L.matrix_products));
+  g::charge(gx::words(L.matrix, L.end - 4) + 3 * int(L.matrix_products));
 }
 
 }  // namespace aiming_parts

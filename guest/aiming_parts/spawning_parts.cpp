@@ -37,7 +37,7 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   g::pc(0x80053A20u);
   records rec{part, 0, 0};
   // The words from the records' loads up to the epilogue.
-  constexpr int kBody = span(0x80053A20u, 0x80053DB8u);
+  constexpr int kBody = gx::words(0x80053A20u, 0x80053DB4u);
   // A part that hangs on nothing spawns nothing; its request waits.
   if (!object_pool::part_links(part, &rec.object, &rec.parent)) {
     gx::skips(kBody);
@@ -45,14 +45,14 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   }
   g::r(g::S3, rec.object);
   g::r(g::S0, rec.parent);
-  g::charge(span(0x80053A20u, 0x80053A70u));
+  g::charge(gx::words(0x80053A20u, 0x80053A6Cu));
 
   // Only a live part with its request set spawns; otherwise the request
   // waits. The three tests' 10 words (their split an estimate): 3, 3, and 4
   // with the last branch's delay slot, which runs on both of its sides.
   g::pc(0x80053A70u);
   const u32 requests = g::rd16(part + PART_REQUESTS);
-  constexpr int kRest = span(0x80053A98u, 0x80053DB8u);  // the spawn and the routine word
+  constexpr int kRest = gx::words(0x80053A98u, 0x80053DB4u);  // the spawn and the routine word
   bool take = false;
   if (g::rd16(part + REC_FLAGS) & RECF_RELEASE) {
     g::charge(3);
@@ -73,9 +73,9 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
     if (f == GO_ON) {
       g::pc(0x80053DA0u);
       g::wr32(g::r(g::S1) + REC_HANDLER, kPieceRoutine);
-      g::charge(span(0x80053DA0u, 0x80053DB8u));
+      g::charge(gx::words(0x80053DA0u, 0x80053DB4u));
     } else {
-      gx::skips(span(0x80053DA0u, 0x80053DB8u));  // the routine word
+      gx::skips(gx::words(0x80053DA0u, 0x80053DB4u));  // the routine word
     }
   }
   leave(kFrame, fr, 0x80053DB8u, 0x80053DE0u);

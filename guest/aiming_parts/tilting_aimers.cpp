@@ -123,7 +123,7 @@ void aim_setup(const aimer_layout& A, u32 part) {
   g::pc(A.at(0x800546FCu));
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
-    gx::skips(span(0x80054708u, 0x80054784u) - (A.twin ? 1 : 0));  // the set-up
+    gx::skips(gx::words(0x80054708u, 0x80054780u) - (A.twin ? 1 : 0));  // the set-up
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -135,7 +135,7 @@ void aim_setup(const aimer_layout& A, u32 part) {
   for (u32 w : kZero) g::wr32(part + w, 0);
   for (u32 k = 0; k < 3; ++k)
     g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(s32(0u - u32(g::rds16(part + PART_MATRIX + 6 + 2 * k)))));
-  g::charge(span(0x800546FCu, 0x80054784u) - (A.twin ? 1 : 0));
+  g::charge(gx::words(0x800546FCu, 0x80054780u) - (A.twin ? 1 : 0));
 }
 
 // The direction to the aim point scaled to a fixed length; false when the
@@ -152,12 +152,12 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
   const fs t4 = t3 + (dy * dy);
   const fs len = length(t4 + (dz * dz));
   g::f(24, len);
-  g::charge(span(0x80054A34u, 0x80054AD4u));
+  g::charge(gx::words(0x80054A34u, 0x80054AD0u));
   g::pc(A.at(0x80054AD4u));
   if (g::le(len, zero())) {
     g::r(A.twin ? g::V1 : g::V0, 0);
     g::charge(6);
-    gx::skips(span(0x80054AECu, 0x80054FDCu));  // the direction's scale and the tilted aim
+    gx::skips(gx::words(0x80054AECu, 0x80054FD8u));  // the direction's scale and the tilted aim
     return false;
   }
   if (!A.twin) g::r(g::V0, 0);
@@ -166,7 +166,7 @@ bool aim_direction(const aimer_layout& A, const records& rec, u32 sp) {
   g::r(g::V0, u32(elem(rec.object + OBJ_WORLD_MATRIX, 1, 1)));
   // The twin's test is a likely branch whose slot (the flag's clearing)
   // runs only on the way out.
-  g::charge(span(0x80054AD4u, 0x80054B24u) - (A.twin ? 1 : 0));
+  g::charge(gx::words(0x80054AD4u, 0x80054B20u) - (A.twin ? 1 : 0));
   if (A.twin) gx::skips(1);  // the annulled slot
   return true;
 }
@@ -188,7 +188,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   const fs t5 = r0 * uy;
   const s32 cz = fs::trunc(t5 - (ux * r1));
   g::wr32(sp + kCross + 8, u32(cz));
-  g::charge(span(0x80054B24u, 0x80054BCCu));
+  g::charge(gx::words(0x80054B24u, 0x80054BC8u));
 
   g::pc(A.at(0x80054BCCu));
   for (u32 k = 0; k < 3; ++k)
@@ -197,7 +197,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   const fs t6 = fcx * fcx;
   const fs t7 = t6 + (fcy * fcy);
   const fs m = fs::sqrt(t7 + (fcz * fcz));
-  g::charge(span(0x80054BCCu, 0x80054C50u));
+  g::charge(gx::words(0x80054BCCu, 0x80054C4Cu));
 
   // The tilt: a fixed angle about the unit axis k = c / |c| (the axis-angle rotation).
   g::pc(A.at(0x80054C50u));
@@ -206,11 +206,11 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   // rotation's way runs them and leaves the identity's stores and jump out.
   if (g::le(m, zero())) {
     store_identity(t);
-    g::charge(span(0x80054C50u, 0x80054C8Cu) + 1);
-    gx::skips(span(0x80054C8Cu, 0x80054DD4u));  // the rotation's elements
+    g::charge(gx::words(0x80054C50u, 0x80054C88u) + 1);
+    gx::skips(gx::words(0x80054C8Cu, 0x80054DD0u));  // the rotation's elements
   } else {
     g::charge(3);
-    gx::skips(span(0x80054C50u, 0x80054C8Cu) - 3);  // the identity
+    gx::skips(gx::words(0x80054C50u, 0x80054C88u) - 3);  // the identity
     g::pc(A.at(0x80054C8Cu));
     const fs gain = g::rdf(A.axis_num) / m;
     const fs kx = fs::cvt(g::rds32(sp + kCross)) * gain;
@@ -232,7 +232,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
     put(6, e + f);
     put(7, gg - h);
     put(8, ((kz * kz) * v) + co);
-    g::charge(span(0x80054C8Cu, 0x80054DD8u));
+    g::charge(gx::words(0x80054C8Cu, 0x80054DD4u));
   }
 
   // D turned by the tilt as a row vector.
@@ -247,7 +247,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
     const fs t9 = t8 + (fdy * t1);
     g::wr32(sp + kTurned + 4 * j, u32(fs::trunc(t9 + (fdz * t2))));
   }
-  g::charge(span(0x80054DD8u, 0x80054F14u));
+  g::charge(gx::words(0x80054DD8u, 0x80054F10u));
 
   // The front test against the object's third row.
   g::pc(A.at(0x80054F14u));
@@ -260,7 +260,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   g::wrf(sp + kDir, w0 * s);
   g::wrf(sp + kDir + 4, w1 * s);
   g::wrf(sp + kDir + 8, w2 * s);
-  g::charge(span(0x80054F14u, 0x80054FA8u));
+  g::charge(gx::words(0x80054F14u, 0x80054FA4u));
   g::pc(A.at(0x80054FA8u));
   const int flag = A.twin ? g::V1 : g::V0;
   // The test with the last store in its delay slot, then the aim vector's
@@ -268,12 +268,12 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   if (!g::lt(zero(), p)) {
     g::r(flag, 0);
     g::charge(4 + 1);
-    gx::skips(span(0x80054FB8u, 0x80054FD8u));  // the aim vector's stores
+    gx::skips(gx::words(0x80054FB8u, 0x80054FD4u));  // the aim vector's stores
     return false;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, g::rdf(sp + kDir + 4 * k));
   g::r(flag, 1);
-  g::charge(span(0x80054FA8u, 0x80054FDCu) - 1);
+  g::charge(gx::words(0x80054FA8u, 0x80054FD8u) - 1);
   gx::skips(1);  // the flag's clearing
   return true;
 }
@@ -330,14 +330,14 @@ void aim_weight(const aimer_layout& A, u32 part, bool rise) {
     const fs max = g::rdf(A.w_max);
     if (g::lt(max, a)) g::wrf(part + PART_AIM_WEIGHT, max);
     g::charge(9);
-    gx::skips(span(0x80055014u, 0x80055034u));  // the fall
+    gx::skips(gx::words(0x80055014u, 0x80055030u));  // the fall
   } else {
     g::pc(A.at(0x80055014u));
     const fs a = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(A.w_down);
     g::wrf(part + PART_AIM_WEIGHT, a);
     if (g::lt(a, zero())) g::wrf(part + PART_AIM_WEIGHT, zero());
-    g::charge(span(0x80055014u, 0x8005503Cu));
-    gx::skips(span(0x80054FF4u, 0x80055010u));  // the rise
+    g::charge(gx::words(0x80055014u, 0x80055038u));
+    gx::skips(gx::words(0x80054FF4u, 0x8005500Cu));  // the rise
   }
 }
 
@@ -348,27 +348,27 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
   g::pc(A.at(0x8005503Cu));
   g::r(g::A0, part + PART_MATRIX);
   const bool on = g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT));
-  g::charge(span(0x8005503Cu, 0x80055058u));
+  g::charge(gx::words(0x8005503Cu, 0x80055054u));
   if (!on) {
-    gx::skips(span(0x80055058u, 0x80055120u));  // the blend toward the aim and its copy
+    gx::skips(gx::words(0x80055058u, 0x8005511Cu));  // the blend toward the aim and its copy
     return true;
   }
   g::pc(A.at(0x80055058u));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kCross + 4 * k, fs::cvt(elem(om, 1, k)));
   g::wr32(sp + 16, part + PART_AIM_MATRIX);
-  g::charge(span(0x80055058u, 0x800550C8u) - 4);
+  g::charge(gx::words(0x80055058u, 0x800550C4u) - 4);
   if (!gx::call4(kMatrixBlend, A.blend_call, part + PART_MATRIX, sp + kDir, sp + kCross,
                  g::rd32(part + PART_AIM_WEIGHT)))
     return false;  // blend the matrix toward the aim
   g::pc(A.at(0x800550D0u));
   if (g::r(g::V0) == 0) {
     g::charge(2);
-    gx::skips(span(0x800550D8u, 0x80055120u));  // the copy
+    gx::skips(gx::words(0x800550D8u, 0x8005511Cu));  // the copy
     return true;
   }
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIM_MATRIX + 2 * k));
-  g::charge(span(0x800550D0u, 0x80055120u));
+  g::charge(gx::words(0x800550D0u, 0x8005511Cu));
   return true;
 }
 
@@ -420,8 +420,8 @@ void run(const aimer_layout& A) {
     if (requests & PARTREQ_SPAWN) {
       if (spawn_piece(A.spawn, rec, requests) == UNWIND) return;
     } else {
-      g::charge(3);                                      // the request's test, its branch and the slot's mask
-      gx::skips(span(A.spawn.alloc_call, A.spawn.end));  // the piece
+      g::charge(3);                                               // the request's test, its branch and the slot's mask
+      gx::skips(gx::words(A.spawn.alloc_call, A.spawn.end - 4));  // the piece
     }
   }
   leave(L.frame, fr, L.ret, L.last);

@@ -78,7 +78,7 @@ void aim_setup(u32 part) {
   g::pc(0x800520ECu);
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
-    gx::skips(span(0x800520ECu, 0x80052164u) - 3);  // the set-up
+    gx::skips(gx::words(0x800520ECu, 0x80052160u) - 3);  // the set-up
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -88,7 +88,7 @@ void aim_setup(u32 part) {
                                    PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
   for (u32 w : kZero) g::wr32(part + w, 0);
   for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
-  g::charge(span(0x800520ECu, 0x80052164u));
+  g::charge(gx::words(0x800520ECu, 0x80052160u));
 }
 
 // The direction from a pivot on the part's second row to the aim point;
@@ -107,9 +107,9 @@ bool aim_vector(const records& rec, u32 sp) {
   const fs t1 = dx * dx;
   const fs t2 = t1 + (dy * dy);
   const fs len = length(t2 + (dz * dz));
-  g::charge(span(0x80052414u, 0x800524E8u));  // with the length's test
+  g::charge(gx::words(0x80052414u, 0x800524E4u));  // with the length's test
   if (g::le(len, zero())) {
-    gx::skips(span(0x800524E8u, 0x800525FCu));  // the cone test and the aim vector's update
+    gx::skips(gx::words(0x800524E8u, 0x800525F8u));  // the cone test and the aim vector's update
     return false;
   }
   g::pc(0x800524E8u);
@@ -121,15 +121,15 @@ bool aim_vector(const records& rec, u32 sp) {
   g::wrf(sp + kVec, dx * s);
   g::wrf(sp + kVec + 4, dy * s);
   g::wrf(sp + kVec + 8, dz * s);
-  g::charge(span(0x800524E8u, 0x800525C4u));
+  g::charge(gx::words(0x800524E8u, 0x800525C0u));
   g::pc(0x800525C4u);
   if (!g::lt(g::rdf(0x802C03C8u), e)) {
     g::charge(4);
-    gx::skips(span(0x800525C4u, 0x800525FCu) - 4);  // the aim vector's update
+    gx::skips(gx::words(0x800525C4u, 0x800525F8u) - 4);  // the aim vector's update
     return false;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, g::rdf(sp + kVec + 4 * k));
-  g::charge(span(0x800525C4u, 0x800525FCu));
+  g::charge(gx::words(0x800525C4u, 0x800525F8u));
   return true;
 }
 
@@ -221,7 +221,7 @@ void axis_turn(u32 axis, u32 n, u32 out, u32 sc, u32 kc, int words) {
 // result and jump to the end on the way through. The words between the
 // tests are an estimate; the step's words are its range's.
 bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
-  const int words = span(C.pc, C.atan_call) + 2 + C.after;
+  const int words = gx::words(C.pc, C.atan_call - 4) + 2 + C.after;
   g::pc(C.pc);
   const fs u0 = g::rdf(u), u1 = g::rdf(u + 4), u2 = g::rdf(u + 8);
   const fs t0 = u0 * u0;
@@ -271,7 +271,7 @@ bool row_angle(const row_angle_consts& C, u32 u, u32 part, fs& out) {
   gx::skips(3);  // the low threshold's result and jump
   const fs root = length(g::rdf(C.kone) - (cs * cs));
   g::f(12, cs / root);
-  g::charge(span(C.pc, C.atan_call) - 68);
+  g::charge(gx::words(C.pc, C.atan_call - 4) - 68);
   if (!g::call(kAtan, C.atan_call)) return false;  // arctangent
   g::pc(C.atan_call + 8);
   out = g::rdf(C.koff) - g::f(0);
@@ -286,7 +286,7 @@ bool first_turn(const records& rec, u32 sp) {
   g::pc(0x80052670u);
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kVec + 4 * k, fs::cvt(elem(obj + OBJ_WORLD_MATRIX, 2, k)));
   g::r(g::S1, par + PART_MATRIX);
-  g::charge(span(0x80052670u, 0x800526B8u) - 3);
+  g::charge(gx::words(0x80052670u, 0x800526B4u) - 3);
   if (!gx::call3(kPlaneAngle, 0x800526B8u, sp + kVec, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
   g::f(20, g::f(0));
   g::charge(1);
@@ -301,14 +301,14 @@ bool first_turn(const records& rec, u32 sp) {
   const fs e = gap * g::rdf(mirrored ? 0x802C03E4u : 0x802C03E0u);
   a2 = a2 + e;
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kAxis1 + 4 * k, u32(elem(par + PART_MATRIX, 1, k)));
-  g::charge(span(0x800526D4u, 0x80052728u));
+  g::charge(gx::words(0x800526D4u, 0x80052724u));
 
   g::pc(0x80052728u);
   const u32 n = turn_angle(part, a2, g::f(20), 0x802C03E8u, 0x802C03ECu, 0x802C03F0u);
   g::r(g::V1, n);
-  g::charge(span(0x80052728u, 0x80052780u) - 2);
+  g::charge(gx::words(0x80052728u, 0x8005277Cu) - 2);
   g::pc(0x80052780u);
-  axis_turn(sp + kAxis1, n, part + PART_TURN_MATRIX, 0x802C03F4u, 0x802C03F8u, span(0x80052780u, 0x80052974u));
+  axis_turn(sp + kAxis1, n, part + PART_TURN_MATRIX, 0x802C03F4u, 0x802C03F8u, gx::words(0x80052780u, 0x80052970u));
 
   // The part matrix times the turn, row by row in place. Each element's
   // first product is a three-operand multiply, the other two are added by
@@ -325,7 +325,7 @@ bool first_turn(const records& rec, u32 sp) {
     g::wr16(a + 2 * (3 * r + 1), u16(v[1]));
   }
   gx::host_multiplies(9);  // each element's first product; mad_lo counts the 18 multiply-adds
-  g::charge(span(0x80052974u, 0x80052B3Cu) + 3 * 27);
+  g::charge(gx::words(0x80052974u, 0x80052B38u) + 3 * 27);
   return true;
 }
 
@@ -341,13 +341,13 @@ bool second_turn(const records& rec, u32 sp) {
   g::f(4, a2);
   g::pc(0x80052ED8u);
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kAxis2 + 4 * k, u32(elem(part + PART_MATRIX, 0, k)));
-  g::charge(span(0x80052ED8u, 0x80052EF0u));
+  g::charge(gx::words(0x80052ED8u, 0x80052EECu));
   g::pc(0x80052EF0u);
   const u32 n = turn_angle(part, g::f(4), g::f(20), 0x802C042Cu, 0x802C0430u, 0x802C0434u);
   g::r(g::V1, n);
-  g::charge(span(0x80052EF0u, 0x80052F48u) - 2);
+  g::charge(gx::words(0x80052EF0u, 0x80052F44u) - 2);
   g::pc(0x80052F48u);
-  axis_turn(sp + kAxis2, n, part + PART_AIM_MATRIX, 0x802C0438u, 0x802C043Cu, span(0x80052F48u, 0x80053140u));
+  axis_turn(sp + kAxis2, n, part + PART_AIM_MATRIX, 0x802C0438u, 0x802C043Cu, gx::words(0x80052F48u, 0x8005313Cu));
   return true;
 }
 
@@ -370,15 +370,15 @@ GUEST_ROUTINE(80051B34, 800531EC) {
     g::r(g::S0, rec.parent + PART_MATRIX + 12);  // the parent's matrix row 2
     g::charge(4);
     if (g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT))) {
-      gx::skips(span(0x80053140u, 0x80053168u));  // the identity's way
+      gx::skips(gx::words(0x80053140u, 0x80053164u));  // the identity's way
       if (!first_turn(rec, fr.sp())) return;
       if (!second_turn(rec, fr.sp())) return;
     } else {
       // No aim: the second turn matrix is the identity.
-      gx::skips(span(0x80052670u, 0x80053140u));  // both turns
+      gx::skips(gx::words(0x80052670u, 0x8005313Cu));  // both turns
       g::pc(0x80053140u);
       store_identity(part + PART_AIM_MATRIX);
-      g::charge(span(0x80053140u, 0x80053168u));
+      g::charge(gx::words(0x80053140u, 0x80053164u));
     }
     const s32 m = choose_model(rec, 0x80053168u, kDrawSites.draw_call + 8);
     if (m >= 0 && !draw_part(kDrawSites, rec, m, fr.sp())) return;

@@ -270,10 +270,7 @@ GUEST_ROUTINE(BFC00380, BFC007DC, INTERRUPT_ENTRY, LEVEL_STEP) {
       }
       const bool wide = g::rds8(state(MS_FLAGS)) < 0;
       g::charge(E_FLAGS);
-      if (wide)
-        gx::skips(E_TO_SAVE);
-      else
-        g::charge(E_TO_SAVE);
+      gx::step_if(!wide, E_TO_SAVE);
       gx::skips(E_DEEP + E_WORD0 + E_TO_PUSH + E_PAD + L_LEVEL + L_FLAGS + SAVE + PUSH);
       return save_program(k1, wide);
     }
@@ -324,10 +321,7 @@ GUEST_ROUTINE(BFC007E0, BFC00864) {
   } while (s32(k0) > 0);
   // One word where an arm is taken, its word left out where not.
   auto arm = [](bool taken) {
-    if (taken)
-      g::charge(1);
-    else
-      gx::skips(1);
+    gx::step_if(taken, 1);
     return taken;
   };
   s32 c = g::rds32(HEARTBEAT_COUNTER);

@@ -134,10 +134,7 @@ GUEST_ROUTINE(BFC05A18, BFC05AC4) {
   const s32 limit = s32(payload_limit());
   const u32 n = accepted(count);
   g::charge(8);
-  if (count <= limit)
-    g::charge(1);
-  else
-    gx::skips(1);
+  gx::step_if(count <= limit, 1);
   if (!copy(buf + MF_PAYLOAD, text, n, 0xBFC05A70u)) return;
   g::charge(7);
   if (!set_header(buf, 2, 8, n, 0xBFC05A94u)) return;
@@ -194,10 +191,7 @@ GUEST_ROUTINE(BFC05AE8, BFC05B98) {
   const s32 limit = s32(payload_limit());
   const u32 n = accepted(count);
   g::charge(12);
-  if (count <= limit)
-    g::charge(1);
-  else
-    gx::skips(1);
+  gx::step_if(count <= limit, 1);
   if (!set_header(buf, 0x82, 8, n, 0xBFC05B50u)) return;
   g::wr32(buf + MF_PAYLOAD, dest);  // in the monitor's order: this frame never travels
   g::charge(6);
@@ -234,10 +228,7 @@ GUEST_ROUTINE(BFC05B9C, BFC05C38) {
   const u32 n = s32(h) < s32(r) ? h : r;
   const u32 dest = g::rd32(reg + MF_PAYLOAD);
   g::charge(5 + 3);
-  if (s32(h) < s32(r))
-    g::charge(1);
-  else
-    gx::skips(1);
+  gx::step_if(s32(h) < s32(r), 1);
   if (dest == 0) {
     g::charge(1);
     gx::skips(2 + 2 + 4 + 2);  // the copy, the count's store and the reply, with the calls' pairs

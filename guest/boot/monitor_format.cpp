@@ -4,6 +4,11 @@
 // that store into a buffer and that send to the host console through the
 // link driver; and the entries that format into a buffer, to the console,
 // and to the console before stopping for ever.
+//
+// The engine's description gives its range and its steps but no address
+// inside it: each count of words of its steps is an estimate, written
+// beside the step it charges; together they make its range (checked after
+// the steps). The other routines charge by their addresses.
 #include "guest/boot/boot_support.h"
 #include "guest/gx.h"
 
@@ -13,95 +18,316 @@ namespace {
 
 bool digit(u32 c) { return c >= '0' && c <= '9'; }
 
-// The engine's words, an estimate (only the range and the steps are given),
-// in the order of the steps:
-enum : int {
-  ENTRY = 16,  // the frame, the saves, the arguments kept, count = 0
-  EXIT = 16,   // v0, the restores, the return
-  // The loop over the format: the byte and its test for zero (to the exit),
-  // the test for '%', a plain byte's output and the branch back.
-  READ = 4,
-  PERCENT = 3,
-  PUT = 5,   // to the output routine: the two moves, the jal pair, count + 1
-  BACK = 2,  // a branch back to the loop's top with its delay slot
-  // A conversion's set-up: the seven fields and the next byte.
-  SETUP = 9,
-  // The flag: the test for '-' and its taking; the tests for '+' and ' ' and
-  // the sign's taking.
-  MINUS_TEST = 3,
-  MINUS = 5,
-  PLUS_TEST = 3,
-  SPACE_TEST = 3,
-  SIGN_FLAG = 3,
-  ZERO_TEST = 3,
-  ZERO_FLAG = 3,
-  // A decimal field (width, precision): the digit test, and the pass that
-  // adds a digit (width x 10 by shifts and an add, the next byte, the branch).
-  DIGIT_TEST = 4,
-  DIGIT_STEP = 8,
-  DOT_TEST = 3,
-  DOT = 2,
-  FIRST_DIGIT = 4,  // the test for a digit after '.'
-  PRECISION_ZERO = 1,
-  END_TEST = 3,  // the format ends inside a conversion: to the exit
-  // The conversion character's tests, in the order c, d, u, o, x, s (3
-  // words each); the base of each number's conversion and its jump.
-  CASE_TEST = 3,
-  CASES = 6,
-  BASE = 4,
-  NEXT_ARG = 6,  // the pointer rounded up, moved on, the word read
-  TO_END = 2,    // a conversion's jump to the branch back
-  // A number: the sign (cleared, the signed test, the negative test, the
-  // negation with '-', the non-negative sign), the digits' pass (the
-  // division and remainder, the digit's address, byte and store, the count, the branch
-  // back), the width less the digits and the sign, the padding's tests.
-  SIGN_CLEAR = 1,
-  SIGNED_TEST = 3,
-  NEGATIVE_TEST = 3,
-  NEGATE = 4,
-  NONNEG = 1,
-  DIVIDE_PASS = 11,
-  WIDTH_LESS = 3,
-  WIDTH_SIGN = 1,
-  SPACES_TEST = 5,  // pad ' ' and not left
-  SIGN_TEST = 2,
-  ZEROS_TEST = 3,
-  WIDTH_USED = 1,
-  OUT_STEP = 4,  // a digit's pass besides its output: the index down, the byte, the branch back
-  LEFT_TEST = 2,
-  // A padding loop: its entry test, and the pass: the output, the count
-  // down, the branch back.
-  PAD_TEST = 2,
-  PAD_STEP = 3,
-  // A string: the precision's test and its set, the null test and the
-  // text, the test for a leading pad; the length's pass (the bound, the
-  // byte, the step) and the pad's test; the output's pass (the bound, the
-  // byte, the output, the step); the trailing pad's test with its count.
-  PREC_TEST = 3,
-  PREC_SET = 2,
-  NULL_TEST = 2,
-  NULL_TEXT_SET = 2,
-  LEAD_TEST = 4,
-  LEN_CLEAR = 1,
-  BOUND = 3,
-  BYTE = 4,
-  STEP = 3,
-  LEAD_PAD_TEST = 3,
-  DONE_CLEAR = 1,
-  TRAIL_TEST = 3,
+// The engine's registers: the format, the address of the argument-pointer
+// word, the output routine and its context, and the characters output.
+struct engine {
+  u32 fmt, argp, out, context, count;
+
+  // One character to the output routine: the two moves, the jal pair,
+  // count + 1.
+  static constexpr int PUT = 5;
+  bool put(u32 c) {
+    g::r(g::A0, context);
+    g::r(g::A1, c);
+    g::charge(PUT - 3);  // the two moves
+    g::pc(0xBFC05230u);
+    if (!g::call_ptr(out)) return false;
+    ++count;
+    g::charge(1);
+    return true;
+  }
+
+  // A padding loop of n characters c: its entry test, and the pass (the
+  // output, the count down, the branch back), left out when n <= 0.
+  static constexpr int PAD_TEST = 2, PAD_STEP = 3;
+  static constexpr int kPad = PAD_TEST + PUT + PAD_STEP;
+  bool pad(s32 n, u32 c) {
+    g::charge(PAD_TEST);
+    if (n <= 0) {
+      gx::skips(PUT + PAD_STEP);
+      return true;
+    }
+    for (; n > 0; --n) {
+      if (!put(c)) return false;
+      gx::pass_end(n > 1, PAD_STEP, PUT + PAD_STEP);
+    }
+    return true;
+  }
+
+  // A decimal field's digits (width, precision): the digit test, and the
+  // pass that adds a digit (width x 10 by shifts and an add, the next byte,
+  // the branch); the pass that meets no digit leaves out the step.
+  static constexpr int DIGIT_TEST = 4, DIGIT_STEP = 8;
+  static constexpr int kField = DIGIT_TEST + DIGIT_STEP;
+  void field(u32& c, s32& v) {
+    for (;;) {
+      g::charge(DIGIT_TEST);
+      if (!digit(c)) {
+        gx::skips(DIGIT_STEP);
+        gx::pass_end(false, 0, kField);  // the width's loop and the precision's are two
+        return;
+      }
+      v = s32(u32(v) * 10 + (c - '0'));
+      c = g::rd8(fmt++);
+      gx::loop_pass(DIGIT_STEP, kField);
+    }
+  }
+
+  // The next argument word: the pointer rounded up to a word, moved on,
+  // the word read.
+  static constexpr int NEXT_ARG = 6;
+  u32 next_arg() {
+    const u32 p = (g::rd32(argp) + 3) & ~3u;
+    g::wr32(argp, p + 4);
+    g::charge(NEXT_ARG);
+    return g::rd32(p);
+  }
 };
-constexpr int kPad = PAD_TEST + PUT + PAD_STEP;
+constexpr int PUT = engine::PUT, kPad = engine::kPad, kField = engine::kField, NEXT_ARG = engine::NEXT_ARG;
+
+// A conversion's fields as its parse leaves them.
+struct conversion {
+  s32 width = 0, precision = -1;
+  u32 pad_char = ' ', nonneg_sign = 0;
+  bool left = false;
+};
+
+// A conversion's set-up (the seven fields and the next byte), then its
+// flag: the test for '-' and its taking; the tests for '+' and ' ' and the
+// sign's taking; the test for '0' and its taking.
+constexpr int SETUP = 9, MINUS_TEST = 3, MINUS = 5, PLUS_TEST = 3, SPACE_TEST = 3, SIGN_FLAG = 3;
+constexpr int ZERO_TEST = 3, ZERO_FLAG = 3;
 constexpr int kFlags = MINUS_TEST + MINUS + PLUS_TEST + SPACE_TEST + SIGN_FLAG;
-constexpr int kField = DIGIT_TEST + DIGIT_STEP;
+void parse_flags(engine& e, u32& c, conversion& v) {
+  c = g::rd8(e.fmt++);
+  g::charge(SETUP + MINUS_TEST);
+  if (c == '-') {
+    v.left = true;
+    c = g::rd8(e.fmt++);
+    g::charge(MINUS);
+    gx::skips(PLUS_TEST + SPACE_TEST + SIGN_FLAG);
+  } else {
+    gx::skips(MINUS);
+    g::charge(PLUS_TEST);
+    gx::step_if(c != '+', SPACE_TEST);
+    if (c == '+' || c == ' ') {
+      v.nonneg_sign = c;
+      c = g::rd8(e.fmt++);
+      g::charge(SIGN_FLAG);
+    } else {
+      gx::skips(SIGN_FLAG);
+    }
+  }
+  g::charge(ZERO_TEST);
+  if (c == '0') {
+    v.pad_char = '0';
+    c = g::rd8(e.fmt++);
+    g::charge(ZERO_FLAG);
+  } else {
+    gx::skips(ZERO_FLAG);
+  }
+}
+
+// The precision: the test for '.' and its skip, the test for a digit after
+// it, precision := 0 and the field's digits.
+constexpr int DOT_TEST = 3, DOT = 2, FIRST_DIGIT = 4, PRECISION_ZERO = 1;
 constexpr int kPrecision = DOT_TEST + DOT + FIRST_DIGIT + PRECISION_ZERO + kField;
+void parse_precision(engine& e, u32& c, conversion& v) {
+  g::charge(DOT_TEST);
+  if (c == '.') {
+    c = g::rd8(e.fmt++);
+    g::charge(DOT + FIRST_DIGIT);
+    if (digit(c)) {
+      v.precision = 0;
+      g::charge(PRECISION_ZERO);
+      e.field(c, v.precision);
+    } else {
+      gx::skips(PRECISION_ZERO + kField);
+    }
+  } else {
+    gx::skips(DOT + FIRST_DIGIT + PRECISION_ZERO + kField);
+  }
+}
+
+// A conversion's jump to the loop's branch back.
+constexpr int TO_END = 2;
+
+// "c": the argument word to the output routine.
 constexpr int kChar = NEXT_ARG + PUT + TO_END;
+
+// A number: the base of each number's conversion and its jump; the sign
+// (cleared, the signed test, the negative test, the negation with '-', the
+// non-negative sign); the digits' pass (the division and remainder, the
+// digit's address, byte and store, the count, the branch back); the width
+// less the digits and the sign; the padding's tests; a digit's pass
+// besides its output (the index down, the byte, the branch back).
+constexpr int BASE = 4, SIGN_CLEAR = 1, SIGNED_TEST = 3, NEGATIVE_TEST = 3, NEGATE = 4, NONNEG = 1;
+constexpr int DIVIDE_PASS = 11, WIDTH_LESS = 3, WIDTH_SIGN = 1, SPACES_TEST = 5, SIGN_TEST = 2, ZEROS_TEST = 3;
+constexpr int WIDTH_USED = 1, OUT_STEP = 4, LEFT_TEST = 2;
 constexpr int kSign = SIGN_CLEAR + SIGNED_TEST + NEGATIVE_TEST + NEGATE + NONNEG;
 constexpr int kNumber = 4 * BASE + NEXT_ARG + kSign + DIVIDE_PASS + WIDTH_LESS + WIDTH_SIGN + SPACES_TEST + kPad +
                         SIGN_TEST + PUT + ZEROS_TEST + kPad + WIDTH_USED + OUT_STEP + PUT + LEFT_TEST + kPad + TO_END;
+bool convert_number(engine& e, u32 c, conversion& v) {
+  g::charge(BASE);
+  gx::skips(3 * BASE);  // the other bases
+  const u32 base = c == 'o' ? 8 : c == 'x' ? 16 : 10;
+  u32 value = e.next_arg();
+  u32 sign = 0;
+  g::charge(SIGN_CLEAR + SIGNED_TEST);
+  if (c == 'd') {
+    g::charge(NEGATIVE_TEST);
+    if (s32(value) < 0) {
+      value = 0u - value;
+      sign = '-';
+      g::charge(NEGATE);
+      gx::skips(NONNEG);
+    } else {
+      sign = v.nonneg_sign;
+      gx::skips(NEGATE);
+      g::charge(NONNEG);
+    }
+  } else {
+    gx::skips(NEGATIVE_TEST + NEGATE + NONNEG);
+  }
+  u8 digits[12];
+  s32 n = 0;
+  do {
+    digits[n++] = g::rd8(DIGITS + value % base);
+    value /= base;
+    gx::host_divides(2);  // a division and a remainder
+    gx::pass_end(value != 0, DIVIDE_PASS + 2 * 35, DIVIDE_PASS);
+  } while (value != 0);
+  s32 width = s32(u32(v.width) - u32(n) - (sign ? 1u : 0u));
+  g::charge(WIDTH_LESS);
+  gx::step_if(sign, WIDTH_SIGN);
+  g::charge(SPACES_TEST);
+  if (v.pad_char == ' ' && !v.left) {
+    if (!e.pad(width, ' ')) return false;
+  } else {
+    gx::skips(kPad);
+  }
+  g::charge(SIGN_TEST);
+  if (sign) {
+    if (!e.put(sign)) return false;
+  } else {
+    gx::skips(PUT);
+  }
+  g::charge(ZEROS_TEST);
+  if (v.pad_char == '0') {
+    if (!e.pad(width, '0')) return false;
+    width = 0;
+    g::charge(WIDTH_USED);
+  } else {
+    gx::skips(kPad + WIDTH_USED);
+  }
+  while (n > 0) {
+    if (!e.put(digits[--n])) return false;
+    gx::pass_end(n > 0, OUT_STEP, OUT_STEP + PUT);
+  }
+  g::charge(LEFT_TEST);
+  if (v.left) {
+    if (!e.pad(width, ' ')) return false;
+  } else {
+    gx::skips(kPad);
+  }
+  g::charge(TO_END);
+  return true;
+}
+
+// A string: the precision's test and its set, the null test and the text,
+// the test for a leading pad; the length's pass (the bound, the byte, the
+// step) and the pad's test; the output's pass (the bound, the byte, the
+// output, the step); the trailing pad's test with its count.
+constexpr int PREC_TEST = 3, PREC_SET = 2, NULL_TEST = 2, NULL_TEXT_SET = 2, LEAD_TEST = 4, LEN_CLEAR = 1;
+constexpr int BOUND = 3, BYTE = 4, STEP = 3, LEAD_PAD_TEST = 3, DONE_CLEAR = 1, TRAIL_TEST = 3;
 constexpr int kString = PREC_TEST + PREC_SET + NEXT_ARG + NULL_TEST + NULL_TEXT_SET + LEAD_TEST + LEN_CLEAR + BOUND +
                         BYTE + STEP + LEAD_PAD_TEST + kPad + DONE_CLEAR + BOUND + BYTE + PUT + STEP + TRAIL_TEST +
                         kPad + TO_END;
+bool convert_string(engine& e, conversion& v) {
+  g::charge(PREC_TEST);
+  if (v.precision == -1) {
+    v.precision = 0x7FFFFFFF;
+    g::charge(PREC_SET);
+  } else {
+    gx::skips(PREC_SET);
+  }
+  u32 a = e.next_arg();
+  g::charge(NULL_TEST);
+  if (a == 0) {
+    a = NULL_TEXT;
+    g::charge(NULL_TEXT_SET);
+  } else {
+    gx::skips(NULL_TEXT_SET);
+  }
+  g::charge(LEAD_TEST);
+  if (v.width > 0 && !v.left) {
+    s32 len = 0;
+    g::charge(LEN_CLEAR);
+    for (;;) {
+      g::charge(BOUND);
+      if (len >= v.precision) {
+        gx::skips(BYTE + STEP);
+        break;
+      }
+      g::charge(BYTE);
+      if (g::rd8(a + u32(len)) == 0) {
+        gx::skips(STEP);
+        break;
+      }
+      ++len;
+      gx::loop_pass(STEP, BOUND + BYTE + STEP);
+    }
+    g::charge(LEAD_PAD_TEST);
+    if (len < v.width) {
+      if (!e.pad(v.width - len, ' ')) return false;
+    } else {
+      gx::skips(kPad);
+    }
+  } else {
+    gx::skips(LEN_CLEAR + BOUND + BYTE + STEP + LEAD_PAD_TEST + kPad);
+  }
+  s32 done = 0;
+  g::charge(DONE_CLEAR);
+  for (;;) {
+    g::charge(BOUND);
+    if (done >= v.precision) {
+      gx::skips(BYTE + PUT + STEP);
+      break;
+    }
+    const u32 b = g::rd8(a + u32(done));
+    g::charge(BYTE);
+    if (b == 0) {
+      gx::skips(PUT + STEP);
+      break;
+    }
+    if (!e.put(b)) return false;
+    ++done;
+    gx::loop_pass(STEP, BOUND + BYTE + PUT + STEP);
+  }
+  g::charge(TRAIL_TEST);
+  if (v.left) {
+    if (!e.pad(s32(u32(v.width) - u32(done)), ' ')) return false;
+  } else {
+    gx::skips(kPad);
+  }
+  g::charge(TO_END);
+  return true;
+}
+
+// Any other character: itself to the output routine.
 constexpr int kOther = PUT;
+
+// The engine's frame: the frame, the saves, the arguments kept, count = 0;
+// and its exit: v0, the restores, the return.
+constexpr int ENTRY = 16, EXIT = 16;
+// The loop over the format: the byte and its test for zero (to the exit),
+// the test for '%', a plain byte's output and the branch back (to the
+// loop's top, with its delay slot).
+constexpr int READ = 4, PERCENT = 3, BACK = 2;
+// After a conversion's fields: the format ends inside it (to the exit);
+// the conversion character's tests, in the order c, d, u, o, x, s (3 words
+// each).
+constexpr int END_TEST = 3, CASE_TEST = 3, CASES = 6;
 constexpr int kDispatch = CASES * CASE_TEST + kChar + kNumber + kString + kOther;
 constexpr int kConversion = SETUP + kFlags + ZERO_TEST + ZERO_FLAG + kField + kPrecision + END_TEST + kDispatch;
 // The loop's whole pass: a plain byte's pass ends at the first branch back,
@@ -120,64 +346,17 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
   g::pc(0xBFC051D0u);
   const u32 ra = g::r(g::RA);
   g::frame fr(80);
-  u32 fmt = g::r(g::A0);
-  const u32 argp = g::r(g::A1), out = g::r(g::A2), context = g::r(g::A3);
-  u32 count = 0;
+  engine e{.fmt = g::r(g::A0), .argp = g::r(g::A1), .out = g::r(g::A2), .context = g::r(g::A3), .count = 0};
   g::charge(ENTRY);
   auto leave = [&]() {
-    g::r(g::V0, count);
+    g::r(g::V0, e.count);
     fr.pop();
     g::charge(EXIT - 2);
     ret_from(ra);
   };
-  // One character to the output routine.
-  auto put = [&](u32 c) -> bool {
-    g::r(g::A0, context);
-    g::r(g::A1, c);
-    g::charge(PUT - 3);  // the two moves
-    g::pc(0xBFC05230u);
-    if (!g::call_ptr(out)) return false;
-    ++count;
-    g::charge(1);
-    return true;
-  };
-  // A padding loop of n characters c: its pass is left out when n <= 0.
-  auto pad = [&](s32 n, u32 c) -> bool {
-    g::charge(PAD_TEST);
-    if (n <= 0) {
-      gx::skips(PUT + PAD_STEP);
-      return true;
-    }
-    for (; n > 0; --n) {
-      if (!put(c)) return false;
-      gx::pass_end(n > 1, PAD_STEP, PUT + PAD_STEP);
-    }
-    return true;
-  };
-  // A decimal field's digits; the pass that meets no digit leaves out the step.
-  auto field = [&](u32& c, s32& v) {
-    for (;;) {
-      g::charge(DIGIT_TEST);
-      if (!digit(c)) {
-        gx::skips(DIGIT_STEP);
-        gx::pass_end(false, 0, kField);  // the width's loop and the precision's are two
-        return;
-      }
-      v = s32(u32(v) * 10 + (c - '0'));
-      c = g::rd8(fmt++);
-      gx::loop_pass(DIGIT_STEP, kField);
-    }
-  };
-  // The next argument word; the pointer is rounded up to a word first.
-  auto next_arg = [&]() -> u32 {
-    const u32 p = (g::rd32(argp) + 3) & ~3u;
-    g::wr32(argp, p + 4);
-    g::charge(NEXT_ARG);
-    return g::rd32(p);
-  };
   for (;;) {
     g::pc(0xBFC0520Cu);
-    u32 c = g::rd8(fmt++);
+    u32 c = g::rd8(e.fmt++);
     g::charge(READ);
     if (c == 0) {
       gx::skips(kLoop - READ);  // the rest of the pass
@@ -185,60 +364,15 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
     }
     g::charge(PERCENT);
     if (c != '%') {
-      if (!put(c)) return;
+      if (!e.put(c)) return;
       gx::loop_pass(BACK, kPlainPass);
       continue;
     }
     gx::skips(PUT + BACK);  // the plain byte's output and branch back
-    s32 width = 0, precision = -1;
-    u32 pad_char = ' ', nonneg_sign = 0;
-    bool left = false;
-    c = g::rd8(fmt++);
-    g::charge(SETUP + MINUS_TEST);
-    if (c == '-') {
-      left = true;
-      c = g::rd8(fmt++);
-      g::charge(MINUS);
-      gx::skips(PLUS_TEST + SPACE_TEST + SIGN_FLAG);
-    } else {
-      gx::skips(MINUS);
-      g::charge(PLUS_TEST);
-      if (c == '+') {
-        gx::skips(SPACE_TEST);
-      } else {
-        g::charge(SPACE_TEST);
-      }
-      if (c == '+' || c == ' ') {
-        nonneg_sign = c;
-        c = g::rd8(fmt++);
-        g::charge(SIGN_FLAG);
-      } else {
-        gx::skips(SIGN_FLAG);
-      }
-    }
-    g::charge(ZERO_TEST);
-    if (c == '0') {
-      pad_char = '0';
-      c = g::rd8(fmt++);
-      g::charge(ZERO_FLAG);
-    } else {
-      gx::skips(ZERO_FLAG);
-    }
-    field(c, width);
-    g::charge(DOT_TEST);
-    if (c == '.') {
-      c = g::rd8(fmt++);
-      g::charge(DOT + FIRST_DIGIT);
-      if (digit(c)) {
-        precision = 0;
-        g::charge(PRECISION_ZERO);
-        field(c, precision);
-      } else {
-        gx::skips(PRECISION_ZERO + kField);
-      }
-    } else {
-      gx::skips(DOT + FIRST_DIGIT + PRECISION_ZERO + kField);
-    }
+    conversion v;
+    parse_flags(e, c, v);
+    e.field(c, v.width);
+    parse_precision(e, c, v);
     g::charge(END_TEST);
     if (c == 0) {  // the format ends inside a conversion
       gx::skips(kDispatch + BACK);
@@ -254,149 +388,18 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
     gx::skips((CASES - tested) * CASE_TEST);
     if (c == 'c') {
       gx::skips(kNumber + kString + kOther);
-      if (!put(next_arg())) return;
+      if (!e.put(e.next_arg())) return;
       g::charge(TO_END);
     } else if (c == 'd' || c == 'u' || c == 'o' || c == 'x') {
       gx::skips(kChar + kString + kOther);
-      g::charge(BASE);
-      gx::skips(3 * BASE);  // the other bases
-      const u32 base = c == 'o' ? 8 : c == 'x' ? 16 : 10;
-      u32 v = next_arg();
-      u32 sign = 0;
-      g::charge(SIGN_CLEAR + SIGNED_TEST);
-      if (c == 'd') {
-        g::charge(NEGATIVE_TEST);
-        if (s32(v) < 0) {
-          v = 0u - v;
-          sign = '-';
-          g::charge(NEGATE);
-          gx::skips(NONNEG);
-        } else {
-          sign = nonneg_sign;
-          gx::skips(NEGATE);
-          g::charge(NONNEG);
-        }
-      } else {
-        gx::skips(NEGATIVE_TEST + NEGATE + NONNEG);
-      }
-      u8 digits[12];
-      s32 n = 0;
-      do {
-        digits[n++] = g::rd8(DIGITS + v % base);
-        v /= base;
-        gx::host_divides(2);  // a division and a remainder
-        gx::pass_end(v != 0, DIVIDE_PASS + 2 * 35, DIVIDE_PASS);
-      } while (v != 0);
-      width = s32(u32(width) - u32(n) - (sign ? 1u : 0u));
-      g::charge(WIDTH_LESS);
-      if (sign)
-        g::charge(WIDTH_SIGN);
-      else
-        gx::skips(WIDTH_SIGN);
-      g::charge(SPACES_TEST);
-      if (pad_char == ' ' && !left) {
-        if (!pad(width, ' ')) return;
-      } else {
-        gx::skips(kPad);
-      }
-      g::charge(SIGN_TEST);
-      if (sign) {
-        if (!put(sign)) return;
-      } else {
-        gx::skips(PUT);
-      }
-      g::charge(ZEROS_TEST);
-      if (pad_char == '0') {
-        if (!pad(width, '0')) return;
-        width = 0;
-        g::charge(WIDTH_USED);
-      } else {
-        gx::skips(kPad + WIDTH_USED);
-      }
-      while (n > 0) {
-        if (!put(digits[--n])) return;
-        gx::pass_end(n > 0, OUT_STEP, OUT_STEP + PUT);
-      }
-      g::charge(LEFT_TEST);
-      if (left) {
-        if (!pad(width, ' ')) return;
-      } else {
-        gx::skips(kPad);
-      }
-      g::charge(TO_END);
+      if (!convert_number(e, c, v)) return;
     } else if (c == 's') {
       gx::skips(kChar + kNumber + kOther);
-      g::charge(PREC_TEST);
-      if (precision == -1) {
-        precision = 0x7FFFFFFF;
-        g::charge(PREC_SET);
-      } else {
-        gx::skips(PREC_SET);
-      }
-      u32 a = next_arg();
-      g::charge(NULL_TEST);
-      if (a == 0) {
-        a = NULL_TEXT;
-        g::charge(NULL_TEXT_SET);
-      } else {
-        gx::skips(NULL_TEXT_SET);
-      }
-      g::charge(LEAD_TEST);
-      if (width > 0 && !left) {
-        s32 len = 0;
-        g::charge(LEN_CLEAR);
-        for (;;) {
-          g::charge(BOUND);
-          if (len >= precision) {
-            gx::skips(BYTE + STEP);
-            break;
-          }
-          g::charge(BYTE);
-          if (g::rd8(a + u32(len)) == 0) {
-            gx::skips(STEP);
-            break;
-          }
-          ++len;
-          gx::loop_pass(STEP, BOUND + BYTE + STEP);
-        }
-        g::charge(LEAD_PAD_TEST);
-        if (len < width) {
-          if (!pad(width - len, ' ')) return;
-        } else {
-          gx::skips(kPad);
-        }
-      } else {
-        gx::skips(LEN_CLEAR + BOUND + BYTE + STEP + LEAD_PAD_TEST + kPad);
-      }
-      s32 done = 0;
-      g::charge(DONE_CLEAR);
-      for (;;) {
-        g::charge(BOUND);
-        if (done >= precision) {
-          gx::skips(BYTE + PUT + STEP);
-          break;
-        }
-        const u32 b = g::rd8(a + u32(done));
-        g::charge(BYTE);
-        if (b == 0) {
-          gx::skips(PUT + STEP);
-          break;
-        }
-        if (!put(b)) return;
-        ++done;
-        gx::loop_pass(STEP, BOUND + BYTE + PUT + STEP);
-      }
-      g::charge(TRAIL_TEST);
-      if (left) {
-        if (!pad(s32(u32(width) - u32(done)), ' ')) return;
-      } else {
-        gx::skips(kPad);
-      }
-      g::charge(TO_END);
+      if (!convert_string(e, v)) return;
     } else {
       // Any other character stands for itself; the conversion is dropped.
       gx::skips(kChar + kNumber + kString);
-      if (!put(c)) return;
+      if (!e.put(c)) return;
     }
     gx::loop_pass(BACK, kLoop);
   }

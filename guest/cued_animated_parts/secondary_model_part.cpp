@@ -103,11 +103,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     return;
   const u32 p = g::r(g::S0);
   g::charge(kMirrorTest);
-  if (pose_maths::mirror_track(p, g::r(g::S1))) {
-    g::charge(kMirror);
-  } else {
-    gx::skips(kMirror);
-  }
+  gx::step_if(pose_maths::mirror_track(p, g::r(g::S1)), kMirror);
 
   // The part's pose on its mount, then its model.
   g::pc(0x800F09A0u);

@@ -148,12 +148,7 @@ void step(const variant& v, u32 site) {
   if (!blank_block(left, top, width, rows, site)) return;
   if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
   // A wrap's value: 1 word where the test finds it, left out where not.
-  auto wrap = [](bool taken) {
-    if (taken)
-      g::charge(1);
-    else
-      gx::skips(1);
-  };
+  auto wrap = [](bool taken) { gx::step_if(taken, 1); };
   g::charge(5);
   if (g::rd16(kP2Repeat) & BTN_UP) {
     const s32 sel = g::rds32(v.sel);

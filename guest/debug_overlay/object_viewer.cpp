@@ -356,12 +356,7 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   if (!g::call(kViewerPage, 0x800D2248u)) return;
   const s32 old = g::rds32(kViewPos);
   // A wrap's words: run where its test finds it, left out where not.
-  auto wrap = [](bool taken, int words) {
-    if (taken)
-      g::charge(words);
-    else
-      gx::skips(words);
-  };
+  auto wrap = [](bool taken, int words) { gx::step_if(taken, words); };
   g::charge(4);
   if (g::rd16(kP2New) & 0x0002) {
     g::wr32(kViewPos, u32(old + 1));

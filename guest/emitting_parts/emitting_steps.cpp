@@ -49,7 +49,7 @@ layout member_layout(u32 s, u32 last, u32 scale) {
 namespace {
 
 // The evaluation's and the placement's words, as their steps charge them.
-int posed_words(const layout& L) { return span(L.eval, L.eval_call + 8) + span(L.mirror, L.visible); }
+int posed_words(const layout& L) { return gx::words(L.eval, L.eval_call + 4) + gx::words(L.mirror, L.visible - 4); }
 
 }  // namespace
 

@@ -162,12 +162,12 @@ void create(const creator& c) {
   for (int s = 0; s < 4; ++s)
     if (c.s_slots[s]) fr.keep(g::S0 + s, c.s_slots[s]);
   const u32 sp = fr.sp();
-  g::charge(gx::span(c.start, c.alloc_site));
+  g::charge(gx::words(c.start, c.alloc_site - 4));
   auto leave = [&] {
     g::pc(c.exit_at);
     for (int s = 0; s < 4; ++s)
       if (c.s_slots[s]) fr.restore(g::S0 + s, c.s_slots[s]);
-    g::charge(gx::span(c.exit_at, c.last) - 1);
+    g::charge(gx::words(c.exit_at, c.last - 4) - 1);
     fr.pop();
     g::ret();
   };
@@ -178,7 +178,7 @@ void create(const creator& c) {
   // pool (none, doubled).
   if (!object_pool::in_pool(g::rds16(caller + PART_OWNER))) {
     g::r(g::V0, u32(object_pool::kNone) << 1);
-    gx::skips(gx::span(c.alloc_site, c.exit_at));  // the whole creation
+    gx::skips(gx::words(c.alloc_site, c.exit_at - 4));  // the whole creation
     return leave();
   }
   if (!g::call(object_pool::kAlloc, c.alloc_site)) return;  // a new pool record
@@ -187,18 +187,18 @@ void create(const creator& c) {
   g::charge(kCheck);
   if (!object_pool::in_pool(i)) {  // a full pool (or an answer outside it)
     g::r(g::V0, u32(i) << 1);
-    gx::skips(gx::span(c.alloc_site + 8, c.exit_at) - kCheck);  // the creation
+    gx::skips(gx::words(c.alloc_site + 8, c.exit_at - 4) - kCheck);  // the creation
     return leave();
   }
   const u32 f = object_pool::record(i);
   record_head(f, i, c.kind);
   g::wr32(f + FLIGHT_DRIFT, kStillDrift);
   g::wr16(f + FLIGHT_MODEL, kModelPlain);
-  g::charge(gx::span(c.alloc_site + 8, c.first_player) - kCheck - kSelectorTest - kSelectorJump);
+  g::charge(gx::words(c.alloc_site + 8, c.first_player - 4) - kCheck - kSelectorTest - kSelectorJump);
 
   // Drift vector by the selector, through the routine's table.
-  const int first_block = gx::span(c.first_player, c.second_player);
-  const int second_block = gx::span(c.second_player, c.join);
+  const int first_block = gx::words(c.first_player, c.second_player - 4);
+  const int second_block = gx::words(c.second_player, c.join - 4);
   const s32 m = g::rds32(caller + PART_ORDER_CODE);
   g::charge(kSelectorTest);
   if (u32(m - 3) < 6) {
@@ -226,7 +226,7 @@ void create(const creator& c) {
   // point cycle's clamps and the call's four moves.
   const int clamps = c.point == POINT_CYCLE ? 2 * kClamp : 0;
   g::wr32(f + FLIGHT_TARGET,
-          u32(target_code(linked(), gx::span(c.join, c.transform_site) - kBound - kUnbound - clamps - 4)));
+          u32(target_code(linked(), gx::words(c.join, c.transform_site - 4) - kBound - kUnbound - clamps - 4)));
   g::wr32(f + FLIGHT_ARRIVAL, g::rd32(caller + PART_ORDER_WORD));
   if (c.launcher) g::wr16(f + FLIGHT_LAUNCHER, g::rd16(caller + REC_INDEX));
 
@@ -238,31 +238,31 @@ void create(const creator& c) {
   g::pc(c.transform_site + 8);
   const u32 owner = c.owner_linked ? u32(s32(g::rds16(linked() + REC_ID))) : 0x00010000u;
   const u32 set = g::rd32(prog::kSoundSet);
-  g::charge(gx::span(c.transform_site + 8, c.voice_site) - 1);
+  g::charge(gx::words(c.transform_site + 8, c.voice_site - 4) - 1);
   if (g::rds16(set + 4) != 0) {
     if (!gx::call1(kSoundCodePick, c.voice_site, c.cue)) return;  // the cue's sound code
-    g::charge(gx::span(c.voice_site + 8, c.request_site) - 4);
+    g::charge(gx::words(c.voice_site + 8, c.request_site - 4) - 4);
     if (!gx::call4(prog::kSoundRequest, c.request_site, u32(s32(s16(g::r(g::V0)))), f + FLIGHT_POS, 0, owner))
       return;  // the positioned sound
   } else {
-    gx::skips(gx::span(c.voice_site - 4, c.request_site + 8));  // the sound's two calls
+    gx::skips(gx::words(c.voice_site - 4, c.request_site + 4));  // the sound's two calls
   }
   g::pc(c.request_site + 8);
   g::wr16(f + FLIGHT_COUNTDOWN, 3);
   g::wr16(f + FLIGHT_DRAW_DELAY, 3);
   g::wr16(f + FLIGHT_PARENT, g::rd16(caller + PART_OWNER));
-  g::charge(gx::span(c.request_site + 8, c.parent_site) - 2);
+  g::charge(gx::words(c.request_site + 8, c.parent_site - 4) - 2);
   if (!gx::call2(kParentFrame, c.parent_site, object_pool::record(g::rds16(f + FLIGHT_PARENT)), f))
     return;  // the position into the parent's frame
   g::wr32(f + REC_HANDLER, kCarriedLaunch);
-  g::charge(gx::span(c.parent_site + 8, c.alloc2_site));
+  g::charge(gx::words(c.parent_site + 8, c.alloc2_site - 4));
   if (!g::call(object_pool::kAlloc, c.alloc2_site)) return;  // the kind-5 record
   g::pc(c.alloc2_site + 8);
   const s32 j = g::rs(g::V0);
   g::charge(kCheck);
   if (!object_pool::in_pool(j)) {  // a full pool (or an answer outside it)
     g::r(g::V0, u32(j) << 1);
-    gx::skips(gx::span(c.alloc2_site + 8, c.exit_at) - kCheck);  // the rest of the creation
+    gx::skips(gx::words(c.alloc2_site + 8, c.exit_at - 4) - kCheck);  // the rest of the creation
     return leave();
   }
 
@@ -273,15 +273,15 @@ void create(const creator& c) {
   g::wr16(b + SEQ_FRAME, 1);
   g::wr32(b + SEQ_TABLE, kDescriptorPlain);
   for (u32 k = 0; k < 3; ++k) g::wr32(b + SEQ_POS + 4 * k, u32(fs::trunc(g::rdf(f + FLIGHT_FPOS + 4 * k))));
-  g::charge(gx::span(c.alloc2_site + 8, c.random_site) - kCheck);
+  g::charge(gx::words(c.alloc2_site + 8, c.random_site - 4) - kCheck);
 
   // A random turn of at most an eighth of a turn either way.
   if (!g::call(prog::kRandomByte, c.random_site)) return;
   g::pc(c.random_site + 8);
   const s32 a = (s32(g::r(g::V0) & 0xFF) - 128) * 64;
   const s32 cs = cosine(u32(a)), sn = sine(u32(a));
-  const int turn =
-      c.turn == TURN_ROWS ? gx::span(c.random_site + 8, c.tail_at) : gx::span(c.random_site + 8, c.product_site);
+  const int turn = c.turn == TURN_ROWS ? gx::words(c.random_site + 8, c.tail_at - 4)
+                                       : gx::words(c.random_site + 8, c.product_site - 4);
   if (!turn_matrix(c, caller, b, sp, cs, sn, turn)) return;
 
   // Scaling by the selector and this cabinet's player index.

@@ -178,7 +178,7 @@ struct inline_phase {
   int lookup_words;  // the list lookup (estimate)
   int inside_extra;  // the inside test's words past the shared test's (estimate)
   bool triangle;
-  int phase_words() const { return gx::span(first, past); }
+  int phase_words() const { return gx::words(first, past - 4); }
   int pass_words() const { return phase_words() - lookup_words - kPrologueWords; }
 };
 // The words past the shared inside tests' are what the range leaves to the
@@ -203,17 +203,17 @@ constexpr inline_phase kParallelograms{MESH_LIST_B,
                                        49,
                                        false};
 // Each stretch between two call sites holds its steps' words.
-static_assert(gx::span(kTriangles.first, kTriangles.sites[0]) ==
+static_assert(gx::words(kTriangles.first, (kTriangles.sites[0]) - 4) ==
               kTriangles.lookup_words + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(gx::span(kTriangles.sites[0] + 8, kTriangles.sites[1]) == transform_words(false));
-static_assert(gx::span(kTriangles.sites[1] + 8, kTriangles.sites[2]) ==
+static_assert(gx::words(kTriangles.sites[0] + 8, (kTriangles.sites[1]) - 4) == transform_words(false));
+static_assert(gx::words(kTriangles.sites[1] + 8, (kTriangles.sites[2]) - 4) ==
               kBlockWords + kLowerWords + transform_words(false));
-static_assert(gx::span(kTriangles.sites[2] + 8, kTriangles.past) ==
+static_assert(gx::words(kTriangles.sites[2] + 8, kTriangles.past - 4) ==
               kBlockWords + kLowerWords + inline_tail(kTriangles.inside_extra));
-static_assert(gx::span(kParallelograms.first, kParallelograms.sites[0]) ==
+static_assert(gx::words(kParallelograms.first, (kParallelograms.sites[0]) - 4) ==
               kParallelograms.lookup_words + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(gx::span(kParallelograms.sites[0] + 8, kParallelograms.sites[1]) == transform_words(false));
-static_assert(gx::span(kParallelograms.sites[1] + 8, kParallelograms.past) ==
+static_assert(gx::words(kParallelograms.sites[0] + 8, (kParallelograms.sites[1]) - 4) == transform_words(false));
+static_assert(gx::words(kParallelograms.sites[1] + 8, kParallelograms.past - 4) ==
               2 * (kBlockWords + kLowerWords) + kFloatOnlyWords + inline_tail(kParallelograms.inside_extra));
 
 bool run_inline_phase(ray_call& c, u32 model_index, const inline_phase& ph) {
@@ -270,19 +270,21 @@ constexpr u32 kFace5Sites[5] = {0x8007F0F0u, 0x8007F2CCu, 0x8007F4D0u, 0x8007F6D
 constexpr u32 kFaceTestSite = 0x8007F944u;
 constexpr u32 kFace5Slots[4] = {FB_EDGE1, FB_EDGE2, FB_EDGE3, FB_EDGE4};
 constexpr int kFaceLookupWords = 12;  // the list lookup (estimate)
-constexpr int kFacePhaseWords = gx::span(kFaceFirst, kFacePast);
+constexpr int kFacePhaseWords = gx::words(kFaceFirst, kFacePast - 4);
 constexpr int kFacePassWords = kFacePhaseWords - kFaceLookupWords - kPrologueWords;
 // Each stretch between two call sites holds its steps' words: the lower
 // limits follow vectors 2 and 3 only.
-static_assert(gx::span(kFaceFirst, kFace5Sites[0]) ==
+static_assert(gx::words(kFaceFirst, (kFace5Sites[0]) - 4) ==
               kFaceLookupWords + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(gx::span(kFace5Sites[0] + 8, kFace5Sites[1]) == transform_words(false));
-static_assert(gx::span(kFace5Sites[1] + 8, kFace5Sites[2]) == kBlockWords + kLowerWords + transform_words(false));
-static_assert(gx::span(kFace5Sites[2] + 8, kFace5Sites[3]) == kBlockWords + kLowerWords + transform_words(false));
-static_assert(gx::span(kFace5Sites[3] + 8, kFace5Sites[4]) == kBlockWords + transform_words(false));
-static_assert(gx::span(kFace5Sites[4] + 8, kFaceTestSite) ==
+static_assert(gx::words(kFace5Sites[0] + 8, (kFace5Sites[1]) - 4) == transform_words(false));
+static_assert(gx::words(kFace5Sites[1] + 8, (kFace5Sites[2]) - 4) ==
+              kBlockWords + kLowerWords + transform_words(false));
+static_assert(gx::words(kFace5Sites[2] + 8, (kFace5Sites[3]) - 4) ==
+              kBlockWords + kLowerWords + transform_words(false));
+static_assert(gx::words(kFace5Sites[3] + 8, (kFace5Sites[4]) - 4) == kBlockWords + transform_words(false));
+static_assert(gx::words(kFace5Sites[4] + 8, kFaceTestSite - 4) ==
               kBlockWords + kAdvanceWords + kOriginWords + kFaceTestArgs);
-static_assert(gx::span(kFaceTestSite + 8, kFacePast) ==
+static_assert(gx::words(kFaceTestSite + 8, kFacePast - 4) ==
               kFaceTestBranch + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords);
 
 bool run_five_vector_phase(ray_call& c, u32 model_index) {
@@ -342,14 +344,14 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
                 kCapWords = 1, kStoreWords = 3, kCodeWords = 2, kExitWords = 15;
   constexpr int kHitWords =
       kSumWords + kSqrtTestWords + kSqrtWords + kCapTestWords + kCapWords + kStoreWords + kCodeWords;
-  static_assert(gx::span(0x8007DBBCu, kTriangles.first) == kEntryWords + kStartWords);
+  static_assert(gx::words(0x8007DBBCu, kTriangles.first - 4) == kEntryWords + kStartWords);
   static_assert(kParallelograms.first == kTriangles.past && kFaceFirst == kParallelograms.past);
-  static_assert(gx::span(kFacePast, 0x8007FAB0u) == kFinishTestWords + kHitWords + kExitWords);
+  static_assert(gx::words(kFacePast, 0x8007FAACu) == kFinishTestWords + kHitWords + kExitWords);
   g::charge(kEntryWords);
   if (model_index >= kMeshCount) {
     // Out of the table: on to the exit, past the start, the phases and the
     // finish's hit.
-    gx::skips(kStartWords + gx::span(kTriangles.first, kFacePast) + kFinishTestWords + kHitWords);
+    gx::skips(kStartWords + gx::words(kTriangles.first, kFacePast - 4) + kFinishTestWords + kHitWords);
     g::r(g::V0, 0);
     g::charge(kExitWords - 2);
     fr.pop();

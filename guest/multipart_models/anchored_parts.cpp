@@ -44,7 +44,7 @@ void run(const layout& L, u32 anchor) {
     if (evaluate(L, rec) == UNWIND) return;
     place(L, rec);
     const s32 m = choose_model(L, rec, true);
-    if (m < 0) gx::skips(span(L.draw, L.ret));  // the draw and the anchor
+    if (m < 0) gx::skips(gx::words(L.draw, L.ret - 4));  // the draw and the anchor
     if (m >= 0) {
       if (!draw(L, rec, m, fr.sp())) return;
       // The anchor point: the part's x and z at the root's height (or its
@@ -56,9 +56,9 @@ void run(const layout& L, u32 anchor) {
       const bool high = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
       if (high) g::wr32(anchor + 4, g::rd32(rec.root + OBJ_ALT_HEIGHT));
       if (high) {
-        g::charge(span(L.draw_call + 8, L.ret));
+        g::charge(gx::words(L.draw_call + 8, L.ret - 4));
       } else {
-        g::charge(span(L.draw_call + 8, L.ret) - 2);
+        g::charge(gx::words(L.draw_call + 8, L.ret - 4) - 2);
         gx::skips(2);  // the anchor height's store
       }
     }

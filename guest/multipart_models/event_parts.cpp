@@ -150,7 +150,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   // The request's test runs on both paths.
   g::charge(2);
   if (!(e & PARTREQ_SPAWN)) {
-    gx::skips(span(E.spawn, E.base.ret) - 2);  // the spawn and the binding
+    gx::skips(gx::words(E.spawn, E.base.ret - 4) - 2);  // the spawn and the binding
     return FINISH;
   }
   g::wr16(part + PART_REQUESTS, u16(e & ~PARTREQ_SPAWN));
@@ -158,8 +158,8 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(n)) {                    // no record: the pool is full (or the answer lies outside it)
-    gx::skips(span(E.alloc_call + 16, E.base.ret));  // the new record's steps and the binding
+  if (!object_pool::in_pool(n)) {  // no record: the pool is full (or the answer lies outside it)
+    gx::skips(gx::words(E.alloc_call + 16, E.base.ret - 4));  // the new record's steps and the binding
     return FINISH;
   }
 
@@ -190,12 +190,12 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::f(22, a);
   g::f(24, b);
   g::f(12, throw_angle(root, a, b));
-  g::charge(span(E.cos_call - 0x30, E.cos_call));
+  g::charge(gx::words(E.cos_call - 0x30, E.cos_call - 4));
   if (!g::call(kCos, E.cos_call)) return UNWIND;  // cosine
   g::pc(E.cos_call + 8);
   g::wr32(d + PIECE_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
   g::f(12, throw_angle(root, g::f(22), g::f(24)));
-  g::charge(span(E.cos_call + 8, E.sin_call));
+  g::charge(gx::words(E.cos_call + 8, E.sin_call - 4));
   if (!g::call(kFloatSine, E.sin_call)) return UNWIND;  // sine
   g::pc(E.sin_call + 8);
   g::wr32(d + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
@@ -204,7 +204,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr16(d + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
   g::wr16(d + PIECE_SPIN + 4, 0);
   g::wr16(d + PIECE_ANCHOR, 0xFFFF);
-  g::charge(span(E.sin_call + 8, E.bind));
+  g::charge(gx::words(E.sin_call + 8, E.bind - 4));
   debris = d;
   return GO_ON;
 }
@@ -218,7 +218,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
 // the step).
 constexpr int kBindShared = 10, kObjectHandler = 4, kObjectKind = 3, kPartKind = 6, kBinding = 22;
 void bind(const event_layout& E, const records& rec, u32 d) {
-  const int step = span(E.bind, E.base.ret);
+  const int step = gx::words(E.bind, E.base.ret - 4);
   const int object_side = kObjectHandler + kObjectKind + kBinding + step -
                           (kBindShared + kObjectHandler + kObjectKind + kBinding + kPartKind + kBinding);
   int ran = 0;
@@ -277,7 +277,7 @@ void run(const event_layout& E) {
     place(L, rec);
     // A part that draws nothing still serves its requests.
     const s32 m = choose_model(L, rec, true);
-    if (m < 0) gx::skips(span(L.draw, E.events));  // the draw
+    if (m < 0) gx::skips(gx::words(L.draw, E.events - 4));  // the draw
     if (m >= 0 && !draw(L, rec, m, fr.sp())) return;
     u32 e;
     if (!event_call(E, rec.part, e)) return;

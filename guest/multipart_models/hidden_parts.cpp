@@ -60,7 +60,7 @@ bool hidden(const hide_layout& H, const records& rec) {
   }
   // Each way through the gate leaves out the words of the others.
   g::charge(ran);
-  gx::skips(span(H.gate, H.base.eval) - ran);
+  gx::skips(gx::words(H.gate, H.base.eval - 4) - ran);
   return hide;
 }
 
@@ -79,9 +79,9 @@ void hide_step(const hide_layout& H, const records& rec) {
   // The two copies exclude each other: the path runs the stores, the test
   // and one copy, and leaves out the other copy's words (an estimate: the
   // split of the step's words between them is not given).
-  const int ran = span(H.hide, H.base.ret) / 2 + 6;
+  const int ran = gx::words(H.hide, H.base.ret - 4) / 2 + 6;
   g::charge(ran);
-  gx::skips(span(H.hide, H.base.ret) - ran);
+  gx::skips(gx::words(H.hide, H.base.ret - 4) - ran);
 }
 
 void run(const hide_layout& H) {
@@ -92,21 +92,21 @@ void run(const hide_layout& H) {
   if (f == UNWIND) return;
   if (f == GO_ON) {
     if (hidden(H, rec)) {
-      gx::skips(span(L.eval, H.hide));  // evaluation, placement and draw
+      gx::skips(gx::words(L.eval, H.hide - 4));  // evaluation, placement and draw
       hide_step(H, rec);
     } else {
-      gx::skips(span(H.hide, L.ret));  // the hide step
+      gx::skips(gx::words(H.hide, L.ret - 4));  // the hide step
       if (evaluate(L, rec) == UNWIND) return;
       place(L, rec);
       // Only a look of -2 ends here: the gate hid every other negative look
       // and every model below 128.
       const s32 m = choose_model(L, rec, false);
-      if (m < 0) gx::skips(span(L.draw, H.hide));  // the draw
+      if (m < 0) gx::skips(gx::words(L.draw, H.hide - 4));  // the draw
       if (m >= 0) {
         if (!draw(L, rec, m, fr.sp())) return;
         // The draw step's branch over the hide step to the return.
         g::pc(L.draw_call + 8);
-        g::charge(span(L.draw_call + 8, H.hide));
+        g::charge(gx::words(L.draw_call + 8, H.hide - 4));
       }
     }
   }

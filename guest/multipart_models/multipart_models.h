@@ -64,8 +64,6 @@ struct layout {
   u32 open_call, eval_call, alt_call, third_call, draw_call;
 };
 
-using gx::span;  // instructions from one guest address up to another
-
 enum flow { UNWIND, GO_ON, FINISH };
 
 struct records {

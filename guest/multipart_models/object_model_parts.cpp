@@ -32,12 +32,12 @@ bool object_model(const records& rec, u32 sp) {
   g::pc(kModelTest);
   g::charge(4);
   if (g::rds16(root + OBJ_MODEL) < kFirstModel) {
-    gx::skips(span(kModelTest, kLayout.ret) - 4);  // the flag test and the second draw's steps
+    gx::skips(gx::words(kModelTest, kLayout.ret - 4) - 4);  // the flag test and the second draw's steps
     return true;
   }
   g::charge(4);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) {
-    gx::skips(span(kSecondPlace, kLayout.ret));  // the second draw's steps
+    gx::skips(gx::words(kSecondPlace, kLayout.ret - 4));  // the second draw's steps
     return true;
   }
 
@@ -59,7 +59,7 @@ bool object_model(const records& rec, u32 sp) {
     s = s + fs::cvt(g::rds32(root + OBJ_WORLD_POS + 4 * i));
     g::wr32(sp + kPosSlot + 4 * i, u32(fs::trunc(s)));
   }
-  g::charge(span(kSecondPlace, kSecondMatrix));
+  g::charge(gx::words(kSecondPlace, kSecondMatrix - 4));
 
   // Orientation: the root's matrix turned about its y axis by the part's y angle.
   g::pc(kSecondMatrix);
@@ -73,14 +73,14 @@ bool object_model(const records& rec, u32 sp) {
     g::wr16(sp + kMatrixSlot + 6 + 2 * i, u16(m1));
     g::wr16(sp + kMatrixSlot + 12 + 2 * i, u16(q14(mul(m0, sy) + mul(m2, cy))));
   }
-  g::charge(span(kSecondMatrix, kSecondAnchor));
+  g::charge(gx::words(kSecondMatrix, kSecondAnchor - 4));
 
   g::pc(kSecondAnchor);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
     g::wr32(sp + kPosSlot + 4, g::rd32(root + OBJ_ALT_HEIGHT));
-    g::charge(span(kSecondAnchor, kSecondDraw));
+    g::charge(gx::words(kSecondAnchor, kSecondDraw - 4));
   } else {
-    g::charge(span(kSecondAnchor, kSecondDraw) - 2);
+    g::charge(gx::words(kSecondAnchor, kSecondDraw - 4) - 2);
     gx::skips(2);  // the anchor height's store
   }
 
@@ -105,7 +105,7 @@ GUEST_ROUTINE(8004BBC8, 8004C4A8) {
     if (evaluate(L, rec) == UNWIND) return;
     place(L, rec);
     const s32 m = choose_model(L, rec, true);
-    if (m < 0) gx::skips(span(L.draw, L.ret));  // both draws
+    if (m < 0) gx::skips(gx::words(L.draw, L.ret - 4));  // both draws
     if (m >= 0) {
       if (!draw(L, rec, m, fr.sp())) return;
       if (!object_model(rec, fr.sp())) return;

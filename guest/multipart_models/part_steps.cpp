@@ -23,7 +23,7 @@ bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
 void reset(const layout& L, u32 part) {
   g::pc(L.reset);
   pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
-  g::charge(span(L.reset, L.open));
+  g::charge(gx::words(L.reset, L.open - 4));
 }
 
 // Steps 11 and 12: the local rotation L = Rz(z) * Rx(x) * Ry(y) of the part's
@@ -34,12 +34,13 @@ void orient(const layout& L, u32 part, u32 m) {
   g::pc(L.sines);
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
-  g::charge(span(L.sines, L.compose));
+  g::charge(gx::words(L.sines, L.compose - 4));
   g::pc(L.compose);
   pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
   // The compose holds the rotation's fourteen multiplies and the product's
   // 27, 4 cycles each.
-  g::charge(span(L.compose, L.visible) + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(gx::words(L.compose, L.visible - 4) + pose_maths::kRotationProductCycles +
+            pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ gx::frame enter(const layout& L) {
   const gx::frame fr(L.frame_size, int(L.ra_slot));
   gx::keep_regs(fr.sp(), L.saves, L.nsaves);
   g::r(L.part_reg, g::r(g::A0));
-  g::charge(span(L.start, L.related));
+  g::charge(gx::words(L.start, L.related - 4));
   return fr;
 }
 
@@ -58,7 +59,7 @@ void leave(const layout& L, const gx::frame& fr) {
   // The epilogue's words from `ret` to the return's delay slot `last`, less
   // the jr ra and its delay slot, which the call that entered the routine
   // charged.
-  g::charge(span(L.ret, L.last) + 1 - 2);
+  g::charge(gx::words(L.ret, L.last - 4) + 1 - 2);
   fr.pop();
   g::ret();
 }
@@ -82,7 +83,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
                                part, &rec.root, &rec.parent)) {
     // Released: every step after the merge; hanging on nothing, every step
     // after the prologue.
-    gx::skips(span(links ? L.phase : L.related, L.ret));
+    gx::skips(gx::words(links ? L.phase : L.related, L.ret - 4));
     return FINISH;
   }
 
@@ -93,16 +94,17 @@ flow begin(const layout& L, records& rec, u32 sp) {
   if (p == 0) {
     g::charge(3);
     reset(L, part);
-    gx::skips(span(L.phase, L.reset) - 3 + span(L.open, L.ret));  // the rest of the test, every step after the reset
+    gx::skips(gx::words(L.phase, L.reset - 4) - 3 +
+              gx::words(L.open, L.ret - 4));  // the rest of the test, every step after the reset
     return FINISH;
   }
   if (p != 1) {
-    g::charge(span(L.phase, L.reset));
-    gx::skips(span(L.reset, L.open_call + 8));  // the reset and the track open
+    g::charge(gx::words(L.phase, L.reset - 4));
+    gx::skips(gx::words(L.reset, L.open_call + 4));  // the reset and the track open
     return GO_ON;
   }
   g::charge(5);
-  gx::skips(span(L.phase, L.reset) - 5 + span(L.reset, L.open));  // the test's last words, the reset
+  gx::skips(gx::words(L.phase, L.reset - 4) - 5 + gx::words(L.reset, L.open - 4));  // the test's last words, the reset
 
   // Phase 1: open the part's track (the mirrored one under a mirrored root).
   g::pc(L.open);
@@ -111,7 +113,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
   g::r(g::A1, u32(t));
   g::r(g::A2, part + PART_TRACK_STATE);
   g::r(g::A3, sp + L.scratch);
-  g::charge(span(L.open, L.open_call + 8) - 2);
+  g::charge(gx::words(L.open, L.open_call + 4) - 2);
   if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // track open
   return GO_ON;
 }
@@ -129,7 +131,7 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
                                part, &rec.root, &rec.parent)) {
     // Released: every step after the merge; hanging on nothing, every step
     // after the prologue.
-    gx::skips(span(links ? L.phase : L.related, L.ret));
+    gx::skips(gx::words(links ? L.phase : L.related, L.ret - 4));
     return FINISH;
   }
 
@@ -139,16 +141,16 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
   if (command == 0) {
     g::pc(L.reset);
     pose_maths::rest_pose(part, pose_maths::WORDS_PAIRED, rest);
-    g::charge(span(L.reset, L.open));
-    gx::skips(span(L.open, L.ret));  // every step after the reset
+    g::charge(gx::words(L.reset, L.open - 4));
+    gx::skips(gx::words(L.open, L.ret - 4));  // every step after the reset
     return FINISH;
   }
   // The reset left out, and under any command but 1 the track open.
-  gx::skips(span(L.reset, command == 1 ? L.open : L.open_call + 8));
+  gx::skips(gx::words(L.reset, (command == 1 ? L.open : L.open_call + 8) - 4));
   if (command == 1) {
     g::pc(L.open);
     const s32 t = pose_maths::track_number(part, rec.root);
-    g::charge(span(L.open, L.open_call) - 4);
+    g::charge(gx::words(L.open, L.open_call - 4) - 4);
     if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
                    sp + L.scratch))
       return UNWIND;
@@ -162,7 +164,7 @@ flow evaluate(const layout& L, const records& rec) {
   g::r(g::A1, rec.part + PART_TRACK_STATE);
   g::r(g::A2, rec.part + PART_OFFSET);
   g::r(g::A3, rec.part + PART_ANGLES);
-  g::charge(span(L.eval, L.eval_call + 8) - 2);
+  g::charge(gx::words(L.eval, L.eval_call + 4) - 2);
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // track evaluation at the root's frame
   return GO_ON;
 }
@@ -171,16 +173,16 @@ void place(const layout& L, const records& rec) {
   const u32 part = rec.part;
   g::pc(L.mirror);
   if (pose_maths::mirror_track(part, rec.root)) {
-    g::charge(span(L.mirror, L.parent));
+    g::charge(gx::words(L.mirror, L.parent - 4));
   } else {
     g::charge(4);
-    gx::skips(span(L.mirror, L.parent) - 4);  // the negations
+    gx::skips(gx::words(L.mirror, L.parent - 4) - 4);  // the negations
   }
 
   g::pc(L.parent);
   const parent_frame src = rec.parent == rec.root ? parent_frame{rec.root + OBJ_WORLD_POS, rec.root + OBJ_WORLD_MATRIX}
                                                   : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
-  g::charge(span(L.parent, L.place));
+  g::charge(gx::words(L.parent, L.place - 4));
 
   g::pc(L.place);
   pose_maths::place_offset({.offset = part + PART_OFFSET,
@@ -192,7 +194,7 @@ void place(const layout& L, const records& rec) {
                             .axis_pc = L.place + 0x10,
                             .axis_step = 0x7C,
                             .counted_loop = false});
-  g::charge(span(L.place, L.sines));
+  g::charge(gx::words(L.place, L.sines - 4));
 
   orient(L, part, src.matrix);
 }
@@ -202,20 +204,20 @@ s32 choose_model(const layout& L, const records& rec, bool model_test) {
   const s32 look = g::rds16(rec.root + OBJ_DRAW_SELECT);
   if (look < 0) {
     g::charge(4);
-    gx::skips(span(L.visible, L.draw) - 4);  // the model tests
+    gx::skips(gx::words(L.visible, L.draw - 4) - 4);  // the model tests
     return -1;
   }
   s32 m = g::rds16(rec.part + PART_MODEL);
   if (model_test && m < kFirstModel) {
     g::charge(7);
-    gx::skips(span(L.visible, L.draw) - 7);  // the alternate model's test
+    gx::skips(gx::words(L.visible, L.draw - 4) - 7);  // the alternate model's test
     return -1;
   }
   if (look > 0) {
     const s32 alt = g::rds16(rec.part + PART_MODEL_ALT);
     if (alt >= kFirstModel) m = alt;
   }
-  g::charge(span(L.visible, L.draw));
+  g::charge(gx::words(L.visible, L.draw - 4));
   return m;
 }
 
@@ -224,7 +226,7 @@ bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
   // The step's words up to the last builder's return: each path runs its
   // tests, its builder's moves and jal pair, and leaves out the other
   // builders' words.
-  const int step = span(L.draw, L.draw_call + 8);
+  const int step = gx::words(L.draw, L.draw_call + 4);
   g::pc(L.draw);
   if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(3);

@@ -50,7 +50,7 @@ bool swing(const swing_layout& S, const records& rec) {
   const u32 part = rec.part;
   // The step's words: each path leaves out the other's words (and the
   // paused one every word after its test).
-  const int step = span(S.swing, S.base.mirror);
+  const int step = gx::words(S.swing, S.base.mirror - 4);
   g::pc(S.swing);
   if (g::rds16(kPause) != 0) {
     g::charge(4);
@@ -64,8 +64,8 @@ bool swing(const swing_layout& S, const records& rec) {
     g::wr16(part + OSC_PHASE, u16(ph));
     const s32 d = s32(u32(g::rd16(kSineTable + 2 * ph)) << 16) >> 24;
     g::wr32(part + PART_OFFSET + 4, g::rd32(part + PART_OFFSET + 4) + u32(d));
-    g::charge(span(S.swing, S.random_call) - 3);
-    gx::skips(step - span(S.swing, S.random_call));
+    g::charge(gx::words(S.swing, S.random_call - 4) - 3);
+    gx::skips(step - gx::words(S.swing, S.random_call - 4));
   } else {
     // Moved: the phase restarts and a new step is drawn.
     g::wr16(part + OSC_PHASE, 0);
@@ -93,7 +93,7 @@ void run(const swing_layout& S) {
     if (!swing(S, rec)) return;
     place(L, rec);
     const s32 m = choose_model(L, rec, true);
-    if (m < 0) gx::skips(span(L.draw, L.ret));  // the draw
+    if (m < 0) gx::skips(gx::words(L.draw, L.ret - 4));  // the draw
     if (m >= 0 && !draw(L, rec, m, fr.sp())) return;
   }
   leave(L, fr);

@@ -94,6 +94,4 @@ s32 find_part(u32 at, s32 head, s32 key);
 // The words of one copy of the search.
 constexpr int kSearchWords = 72;
 
-using gx::span;  // instructions from one guest address up to another
-
 }  // namespace multipart_placement

@@ -70,7 +70,7 @@ struct step {
   fs k(u32 role) const { return g::rdf(t.consts + role); }
   // The words from `from`, before the evaluation's return, up to the common
   // exit: in the twin the hold oscillation's among them.
-  int to_exit(u32 from) const { return span(from, 0x80062304u) + (t.hold ? kHoldOscillation : 0); }
+  int to_exit(u32 from) const { return gx::words(from, 0x80062300u) + (t.hold ? kHoldOscillation : 0); }
 };
 
 // ---- set-up and link --------------------------------------------------------------------
@@ -116,19 +116,19 @@ flow set_up(step& s, entry& e) {
   g::r(g::S2, s.part);
   if (!object_pool::part_links(s.part, &s.obj, &s.parent)) {
     g::r(g::V0, 1);  // hangs on nothing: left alone like a released part
-    g::charge(span(0x80061030u, 0x80061084u));
+    g::charge(gx::words(0x80061030u, 0x80061080u));
     gx::skips(s.to_exit(0x80061084u));  // all up to the common exit
     return EXIT;
   }
   g::r(g::S3, s.obj);
   g::r(g::S4, s.parent);
-  g::charge(span(0x80061030u, 0x80061084u));
+  g::charge(gx::words(0x80061030u, 0x80061080u));
 
   g::pc(s.p1(0x80061084u));
   if (g::rds16(s.part + MULTIPART_SAVED_FLAGS) == 0) {
     g::wr16(s.part + MULTIPART_SAVED_FLAGS, u16((g::rd16(s.part + REC_FLAGS) & kShotBits) | 0xFFF9u));
     g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
-    g::charge(span(0x80061084u, 0x800610ACu));
+    g::charge(gx::words(0x80061084u, 0x800610A8u));
   } else {
     g::charge(3);
     gx::skips(7);  // the first call's stores
@@ -138,7 +138,7 @@ flow set_up(step& s, entry& e) {
   g::pc(s.p1(0x800610ACu));
   const u32 f = object_pool::merge_part_flags(
       s.part, s.obj, s.parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(span(0x800610ACu, 0x800610D4u) + 2);
+  g::charge(gx::words(0x800610ACu, 0x800610D0u) + 2);
   if (f & RECF_RELEASE) {
     g::r(g::V0, 1);
     gx::skips(s.to_exit(0x800610DCu));  // all up to the common exit
@@ -157,12 +157,12 @@ flow set_up(step& s, entry& e) {
       g::charge(11);
       gx::skips(2);
     }
-    gx::skips(span(0x80061110u, 0x80061400u));  // the reset and the link step
+    gx::skips(gx::words(0x80061110u, 0x800613FCu));  // the reset and the link step
     e = m == 2 ? SEARCH : CHECK;
     if (e == CHECK)
-      gx::skips(span(0x80061400u, 0x800616ACu));  // the track open and the link search
+      gx::skips(gx::words(0x80061400u, 0x800616A8u));  // the track open and the link search
     else
-      gx::skips(span(0x80061400u, 0x80061430u));  // the track open
+      gx::skips(gx::words(0x80061400u, 0x8006142Cu));  // the track open
     return GO_ON;
   }
   if (m == 0) {
@@ -181,13 +181,13 @@ flow set_up(step& s, entry& e) {
       g::wr16(s.part + PART_MATRIX + 2 * k, u16(last));
     }
     g::r(g::V0, last);
-    g::charge(span(0x80061110u, 0x80061188u));
+    g::charge(gx::words(0x80061110u, 0x80061184u));
     gx::skips(s.to_exit(0x80061188u));  // all up to the common exit
     return EXIT;
   }
   // Mode 1: search the link again, then open the track.
   g::charge(4);
-  gx::skips(9 + span(0x80061110u, 0x80061188u));  // the other ways and the reset
+  gx::skips(9 + gx::words(0x80061110u, 0x80061184u));  // the other ways and the reset
   g::pc(s.p1(0x80061188u));
   g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
   g::charge(2);
@@ -202,12 +202,12 @@ flow track_phase(step& s, entry e) {
   if (e == OPEN) {
     g::pc(s.p1(0x80061400u));
     const s32 id = pose_maths::track_number(s.part, s.obj);
-    g::charge(span(0x80061400u, 0x80061420u) - 4);
+    g::charge(gx::words(0x80061400u, 0x8006141Cu) - 4);
     if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id), s.part + PART_TRACK_STATE,
                    s.sp + F_COUNT))
       return UNWIND;  // opens the part's track entry
     g::charge(2);
-    gx::skips(span(0x80061430u, 0x800616ACu));  // the link search
+    gx::skips(gx::words(0x80061430u, 0x800616A8u));  // the link search
   }
   bool linked = false;  // mode 2 with a link: straight to the check's second half
   if (e == SEARCH) {
@@ -218,7 +218,7 @@ flow track_phase(step& s, entry e) {
     if (!linked)
       choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
     else
-      gx::skips(span(0x8006143Cu, 0x800616C8u));  // the searches and the link check's first half
+      gx::skips(gx::words(0x8006143Cu, 0x800616C4u));  // the searches and the link check's first half
   }
 
   // Link check: the load and its branch, then the flags' exit
@@ -230,7 +230,7 @@ flow track_phase(step& s, entry e) {
       const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
       g::wr16(s.part + REC_FLAGS, u16(f));
       g::r(g::V0, f);
-      g::charge(span(0x800616ACu, 0x800616C8u));
+      g::charge(gx::words(0x800616ACu, 0x800616C4u));
       gx::skips(s.to_exit(0x800616C8u));  // all up to the common exit
       return EXIT;
     }
@@ -241,7 +241,7 @@ flow track_phase(step& s, entry e) {
   g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + MULTIPART_SAVED_FLAGS) & kShotBits)));
   s.linked = record(link);
   g::r(g::S1, s.linked);
-  g::charge(span(0x800616C8u, 0x800616E4u));
+  g::charge(gx::words(0x800616C8u, 0x800616E0u));
 
   // Weights, then the evaluation at the object's frame.
   g::pc(s.p1(0x800616E4u));
@@ -249,7 +249,7 @@ flow track_phase(step& s, entry e) {
   s.rest = s.k(C_BASE) - s.weight;
   g::f(s.t.wreg, s.weight);
   g::f(s.t.creg, s.rest);
-  g::charge(span(0x800616E4u, 0x80061720u) - 4);
+  g::charge(gx::words(0x800616E4u, 0x8006171Cu) - 4);
   if (!gx::call4(kTrackEval, s.p1(0x80061720u), u32(g::rds16(s.obj + OBJ_TRACK_FRAME)), s.part + PART_TRACK_STATE,
                  s.part + PART_OFFSET, s.part + PART_ANGLES))
     return UNWIND;  // the track's three words and three halfwords
@@ -260,10 +260,10 @@ flow track_phase(step& s, entry e) {
   const u32 part = s.part;
   g::pc(s.p3(0x80061728u));
   if (pose_maths::mirror_track(part, s.obj)) {
-    g::charge(span(0x80061728u, 0x8006175Cu));
+    g::charge(gx::words(0x80061728u, 0x80061758u));
   } else {
     g::charge(5);
-    gx::skips(span(0x80061728u, 0x8006175Cu) - 5);  // the sign changes
+    gx::skips(gx::words(0x80061728u, 0x80061758u) - 5);  // the sign changes
   }
 
   // Position blend toward the linked part's local position.
@@ -274,10 +274,10 @@ flow track_phase(step& s, entry e) {
       const fs other = s.rest * fs::cvt(g::rds32(s.linked + PART_OFFSET + w));
       g::wr32(part + PART_OFFSET + w, u32(fs::trunc(own + other)));
     }
-    g::charge(span(0x8006175Cu, 0x800617DCu));
+    g::charge(gx::words(0x8006175Cu, 0x800617D8u));
   } else {
     g::charge(5);
-    gx::skips(span(0x8006175Cu, 0x800617DCu) - 5);  // the blend
+    gx::skips(gx::words(0x8006175Cu, 0x800617D8u) - 5);  // the blend
   }
 
   // Parent choice: the object's transform, or the parent part's world pose.
@@ -294,7 +294,7 @@ flow track_phase(step& s, entry e) {
   g::f(0, fs::cvt(g::rds16(s.pmat)));
   // Each side sets the two addresses, the object's side in the branch's slot
   // and before its jump (the split is an estimate).
-  g::charge(span(0x800617DCu, 0x80061804u) - 2);
+  g::charge(gx::words(0x800617DCu, 0x80061800u) - 2);
   gx::skips(2);  // the other side
   return GO_ON;
 }
@@ -337,7 +337,7 @@ flow blend(step& s) {
     const fs t0 = w * fs::cvt(g::rds16(sp + F_B + 2 * i));
     b[i] = t0 + (u * fs::cvt(g::rds16(sp + F_A + 2 * i)));
   }
-  g::charge(span(0x800619A8u, 0x80061A60u) - clamp_out);
+  g::charge(gx::words(0x800619A8u, 0x80061A5Cu) - clamp_out);
 
   // Row 1 normalised; row 2 along the cross product of the blended rows.
   g::pc(s.p3(0x80061A60u));
@@ -364,10 +364,10 @@ flow blend(step& s) {
     const fs l2 = g::lt(q2, zero()) ? zero() : fs::sqrt(q2);
     gx::skips(1);
     degenerate = g::le(l2, zero());
-    g::charge(span(0x80061A60u, 0x80061BF0u) - 2);
-    if (degenerate) gx::skips(span(0x80061C3Cu, 0x80061CE0u));  // the normal case
+    g::charge(gx::words(0x80061A60u, 0x80061BECu) - 2);
+    if (degenerate) gx::skips(gx::words(0x80061C3Cu, 0x80061CDCu));  // the normal case
     if (!degenerate) {
-      gx::skips(span(0x80061BF0u, 0x80061C3Cu));  // the degenerate copy
+      gx::skips(gx::words(0x80061BF0u, 0x80061C38u));  // the degenerate copy
       g::pc(s.p3(0x80061C3Cu));
       const fs k = s.k(C_ROW2) / l2;
       g::wr16(sp + F_R + 12, u16(fs::trunc(cx * k)));
@@ -380,16 +380,16 @@ flow blend(step& s) {
       g::wr16(sp + F_R + 2, u16(q14(mul(r12, r20) - mul(r10, r22))));
       g::wr16(sp + F_R + 4, u16(q14(mul(r10, r21) - mul(r11, r20))));
       gx::host_multiplies(6);
-      g::charge(span(0x80061C3Cu, 0x80061CE0u) + 3 * 6);
+      g::charge(gx::words(0x80061C3Cu, 0x80061CDCu) + 3 * 6);
     }
   } else {
-    g::charge(span(0x80061A60u, 0x80061AB0u) - 1);
-    gx::skips(span(0x80061AB0u, 0x80061BF0u) + span(0x80061C3Cu, 0x80061CE0u));  // row 1 on, the normal case
+    g::charge(gx::words(0x80061A60u, 0x80061AACu) - 1);
+    gx::skips(gx::words(0x80061AB0u, 0x80061BECu) + gx::words(0x80061C3Cu, 0x80061CDCu));  // row 1 on, the normal case
   }
   if (degenerate) {
     g::pc(s.p3(0x80061BF0u));
     for (u32 i = 0; i < 9; ++i) g::wr16(sp + F_R + 2 * i, g::rd16(sp + F_B + 2 * i));
-    g::charge(span(0x80061BF0u, 0x80061C3Cu));
+    g::charge(gx::words(0x80061BF0u, 0x80061C38u));
   }
   // a0 and a1 set before the jal, a2 in its delay slot.
   g::pc(s.p3(0x80061CE0u));
@@ -415,23 +415,23 @@ flow place(step& s) {
                             .axis_pc = s.p3(0x80061808u),
                             .axis_step = 0x54,
                             .counted_loop = false});
-  g::charge(span(0x80061804u, 0x80061970u));
+  g::charge(gx::words(0x80061804u, 0x8006196Cu));
 
   g::pc(s.p3(0x80061970u));
   if (g::lt(s.weight, s.k(C_LIMIT))) {
-    gx::skips(span(0x80061CF8u, 0x80061F78u));  // the direct path
+    gx::skips(gx::words(0x80061CF8u, 0x80061F74u));  // the direct path
     return blend(s);
   }
   // Direct path: the part's own angles alone.
   g::charge(4);
-  gx::skips(span(0x80061980u, 0x80061CF8u));  // the blend
+  gx::skips(gx::words(0x80061980u, 0x80061CF4u));  // the blend
   g::pc(s.p3(0x80061CF8u));
   pose_maths::compose_rotation(part + PART_ANGLES, s.pmat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_MADD,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   // Straight through its range; the rotation's fourteen products and the
   // product's three per element (the builders count them) take 4 cycles each.
-  g::charge(span(0x80061CF8u, 0x80061F78u) + pose_maths::kRotationProductCycles +
+  g::charge(gx::words(0x80061CF8u, 0x80061F74u) + pose_maths::kRotationProductCycles +
             pose_maths::kCompositionProductCycles);
   return GO_ON;
 }
@@ -509,10 +509,10 @@ bool spawn(const step& s, u32 f) {
   if (!object_pool::in_pool(i)) {
     // No record: the pool is full (or the answer lies outside it).
     g::charge(2);
-    gx::skips(span(0x8006201Cu, 0x80062304u));  // the record's set-up
+    gx::skips(gx::words(0x8006201Cu, 0x80062300u));  // the record's set-up
     return true;
   }
-  g::charge(span(0x80062014u, 0x80062044u));  // the test and the record's address
+  g::charge(gx::words(0x80062014u, 0x80062040u));  // the test and the record's address
   const u32 n = record(i);
   g::r(g::S1, n);
   g::pc(s.p3(0x80062044u));
@@ -533,7 +533,7 @@ bool spawn(const step& s, u32 f) {
   g::wr16(n + PIECE_ANGLES, 0xC000);
   g::wr16(n + PIECE_ANGLES + 2, 0);
   g::wr16(n + PIECE_ANGLES + 4, u16((g::rd32(s.parent + PART_POS) & 0xFFFu) + 0x980u));
-  g::charge(span(0x80062044u, 0x800620DCu) - floor_out);
+  g::charge(gx::words(0x80062044u, 0x800620D8u) - floor_out);
 
   // Horizontal step of length r along (-cos a, sin a).
   g::pc(s.p3(0x800620DCu));
@@ -545,12 +545,12 @@ bool spawn(const step& s, u32 f) {
   g::f(24, k1);
   g::f(22, k2);
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * k1) / k2);
-  g::charge(span(0x800620DCu, 0x80062104u));
+  g::charge(gx::words(0x800620DCu, 0x80062100u));
   if (!g::call(kCos, s.p3(0x80062104u))) return false;  // cosine of the spawn angle
   g::pc(s.p3(0x8006210Cu));
   g::wr32(n + PIECE_VEL, u32(fs::trunc((-g::f(0)) * speed)));
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * k1) / k2);
-  g::charge(span(0x8006210Cu, 0x8006213Cu));
+  g::charge(gx::words(0x8006210Cu, 0x80062138u));
   if (!g::call(kFloatSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
   g::pc(s.p3(0x80062144u));
   g::wr32(n + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
@@ -560,7 +560,7 @@ bool spawn(const step& s, u32 f) {
   g::wr16(n + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 31u)));
   g::wr16(n + PIECE_SPIN + 4, 0);
   g::wr16(n + PIECE_ANCHOR, 0xFFFF);
-  g::charge(span(0x80062144u, 0x8006218Cu));
+  g::charge(gx::words(0x80062144u, 0x80062188u));
   attach(s, n);
   return true;
 }
@@ -592,7 +592,7 @@ flow finish(step& s) {
       unused = 4;  // the alternative's load, test and choice
     }
     gx::skips(unused);
-    g::charge(span(0x80061F78u, 0x80061FB0u) - unused);
+    g::charge(gx::words(0x80061F78u, 0x80061FACu) - unused);
     g::r(g::A0, u32(m));
     g::r(g::A1, part + PART_POS);
     g::r(g::A2, part + PART_MATRIX);
@@ -631,7 +631,7 @@ flow finish(step& s) {
   g::pc(s.p3(0x80062000u));
   g::charge(3);
   if (!(f & PARTREQ_SPAWN)) {
-    gx::skips(span(0x8006200Cu, 0x80062304u));  // the spawn
+    gx::skips(gx::words(0x8006200Cu, 0x80062300u));  // the spawn
     return EXIT;
   }
   if (!spawn(s, f)) return UNWIND;
@@ -650,7 +650,7 @@ void part_step(const twin& t) {
   g::wr32(s.sp + F_F24, g::f(24).bits);
   g::wr32(s.sp + F_F22, g::f(22).bits);
   g::wr32(s.sp + F_F20, g::f(20).bits);
-  g::charge(span(0x80061008u, 0x80061030u));
+  g::charge(gx::words(0x80061008u, 0x8006102Cu));
 
   entry e = CHECK;
   flow f = set_up(s, e);
@@ -669,7 +669,7 @@ void part_step(const twin& t) {
   g::f(24, g::rdf(s.sp + F_F24));
   g::f(22, g::rdf(s.sp + F_F22));
   g::f(20, g::rdf(s.sp + F_F20));
-  g::charge(span(0x80062304u, 0x8006232Cu));  // the jr ra and its slot are the caller's
+  g::charge(gx::words(0x80062304u, 0x80062328u));  // the jr ra and its slot are the caller's
   g::pc(s.p3(0x8006232Cu));
   fr.pop();
   g::ret();

@@ -68,10 +68,10 @@ struct part_entry {
   if (!part_links(part, owner, parent)) return false;
   g::r(e.owner_reg, *owner);
   g::r(e.parent_reg, *parent);
-  g::charge(gx::span(e.related, e.merge));
+  g::charge(gx::words(e.related, e.merge - 4));
   g::pc(e.merge);
   const u16 f = merge_part_flags(part, *owner, *parent, e.flags);
-  g::charge(gx::span(e.merge, e.next));
+  g::charge(gx::words(e.merge, e.next - 4));
   return (f & RECF_RELEASE) == 0;
 }
 

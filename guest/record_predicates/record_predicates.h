@@ -128,12 +128,7 @@ inline void answer_straight(bool v, const straight_words& at) {
 
 // One side of a choice: `words` words run on the side the path takes when
 // `taken`, which the other side leaves out.
-inline void taken_side(bool taken, int words) {
-  if (taken)
-    g::charge(words);
-  else
-    gx::skips(words);
-}
+inline void taken_side(bool taken, int words) { gx::step_if(taken, words); }
 
 // The player records that the selection bits of an object's OBJ_DRAW_FLAGS
 // `h` choose (object_pool::selected_players), with the words of its steps:

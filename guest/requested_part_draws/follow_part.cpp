@@ -43,7 +43,7 @@ GUEST_ROUTINE(800E2850, 800E2F60) {
       for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(base.pos + 4 * i));
       for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(base.matrix + 2 * i));
       g::charge(40 + 21);
-      gx::skips(span(L.eval, L.visible) + 19);  // the evaluation, the pose, the draw
+      gx::skips(gx::words(L.eval, L.visible - 4) + 19);  // the evaluation, the pose, the draw
     } else {
       gx::skips(61);  // the rigid pose
       if (evaluate(L, rec) == UNWIND) return;

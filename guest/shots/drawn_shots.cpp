@@ -101,7 +101,7 @@ void angle_matrix(u32 rec, u32 dest) {
 }
 
 // The words from step a to step b (their addresses in the member's table).
-int words_between(const member& m, int a, int b) { return gx::span(m.pc[a], m.pc[b]); }
+int words_between(const member& m, int a, int b) { return gx::words(m.pc[a], (m.pc[b]) - 4); }
 
 // The words of the steps a path leaves out follow from the addresses where
 // they begin: the pause test branches to the draw test, a living shot
@@ -158,17 +158,17 @@ void run(const member& m) {
           // step and the other answers' blocks up to its stores are passed
           // over (none where the stores follow the test); then the stores
           // and the jump to the return, 7 words, and the steps after them.
-          gx::skips(gx::span(m.pc[P_ANSWER] + 8, m.pc[P_ZERO]));
+          gx::skips(gx::words(m.pc[P_ANSWER] + 8, (m.pc[P_ZERO]) - 4));
           g::pc(m.pc[P_ZERO]);
           g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0x7FFFu));
           g::wr16(rec + FLIGHT_FRAMES, m.new_life);
           g::wr32(rec + FLIGHT_ARRIVAL, 0);
           g::charge(7);
-          gx::skips(gx::span(m.pc[P_ZERO] + 28, m.pc[P_RETURN]));  // the steps after the stores
+          gx::skips(gx::words(m.pc[P_ZERO] + 28, (m.pc[P_RETURN]) - 4));  // the steps after the stores
           return done();
         }
         // The rest of the answer step: answer 44's test where there is one.
-        if (m.answers) g::charge(gx::span(m.pc[P_ANSWER] + 8, m.pc[P_OTHER]));
+        if (m.answers) g::charge(gx::words(m.pc[P_ANSWER] + 8, (m.pc[P_OTHER]) - 4));
         if (m.answer44 && answer == 44) {
           gx::skips(words_between(m, P_OTHER, P_RETURN));  // the other answers, the motion and the draw
           return done();
@@ -185,22 +185,23 @@ void run(const member& m) {
         g::pc(m.pc[P_OTHER]);
         g::charge(5);
         if (g::rd32(rec + FLIGHT_ARRIVAL) != kShotAtLocal) {
-          gx::skips(gx::span(m.pc[P_OTHER] + 20, m.impact_site));  // answer 2's test and what lies before the impact
+          gx::skips(
+              gx::words(m.pc[P_OTHER] + 20, m.impact_site - 4));  // answer 2's test and what lies before the impact
           g::r(g::A0, rec);
           g::r(g::A1, 0xFFFFFFFFu);
           if (!g::call(kImpact, m.impact_site)) return;
           g::charge(2);
-          gx::skips(gx::span(m.impact_site + 16, m.pc[P_RETURN]));  // the steps after the impact
+          gx::skips(gx::words(m.impact_site + 16, (m.pc[P_RETURN]) - 4));  // the steps after the impact
           return done();
         }
         g::charge(3);
         if (answer == 2) {
-          gx::skips(gx::span(m.pc[P_OTHER] + 32, m.pc[P_RETURN]));  // the impact, the end sound and the rest
+          gx::skips(gx::words(m.pc[P_OTHER] + 32, (m.pc[P_RETURN]) - 4));  // the impact, the end sound and the rest
           return done();
         }
         if (m.pc[P_SOUND] > m.impact_site) {
-          g::charge(2);                                       // the jump to the end sound
-          gx::skips(gx::span(m.impact_site, m.pc[P_SOUND]));  // the impact and answer 0's stores
+          g::charge(2);                                              // the jump to the end sound
+          gx::skips(gx::words(m.impact_site, (m.pc[P_SOUND]) - 4));  // the impact and answer 0's stores
         }
       }
       // The end sound at the shot's position, 14 words: the sound set's test
@@ -221,7 +222,7 @@ void run(const member& m) {
       } else {
         gx::skips(10);  // the calls and the jump: the test branches to the return
       }
-      gx::skips(gx::span(m.pc[P_SOUND] + 56, m.pc[P_RETURN]));  // the steps after the end sound
+      gx::skips(gx::words(m.pc[P_SOUND] + 56, (m.pc[P_RETURN]) - 4));  // the steps after the end sound
       return done();
     }
     // Motion: the drift sums, then each axis position + (velocity + drift).

@@ -43,7 +43,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
   // descent 12, the flight time 8, the speeds 24, the arctangent's pair 2,
   // the heading and rates 20, the release 4, the end 7; with the 42 words
   // that no step of the description places, charged with the frame.
-  constexpr int kBlocks = gx::span(BLK_BOTH, BLK_NONE) + 2, kSpeeds = 24 + 2 + 20;
+  constexpr int kBlocks = gx::words(BLK_BOTH, BLK_NONE - 4) + 2, kSpeeds = 24 + 2 + 20;
   g::charge(7 + 42);
   auto done = [&] {
     fr.restore(g::S2, 32);
@@ -90,8 +90,8 @@ GUEST_ROUTINE(80079668, 800799CC) {
     gx::skips(5);  // the table's jump
   }
   // Each block's words from its address to the next; block F two words.
-  gx::skips(kBlocks - (block == BLK_P0_DRIFT   ? gx::span(BLK_P0_DRIFT, BLK_P1_DRIFT)
-                       : block == BLK_P1_DRIFT ? gx::span(BLK_P1_DRIFT, BLK_NONE)
+  gx::skips(kBlocks - (block == BLK_P0_DRIFT   ? gx::words(BLK_P0_DRIFT, BLK_P1_DRIFT - 4)
+                       : block == BLK_P1_DRIFT ? gx::words(BLK_P1_DRIFT, BLK_NONE - 4)
                                                : 2));  // the other blocks
   s32 sel;
   switch (block) {

@@ -72,7 +72,7 @@ void turned_matrix(u32 m, u32 dest, u32 random_byte) {
 // runs up to player 1's (with its jump to the join), player 1's up to the
 // join.
 bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
-  const int p0 = gx::span(sw.to_p0, sw.to_p1), p1 = gx::span(sw.to_p1, sw.join);
+  const int p0 = gx::words(sw.to_p0, sw.to_p1 - 4), p1 = gx::words(sw.to_p1, sw.join - 4);
   const u32 k = u32(g::rds32(parent + PART_ORDER_CODE) - 3);
   g::charge(4);
   if (k >= 6) {
@@ -104,7 +104,7 @@ bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
 // the players 50, the offset point 22 or 8, the transform 6, the owner 5, the
 // sound 15, the counters 8, the pose copy 4, the handler 3).
 static int spawn_shot_words(const shot_plan& sp) {
-  const int drift = 4 + 5 + gx::span(sp.sw.to_p0, sp.sw.join);
+  const int drift = 4 + 5 + gx::words(sp.sw.to_p0, sp.sw.join - 4);
   return 4 + 16 + drift + 50 + (sp.entries > 0 ? 22 : 8) + 6 + 5 + 4 + 11 + 8 + 4 + 3;
 }
 

@@ -65,7 +65,7 @@ GUEST_ROUTINE(800E3AA8, 800E406C) {
     if (model >= kFirstModel) {
       if (!gx::call3(kModelPacket, L.draw_call, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     } else {
-      gx::skips(span(L.visible + 16, L.draw_call + 8));  // the draw's moves and call
+      gx::skips(gx::words(L.visible + 16, L.draw_call + 4));  // the draw's moves and call
     }
     // The pause test, then the movement sound at the part.
     g::pc(L.draw_call + 8);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800E3AA8, 800E406C) {
     if (g::rds16(kPause) == 0) {
       if (!gx::call2(kMovementSoundB3, kSoundCall, rec.root + REC_BLOCK, part + PART_POS)) return;
     } else {
-      gx::skips(span(kSoundCall - 8, kSoundCall + 8));  // the sound's moves and call
+      gx::skips(gx::words(kSoundCall - 8, kSoundCall + 4));  // the sound's moves and call
     }
   }
   leave(L, fr);

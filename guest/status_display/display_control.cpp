@@ -350,10 +350,7 @@ GUEST_ROUTINE(800CF428, 800CF454) {
   g::wr32(kNumberA2, g::r(g::A1));
   g::wr16(kNumberACountdown, 50);
   g::charge(9);
-  if (a0 < 100)
-    gx::skips(1);
-  else
-    g::charge(1);
+  gx::step_if(a0 >= 100, 1);
   g::ret();
 }
 

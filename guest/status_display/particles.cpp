@@ -12,12 +12,7 @@ namespace status_display {
 namespace {
 
 // A word run only when `taken`, left out otherwise.
-void one_word_if(bool taken) {
-  if (taken)
-    g::charge(1);
-  else
-    gx::skips(1);
-}
+void one_word_if(bool taken) { gx::step_if(taken, 1); }
 
 }  // namespace
 

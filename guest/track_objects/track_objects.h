@@ -135,6 +135,39 @@ constexpr int conv_total(const conv_words& w) {
          w.gx_pre + w.gx_post + w.ints + w.pq + w.n_test + w.p_div + w.w_test + w.q_div + w.gy_pre + w.gy_post +
          5 * kConvSiteWords - w.pole_shared - w.yaw_shared - w.gy_shared;
 }
+// The conversion's estimates, which every copy shares but for what it
+// names here: its p and q step's words, the words its pole, yaw and Gy
+// sites' ways on take more (a jump to another copy's ending) and the words
+// of those endings that lie in another copy's code.
+struct conv_differs {
+  int pq;
+  int way_on;
+  int pole_shared, yaw_shared, gy_shared;
+};
+constexpr conv_words conv_estimates(const conv_differs& d) {
+  return {.head = 8,
+          .pole_test = 3,
+          .pole_pre = 14,
+          .pole_post = 5 + d.way_on,
+          .yaw_test = 8,
+          .yaw_pre = 10,
+          .yaw_post = 5 + d.way_on,
+          .gz_pre = 10,
+          .gz_post = 1,
+          .gx_pre = 20,
+          .gx_post = 1,
+          .ints = 20,
+          .pq = d.pq,
+          .n_test = 14,
+          .p_div = 6,
+          .w_test = 14,
+          .q_div = 6,
+          .gy_pre = 3,
+          .gy_post = 3 + d.way_on,
+          .pole_shared = d.pole_shared,
+          .yaw_shared = d.yaw_shared,
+          .gy_shared = d.gy_shared};
+}
 
 // The constants and call sites of one copy of the Ry.Rx.Rz matrix-to-angles
 // conversion: per site (pole z, pure yaw y, general z, x, y) S, D and T.
@@ -170,6 +203,11 @@ struct link_words {
 };
 constexpr int link_total(const link_words& w) {
   return w.eval_moves + 2 + w.reads + w.mirror + w.scale + 3 * w.axis + w.rot_moves + 2 + 3 * w.column;
+}
+// The link step's estimates, which every copy shares but for the words of
+// a column of the product.
+constexpr link_words link_estimates(int column) {
+  return {.eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = column};
 }
 // One link of a walk along the track: track frame k read into the frame
 // buffers, mirrored, turned by turn_step and scaled; its displacement turned

@@ -40,10 +40,8 @@ enum : int {
   R_FINISH_JUMP = 2,   // the jump to the world pose after the rebuild
 };
 // The evaluations' link steps; the first one's columns a word longer.
-constexpr link_words kFirstLink = {
-    .eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = 38};
-constexpr link_words kSecondLink = {
-    .eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = 37};
+constexpr link_words kFirstLink = link_estimates(38);
+constexpr link_words kSecondLink = link_estimates(37);
 constexpr int kEvalRest = E_HEAD + E_HEIGHT_TEST + E_PLAIN + E_FALL + E_FALL_ON + E_LANDING;
 static_assert(R_REBUILD == gx::words(0x8003F4D4u, 0x8003F4E4u));
 static_assert(R_STATUS == gx::words(0x8003F4E8u, 0x8003F4F0u));
@@ -54,28 +52,8 @@ static_assert(R_END_TEST + R_END + R_REBUILD + R_HOLD_TEST + R_HOLD + R_REBUILD 
               kSteps);
 static_assert(R_FINISH_TEST + R_REBUILD + R_FINISH_JUMP == gx::words(0x8003FF5Cu, 0x8003FF8Cu));
 constexpr int kTrailWords = R_TRAIL_CLAMP + R_TRAIL_COMP + R_TRAIL_POINT;
-constexpr conv_words kLocalConvLayout = {.head = 8,
-                                         .pole_test = 3,
-                                         .pole_pre = 14,
-                                         .pole_post = 5,
-                                         .yaw_test = 8,
-                                         .yaw_pre = 10,
-                                         .yaw_post = 5,
-                                         .gz_pre = 10,
-                                         .gz_post = 1,
-                                         .gx_pre = 20,
-                                         .gx_post = 1,
-                                         .ints = 20,
-                                         .pq = 28,
-                                         .n_test = 14,
-                                         .p_div = 6,
-                                         .w_test = 14,
-                                         .q_div = 6,
-                                         .gy_pre = 3,
-                                         .gy_post = 3,
-                                         .pole_shared = 0,
-                                         .yaw_shared = 0,
-                                         .gy_shared = 0};
+constexpr conv_words kLocalConvLayout =
+    conv_estimates({.pq = 28, .way_on = 0, .pole_shared = 0, .yaw_shared = 0, .gy_shared = 0});
 static_assert(conv_total(kLocalConvLayout) == gx::words(0x8003FF90u, 0x80040398u));
 
 // The local matrix of the local angles: three moves, the fourth argument in

@@ -11,32 +11,10 @@ namespace {
 // The link steps of the tip pass and of the trail baking, and the trail's
 // conversion 0x8003F058-0x8003F438 (its D and T read once before the loop):
 // estimates of each step's words.
-constexpr link_words kTipLink = {
-    .eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = 40};
-constexpr link_words kTrailLink = {
-    .eval_moves = 4, .reads = 10, .mirror = 6, .scale = 20, .axis = 24, .rot_moves = 4, .column = 40};
-constexpr conv_words kTrailConvLayout = {.head = 8,
-                                         .pole_test = 3,
-                                         .pole_pre = 14,
-                                         .pole_post = 5,
-                                         .yaw_test = 8,
-                                         .yaw_pre = 10,
-                                         .yaw_post = 5,
-                                         .gz_pre = 10,
-                                         .gz_post = 1,
-                                         .gx_pre = 20,
-                                         .gx_post = 1,
-                                         .ints = 20,
-                                         .pq = 18,
-                                         .n_test = 14,
-                                         .p_div = 6,
-                                         .w_test = 14,
-                                         .q_div = 6,
-                                         .gy_pre = 3,
-                                         .gy_post = 3,
-                                         .pole_shared = 0,
-                                         .yaw_shared = 0,
-                                         .gy_shared = 0};
+constexpr link_words kTipLink = link_estimates(40);
+constexpr link_words kTrailLink = link_estimates(40);
+constexpr conv_words kTrailConvLayout =
+    conv_estimates({.pq = 18, .way_on = 0, .pole_shared = 0, .yaw_shared = 0, .gy_shared = 0});
 static_assert(conv_total(kTrailConvLayout) == gx::words(0x8003F058u, 0x8003F438u));
 
 // The start pass 0x8003DE98-0x8003F4D0, laid out by the addresses of its

@@ -37,50 +37,13 @@ constexpr int kFree = gx::words(0x80040FBCu, 0x80041030u);
 // The two world-matrix conversions. The parent's ends its sites P, Y and Gy
 // in the part's code (0x80040C38-0x80040C60, 0x80040CCC-0x80040CF8,
 // 0x80040F90-0x80040FB8).
-constexpr conv_words kParentConvLayout = {.head = 8,
-                                          .pole_test = 3,
-                                          .pole_pre = 14,
-                                          .pole_post = 7,  // with the jump to the part's ending
-                                          .yaw_test = 8,
-                                          .yaw_pre = 10,
-                                          .yaw_post = 7,
-                                          .gz_pre = 10,
-                                          .gz_post = 1,
-                                          .gx_pre = 20,
-                                          .gx_post = 1,
-                                          .ints = 20,
-                                          .pq = 29,
-                                          .n_test = 14,
-                                          .p_div = 6,
-                                          .w_test = 14,
-                                          .q_div = 6,
-                                          .gy_pre = 3,
-                                          .gy_post = 5,
-                                          .pole_shared = gx::words(0x80040C38u, 0x80040C60u),
-                                          .yaw_shared = gx::words(0x80040CCCu, 0x80040CF8u),
-                                          .gy_shared = gx::words(0x80040F90u, 0x80040FB8u)};
-constexpr conv_words kPartConvLayout = {.head = 8,
-                                        .pole_test = 3,
-                                        .pole_pre = 14,
-                                        .pole_post = 5,
-                                        .yaw_test = 8,
-                                        .yaw_pre = 10,
-                                        .yaw_post = 5,
-                                        .gz_pre = 10,
-                                        .gz_post = 1,
-                                        .gx_pre = 20,
-                                        .gx_post = 1,
-                                        .ints = 20,
-                                        .pq = 29,
-                                        .n_test = 14,
-                                        .p_div = 6,
-                                        .w_test = 14,
-                                        .q_div = 6,
-                                        .gy_pre = 3,
-                                        .gy_post = 3,
-                                        .pole_shared = 0,
-                                        .yaw_shared = 0,
-                                        .gy_shared = 0};
+constexpr conv_words kParentConvLayout = conv_estimates({.pq = 29,
+                                                         .way_on = 2,
+                                                         .pole_shared = gx::words(0x80040C38u, 0x80040C60u),
+                                                         .yaw_shared = gx::words(0x80040CCCu, 0x80040CF8u),
+                                                         .gy_shared = gx::words(0x80040F90u, 0x80040FB8u)});
+constexpr conv_words kPartConvLayout =
+    conv_estimates({.pq = 29, .way_on = 0, .pole_shared = 0, .yaw_shared = 0, .gy_shared = 0});
 static_assert(conv_total(kParentConvLayout) == kParentConvWords);
 static_assert(conv_total(kPartConvLayout) == kPartConvWords);
 static_assert(W_TEST_FREE + W_TEST_PART == gx::words(0x8004039Cu, 0x800403B8u));

@@ -10,7 +10,7 @@ void init_aim(const init_layout& I, u32 part) {
   g::pc(I.pc);
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
-    gx::skips(span(I.pc, I.next) - 3);  // the set-up's stores
+    gx::skips(gx::words(I.pc, I.next - 4) - 3);  // the set-up's stores
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -24,7 +24,7 @@ void init_aim(const init_layout& I, u32 part) {
     const s32 h = g::rds16(part + PART_MATRIX + 6 * I.row + 2 * k);
     g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(I.negate ? s32(0u - u32(h)) : h));
   }
-  g::charge(span(I.pc, I.next));
+  g::charge(gx::words(I.pc, I.next - 4));
 }
 
 s32 choose_player(u32 owner, u32 pc) {
@@ -86,13 +86,13 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     const int ran = T.by_selector ? 4 : 3;
     g::charge(ran);
-    gx::skips(span(T.kind, seam) - 2);  // the target's steps; the rest runs in the seam's region
+    gx::skips(gx::words(T.kind, seam - 4) - 2);  // the target's steps; the rest runs in the seam's region
     out.region_run = ran - 2;
     return true;
   }
   g::pc(T.kind);
   if (T.by_selector) g::r(g::A2, owner + object_pool::REC_BLOCK);
-  g::charge(span(T.kind, T.player));
+  g::charge(gx::words(T.kind, T.player - 4));
 
   s32 code;
   if (player) {
@@ -100,8 +100,8 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     if (n < 0) {
       g::r(g::A0, 0xFFFFFFFFu);
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-      g::charge(span(T.player, T.object) - 20);
-      gx::skips(20 + span(T.object, seam));  // the player's copy, the object, the hand-over
+      g::charge(gx::words(T.player, T.object - 4) - 20);
+      gx::skips(20 + gx::words(T.object, seam - 4));  // the player's copy, the object, the hand-over
       if (T.by_selector) {
         g::charge(2);  // the jump and its store in the seam's region
         out.region_run = 2;
@@ -112,17 +112,17 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     if (T.by_selector && id == 0x7FFFu) code = 1 - code;
     if (g::rds16(owner + TURNING_SELECT) & 0x8000) code = 1 - code;
     take_target(part, player_record::record(u32(code)));
-    g::charge(span(T.player, T.object));
-    gx::skips(span(T.object, T.handover));  // the object target
+    g::charge(gx::words(T.player, T.object - 4));
+    gx::skips(gx::words(T.object, T.handover - 4));  // the object target
   } else {
-    gx::skips(span(T.player, T.object));  // the player target
+    gx::skips(gx::words(T.player, T.object - 4));  // the player target
     g::pc(T.object);
     s32 idx;
     if (!find_object(id, T.object_call, idx)) return false;
     if (idx < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(idx));
-      g::charge(2 + 2);                         // the way out, then the jump and its store in the seam's region
-      gx::skips(span(T.object, seam) - 7 - 2);  // the object's copy, the hand-over
+      g::charge(2 + 2);  // the way out, then the jump and its store in the seam's region
+      gx::skips(gx::words(T.object, seam - 4) - 7 - 2);  // the object's copy, the hand-over
       out.region_run = 2;
       out.code = idx;
       return true;
@@ -131,10 +131,10 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
       take_target(part, r + OBJ_WORLD_POS);
       code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OBJ_TARGET_ID)))) + 2;
-      g::charge(span(T.object, T.handover) - 7);
+      g::charge(gx::words(T.object, T.handover - 4) - 7);
     } else {
       code = -1;
-      g::charge(span(T.object, T.handover) - 7 - 8);
+      g::charge(gx::words(T.object, T.handover - 4) - 7 - 8);
       gx::skips(8);  // the copy and the code
     }
   }
@@ -145,7 +145,7 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
   g::charge(2);
   if (code < 0) {
     g::wr16(part + PART_TARGET_KEY, u16(code));
-    gx::skips(span(T.handover, seam) - 2);  // the old code's load, where it lies here
+    gx::skips(gx::words(T.handover, seam - 4) - 2);  // the old code's load, where it lies here
     return true;
   }
   out = {code, true, 0};

@@ -13,10 +13,10 @@ namespace {
 u32 tilt_word(const aim_layout& A, const records& rec) {
   switch (A.tilt) {
     case TILT_OWN:
-      g::charge(span(A.setup, A.vector));
+      g::charge(gx::words(A.setup, A.vector - 4));
       return u32(s32(g::rds16(rec.part + TURNING_TILT)) >> 2) + 0x800u;
     case TILT_PARENT:
-      g::charge(span(A.setup, A.vector));
+      g::charge(gx::words(A.setup, A.vector - 4));
       return 0u - u32(g::rd16(rec.parent + TURNING_TILT));
     case TILT_CHOICE:
       break;
@@ -99,7 +99,7 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
     g::wr32(sp + 92 + 4 * j, u32(fs::trunc(b + (dz * e2))));
   }
   for (u32 j = 0; j < 3; ++j) g::wrf(sp + 48 + 4 * j, fs::cvt(g::rds32(sp + 92 + 4 * j)));
-  g::charge(span(A.tilt_step, A.facing) - left);
+  g::charge(gx::words(A.tilt_step, A.facing - 4) - left);
 }
 
 }  // namespace
@@ -118,9 +118,9 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
   g::wrf(part + PART_AIM_BLEND, t);
   if (g::lt(c(1), t)) {
     g::wrf(part + PART_AIM_BLEND, c(1));
-    g::charge(span(pc_progress, pc_point));
+    g::charge(gx::words(pc_progress, pc_point - 4));
   } else {
-    g::charge(span(pc_progress, pc_point) - 1);
+    g::charge(gx::words(pc_progress, pc_point - 4) - 1);
     gx::skips(1);  // the limit's store, the annulled delay slot
   }
 
@@ -133,7 +133,7 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
     const fs b = p * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * k));
     g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(a + b)));
   }
-  g::charge(span(pc_point, pc_end));
+  g::charge(gx::words(pc_point, pc_end - 4));
 }
 
 // The words of the seam's region up to the aim progress: the old code's load
@@ -148,7 +148,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
 
   // Steps 1 and 2: a new target restarts the approach, from the target itself
   // while the part does not aim yet, else from the aim point.
-  const int region = span(A.seam, A.progress), load = load_in_region ? 1 : 0;
+  const int region = gx::words(A.seam, A.progress - 4), load = load_in_region ? 1 : 0;
   if (found) {
     g::pc(A.seam);
     const s32 old = g::rds16(part + PART_TARGET_KEY);
@@ -194,18 +194,18 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::r(g::T1, part + PART_AIM_DIR);
   const fs len = length(d[0], d[1], d[2]);
   g::r(flag_reg, 0);
-  g::charge(span(A.vector, A.inverse) - 1);
-  gx::skips(1);                                              // the root's or the zero's word of the length's guard
-  if (g::le(len, zero)) gx::skips(span(A.inverse, A.rise));  // the tilt and the facing test
+  g::charge(gx::words(A.vector, A.inverse - 4) - 1);
+  gx::skips(1);  // the root's or the zero's word of the length's guard
+  if (g::le(len, zero)) gx::skips(gx::words(A.inverse, A.rise - 4));  // the tilt and the facing test
   if (!g::le(len, zero)) {
     g::pc(A.inverse);
     const fs inv = c(4) / len;
     g::f(24, inv);
-    g::charge(span(A.inverse, A.tilt_step));
+    g::charge(gx::words(A.inverse, A.tilt_step - 4));
     if (angle & 0xFFFFu)
       tilt(A, rec, sp, angle, inv);
     else
-      gx::skips(span(A.tilt_step, A.facing));  // the tilt
+      gx::skips(gx::words(A.tilt_step, A.facing - 4));  // the tilt
 
     g::pc(A.facing);
     const fs vx = g::rdf(sp + 48), vy = g::rdf(sp + 52), vz = g::rdf(sp + 56);
@@ -225,7 +225,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     }
     g::r(flag_reg, accepted ? 1u : 0u);
     // The accepted side's copy and flag, 7 words (an estimate).
-    g::charge(span(A.facing, A.rise) - (accepted ? 0 : 7));
+    g::charge(gx::words(A.facing, A.rise - 4) - (accepted ? 0 : 7));
     if (!accepted) gx::skips(7);
   }
 
@@ -233,7 +233,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::pc(A.rise);
   // The test 4 words and each side half of the rest (an estimate), its
   // limit's store in the delay slot of a branch-likely.
-  const int way = (span(A.rise, A.reorient) - 4) / 2;
+  const int way = (gx::words(A.rise, A.reorient - 4) - 4) / 2;
   bool limited;
   bool rise;
   if (A.weight == WEIGHT_PARENT_FLAG)
@@ -254,19 +254,19 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     if (limited) g::wrf(part + PART_AIM_WEIGHT, zero);
   }
   g::charge(4 + way - (limited ? 0 : 1));
-  gx::skips(span(A.rise, A.reorient) - 4 - way + (limited ? 0 : 1));  // the other side, an annulled store
+  gx::skips(gx::words(A.rise, A.reorient - 4) - 4 - way + (limited ? 0 : 1));  // the other side, an annulled store
 
   // Step 11: the world matrix turned toward the aim direction by the weight.
   g::pc(A.reorient);
   g::r(g::A0, part + PART_MATRIX);
   if (!g::lt(zero, g::rdf(part + PART_AIM_WEIGHT))) {
     g::charge(5);
-    gx::skips(span(A.reorient, A.choice) - 5);  // the turn and its copy
+    gx::skips(gx::words(A.reorient, A.choice - 4) - 5);  // the turn and its copy
     return true;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 48 + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 2 * k)));
-  g::charge(span(A.reorient, A.turn_call + 8) - 2 - 5);
+  g::charge(gx::words(A.reorient, A.turn_call + 4) - 2 - 5);
   // Turns the world matrix toward the two vectors by the weight into PART_AIM_MATRIX.
   if (!gx::call5(kMatrixBlend, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_AIM_WEIGHT),
                  part + PART_AIM_MATRIX))
@@ -274,10 +274,10 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::pc(A.turn_call + 8);
   if (g::r(g::V0) != 0) {
     for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIM_MATRIX + 2 * k));
-    g::charge(span(A.turn_call + 8, A.choice));
+    g::charge(gx::words(A.turn_call + 8, A.choice - 4));
   } else {
     g::charge(2);
-    gx::skips(span(A.turn_call + 8, A.choice) - 2);  // the copy
+    gx::skips(gx::words(A.turn_call + 8, A.choice - 4) - 2);  // the copy
   }
   return true;
 }
@@ -285,7 +285,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
 bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
   const u32 part = rec.part, owner = rec.owner;
   g::pc(A.choice);
-  const int choice = span(A.choice, A.draw), draw = span(A.draw, A.draw_call + 8);
+  const int choice = gx::words(A.choice, A.draw - 4), draw = gx::words(A.draw, A.draw_call + 4);
   const s32 d = g::rds16(owner + OBJ_DRAW_SELECT);
   if (d < 0) {
     g::charge(4);
@@ -317,8 +317,8 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
   g::pc(A.draw);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-    g::charge(span(A.draw, A.alt_call + 8) - 5);
-    gx::skips(draw - span(A.draw, A.alt_call + 8) - 2);                           // the other builders
+    g::charge(gx::words(A.draw, A.alt_call + 4) - 5);
+    gx::skips(draw - gx::words(A.draw, A.alt_call + 4) - 2);                      // the other builders
     if (!gx::call3(kModelPacketAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
@@ -327,8 +327,8 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
     g::pc(A.third_call - 0x10);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
-    g::charge(span(A.draw, A.third_call + 8) - 9);
-    gx::skips(draw - (span(A.draw, A.third_call + 8) - 2));  // the second builder's call, the plain one
+    g::charge(gx::words(A.draw, A.third_call + 4) - 9);
+    gx::skips(draw - (gx::words(A.draw, A.third_call + 4) - 2));  // the second builder's call, the plain one
     if (!gx::call3(kModelPacketThird, A.third_call, u32(m), pos, mat))
       return false;  // model packet with two prefix values
     g::charge(2);
@@ -345,7 +345,7 @@ bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& re
   if (!family_target(T, rec, A.seam, t)) return false;
   // The old code's load lies in the second phase where the hand-over has
   // only its branch and delay slot.
-  if (!aim_update(A, rec, sp, t.code, t.found, t.region_run, span(T.handover, A.seam) == 2)) return false;
+  if (!aim_update(A, rec, sp, t.code, t.found, t.region_run, gx::words(T.handover, A.seam - 4) == 2)) return false;
   return draw_part(A, rec, sp);
 }
 

@@ -14,7 +14,7 @@ namespace {
 void park(const pose_layout& L, u32 part) {
   g::pc(L.park);
   pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
-  g::charge(span(L.park, L.open));
+  g::charge(gx::words(L.park, L.open - 4));
 }
 
 // The world position: the local position as a row vector times the base
@@ -30,7 +30,7 @@ void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
                             .axis_pc = L.position + 8,
                             .axis_step = 0x78,
                             .counted_loop = false});
-  g::charge(span(L.position, L.matrix));
+  g::charge(gx::words(L.position, L.matrix - 4));
 }
 
 // Element (i, j) of the world matrix: row i of the track rotation times
@@ -55,7 +55,8 @@ void orient(const pose_layout& L, u32 part, u32 base_mat) {
   store_row(part, base_mat, 1, q14(0u - mul(cx, sz)), q14(mul(cx, cz)), sx);
   const s32 q = q14(mul(sx, cy));
   store_row(part, base_mat, 2, q14(mad_lo(mul(q, sz), sy, cz)), q14(mul(sy, sz) - mul(q, cz)), q14(mul(cx, cy)));
-  g::charge(span(L.matrix, L.end) + 3 * 2);  // the two multiply-adds' cycles (mad_lo counts them, mul the products)
+  g::charge(gx::words(L.matrix, L.end - 4) +
+            3 * 2);  // the two multiply-adds' cycles (mad_lo counts them, mul the products)
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ gx::frame enter(const pose_layout& L) {
   const gx::frame fr(L.frame_size, int(L.ra_slot));
   gx::keep_regs(fr.sp(), L.saves, L.nsaves);
   g::r(L.part_reg, g::r(g::A0));
-  g::charge(span(L.start, L.related));
+  g::charge(gx::words(L.start, L.related - 4));
   return fr;
 }
 
@@ -73,7 +74,7 @@ void leave(const pose_layout& L, const gx::frame& fr) {
   gx::restore_regs(fr.sp(), L.saves, L.nsaves);
   // The epilogue's words up to the return's delay slot, less the return's
   // pair (charged by the call that entered the routine).
-  g::charge(span(L.epilogue, L.last) - 1);
+  g::charge(gx::words(L.epilogue, L.last - 4) - 1);
   g::pc(L.last - 4);
   fr.pop();
   g::ret();
@@ -91,7 +92,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
                                 .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.owner, &rec.parent)) {
     // A record outside the pool leaves before the merge; a released one after it.
-    gx::skips(rec.owner == 0 ? span(L.related, L.epilogue) : span(L.drive, L.epilogue));
+    gx::skips(rec.owner == 0 ? gx::words(L.related, L.epilogue - 4) : gx::words(L.drive, L.epilogue - 4));
     return FINISH;
   }
   const u32 owner = rec.owner;
@@ -100,20 +101,22 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   const s32 st = g::rds16(owner + OBJ_FRAME_STATE);
   if (st == 0) {
     g::charge(4);
-    gx::skips(span(L.drive, L.park) - 4 + span(L.open, L.epilogue));  // the other states, all after the pose
+    gx::skips(gx::words(L.drive, L.park - 4) - 4 +
+              gx::words(L.open, L.epilogue - 4));  // the other states, all after the pose
     park(L, part);
     return FINISH;
   }
   if (st == 1) {
     g::charge(6);
-    gx::skips(span(L.drive, L.park) - 6 + span(L.park, L.open));  // the last state's test, the parking
+    gx::skips(gx::words(L.drive, L.park - 4) - 6 +
+              gx::words(L.park, L.open - 4));  // the last state's test, the parking
     g::pc(L.open);
     const s32 t = pose_maths::track_number(part, owner);
     g::r(g::A0, g::rd32(owner + OBJ_TRACK_BANK));
     g::r(g::A1, u32(t));
     g::r(g::A2, part + PART_TRACK_STATE);
     g::r(g::A3, sp + L.count_slot);
-    g::charge(span(L.open, L.open_call + 8) - 2);
+    g::charge(gx::words(L.open, L.open_call + 4) - 2);
     if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // opens the part's track of the owner's bank
 
     // A restart makes the aim state start afresh in this same pass.
@@ -122,15 +125,15 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
       g::wr16(part + PART_AIM_SETUP, 0);
       if (L.clears_selector)
         g::wr16(owner + TURNING_SELECT, u16(g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER));
-      g::charge(span(L.restart, L.eval));
+      g::charge(gx::words(L.restart, L.eval - 4));
     } else {
-      const int ran = L.restart_likely ? span(L.restart, L.eval) - 1 : 4;
+      const int ran = L.restart_likely ? gx::words(L.restart, L.eval - 4) - 1 : 4;
       g::charge(ran);
-      gx::skips(span(L.restart, L.eval) - ran);  // the restart's stores
+      gx::skips(gx::words(L.restart, L.eval - 4) - ran);  // the restart's stores
     }
   } else {
-    g::charge(span(L.drive, L.park));
-    gx::skips(span(L.park, L.eval));  // the parking, the track's open
+    g::charge(gx::words(L.drive, L.park - 4));
+    gx::skips(gx::words(L.park, L.eval - 4));  // the parking, the track's open
   }
 
   g::pc(L.eval);
@@ -138,15 +141,15 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::r(g::A1, part + PART_TRACK_STATE);
   g::r(g::A2, part + PART_OFFSET);
   g::r(g::A3, part + PART_ANGLES);
-  g::charge(span(L.eval, L.eval_call + 8) - 2);
+  g::charge(gx::words(L.eval, L.eval_call + 4) - 2);
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // the track's values at the owner's frame
 
   g::pc(L.mirror);
   if (pose_maths::mirror_track(part, owner)) {
-    g::charge(span(L.mirror, L.base));
+    g::charge(gx::words(L.mirror, L.base - 4));
   } else {
     g::charge(4);
-    gx::skips(span(L.mirror, L.base) - 4);  // the three negations
+    gx::skips(gx::words(L.mirror, L.base - 4) - 4);  // the three negations
   }
 
   // The base transform: the parent's, or the owner's own when it is the parent.
@@ -154,7 +157,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   const bool same = rec.owner == rec.parent;
   const u32 base_pos = same ? owner + OBJ_WORLD_POS : rec.parent + PART_POS;
   const u32 base_mat = same ? owner + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
-  g::charge(span(L.base, L.position));
+  g::charge(gx::words(L.base, L.position - 4));
 
   place(L, part, base_pos, base_mat);
   orient(L, part, base_mat);

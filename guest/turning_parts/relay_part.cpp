@@ -77,12 +77,12 @@ constexpr u32 kRelay = 0x8005A2BCu, kAnswer = 0x8005A2ECu, kPassStart = 0x8005A3
               kPassBranch = 0x8005A398u;
 constexpr int kAnchorTest = 3, kFromAnchor = 9, kRunningTest = 6, kFromRunning = 6, kNoTaker = 3, kAnswerTest = 2,
               kTakerEvent = 14;
-constexpr int kPass = span(kPassStart, kPassBranch + 8);
-constexpr int kRecordTest = 9, kKindOne = 3, kKindTwo = 3, kHandlerTest = span(kPassStart, kTakerBranch + 8) - 15;
-constexpr int kNext = kPass - span(kPassStart, kTakerBranch + 8);
+constexpr int kPass = gx::words(kPassStart, kPassBranch + 4);
+constexpr int kRecordTest = 9, kKindOne = 3, kKindTwo = 3, kHandlerTest = gx::words(kPassStart, kTakerBranch + 4) - 15;
+constexpr int kNext = kPass - gx::words(kPassStart, kTakerBranch + 4);
 static_assert(kAnchorTest + kFromAnchor + kRunningTest + kFromRunning + 4 * kNoTaker + kAnswerTest + kTakerEvent +
                       kPass ==
-                  span(kRelay, 0x8005A400u),
+                  gx::words(kRelay, 0x8005A3FCu),
               "the relay's words");
 
 // An answer without a taker: its own words; the other three answers and the
@@ -170,14 +170,14 @@ bool serve_event(const records& rec) {
   g::pc(0x8005A254u);
   if (g::rds16(kPause) == 0) g::wr16(rec.parent + TURNING_TILT, u16(g::rd16(rec.parent + TURNING_TILT) - kTiltStep));
   if (g::rds16(rec.parent + TURNING_TILT) <= 0) g::wr16(rec.parent + TURNING_TILT, 0);
-  g::charge(span(0x8005A254u, 0x8005A278u));
+  g::charge(gx::words(0x8005A254u, 0x8005A274u));
 
   g::pc(0x8005A278u);
   const u32 h = g::rd16(part + PART_REQUESTS);
-  constexpr int kPending = span(0x8005A278u, 0x8005A29Cu), kHandler = span(0x8005A29Cu, kRelay);
+  constexpr int kPending = gx::words(0x8005A278u, 0x8005A298u), kHandler = gx::words(0x8005A29Cu, kRelay - 4);
   if (!(h & 1)) {
     g::charge(4);
-    gx::skips(kPending - 4 + kHandler + span(kRelay, 0x8005A400u));  // the event's steps
+    gx::skips(kPending - 4 + kHandler + gx::words(kRelay, 0x8005A3FCu));  // the event's steps
     return true;
   }
   g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
@@ -185,7 +185,7 @@ bool serve_event(const records& rec) {
 
   if (!(g::rd16(rec.owner + TURNING_SELECT) & TURNING_SELECT_OTHER)) {
     // The part's own handler, then the parent's tilt is set anew.
-    gx::skips(span(kRelay, 0x8005A400u));  // the relay
+    gx::skips(gx::words(kRelay, 0x8005A3FCu));  // the relay
     g::pc(0x8005A29Cu);
     const u32 handler = g::rd32(part + PART_ROUTINE);
     g::charge(3);

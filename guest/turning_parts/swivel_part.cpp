@@ -83,15 +83,15 @@ bool choose_target(const records& rec) {
     g::pc(0x80057110u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::charge(5);
-    gx::skips(span(0x80056F18u, 0x80057110u));  // the target's steps
+    gx::skips(gx::words(0x80056F18u, 0x8005710Cu));  // the target's steps
     return true;
   }
   g::pc(0x80056F18u);
   const s32 id = g::rds16(owner + OBJ_TARGET_ID);
   g::charge(7);
 
-  constexpr int kObject = span(0x80057028u, 0x80057098u), kPlayer = span(0x80056F24u, 0x80057028u);
-  constexpr int kChange = span(0x80057098u, 0x80057108u);  // up to the jump and store of the ways out
+  constexpr int kObject = gx::words(0x80057028u, 0x80057094u), kPlayer = gx::words(0x80056F24u, 0x80057024u);
+  constexpr int kChange = gx::words(0x80057098u, 0x80057104u);  // up to the jump and store of the ways out
   s32 code;
   if (id < 0) {
     gx::skips(kObject);  // the object target
@@ -167,7 +167,7 @@ bool cone_test(const records& rec, u32 sp) {
     pivot[j] = fs::trunc(p + (fs::cvt(g::rds16(part + PART_MATRIX + 2 * j)) * k0));
     g::wr32(sp + 24 + 4 * j, u32(pivot[j]));
   }
-  g::charge(span(0x800571B8u, 0x800572ECu));
+  g::charge(gx::words(0x800571B8u, 0x800572E8u));
 
   g::pc(0x800572ECu);
   g::r(g::A3, owner + OBJ_WORLD_MATRIX);
@@ -178,12 +178,12 @@ bool cone_test(const records& rec, u32 sp) {
   }
   g::r(g::A1, part + PART_AIM_DIR);
   const fs len = length(d[0], d[1], d[2]);
-  g::charge(span(0x800572ECu, 0x80057370u));
+  g::charge(gx::words(0x800572ECu, 0x8005736Cu));
 
   g::pc(0x80057370u);
   if (g::le(len, zero)) {
     g::charge(3);
-    gx::skips(span(0x80057370u, 0x80057440u) - 3);  // the cone test
+    gx::skips(gx::words(0x80057370u, 0x8005743Cu) - 3);  // the cone test
     return false;
   }
   const fs inv = k(0x802C04FCu) / len;
@@ -199,7 +199,7 @@ bool cone_test(const records& rec, u32 sp) {
   const fs dz = d[2] * f;
   const bool inside = g::lt(k(0x802C0508u), cosv);
   g::wrf(sp + 48, dz);
-  g::charge(span(0x80057370u, 0x80057440u) - (inside ? 0 : 8));
+  g::charge(gx::words(0x80057370u, 0x8005743Cu) - (inside ? 0 : 8));
   if (!inside) gx::skips(8);  // the aim direction's copy
   if (inside) {
     g::wrf(part + PART_AIM_DIR, dx);
@@ -212,7 +212,7 @@ bool cone_test(const records& rec, u32 sp) {
 
 // The aim weight rises while a live target lies inside the cone, else falls.
 void weigh(u32 part, bool inside) {
-  constexpr int kOk = 2, kKey = 3, kRise = 8, kFall = span(0x80057440u, 0x80057498u) - kOk - kKey - kRise;
+  constexpr int kOk = 2, kKey = 3, kRise = 8, kFall = gx::words(0x80057440u, 0x80057494u) - kOk - kKey - kRise;
   g::pc(0x80057440u);
   g::charge(kOk);
   if (inside) g::charge(kKey);
@@ -247,7 +247,7 @@ void weigh(u32 part, bool inside) {
 // passes.
 bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, u32 end, fs& out) {
   const fs zero{};
-  const int words = span(pc, end);
+  const int words = gx::words(pc, end - 4);
   auto left = [words](int ran) { gx::skips(words - ran); };  // the rest of the step
   g::pc(pc);
   const u32 row = part + PART_MATRIX + 6;
@@ -272,7 +272,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, u32 end, fs& out) {
   const fs dot = t3 + (g::rdf(v + 8) * fs::cvt(g::rds16(row + 4)));
   const fs cosv = dot / (lv * lr);
   g::f(12, cosv);
-  const int cosine = span(pc, site) - 20;
+  const int cosine = gx::words(pc, site - 4) - 20;
   g::charge(cosine);
   if (g::le(k(c), cosv)) {
     out = zero;
@@ -299,7 +299,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, u32 end, fs& out) {
   if (!g::call(kAtan, site)) return false;  // arctangent of f12
   g::pc(site + 8);
   out = k(c + 20) - g::f(0);
-  const int after = span(site + 8, end);
+  const int after = gx::words(site + 8, end - 4);
   g::charge(after);
   left(cosine + 14 + 2 + after);  // the ways out before the call
   return true;
@@ -334,7 +334,7 @@ bool turn(const records& rec, u32 sp) {
   const fs base = k(0x802C051Cu) - h;
   const bool mirrored = (g::rd16(rec.owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   aim = aim + (base * k(mirrored ? 0x802C0524u : 0x802C0520u));
-  g::charge(span(0x80057588u, 0x800575C0u) - (mirrored ? 0 : 2));
+  g::charge(gx::words(0x80057588u, 0x800575BCu) - (mirrored ? 0 : 2));
   if (!mirrored) gx::skips(2);  // the mirrored factor's load
 
   g::pc(0x800575C0u);
@@ -345,25 +345,25 @@ bool turn(const records& rec, u32 sp) {
   const fs a1 = (((aim - g::f(22)) * g::rdf(part + PART_AIM_WEIGHT)) * k(0x802C0528u)) / k(0x802C052Cu);
   const u32 turn1 = pose_maths::unsigned_word(a1, k(0x802C0530u), kTurnWord);
   g::r(g::V1, turn1);
-  g::charge(span(0x800575D8u, 0x80057630u) - kTurnWordSides);
+  g::charge(gx::words(0x800575D8u, 0x8005762Cu) - kTurnWordSides);
 
   g::pc(0x80057630u);
   const fs r1 = length_of_words(sp + 56);
   g::r(g::A0, part + PART_TURN_MATRIX);
   if (g::le(r1, zero)) {
     store_identity(part + PART_TURN_MATRIX);
-    g::charge(span(0x80057630u, 0x800576B4u));
-    gx::skips(span(0x800576B4u, 0x80057824u));  // the rotation
+    g::charge(gx::words(0x80057630u, 0x800576B0u));
+    gx::skips(gx::words(0x800576B4u, 0x80057820u));  // the rotation
   } else {
     g::pc(0x800576B4u);
     axis_rotation(sp + 56, r1, k(0x802C0534u), turn1, k(0x802C0538u), part + PART_TURN_MATRIX, false);
-    g::charge(span(0x80057630u, 0x80057824u) - 11);
+    g::charge(gx::words(0x80057630u, 0x80057820u) - 11);
     gx::skips(11);  // the identity's stores
   }
 
   g::pc(0x80057824u);
   turn_rows(part);
-  g::charge(span(0x80057824u, 0x800579ECu));
+  g::charge(gx::words(0x80057824u, 0x800579E8u));
 
   fs ref;
   if (!row_angle(part, sp + 40, 0x802C053Cu, 0x800579ECu, 0x80057BA8u, 0x80057BBCu, ref)) return false;
@@ -378,22 +378,22 @@ bool turn(const records& rec, u32 sp) {
   const fs a2 = (((aim_row - g::f(22)) * g::rdf(part + PART_AIM_WEIGHT)) * k(0x802C056Cu)) / k(0x802C0570u);
   const u32 turn2 = pose_maths::unsigned_word(a2, k(0x802C0574u), kTurnWord);
   g::r(g::V1, turn2);
-  g::charge(span(0x80057D88u, 0x80057DF8u) - kTurnWordSides);
+  g::charge(gx::words(0x80057D88u, 0x80057DF4u) - kTurnWordSides);
 
   g::pc(0x80057DF8u);
   const fs r2 = length_of_words(sp + 72);
   g::r(g::A0, part + PART_AIM_MATRIX);
   if (g::le(r2, zero)) {
     store_identity(part + PART_AIM_MATRIX);
-    g::charge(span(0x80057DF8u, 0x80057E80u));
-    gx::skips(span(0x80057E80u, 0x80057FF0u));  // the rotation
+    g::charge(gx::words(0x80057DF8u, 0x80057E7Cu));
+    gx::skips(gx::words(0x80057E80u, 0x80057FECu));  // the rotation
   } else {
     g::pc(0x80057E80u);
     axis_rotation(sp + 72, r2, k(0x802C0578u), turn2, k(0x802C057Cu), part + PART_AIM_MATRIX, false);
-    g::charge(span(0x80057DF8u, 0x80057FF0u) - 11);
+    g::charge(gx::words(0x80057DF8u, 0x80057FECu) - 11);
     gx::skips(11);  // the identity's stores
   }
-  gx::skips(span(0x80057FF0u, 0x80058018u));  // the identity's entry at rest
+  gx::skips(gx::words(0x80057FF0u, 0x80058014u));  // the identity's entry at rest
   return true;
 }
 
@@ -414,8 +414,8 @@ bool aim_and_draw(const records& rec, u32 sp) {
     g::pc(0x80057FF0u);
     g::r(g::V0, 0x4000);
     store_identity(part + PART_AIM_MATRIX);
-    g::charge(span(0x80057FF0u, 0x80058018u));
-    gx::skips(span(0x800574B4u, 0x80057FF0u));  // the reference direction, the angles and the turns
+    g::charge(gx::words(0x80057FF0u, 0x80058014u));
+    gx::skips(gx::words(0x800574B4u, 0x80057FECu));  // the reference direction, the angles and the turns
     return draw_part(kDrawing, rec, sp);
   }
 
@@ -431,16 +431,16 @@ bool aim_and_draw(const records& rec, u32 sp) {
   g::wrf(sp + 44, row2(1));
   const fs z = (-c) * row2(0);
   g::wrf(sp + 48, z + (s * row2(2)));
-  g::charge(span(0x800574B4u, 0x80057560u));
+  g::charge(gx::words(0x800574B4u, 0x8005755Cu));
 
   // The reference and aim directions as angles in the parent's plane of rows 0 and 2.
   g::pc(0x80057560u);
   g::r(g::S1, rec.parent + PART_MATRIX);
-  g::charge(span(0x80057560u, 0x80057574u) - 5);
+  g::charge(gx::words(0x80057560u, 0x80057570u) - 5);
   if (!gx::call3(kPlaneAngle, 0x8005756Cu, sp + 40, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
   g::pc(0x80057574u);
   g::f(22, g::f(0));
-  g::charge(span(0x80057574u, 0x80057588u) - 5);
+  g::charge(gx::words(0x80057574u, 0x80057584u) - 5);
   if (!gx::call3(kPlaneAngle, 0x80057580u, g::r(g::S2) + PART_AIM_DIR, g::r(g::S0), g::r(g::S1))) return false;
 
   if (!turn(rec, sp)) return false;

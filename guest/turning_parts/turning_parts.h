@@ -63,8 +63,6 @@ inline s32 q14(u32 x) { return s32(x) >> 14; }
 // LO, the wrapping sum. With c and d a second MADD.
 using gx::mad_lo;
 
-using gx::span;  // instructions from one guest address up to another
-
 // ---- records and frame -----------------------------------------------------------------------
 using gx::saved_reg;  // a register the frame keeps
 
