@@ -4,7 +4,10 @@
 // Every socket here is bound to 127.0.0.1; nothing is sent anywhere else.
 #pragma once
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <string>
@@ -45,6 +48,49 @@ inline int free_port() {
   return port;
 }
 
+// ---- Delivery ----
+// A datagram sent on the loopback network waits in a queue of arrivals of
+// the processor that sent it, and reaches its socket when the system works
+// through that queue: as a rule before the send returns, but on a busy
+// machine a thread of the system may do it later, after the sender has read
+// its own socket or stepped the host. So the test's thread (and what it
+// starts) keeps to one processor from the start, which puts all it sends
+// in one queue, in order; and after each send, and before each read, a
+// marker goes to a socket of the test's own, and the test waits until it
+// has come: everything sent before it has then reached its socket. The
+// wait is on that event; its bound (a minute) only ends a test whose
+// marker never comes.
+inline bool keep_to_one_processor() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+inline const bool g_kept_to_one = keep_to_one_processor();
+
+inline void delivered() {
+  static const int s = [] {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+  }();
+  ASSERT_TRUE(g_kept_to_one) << "the test's thread cannot keep to one processor";
+  ASSERT_GE(s, 0) << "no socket for the delivery marker";
+  sockaddr_in own{};
+  socklen_t n = sizeof own;
+  ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&own), &n), 0);
+  ASSERT_EQ(sendto(s, "", 0, 0, reinterpret_cast<const sockaddr*>(&own), n), 0);
+  pollfd p = {s, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 60000), 1) << "the delivery marker never came";
+  char c;
+  while (recv(s, &c, 1, 0) >= 0) {
+  }
+}
+
 struct Dgram {
   std::vector<u8> bytes;
   net_addr from;
@@ -77,7 +123,11 @@ struct Peer {
   int port() const { return sock_local_port(s); }
   net_addr addr() const { return loopback(port()); }
 
-  void send_raw(const net_addr& to, const std::vector<u8>& d) const { sock_send(s, d.data(), int(d.size()), &to); }
+  // Sends the datagram; it has reached its socket when this returns.
+  void send_raw(const net_addr& to, const std::vector<u8>& d) const {
+    sock_send(s, d.data(), int(d.size()), &to);
+    delivered();
+  }
   void send(const net_addr& to, int kind, const std::vector<u8>& payload, u16 seq = 0, u16 room = 0,
             int version = 2) const {
     send_raw(to, build(kind, payload, seq, room, version));
@@ -90,9 +140,11 @@ struct Peer {
     return d;
   }
 
-  // Every datagram waiting now; with wait_ms, waits that long for the first.
+  // Every datagram sent to it so far; with wait_ms, waits that long for the
+  // first.
   std::vector<Dgram> take(int wait_ms = 0) {
     std::vector<Dgram> out;
+    delivered();
     if (wait_ms > 0) {
       pollfd p = {s, POLLIN, 0};
       poll(&p, 1, wait_ms);
