@@ -679,14 +679,9 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
           ASSERT_TRUE(inj.waiting.empty());
           ASSERT_TRUE(eng_net_connected()) << g_now - t0;
           ASSERT_LE(g_now - nc.last_rx, 1100u) << g_now - t0;
-          // The host's WELCOME reaches the partner through a real loopback
-          // socket, which a loaded machine may hand over after the step that
-          // sent it: while the host holds an offer for the partner that the
-          // partner has not seen, the partner waits for it, as a partner
-          // copy would on its next poll.
+          // The host's WELCOMEs of the step (take: reached the partner's
+          // socket).
           std::vector<Dgram> welcomes = partner.take_kind(NK_WELCOME);
-          if (!welcomed && welcomes.empty() && nethost_offer_find(sock_addr_key(&partner_addr), g_now))
-            for (int w = 0; w < 100 && welcomes.empty(); ++w) welcomes = partner.take_kind(NK_WELCOME, 100);
           for (const Dgram& d : welcomes) {
             if (d.payload()[0] == 255) {
               ++refusals;
@@ -790,7 +785,7 @@ TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
     // The holder's HELLOs go on meanwhile (it is not silent).
     inj.waiting.push_front({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1), g_now});
     eng_net_poll();
-    std::vector<Dgram> w = partner.take_kind(NK_WELCOME, 100);
+    std::vector<Dgram> w = partner.take_kind(NK_WELCOME);
     ASSERT_EQ(w.size(), 1u);
     ASSERT_EQ(w[0].payload()[0], 1);  // offered slot 1
     while (g_now + 16 < arrived + c.answer_after) {

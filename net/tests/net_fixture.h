@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,6 +92,20 @@ inline void delivered() {
   }
 }
 
+// Runs `step` until `done` holds (an event of another thread, a datagram
+// the step reads); false when it does not within a minute, a bound that
+// only ends a test whose event never comes.
+template <class Step, class Done>
+inline bool step_until(Step step, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    step();
+    if (!done()) sched_yield();
+  }
+  return true;
+}
+
 struct Dgram {
   std::vector<u8> bytes;
   net_addr from;
@@ -140,35 +155,41 @@ struct Peer {
     return d;
   }
 
-  // Every datagram sent to it so far; with wait_ms, waits that long for the
-  // first.
-  std::vector<Dgram> take(int wait_ms = 0) {
+  // Every datagram sent to it so far (what this thread sent, the host's
+  // answers in its steps); with kAwait also those that come until one of
+  // the kind has (sent by another thread: a lookup's, a session's), the
+  // others of them dropped.
+  std::vector<Dgram> take(bool await = false) { return take_of(-1, await); }
+  std::vector<Dgram> take_kind(int kind, bool await = false) { return take_of(kind, await); }
+
+ private:
+  // kind -1: any kind.
+  std::vector<Dgram> take_of(int kind, bool await) {
     std::vector<Dgram> out;
     delivered();
-    if (wait_ms > 0) {
+    for (int round = 0;; ++round) {
+      for (;;) {
+        u8 buf[2048];
+        Dgram g;
+        const int n = sock_recv(s, buf, sizeof buf, &g.from);
+        if (n < 0) break;
+        g.bytes.assign(buf, buf + n);
+        g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
+        if (kind < 0 || g.kind() == kind) out.push_back(g);
+      }
+      if (!await || !out.empty()) break;
+      // A bound that only ends a test whose datagram never comes.
       pollfd p = {s, POLLIN, 0};
-      poll(&p, 1, wait_ms);
+      if (round == kAwaitRounds || poll(&p, 1, 1000) < 0) break;
     }
-    for (;;) {
-      u8 buf[2048];
-      Dgram g;
-      const int n = sock_recv(s, buf, sizeof buf, &g.from);
-      if (n < 0) break;
-      g.bytes.assign(buf, buf + n);
-      out.push_back(g);
-    }
+    // The payload pointers into the copies' own bytes.
     for (Dgram& g : out) g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
     return out;
   }
-  // The waiting datagrams of one kind.
-  std::vector<Dgram> take_kind(int kind, int wait_ms = 0) {
-    std::vector<Dgram> all = take(wait_ms), out;
-    for (Dgram& g : all)
-      if (g.kind() == kind) out.push_back(g);
-    for (Dgram& g : out) g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
-    return out;
-  }
+  enum { kAwaitRounds = 60 };
 };
+// Peer::take's and take_kind's `await`.
+constexpr bool kAwait = true;
 
 // ---- Payload builders ----
 inline void append(std::vector<u8>& p, const std::string& s) {
