@@ -21,7 +21,9 @@
 // network interface. A lookup made inside the frame would stop the copy for
 // the resolver's whole time-out (ten seconds) each time.
 #include <arpa/inet.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <map>
@@ -74,8 +76,21 @@ constexpr int kStepSeconds = 90, kLinkSeconds = 240, kPlaySeconds = 400;
 
 // ---- the stage: two namespaces, the silent name server, two X servers ----
 
-// Runs a command (argv) in the network namespace `ns` (-1: this one); its
-// exit code (-1 when it could not run).
+// A user who is no administrator runs the test in a user namespace where it
+// keeps its own user id (link_pair.h): a command it starts holds the
+// namespace's rights only where they are made ambient before the start.
+// The network's administration is, for ip.
+void keep_network_rights() {
+  __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &head, data) != 0) return;
+  data[CAP_TO_INDEX(CAP_NET_ADMIN)].inheritable |= CAP_TO_MASK(CAP_NET_ADMIN);
+  if (syscall(SYS_capset, &head, data) == 0) prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_NET_ADMIN, 0, 0);
+}
+
+// Runs a command (argv) in the network namespace `ns` (-1: this one), with
+// the network's administration (keep_network_rights); its exit code (-1
+// when it could not run).
 int run_in(int ns, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -89,6 +104,7 @@ int run_in(int ns, const std::vector<std::string>& args) {
       dup2(null, 2);
     }
     if (ns >= 0 && setns(ns, CLONE_NEWNET) != 0) _exit(126);
+    keep_network_rights();
     execvp(argv[0], argv.data());
     _exit(127);
   }
