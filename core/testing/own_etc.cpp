@@ -23,6 +23,18 @@ bool write_new(const std::string& path, const std::string& text) {
   return close(fd) == 0 && whole;
 }
 
+// The file's text ("" when it cannot be read).
+std::string read_all(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+  close(fd);
+  return text;
+}
+
 // The machine's entry /etc/<name> at the same name under `to`: a symbolic
 // link copied, anything else bound over a stand-in of its kind.
 std::string bind_back(const std::string& name, const std::string& to) {
@@ -66,9 +78,12 @@ std::string build(const std::string& to, const std::vector<std::pair<std::string
   if (bound == 0) return "the machine's /etc holds nothing";
   for (const auto& f : files)
     if (!write_new(to + "/" + f.first, f.second)) return with_cause("cannot write its " + f.first, errno);
-  return mount(to.c_str(), "/etc", nullptr, MS_MOVE, nullptr) == 0
-             ? ""
-             : with_cause("cannot move its /etc over the machine's", errno);
+  if (mount(to.c_str(), "/etc", nullptr, MS_MOVE, nullptr) != 0)
+    return with_cause("cannot move its /etc over the machine's", errno);
+  // What a program started now reads at those names.
+  for (const auto& f : files)
+    if (read_all("/etc/" + f.first) != f.second) return "/etc/" + f.first + " does not read as the test's own";
+  return "";
 }
 
 }  // namespace
