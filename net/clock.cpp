@@ -19,6 +19,8 @@ void net_sleep_ms(u32 ms) {
     SDL_Delay(ms);
 }
 
+int net_clock_is_platform() { return fake.ticks ? 0 : 1; }
+
 void net_set_clock(const net_clock_fns* fns) {
   if (fns)
     fake = *fns;

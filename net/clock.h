@@ -17,6 +17,9 @@ struct net_clock_fns {
 };
 // Replaces the clock; null (or a null member) restores the platform's.
 void net_set_clock(const net_clock_fns* fns);
+// 1 while the platform's tick is in force: only then does a time the system
+// measured (a datagram's wait for its receive) hold against net_ticks().
+int net_clock_is_platform();
 
 // a is at or after b on the wrapping tick scale.
 inline int net_time_reached(u32 a, u32 b) { return s32(a - b) >= 0; }

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "net/clock.h"
 #include "net/sock_control.h"
 
 static sock_send_fn send_hook;
@@ -124,9 +125,15 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
     return SOCK_ERROR;
   }
   // The stamps are of the system's real-time clock: read once for the batch.
-  timespec read_at;
-  clock_gettime(CLOCK_REALTIME, &read_at);
-  const s64 read_us = s64(read_at.tv_sec) * 1000000 + read_at.tv_nsec / 1000;
+  // Against a tick of a test's own they tell nothing (a datagram that waited
+  // while the test's thread was held up would have come before it was
+  // sent): then no wait is told.
+  s64 read_us = -1;
+  if (net_clock_is_platform()) {
+    timespec read_at;
+    clock_gettime(CLOCK_REALTIME, &read_at);
+    read_us = s64(read_at.tv_sec) * 1000000 + read_at.tv_nsec / 1000;
+  }
   for (int i = 0; i < n; ++i) {
     d[i].from.len = int(mh[i].msg_hdr.msg_namelen);
     d[i].len = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) ? int(SOCK_OVERSIZE) : int(mh[i].msg_len);

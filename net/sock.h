@@ -54,7 +54,8 @@ struct sock_dgram {
   u32 drops;
   // How long the datagram waited in the system before this receive, in
   // milliseconds, where the socket has its arrivals stamped
-  // (sock_stamp_arrivals); 0 otherwise.
+  // (sock_stamp_arrivals) and the platform's tick is in force
+  // (net_clock_is_platform); 0 otherwise.
   u32 waited_ms;
 };
 // Receives up to count waiting datagrams in as few system calls as the

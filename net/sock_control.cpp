@@ -13,7 +13,7 @@ void sock_read_control(msghdr* m, s64 read_us, sock_dgram* d) {
     if (c->cmsg_type == SO_RXQ_OVFL && c->cmsg_len >= CMSG_LEN(sizeof(u32))) {
       std::memcpy(&d->drops, CMSG_DATA(c), sizeof(u32));
       d->drops_told = 1;
-    } else if (c->cmsg_type == SCM_TIMESTAMP && c->cmsg_len >= CMSG_LEN(sizeof(timeval))) {
+    } else if (read_us >= 0 && c->cmsg_type == SCM_TIMESTAMP && c->cmsg_len >= CMSG_LEN(sizeof(timeval))) {
       timeval tv;
       std::memcpy(&tv, CMSG_DATA(c), sizeof tv);
       const s64 waited_us = read_us - (s64(tv.tv_sec) * 1000000 + tv.tv_usec);

@@ -21,15 +21,16 @@
 // network interface. A lookup made inside the frame would stop the copy for
 // the resolver's whole time-out (ten seconds) each time.
 #include <arpa/inet.h>
-#include <sys/mount.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include "core/testing/link_pair.h"
+#include "core/testing/own_etc.h"
 // After link_pair.h, which includes Xlib last and takes back its macros
 // that clash with Google Test's names; XTEST's declarations need two.
 #define Bool int
@@ -75,8 +76,21 @@ constexpr int kStepSeconds = 90, kLinkSeconds = 240, kPlaySeconds = 400;
 
 // ---- the stage: two namespaces, the silent name server, two X servers ----
 
-// Runs a command (argv) in the network namespace `ns` (-1: this one); its
-// exit code (-1 when it could not run).
+// A user who is no administrator runs the test in a user namespace where it
+// keeps its own user id (link_pair.h): a command it starts holds the
+// namespace's rights only where they are made ambient before the start.
+// The network's administration is, for ip.
+void keep_network_rights() {
+  __user_cap_header_struct head = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &head, data) != 0) return;
+  data[CAP_TO_INDEX(CAP_NET_ADMIN)].inheritable |= CAP_TO_MASK(CAP_NET_ADMIN);
+  if (syscall(SYS_capset, &head, data) == 0) prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_NET_ADMIN, 0, 0);
+}
+
+// Runs a command (argv) in the network namespace `ns` (-1: this one), with
+// the network's administration (keep_network_rights); its exit code (-1
+// when it could not run).
 int run_in(int ns, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -90,6 +104,7 @@ int run_in(int ns, const std::vector<std::string>& args) {
       dup2(null, 2);
     }
     if (ns >= 0 && setns(ns, CLONE_NEWNET) != 0) _exit(126);
+    keep_network_rights();
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -98,27 +113,19 @@ int run_in(int ns, const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The copies' name service: resolv.conf and /etc/hosts replaced, for this
-// process and what it starts, by files of the test (bind mounts in a mount
-// namespace of its own). "" when done, else why not.
-std::string silent_names(const std::string& folder, bool* mounted) {
+// The copies' name service: resolv.conf and /etc/hosts of the test's own,
+// for this process and what it starts (core/testing/own_etc.h). "" when
+// done, else why not.
+std::string silent_names(bool* placed) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) return std::string("no host name (") + std::strerror(errno) + ")";
-  const std::string resolv = folder + "/resolv.conf", hosts = folder + "/hosts";
-  {
-    std::ofstream r(resolv), h(hosts);
-    r << "nameserver " << kNameServer << "\n";
-    h << "127.0.0.1\tlocalhost\n127.0.1.1\t" << host
-      << "\n\n::1     localhost ip6-localhost ip6-loopback\nff02::1 ip6-allnodes\nff02::2 ip6-allrouters\n";
-    if (!r || !h) return "cannot write " + resolv + " and " + hosts;
-  }
-  if (unshare(CLONE_NEWNS) != 0) return std::string("no mount namespace of its own (") + std::strerror(errno) + ")";
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return std::string("cannot make the mounts private (") + std::strerror(errno) + ")";
-  if (mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
-      mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
-    return std::string("cannot mount the test's resolv.conf and hosts over /etc's (") + std::strerror(errno) + ")";
-  *mounted = true;
+  const std::string why = own_etc_files(
+      {{"resolv.conf", std::string("nameserver ") + kNameServer + "\n"},
+       {"hosts",
+        std::string("127.0.0.1\tlocalhost\n127.0.1.1\t") + host +
+            "\n\n::1     localhost ip6-localhost ip6-loopback\nff02::1 ip6-allnodes\nff02::2 ip6-allrouters\n"}});
+  if (!why.empty()) return "cannot give the copies a resolv.conf and a hosts file of the test's own: " + why;
+  *placed = true;
   return "";
 }
 
@@ -218,28 +225,20 @@ struct lan_stage {
   x_test::XServer servers[2];
   std::string displays[2];
   std::string dirs[2];
-  std::string files;     // the test's resolv.conf and hosts
-  bool mounted = false;  // over /etc's
+  bool placed = false;  // the test's resolv.conf and hosts
   int own_ns = -1, joiner_ns = -1;
   silent_server names;
   bool skip = true;
   ~lan_stage() {
     for (int fd : {own_ns, joiner_ns})
       if (fd >= 0) close(fd);
-    // The next stage of this process mounts its own files over these.
-    if (mounted) {
-      umount2("/etc/hosts", MNT_DETACH);
-      umount2("/etc/resolv.conf", MNT_DETACH);
-    }
-    if (!files.empty()) shell_run("rm -rf " + files);
+    // The next stage of this process puts its own files in place anew.
+    if (placed) own_etc_files_undo();
   }
   std::string prepare() {
     std::string why = own_network();
     if (!why.empty()) return why + ": the copies' LAN traffic must stay on a network of the test's own";
-    std::string folder = "/tmp/vdl-whole-names-XXXXXX";
-    if (!mkdtemp(folder.data())) return "cannot make a folder for the test's name service files";
-    files = folder;
-    why = silent_names(files, &mounted);
+    why = silent_names(&placed);
     if (!why.empty()) return why;
     if (run_in(-1, {"ip", "-V"}) != 0) return "no ip command (iproute2): cannot make the test's network";
     own_ns = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);

@@ -88,6 +88,7 @@ struct Forger {
         ASSERT_EQ(sendmmsg(ports[port]->s, mh, unsigned(n), 0), int(n));
       }
     }
+    delivered();
   }
 };
 
@@ -142,10 +143,20 @@ int injected_recv(int s, sock_dgram* d, int count) {
   return n;
 }
 
+// Whether the address is 127.0.0.1 (where the hosting copy's client is;
+// the forged addresses are others of the loopback network, whose ports it
+// may have too).
+bool at_127_0_0_1(const net_addr* a) {
+  if (sock_family(a) != SOCK_IPV4) return false;
+  sockaddr_in in;
+  std::memcpy(&in, a->bytes, sizeof in);
+  return in.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
+}
+
 void injected_send(int s, const u8* data, int len, const net_addr* to) {
   // The hosting copy's client, also on a socket opened since (a rejoin).
   const bool own =
-      nc.sock != SOCK_NONE && sock_is_loopback(to) && sock_port(to) == sock_local_port(nc.sock) && sock_port(to) != 0;
+      nc.sock != SOCK_NONE && at_127_0_0_1(to) && sock_port(to) == sock_local_port(nc.sock) && sock_port(to) != 0;
   if (injected)
     for (const net_addr& a : injected->real)
       if (own || sock_same_addr(&a, to)) {
@@ -242,7 +253,10 @@ class Flood : public ::testing::Test {
     eng_net_set_name("HOSTER");
     ASSERT_TRUE(eng_net_host_start());
     host = loopback(port);
+    // The hosting client's HELLO, read by its host in this poll.
+    delivered();
     eng_net_poll();
+    delivered();
     ASSERT_TRUE(eng_net_connected());
   }
   void TearDown() override {
@@ -290,6 +304,7 @@ class Flood : public ::testing::Test {
     std::stable_sort(sent.begin(), sent.end(), [](const Waiting& a, const Waiting& b) { return s32(a.at - b.at) < 0; });
     for (Waiting& w : sent) inj.waiting.push_back(std::move(w));
     g_now = now;
+    delivered();
     eng_net_poll();
     ASSERT_TRUE(inj.waiting.empty());
     ASSERT_TRUE(eng_net_connected()) << g_now - t0;
@@ -297,6 +312,7 @@ class Flood : public ::testing::Test {
   // One frame of the hosting copy: 16 ms on, a poll that sends its frame.
   static void frame_step() {
     g_now += 16;
+    delivered();
     eng_net_poll();
   }
   // A hand-driven member joins; returns its slot.
@@ -663,14 +679,9 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
           ASSERT_TRUE(inj.waiting.empty());
           ASSERT_TRUE(eng_net_connected()) << g_now - t0;
           ASSERT_LE(g_now - nc.last_rx, 1100u) << g_now - t0;
-          // The host's WELCOME reaches the partner through a real loopback
-          // socket, which a loaded machine may hand over after the step that
-          // sent it: while the host holds an offer for the partner that the
-          // partner has not seen, the partner waits for it, as a partner
-          // copy would on its next poll.
+          // The host's WELCOMEs of the step (take: reached the partner's
+          // socket).
           std::vector<Dgram> welcomes = partner.take_kind(NK_WELCOME);
-          if (!welcomed && welcomes.empty() && nethost_offer_find(sock_addr_key(&partner_addr), g_now))
-            for (int w = 0; w < 100 && welcomes.empty(); ++w) welcomes = partner.take_kind(NK_WELCOME, 100);
           for (const Dgram& d : welcomes) {
             if (d.payload()[0] == 255) {
               ++refusals;
@@ -863,7 +874,7 @@ TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
     // The holder's HELLOs go on meanwhile (it is not silent).
     inj.waiting.push_front({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1), g_now});
     eng_net_poll();
-    std::vector<Dgram> w = partner.take_kind(NK_WELCOME, 100);
+    std::vector<Dgram> w = partner.take_kind(NK_WELCOME);
     ASSERT_EQ(w.size(), 1u);
     ASSERT_EQ(w[0].payload()[0], 1);  // offered slot 1
     while (g_now + 16 < arrived + c.answer_after) {
@@ -1350,6 +1361,7 @@ TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
     hellos(st.from, st.to);
     inj.admitting_out = 0;
     g_now += st.after_ms;
+    delivered();
     eng_net_poll();
     ASSERT_TRUE(inj.waiting.empty());
     EXPECT_EQ(inj.admitting_out, st.offers) << st.after_ms;

@@ -22,17 +22,28 @@ double wall_s() {
   return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-// Polls (sending frames in a session) until the condition holds or the time
-// is up; true when it held.
+// Polls (sending frames in a session) until the condition holds; false when
+// it does not within a minute, a bound that only ends a run whose event
+// never comes.
 template <class F>
-bool poll_until(F cond, double seconds) {
-  const double end = wall_s() + seconds;
+bool poll_until(F cond) {
+  const double end = wall_s() + 60;
   while (!cond()) {
     if (wall_s() > end) return false;
     eng_net_poll_paused();
     usleep(1000);
   }
   return true;
+}
+
+// The host's word to the guest that it has all it checks (the guest's
+// frames and chat line): the guest answers until then, so that the host's
+// last frames find it.
+int g_host_done[2] = {-1, -1};
+
+bool host_said_done() {
+  pollfd p = {g_host_done[0], POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
 }
 
 bool chat_has(const std::string& text) {
@@ -84,24 +95,25 @@ int guest(int port) {
   eng_net_set_name("GUEST");
   const std::string server = "127.0.0.1:" + std::to_string(port);
   if (!eng_net_set_server(server.c_str()) || !eng_net_connect()) return 10;
-  if (!poll_until([] { return eng_net_connected() != 0; }, 10)) return 11;
-  if (!poll_until([] { return eng_net_roster_count() == 2; }, 10)) return 12;
+  if (!poll_until([] { return eng_net_connected() != 0; })) return 11;
+  if (!poll_until([] { return eng_net_roster_count() == 2; })) return 12;
   eng_net_set_ready(1);
-  if (!poll_until([] { return eng_net_session_active() != 0; }, 10)) return 13;
+  if (!poll_until([] { return eng_net_session_active() != 0; })) return 13;
   if (!eng_net_chat_send("hello from guest")) return 14;
   Pace pace;
-  const double end = wall_s() + 20;
+  // A bound that only ends a run whose frames never come.
+  const double end = wall_s() + 120;
   while (calls.frames_in.size() < FRAMES || pace.frames < FRAMES) {
     if (wall_s() > end) return 15;
     play_step(pace, LIMIT);
     usleep(2000);  // the slower player
   }
-  if (!poll_until([] { return chat_has("HOSTER: hello from host") || chat_has("HOSTER [P2]: hello from host"); }, 5))
+  if (!poll_until([] { return chat_has("HOSTER: hello from host") || chat_has("HOSTER [P2]: hello from host"); }))
     return 16;
   if (!frames_consistent()) return 17;
   if (calls.events.empty() || calls.events[0] != "begin " + std::to_string(eng_net_slot()) + " 2") return 18;
-  // Keep answering for a moment so that the host's last frames find us.
-  poll_until([] { return false; }, 0.3);
+  // Keep answering until the host has what it checks.
+  if (!poll_until(host_said_done)) return 19;
   eng_net_disconnect();
   return 0;
 }
@@ -131,6 +143,7 @@ class LanPlay : public ::testing::Test {
 
 TEST_F(LanPlay, TwoProcessesJoinChatAndPlayInStep) {
   std::fflush(nullptr);
+  ASSERT_EQ(pipe(g_host_done), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(guest(port));
@@ -139,15 +152,13 @@ TEST_F(LanPlay, TwoProcessesJoinChatAndPlayInStep) {
   EXPECT_TRUE(eng_net_hosting());
   // The guest may reach the host before its own client does: slots follow arrival.
   int other = -1;
-  const bool joined = poll_until(
-      [&other] {
-        for (int i = 0; i < eng_net_roster_count(); ++i) {
-          int ready = 0, self = 1;
-          if (eng_net_roster(i, nullptr, 0, &ready, &self) && !self && ready) other = i;
-        }
-        return eng_net_roster_count() == 2 && other >= 0;
-      },
-      10);
+  const bool joined = poll_until([&other] {
+    for (int i = 0; i < eng_net_roster_count(); ++i) {
+      int ready = 0, self = 1;
+      if (eng_net_roster(i, nullptr, 0, &ready, &self) && !self && ready) other = i;
+    }
+    return eng_net_roster_count() == 2 && other >= 0;
+  });
   ASSERT_TRUE(joined);
   char st[200];
   eng_net_status(st, sizeof st);
@@ -159,19 +170,24 @@ TEST_F(LanPlay, TwoProcessesJoinChatAndPlayInStep) {
   const int guest_slot = eng_net_roster_slot(other);
 
   eng_net_set_ready(1);
-  EXPECT_TRUE(poll_until([] { return eng_net_all_ready() != 0; }, 10));
+  EXPECT_TRUE(poll_until([] { return eng_net_all_ready() != 0; }));
   eng_net_request_start();
-  EXPECT_TRUE(poll_until([] { return eng_net_session_active() != 0; }, 10));
+  EXPECT_TRUE(poll_until([] { return eng_net_session_active() != 0; }));
 
   Pace pace;
   int status = -1;
   bool chatted = false;
-  const double end = wall_s() + 30;
+  bool told = false;
+  const std::string guest_line = guest_slot == 1 ? "GUEST [P2]: hello from guest" : "GUEST: hello from guest";
+  // A bound that only ends a run whose guest never ends.
+  const double end = wall_s() + 180;
   while (wall_s() < end) {
     // Once the guest's frames come, it has acknowledged its GO: until then
     // the host sends it no more bytes than it sent, and a chat line could
     // find no room.
     if (!chatted && !calls.frames_in.empty()) chatted = eng_net_chat_send("hello from host");
+    if (!told && calls.frames_in.size() >= size_t(FRAMES) && chat_has(guest_line))
+      told = write(g_host_done[1], "d", 1) == 1;
     play_step(pace, LIMIT);  // the faster player: the gate holds it back
     usleep(200);
     if (waitpid(child, &status, WNOHANG) == child) break;
@@ -187,7 +203,9 @@ TEST_F(LanPlay, TwoProcessesJoinChatAndPlayInStep) {
   EXPECT_TRUE(frames_consistent());
   EXPECT_GT(pace.refused, 0);
   EXPECT_LE(pace.max_lead_run, int(LIMIT));
-  EXPECT_TRUE(chat_has(guest_slot == 1 ? "GUEST [P2]: hello from guest" : "GUEST: hello from guest"));
+  close(g_host_done[0]);
+  close(g_host_done[1]);
+  EXPECT_TRUE(chat_has(guest_line));
   EXPECT_TRUE(chat_has(guest_slot == 1 ? "HOSTER: hello from host" : "HOSTER [P2]: hello from host"));
   EXPECT_EQ(calls.events.at(0), "begin " + std::to_string(eng_net_slot()) + " 2");
 }

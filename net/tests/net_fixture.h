@@ -4,8 +4,12 @@
 // Every socket here is bound to 127.0.0.1; nothing is sent anywhere else.
 #pragma once
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,6 +49,63 @@ inline int free_port() {
   return port;
 }
 
+// ---- Delivery ----
+// A datagram sent on the loopback network waits in a queue of arrivals of
+// the processor that sent it, and reaches its socket when the system works
+// through that queue: as a rule before the send returns, but on a busy
+// machine a thread of the system may do it later, after the sender has read
+// its own socket or stepped the host. So the test's thread (and what it
+// starts) keeps to one processor from the start, which puts all it sends
+// in one queue, in order; and after each send, and before each read, a
+// marker goes to a socket of the test's own, and the test waits until it
+// has come: everything sent before it has then reached its socket. The
+// wait is on that event; its bound (a minute) only ends a test whose
+// marker never comes.
+inline bool keep_to_one_processor() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return false;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+inline const bool g_kept_to_one = keep_to_one_processor();
+
+inline void delivered() {
+  static const int s = [] {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? fd : -1;
+  }();
+  ASSERT_TRUE(g_kept_to_one) << "the test's thread cannot keep to one processor";
+  ASSERT_GE(s, 0) << "no socket for the delivery marker";
+  sockaddr_in own{};
+  socklen_t n = sizeof own;
+  ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&own), &n), 0);
+  ASSERT_EQ(sendto(s, "", 0, 0, reinterpret_cast<const sockaddr*>(&own), n), 0);
+  pollfd p = {s, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 60000), 1) << "the delivery marker never came";
+  char c;
+  while (recv(s, &c, 1, 0) >= 0) {
+  }
+}
+
+// Runs `step` until `done` holds (an event of another thread, a datagram
+// the step reads); false when it does not within a minute, a bound that
+// only ends a test whose event never comes.
+template <class Step, class Done>
+inline bool step_until(Step step, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    step();
+    if (!done()) sched_yield();
+  }
+  return true;
+}
+
 struct Dgram {
   std::vector<u8> bytes;
   net_addr from;
@@ -77,7 +138,11 @@ struct Peer {
   int port() const { return sock_local_port(s); }
   net_addr addr() const { return loopback(port()); }
 
-  void send_raw(const net_addr& to, const std::vector<u8>& d) const { sock_send(s, d.data(), int(d.size()), &to); }
+  // Sends the datagram; it has reached its socket when this returns.
+  void send_raw(const net_addr& to, const std::vector<u8>& d) const {
+    sock_send(s, d.data(), int(d.size()), &to);
+    delivered();
+  }
   void send(const net_addr& to, int kind, const std::vector<u8>& payload, u16 seq = 0, u16 room = 0,
             int version = 2) const {
     send_raw(to, build(kind, payload, seq, room, version));
@@ -90,33 +155,41 @@ struct Peer {
     return d;
   }
 
-  // Every datagram waiting now; with wait_ms, waits that long for the first.
-  std::vector<Dgram> take(int wait_ms = 0) {
+  // Every datagram sent to it so far (what this thread sent, the host's
+  // answers in its steps); with kAwait also those that come until one of
+  // the kind has (sent by another thread: a lookup's, a session's), the
+  // others of them dropped.
+  std::vector<Dgram> take(bool await = false) { return take_of(-1, await); }
+  std::vector<Dgram> take_kind(int kind, bool await = false) { return take_of(kind, await); }
+
+ private:
+  // kind -1: any kind.
+  std::vector<Dgram> take_of(int kind, bool await) {
     std::vector<Dgram> out;
-    if (wait_ms > 0) {
+    delivered();
+    for (int round = 0;; ++round) {
+      for (;;) {
+        u8 buf[2048];
+        Dgram g;
+        const int n = sock_recv(s, buf, sizeof buf, &g.from);
+        if (n < 0) break;
+        g.bytes.assign(buf, buf + n);
+        g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
+        if (kind < 0 || g.kind() == kind) out.push_back(g);
+      }
+      if (!await || !out.empty()) break;
+      // A bound that only ends a test whose datagram never comes.
       pollfd p = {s, POLLIN, 0};
-      poll(&p, 1, wait_ms);
+      if (round == kAwaitRounds || poll(&p, 1, 1000) < 0) break;
     }
-    for (;;) {
-      u8 buf[2048];
-      Dgram g;
-      const int n = sock_recv(s, buf, sizeof buf, &g.from);
-      if (n < 0) break;
-      g.bytes.assign(buf, buf + n);
-      out.push_back(g);
-    }
+    // The payload pointers into the copies' own bytes.
     for (Dgram& g : out) g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
     return out;
   }
-  // The waiting datagrams of one kind.
-  std::vector<Dgram> take_kind(int kind, int wait_ms = 0) {
-    std::vector<Dgram> all = take(wait_ms), out;
-    for (Dgram& g : all)
-      if (g.kind() == kind) out.push_back(g);
-    for (Dgram& g : out) g.ok = net_parse_id(g.bytes.data(), int(g.bytes.size()), id, accept_v1, &g.m);
-    return out;
-  }
+  enum { kAwaitRounds = 60 };
 };
+// Peer::take's and take_kind's `await`.
+constexpr bool kAwait = true;
 
 // ---- Payload builders ----
 inline void append(std::vector<u8>& p, const std::string& s) {

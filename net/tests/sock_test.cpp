@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -29,11 +30,9 @@ std::vector<int> arriving(const char* id, const char* magic1, const std::vector<
   const std::string mark = "WJT2markert9mark!";
   tx.send_raw(rx.addr(), std::vector<u8>(mark.begin(), mark.end()));
   std::vector<int> got;
-  for (int tries = 0; tries < 20; ++tries) {
-    for (const Dgram& g : rx.take(100)) {
-      if (std::string(g.bytes.begin(), g.bytes.end()) == mark) return got;
-      got.push_back(int(g.bytes.size()));
-    }
+  for (const Dgram& g : rx.take()) {
+    if (std::string(g.bytes.begin(), g.bytes.end()) == mark) return got;
+    got.push_back(int(g.bytes.size()));
   }
   got.push_back(-2);  // the mark never came
   return got;
@@ -98,7 +97,6 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
   tx.send_raw(rx.addr(), std::vector<u8>(9, 0xA2));
   tx.send_raw(rx.addr(), std::vector<u8>(7, 0xA3));
   ASSERT_TRUE(waiting(rx.s));
-  usleep(20000);
   ASSERT_EQ(sock_recv_batch(rx.s, d, 4), 3);
   EXPECT_EQ(d[0].len, 8);
   EXPECT_EQ(d[1].len, int(SOCK_OVERSIZE));
@@ -108,7 +106,6 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
 
   for (int i = 0; i < 66; ++i) tx.send_raw(rx.addr(), {u8(i)});
   ASSERT_TRUE(waiting(rx.s));
-  usleep(50000);
   ASSERT_EQ(sock_recv_batch(rx.s, d, 70), 64);
   EXPECT_EQ(bufs[63][0], 63);
   ASSERT_EQ(sock_recv_batch(rx.s, d, 70), 2);
@@ -116,12 +113,14 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
 }
 
 // The system turns its arrival stamps on a moment after the first socket
-// of the machine asks for them; until then it stamps a datagram when it is
-// read. Waits until a datagram that waited 5 ms tells so (at most about 2
-// seconds); true then, with nothing left waiting on rx.
+// of the machine asks for them (in a thread of its own); until then it
+// stamps a datagram when it is read. Waits until a datagram that waited
+// 5 ms tells so; true then, with nothing left waiting on rx; false when
+// that does not come within a minute.
 bool stamps_live(Peer& rx, Peer& tx) {
   u8 buf[8];
-  for (int tries = 0; tries < 400; ++tries) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
     tx.send_raw(rx.addr(), {0xCC});
     pollfd p = {rx.s, POLLIN, 0};
     if (poll(&p, 1, 1000) != 1) return false;

@@ -2,12 +2,11 @@
 // interfaces, whatever the host name is said to be. The test runs in
 // network, mount and host-name namespaces of its own: two pairs of virtual
 // links with addresses of its choosing (nothing is sent on them), and a
-// hosts file, bound over /etc/hosts, that names the host at 127.0.1.1 only,
+// hosts file of its own at /etc/hosts that names the host at 127.0.1.1 only,
 // as a fresh Debian install does. Read from the host name, that gives no
 // address at all.
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/own_etc.h"
 #include "core/testing/shell_run.h"
 #include "net/sock.h"
 #include "online/tests/session_fixture.h"
@@ -31,12 +31,12 @@ bool write_file(const char* path, const std::string& text) {
   return ok;
 }
 
-// Network, mount and host-name namespaces of the process's own (as root at
-// once, otherwise inside a user namespace where the user is root), its
-// mounts kept from the machine's, the hosts file and the host name set,
-// and the links made. "" when done, else why not.
+// Network and host-name namespaces of the process's own (as root at once,
+// otherwise inside a user namespace where the user is root), the hosts file
+// in place (core/testing/own_etc.h) and the host name set, and the links
+// made. "" when done, else why not.
 std::string own_machine() {
-  const int all = CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWUTS;
+  const int all = CLONE_NEWNET | CLONE_NEWUTS;
   if (unshare(all) != 0) {
     const int first = errno;
     const uid_t uid = getuid();
@@ -49,17 +49,8 @@ std::string own_machine() {
         !write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
       return std::string("cannot map the user in its own user namespace (") + std::strerror(errno) + ")";
   }
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-    return std::string("cannot keep its mounts to itself (") + std::strerror(errno) + ")";
-  char hosts[] = "/tmp/vdl_hosts_XXXXXX";
-  const int fd = mkstemp(hosts);
-  const std::string text = "127.0.0.1 localhost\n127.0.1.1 vdl-host\n";
-  const bool written = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
-  if (fd >= 0) close(fd);
-  const bool bound = written && mount(hosts, "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
-  const int e = errno;
-  unlink(hosts);
-  if (!bound) return std::string("cannot put a hosts file of its own in place (") + std::strerror(e) + ")";
+  const std::string why = own_etc_files({{"hosts", "127.0.0.1 localhost\n127.0.1.1 vdl-host\n"}});
+  if (!why.empty()) return "cannot put a hosts file of its own in place: " + why;
   if (sethostname("vdl-host", 8) != 0) return std::string("cannot name the host (") + std::strerror(errno) + ")";
   // vdl0 and vdl2 (the peers) come before vdl1 and vdl3 in the system's
   // order; the second pair stays down.

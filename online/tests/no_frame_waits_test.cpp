@@ -157,7 +157,7 @@ TEST_F(NoFrameWaits, ANumericJoinAndHostingLookNothingUp) {
   EXPECT_EQ(r.frames, 600);
   EXPECT_LT(r.longest_ms, kFrameMs + kSlackMs);
   std::printf("[ TIMING   ] JOIN BY IP, numeric: longest frame %.2f ms\n", r.longest_ms);
-  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 500).empty());
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).empty());
 
   leave();
   online_address_source(nullptr);

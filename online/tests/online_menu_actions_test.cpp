@@ -56,16 +56,12 @@ class OnlineMenu : public SessionTest {
   }
   // Answers the browser's pending query with this room list.
   void answer(const std::vector<u8>& rooms) {
-    std::vector<nettest::Dgram> got = lobby.peer.take_kind(NK_ROOMS_REQ, 500);
+    std::vector<nettest::Dgram> got = lobby.peer.take_kind(NK_ROOMS_REQ, nettest::kAwait);
     ASSERT_FALSE(got.empty());
     browser = got.back().from;
     lobby.peer.take();
     lobby.peer.send(browser, NK_ROOMS, rooms);
-    for (int i = 0; i < 100 && !vdl_rooms_answered(); ++i) {
-      usleep(1000);
-      vdl_rooms_poll();
-    }
-    ASSERT_TRUE(vdl_rooms_answered());
+    ASSERT_TRUE(nettest::step_until([] { vdl_rooms_poll(); }, [] { return vdl_rooms_answered() != 0; }));
   }
   // A LAN host as discovery hears it.
   static void lan_host(int port, const std::string& name) {
@@ -460,14 +456,14 @@ TEST_F(OnlineMenu, TheOpenBrowserAsksAgainOnlyAfterMoreThan4000ms) {
   ASSERT_TRUE(ses.browsing);
   const u32 t0 = ses.browse_ms;
   EXPECT_EQ(t0, now);
-  EXPECT_FALSE(lobby.peer.take_kind(NK_ROOMS_REQ, 500).empty());
+  EXPECT_FALSE(lobby.peer.take_kind(NK_ROOMS_REQ, nettest::kAwait).empty());
   now = t0 + 4000;
   vdl_online_frame();
   EXPECT_EQ(ses.browse_ms, t0);
   now = t0 + 4001;
   vdl_online_frame();
   EXPECT_EQ(ses.browse_ms, t0 + 4001);
-  EXPECT_FALSE(lobby.peer.take_kind(NK_ROOMS_REQ, 500).empty());
+  EXPECT_FALSE(lobby.peer.take_kind(NK_ROOMS_REQ, nettest::kAwait).empty());
 }
 
 // The game list takes the first 6 LAN hosts that discovery heard; only the

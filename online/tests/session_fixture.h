@@ -130,18 +130,14 @@ struct FakeLobby {
   }
   std::string address() const { return "127.0.0.1:" + std::to_string(peer.port()); }
 
-  // Polls the client until the condition holds (at most about a second).
+  // Polls the client until the condition holds (nettest::step_until).
   template <class F>
   static bool poll_until(F cond) {
-    for (int i = 0; i < 400 && !cond(); ++i) {
-      eng_net_poll_paused();
-      usleep(2500);
-    }
-    return cond();
+    return nettest::step_until([] { eng_net_poll_paused(); }, cond);
   }
   // Answers the client's HELLO with this member list; true once connected.
   bool welcome(int slot, const std::vector<nettest::Member>& members) {
-    std::vector<nettest::Dgram> h = peer.take_kind(NK_HELLO, 500);
+    std::vector<nettest::Dgram> h = peer.take_kind(NK_HELLO, nettest::kAwait);
     if (h.empty()) return false;
     client = h[0].from;
     peer.send(client, NK_WELCOME, nettest::welcome(slot, members, LINK_FRAME), h[0].m.seq, 1);

@@ -39,7 +39,6 @@ class SessionSides : public SessionTest {
   void agree(F send, int limit = 200) {
     for (int i = 0; i < limit && vdl_side.side_pending; ++i) {
       send();
-      usleep(500);
       frame();
     }
   }
@@ -113,13 +112,11 @@ TEST_F(SessionSides, APartnerOnTheSameSideMakesTheHigherSlotGiveWayOnce) {
     // The partner says it took the same side, then flips around.
     for (int i = 0; i < 20; ++i) {
       lobby.partner_frame(kSid, partner_slot, 0, false, i < 10 ? agreed : 3 - agreed);
-      usleep(500);
       frame();
     }
     // ... and once more the side this machine has now.
     for (int i = 0; i < 10; ++i) {
       lobby.partner_frame(kSid, partner_slot, 0, false, qvdl_cabinet_side);
-      usleep(500);
       frame();
     }
     const std::string log = testing::internal::GetCapturedStderr();
@@ -177,7 +174,6 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   ram_byte(prog::kPeerFrameType) = 4;
   for (int i = 0; i < 5; ++i) {
     lobby.partner_frame(kSid, 0, 0, false, 1, true, 2, 'V');
-    usleep(500);
     frame();
   }
   ASSERT_TRUE(vdl_link_hold_start());
@@ -194,7 +190,6 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   // The partner's game is under way ('J'): the start is free, the coins go in.
   for (int i = 0; i < 5; ++i) {
     lobby.partner_frame(kSid, 0, 0, false, 1, true, 2, 'J');
-    usleep(500);
     frame();
   }
   EXPECT_FALSE(vdl_link_hold_start());
@@ -240,7 +235,6 @@ TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
     testing::internal::CaptureStderr();
     auto partner_frame = [&] {
       lobby.partner_frame(kSid, 0, 0, false, 1, true, k.self_state, k.mark);
-      usleep(100);
       frame();
     };
     while (ses.sim_frames < 1059 && !ses.credit_given) partner_frame();
@@ -403,7 +397,6 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   ASSERT_EQ(qvdl_cabinet_side, 2);
   auto own_state = [&](u8 state) {
     lobby.partner_frame(kSid, 0, 0, false, 1, true, state, 'V');
-    usleep(500);
     vdl_online_frame();
     ASSERT_EQ(vdl_link_self_state(), state);
   };
@@ -471,7 +464,7 @@ TEST_F(SessionSides, ALostConnectionIsRetriedThenGivenUpAfterAMinute) {
   EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
   EXPECT_EQ(ses.lost_ms, t0);
   EXPECT_EQ(ses.retry_ms, t0);
-  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 200).empty()) << "the first try at once";
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).empty()) << "the first try at once";
   now = t0 + 3000;
   vdl_online_frame();
   EXPECT_EQ(ses.retry_ms, t0);
@@ -519,7 +512,7 @@ TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
   // Said, then (not connected while it joins again) the connection counts as lost.
   EXPECT_NE(log.find("[ONLINE] PARTNER LEFT - WAITING FOR REJOIN\n"), std::string::npos) << log;
   EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
-  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 200).empty()) << "joins again";
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).empty()) << "joins again";
   EXPECT_TRUE(ses.episode);
 }
 
@@ -724,7 +717,6 @@ TEST_F(SessionSides, EachSessionChecksTheSidesAnew) {
   // The first session's partner takes the other side: checked, no clash.
   for (int i = 0; i < 10; ++i) {
     lobby.partner_frame(kSid, partner_slot, 0, false, 3 - qvdl_cabinet_side);
-    usleep(500);
     frame();
   }
   const std::vector<Member> m = members(0);
@@ -737,7 +729,6 @@ TEST_F(SessionSides, EachSessionChecksTheSidesAnew) {
   // The second session's partner takes this cabinet's side.
   for (int i = 0; i < 10; ++i) {
     lobby.partner_frame(kSid + 1, partner_slot, 0, false, qvdl_cabinet_side);
-    usleep(500);
     frame();
   }
   const std::string log = testing::internal::GetCapturedStderr();
@@ -817,7 +808,7 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
 
   lobby.peer.take();
   join_address(lobby.address().c_str());
-  std::vector<nettest::Dgram> h = lobby.peer.take_kind(NK_HELLO, 500);
+  std::vector<nettest::Dgram> h = lobby.peer.take_kind(NK_HELLO, nettest::kAwait);
   ASSERT_FALSE(h.empty());
   lobby.peer.send(h[0].from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 2), h[0].m.seq, 1);
   FakeLobby::poll_until([] {
@@ -873,7 +864,7 @@ TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
     pass(499);
     EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
     pass(1);
-    EXPECT_EQ(lobby.peer.take_kind(NK_HELLO, 200).size(), 1u) << "asked again";
+    EXPECT_EQ(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).size(), 1u) << "asked again";
     if (answers) {
       // The lobby answers the HELLO it sends again 500 ms on.
       pass(500);
@@ -916,7 +907,7 @@ TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDrop
     const std::vector<u8> ping(NET_PING_PAYLOAD, 0);
     pal.send(host, NK_HELLO, nettest::hello("PAL", LINK_FRAME), 1);
     pass(17);
-    ASSERT_EQ(pal.take_kind(NK_WELCOME, 200).size(), 1u);
+    ASSERT_EQ(pal.take_kind(NK_WELCOME, nettest::kAwait).size(), 1u);
     pal.send(host, NK_PING, ping);
     pass(500);
     pal.send(host, NK_PING, ping);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -38,10 +39,13 @@ TEST(VoiceDevice, MissingMicrophoneThenTheDummyDevice) {
   EXPECT_EQ(st.no_microphone, 0);
 
   // Push-to-talk held: every chunk the device delivers is queued, silence too.
+  // The device's thread delivers them in its own time: the test waits for
+  // three, a minute's bound only ending a run whose chunks never come.
   vdl_voice_set_push_to_talk(true);
   vdl_voice_talk_key(true);
   int chunks = 0;
-  for (int i = 0; i < 500 && chunks < 3; ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (chunks < 3 && std::chrono::steady_clock::now() < end) {
     SDL_Delay(10);
     vdl_voice_tick();
     u8 block[1012];
