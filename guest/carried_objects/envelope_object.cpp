@@ -42,34 +42,36 @@ fr ease(fs t, fs half, fs one, fs off, fs low) {
 }  // namespace
 
 // Envelope object: a0 = record. The split of its words between the steps is
-// an estimate: the frame 4 and its end 3, the preparation 12 with each -99
+// an estimate: the frame 4 and its end 3, the preparation 13 with each -99
 // store 2, the core routine's move and pair 3, the exchange's test 4, the
-// stamp 8, the peer's field test 6 with its none block 5 and its new number's
-// test 3 and block 9, the request's test 5, the own test 3, the publication 20
-// with its wrap 6, the counters 20, each sign's test 3 and negation 3, the
+// stamp 12, the peer's field test 10 with its none block 5 and its new
+// number's test 3 and block 9, the request's test 5, the own test 3, the
+// publication 20 with its wrap 6, the counters 25, each sign's test 3 and
+// negation 3, the
 // off test 4 and its block 6, the start's tests 4 and 3 and its store 2, the
 // rise's test 4, the pause test 3 and its step 2 (3 in the fall), the length
-// test 5, K0's store 4, a ramp's conversions 14 (12 in the fall) with the
+// test 5, K0's store 4, a ramp's conversions 17 (16 in the fall) with the
 // ease's test 3 and its upper way 7 or lower way 3, the hold's test 3, its
 // track tests 11 and store 1, the fall's test 3, its end test 3 and block 2,
 // its length test 4 and zero store 3, the release state's tests 8 and store
 // 1, the carrier's reads 4, the carrier test 6, the part's store 3 and the
 // detach test 4, the release 4 (one block for both releases), the carrier's
 // release test 8, its frame test 6 and store 1, the switch's tests 7 and its
-// three ways 5, 2 and 3 + 2, the hold flag 10, the byte's test 4 and store 6,
-// the negative test 3 and each re-negation's test 2 and store 2. The 35 words
-// this layout leaves unnamed are charged with the preparation.
+// three ways 5, 2 and 3 + 2, the hold flag 17, the byte's test 4 and store
+// 13, the negative test 3 and each re-negation's test 2 and store 2.
 GUEST_ROUTINE(80042C48, 80043244) {
-  constexpr int kShortfall = 35, kRelease = 4;
-  constexpr int kStamp = 8, kPeerNone = 5, kPeerNew = 3 + 9, kPeer = 6 + kPeerNone + kPeerNew;
-  constexpr int kWrap = 6, kPublish = 3 + 20 + kWrap, kTake = kPublish + 20;
+  constexpr int kRelease = 4;
+  constexpr int kStamp = 12, kPeerTest = 10, kPeerNone = 5, kPeerNew = 3 + 9, kPeer = kPeerTest + kPeerNone + kPeerNew;
+  constexpr int kWrap = 6, kPublish = 3 + 20 + kWrap, kCounters = 25, kTake = kPublish + kCounters;
   constexpr int kSign = 3, kOff = 6, kStart = 3 + 2;
-  constexpr int kRiseRamp = 14 + 3 + kUpper + kLower, kFallRamp = 12 + 3 + kUpper + kLower;
+  constexpr int kRiseTimes = 17, kFallTimes = 16;
+  constexpr int kRiseRamp = kRiseTimes + 3 + kUpper + kLower, kFallRamp = kFallTimes + 3 + kUpper + kLower;
   constexpr int kRiseBlock = 3 + 2 + 5 + 4 + kRiseRamp, kHold = 3 + 11 + 1;
   constexpr int kFallBlock = 3 + 3 + 3 + 2 + 4 + 3 + kFallRamp, kFall = 3 + kFallBlock;
   constexpr int kOn = 4 + kStart + 4 + kRiseBlock + kHold + kFall;
   constexpr int kPart = 3 + 4;
-  constexpr int kSwitch = 7 + 5 + 2 + 5, kByte = 4 + 6, kCarrier = 8 + 6 + 1 + kSwitch + 10 + kByte;
+  constexpr int kHoldFlag = 17, kByteStore = 13;
+  constexpr int kSwitch = 7 + 5 + 2 + 5, kByte = 4 + kByteStore, kCarrier = 8 + 6 + 1 + kSwitch + kHoldFlag + kByte;
   constexpr int kRenegate = 3 + 4 + 4;
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 60);
@@ -95,7 +97,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
   g::pc(0x80042C58u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_LINK_WORD);
   g::wr16(rec + ENV_ACTIVE_PREV, g::rd16(rec + ENV_ACTIVE));
-  g::charge(12 + kShortfall);
+  g::charge(13);
   for (u32 off : {OBJ_PARENT_INDEX, OBJ_PARENT_PART}) {
     if (rd_s16(rec + off) < 0) {
       wr_s16(rec + off, kNoCarrier);
@@ -117,7 +119,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
   } else {
     const u32 msg = g::rd32(rec + ENV_MSG);
     const u32 s = msg >> 26;
-    g::charge(6);
+    g::charge(kPeerTest);
     gx::skips(kStamp);  // the stamp
     if (s == 0 || s == 63) {
       wr_s16(rec + ENV_SEQ, -32767);
@@ -172,7 +174,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
     g::wr16(rec + ENV_OUT_LEN, s16(ol) < 0 ? u16(-ol) : ol);
     g::wr32(rec + ENV_OUT_REQ, 0);
     g::wr32(rec + ENV_IN_REQ, 0);
-    g::charge(20);
+    g::charge(kCounters);
   } else {
     gx::skips(kTake);  // the request's take
   }
@@ -235,7 +237,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
         const fs t0 = cvt(left - 1);
         const fs r = t0 / cvt(len - 1);
         const fs t = k(1) - r;
-        g::charge(14);
+        g::charge(kRiseTimes);
         g::wrf(rec + ENV_LEVEL, ease(t, k(2), k(1), k(3), k(4)));
       }
     } else {
@@ -283,7 +285,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
         gx::skips(3);  // the zero store
         const fs t1 = cvt(rd_s16(rec + ENV_OUT_LEFT));
         const fs r = t1 / cvt(len);
-        g::charge(12);
+        g::charge(kFallTimes);
         g::wrf(rec + ENV_LEVEL, ease(r, k(5), k(7), k(6), k(8)));
       }
     } else {
@@ -356,13 +358,13 @@ GUEST_ROUTINE(80042C48, 80043244) {
     }
     const u16 mf = g::rd16(c + OBJ_PART_CONTROL);
     g::wr16(c + OBJ_PART_CONTROL, (act == 1 && !negative) ? u16(mf | PARTC_HOLD) : u16(mf & ~PARTC_HOLD));
-    g::charge(10 + 4);
+    g::charge(kHoldFlag + 4);
     if (!(g::rd32(c + OBJ_STATE_FLAGS) & OBJF_LINK_FED)) {
       const u8 b = g::rd8(c + ENV_CARRIER_BYTE);
       g::wr8(c + ENV_CARRIER_BYTE, act ? u8(b | 0x80) : u8(b & 0x7F));
-      g::charge(6);
+      g::charge(kByteStore);
     } else {
-      gx::skips(6);  // the byte
+      gx::skips(kByteStore);  // the byte's store
     }
   }
   // A negative envelope keeps both counters negative between calls.

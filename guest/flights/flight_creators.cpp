@@ -12,7 +12,7 @@ namespace flights {
 namespace {
 
 // The words of the steps. Where the description gives the addresses of a
-// stretch, its words follow from them (gx::span); the split inside a stretch
+// stretch, its words follow from them (gx::words); the split inside a stretch
 // between its steps is an estimate: the first check 3 and the selector's
 // test 5 and its jump 5; the players' values 2 (no bound) or 4 (the two
 // records read); the point cycle's two clamps 1 each; the second check 3; a

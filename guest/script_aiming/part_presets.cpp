@@ -7,36 +7,44 @@ using namespace script_aiming;
 
 namespace {
 
+// The reloads (ra, s0-s2 and one more word; sp's move back sits in the
+// return's delay slot).
 void leave(const gx::frame& fr) {
   fr.restore(g::S0, 40);
   fr.restore(g::S1, 44);
   fr.restore(g::S2, 48);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-// The split of the 140 words between the steps is an estimate: the frame,
-// the command's pointer and the link bit's test 64 (57 of them the range's
-// words beyond the named steps, charged there), the preset's and the part's
-// tests 6, the sending test 4, the message 13 with the queue's answer, the
-// preset's range 5, the part search, the preset's copy 17 (its second
-// model's store 1), the mask 6, the pointer's step 4.
+// The split of the 140 words between the steps is an estimate: the frame 7,
+// the command's pointer and the link bit's test 6, the preset's and the
+// part's tests 7, the sending test 6, the message 15 with the queue's answer,
+// the preset's range 5, the routine's copy of the part search 46 (the walk's
+// own 19 among them), the preset's copy 31 (its second model's store 1), the
+// mask 6, the pointer's step 4 and the reloads 5.
 GUEST_ROUTINE(800BD0CC, 800BD2F8) {
   using namespace object_pool;
-  constexpr int kValid = 6, kTest = 4, kMessage = 5 + 8, kRange = 5, kPreset = 10 + 7, kMask = 6, kStep = 4;
-  const int search = kFindPartWords;
+  // The words of the search's copy beyond the walk's own, and of the
+  // queue's answer beyond its test.
+  constexpr int kCopy = 27, kAnswerRest = 2;
+  constexpr int kValid = 7, kTest = 6, kMessage = 5 + 8 + kAnswerRest, kRange = 5, kEntry = 24,
+                kPreset = kEntry + 1 + 6, kMask = 6, kStep = 4;
+  const int search = kFindPartWords + kCopy;
   gx::frame fr(56, 52);
   fr.keep(g::S0, 40);
   fr.keep(g::S1, 44);
   fr.keep(g::S2, 48);
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
+  g::charge(7);
   g::pc(0x800BD0E8u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
-  g::charge(7 + 57);
+  g::charge(6);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
     gx::skips(kValid + kTest + kMessage + kRange + search + kPreset + kMask);  // the command's work
   } else {
@@ -44,12 +52,12 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
     const u8 p = g::rd8(cmd + 2);
     g::r(g::S0, v);
     g::r(g::S2, p);
-    g::charge(6);
+    g::charge(kValid);
     if (v == 0xFFFFu || p >= 32) {
       gx::skips(kTest + kMessage + kRange + search + kPreset + kMask);  // the command's work
     } else {
       g::pc(0x800BD11Cu);
-      g::charge(4);
+      g::charge(kTest);
       if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         const u32 sp = fr.sp();
         g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
@@ -58,11 +66,12 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
         g::charge(5);
         bool refused = false;
         if (!queue(0x800BD158u, kEncodePreset, sp + 16, kAcked, refused)) return;
-        if (refused) {                                           // nothing written yet: the command waits
-          gx::skips(kRange + search + kPreset + kMask + kStep);  // the rest
+        if (refused) {                                                         // nothing written yet: the command waits
+          gx::skips(kAnswerRest + kRange + search + kPreset + kMask + kStep);  // the rest
           leave(fr);
           return;
         }
+        g::charge(kAnswerRest);
       } else {
         gx::skips(kMessage);  // the message
       }
@@ -70,6 +79,10 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
       g::charge(5);
       if (p != 0 && u32(v) - 1u < 15u) {
         const s32 i = find_part(s16(p));
+        if (i == -1)
+          gx::skips(kCopy);  // the copy's words past the current record's test
+        else
+          g::charge(kCopy);
         if (i >= 0) {
           g::pc(0x800BD23Cu);
           const u32 e = g::rd32(kPartStates + 4u * v);
@@ -78,7 +91,7 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
           g::wr16(r + PART_MODEL, h0);
           g::wr16(r + PART_MODEL_ALT, h0);
           const s16 h2 = g::rds16(e + 2);
-          g::charge(10);
+          g::charge(kEntry);
           if (h2 >= 0) {
             g::wr16(r + PART_MODEL_ALT, u16(h2));
             g::charge(1);

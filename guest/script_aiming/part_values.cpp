@@ -36,29 +36,45 @@ void message_block(u32 sp, u32 b, u32 s2, s16 value) {
   g::charge(5);
 }
 
+// The words a copy of the part search in this routine holds beyond the
+// walk's own, run once the walk has run (after the current record's test
+// that answers -1, the rest of the copy is left out with the walk).
+void part_copy(s32 found, int words) {
+  if (found == -1)
+    gx::skips(words);
+  else
+    g::charge(words);
+}
+
+// The registers' reloads (ra, s0-s3; sp's move back sits in the return's
+// delay slot).
 void leave(const gx::frame& fr) {
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   fr.restore(g::S2, 32);
   fr.restore(g::S3, 36);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-// The split of the 211 words between the steps is an estimate: the frame
-// and the command's operands 110 (98 of them the range's words beyond the
-// named steps, charged there); the first value's sending test 4, its message
-// 13 with the queue's answer, the part's test 3, the object's models 6 (their
-// stores 2), the search and the part's models 4, the mask 6; the second
-// value's test 3, its message 11, the part's test 2, the search and the
-// part's request 5; the pointer's step 4.
+// The split of the 211 words between the steps is an estimate: the frame 8
+// and the command's operands 14; the first value's sending test 5, its
+// message 11 with the queue's answer 2, the part's test 3, the object's
+// models 6 (their stores 2), the part's copy of the search 51 (the walk's
+// own 19 among them) with the part's models 4, the mask 8; the second
+// value's test 3, its message 9, the part's test 2, the part's copy of the
+// search 67 (the walk's 19 among them) with the part's request 5; the
+// pointer's step 4 and the reloads 5.
 GUEST_ROUTINE(800BCD80, 800BD0C8) {
   using namespace object_pool;
-  constexpr int kMessage = 5 + 6 + 2, kOwnModels = 4 + 2, kPartModels = kFindPartWords + 4, kMask = 6,
-                kFirst = 4 + kMessage + 3 + kOwnModels + kPartModels + kMask, kRequest = kFindPartWords + 5,
-                kSecond = 3 + 5 + 6 + 2 + kRequest, kStep = 4;
+  // The words of each copy of the search beyond the walk's own.
+  constexpr int kFirstCopy = 32, kSecondCopy = 48;
+  constexpr int kMessage = 5 + 6 + 2, kOwnModels = 4 + 2, kPartModels = kFindPartWords + kFirstCopy + 4, kMask = 8,
+                kFirst = 5 + kMessage + 3 + kOwnModels + kPartModels + kMask,
+                kRequest = kFindPartWords + kSecondCopy + 5, kSecond = 3 + 5 + 6 + 2 + kRequest, kStep = 4;
   gx::frame fr(48, 40);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -66,6 +82,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
   fr.keep(g::S3, 36);
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
+  g::charge(8);
   g::pc(0x800BCDA0u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const u32 s3 = g::rd32(cmd + 4);
@@ -74,12 +91,12 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
   g::r(g::S2, s2);
   const s16 p = s16(s2);
   const s16 a = s16(s32(s3) >> 16);
-  g::charge(12 + 98);
+  g::charge(14);
   if (a == -1 || p >= 32) gx::skips(kFirst);  // the first value
   if (a != -1 && p < 32) {
     g::r(g::S0, u32(s32(a)));
     g::pc(0x800BCDD8u);
-    g::charge(4);
+    g::charge(5);
     if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       message_block(fr.sp(), b, s2, a);
       if (!gx::call4(kLinkQueue, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
@@ -108,6 +125,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     } else {
       gx::skips(kOwnModels);  // the object's models
       const s32 i = find_part(p);
+      part_copy(i, kFirstCopy);
       if (i >= 0) {
         g::wr16(record(i) + PART_MODEL, u16(a));
         g::wr16(record(i) + PART_MODEL_ALT, u16(a));
@@ -118,7 +136,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     }
     g::pc(0x800BCF20u);
     g::wr32(b + in_block(OBJ_VALUE_PARTS), g::rd32(b + in_block(OBJ_VALUE_PARTS)) | (1u << (u32(p) & 31u)));
-    g::charge(6);
+    g::charge(kMask);
   }
   const s16 v = s16(s3);
   g::pc(0x800BCF40u);
@@ -133,6 +151,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     g::charge(2);
     if (p != 0) {
       const s32 i = find_part(p);
+      part_copy(i, kSecondCopy);
       if (i >= 0) {
         g::wr16(record(i) + PART_REQUESTS, 2);
         g::wr32(record(i) + PART_SPAWN_MODEL, u32(s32(v)));

@@ -101,6 +101,7 @@
 #include "core/runtime.h"
 #include "core/testing/guest_fixture.h"
 #include "guest/gx.h"
+#include "guest/testing/lump_check.h"
 #include "guest/testing/routine_ranges.h"
 
 namespace charge_check {
@@ -350,6 +351,7 @@ struct open_call {
   std::map<source_place, u32> in_pass;
   bool places_differ = false;
   s64 place_words = 0;
+  lump_track lumps;  // where its words are charged (lump_check.h)
 };
 
 // What the calls of a routine that entered at its start and returned
@@ -509,6 +511,12 @@ inline void stretch_seen(u32 first, u32 last, bool returns) {
   stubs_to_path(c);
   c.path.push_back({first, last, c.passes, true, returns});
   c.by_address = true;
+  if (kq_in_irq == c.irq_at) {
+    const s64 took = instructions(now_of(c));
+    lump_step(c.lumps, kq_pc, took - ((last - first) / 4 + 1) + (returns ? 2 : 0));
+    c.lumps.ran.push_back({first, last, c.lumps.passes});
+    lump_place(c.lumps, first, returns ? last - 4 : last + 4, took);
+  }
 }
 
 inline std::string hex_of(u32 first, u32 last) {
@@ -586,6 +594,10 @@ inline void computed_jump_seen() {
 inline void left_out_seen(int words, u32 first, u32 last) {
   if (stack.empty() || stack.back().jumped) return;
   open_call& c = stack.back();
+  if (kq_in_irq == c.irq_at) {
+    lump_step(c.lumps, kq_pc, instructions(now_of(c)));
+    lump_left_out(c.lumps, words, first, last);
+  }
   c.left_out += words;
   c.pass_left_out += words;
   if (first || last)
@@ -613,6 +625,7 @@ inline void charge_seen(int words, const g::place& at) {
   if (stack.empty()) return;
   open_call& c = stack.back();
   if (c.jumped || kq_in_irq != c.irq_at) return;
+  lump_step(c.lumps, kq_pc, instructions(now_of(c)) - words);
   const source_place s{at.file, at.line};
   const charge_place k{at.file, at.line, c.in_pass[s]++};
   const auto [it, fresh] = c.places.emplace(k, words);
@@ -646,6 +659,7 @@ inline void passes_seen(u32 passes) {
   c.pass_left_out = 0;
   c.stretch = now;
   c.passes += passes;
+  lump_pass(c.lumps, kq_pc);
 }
 
 // The instructions of a call's path since its last loop pass (`last`, its
@@ -748,9 +762,15 @@ inline void call_entered(const kq_routine* r, u32 pc) {
       if (sh_n - 1 > up.depth) {
         const u32 site = g::r(g::RA) - 8;
         up.path.push_back({site, site + 4, up.passes, true, false});
+        const s64 took = instructions(now_of(up));
+        lump_step(up.lumps, kq_pc == site ? up.lumps.pc_seen : kq_pc, took - 2);
+        up.lumps.ran.push_back({site, site + 4, up.lumps.passes});
+        lump_place(up.lumps, site, site + 8, took);
+        up.lumps.pc_seen = site + 8;  // where the call returns to
       } else {
         up.path.push_back({0, 0, up.passes, false, false});
         up.tail_jumped = true;
+        up.lumps.have = false;
       }
     }
   }
@@ -766,6 +786,7 @@ inline void call_entered(const kq_routine* r, u32 pc) {
   c.stubs_seen = c.stubs_at;
   c.irq_at = kq_in_irq;
   c.depth = sh_n - 1;
+  if (c.range) lump_enter(c.lumps, c.range->start, c.range->last, pc, pc);
   stack.push_back(c);
 }
 
@@ -799,6 +820,14 @@ inline void call_left() {
   // routine that runs it.
   const s64 exit_words = returned && !by_eret ? 2 : 0;
   hold_range(done, instructions(minus(all, done.stretch)) + exit_words, returned);
+  // Where its words were charged: its return is a place too, where it ends
+  // its range (a routine that runs into code past its range returns there).
+  if (returned && !done.jumped && !done.tail_jumped && held_count(*done.range) == s64(done.range->count))
+    lump_return(done.lumps, instructions(all), by_eret);
+  if (lump_held(done.range->start)) {
+    const std::string lump = lump_fault(done.lumps, returned, held_count(*done.range));
+    if (!lump.empty()) fault_line(done, lump);
+  }
   // By its places: a call of a routine that charges by count, entered at
   // its start, that returned, made all its charges at places the check sees
   // when they and its calls' pairs with the return's are what it ran.

@@ -48,7 +48,7 @@ word more or less at any place the tests reach breaks the sum.
 The hostile-state run is left out: it enters routines from random states
 and checks no result, so a routine it alone runs is not held by a test
 (with --below it runs too, since its paths must hold as well). The check's
-own test is left out always: its calls are made up.
+own tests are left out always: their calls are made up.
 """
 import argparse
 import os
@@ -69,9 +69,9 @@ HELD_LINE = re.compile(r"^[0-9A-F]{8}( [-amc]( [-bx])?)?\n?$")
 PLACES_LINE = re.compile(r"^(R [0-9A-F]{8} \d+ \d+ \d+|p \S+#\d+ -?\d+(,-?\d+)*|s [0-9A-F]{8})\n?$")
 HEX = re.compile(r"0x([0-9A-Fa-f]{8})u")
 LEFT_OUT = {"guest_hostile_state_test"}
-# The check's own test makes up calls (and slips in them) on routines' ranges:
-# it holds no routine and breaks some on purpose.
-MADE_UP = {"guest_charge_check_test"}
+# The check's own tests make up calls (and slips in them) on routines' ranges:
+# they hold no routine and break some on purpose.
+MADE_UP = {"guest_charge_check_test", "guest_lump_check_test"}
 
 
 def written_routines():
