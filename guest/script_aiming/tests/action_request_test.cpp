@@ -135,6 +135,10 @@ TEST_F(ActionRequestTest, SearchCasesStillSend) {
     }
     ASSERT_EQ(message.size(), 5u);
     EXPECT_EQ(message[4], (c.code << 16) | 0x0BCDu);
+    // A negative search result (-1, -2, -3) names no record: the words
+    // below the pool, where index -1 would lie, stay as they were.
+    EXPECT_EQ(g::rd16(record(-1) + PART_REQUESTS), 0);
+    EXPECT_EQ(g::rd32(record(-1) + PART_ORDER_WORD), 0u);
     TearDown();
   }
 }
