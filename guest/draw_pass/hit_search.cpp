@@ -69,7 +69,7 @@ GUEST_ROUTINE(80094EE0, 800950A4) {
       break;
     }
     const s32 model = g::rds16(p);
-    if (!test_model(u32(model), kFixedPos, kFixedMatrix, start, vec, cand, result, &best, 0x80094F5Cu)) return;
+    if (!test_model(u32(model), kFixedPos, kFixedMatrix, start, vec, cand, result, &best, 0x80094F64u)) return;
     g::pc(0x80094FA0u);
     g::wr32(kHitIdPtr, g::rd32(kHitIdPtr) + 2);
     gx::loop_pass(4, kIdPass);
@@ -84,7 +84,7 @@ GUEST_ROUTINE(80094EE0, 800950A4) {
       break;
     }
     const s32 model = g::rds16(r + 18);
-    if (!test_model(u32(model), r + 20, r, start, vec, cand, result, &best, 0x80094FF4u)) return;
+    if (!test_model(u32(model), r + 20, r, start, vec, cand, result, &best, 0x8009500Cu)) return;
     g::pc(0x80095040u);
     gx::loop_pass(3, kDrawnPass);
   }

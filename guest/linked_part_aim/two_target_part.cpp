@@ -366,7 +366,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
     g::wrf(sp + SLOT_OWNER_AXIS + 4 * i, o[i]);
   }
   g::charge(12);
-  if (!gx::call3(kPlaneAngle, 0x8005E91Cu, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12, parent + PART_MATRIX))
+  if (!gx::call3(kPlaneAngle, 0x8005E924u, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
   const fs a_owner = g::f(0);
   g::f(20, a_owner);

@@ -150,42 +150,42 @@ GUEST_ROUTINE(8010437C, 80104954) {
       g::charge(6);
     }
     g::pc(0x801046A8u);
-    if (!gx::call2(kTimeBlock, 0x801046B0u, g::rd32(p + PR_TIME_B), g::rd32(kBonus))) return;
+    if (!gx::call2(kTimeBlock, 0x8010476Cu, g::rd32(p + PR_TIME_B), g::rd32(kBonus))) return;
   } else {
     gx::skips(kTime);  // the time
   }
-  g::pc(0x801046B8u);
+  g::pc(0x80104774u);
   g::charge(3);
   if (rq & RQ_TOTALS) {
     s32 b0, b1;
     side_bonus(b0, b1);
     const u32 t0 = g::rd32(kCopies[0].w904) + u32(b0);
     const u32 t1 = g::rd32(kCopies[1].w904) + u32(b1);
-    if (!side_panels(t0, t1, 10, 0x80104790u)) return;
+    if (!side_panels(t0, t1, 10, 0x80104840u)) return;
   } else {
     gx::skips(kTotals);  // the totals
   }
-  g::pc(0x80104798u);
+  g::pc(0x80104848u);
   g::charge(3);
   if (rq & RQ_COUNT) {
     s32 b0, b1;
     side_bonus(b0, b1);
     const u32 sum = g::rd32(kCopies[0].w908) + g::rd32(kCopies[1].w908) + u32(b0) + u32(b1);
     g::charge(8);
-    if (!gx::call1(kTotalRow, 0x80104888u, sum)) return;
+    if (!gx::call1(kTotalRow, 0x8010490Cu, sum)) return;
   } else {
     gx::skips(kCount);  // the count
   }
-  g::pc(0x80104890u);
+  g::pc(0x80104914u);
   g::charge(3);
   if (!(rq & RQ_WINNER)) {
     gx::skips(kWinner);  // the winner marks
   } else if (take_once(rec, RQ_WINNER, 3)) {
-    if (!g::call(kResultMarks, 0x80104928u)) return;
+    if (!g::call(kResultMarks, 0x80104934u)) return;
   } else {
     gx::skips(2);  // the marks' call
   }
-  g::pc(0x80104930u);
+  g::pc(0x8010493Cu);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 16);

@@ -145,31 +145,31 @@ GUEST_ROUTINE(80104C98, 80105188) {
     const s32 t0 = g::rds32(kCopies[0].w912), t1 = g::rds32(kCopies[1].w912);
     g::wr32(p + PR_TIME_A, u32(t0 > t1 ? t0 : t1));
     g::charge(8);
-    if (!gx::call2(kTimeBlock, 0x80104F20u, g::rd32(p + PR_TIME_A), 0)) return;
+    if (!gx::call2(kTimeBlock, 0x80104F6Cu, g::rd32(p + PR_TIME_A), 0)) return;
   } else {
     gx::skips(kTime);  // the time
   }
-  g::pc(0x80104F28u);
+  g::pc(0x80104F74u);
   g::charge(3);
   if (rq & RQ_TOTALS) {
     const u32 a0 = g::rd32(kCopies[0].w908), a1 = g::rd32(kCopies[1].w908);
-    if (!side_panels(a0, a1, 8, 0x80104F5Cu)) return;
+    if (!side_panels(a0, a1, 8, 0x80104F9Cu)) return;
   } else {
     gx::skips(kTotals);  // the totals
   }
-  g::pc(0x80104F64u);
+  g::pc(0x80104FA4u);
   g::charge(3);
   if (rq & RQ_COUNT) {
     const u32 sum = g::rd32(kCopies[0].w908) + g::rd32(kCopies[1].w908);
     g::charge(5);
-    if (!gx::call1(kTotalRow, 0x80104F84u, sum)) return;
+    if (!gx::call1(kTotalRow, 0x80104FC4u, sum)) return;
   } else {
     gx::skips(kCount);  // the count
   }
-  g::pc(0x80104F8Cu);
+  g::pc(0x80104FCCu);
   g::charge(3);
   if (rq & RQ_RATIOS) {
-    const s32 own = ratio(kOwnEvents, kOwnShots, 0x80104FB8u);
+    const s32 own = ratio(kOwnEvents, kOwnShots, 0x80104FE0u);
     const s32 other = ratio(kPeerEvents, kPeerShots, 0x80105004u);
     g::pc(0x80105030u);
     const bool side1 = (g::rd32(p + PR_FLAGS) & kSecondSetBit) != 0;

@@ -102,6 +102,7 @@
 #include "core/testing/guest_fixture.h"
 #include "guest/gx.h"
 #include "guest/testing/lump_check.h"
+#include "guest/testing/call_site_check.h"
 #include "guest/testing/routine_ranges.h"
 
 namespace charge_check {
@@ -495,12 +496,26 @@ inline void fault(const open_call& c, const char* what, s64 took, s64 want) {
   fault_line(c, line);
 }
 
+// A call the routine of `c` made of `callee` from the jal at `site`, held
+// to the call sites its description gives (guest/testing/call_site_check.h).
+inline void call_site_seen(const open_call& c, u32 callee, u32 site) {
+  const std::string wrong =
+      call_site_check::seen(c.routine->start, c.range ? c.range->start : c.routine->start, callee, site);
+  if (wrong.empty()) return;
+  char head[80];
+  std::snprintf(head, sizeof head, "%08X (entered at %08X): ", c.routine->start, c.entry);
+  // Once a case for each wrong call, beside whatever else the routine's
+  // charge shows.
+  if (std::find(faults.begin(), faults.end(), head + wrong) == faults.end()) faults.push_back(head + wrong);
+}
+
 // The stub calls a call made since it last looked, as jal pairs.
 inline void stubs_to_path(open_call& c) {
   if (!stub_log) return;
   for (u32 i = c.stubs_seen; i < u32(stub_log->size()); ++i) {
     const u32 site = stub_log->data()[i].ra - 8;
     c.path.push_back({site, site + 4, c.passes, true, false});
+    call_site_seen(c, stub_log->data()[i].addr, site);
   }
   c.stubs_seen = u32(stub_log->size());
 }
@@ -767,6 +782,7 @@ inline void call_entered(const kq_routine* r, u32 pc) {
         up.lumps.ran.push_back({site, site + 4, up.lumps.passes});
         lump_place(up.lumps, site, site + 8, took);
         up.lumps.pc_seen = site + 8;  // where the call returns to
+        call_site_seen(up, pc, site);
       } else {
         up.path.push_back({0, 0, up.passes, false, false});
         up.tail_jumped = true;

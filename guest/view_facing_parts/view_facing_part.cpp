@@ -103,8 +103,8 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
     g::wrf(v + 4 * j, fs::cvt(d));
     g::charge(5);
   }
-  if (!gx::call3(kPlaneAngle, 0x800FAA4Cu, v, part + PART_MATRIX + 12, part + PART_MATRIX)) return;
-  g::pc(0x800FAA54u);
+  if (!gx::call3(kPlaneAngle, 0x800FAA64u, v, part + PART_MATRIX + 12, part + PART_MATRIX)) return;
+  g::pc(0x800FAA6Cu);
   const fs k1 = g::rdf(kAngleScale);
   const fs t = -g::f(0) * k1;
   const fs u = t / g::rdf(kAngleDivisor);

@@ -108,6 +108,21 @@ TEST_F(ActionRequestTest, SearchEndsAtANextIndexOutsideThePool) {
   }
 }
 
+// Index 0 is a record (the search's R >= 0): a part at pool record 0 is
+// filed like any other.
+TEST_F(ActionRequestTest, APartAtIndexZeroIsFiled) {
+  poke16(record(kCur) + REC_FLAGS, RECF_FINDABLE);
+  poke16(record(kCur) + REC_NEXT, 0);
+  poke16(record(0) + REC_FLAGS, 0);
+  poke16(record(0) + REC_KIND, KIND_PART);
+  poke32(record(0) + PART_ROUTINE, 9);
+  poke16(record(0) + REC_NEXT, 0xFFFF);
+  poke16(record(0) + PART_REQUESTS, 0x5555);
+  ASSERT_TRUE(go(5));
+  EXPECT_EQ(g::rd16(record(0) + PART_REQUESTS), 1);
+  EXPECT_EQ(g::rd32(record(0) + PART_ORDER_WORD), 0xC0DE0005u);
+}
+
 TEST_F(ActionRequestTest, SearchCasesStillSend) {
   struct tcase {
     const char* what;
@@ -135,6 +150,10 @@ TEST_F(ActionRequestTest, SearchCasesStillSend) {
     }
     ASSERT_EQ(message.size(), 5u);
     EXPECT_EQ(message[4], (c.code << 16) | 0x0BCDu);
+    // A negative search result (-1, -2, -3) names no record: the words
+    // below the pool, where index -1 would lie, stay as they were.
+    EXPECT_EQ(g::rd16(record(-1) + PART_REQUESTS), 0);
+    EXPECT_EQ(g::rd32(record(-1) + PART_ORDER_WORD), 0u);
     TearDown();
   }
 }

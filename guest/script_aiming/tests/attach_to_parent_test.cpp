@@ -2,6 +2,9 @@
 // parent that is not ready and on a full queue, and the skipped command.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "guest/script_aiming/script_aiming.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
@@ -112,12 +115,16 @@ TEST_F(AttachTest, CasesOfOperandsFlagsAndWaits) {
 // below 0 other than -1, is no parent and the command goes on, the index
 // handed to the binding as it came, though the words past the pool would
 // make it wait.
+// Index 0, the least that is tested (n >= 0), waits as well; -1 does not.
 TEST_F(AttachTest, ParentIndexAtThePoolsEnd) {
-  for (const auto& e : pool_bounds::kIndexEdges) {
+  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({0, true});
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();
     stub_ret(prog::kFindObject, u32(s32(e.index)));
-    for (const s32 at : {399, 400, -2}) poke32(object_pool::record(at) + 24, 0x10);
+    for (const s32 at : {399, 400, -2, 0, -1}) poke32(object_pool::record(at) + 24, 0x10);
     ASSERT_TRUE(go());
     if (e.in_pool) {
       EXPECT_EQ(called_addrs(), std::vector<u32>{prog::kFindObject});

@@ -104,6 +104,18 @@ TEST_F(MoveTest, EasedWeightsHalveTowardZero) {
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
 }
 
+// A cosine of -1 halves toward zero to 0, so the weight stays 0x2000 (a
+// shift alone would give -1 and 0x2001); 1 halves to 0 as well.
+TEST_F(MoveTest, ACosineOfMinusOneHalvesToZero) {
+  poke16(prog::kSineTable + 2 * 0xC000, u16(-1));
+  poke16(prog::kSineTable + 2 * 0x8000, 1);
+  poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
+  command(2, 100, 0, 0);
+  at(100 + 16384, 0, 0);
+  EXPECT_EQ(frames(4), (std::vector<std::array<s32, 3>>{{100 + 0x2000, 0, 0}, {100 + 0x2000, 0, 0}, {100, 0, 0}}));
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
+}
+
 TEST_F(MoveTest, WaitFlagAlreadySetKeepsCounterAndStart) {
   command(-4, 10, 0, 0);
   at(0, 0, 0);

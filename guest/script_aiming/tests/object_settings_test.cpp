@@ -87,6 +87,9 @@ TEST_F(ObjectSettingsTest, ModeBitsAndHeight) {
       {3, 0x0F00, 5, 0x20, 0, 0x0F30, 5, true, kCmd + 8},
       {7, 0x0F20, 5, 0x20, 0, 0x0F20, 5, true, kCmd + 8},
       {7, 0x0F10, 5, 0x20, 0, 0x0F10, 5, false, kCmd + 8},
+      // Just past the table's modes 0-3 on either side: the bits stay.
+      {4, 0x0F20, 5, 0x20, 0, 0x0F20, 5, true, kCmd + 8},
+      {-1, 0x0F10, 5, 0x20, 0, 0x0F10, 5, false, kCmd + 8},
       {3, 0x0F00, 5, 0x10, -1, 0x0F30, 5, false, kCmd + 8},
       {2, 0x0F00, 5, 0x20, -1, 0x0F20, 5, true, kCmd},
   };

@@ -97,6 +97,8 @@ TEST_F(PartPresetTest, CasesThatWriteLess) {
       {"preset 16", 16, 6, 0x20, 0, 0x456, 1, 0x40000040u, kCmd + 4, none},
       {"no such part", 9, 7, 0x20, 0, 0x456, 1, 0x40000080u, kCmd + 4, none},
       {"negative second value", 9, 6, 0x20, 0, -2, 1, 0x40000040u, kCmd + 4, 0x01230123u},
+      {"second value -1", 9, 6, 0x20, 0, -1, 1, 0x40000040u, kCmd + 4, 0x01230123u},
+      {"second value 0 is stored", 9, 6, 0x20, 0, 0, 1, 0x40000040u, kCmd + 4, 0x01230000u},
       {"refused waits", 9, 6, 0x20, -1, 0x456, 1, 0x40000000u, kCmd, none},
       {"no sending", 9, 6, 0x10, -1, 0x456, 0, 0x40000040u, kCmd + 4, 0x01230456u},
       {"skipped object", 9, 6, 0x80000020u, 0, 0x456, 0, 0x40000000u, kCmd + 4, none},

@@ -113,6 +113,9 @@ TEST_F(PartValuesTest, CasesOfPartsValuesAndQueue) {
       {"part 32: value A ignored", 32, 5, -1, 0x20, 0, {}, untouched, 0x80000000u, kCmd + 8},
       {"part 31: value A sent", 31, 5, -1, 0x20, 0, {kEncodePartA}, untouched, 0x80000000u, kCmd + 8},
       {"unknown part still marks", 9, 5, -1, 0x20, 0, {kEncodePartA}, untouched, 0x80000200u, kCmd + 8},
+      // P >= 32 is a signed test: a negative part number goes on (bit 30 for
+      // -2), and the search finds no part of that number.
+      {"part -2: value A sent", -2, 5, -1, 0x20, 0, {kEncodePartA}, untouched, 0xC0000000u, kCmd + 8},
       {"no sending: A without message", 7, 5, -1, 0x10, -1, {}, untouched, 0x80000080u, kCmd + 8},
       {"refused A waits unchanged", 7, 5, 9, 0x20, -1, {kEncodePartA}, untouched, 0x80000000u, kCmd},
       {"refused B is lost", 7, -1, 9, 0x20, -1, {kEncodePartB}, untouched, 0x80000000u, kCmd + 8},

@@ -113,6 +113,8 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
       {"this cabinet", 0x00010020u, -1, 7, 0, {{kAwardStep, kP1, 2}}, 2, false},
       {"step 6 restarts", 0x00010020u, -1, 6, 0, {{kAwardStep, kP1, 2}}, 2, false},
       {"step 5 is kept", 0x00010020u, -1, 5, 0, {{kAwardStep, kP1, 5}}, 5, false},
+      {"step 3 is kept", 0x00010020u, -1, 3, 0, {{kAwardStep, kP1, 3}}, 3, false},
+      {"step 2 becomes 5", 0x00010020u, -1, 2, 0, {{kAwardStep, kP1, 5}}, 5, false},
       {"silent, other cabinet: nothing", 0x00038010u, 3000, 0, 0, {}, 0, false},
       {"silent: value form with 0", 0x00018010u, -1, 0, 0, {{kAwardValue, kP1, 0}}, 3, false},
   };
@@ -147,6 +149,18 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
     EXPECT_EQ(printed, c.printed);
     TearDown();
   }
+  // Step 6 restarts at the set-up base; a base of 1 stays 1 (only 2 and
+  // more become 2).
+  SetUp();
+  poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x00010020u);
+  poke16(kBlock + in_block(OBJ_POINTS), u16(-1));
+  poke8(kBlock + in_block(OBJ_ACTION_SETUP), 0xC1);
+  poke8(kBlock + in_block(OBJ_AWARD_STEP), 6);
+  stub_ret(prog::kRandomByte, 0);
+  ASSERT_TRUE(go(kAward));
+  ASSERT_EQ(count(kAwardStep), 1);
+  EXPECT_EQ(calls_of(kAwardStep)[0].a[2], 1u);
+  EXPECT_EQ(g::rd8(kBlock + in_block(OBJ_AWARD_STEP)), 1);
 }
 
 }  // namespace

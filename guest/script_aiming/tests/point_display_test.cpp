@@ -68,6 +68,8 @@ TEST_F(PointDisplayTest, ProjectsShowsAndSends) {
       {"both: part 0xFF is 4", 0x00018020u, -3000, 0xFF, 320, 240, both, {0, 0}, 0x0ABC04FDu},
       {"both and other: both rule", 0x00038020u, 5000, 0, 0, 0, both, {-320, 240}, 0x0ABC0005u},
       {"other only sends", 0x00030020u, 999, 2, 100, 400, send, {}, 0x0ABC0200u},
+      {"0 points send 0 thousands", 0x00030020u, 0, 2, 100, 400, send, {}, 0x0ABC0200u},
+      {"-999 points send 0 thousands", 0x00030020u, -999, 2, 100, 400, send, {}, 0x0ABC0200u},
       {"this cabinet shows", 0x00010020u, 3000, 2, 100, 400, show, {-220, -160}, 0},
       {"silent shows", 0x00018010u, 3000, 2, 100, 400, show, {-220, -160}, 0},
       {"silent other: projection only", 0x00030010u, 3000, 2, 100, 400, {kObjectEyeProject}, {}, 0},

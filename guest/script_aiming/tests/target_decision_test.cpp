@@ -137,29 +137,39 @@ TEST_F(TargetDecisionTest, SelectionAndPlayers) {
 }
 
 TEST_F(TargetDecisionTest, OutcomeDraw) {
-  // Outcome seen by what is filed: 0 -> second list entry (kActionRequest),
-  // 1 and 2 -> aim point and message.
+  // Each outcome shows by what is filed, with the chosen player's pose bit
+  // set: 0 -> an entry of the slot's second list (kActionRequest), 1 -> a
+  // point near the player (kAimClose), 2 -> the player's pose position
+  // (neither). a = 127 - (counter & 0x7F); h = chance 2 (bits 8-14 of the
+  // code), scaled by the factor of the link setting while below 127; l =
+  // chance 1 (bits 0-6). Outcome 2 when h > 0 and h >= a, else outcome 1
+  // when t = l + h > 0 and t >= a, else 0. Factor settings: 0x0B -> 1.0,
+  // 0x0C -> 0.55, 0x00 -> 100.
   struct tcase {
     u32 code;
-    u32 counter;  // a = 127 - (counter & 0x7F)
+    u32 counter;
     u32 factor_setting;
     int outcome;
   };
   const tcase cases[] = {
       {0x0A14, 0xFF - 0, 0x0B, 2},
-      {0x0A14, 0xFF - 10, 0x0B, 2},
-      {0x0A14, 0xFF - 11, 0x0B, 1},
-      {0x0A14, 0xFF - 30, 0x0B, 1},
-      {0x0A14, 0xFF - 31, 0x0B, 0},
+      {0x0A14, 0xFF - 10, 0x0B, 2},  // h = a = 10
+      {0x0A14, 0xFF - 11, 0x0B, 1},  // a = h + 1; t = 30
+      {0x0A14, 0xFF - 30, 0x0B, 1},  // t = a = 30
+      {0x0A14, 0xFF - 31, 0x0B, 0},  // a = t + 1
       {0x0A14, 0x80, 0x0B, 0},
-      {0x0014, 0xFF - 20, 0x0B, 1},
+      {0x0014, 0xFF - 20, 0x0B, 1},  // h = 0: t = l = a = 20
       {0x0014, 0xFF - 21, 0x0B, 0},
-      {0x0000, 0xFF, 0x0B, 0},
+      {0x0000, 0xFF, 0x0B, 0},  // h = t = a = 0: neither h > 0 nor t > 0
+      {0x0100, 0xFF, 0x0B, 2},  // h = 1 > 0, a = 0
+      {0x0001, 0xFF, 0x0B, 1},  // h = 0, t = 1 > 0, a = 0
       {0x7F00, 0x80, 0x00, 2},
       {0xFFFFFFFFu, 0x80, 0x0B, 2},
-      {0x0A00, 0xFF - 5, 0x0C, 2},
+      {0x0A00, 0xFF - 5, 0x0C, 2},  // 10 x 0.55 = 5.5 -> 5 = a
       {0x0A00, 0xFF - 6, 0x0C, 0},
       {0x7E00, 0xFF - 100, 0x0C, 0},  // 126 is still scaled: 126 x 0.55 = 69 < 100
+      {0x7E00, 0xFF - 69, 0x0C, 2},   // 69 = a
+      {0x7F00, 0x80, 0x0C, 2},        // 127 is used unscaled: 127 = a (scaled, 69 < 127)
       // Bit 7 of the counter clear, or bit 8 set: only its low 7 bits count.
       {0x0A14, 0x7F - 10, 0x0B, 2},
       {0x0A14, 0x17F - 11, 0x0B, 1},
@@ -170,13 +180,15 @@ TEST_F(TargetDecisionTest, OutcomeDraw) {
     SetUp();
     pokef(0x8023FC70u + 4 * 4, 0.55f);
     poke8(0x802CEE05u, u8(c.factor_setting));
+    for (u32 p = 0; p < 2; ++p) poke32(player_record::record(p) + PR_STATE, kStateSegmentBit);
     stub_ret(kCounter, c.counter);
     EXPECT_EQ(go(1, c.code), 1u);
     const auto a = called_addrs();
-    const bool aimed = std::count(a.begin(), a.end(), kAimClose) == 1;
+    const bool near = std::count(a.begin(), a.end(), kAimClose) == 1;
     const bool listed = std::count(a.begin(), a.end(), kActionRequest) == 1;
-    EXPECT_EQ(c.outcome == 0 ? listed : aimed, true);
-    EXPECT_EQ(c.outcome == 0 ? aimed : listed, false);
+    EXPECT_EQ(listed, c.outcome == 0);
+    EXPECT_EQ(near, c.outcome == 1);
+    EXPECT_EQ(std::count(a.begin(), a.end(), kLinkQueue), c.outcome == 0 ? 0 : 1);
     TearDown();
   }
 }
