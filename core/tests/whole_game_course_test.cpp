@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // neither sets the point enable bit nor sends the hit message. The cue's
 // case block requests code 0x46 (a code of the plain kind, which the
 // variant choice keeps), a request of its own in the sound ring. The run
-// ends within the frame that answers the pull at frame 1,750, while that
+// ends within the frame that answers the pull at frame 1,730, while that
 // shot's hit effect lives and its request waits in the ring. The pulls
 // start at frame 990. The request waits in the ring for the frame that
 // makes it alone: a run that ends in another frame finds no request of the
@@ -389,8 +389,11 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // while all 30 entries were taken), and one that ends a frame or two later
 // finds the request but no longer the shot's hit effect. Which frame that
 // is moves with the frames' charges: measured again on the grid from 990,
-// of the runs ending at frames 1,700 to 1,800 the run to 1,753 alone holds
-// both (the run to 1,723 alone did while the exception handler's frame,
+// of the runs ending at frames 1,700 to 1,800 those to 1,723, 1,733 and
+// 1,743 hold both, and the test runs to the middle one (the run to 1,753
+// alone did while the script's part values and part presets commands and
+// the envelope object charged words of some paths on every path; the run
+// to 1,723 alone did while the exception handler's frame,
 // main's markers and the sound request's words were charged short; the run
 // to 1,743 alone while the words of the larger routines that no step of
 // theirs named were charged nowhere; the run to 1,733 while the frames and
@@ -401,10 +404,10 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // nowhere).
 TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
   using namespace object_record;
-  const whole_run r = run_whole("hit volumes", 1753.5,
-                                "VDL_PRESS=" + target_shots(1754, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  const whole_run r = run_whole("hit volumes", 1733.5,
+                                "VDL_PRESS=" + target_shots(1734, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1753u);
+  EXPECT_EQ(r.frames(), 1733u);
   for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The model test, the sound cue and the sound request.
   for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;

@@ -20,6 +20,7 @@
 
 #include "core/registry.h"
 #include "guest/testing/charge_check.h"
+#include "guest/testing/made_up_call.h"
 #include "guest/testing/routine_test.h"
 
 namespace {
@@ -188,27 +189,10 @@ TEST(ChargeCheck, ACaseIsHeldToItsRangeAndTheSharedReturnItRunsInto) {
 class ChargeCheckBelow : public GuestRoutineTest {
  protected:
   static std::vector<std::string> faults_of(u32 start, const std::function<void()>& path) {
-    charge_check::faults.clear();
-    charge_check::reported.clear();
-    const kq_routine* r = kq_routine_at(start);
-    EXPECT_TRUE(r && r->start == start);
-    if (!r) return {"no routine"};
-    charge_check::call_entered(r, start);
-    path();
-    charge_check::call_left();
-    std::vector<std::string> f = charge_check::faults;
-    charge_check::faults.clear();
-    charge_check::reported.clear();
-    return f;
+    return made_up_call::faults_of(start, path);
   }
-  // No fault where `fault` is null, else a first fault that tells it.
   static void expect_fault(const std::vector<std::string>& f, const char* fault) {
-    if (!fault) {
-      EXPECT_TRUE(f.empty()) << f[0];
-      return;
-    }
-    ASSERT_FALSE(f.empty());
-    EXPECT_NE(f[0].find(fault), std::string::npos) << f[0];
+    made_up_call::expect_fault(f, fault);
   }
 };
 
