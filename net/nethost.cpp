@@ -128,12 +128,13 @@ enum { RELAY_PLAYING_MS = 2000 };
 // dropped, and the address is not heard for BAN_MS. Whoever sent them (the
 // address may be forged), the log names the address, once for each time it
 // is kept out.
-enum { ABUSE_SECONDS = 3, BAN_MS = 60000 };
+// The share is counted over ABUSE_WINDOW_MS at a time.
+enum { ABUSE_SECONDS = 3, BAN_MS = 60000, ABUSE_WINDOW_MS = 1000 };
 // A member that has not yet acknowledged a GO gets at most GO_UNHEARD_MAX
 // GOs without a datagram from it in between (besides the byte bound above);
 // one that has not acknowledged it GO_ACK_MS after the session started is
-// dropped (it gets a GO each 500 ms while it is heard).
-enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
+// dropped (it gets a GO each GO_RESEND_MS while it is heard).
+enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000, GO_RESEND_MS = 500 };
 // When no slot is free, a new member may take the slot of one that has not
 // acknowledged a GO and is either sending beyond its share or silent for
 // SILENT_SLOT_MS (a client sends a PING each second; silences are counted
@@ -948,6 +949,9 @@ void relay_frame(int from_slot, const u8* d, int n, const net_msg& m) {
   }
 }
 
+// A member's chat lines pass CHAT_LINES_MAX in each CHAT_WINDOW_MS.
+enum { CHAT_WINDOW_MS = 2000, CHAT_LINES_MAX = 5 };
+
 void on_chat(int me, const net_msg& m, u32 now) {
   char t[NET_CHAT_MAX + 1];
   int k = net_text_keep(m.payload, m.len, t, NET_CHAT_MAX);
@@ -957,10 +961,10 @@ void on_chat(int me, const net_msg& m, u32 now) {
   while (start < k && t[start] == ' ') ++start;
   if (start == k) return;
   host_slot& h = sl[me];
-  if (now - h.chat_t0 >= 2000) {
+  if (now - h.chat_t0 >= CHAT_WINDOW_MS) {
     h.chat_t0 = now;
     h.chat_n = 1;
-  } else if (++h.chat_n > 5) {
+  } else if (++h.chat_n > CHAT_LINES_MAX) {
     return;
   }
   u8 payload[NET_CHAT_MAX + 1];
@@ -1216,7 +1220,7 @@ void eng_nethost_tick(u32 now) {
   t_now = now;
   for (int i = 0; i < nslots; ++i) {
     host_slot& h = sl[i];
-    if (!h.used || now - h.abuse_t0 < 1000) continue;
+    if (!h.used || now - h.abuse_t0 < ABUSE_WINDOW_MS) continue;
     h.abuse_secs = h.over_n > 0 ? h.abuse_secs + 1 : 0;
     h.over_n = 0;
     h.abuse_t0 = now;
@@ -1277,7 +1281,7 @@ void eng_nethost_tick(u32 now) {
     return;
   }
   for (int i = 0; i < nslots; ++i)
-    if (sl[i].used && !sl[i].go_acked && now - sl[i].go_sent >= 500) send_go(i, now);
+    if (sl[i].used && !sl[i].go_acked && now - sl[i].go_sent >= GO_RESEND_MS) send_go(i, now);
   flush_rosters();
 }
 
