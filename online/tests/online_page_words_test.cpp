@@ -38,7 +38,7 @@ class OnlinePageWords : public SessionTest {
   void SetUp() override {
     SessionTest::SetUp();
     ASSERT_TRUE(kMenuLogOn);
-    nettest::use_fake_clock(now);
+    share_clock();
     vdl_rooms_reset();
     menu_reset();
     menu_set_online_ops(nullptr);  // the online layer itself
@@ -63,11 +63,8 @@ class OnlinePageWords : public SessionTest {
   // One frame of the game, the online layer and the menu; the clocks move
   // on by `ms` first.
   void pass(u32 ms, qmenu_input in = {}) {
-    now += ms;
-    nettest::g_now += ms;
+    SessionTest::pass(ms);
     seconds += ms / 1000.0;
-    guest.frame();
-    vdl_online_frame();
     in.time = seconds;
     qmenu_update(&host, &in);
   }

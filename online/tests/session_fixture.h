@@ -202,6 +202,15 @@ class SessionTest : public TempDirTest {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
+  // The network client on the session's clock too (nettest::use_fake_clock
+  // at `now`), both moved by `pass`: `ms` on both clocks, then one frame.
+  void share_clock() { nettest::use_fake_clock(now); }
+  void pass(u32 ms) {
+    now += ms;
+    nettest::g_now += ms;
+    guest.frame();
+    vdl_online_frame();
+  }
   std::string toast() {
     char b[64];
     return vdl_online_toast(b, sizeof b, nullptr) ? std::string(b) : std::string();

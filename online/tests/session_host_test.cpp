@@ -69,14 +69,7 @@ class SessionHost : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    nettest::use_fake_clock(now);
-  }
-  // ms on the session's and the network's clocks, then one frame.
-  void pass(u32 ms) {
-    now += ms;
-    nettest::g_now += ms;
-    guest.frame();
-    vdl_online_frame();
+    share_clock();
   }
   online_view view() {
     online_view v;

@@ -826,13 +826,7 @@ class SessionOnOneClock : public SessionSides {
  protected:
   void SetUp() override {
     SessionSides::SetUp();
-    nettest::use_fake_clock(now);
-  }
-  void pass(u32 ms) {
-    now += ms;
-    nettest::g_now += ms;
-    guest.frame();
-    vdl_online_frame();
+    share_clock();
   }
 };
 
