@@ -840,9 +840,12 @@ inline void call_left() {
   // its range (a routine that runs into code past its range returns there).
   if (returned && !done.jumped && !done.tail_jumped && held_count(*done.range) == s64(done.range->count))
     lump_return(done.lumps, instructions(all), by_eret);
-  if (lump_held(done.range->start)) {
+  {
     const std::string lump = lump_fault(done.lumps, returned, held_count(*done.range));
-    if (!lump.empty()) fault_line(done, lump);
+    if (!lump_held(done.range->start))
+      lump_passed_over(done.range->start, !lump.empty());
+    else if (!lump.empty())
+      fault_line(done, lump);
   }
   // By its places: a call of a routine that charges by count, entered at
   // its start, that returned, made all its charges at places the check sees

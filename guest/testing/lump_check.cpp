@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace charge_check {
 
@@ -112,6 +113,39 @@ std::string lump_fault(const lump_track& t, bool returned, s64 words) {
 bool lump_held(u32 start) {
   static const bool hold_all = std::getenv("VDL_CHARGE_LUMPS") != nullptr;
   return hold_all || !std::binary_search(kLumpsLeft, kLumpsLeft + kLumpsLeftCount, start);
+}
+
+namespace {
+
+struct passed_over {
+  u32 calls = 0, faulted = 0;
+};
+std::map<u32, passed_over>& passed() {
+  static std::map<u32, passed_over> by_routine;
+  return by_routine;
+}
+
+void tell_passed_over() {
+  u32 calls = 0, faulted = 0, clean = 0;
+  for (const auto& [start, p] : passed()) {
+    calls += p.calls;
+    faulted += p.faulted;
+    if (!p.faulted) ++clean;
+  }
+  std::fprintf(stderr,
+               "[charge check] the lump check passed over %u calls of %zu routines still listed to mend "
+               "(%u of them it would have failed; %u routines' calls here it would have held clean); "
+               "VDL_CHARGE_LUMPS=1 holds them\n",
+               calls, passed().size(), faulted, clean);
+}
+
+}  // namespace
+
+void lump_passed_over(u32 start, bool faulted) {
+  if (passed().empty()) std::atexit(tell_passed_over);
+  passed_over& p = passed()[start];
+  ++p.calls;
+  if (faulted) ++p.faulted;
 }
 
 }  // namespace charge_check

@@ -81,6 +81,10 @@ std::string lump_fault(const lump_track& t, bool returned, s64 words);
 // every path), held without it; in address order. With VDL_CHARGE_LUMPS
 // set in the environment they are held too.
 bool lump_held(u32 start);
+// A call of a listed routine the check passed over (`faulted`: what the check
+// would have found there): counted, and said once as the program ends, so
+// that what the check does not hold is never passed over unseen.
+void lump_passed_over(u32 start, bool faulted);
 extern const u32 kLumpsLeft[];
 extern const size_t kLumpsLeftCount;
 
