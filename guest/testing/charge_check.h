@@ -378,10 +378,13 @@ inline bool armed = false;  // between arm() and disarm()
 // (tools/charge_held): with VDL_CHARGE_HELD naming a file, each case appends
 // the starts it held to it, one a line in hex, each with how the calls it
 // held charged: "a" by the stretches they named, "c" by count, "m" some
-// calls each way.
+// calls each way; then how they held from below, and "l" where a call
+// charged words at a place its path does not run them (lump_check.h), listed
+// or not, so that a listed routine whose tests no longer break it is found.
 inline std::set<u32> held;
 inline std::set<u32> held_by_address, held_by_count;
 inline std::set<u32> held_below, broke_below;  // calls held from below, calls that broke it
+inline std::set<u32> broke_lumps;              // calls that charged words where the path does not run them
 // With VDL_CHARGE_PLACES naming a file, each case appends the records of
 // the routines' places to it: "R start words calls off" and under it a
 // line "p file:line#k amount[,amount...]" for each place and
@@ -449,12 +452,12 @@ inline void write_held() {
     // call broke it, "-" none held.
     const char below = broke_below.count(start) ? 'x' : held_below.count(start) ? 'b' : '-';
     char line[40];
-    std::snprintf(line, sizeof line, "%08X %c %c\n", start,
+    std::snprintf(line, sizeof line, "%08X %c %c %c\n", start,
                   !held.count(start) ? '-'
                   : a && c           ? 'm'
                   : a                ? 'a'
                                      : 'c',
-                  below);
+                  below, broke_lumps.count(start) ? 'l' : '-');
     text += line;
   }
   append_record(path, text);
@@ -463,6 +466,7 @@ inline void write_held() {
   held_by_count.clear();
   held_below.clear();
   broke_below.clear();
+  broke_lumps.clear();
 }
 
 inline tally now_of(const open_call& c) {
@@ -842,6 +846,7 @@ inline void call_left() {
     lump_return(done.lumps, instructions(all), by_eret);
   {
     const std::string lump = lump_fault(done.lumps, returned, held_count(*done.range));
+    if (!lump.empty()) broke_lumps.insert(done.range->start);
     if (!lump_held(done.range->start))
       lump_passed_over(done.range->start, !lump.empty());
     else if (!lump.empty())

@@ -64,8 +64,9 @@ RANGE = re.compile(r"\{0x([0-9A-Fa-f]{8})u, 0x[0-9A-Fa-f]{8}u, (\d+), (true|fals
 ARRAY = re.compile(r"kPendingRoutines\{(.*?)\};", re.S)
 BELOW = re.compile(r"kNotHeldFromBelow\[\] = \{(.*?)\};", re.S)
 PLACES = re.compile(r"kHeldByPlaces\[\] = \{(.*?)\};", re.S)
+LUMPS = re.compile(r"kLumpsLeft\[\] = \{(.*?)\};", re.S)
 # The lines of the two records, as the check writes them.
-HELD_LINE = re.compile(r"^[0-9A-F]{8}( [-amc]( [-bx])?)?\n?$")
+HELD_LINE = re.compile(r"^[0-9A-F]{8}( [-amc]( [-bx]( [-l])?)?)?\n?$")
 PLACES_LINE = re.compile(r"^(R [0-9A-F]{8} \d+ \d+ \d+|p \S+#\d+ -?\d+(,-?\d+)*|s [0-9A-F]{8})\n?$")
 HEX = re.compile(r"0x([0-9A-Fa-f]{8})u")
 LEFT_OUT = {"guest_hostile_state_test"}
@@ -106,10 +107,12 @@ def pending_routines():
 
 
 def read_held(path):
-    """({start: set of marks}, {start: set of marks from below}): "a" calls
-    held by the stretches they named, "c" by count, "m" both in one case;
-    from below "b" held, "x" some call broke it, "-" none held."""
-    held, below = {}, {}
+    """({start: set of marks}, {start: set of marks from below}, {start:
+    set of lump marks}): "a" calls held by the stretches they named, "c" by
+    count, "m" both in one case; from below "b" held, "x" some call broke
+    it, "-" none held; "l" some call charged words at a place its path does
+    not run them, "-" none."""
+    held, below, lumps = {}, {}, {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             parts = line.split()
@@ -122,7 +125,31 @@ def read_held(path):
             if mark != "-":
                 held.setdefault(start, set()).update(mark)
             below.setdefault(start, set()).update(parts[2] if len(parts) > 2 else "-")
-    return held, below
+            lumps.setdefault(start, set()).update(parts[3] if len(parts) > 3 else "-")
+    return held, below, lumps
+
+
+def check_lumps(listed_lumps, lumps):
+    """1 where kLumpsLeft lists a routine that the tests reached and never
+    broke (the list must shrink as routines are mended), each printed; 0
+    when every listed routine the tests reach still breaks the rule. A
+    listed routine no guest test reaches is counted apart (a whole-game run
+    may reach it); a routine breaking it unlisted fails its own tests."""
+    reached = [a for a in sorted(listed_lumps) if a in lumps]
+    clean = [a for a in reached if "l" not in lumps[a]]
+    print("kLumpsLeft: %d listed, %d reached by the guest tests, %d of them still charging where their paths do "
+          "not run; %d reached by no guest test" % (len(listed_lumps), len(reached), len(reached) - len(clean),
+                                                   len(listed_lumps) - len(reached)))
+    if clean:
+        for a in clean:
+            print("%08X: listed in kLumpsLeft, but every call its tests made charges where its path runs" % a)
+        print("%d differences; to write the list: python3 tools/charge_held/charge_held.py --run --below "
+              "--write-lumps" % len(clean))
+        return 1
+    if not any("l" in m or "-" in m for m in lumps.values()):
+        print("no routine compared")
+        return 1
+    return 0
 
 
 def read_places(path):
@@ -323,6 +350,9 @@ def main():
     ap.add_argument("--check-below", action="store_true",
                     help="with --run: fail where the lists of the routines held from below are not what it finds")
     ap.add_argument("--places", help="with --held: the record of the places made before")
+    ap.add_argument("--write-lumps", action="store_true",
+                    help="write kLumpsLeft (guest/testing/lumps_left.cpp) as the listed routines that a call of "
+                    "the run still broke")
     args = ap.parse_args()
     if args.check_below:
         args.below = True
@@ -341,7 +371,7 @@ def main():
         run_held(args.build, args.j, path, args.pending, args.below, places_path, args.check_below)
     else:
         path = args.held
-    held, below = read_held(path)
+    held, below, lumps = read_held(path)
     if args.run and not args.keep:
         os.unlink(path)
     places = read_places(places_path) if places_path else {}
@@ -374,7 +404,8 @@ def main():
         print("routines a path of whose tests leaves words unaccounted for: %d; held by their places: %d; "
               "not held from below: %d" % (len(broke), len(found_places), len(found_not)))
         if args.check_below:
-            sys.exit(check_lists(found_not, found_places, not_below, by_places, places, below))
+            rc = check_lists(found_not, found_places, not_below, by_places, places, below)
+            sys.exit(check_lumps(listed(LUMPS, "lumps_left.cpp"), lumps) or rc)
         if args.write:
             write_list("not_held_from_below.cpp", "kNotHeldFromBelow", found_not)
             write_list("held_by_places.cpp", "kHeldByPlaces", found_places)
@@ -391,6 +422,11 @@ def main():
         print("not held from below, by folder:")
         for folder in sorted(by_folder, key=lambda k: (-len(by_folder[k]), k)):
             print("  %s (%d): %s" % (folder, len(by_folder[folder]), " ".join("%08X" % a for a in by_folder[folder])))
+    if args.write_lumps:
+        # Only shrinks: a listed routine stays while a call breaks it or no
+        # guest test reaches it (a whole-game run may).
+        left = listed(LUMPS, "lumps_left.cpp")
+        write_list("lumps_left.cpp", "kLumpsLeft", [a for a in left if "l" in lumps.get(a, ()) or a not in lumps])
     if unheld:
         print("held by no test, by folder:")
     by_file = {}

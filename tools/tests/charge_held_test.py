@@ -94,6 +94,35 @@ class PlacesTest(unittest.TestCase):
                 if want:
                     self.assertIn("%d differences" % want, out.getvalue())
 
+    def test_a_listed_lump_that_its_tests_no_longer_break_is_found(self):
+        # Three routines listed; the record's fourth field says whether a
+        # call broke the lump rule ("l") or none did ("-").
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("800CF428 c b l\n80012C1C c b -\n80012C1C c b -\n80012FE4 a x -\n80012FE4 a x l\n")
+        try:
+            _, _, lumps = ch.read_held(f.name)
+        finally:
+            os.unlink(f.name)
+        cases = (
+            # (kLumpsLeft, differences): 0x80012FE4 broke on one call of two,
+            # 0x80012C1C on none, 0x800D0000 is reached by no test.
+            ({0x800CF428, 0x80012FE4}, 0),
+            ({0x800CF428, 0x80012FE4, 0x800D0000}, 0),
+            ({0x800CF428, 0x80012C1C}, 1),
+        )
+        for listed_lumps, want in cases:
+            with self.subTest(listed=sorted(listed_lumps)):
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out):
+                    rc = ch.check_lumps(listed_lumps, lumps)
+                self.assertEqual(rc, 1 if want else 0, out.getvalue())
+                if want:
+                    self.assertIn("80012C1C: listed in kLumpsLeft", out.getvalue())
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(ch.check_lumps({0x800CF428}, {}), 1)
+        self.assertIn("no routine compared", out.getvalue())
+
 
 if __name__ == "__main__":
     unittest.main()
