@@ -110,7 +110,7 @@ bool choose_target(const records& rec) {
     gx::skips(kPlayer);  // the player target
     g::pc(0x80057028u);
     s32 idx;
-    if (!find_object(u32(id), 0x8005702Cu, idx)) return false;
+    if (!find_object(u32(id), 0x8005702Cu, false, idx)) return false;
     constexpr int kLooked = 1 + 2 + 4;  // the lookup's move, its pair and the answer's words
     if (idx < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(idx));
