@@ -155,12 +155,12 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   // its result (1), the count's conversion (3) and store (2), the reply (5).
   constexpr int kFill = 6 + 2 + 9 + 10 + 2 + 1 + 3 + kAnswer + 3 + 2 + 5;
   u32 n;
-  if (!frame_length(frame, 0xBFC049E0u, n)) return;
+  if (!frame_length(frame, 0xBFC049E4u, n)) return;
   g::charge(3);
   if (n < 13) {
     gx::skips(3 + 3 + 3 + kFill);  // the width's tests and the fill
     g::charge(4);
-    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u)) return;
+    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A2Cu)) return;
     return leave();
   }
   const u32 w = g::rd8(payload + 8);
@@ -168,16 +168,16 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   if (w > 3) {
     gx::skips(3 + kFill);  // the pattern's test and the fill
     g::charge(4);
-    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u)) return;
+    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A2Cu)) return;
     return leave();
   }
-  checked c = check_request(n < 9 + (1u << w), port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u, kFill);
+  checked c = check_request(n < 9 + (1u << w), port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A2Cu, kFill);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 address, count;
   g::charge(1);
-  if (!order32(g::rd32(payload), 0xBFC04A10u, address)) return;
+  if (!order32(g::rd32(payload), 0xBFC04A34u, address)) return;
   g::charge(1);
-  if (!order32(g::rd32(payload + 4), 0xBFC04A1Cu, count)) return;
+  if (!order32(g::rd32(payload + 4), 0xBFC04A40u, count)) return;
   // The pattern, most significant byte first, carried from the low word
   // into the high word.
   u32 hi = 0, lo = 0;
@@ -193,16 +193,16 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   g::r(g::A2, hi);
   g::r(g::A3, lo);
   g::charge(10);
-  if (!call_slot(svc + CS_MEM_FILL, 0xBFC04A90u)) return;
+  if (!call_slot(svc + CS_MEM_FILL, 0xBFC04A9Cu)) return;
   const s32 done = g::rs(g::V0);
   g::charge(1);
-  c = check_request(done < 0 || u32(done) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04AC0u, 3 + 2 + 5);
+  c = check_request(done < 0 || u32(done) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04AC4u, 3 + 2 + 5);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 word;
   g::charge(1);
-  if (!order32(u32(done), 0xBFC04AD0u, word)) return;
+  if (!order32(u32(done), 0xBFC04ACCu, word)) return;
   g::wr32(payload, word);
   g::charge(2 + 3);  // the store, the reply's arguments
-  if (!send_reply(port_rec, frame, 4, 0xBFC04AECu)) return;
+  if (!send_reply(port_rec, frame, 4, 0xBFC04AE8u)) return;
   leave();
 }

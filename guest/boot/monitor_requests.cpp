@@ -40,7 +40,7 @@ GUEST_ROUTINE(BFC06924, BFC069B0) {
   }
   u32 n;
   g::charge(1);
-  if (!frame_length(p, 0xBFC06950u, n)) return;
+  if (!frame_length(p, 0xBFC06958u, n)) return;
   n += 8;
   g::wr8(p + 1, 0);
   g::wr8(p + 2, 0);
@@ -54,7 +54,7 @@ GUEST_ROUTINE(BFC06924, BFC069B0) {
   g::r(g::A0, p);
   g::r(g::A1, n);
   g::charge(5);
-  if (!call_slot(port() + PR_SEND, 0xBFC06998u)) return;
+  if (!call_slot(port() + PR_SEND, 0xBFC06994u)) return;
   leave();
 }
 

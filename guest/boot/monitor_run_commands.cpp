@@ -116,21 +116,21 @@ GUEST_ROUTINE(BFC044FC, BFC045AC) {
     g::charge(6);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC04520u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC04524u, q.length)) return;
   // 45 words: the reply, the conversion, the mode's call (6) and the event
   // (4), with the three calls' pairs.
   bool failed;
-  if (!wrong_length(q, 8, 0xBFC04540u, 6 + 4 + 6, failed)) return;
+  if (!wrong_length(q, 8, 0xBFC04548u, 6 + 4 + 6, failed)) return;
   if (failed) return leave();
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04554u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04550u)) return;
   const u32 mode = g::rd8(q.payload) & 3u;
   u32 address;
-  if (!order32(g::rd32(q.payload + 4), 0xBFC04568u, address)) return;
+  if (!order32(g::rd32(q.payload + 4), 0xBFC04558u, address)) return;
   g::r(g::A0, mode);
   g::r(g::A1, address);
   g::charge(6);
-  if (!call_slot(q.svc + CS_MODE, 0xBFC04580u)) return;
-  g::pc(0xBFC04588u);
+  if (!call_slot(q.svc + CS_MODE, 0xBFC04578u)) return;
+  g::pc(0xBFC04580u);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
   g::charge(4);
   leave();
@@ -148,18 +148,18 @@ GUEST_ROUTINE(BFC045B0, BFC04640) {
     g::charge(6);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC045D4u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC045D8u, q.length)) return;
   // 37 words: the conversion, the reply and the word's call (2), with the
   // three calls' pairs.
   bool failed;
-  if (!wrong_length(q, 4, 0xBFC045F4u, 2 + 6, failed)) return;
+  if (!wrong_length(q, 4, 0xBFC045FCu, 2 + 6, failed)) return;
   if (failed) return leave(0);
   u32 value;
   if (!order32(g::rd32(q.payload), 0xBFC04604u, value)) return;
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04618u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC0460Cu)) return;
   g::r(g::A0, value);
   g::charge(2);
-  if (!call_slot(q.svc + CS_WORD, 0xBFC0462Cu)) return;
+  if (!call_slot(q.svc + CS_WORD, 0xBFC0461Cu)) return;
   leave(0xFFFFFFFEu);
 }
 
@@ -176,21 +176,21 @@ GUEST_ROUTINE(BFC04644, BFC0470C) {
     g::charge(6);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC04668u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC0466Cu, q.length)) return;
   // 51 words: the mode and the arguments (14), with the four calls' pairs.
   bool failed;
-  if (!wrong_length(q, 12, 0xBFC04688u, 14 + 8, failed)) return;
+  if (!wrong_length(q, 12, 0xBFC04690u, 14 + 8, failed)) return;
   if (failed) return leave();
   const u32 flags = g::rd8(q.payload);
   const u32 mode = (flags & 0x80u) | (flags & 0x40u) | ((flags & 1u) ^ 1u);
   u32 first, second;
-  if (!order32(g::rd32(q.payload + 4), 0xBFC046B0u, first)) return;
-  if (!order32(g::rd32(q.payload + 8), 0xBFC046BCu, second)) return;
+  if (!order32(g::rd32(q.payload + 4), 0xBFC04698u, first)) return;
+  if (!order32(g::rd32(q.payload + 8), 0xBFC046A0u, second)) return;
   g::r(g::A0, mode);
   g::r(g::A1, first);
   g::r(g::A2, second);
   g::charge(14);
-  if (!call_slot(q.svc + CS_SYNC, 0xBFC046D8u)) return;
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046ECu)) return;
+  if (!call_slot(q.svc + CS_SYNC, 0xBFC046A8u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046E8u)) return;
   leave();
 }
