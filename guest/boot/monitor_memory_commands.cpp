@@ -40,17 +40,17 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   constexpr int kConvert = 6 + 6, kRead = 10 + 2 + 8, kReply = 3 + 2;
   u32 n;
   if (!frame_length(frame, 0xBFC04738u, n)) return;
-  checked c = check_request(n != 12, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04758u,
+  checked c = check_request(n != 12, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC0475Cu,
                             kConvert + 3 + kAnswer + kRead + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 count, address;
   g::charge(1);
-  if (!order32(g::rd32(payload + 8), 0xBFC04768u, count)) return;
+  if (!order32(g::rd32(payload + 8), 0xBFC04764u, count)) return;
   g::charge(1);
-  if (!order32(g::rd32(payload), 0xBFC04774u, address)) return;
+  if (!order32(g::rd32(payload), 0xBFC04770u, address)) return;
   const u32 access = g::rd8(payload + 4);
   g::charge(6);
-  c = check_request(count >= limit_of(port_rec), port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC047A0u,
+  c = check_request(count >= limit_of(port_rec), port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC047ACu,
                     kRead + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 buf = stack_buffer(8 + count);
@@ -59,15 +59,15 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   g::r(g::A2, count);
   g::r(g::A3, access);
   g::charge(10);
-  if (!call_slot(svc + CS_MEM_READ, 0xBFC047D0u)) return;
+  if (!call_slot(svc + CS_MEM_READ, 0xBFC047C4u)) return;
   const s32 got = g::rs(g::V0);
   g::wr32(buf, g::rd32(frame));
   g::wr32(buf + 4, g::rd32(frame + 4));
   g::charge(8);
-  c = check_request(got < 0 || u32(got) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC0480Cu, kReply);
+  c = check_request(got < 0 || u32(got) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04808u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
-  if (!send_reply(port_rec, buf, u32(got), 0xBFC04828u)) return;
+  if (!send_reply(port_rec, buf, u32(got), 0xBFC04810u)) return;
   leave();
 }
 
@@ -95,8 +95,8 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   // each call's pair among them.
   constexpr int kConvert = 3 + 6, kWrite = 5 + 2 + 13 + 2, kReply = 3 + 2;
   u32 n;
-  if (!frame_length(frame, 0xBFC0488Cu, n)) return;
-  checked c = check_request(n < 13, port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC048ACu,
+  if (!frame_length(frame, 0xBFC04890u, n)) return;
+  checked c = check_request(n < 13, port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC048B4u,
                             kConvert + 3 + kAnswer + kWrite + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 address;
@@ -105,7 +105,7 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   const u32 data_length = n - 12;
   const u32 access = g::rd8(payload + 4);
   g::charge(6);
-  c = check_request(data_length >= limit_of(port_rec), port_rec, frame, TEXT_BAD_DATA, 401, 0xBFC048F0u,
+  c = check_request(data_length >= limit_of(port_rec), port_rec, frame, TEXT_BAD_DATA, 401, 0xBFC048F8u,
                     kWrite + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::r(g::A0, address);
@@ -113,19 +113,19 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   g::r(g::A2, data_length);
   g::r(g::A3, access);
   g::charge(5);
-  if (!call_slot(svc + CS_MEM_WRITE, 0xBFC04918u)) return;
+  if (!call_slot(svc + CS_MEM_WRITE, 0xBFC04900u)) return;
   const s32 done = g::rs(g::V0);
   g::wr32(buf, g::rd32(frame));
   g::wr32(buf + 4, g::rd32(frame + 4));
   u32 word;
   g::charge(7);
-  if (!order32(u32(done), 0xBFC04938u, word)) return;
+  if (!order32(u32(done), 0xBFC04924u, word)) return;
   g::wr32(buf + MF_PAYLOAD, word);
   g::charge(6);
-  c = check_request(done < 0 || u32(done) > data_length, port_rec, frame, TEXT_FAILED, 500, 0xBFC04968u, kReply);
+  c = check_request(done < 0 || u32(done) > data_length, port_rec, frame, TEXT_FAILED, 500, 0xBFC04960u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
-  if (!send_reply(port_rec, buf, 4, 0xBFC04984u)) return;
+  if (!send_reply(port_rec, buf, 4, 0xBFC04968u)) return;
   leave();
 }
 

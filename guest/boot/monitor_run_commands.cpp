@@ -73,14 +73,14 @@ GUEST_ROUTINE(BFC04390, BFC044F8) {
     g::charge(8);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC043B8u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC04434u, q.length)) return;
   const u32 n = q.length / 12;
   gx::host_divides(1);
   g::charge(38 + 3);  // the division, the length's check
   if (12 * n != q.length) {
     gx::skips(kAfterCheck);  // the entries, the reply and the record routine
     g::charge(4);
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC043E8u)) return;
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04464u)) return;
     return leave();
   }
   gx::skips(kAnswer401);  // the 401's answer
@@ -89,18 +89,18 @@ GUEST_ROUTINE(BFC04390, BFC044F8) {
   if (n == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < 3 * n; ++i) {
     u32 word;
-    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC04428u, word)) return;
+    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC0446Cu, word)) return;
     g::wr32(array + 4 * i, word);
     gx::pass_end(i + 1 < 3 * n, kPass - 2, kPass);
   }
   g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04460u)) return;
-  g::pc(0xBFC04468u);
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04498u)) return;
+  g::pc(0xBFC044A0u);
   g::wr8(state(MS_FLAGS), u8(g::rd8(state(MS_FLAGS)) | 1u));
   g::r(g::A0, array);
   g::r(g::A1, n);
   g::charge(6);
-  if (!call_slot(q.svc + CS_RECORDS, 0xBFC04488u)) return;
+  if (!call_slot(q.svc + CS_RECORDS, 0xBFC044B8u)) return;
   leave();
 }
 
