@@ -190,7 +190,7 @@ GUEST_ROUTINE(BFC04644, BFC0470C) {
   g::r(g::A1, first);
   g::r(g::A2, second);
   g::charge(14);
-  if (!call_slot(q.svc + CS_SYNC, 0xBFC046A8u)) return;
+  if (!call_slot(q.svc + CS_SYNC, 0xBFC046E0u)) return;
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046E8u)) return;
   leave();
 }
