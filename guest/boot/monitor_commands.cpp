@@ -133,23 +133,23 @@ GUEST_ROUTINE(BFC04B20, BFC04C24) {
     ret_from(ra);
   };
   u32 n;
-  if (!frame_length(q.frame, 0xBFC04B48u, n)) return;
+  if (!frame_length(q.frame, 0xBFC04B70u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
   const bool malformed = n != 1 || i >= registers_in(table) || size_of(table, i) > 16;
-  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B68u, kAfterCheck);
+  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B94u, kAfterCheck);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 s = size_of(table, i);
   g::charge(2 + 3);
   s32 r;
-  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04B98u, r)) return;
+  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04BA0u, r)) return;
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
   g::charge(4);
-  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD0u, kReply);
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD4u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
-  if (!send_reply(q.port_rec, buf, s, 0xBFC04BF0u)) return;
+  if (!send_reply(q.port_rec, buf, s, 0xBFC04BDCu)) return;
   leave();
 }
 
@@ -229,19 +229,19 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
     ret_from(ra);
   };
   u32 n;
-  if (!frame_length(q.frame, 0xBFC04DB8u, n)) return;
+  if (!frame_length(q.frame, 0xBFC04DBCu, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
   const bool bad = n < 2 || i >= registers_in(table) || n != size_of(table, i) + 1;
   g::charge(3);
-  checked c = check_request(bad, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DF0u, kAfterCheck);
+  checked c = check_request(bad, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DECu, kAfterCheck);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   s32 r;
-  if (!register_call(q.svc, CS_REGISTER, i, q.frame + MF_PAYLOAD + 1, 0xBFC04E10u, r)) return;
-  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E30u, kReply);
+  if (!register_call(q.svc, CS_REGISTER, i, q.frame + MF_PAYLOAD + 1, 0xBFC04DF4u, r)) return;
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E18u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04E44u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04E2Cu)) return;
   leave();
 }
 
@@ -326,8 +326,8 @@ GUEST_ROUTINE(BFC04FA8, BFC0510C) {
     ret_from(ra);
   };
   u32 n;
-  if (!frame_length(q.frame, 0xBFC04FCCu, n)) return;
-  checked c = check_request(n < 5, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FECu,
+  if (!frame_length(q.frame, 0xBFC04FD0u, n)) return;
+  checked c = check_request(n < 5, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FF4u,
                             1 + 2 + 11 + kRead + 3 + kAnswer + kAfterRead);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 a;
@@ -347,21 +347,21 @@ GUEST_ROUTINE(BFC04FA8, BFC0510C) {
     return true;
   };
   s32 got, put;
-  if (!target(CS_MEM_READ, buf, 0xBFC05030u, got)) return;
-  c = check_request(u32(got) != k, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05050u, kAfterRead);
+  if (!target(CS_MEM_READ, buf, 0xBFC05040u, got)) return;
+  c = check_request(u32(got) != k, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05064u, kAfterRead);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
-  if (!target(CS_MEM_WRITE, q.frame + MF_PAYLOAD + 4, 0xBFC05074u, put)) return;
-  c = check_request(put != got, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05094u, kTail);
+  if (!target(CS_MEM_WRITE, q.frame + MF_PAYLOAD + 4, 0xBFC0506Cu, put)) return;
+  c = check_request(put != got, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05090u, kTail);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::r(g::A0, 0xC0);
   g::r(g::A1, a);
   g::r(g::A2, k);
   g::charge(3);
-  if (!call_slot(q.svc + CS_SYNC, 0xBFC050B0u)) return;
+  if (!call_slot(q.svc + CS_SYNC, 0xBFC05098u)) return;
   g::charge(3);
-  if (!copy(q.frame + MF_PAYLOAD, buf, k, 0xBFC050C4u)) return;
+  if (!copy(q.frame + MF_PAYLOAD, buf, k, 0xBFC050ACu)) return;
   g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, k, 0xBFC050D8u)) return;
+  if (!send_reply(q.port_rec, q.frame, k, 0xBFC050C0u)) return;
   leave();
 }
 

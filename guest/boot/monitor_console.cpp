@@ -67,10 +67,10 @@ GUEST_ROUTINE(BFC0592C, BFC059D8) {
   g::wr32(state(MS_POSTED), posted & ~1u);
   g::charge(12);
   u32 word;
-  if (!order32(((a0 & 0xFFu) << 16) | (a1 & 0xFFFFu), 0xBFC05980u, word)) return;
+  if (!order32(((a0 & 0xFFu) << 16) | (a1 & 0xFFFFu), 0xBFC0597Cu, word)) return;
   g::wr32(buf + MF_PAYLOAD, word);
   g::charge(6);
-  if (!set_header(buf, 2, 6, 4, 0xBFC059A0u)) return;
+  if (!set_header(buf, 2, 6, 4, 0xBFC0599Cu)) return;
   post_send();
   leave();
 }
@@ -135,9 +135,9 @@ GUEST_ROUTINE(BFC05A18, BFC05AC4) {
   const u32 n = accepted(count);
   g::charge(8);
   gx::step_if(count <= limit, 1);
-  if (!copy(buf + MF_PAYLOAD, text, n, 0xBFC05A70u)) return;
+  if (!copy(buf + MF_PAYLOAD, text, n, 0xBFC05A5Cu)) return;
   g::charge(7);
-  if (!set_header(buf, 2, 8, n, 0xBFC05A94u)) return;
+  if (!set_header(buf, 2, 8, n, 0xBFC05A80u)) return;
   post_send();
   leave(n);
 }
@@ -150,7 +150,7 @@ GUEST_ROUTINE(BFC05AC8, BFC05AE4) {
   g::frame fr(24);
   g::charge(4);
   u32 v;
-  if (!order16(g::rd16(g::r(g::A2) + MF_PAYLOAD), 0xBFC05AD0u, v)) return;
+  if (!order16(g::rd16(g::r(g::A2) + MF_PAYLOAD), 0xBFC05AD8u, v)) return;
   g::r(g::V0, v);
   fr.pop();
   ret_from(ra);
@@ -192,7 +192,7 @@ GUEST_ROUTINE(BFC05AE8, BFC05B98) {
   const u32 n = accepted(count);
   g::charge(12);
   gx::step_if(count <= limit, 1);
-  if (!set_header(buf, 0x82, 8, n, 0xBFC05B50u)) return;
+  if (!set_header(buf, 0x82, 8, n, 0xBFC05B3Cu)) return;
   g::wr32(buf + MF_PAYLOAD, dest);  // in the monitor's order: this frame never travels
   g::charge(6);
   post_send();
@@ -223,8 +223,8 @@ GUEST_ROUTINE(BFC05B9C, BFC05C38) {
     ret_from(ra);
   };
   u32 r, h;
-  if (!frame_length(reg, 0xBFC05BB8u, r)) return;
-  if (!frame_length(host, 0xBFC05BC8u, h)) return;
+  if (!frame_length(reg, 0xBFC05BBCu, r)) return;
+  if (!frame_length(host, 0xBFC05BC4u, h)) return;
   const u32 n = s32(h) < s32(r) ? h : r;
   const u32 dest = g::rd32(reg + MF_PAYLOAD);
   g::charge(5 + 3);
@@ -235,7 +235,7 @@ GUEST_ROUTINE(BFC05B9C, BFC05C38) {
     return leave(0xFFFFFFFFu);
   }
   gx::skips(1);  // the -1
-  if (!copy(dest, host + MF_PAYLOAD, n, 0xBFC05BECu)) return;
+  if (!copy(dest, host + MF_PAYLOAD, n, 0xBFC05BF0u)) return;
   u32 v;
   if (!order16(n, 0xBFC05BF8u, v)) return;
   g::wr16(host + MF_PAYLOAD, u16(v));

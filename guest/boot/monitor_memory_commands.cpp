@@ -40,17 +40,17 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   constexpr int kConvert = 6 + 6, kRead = 10 + 2 + 8, kReply = 3 + 2;
   u32 n;
   if (!frame_length(frame, 0xBFC04738u, n)) return;
-  checked c = check_request(n != 12, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04758u,
+  checked c = check_request(n != 12, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC0475Cu,
                             kConvert + 3 + kAnswer + kRead + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 count, address;
   g::charge(1);
-  if (!order32(g::rd32(payload + 8), 0xBFC04768u, count)) return;
+  if (!order32(g::rd32(payload + 8), 0xBFC04764u, count)) return;
   g::charge(1);
-  if (!order32(g::rd32(payload), 0xBFC04774u, address)) return;
+  if (!order32(g::rd32(payload), 0xBFC04770u, address)) return;
   const u32 access = g::rd8(payload + 4);
   g::charge(6);
-  c = check_request(count >= limit_of(port_rec), port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC047A0u,
+  c = check_request(count >= limit_of(port_rec), port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC047ACu,
                     kRead + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 buf = stack_buffer(8 + count);
@@ -59,15 +59,15 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   g::r(g::A2, count);
   g::r(g::A3, access);
   g::charge(10);
-  if (!call_slot(svc + CS_MEM_READ, 0xBFC047D0u)) return;
+  if (!call_slot(svc + CS_MEM_READ, 0xBFC047C4u)) return;
   const s32 got = g::rs(g::V0);
   g::wr32(buf, g::rd32(frame));
   g::wr32(buf + 4, g::rd32(frame + 4));
   g::charge(8);
-  c = check_request(got < 0 || u32(got) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC0480Cu, kReply);
+  c = check_request(got < 0 || u32(got) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04808u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
-  if (!send_reply(port_rec, buf, u32(got), 0xBFC04828u)) return;
+  if (!send_reply(port_rec, buf, u32(got), 0xBFC04810u)) return;
   leave();
 }
 
@@ -95,8 +95,8 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   // each call's pair among them.
   constexpr int kConvert = 3 + 6, kWrite = 5 + 2 + 13 + 2, kReply = 3 + 2;
   u32 n;
-  if (!frame_length(frame, 0xBFC0488Cu, n)) return;
-  checked c = check_request(n < 13, port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC048ACu,
+  if (!frame_length(frame, 0xBFC04890u, n)) return;
+  checked c = check_request(n < 13, port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC048B4u,
                             kConvert + 3 + kAnswer + kWrite + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 address;
@@ -105,7 +105,7 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   const u32 data_length = n - 12;
   const u32 access = g::rd8(payload + 4);
   g::charge(6);
-  c = check_request(data_length >= limit_of(port_rec), port_rec, frame, TEXT_BAD_DATA, 401, 0xBFC048F0u,
+  c = check_request(data_length >= limit_of(port_rec), port_rec, frame, TEXT_BAD_DATA, 401, 0xBFC048F8u,
                     kWrite + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::r(g::A0, address);
@@ -113,19 +113,19 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   g::r(g::A2, data_length);
   g::r(g::A3, access);
   g::charge(5);
-  if (!call_slot(svc + CS_MEM_WRITE, 0xBFC04918u)) return;
+  if (!call_slot(svc + CS_MEM_WRITE, 0xBFC04900u)) return;
   const s32 done = g::rs(g::V0);
   g::wr32(buf, g::rd32(frame));
   g::wr32(buf + 4, g::rd32(frame + 4));
   u32 word;
   g::charge(7);
-  if (!order32(u32(done), 0xBFC04938u, word)) return;
+  if (!order32(u32(done), 0xBFC04924u, word)) return;
   g::wr32(buf + MF_PAYLOAD, word);
   g::charge(6);
-  c = check_request(done < 0 || u32(done) > data_length, port_rec, frame, TEXT_FAILED, 500, 0xBFC04968u, kReply);
+  c = check_request(done < 0 || u32(done) > data_length, port_rec, frame, TEXT_FAILED, 500, 0xBFC04960u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
-  if (!send_reply(port_rec, buf, 4, 0xBFC04984u)) return;
+  if (!send_reply(port_rec, buf, 4, 0xBFC04968u)) return;
   leave();
 }
 
@@ -155,12 +155,12 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   // its result (1), the count's conversion (3) and store (2), the reply (5).
   constexpr int kFill = 6 + 2 + 9 + 10 + 2 + 1 + 3 + kAnswer + 3 + 2 + 5;
   u32 n;
-  if (!frame_length(frame, 0xBFC049E0u, n)) return;
+  if (!frame_length(frame, 0xBFC049E4u, n)) return;
   g::charge(3);
   if (n < 13) {
     gx::skips(3 + 3 + 3 + kFill);  // the width's tests and the fill
     g::charge(4);
-    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u)) return;
+    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A2Cu)) return;
     return leave();
   }
   const u32 w = g::rd8(payload + 8);
@@ -168,16 +168,16 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   if (w > 3) {
     gx::skips(3 + kFill);  // the pattern's test and the fill
     g::charge(4);
-    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u)) return;
+    if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A2Cu)) return;
     return leave();
   }
-  checked c = check_request(n < 9 + (1u << w), port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u, kFill);
+  checked c = check_request(n < 9 + (1u << w), port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A2Cu, kFill);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 address, count;
   g::charge(1);
-  if (!order32(g::rd32(payload), 0xBFC04A10u, address)) return;
+  if (!order32(g::rd32(payload), 0xBFC04A34u, address)) return;
   g::charge(1);
-  if (!order32(g::rd32(payload + 4), 0xBFC04A1Cu, count)) return;
+  if (!order32(g::rd32(payload + 4), 0xBFC04A40u, count)) return;
   // The pattern, most significant byte first, carried from the low word
   // into the high word.
   u32 hi = 0, lo = 0;
@@ -193,16 +193,16 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   g::r(g::A2, hi);
   g::r(g::A3, lo);
   g::charge(10);
-  if (!call_slot(svc + CS_MEM_FILL, 0xBFC04A90u)) return;
+  if (!call_slot(svc + CS_MEM_FILL, 0xBFC04A9Cu)) return;
   const s32 done = g::rs(g::V0);
   g::charge(1);
-  c = check_request(done < 0 || u32(done) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04AC0u, 3 + 2 + 5);
+  c = check_request(done < 0 || u32(done) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04AC4u, 3 + 2 + 5);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 word;
   g::charge(1);
-  if (!order32(u32(done), 0xBFC04AD0u, word)) return;
+  if (!order32(u32(done), 0xBFC04ACCu, word)) return;
   g::wr32(payload, word);
   g::charge(2 + 3);  // the store, the reply's arguments
-  if (!send_reply(port_rec, frame, 4, 0xBFC04AECu)) return;
+  if (!send_reply(port_rec, frame, 4, 0xBFC04AE8u)) return;
   leave();
 }

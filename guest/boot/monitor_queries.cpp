@@ -56,8 +56,8 @@ GUEST_ROUTINE(BFC03F8C, BFC04080) {
     ret_from(ra);
   };
   u32 n;
-  if (!frame_length(frame, 0xBFC03FA4u, n)) return;
-  const checked c = check_request(n != 1, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC03FC4u, 25 + 6 + 4);
+  if (!frame_length(frame, 0xBFC03FACu, n)) return;
+  const checked c = check_request(n != 1, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC03FD0u, 25 + 6 + 4);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 name = g::rd32(d + MD_NAME);
   u32 len;
@@ -66,10 +66,10 @@ GUEST_ROUTINE(BFC03F8C, BFC04080) {
   const u32 buf = stack_buffer(8 + len + 1);
   g::wr8(buf + MF_PAYLOAD, g::rd32(d + MD_ORDER) != 0 ? 1 : 0);
   g::charge(20);
-  if (!copy(buf + MF_PAYLOAD + 1, name, len, 0xBFC0401Cu)) return;
+  if (!copy(buf + MF_PAYLOAD + 1, name, len, 0xBFC04030u)) return;
   copy_header(buf, frame);
   g::charge(3);
-  if (!send_reply(port_rec, buf, len + 1, 0xBFC04058u)) return;
+  if (!send_reply(port_rec, buf, len + 1, 0xBFC04054u)) return;
   leave();
 }
 

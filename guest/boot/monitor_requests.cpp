@@ -40,7 +40,7 @@ GUEST_ROUTINE(BFC06924, BFC069B0) {
   }
   u32 n;
   g::charge(1);
-  if (!frame_length(p, 0xBFC06950u, n)) return;
+  if (!frame_length(p, 0xBFC06958u, n)) return;
   n += 8;
   g::wr8(p + 1, 0);
   g::wr8(p + 2, 0);
@@ -54,7 +54,7 @@ GUEST_ROUTINE(BFC06924, BFC069B0) {
   g::r(g::A0, p);
   g::r(g::A1, n);
   g::charge(5);
-  if (!call_slot(port() + PR_SEND, 0xBFC06998u)) return;
+  if (!call_slot(port() + PR_SEND, 0xBFC06994u)) return;
   leave();
 }
 
@@ -182,7 +182,7 @@ GUEST_ROUTINE(BFC06A58, BFC06B80) {
     if (flags & 0x80u) {
       gx::skips(10 + 3 + 4);  // the console tests and the other arms
       g::charge(1);
-      if (!g::call(REPLY_DISPATCH, 0xBFC06AB0u)) return;
+      if (!g::call(REPLY_DISPATCH, 0xBFC06AC4u)) return;
       r = g::r(g::V0);
     } else {
       gx::skips(3);  // the reply's arm
@@ -202,14 +202,14 @@ GUEST_ROUTINE(BFC06A58, BFC06B80) {
       if (console) {
         gx::skips(4);  // the empty return
         g::charge(1);
-        if (!g::call(CONSOLE_STORE, 0xBFC06AE8u)) return;
+        if (!g::call(CONSOLE_STORE, 0xBFC06AECu)) return;
         r = g::r(g::V0);
       } else {
         gx::skips(3 + 3 + kComplete);  // the console's arm, the cookie and the completion
         g::r(g::A0, g::rd32(d + MD_PORT));
         g::r(g::A1, q);
         g::charge(2);
-        if (!g::call(RETURN_EMPTY, 0xBFC06B0Cu)) return;
+        if (!g::call(RETURN_EMPTY, 0xBFC06AF4u)) return;
         return leave();
       }
     }
@@ -222,17 +222,17 @@ GUEST_ROUTINE(BFC06A58, BFC06B80) {
   }
   const u32 svc = g::rd32(d + MD_SERVICES);
   g::charge(2);
-  if (!call_slot(svc + CS_LOCK, 0xBFC06B2Cu)) return;
+  if (!call_slot(svc + CS_LOCK, 0xBFC06B08u)) return;
   const u32 s = g::r(g::V0);
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
   g::r(g::A0, s);
   g::charge(6);
-  if (!call_slot(svc + CS_UNLOCK, 0xBFC06B44u)) return;
-  g::pc(0xBFC06B4Cu);
+  if (!call_slot(svc + CS_UNLOCK, 0xBFC06B28u)) return;
+  g::pc(0xBFC06B30u);
   g::wr8(STATE + MS_CODE, 0);
   g::r(g::A0, cookie);
   g::r(g::A1, r);
   g::charge(4);
-  if (!call_slot(svc + CS_COMPLETE, 0xBFC06B5Cu)) return;
+  if (!call_slot(svc + CS_COMPLETE, 0xBFC06B40u)) return;
   leave();
 }

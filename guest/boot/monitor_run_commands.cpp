@@ -73,14 +73,14 @@ GUEST_ROUTINE(BFC04390, BFC044F8) {
     g::charge(8);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC043B8u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC04434u, q.length)) return;
   const u32 n = q.length / 12;
   gx::host_divides(1);
   g::charge(38 + 3);  // the division, the length's check
   if (12 * n != q.length) {
     gx::skips(kAfterCheck);  // the entries, the reply and the record routine
     g::charge(4);
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC043E8u)) return;
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04464u)) return;
     return leave();
   }
   gx::skips(kAnswer401);  // the 401's answer
@@ -89,18 +89,18 @@ GUEST_ROUTINE(BFC04390, BFC044F8) {
   if (n == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < 3 * n; ++i) {
     u32 word;
-    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC04428u, word)) return;
+    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC0446Cu, word)) return;
     g::wr32(array + 4 * i, word);
     gx::pass_end(i + 1 < 3 * n, kPass - 2, kPass);
   }
   g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04460u)) return;
-  g::pc(0xBFC04468u);
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04498u)) return;
+  g::pc(0xBFC044A0u);
   g::wr8(state(MS_FLAGS), u8(g::rd8(state(MS_FLAGS)) | 1u));
   g::r(g::A0, array);
   g::r(g::A1, n);
   g::charge(6);
-  if (!call_slot(q.svc + CS_RECORDS, 0xBFC04488u)) return;
+  if (!call_slot(q.svc + CS_RECORDS, 0xBFC044B8u)) return;
   leave();
 }
 
@@ -116,21 +116,21 @@ GUEST_ROUTINE(BFC044FC, BFC045AC) {
     g::charge(6);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC04520u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC04524u, q.length)) return;
   // 45 words: the reply, the conversion, the mode's call (6) and the event
   // (4), with the three calls' pairs.
   bool failed;
-  if (!wrong_length(q, 8, 0xBFC04540u, 6 + 4 + 6, failed)) return;
+  if (!wrong_length(q, 8, 0xBFC04548u, 6 + 4 + 6, failed)) return;
   if (failed) return leave();
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04554u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04550u)) return;
   const u32 mode = g::rd8(q.payload) & 3u;
   u32 address;
-  if (!order32(g::rd32(q.payload + 4), 0xBFC04568u, address)) return;
+  if (!order32(g::rd32(q.payload + 4), 0xBFC04558u, address)) return;
   g::r(g::A0, mode);
   g::r(g::A1, address);
   g::charge(6);
-  if (!call_slot(q.svc + CS_MODE, 0xBFC04580u)) return;
-  g::pc(0xBFC04588u);
+  if (!call_slot(q.svc + CS_MODE, 0xBFC04578u)) return;
+  g::pc(0xBFC04580u);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
   g::charge(4);
   leave();
@@ -148,18 +148,18 @@ GUEST_ROUTINE(BFC045B0, BFC04640) {
     g::charge(6);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC045D4u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC045D8u, q.length)) return;
   // 37 words: the conversion, the reply and the word's call (2), with the
   // three calls' pairs.
   bool failed;
-  if (!wrong_length(q, 4, 0xBFC045F4u, 2 + 6, failed)) return;
+  if (!wrong_length(q, 4, 0xBFC045FCu, 2 + 6, failed)) return;
   if (failed) return leave(0);
   u32 value;
   if (!order32(g::rd32(q.payload), 0xBFC04604u, value)) return;
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04618u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC0460Cu)) return;
   g::r(g::A0, value);
   g::charge(2);
-  if (!call_slot(q.svc + CS_WORD, 0xBFC0462Cu)) return;
+  if (!call_slot(q.svc + CS_WORD, 0xBFC0461Cu)) return;
   leave(0xFFFFFFFEu);
 }
 
@@ -176,21 +176,21 @@ GUEST_ROUTINE(BFC04644, BFC0470C) {
     g::charge(6);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC04668u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC0466Cu, q.length)) return;
   // 51 words: the mode and the arguments (14), with the four calls' pairs.
   bool failed;
-  if (!wrong_length(q, 12, 0xBFC04688u, 14 + 8, failed)) return;
+  if (!wrong_length(q, 12, 0xBFC04690u, 14 + 8, failed)) return;
   if (failed) return leave();
   const u32 flags = g::rd8(q.payload);
   const u32 mode = (flags & 0x80u) | (flags & 0x40u) | ((flags & 1u) ^ 1u);
   u32 first, second;
-  if (!order32(g::rd32(q.payload + 4), 0xBFC046B0u, first)) return;
-  if (!order32(g::rd32(q.payload + 8), 0xBFC046BCu, second)) return;
+  if (!order32(g::rd32(q.payload + 4), 0xBFC04698u, first)) return;
+  if (!order32(g::rd32(q.payload + 8), 0xBFC046A0u, second)) return;
   g::r(g::A0, mode);
   g::r(g::A1, first);
   g::r(g::A2, second);
   g::charge(14);
-  if (!call_slot(q.svc + CS_SYNC, 0xBFC046D8u)) return;
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046ECu)) return;
+  if (!call_slot(q.svc + CS_SYNC, 0xBFC046E0u)) return;
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046E8u)) return;
   leave();
 }

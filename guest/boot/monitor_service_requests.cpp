@@ -21,7 +21,7 @@ u32 link_limit() { return g::rd16(port() + PR_MAX); }
 // each argument test (2, a branch and its delay slot), a link limit's test
 // (9), the frame's end (`queue`, 12) and the way out (5, the return's pair
 // besides); what a builder stores and the arguments it moves take the rest
-// of its range.
+// of its range. The call sites are placed by these words.
 struct builder {
   u32 ra;
   g::frame fr;
@@ -76,12 +76,12 @@ void text_request(u32 type, u32 base) {
   if (b.refuses(text == 0, 3 + kLimit + kCopy + kQueue)) return;
   u32 len;
   g::charge(1);
-  if (!length_of(text, base + 0x24, len)) return;
+  if (!length_of(text, base + 0x30, len)) return;
   g::charge(kLimit - 2);
   if (b.refuses(link_limit() < len + 8, kCopy + kQueue)) return;
   g::charge(5);
-  if (!copy(buf + MF_PAYLOAD, text, len, base + 0x50)) return;
-  if (!queue(buf, type, len, base + 0x70)) return;
+  if (!copy(buf + MF_PAYLOAD, text, len, base + 0x70)) return;
+  if (!queue(buf, type, len, base + 0x78)) return;
   b.leave(0);
 }
 
@@ -97,13 +97,13 @@ void copy_reply(u32 dest_word, u32 count_word, u32 base) {
   const u32 p = g::r(g::A1), q = g::r(g::A2);
   g::charge(6 + 1);
   u32 n;
-  if (!frame_length(q, base + 0x14, n)) return;
+  if (!frame_length(q, base + 0x1C, n)) return;
   u32 v0 = 0xFFFFFFFFu;
   g::charge(4);
   if (!(g::rds32(p + count_word) < s32(n))) {
     gx::skips(2);  // the -1
     g::charge(4);
-    if (!copy(g::rd32(p + dest_word), q + MF_PAYLOAD, n, base + 0x40)) return;
+    if (!copy(g::rd32(p + dest_word), q + MF_PAYLOAD, n, base + 0x44)) return;
     v0 = n;
   } else {
     gx::skips(4 + 2);  // the copy with its call's pair
@@ -134,7 +134,7 @@ GUEST_ROUTINE(BFC05C3C, BFC05CA8) {
   const u32 buf = tx_buffer();
   g::charge(1);
   if (b.refuses(buf == 0, kQueue)) return;
-  if (!queue(buf, 1, 0, 0xBFC05C78u)) return;
+  if (!queue(buf, 1, 0, 0xBFC05C60u)) return;
   b.leave(0);
 }
 
@@ -165,7 +165,7 @@ GUEST_ROUTINE(BFC05CBC, BFC05DE8) {
   if (b.refuses(m == 0, after)) return;
   u32 len;
   g::charge(1);
-  if (!length_of(name, 0xBFC05CF0u, len)) return;
+  if (!length_of(name, 0xBFC05CF4u, len)) return;
   g::charge(kLimit - 2);
   if (b.refuses(link_limit() < len + 9, kMode + kCopy + kQueue)) return;
   u32 mode = 0;
@@ -203,9 +203,9 @@ GUEST_ROUTINE(BFC05CBC, BFC05DE8) {
     gx::skips(1);  // the 'w' arm
   }
   g::charge(4);
-  if (!copy(buf + MF_PAYLOAD + 1, name, len, 0xBFC05D8Cu)) return;
+  if (!copy(buf + MF_PAYLOAD + 1, name, len, 0xBFC05D80u)) return;
   g::wr8(buf + MF_PAYLOAD, u8(mode));
-  if (!queue(buf, 2, len + 1, 0xBFC05DB0u)) return;
+  if (!queue(buf, 2, len + 1, 0xBFC05D88u)) return;
   b.leave(0);
 }
 
@@ -226,7 +226,7 @@ GUEST_ROUTINE(BFC05DF4, BFC05E70) {
   if (b.refuses(handle < 0, 2 + kQueue)) return;
   g::wr8(buf + MF_PAYLOAD, u8(handle));
   g::charge(2);
-  if (!queue(buf, 3, 1, 0xBFC05E40u)) return;
+  if (!queue(buf, 3, 1, 0xBFC05E28u)) return;
   b.leave(0);
 }
 
@@ -251,11 +251,11 @@ GUEST_ROUTINE(BFC05E7C, BFC05F28) {
   g::wr8(buf + MF_PAYLOAD, u8(handle));
   g::charge(3);
   u32 word;
-  if (!order32(u32(count), 0xBFC05ED0u, word)) return;
+  if (!order32(u32(count), 0xBFC05ECCu, word)) return;
   g::wr32(buf + MF_PAYLOAD + 4, word);
   g::wr32(buf + MF_PAYLOAD + 8, dest);
   g::charge(3);
-  if (!queue(buf, 4, 8, 0xBFC05EF4u)) return;
+  if (!queue(buf, 4, 8, 0xBFC05EE0u)) return;
   b.leave(0);
 }
 
@@ -270,7 +270,7 @@ GUEST_ROUTINE(BFC05F2C, BFC05F9C) {
   const u32 p = g::r(g::A1), q = g::r(g::A2);
   g::charge(6 + 1);
   u32 wanted, n;
-  if (!order32(g::rd32(p + MF_PAYLOAD + 4), 0xBFC05F44u, wanted)) return;
+  if (!order32(g::rd32(p + MF_PAYLOAD + 4), 0xBFC05F48u, wanted)) return;
   g::charge(1);
   if (!frame_length(q, 0xBFC05F54u, n)) return;
   u32 v0 = 0xFFFFFFFFu;
@@ -278,7 +278,7 @@ GUEST_ROUTINE(BFC05F2C, BFC05F9C) {
   if (!(s32(wanted) < s32(n))) {
     gx::skips(2);  // the -1
     g::charge(4);
-    if (!copy(g::rd32(p + MF_PAYLOAD + 8), q + MF_PAYLOAD, n, 0xBFC05F7Cu)) return;
+    if (!copy(g::rd32(p + MF_PAYLOAD + 8), q + MF_PAYLOAD, n, 0xBFC05F78u)) return;
     v0 = n;
   } else {
     gx::skips(4 + 2);  // the copy with its call's pair
@@ -308,8 +308,8 @@ GUEST_ROUTINE(BFC05FA0, BFC06064) {
   if (b.refuses(link_limit() < u32(count) + 12, kPayload + kQueue)) return;
   g::charge(9);
   g::wr8(buf + MF_PAYLOAD, u8(handle));
-  if (!copy(buf + MF_PAYLOAD + 4, data, u32(count), 0xBFC06018u)) return;
-  if (!queue(buf, 5, u32(count) + 4, 0xBFC06034u)) return;
+  if (!copy(buf + MF_PAYLOAD + 4, data, u32(count), 0xBFC06014u)) return;
+  if (!queue(buf, 5, u32(count) + 4, 0xBFC0601Cu)) return;
   b.leave(0);
 }
 
@@ -321,7 +321,7 @@ GUEST_ROUTINE(BFC06068, BFC06080) {
   g::charge(3);
   const u32 ra = g::r(g::RA);
   u32 v;
-  if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06070u, v)) return;
+  if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06074u, v)) return;
   g::r(g::V0, v);
   fr.pop();
   ret_from(ra);
@@ -365,10 +365,10 @@ GUEST_ROUTINE(BFC06084, BFC06158) {
   g::wr8(buf + MF_PAYLOAD + 1, u8(origin));
   g::charge(4);
   u32 word;
-  if (!order32(offset, 0xBFC0610Cu, word)) return;
+  if (!order32(offset, 0xBFC060E8u, word)) return;
   g::wr32(buf + MF_PAYLOAD + 4, word);
   g::charge(3);
-  if (!queue(buf, 6, 8, 0xBFC0612Cu)) return;
+  if (!queue(buf, 6, 8, 0xBFC060FCu)) return;
   b.leave(0);
 }
 
@@ -379,7 +379,7 @@ GUEST_ROUTINE(BFC0615C, BFC06174) {
   g::charge(3);
   const u32 ra = g::r(g::RA);
   u32 v;
-  if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06164u, v)) return;
+  if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06168u, v)) return;
   g::r(g::V0, v);
   fr.pop();
   ret_from(ra);
@@ -388,7 +388,8 @@ GUEST_ROUTINE(BFC0615C, BFC06174) {
 // Type 7: two names, a0 and a1: the first name's length, then both names.
 // 73 words: each name's length with its argument (3); the first length's
 // conversion, its store and the two copies with their arguments (20, the
-// three calls' pairs besides).
+// three calls' pairs besides): the conversion's argument 1, its store 3,
+// the first copy's arguments 7 and the second's 9.
 GUEST_ROUTINE(BFC06178, BFC06298) {
   constexpr int kPayload = 20 + 6, kAfter = 3 + 3 + kLimit + kPayload + kQueue;
   builder b(0xBFC06178u);
@@ -400,18 +401,20 @@ GUEST_ROUTINE(BFC06178, BFC06298) {
   if (b.refuses(second == 0, kAfter)) return;
   u32 l1, l2;
   g::charge(1);
-  if (!length_of(first, 0xBFC061B4u, l1)) return;
+  if (!length_of(first, 0xBFC061B0u, l1)) return;
   g::charge(1);
-  if (!length_of(second, 0xBFC061C0u, l2)) return;
+  if (!length_of(second, 0xBFC061BCu, l2)) return;
   g::charge(kLimit - 2);
   if (b.refuses(link_limit() < l1 + l2 + 10, kPayload + kQueue)) return;
-  g::charge(20);
+  g::charge(1);
   u32 v;
-  if (!order16(l1 & 0xFFFFu, 0xBFC061F0u, v)) return;
+  if (!order16(l1 & 0xFFFFu, 0xBFC061ECu, v)) return;
   g::wr16(buf + MF_PAYLOAD, u16(v));
-  if (!copy(buf + MF_PAYLOAD + 2, first, l1, 0xBFC06210u)) return;
-  if (!copy(buf + MF_PAYLOAD + 2 + l1, second, l2, 0xBFC06228u)) return;
-  if (!queue(buf, 7, l1 + l2 + 2, 0xBFC06254u)) return;
+  g::charge(3 + 7);
+  if (!copy(buf + MF_PAYLOAD + 2, first, l1, 0xBFC0621Cu)) return;
+  g::charge(9);
+  if (!copy(buf + MF_PAYLOAD + 2 + l1, second, l2, 0xBFC06248u)) return;
+  if (!queue(buf, 7, l1 + l2 + 2, 0xBFC06250u)) return;
   b.leave(0);
 }
 
@@ -442,7 +445,7 @@ GUEST_ROUTINE(BFC065D4, BFC0665C) {
   g::wr32(buf + MF_PAYLOAD, dest);
   g::wr32(buf + MF_PAYLOAD + 4, u32(count));
   g::charge(3);
-  if (!queue(buf, 15, 0, 0xBFC06628u)) return;
+  if (!queue(buf, 15, 0, 0xBFC06614u)) return;
   b.leave(0);
 }
 
@@ -470,7 +473,7 @@ GUEST_ROUTINE(BFC06798, BFC06814) {
   if (b.refuses(value < 0, 2 + kQueue)) return;
   g::wr8(buf + MF_PAYLOAD, u8(value));
   g::charge(2);
-  if (!queue(buf, 10, 1, 0xBFC067E4u)) return;
+  if (!queue(buf, 10, 1, 0xBFC067CCu)) return;
   b.leave(0);
 }
 
@@ -492,7 +495,7 @@ GUEST_ROUTINE(BFC06820, BFC068B4) {
   g::wr32(buf + MF_PAYLOAD + 4, dest);
   g::wr32(buf + MF_PAYLOAD + 8, u32(count));
   g::charge(4);
-  if (!queue(buf, 11, 1, 0xBFC06888u)) return;
+  if (!queue(buf, 11, 1, 0xBFC0686Cu)) return;
   b.leave(0);
 }
 

@@ -27,7 +27,7 @@ GUEST_ROUTINE(BFC02EF4, BFC02F24) {
   // the return. The pass's four are an estimate of the seven words before
   // the store.
   for (;;) {
-    g::pc(0xBFC02EFCu);
+    g::pc(0xBFC02F00u);
     const bool empty = g::rd8(acia() + ACIA_STATUS_REG) & ACIA_TX_EMPTY;
     g::charge(4);
     if (empty) break;

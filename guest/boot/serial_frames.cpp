@@ -237,7 +237,7 @@ GUEST_ROUTINE(BFC033A0, BFC03498) {
     g::r(g::A0, byte);
     return g::call(SERIAL_SEND, site);
   };
-  if (!send(SYN, 0xBFC033C8u)) return;
+  if (!send(SYN, 0xBFC033E4u)) return;
   g::charge(2);
   if (limit >= n) {
     u32 k = 0, carry = 0;
@@ -251,7 +251,7 @@ GUEST_ROUTINE(BFC033A0, BFC03498) {
       g::charge(2);
       if (k == 7) {
         g::charge(4);
-        if (!send(0x80u | carry, 0xBFC03440u)) return;
+        if (!send(0x80u | carry, 0xBFC03430u)) return;
         k = 0;
         carry = 0;
       } else {

@@ -132,7 +132,7 @@ GUEST_ROUTINE(BFC02590, BFC025FC) {
   g::wr32(bp + slot_addr(n), addr);
   g::wr32(addr, BREAK_WORD);
   g::charge(14);
-  if (!sync_word(addr, 0xBFC025CCu)) return;
+  if (!sync_word(addr, 0xBFC025D0u)) return;
   fr.pop();
   g::charge(4);
   ret_from(ra);

@@ -48,8 +48,7 @@ bool object_model(const records& rec, u32 sp) {
   const fs x = fs::cvt(g::rds32(part + PART_OFFSET));
   const fs z = fs::cvt(g::rds32(part + PART_OFFSET + 8));
   const fs zero = fs::of_bits(0);
-  for (u32 i = 0; i < 3; ++i) {
-    g::pc(kSecondPlace + 0x10 + 0x74 * i);
+  for (u32 i = 0; i < 3; ++i) {  // the rows have no addresses of their own
     const fs a = fs::cvt(g::rds16(m + 2 * i)) * k;
     const fs b = fs::cvt(g::rds16(m + 6 + 2 * i)) * k;
     const fs c = fs::cvt(g::rds16(m + 12 + 2 * i)) * k;

@@ -31,11 +31,14 @@ void reset(const layout& L, u32 part) {
 // matrix, row-major like every record matrix, is L-transposed times the
 // parent's, its row j being column j of L applied to the parent's rows.
 void orient(const layout& L, u32 part, u32 m) {
+  // The sines are read at their step, the rotation's products formed in the
+  // compose (the sines' reads and the products come from one helper, run at
+  // the compose so that its products fall in the step that forms them).
   g::pc(L.sines);
-  s32 r[9];
-  pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
   g::charge(gx::words(L.sines, L.compose - 4));
   g::pc(L.compose);
+  s32 r[9];
+  pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
   pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
   // The compose holds the rotation's fourteen multiplies and the product's
   // 27, 4 cycles each.
@@ -191,8 +194,8 @@ void place(const layout& L, const records& rec) {
                             .scale = L.scale,
                             .out = part + PART_POS,
                             .charge = 0,
-                            .axis_pc = L.place + 0x10,
-                            .axis_step = 0x7C,
+                            .axis_pc = 0,  // the rows have no addresses of their own
+                            .axis_step = 0,
                             .counted_loop = false});
   g::charge(gx::words(L.place, L.sines - 4));
 
@@ -234,7 +237,6 @@ bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
     return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
   }
   if (L.third_call && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-    g::pc(L.third_call - 0x14);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(9);

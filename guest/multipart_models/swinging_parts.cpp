@@ -49,8 +49,12 @@ constexpr swing_layout kSwingThird = {
 bool swing(const swing_layout& S, const records& rec) {
   const u32 part = rec.part;
   // The step's words: each path leaves out the other's words (and the
-  // paused one every word after its test).
+  // paused one every word after its test). The split is an estimate: the
+  // moved frame's new step 4 words and the frame's copy that both take 2
+  // fill the 6 words from the call's return to the step's end.
+  constexpr int kNewStep = 4, kFrameCopy = 2;
   const int step = gx::words(S.swing, S.base.mirror - 4);
+  const int held = gx::words(S.swing, S.random_call - 4) - 3;
   g::pc(S.swing);
   if (g::rds16(kPause) != 0) {
     g::charge(4);
@@ -64,8 +68,8 @@ bool swing(const swing_layout& S, const records& rec) {
     g::wr16(part + OSC_PHASE, u16(ph));
     const s32 d = s32(u32(g::rd16(kSineTable + 2 * ph)) << 16) >> 24;
     g::wr32(part + PART_OFFSET + 4, g::rd32(part + PART_OFFSET + 4) + u32(d));
-    g::charge(gx::words(S.swing, S.random_call - 4) - 3);
-    gx::skips(step - gx::words(S.swing, S.random_call - 4));
+    g::charge(held);
+    gx::skips(step - held - kFrameCopy);
   } else {
     // Moved: the phase restarts and a new step is drawn.
     g::wr16(part + OSC_PHASE, 0);
@@ -73,12 +77,11 @@ bool swing(const swing_layout& S, const records& rec) {
     if (!g::call(kRandomByte, S.random_call)) return false;  // random byte
     g::pc(S.random_call + 8);
     g::wr16(part + OSC_STEP, u16(kStepBase + ((g::r(g::V0) & 0x3Fu) & 0xFFu)));
-    g::charge(5);
-    gx::skips(step - 20);
+    g::charge(kNewStep);
+    gx::skips(step - (10 + 2 + kNewStep + kFrameCopy));
   }
-  g::pc(S.base.mirror - 8);
   g::wr16(part + OSC_FRAME, g::rd16(rec.root + OBJ_TRACK_FRAME));
-  g::charge(3);
+  g::charge(kFrameCopy);
   return true;
 }
 

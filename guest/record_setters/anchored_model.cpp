@@ -26,7 +26,8 @@ constexpr u32 kTurn = 72;    // nine halfwords: the builder's matrix, then the t
 // The split of the 172 words between the steps is an estimate: the range
 // holds the three rows of the product written out one after another (40
 // words each), nine words of the scale matrix, eight before the builder's
-// call, four of each test, five of the point's stores.
+// call, four of each test, five of the point's stores. Only the range is
+// given: the step addresses and call sites below are placed by these words.
 GUEST_ROUTINE(8008BFA0, 8008C24C) {
   const s32 x = g::rs(g::A0), y = g::rs(g::A1);
   const s32 scale = s16(u16(g::r(g::A2)));
@@ -36,23 +37,24 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
   const u32 sp = fr.sp();
 
   // The scale matrix, diagonal (1/16, scale / 16, 1/16), rounding toward zero.
-  g::pc(0x8008BFC8u);
+  g::pc(0x8008BFA0u);
   const s32 d11 = (scale < 0 ? scale + 15 : scale) >> 4;
   const s32 d[9] = {kUnit, 0, 0, 0, d11, 0, 0, 0, kUnit};
   for (u32 i = 0; i < 9; ++i) g::wr16(sp + kScaled + 2 * i, u16(d[i]));
   g::charge(9);
 
-  g::pc(0x8008C010u);
+  g::pc(0x8008BFC4u);
   const u32 builder = g::rd32(kBuilders + 4u * u32(n));
   g::r(g::A0, u32(ax));
   g::r(g::A1, u32(ay));
   g::r(g::A2, u32(az));
   g::r(g::A3, sp + kTurn);
   g::charge(8);
+  g::pc(0x8008BFE4u);
   if (!g::call_ptr(builder)) return;
 
   // Scale times turn, row by row in place.
-  g::pc(0x8008C040u);
+  g::pc(0x8008BFECu);
   for (u32 i = 0; i < 3; ++i) {
     s32 row[3];
     for (u32 k = 0; k < 3; ++k) row[k] = g::rds16(sp + kScaled + 6 * i + 2 * k);
@@ -65,9 +67,8 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
     g::charge(40 + 3 * 9);
   }
 
-  g::pc(0x8008C150u);
-  if (!gx::call3(kMatrixProduct, 0x8008C160u, kCameraMatrix, sp + kScaled, sp + kTurn)) return;
-  g::pc(0x8008C168u);
+  if (!gx::call3(kMatrixProduct, 0x8008C1D8u, kCameraMatrix, sp + kScaled, sp + kTurn)) return;
+  g::pc(0x8008C1E0u);
   g::charge(4);
   if (g::rds16(sp + kTurn + 2 * (3 * 1 + 2)) >= 0) {
     gx::skips(4);  // the frame counter's test
@@ -82,15 +83,15 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
     }
   }
 
-  g::pc(0x8008C190u);
+  g::pc(0x8008C200u);
   g::wr32(sp + kPoint, u32(x));
   g::wr32(sp + kPoint + 4, u32(y));
   g::wr32(sp + kPoint + 8, u32(kDepth));
   g::charge(5);
-  if (!gx::call4(kTransform, 0x8008C1C0u, kViewMatrix, sp + kPoint, kCameraOrigin, sp + kWorld)) return;
-  g::pc(0x8008C1C8u);
-  if (!gx::call3(kModelPacket, 0x8008C1D8u, kModel, sp + kWorld, sp + kScaled)) return;
-  g::pc(0x8008C1E0u);
+  if (!gx::call4(kTransform, 0x8008C224u, kViewMatrix, sp + kPoint, kCameraOrigin, sp + kWorld)) return;
+  g::pc(0x8008C22Cu);
+  if (!gx::call3(kModelPacket, 0x8008C238u, kModel, sp + kWorld, sp + kScaled)) return;
+  g::pc(0x8008C240u);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -32,19 +32,22 @@ void setup(u32 at, bool stamp, u32 follow) {
   gx::frame fr(kFrame, 36);
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
-  g::pc(at + 0x10);
+  // Only the range is given: the step addresses and call sites are placed by
+  // the steps' estimated words, the stamp's 11 moving those after it.
+  const u32 after = at + (stamp ? 4 * 11 : 0);
+  g::pc(at);
   const u32 kind = g::rds16(kSideTag) == s16(kVariantB) ? kKindCompanionB : kKindCompanion;
   g::charge(7);
 
   // A companion object at the sprite, turned as the sprite is now.
-  g::pc(at + 0x2C);
+  g::pc(at + 0x1C);
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + kAngles + 2 * i, 0);
   g::charge(3);
   // The last argument load of each call sits in its jal's delay slot.
-  if (!gx::call_args(kCreateByType, at + 0x48, 3, kind, rec + SEQ_POS, sp + kAngles,
+  if (!gx::call_args(kCreateByType, at + 0x34, 3, kind, rec + SEQ_POS, sp + kAngles,
                      u32(s32(g::rds16(rec + SEQ_PARENT)))))
     return;
-  g::pc(at + 0x50);
+  g::pc(at + 0x3C);
   const s32 n = g::rs(g::V0);
   // The result's test (3 words, an estimate: the move, the branch and its
   // delay slot).
@@ -60,7 +63,7 @@ void setup(u32 at, bool stamp, u32 follow) {
     gx::skips(6 + 18);  // the companion's record and the copy
   }
 
-  g::pc(at + 0xA0);
+  g::pc(at + 0xA8);
   const u16 number = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, number);
   g::wr16(rec + SEQ_COUNTDOWN, number);
@@ -74,27 +77,26 @@ void setup(u32 at, bool stamp, u32 follow) {
   }
 
   // Draw parameter, then the three random angles of the local turn.
-  g::pc(at + 0xE0);
-  if (!g::call(kRandomByte, at + 0xE0)) return;
-  g::pc(at + 0xE8);
+  if (!g::call(kRandomByte, after + 0xB8)) return;
+  g::pc(after + 0xC0);
   g::wr32(rec + SEQ_PARAM, (g::r(g::V0) & 0xFFu) + kParamBase);
   g::charge(3);
   u32 angle[3];
   for (u32 i = 0; i < 3; ++i) {
-    if (!g::call(kRandomByte, at + 0xF4 + 8 * i)) return;
+    if (!g::call(kRandomByte, after + 0xCC + 0x14 * i)) return;
     angle[i] = u32(s32(s16(u16(g::r(g::V0) << 8))));
     g::charge(3);
   }
-  g::pc(at + 0x118);
-  if (!gx::call_args(kAngleMatrix, at + 0x120, 3, angle[0], angle[1], angle[2], rec + SEQ_MATRIX)) return;
-  g::pc(at + 0x128);
+  g::pc(after + 0x108);
+  if (!gx::call_args(kAngleMatrix, after + 0x114, 3, angle[0], angle[1], angle[2], rec + SEQ_MATRIX)) return;
+  g::pc(after + 0x11C);
   copy_matrix(rec + SEQ_MATRIX, rec + SEQ_LOCAL_MATRIX);
 
   g::wr32(rec + REC_HANDLER, follow);
   g::charge(3);
   g::r(g::A0, rec);
-  if (!g::call(follow, at + 0x170)) return;
-  g::pc(at + 0x178);
+  if (!g::call(follow, after + 0x170)) return;
+  g::pc(after + 0x178);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -104,17 +106,18 @@ void setup(u32 at, bool stamp, u32 follow) {
 // (factor k for the parent's matrix), then the looping sprite's step.
 // False while an unwind passes.
 // Its words: the three axes 30 each, the product's call with three
-// arguments, the looping step's call with one.
+// arguments, the looping step's call with one; and `rest`, the words of the
+// handler's range its steps leave unnamed, charged with the axes. The calls
+// stand at `at` plus these words.
 constexpr int kPlaceWords = 3 * 30 + 2 + 3 + 2 + 1;
-bool place(u32 rec, const parent_frame& pf, fs k, u32 at) {
-  for (u32 j = 0; j < 3; ++j) {
-    g::pc(at + 0x40 * j);
+bool place(u32 rec, const parent_frame& pf, fs k, u32 at, int rest) {
+  for (u32 j = 0; j < 3; ++j)
     g::wr32(rec + SEQ_POS + 4 * j, u32(carried(rec + SEQ_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
-  }
-  g::pc(at + 0xC0);
-  if (!gx::call3(kMatrixProduct, at + 0xC8, pf.matrix, rec + SEQ_LOCAL_MATRIX, rec + SEQ_MATRIX)) return false;
-  g::pc(at + 0xD0);
-  return gx::call1(kLoopingSprite, at + 0xD8, rec);
+  g::charge(rest);
+  const u32 product = at + 4 * u32(3 * 30 + rest + 3);
+  if (!gx::call3(kMatrixProduct, product, pf.matrix, rec + SEQ_LOCAL_MATRIX, rec + SEQ_MATRIX)) return false;
+  g::pc(product + 8);
+  return gx::call1(kLoopingSprite, product + 12, rec);
 }
 
 // The looping handler from now on, run once now: its store 3, the call with
@@ -140,40 +143,39 @@ GUEST_ROUTINE(8008ADF0, 8008AFA0) { setup(0x8008ADF0u, true, kStateFollowSprite)
 // 3, the hand-over without a parent, the parent's tests, the jump past the
 // detach 2 or the detach's store 2, the second hand-over, the placing, the
 // close 2; and 45 words that the steps leave of the range's 185, charged with
-// the frame.
+// the placing. The step addresses and call sites are placed by these words.
 GUEST_ROUTINE(8008A714, 8008A9F4) {
   constexpr int kKeep = 2, kDetach = 2, kUnnamed = 45;
   const int parent_words = find_parent_words(true) + kKeep + kDetach + kHandOverWords + kPlaceWords;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x8008A720u);
   const s32 p = g::rds16(rec + SEQ_PARENT);
-  g::charge(3 + kUnnamed);
+  g::charge(3);
   if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
-    g::pc(0x8008A72Cu);
-    if (!hand_over(rec, 0x8008A734u)) return;
-    gx::skips(parent_words);  // the parent's tests and what follows them
+    g::pc(0x8008A720u);
+    if (!hand_over(rec, 0x8008A730u)) return;
+    gx::skips(parent_words + kUnnamed);  // the parent's tests and what follows them
   } else {
     gx::skips(kHandOverWords);  // the hand-over without a parent
-    g::pc(0x8008A744u);
+    g::pc(0x8008A738u);
     const parent_frame pf = find_parent(record(p), true);
     if (pf.hangs_on_nothing) {  // loops on where it is, its parent kept
       g::pc(0x8008A9C0u);
       g::charge(kKeep);
-      gx::skips(kDetach + kPlaceWords);  // the detach's store, the placing
-      if (!hand_over(rec, 0x8008A9D0u)) return;
+      gx::skips(kDetach + kPlaceWords + kUnnamed);  // the detach's store, the placing
+      if (!hand_over(rec, 0x8008A9E0u)) return;
     } else if (!pf.follow) {
       g::pc(0x8008A9C0u);
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::charge(kDetach);
-      gx::skips(kKeep + kPlaceWords);  // the jump past the store, the placing
-      if (!hand_over(rec, 0x8008A9D0u)) return;
+      gx::skips(kKeep + kPlaceWords + kUnnamed);  // the jump past the store, the placing
+      if (!hand_over(rec, 0x8008A9E0u)) return;
     } else {
       gx::skips(kKeep + kDetach + kHandOverWords);  // letting go
-      if (!place(rec, pf, g::rdf(kFollowScale), 0x8008A7F0u)) return;
+      if (!place(rec, pf, g::rdf(kFollowScale), 0x8008A784u, kUnnamed)) return;
     }
   }
-  g::pc(0x8008A9E4u);
+  g::pc(0x8008A9E8u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -185,19 +187,19 @@ GUEST_ROUTINE(8008A714, 8008A9F4) {
 // 3, the state's read 3 and its three tests 2, 2 and 3 (a path runs them up
 // to the first that fails), the parent's tests, the release 3 or the
 // placing, the close 2; and 27 words that the steps leave of the range's 156,
-// charged with the frame.
+// charged with the placing. The step addresses and call sites are placed by
+// these words.
 GUEST_ROUTINE(8008AB80, 8008ADEC) {
   constexpr int kStateTests[3] = {2, 2, 3}, kReleaseWords = 3, kUnnamed = 27;
   const int parent_words = find_parent_words(false);
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x8008AB8Cu);
   const s32 p = g::rds16(rec + SEQ_PARENT);
-  g::charge(3 + kUnnamed);
+  g::charge(3);
   bool follow = false;
   parent_frame pf{};
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
-    g::pc(0x8008AB9Cu);
+    g::pc(0x8008AB8Cu);
     const u32 s = g::rd32(kStateFields) >> 20;
     g::charge(3);
     auto holds = [&](int k) {
@@ -210,7 +212,7 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
     while (k < 3 && holds(k)) ++k;
     for (int r = k + 1; r < 3; ++r) gx::skips(kStateTests[r]);  // the tests after the one that fails
     if (k == 3) {
-      g::pc(0x8008ABC8u);
+      g::pc(0x8008ABB4u);
       pf = find_parent(record(p), false);
       follow = pf.follow;
     } else {
@@ -220,15 +222,15 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
     gx::skips(3 + 2 + 2 + 3 + parent_words);  // the state's tests and the parent's
   }
   if (!follow) {
-    g::pc(0x8008ADC8u);
+    g::pc(0x8008ADD4u);
     release(rec);
     g::charge(kReleaseWords);
-    gx::skips(kPlaceWords);  // the placing
+    gx::skips(kPlaceWords + kUnnamed);  // the placing
   } else {
     gx::skips(kReleaseWords);  // the release
-    if (!place(rec, pf, g::rdf(kStateFollowScale), 0x8008AC5Cu)) return;
+    if (!place(rec, pf, g::rdf(kStateFollowScale), 0x8008ABE0u, kUnnamed)) return;
   }
-  g::pc(0x8008ADDCu);
+  g::pc(0x8008ADE0u);
   g::charge(2);
   fr.pop();
   g::ret();

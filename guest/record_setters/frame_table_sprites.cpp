@@ -113,18 +113,19 @@ void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 
 GUEST_ROUTINE(8008A6BC, 8008A710) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
-  g::pc(0x8008A6C8u);
+  // Only the range is given: the call sites are placed by the words charged
+  // before them, from the entry on.
   const u16 n = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, n);
   g::wr16(rec + SEQ_COUNTDOWN, n);
   g::charge(8);
-  if (!g::call(kRandomByte, 0x8008A6E0u)) return;
-  g::pc(0x8008A6E8u);
+  if (!g::call(kRandomByte, 0x8008A6DCu)) return;
+  g::pc(0x8008A6E4u);
   g::wr32(rec + SEQ_PARAM, (g::r(g::V0) & 0xFFu) + 1296u);
   g::wr32(rec + REC_HANDLER, kLoopingSprite);
   g::charge(6);
-  if (!gx::call1(kLoopingSprite, 0x8008A6FCu, rec)) return;
-  g::pc(0x8008A704u);
+  if (!gx::call1(kLoopingSprite, 0x8008A700u, rec)) return;
+  g::pc(0x8008A708u);
   g::charge(1);
   fr.pop();
   g::ret();
@@ -142,12 +143,12 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   // pre-roll's test 4, the pre-roll 5 (its pause test 3 and store 2), the
   // scan, the start over 2 (the store in the branch back's delay slot); then
   // the pause test 3, the step 3, the draw's call with four arguments and 2
-  // more; the close 2, which every way out runs.
+  // more; the close 2, which every way out runs. Only the range is given: the
+  // step addresses and the call site are placed by these words.
   constexpr int kRelease = 4, kReads = 2, kPreRoll = 5, kStartOver = 2, kClose = 2;
   constexpr int kPass = 4 + kPreRoll + kScanWords + kStartOver, kDraw = 3 + 3 + 2 + 4 + 2;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x8008A5E4u);
   const s32 age = s16(u16(g::rd16(kCreationCounter) - g::rd16(rec + SEQ_COUNTDOWN)));
   g::charge(8);
   if (age >= kMaxAge) {
@@ -160,7 +161,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   }
   gx::skips(kRelease);  // the release
 
-  g::pc(0x8008A610u);
+  g::pc(0x8008A608u);
   const u32 table = g::rd32(rec + SEQ_TABLE);
   s32 f = g::rds16(rec + SEQ_FRAME);
   bool wrapped = false;
@@ -213,12 +214,12 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   } else {
     gx::skips(3);  // the step
   }
-  g::pc(0x8008A688u);
+  g::pc(0x8008A68Cu);
   g::charge(2);
-  if (!gx::call4(kModelPacketParam, 0x8008A6A0u, u32(entry_model(e)), rec + SEQ_POS, rec + SEQ_MATRIX,
+  if (!gx::call4(kModelPacketParam, 0x8008A6A4u, u32(entry_model(e)), rec + SEQ_POS, rec + SEQ_MATRIX,
                  u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
-  g::pc(0x8008A6A8u);
+  g::pc(0x8008A6ACu);
   g::charge(kClose);
   fr.pop();
   g::ret();
@@ -233,20 +234,20 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
 // pacing's pause test 3, countdown 5 and reload 6, the parent's index and
 // test 3, the parent's tests, keeping 3, letting go 3 or following 90, the
 // draw's call with four arguments, the close 2; and 34 words that the steps
-// leave of the range's 211, charged with the frame.
+// leave of the range's 211, charged with the following. Only the range is
+// given: the step addresses and call sites are placed by these words.
 GUEST_ROUTINE(8008A28C, 8008A5D4) {
   constexpr int kPreRoll = 3 + 2, kFacing = 2 + 3, kRelease = 3, kPacing = 3 + 5 + 6, kKeep = 3, kLetGo = 3;
-  constexpr int kFollow = 3 * 30, kDraw = 2 + 4, kUnnamed = 34;
+  constexpr int kUnnamed = 34, kFollow = 3 * 30 + kUnnamed, kDraw = 2 + 4;
   const int parent_words = find_parent_words(true) + kKeep + kLetGo + kFollow;
   const int after_release = kPacing + 3 + parent_words + kDraw;
   gx::frame fr(48, 44);
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
-  g::pc(0x8008A298u);
   {
     const s32 f = g::rds16(rec + SEQ_FRAME);
     const u32 table = g::rd32(rec + SEQ_TABLE);
-    g::charge(6 + kUnnamed);
+    g::charge(6);
     if (f < entry_start(table)) {
       count_before_first(rec, f);
       gx::skips(kFacing + kScanWords + 2 + kRelease + after_release);  // the rest of the routine
@@ -259,10 +260,10 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   }
 
   // The facing matrix: the fixed matrix times the view matrix.
-  g::pc(0x8008A2D0u);
-  if (!gx::call3(kMatrixProduct, 0x8008A2D8u, kViewMatrix, kFacingMatrix, sp + kFacingBuffer)) return;
+  g::pc(0x8008A2B8u);
+  if (!gx::call3(kMatrixProduct, 0x8008A2C4u, kViewMatrix, kFacingMatrix, sp + kFacingBuffer)) return;
 
-  g::pc(0x8008A2E0u);
+  g::pc(0x8008A2CCu);
   const u32 e = scan(g::rd32(rec + SEQ_TABLE), g::rds16(rec + SEQ_FRAME));
   g::charge(2);
   if (e == 0) {
@@ -278,7 +279,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   const s32 model = entry_model(e);
 
   // Pacing: one table frame when the countdown runs out.
-  g::pc(0x8008A340u);
+  g::pc(0x8008A318u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     const u16 left = u16(g::rd16(rec + SEQ_COUNTDOWN) - 1u);
@@ -297,7 +298,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
 
   // Following the parent; a parent that went or asks to be left is let go
   // for good, and the sprite stays where it is.
-  g::pc(0x8008A390u);
+  g::pc(0x8008A350u);
   const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
@@ -312,20 +313,19 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
     } else {
       gx::skips(kKeep + kLetGo);  // keeping, letting go
       const fs k = g::rdf(kOneShotScale);
-      for (u32 j = 0; j < 3; ++j) {
-        g::pc(0x8008A440u + 0x40u * j);
+      for (u32 j = 0; j < 3; ++j)
         g::wr32(rec + SEQ_POS + 4 * j, u32(carried(rec + SEQ_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
-      }
+      g::charge(kUnnamed);
     }
   } else {
     gx::skips(parent_words);  // the parent's tests and what follows them
   }
 
-  g::pc(0x8008A5A8u);
-  if (!gx::call4(kModelPacketParam, 0x8008A5B8u, u32(model), rec + SEQ_POS, sp + kFacingBuffer,
+  g::pc(0x8008A5B0u);
+  if (!gx::call4(kModelPacketParam, 0x8008A5C0u, u32(model), rec + SEQ_POS, sp + kFacingBuffer,
                  u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
-  g::pc(0x8008A5C0u);
+  g::pc(0x8008A5C8u);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -18,7 +18,8 @@ constexpr u16 kDipTableBit = 0x0040;
 // word's read, its bit and the branch 5, each side's store 3, the jump to the
 // call 2) and its jump to the call where no group matches 2; the 0x1E61
 // variant's store 3 and its jump 2; the call with its handler's read and a0
-// 4, the close 2 and 1 word that the steps leave of the range's 101.
+// 4, the close 2 and 1 word that the steps leave of the range's 101. Only
+// the range is given: the step addresses are placed by these words.
 constexpr int kVariantTest = 3, kGroupTest = 10, kPick = 5 + 2 * 3 + 2, kSet = 3 + 2, kNoneJump = 2;
 constexpr int kGroupsA = kGroupTest + kPick + kGroupTest + kPick + kNoneJump;
 constexpr int kGroupsB = kGroupTest + kSet + kGroupTest + kSet;
@@ -42,7 +43,6 @@ bool in(const u32 (&group)[3], u32 table) {
 GUEST_ROUTINE(8008AFA4, 8008B134) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x8008AFB0u);
   g::wr32(rec + REC_HANDLER, kViewSequence);
   const s32 v = g::rds16(kSideTag);
   const u32 table = g::rd32(rec + SEQ_TABLE);
@@ -50,7 +50,7 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
   if (v == s16(kVariantA)) {
     gx::skips(kVariantTest + kGroupsB);  // the other variant
     if (in(kGroup1, table)) {
-      g::pc(0x8008B010u);
+      g::pc(0x8008AFF8u);
       const bool bit = (gx::io_rd16(kDipSwitches) & kDipTableBit) != 0;
       g::wr32(rec + SEQ_TABLE, bit ? kGroup1[0] : kGroup1[2]);
       g::charge(kPick - 3);
@@ -58,7 +58,7 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
     } else {
       gx::skips(kPick);  // the first group's pick
       if (in(kGroup2, table)) {
-        g::pc(0x8008B068u);
+        g::pc(0x8008B054u);
         const bool bit = (gx::io_rd16(kDipSwitches) & kDipTableBit) != 0;
         g::wr32(rec + SEQ_TABLE, bit ? kGroup2[0] : kGroup2[1]);
         g::charge(kPick - 3);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
     gx::skips(kGroupsA);  // the 0x8AE variant's groups
     g::charge(kVariantTest);
     if (v == s16(kVariantB)) {
-      g::pc(0x8008B0C0u);
+      g::pc(0x8008B09Cu);
       if (in(kGroup1, table)) {
         g::wr32(rec + SEQ_TABLE, kGroup1[1]);
         g::charge(kSet);
@@ -91,10 +91,11 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
     }
   }
 
-  g::pc(0x8008B110u);
+  g::pc(0x8008B114u);
   const u32 handler = g::rd32(rec + REC_HANDLER);
   g::r(g::A0, rec);
   g::charge(2);
+  g::pc(0x8008B11Cu);
   if (!g::call_ptr(handler)) return;
   g::pc(0x8008B124u);
   g::charge(2 + 1);

@@ -17,12 +17,12 @@ constexpr s32 kOne = 0x4000;  // Q14 1.0
 // detach and the identity 12, with one the matrix's and position's reads 24;
 // the differences 10, each row 24, the handler's store 3, the call and its
 // argument 3, the close 2; and 34 words that the steps leave of the range's
-// 183, charged with the differences.
+// 183, charged with the differences. Only the range is given: the step
+// addresses are placed by these words.
 GUEST_ROUTINE(80089FB0, 8008A288) {
   constexpr int kKinds = 8, kChoice1 = 2 + 2, kChoice2 = 2, kDetach = 12, kParentReads = 24, kUnnamed = 34;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x80089FBCu);
   g::wr16(rec + SEQ_FRAME, u16(kDisplayFrames));
   g::charge(4);
 
@@ -53,7 +53,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   } else {
     gx::skips(kKinds + kChoice1 + kChoice2);  // the kind's tests and choices
   }
-  g::pc(0x8008A02Cu);
+  g::pc(0x8008A004u);
   if (mat == 0) {
     g::wr16(rec + SEQ_PARENT, 0xFFFFu);
     g::charge(kDetach);
@@ -66,13 +66,12 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   }
 
   // The difference as a column vector, carried by the matrix.
-  g::pc(0x8008A0A0u);
+  g::pc(0x8008A094u);
   s32 d[3];
   for (u32 j = 0; j < 3; ++j) d[j] = s32(g::rd32(rec + SEQ_POS + 4 * j) - u32(origin[j]));
   const fs s = g::rdf(kOffsetScale);
   g::charge(10 + kUnnamed);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x8008A0D0u + 0x50u * i);
     const fs a = fs::cvt(m[3 * i]) * s;
     const fs b = fs::cvt(m[3 * i + 1]) * s;
     const fs c = fs::cvt(m[3 * i + 2]) * s;
@@ -83,7 +82,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
     g::charge(24);
   }
 
-  g::pc(0x8008A26Cu);
+  g::pc(0x8008A264u);
   g::wr32(rec + REC_HANDLER, kFollowMarker);
   g::charge(3);
   if (!gx::call1(kFollowMarker, 0x8008A274u, rec)) return;

@@ -34,8 +34,11 @@ struct form {
 // each start test and two of each step to the next entry; eight of the copy's
 // position, the calls; three of the pause's test; four of the spin, two of
 // variant B's growth, four of the drop, eight of the fall, three of the
-// counter; two after.
+// counter; two after. Only the range is given: the step addresses and call
+// sites are placed by these words from the entry on, each form's own (the
+// first form's store of 1, the second's growth and fourth argument).
 void step(const form& v) {
+  const auto at = [&v](u32 first, u32 second) { return v.at + (v.param ? second : first); };
   constexpr int kPass = 4 + 4 + 2 + 3 + 2 + 3 + 2;
   const int motion = 4 + (v.param ? 2 : 0) + 4 + 8 + 3;
   const int after_scan = 8 + 6 + (v.param ? 6 : 5) + 3 + motion;
@@ -50,7 +53,6 @@ void step(const form& v) {
 
   // The in-place model, four frames behind; the drawer's own step of the
   // counter is undone.
-  g::pc(v.at + 0x0C);
   const s32 f = g::rds16(rec + SEQ_FRAME);
   const s16 behind = s16(f - 4);
   g::wr16(rec + SEQ_FRAME, u16(behind));
@@ -62,13 +64,13 @@ void step(const form& v) {
     } else {
       gx::skips(2);  // the store of 1
     }
-    if (!gx::call1(kSequenceDraw, v.at + 0x30, rec)) return;
+    if (!gx::call1(kSequenceDraw, at(0x24, 0x1C), rec)) return;
   } else if (behind > 0) {
-    if (!gx::call1(kSequenceDrawParam, v.at + 0x30, rec)) return;
+    if (!gx::call1(kSequenceDrawParam, at(0x24, 0x1C), rec)) return;
   } else {
     gx::skips(3);  // the drawer's call
   }
-  g::pc(v.at + 0x38);
+  g::pc(at(0x2C, 0x24));
   g::wr16(rec + SEQ_FRAME, u16(f));
   const u32 table = g::rd32(rec + SEQ_TABLE);
   g::charge(5);
@@ -117,30 +119,30 @@ void step(const form& v) {
   }
 
   // The copy: moved along y, turned by its spin and second angle.
-  g::pc(v.at + 0xC0);
+  g::pc(at(0xB8, 0xB0));
   g::wr32(sp + kCopyPos, g::rd32(rec + SEQ_POS));
   g::wr32(sp + kCopyPos + 4, g::rd32(rec + SEQ_POS + 4) + g::rd32(rec + COPY_DROP));
   g::wr32(sp + kCopyPos + 8, g::rd32(rec + SEQ_POS + 8));
   g::charge(8);
-  if (!gx::call4(kRotXYZ, v.at + 0xF0, u32(s32(g::rds16(rec + COPY_SPIN))), u32(s32(g::rds16(rec + COPY_TILT))), 0,
+  if (!gx::call4(kRotXYZ, at(0xE8, 0xE0), u32(s32(g::rds16(rec + COPY_SPIN))), u32(s32(g::rds16(rec + COPY_TILT))), 0,
                  sp + kCopyMatrix))
     return;
-  g::pc(v.at + 0xF8);
+  g::pc(at(0xF0, 0xE8));
   const u32 model = u32(entry_model(e));
   if (!v.param) {
-    if (!gx::call3(kModelPacket, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix)) return;
+    if (!gx::call3(kModelPacket, at(0xFC, 0xF8), model, sp + kCopyPos, sp + kCopyMatrix)) return;
   } else {
-    if (!gx::call4(kModelPacketParam, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix,
+    if (!gx::call4(kModelPacketParam, at(0xFC, 0xF8), model, sp + kCopyPos, sp + kCopyMatrix,
                    u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
       return;
   }
 
-  g::pc(v.at + 0x110);
+  g::pc(at(0x104, 0x100));
   g::charge(3);
   if (g::rds16(kPause) != 0) {
     gx::skips(motion);  // the motion
   } else {
-    g::pc(v.at + 0x11C);
+    g::pc(at(0x110, 0x10C));
     g::wr16(rec + COPY_SPIN, u16(g::rd16(rec + COPY_SPIN) + g::rd16(rec + COPY_SPIN_RATE)));
     g::charge(4);
     if (v.param) {
@@ -149,13 +151,13 @@ void step(const form& v) {
     }
     g::wr32(rec + COPY_DROP, g::rd32(rec + COPY_DROP) + g::rd32(rec + COPY_FALL));
     g::charge(4);
-    g::pc(v.at + 0x140);
+    g::pc(at(0x130, 0x134));
     g::wr32(rec + COPY_FALL, u32(fs::trunc(fs::cvt(g::rds32(rec + COPY_FALL)) - g::rdf(v.fall))));
     g::charge(8);
     g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
     g::charge(3);
   }
-  g::pc(v.at + 0x160);
+  g::pc(at(0x15C, 0x160));
   leave();
 }
 
@@ -175,14 +177,15 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
   constexpr u32 kSavedPos = 16;
-  g::pc(0x8008B8B8u);
+  // Only the range is given: the step addresses and call sites are placed by
+  // the steps' words from the entry on.
   for (u32 j = 0; j < 3; ++j) g::wr32(sp + kSavedPos + 4 * j, g::rd32(rec + SEQ_POS + 4 * j));
   const u16 frame = g::rd16(rec + SEQ_FRAME), spin = g::rd16(rec + COPY_SPIN), rate = g::rd16(rec + COPY_SPIN_RATE);
   const u32 drop = g::rd32(rec + COPY_DROP), fall = g::rd32(rec + COPY_FALL);
   // The second term: words of the range that no step held (the frame's and
   // the record's moves; the count is the range's, their place an estimate).
   g::charge(14 + 11);
-  if (!gx::call1(kTumblingStepB, 0x8008B8F0u, rec)) return;
+  if (!gx::call1(kTumblingStepB, 0x8008B90Cu, rec)) return;
 
   // Along row 1, then row 2, then back along row 1.
   struct corner {
@@ -195,7 +198,7 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
       {SEQ_MATRIX + 6, 49, 7, false}, {SEQ_MATRIX + 12, 7961, 14, false}, {SEQ_MATRIX + 6, 49, 7, true}};
   for (u32 c = 0; c < 3; ++c) {
     const corner& k = corners[c];
-    g::pc(0x8008B900u + 0x70u * c);
+    g::pc(0x8008B914u + 0x98u * c);
     for (u32 j = 0; j < 3; ++j) {
       // The factor times the row's element is a 32-bit multiply.
       const u32 d = u32(s32(u32(k.factor) * u32(s32(g::rds16(rec + k.row + 2 * j)))) >> k.shift);
@@ -210,10 +213,10 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
     g::wr32(rec + COPY_DROP, drop);
     g::wr32(rec + COPY_FALL, fall);
     g::charge(5);
-    if (!gx::call1(kTumblingStepB, 0x8008B960u + 0x70u * c, rec)) return;
+    if (!gx::call1(kTumblingStepB, 0x8008B9A4u + 0x98u * c, rec)) return;
   }
 
-  g::pc(0x8008BAD0u);
+  g::pc(0x8008BADCu);
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + SEQ_POS + 4 * j, g::rd32(sp + kSavedPos + 4 * j));
   g::charge(8);
   fr.pop();

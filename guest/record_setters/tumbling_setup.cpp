@@ -43,13 +43,14 @@ s32 el(u32 rec, int i, int j) { return g::rds16(rec + SEQ_MATRIX + u32(6 * i + 2
 // that decides), case 1 16 and case 2 17 with their jumps to the end, the
 // general case 108, the end 16 (the four-place form's 3 more: the spin
 // rate's move and the draw parameter's store); and 119 words that the steps
-// leave of either range (292, 295), charged with the general case.
+// leave of either range (292, 295), charged with the general case. Only the
+// range is given: the case's addresses and call sites below are placed by
+// these words, in the order of the steps.
 constexpr int kCaseTest = 2, kFlat = 4 + 10 + 2, kUpright = 4 + 10 + 1 + 2, kUnnamed = 119;
 constexpr int kGeneral = 4 + 10 + 40 + 40 + 4 + 10 + kUnnamed;
 void setup(const form& v) {
   gx::frame fr(32, 28);
   const u32 rec = g::r(g::A0);
-  g::pc(v.at + 0x0C);
   g::wr16(rec + COPY_TILT, 0);
   const s32 m10 = el(rec, 1, 0), m11 = el(rec, 1, 1), m12 = el(rec, 1, 2);
   g::charge(8);
@@ -72,29 +73,28 @@ void setup(const form& v) {
   gx::skips((kind == flat ? 0 : kFlat) + (kind == upright ? 0 : kUpright) + (kind == general ? 0 : kGeneral));
 
   if (kind == flat) {
-    g::pc(v.at + 0x60);
+    g::pc(v.at + 0x40);
     const fs t0 = fs::cvt(el(rec, 0, 1));
-    if (!arctan(v.at + 0x70, t0, fs::cvt(el(rec, 0, 0)))) return;
-    g::pc(v.at + 0x78);
+    if (!arctan(v.at + 0x48, t0, fs::cvt(el(rec, 0, 0)))) return;
+    g::pc(v.at + 0x50);
     g::wr16(rec + COPY_HEADING, angle(v.constants));
     g::charge(2);  // the jump to the end
   } else if (kind == upright) {
-    g::pc(v.at + 0xD0);
+    g::pc(v.at + 0x80);
     const fs t1 = fs::cvt(el(rec, 2, 0));
-    if (!arctan(v.at + 0xE0, t1, fs::cvt(el(rec, 2, 2)))) return;
-    g::pc(v.at + 0xE8);
+    if (!arctan(v.at + 0x88, t1, fs::cvt(el(rec, 2, 2)))) return;
+    g::pc(v.at + 0x90);
     g::wr16(rec + COPY_TILT, angle(v.constants + 12));
     g::wr16(rec + COPY_HEADING, 0);
     g::charge(1 + 2);  // the heading's store, the jump to the end
   } else {
-    g::pc(v.at + 0x140);
+    g::pc(v.at + 0xC4);
     const fs t2 = -fs::cvt(m10);
-    if (!arctan(v.at + 0x150, t2, fs::cvt(m11))) return;
-    g::pc(v.at + 0x158);
+    if (!arctan(v.at + 0xCC, t2, fs::cvt(m11))) return;
+    g::pc(v.at + 0xD4);
     g::wr16(rec + COPY_HEADING, angle(v.constants + 24));
 
     // Row 0 against two directions across row 1, each normalised.
-    g::pc(v.at + 0x1A0);
     const s32 r10 = el(rec, 1, 0), r11 = el(rec, 1, 1), r12 = el(rec, 1, 2);
     const s32 b0 = s32(u32(r10) * u32(r12));
     const s32 b1 = s32((0u - u32(r12)) * u32(r11));
@@ -105,7 +105,6 @@ void setup(const form& v) {
     const fs fb0 = fs::cvt(b0), fb1 = fs::cvt(b1), fb2 = fs::cvt(b2);
     const fs m00 = fs::cvt(el(rec, 0, 0)), m01 = fs::cvt(el(rec, 0, 1)), m02 = fs::cvt(el(rec, 0, 2));
     g::charge(40 + kUnnamed);
-    g::pc(v.at + 0x220);
     const fs t3 = m00 * a0;
     const fs t4 = t3 + m01 * a1;
     const fs pa = t4 + m02 * a2;
@@ -120,13 +119,13 @@ void setup(const form& v) {
     const fs nb = t9 + fb2 * fb2;
     const fs q = pb / fs::sqrt(nb);
     g::charge(40);
-    if (!arctan(v.at + 0x3F0, -q, p)) return;
-    g::pc(v.at + 0x3F8);
+    if (!arctan(v.at + 0x420, -q, p)) return;
+    g::pc(v.at + 0x428);
     g::wr16(rec + COPY_TILT, angle(v.constants + 48));
   }
 
   // The copy starts unturned and at rest.
-  g::pc(v.at + 0x440);
+  g::pc(v.at + 0x450);
   g::wr16(rec + COPY_SPIN, 0);
   g::wr16(rec + COPY_SPIN_RATE, v.second ? kSpinRateB : 0);
   g::wr32(rec + COPY_DROP, 0);
@@ -138,8 +137,9 @@ void setup(const form& v) {
   }
   g::wr32(rec + REC_HANDLER, v.handler);
   g::charge(3);
-  if (!gx::call1(v.handler, v.at + 0x468, rec)) return;
-  g::pc(v.at + 0x470);
+  const u32 site = v.at + (v.second ? 0x484 : 0x478);
+  if (!gx::call1(v.handler, site, rec)) return;
+  g::pc(site + 8);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -9,12 +9,12 @@ namespace status_display {
 
 bool draw_fixed_panels(u32 site) {
   if (!block(site, 0, 0, 0x203, 16, 3)) return false;
-  if (!block(site + 0x18, 0, 25, 0x12F, 13, 5)) return false;
-  if (!block(site + 0x30, 13, 25, 0x170, 14, 5)) return false;
-  if (!block(site + 0x48, 27, 25, 0x1B6, 13, 5)) return false;
+  if (!block(site + 0x1C, 0, 25, 0x12F, 13, 5)) return false;
+  if (!block(site + 0x38, 13, 25, 0x170, 14, 5)) return false;
+  if (!block(site + 0x54, 27, 25, 0x1B6, 13, 5)) return false;
   g::charge(3);
   if (g::rds16(kTransition) == 60) {
-    if (!block(site + 0x60, 9, 26, 0x1F7, 4, 3)) return false;
+    if (!block(site + 0x7C, 9, 26, 0x1F7, 4, 3)) return false;
   } else {
     gx::skips(7);  // the insert's block
   }
@@ -23,8 +23,8 @@ bool draw_fixed_panels(u32 site) {
 
 bool blank_hide_set(u32 site) {
   if (!fill(site, 0, 0, kBlankTile, 20, 6)) return false;
-  if (!fill(site + 0x18, 0, 24, kBlankTile, 40, 6)) return false;
-  return fill(site + 0x30, 8, 10, kBlankTile, 24, 14);
+  if (!fill(site + 0x1C, 0, 24, kBlankTile, 40, 6)) return false;
+  return fill(site + 0x38, 8, 10, kBlankTile, 24, 14);
 }
 
 }  // namespace status_display

@@ -33,9 +33,9 @@ s32 choose_player(u32 owner, u32 pc) {
   return target_choice::admitted_player(owner);
 }
 
-bool find_object(u32 id, u32 site, s32& idx) {
+bool find_object(u32 id, u32 site, bool id_in_slot, s32& idx) {
   g::r(g::A0, id);
-  g::charge(1);
+  if (!id_in_slot) g::charge(1);
   if (!g::call(kFindObject, site)) return false;  // object lookup by id
   g::pc(site + 8);
   idx = s16(g::r(g::V0));
@@ -118,11 +118,15 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     gx::skips(gx::words(T.player, T.object - 4));  // the player target
     g::pc(T.object);
     s32 idx;
-    if (!find_object(id, T.object_call, idx)) return false;
+    // The lookup's words: the id's move (in the call's delay slot where the
+    // call opens the step), the call's pair and the answer's 4.
+    const bool id_in_slot = T.object_call == T.object;
+    const int looked = (id_in_slot ? 0 : 1) + 2 + 4;
+    if (!find_object(id, T.object_call, id_in_slot, idx)) return false;
     if (idx < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(idx));
       g::charge(2 + 2);  // the way out, then the jump and its store in the seam's region
-      gx::skips(gx::words(T.object, seam - 4) - 7 - 2);  // the object's copy, the hand-over
+      gx::skips(gx::words(T.object, seam - 4) - looked - 2);  // the object's copy, the hand-over
       out.region_run = 2;
       out.code = idx;
       return true;
@@ -131,10 +135,10 @@ bool family_target(const target_layout& T, const records& rec, u32 seam, target&
     if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
       take_target(part, r + OBJ_WORLD_POS);
       code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OBJ_TARGET_ID)))) + 2;
-      g::charge(gx::words(T.object, T.handover - 4) - 7);
+      g::charge(gx::words(T.object, T.handover - 4) - looked);
     } else {
       code = -1;
-      g::charge(gx::words(T.object, T.handover - 4) - 7 - 8);
+      g::charge(gx::words(T.object, T.handover - 4) - looked - 8);
       gx::skips(8);  // the copy and the code
     }
   }

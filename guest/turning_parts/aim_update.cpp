@@ -48,7 +48,9 @@ u32 tilt_word(const aim_layout& A, const records& rec) {
 }
 
 // Steps 8a to 8e: the aim vector turned about the axis across it and the
-// owner's row 1 by the tilt angle; the result replaces the aim vector.
+// owner's row 1 by the tilt angle; the result replaces the aim vector. The
+// sub-steps have no addresses of their own: the step's words are charged at
+// its end, less the side of the axis length's test that the path leaves out.
 void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   const u32 part = rec.part, owner = rec.owner;
   auto c = [&A](u32 k) { return g::rdf(A.consts + 4 * k); };
@@ -71,7 +73,6 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   for (u32 k = 0; k < 3; ++k)
     g::wr32(sp + 80 + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + 32 + 4 * k));
 
-  g::pc(A.tilt_step + 0xE0);
   const fs m = length_of_words(sp + 64);
   // Each path leaves out the root's or the zero's word of the length's guard,
   // and the other side: the identity's 12 words or the rotation's 120 (an
@@ -82,11 +83,9 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   if (flat) {
     store_identity(sp + 104);
   } else {
-    g::pc(A.tilt_step + 0x130);
     axis_rotation(sp + 64, m, c(5), angle, c(6), sp + 104, true);
   }
 
-  g::pc(A.tilt_step + 0x340);
   const fs scale = c(7);
   const fs dx = fs::cvt(g::rds32(sp + 80)), dy = fs::cvt(g::rds32(sp + 84)), dz = fs::cvt(g::rds32(sp + 88));
   auto r = [sp, scale](u32 k) { return fs::cvt(g::rds16(sp + 104 + 2 * k)) * scale; };
@@ -324,7 +323,6 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
     return true;
   }
   if (A.third_call && (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-    g::pc(A.third_call - 0x10);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(gx::words(A.draw, A.third_call + 4) - 9);

@@ -27,8 +27,8 @@ void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
                             .scale = L.scale,
                             .out = part + PART_POS,
                             .charge = 0,
-                            .axis_pc = L.position + 8,
-                            .axis_step = 0x78,
+                            .axis_pc = 0,  // the axes have no addresses of their own
+                            .axis_step = 0,
                             .counted_loop = false});
   g::charge(gx::words(L.position, L.matrix - 4));
 }

@@ -66,17 +66,19 @@ constexpr u32 kEventCall = 0x8005A2A8u;
 // The relay's words, 0x8005A2BC-0x8005A3FC (81). The search's pass runs
 // from 0x8005A32C to its branch back at 0x8005A398 (29 words), the taker's
 // branch at 0x8005A370 ending its first 19; the taker's branch goes back to
-// the answer's test at 0x8005A2EC. The split of the other words is an
-// estimate: the anchor's test 3, the anchor record's next index 9, the
-// running record's flag test 6 and its next index 6, each of the four
-// answers without a taker (-1, -2 at a findable record, -3, -2 at the end
-// of the list) 3, the answer's test 2, the taker's event 14; in the pass the
+// the answer's test at 0x8005A2EC, 12 words after the start, so that each
+// way from the start to an answer without a taker runs at most those 12. The
+// split of the other words is an estimate: the anchor's test 3, the anchor
+// record's next index 7, the running record's flag test 5 and its next index
+// 2, each of the four answers without a taker (-1, -2 at a findable record,
+// -3, -2 at the end of the list) 2, the answer's test 2, the taker's event
+// 25; in the pass the
 // record's address and flag test 9, the kind tests 3 and 3, the handler's
 // test 4 and the next index 10; and the pending event's test 4 of its step's 9.
 constexpr u32 kRelay = 0x8005A2BCu, kAnswer = 0x8005A2ECu, kPassStart = 0x8005A32Cu, kTakerBranch = 0x8005A370u,
               kPassBranch = 0x8005A398u;
-constexpr int kAnchorTest = 3, kFromAnchor = 9, kRunningTest = 6, kFromRunning = 6, kNoTaker = 3, kAnswerTest = 2,
-              kTakerEvent = 14;
+constexpr int kAnchorTest = 3, kFromAnchor = 7, kRunningTest = 5, kFromRunning = 2, kNoTaker = 2, kAnswerTest = 2,
+              kTakerEvent = 25;
 constexpr int kPass = gx::words(kPassStart, kPassBranch + 4);
 constexpr int kRecordTest = 9, kKindOne = 3, kKindTwo = 3, kHandlerTest = gx::words(kPassStart, kTakerBranch + 4) - 15;
 constexpr int kNext = kPass - gx::words(kPassStart, kTakerBranch + 4);

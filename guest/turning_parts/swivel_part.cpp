@@ -78,17 +78,18 @@ bool choose_target(const records& rec) {
   g::pc(0x80056F08u);
   const u32 ctl = g::rd16(owner + OBJ_DRAW_FLAGS);
   g::r(g::A0, ctl);
+  g::charge(gx::words(0x80056F08u, 0x80056F14u));  // the control test, v0 = -1 in its delay slot
   if (!(ctl & DRAWF_AIMING)) {
     g::r(g::V0, 0xFFFFFFFFu);
     g::pc(0x80057110u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-    g::charge(5);
+    g::charge(1);
     gx::skips(gx::words(0x80056F18u, 0x8005710Cu));  // the target's steps
     return true;
   }
   g::pc(0x80056F18u);
   const s32 id = g::rds16(owner + OBJ_TARGET_ID);
-  g::charge(7);
+  g::charge(gx::words(0x80056F18u, 0x80056F20u));
 
   constexpr int kObject = gx::words(0x80057028u, 0x80057094u), kPlayer = gx::words(0x80056F24u, 0x80057024u);
   constexpr int kChange = gx::words(0x80057098u, 0x80057104u);  // up to the jump and store of the ways out
@@ -110,7 +111,7 @@ bool choose_target(const records& rec) {
     gx::skips(kPlayer);  // the player target
     g::pc(0x80057028u);
     s32 idx;
-    if (!find_object(u32(id), 0x8005702Cu, idx)) return false;
+    if (!find_object(u32(id), 0x8005702Cu, false, idx)) return false;
     constexpr int kLooked = 1 + 2 + 4;  // the lookup's move, its pair and the answer's words
     if (idx < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(idx));
@@ -355,10 +356,11 @@ bool turn(const records& rec, u32 sp) {
     g::charge(gx::words(0x80057630u, 0x800576B0u));
     gx::skips(gx::words(0x800576B4u, 0x80057820u));  // the rotation
   } else {
+    g::charge(gx::words(0x80057630u, 0x800576B0u) - 11);
+    gx::skips(11);  // the identity's stores
     g::pc(0x800576B4u);
     axis_rotation(sp + 56, r1, k(0x802C0534u), turn1, k(0x802C0538u), part + PART_TURN_MATRIX, false);
-    g::charge(gx::words(0x80057630u, 0x80057820u) - 11);
-    gx::skips(11);  // the identity's stores
+    g::charge(gx::words(0x800576B4u, 0x80057820u));
   }
 
   g::pc(0x80057824u);
@@ -388,10 +390,11 @@ bool turn(const records& rec, u32 sp) {
     g::charge(gx::words(0x80057DF8u, 0x80057E7Cu));
     gx::skips(gx::words(0x80057E80u, 0x80057FECu));  // the rotation
   } else {
+    g::charge(gx::words(0x80057DF8u, 0x80057E7Cu) - 11);
+    gx::skips(11);  // the identity's stores
     g::pc(0x80057E80u);
     axis_rotation(sp + 72, r2, k(0x802C0578u), turn2, k(0x802C057Cu), part + PART_AIM_MATRIX, false);
-    g::charge(gx::words(0x80057DF8u, 0x80057FECu) - 11);
-    gx::skips(11);  // the identity's stores
+    g::charge(gx::words(0x80057E80u, 0x80057FECu));
   }
   gx::skips(gx::words(0x80057FF0u, 0x80058014u));  // the identity's entry at rest
   return true;

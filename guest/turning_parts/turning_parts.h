@@ -113,8 +113,9 @@ void init_aim(const init_layout& I, u32 part);
 // `pc` is where the choice begins; a2 is left at the owner's block.
 s32 choose_player(u32 owner, u32 pc);
 // The object record the lookup finds for `id` (the call at `site`): its pool
-// index, negative when none; false while an unwind passes.
-bool find_object(u32 id, u32 site, s32& idx);
+// index, negative when none; false while an unwind passes. `id_in_slot`: the
+// id's move sits in the call's delay slot, else in the word before the call.
+bool find_object(u32 id, u32 site, bool id_in_slot, s32& idx);
 // Copies the three position words at `from` into the part's target position.
 void take_target(u32 part, u32 from);
 
