@@ -210,7 +210,7 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
     return leave(sp);
   }
   // Launch: the integer position from the float position, then the kind.
-  g::pc(0x80071818u);
+  g::pc(0x8007181Cu);
   for (u32 k = 0; k < 3; ++k) {
     g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * k))));
     g::charge(4);

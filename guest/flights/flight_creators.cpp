@@ -43,6 +43,13 @@ int block_words(const creator& c) { return kFlags + kDistance + scale_words(c) +
 // end by a jump to the common end.
 int block_of(const creator& c, int n) { return block_words(c) + (c.three_blocks && n < 2 ? kBlockJump : 0); }
 int linked_words(const creator& c) { return c.link_at_end ? kLinkedIndex : 0; }
+// Where the block of selector w - 2 begins: past the choice (or the one
+// test) and the blocks before it.
+u32 block_at(const creator& c, int n) {
+  int words = c.three_blocks ? kChoice + 2 * kChoiceMore : kOneTest;
+  for (int i = 0; i < n; ++i) words += block_of(c, i);
+  return c.tail_at + 4u * u32(words);
+}
 // Everything from the choice of the scaling block to the exit.
 int tail_words(const creator& c) {
   if (!c.three_blocks) return kOneTest + block_of(c, 0) + linked_words(c);
@@ -304,7 +311,7 @@ void create(const creator& c) {
   g::wr16(f + FLIGHT_MODEL, kModelScaled);
   g::wr32(b + SEQ_TABLE, c.scaled_descriptor);
   g::charge(kFlags);
-  g::pc(c.exit_at - 0x40);  // the scaling blocks lie just before the exit
+  g::pc(block_at(c, n) + 4u * kFlags);  // the block's distance, past its flags
   scale_matrix(c, b, c.consts[n], n);
   if (c.link_at_end) {
     const u16 li = g::rd16(linked() + REC_INDEX);

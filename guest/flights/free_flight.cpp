@@ -29,13 +29,15 @@ s32 saturate(fs x, u32 lim) {
 }  // namespace
 
 // a0 = the record.
-// The split between the steps is an estimate: the frame 4 words, with the
-// 55 of the range that no step names; the pause's test 3; the counts 8;
-// the arrival 51 (the mark and the routine's word 6, three saturations 9
-// each, the kind and the argument 6, the routine's call 2, its answer's
-// test 2, the keep 8); the flight 90 (the drift 15, the position 27, three
-// saturations, the spin and the routine's test 6, the drag 15); the draw's
-// test 3, its matrix 70 and call 5; the end 4.
+// The split between the steps is an estimate: the frame 4 words; the pause's
+// test 3, with 29 of the 56 words of the range that no step names; the
+// counts 8; the arrival 51 (the mark and the routine's word 6, three
+// saturations 9 each, the kind and the argument 6, the routine's call 2,
+// its answer's test 2, the keep 8); the flight 90 from 0x8007099C (the
+// drift 15, the position 27, three saturations, the spin and the routine's
+// test 6, the drag 15), the other 27 unnamed words after it; the draw's
+// test 3 from 0x80070B70, its matrix 70 and call 5; the end 3. So the
+// calls land at the return addresses 0x80070974 and 0x80070CA8.
 GUEST_ROUTINE(80070820, 80070CB8) {
   constexpr int kKeep = 8, kArrivalRest = 3 * kSaturate + 6 + 2 + 2 + kKeep, kArrival = 6 + kArrivalRest;
   constexpr int kDrag = 15, kFlight = 15 + 27 + 3 * kSaturate + 6 + kDrag, kDraw = 70 + 5;
@@ -43,17 +45,17 @@ GUEST_ROUTINE(80070820, 80070CB8) {
   gx::frame fr(88, 84);
   fr.keep(g::S0, 80);
   g::r(g::S0, rec);
-  g::charge(4 + 55);
+  g::charge(4);
   auto leave = [&] {
     g::pc(0x80070CA8u);
     fr.restore(g::S0, 80);
-    g::charge(4);
+    g::charge(3);
     fr.pop();
     g::ret();
   };
 
   g::pc(0x80070830u);
-  g::charge(3);
+  g::charge(3 + 29);
   if (!paused()) {
     add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
     add16(rec + FLIGHT_FRAMES, 0xFFFFu);
@@ -66,6 +68,7 @@ GUEST_ROUTINE(80070820, 80070CB8) {
       g::charge(6);
       if (w + 1 < 2) {
         gx::skips(kArrivalRest);  // the arrival routine's steps
+        g::charge(27);
         return leave();
       }
       for (u32 k = 0; k < 3; ++k)
@@ -85,11 +88,12 @@ GUEST_ROUTINE(80070820, 80070CB8) {
       } else {
         gx::skips(kKeep);  // the keep
       }
+      g::charge(27);
       return leave();
     }
     // Flight.
     gx::skips(kArrival);  // the arrival
-    g::pc(0x800709D0u);
+    g::pc(0x8007099Cu);
     drift_destination(rec);
     for (u32 k = 0; k < 3; ++k) {
       const u32 p = g::rd32(rec + FLIGHT_DRIFT);
@@ -115,8 +119,9 @@ GUEST_ROUTINE(80070820, 80070CB8) {
   } else {
     gx::skips(8 + kArrival + kFlight);  // the counts, the arrival, the flight
   }
+  g::charge(27);
   // Draw once the draw delay has run out.
-  g::pc(0x80070BB8u);
+  g::pc(0x80070B70u);
   g::charge(3);
   if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) {
     gx::skips(kDraw);  // the draw

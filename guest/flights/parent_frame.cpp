@@ -12,7 +12,8 @@ GUEST_ROUTINE(80072794, 80072A34) {
   // entry 7 (5 of them words no step holds), the world copy 12, the kind's
   // tests 7 (4 to the first), the frames of kind 1 and of kind 2 20 each,
   // the identity 14, the relative position 12, the scale 1, the three
-  // outputs 24 each, the frame's return 2 and the return.
+  // outputs 24 each, the frame's return 2 and the return; the steps' places
+  // are where these words lay them.
   const u32 parent = g::r(g::A0), rec = g::r(g::A1);
   g::r(g::SP, g::r(g::SP) - 40);
   const u32 sp = g::r(g::SP);
@@ -23,7 +24,7 @@ GUEST_ROUTINE(80072794, 80072A34) {
     g::charge(4);
   }
   // The frame by the parent's kind: the matrix stored transposed.
-  g::pc(0x800727C8u);
+  g::pc(0x800727E0u);
   const s16 kind = g::rds16(parent + REC_KIND);
   u32 origin = sp;
   g::charge(4);
@@ -48,7 +49,7 @@ GUEST_ROUTINE(80072794, 80072A34) {
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + 4 * k, r[k]);
   g::charge(12);
   // The local position: the parent matrix times r, scaled.
-  g::pc(0x80072900u);
+  g::pc(0x80072904u);
   const fs kq = g::rdf(kLocalScale);
   g::charge(1);
   for (u32 j = 0; j < 3; ++j) {
@@ -63,7 +64,7 @@ GUEST_ROUTINE(80072794, 80072A34) {
     g::wr32(rec + FLIGHT_POS + 4 * j, u32(fs::trunc(p)));
     g::charge(24);
   }
-  g::pc(0x80072A2Cu);
+  g::pc(0x80072A28u);
   g::r(g::SP, sp + 40);
   g::charge(2);
   g::ret();

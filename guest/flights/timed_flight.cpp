@@ -9,20 +9,21 @@ using namespace flights;
 
 namespace {
 // Words of the steps, for the paths that leave some out. The split between
-// the steps is an estimate: the routine's words name no addresses inside it;
-// 20 words the steps' own operations leave over are charged with the line's
-// length and its square roots (step 6c).
+// the steps is an estimate held to the calls' sites, which the description
+// gives: the steps' own words between them, and 22 words the steps' own
+// operations leave over charged with the line's length and its square roots
+// (step 6c) 3, between the two arctangents 7 and after the second 12.
 constexpr int kWordsCounts = 8;
 constexpr int kWordsArrivalTest = 6;   // the release bit, the arrival word's test
-constexpr int kWordsArrivalCall = 26;  // the stored velocity and kind, the call, the keep
+constexpr int kWordsArrivalCall = 28;  // the stored velocity and kind 14, the call, the keep
 constexpr int kWordsKeep = 10;         // the kept record's fields
-constexpr int kWordsMovement = 75;     // the drift, the free flight, the spin, the drag
-constexpr int kWordsFreeFlight = 39;   // the float position's steps and the integer position
+constexpr int kWordsMovement = 72;     // the drift, the free flight, the spin, the drag
+constexpr int kWordsFreeFlight = 36;   // the float position's steps and the integer position
 constexpr int kWordsDrag = 15;         // the drag on the three velocity components
 constexpr int kWordsLinkTests = 3;     // the link's index and the frames' sign
 constexpr int kWordsLinkLookup = 8;    // the launcher record and its release bit
 constexpr int kWordsDrop = 3;          // the dropped link
-constexpr int kWordsFollow = 155;      // the launch point, the line, the two angles
+constexpr int kWordsFollow = 157;      // the launch point, the line, the two angles
 constexpr int kWordsGate = 3;          // the draw gate
 constexpr int kWordsDraw = 75;         // the draw matrix and the model's call
 }  // namespace
@@ -38,7 +39,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   auto leave = [&] {
     g::pc(0x80071284u);
     fr.restore(g::S0, 88);
-    g::charge(4);
+    g::charge(3);
     fr.pop();
     g::ret();
   };
@@ -66,7 +67,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
         g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_VEL + 4 * k))));
       g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
       g::r(g::A0, rec + FLIGHT_DEST);
-      g::charge(12);
+      g::charge(14);
       g::pc(0x80070D48u);
       if (!g::call_ptr(w)) return;  // the arrival routine: 0 keeps the record
       g::pc(0x80070D50u);
@@ -93,7 +94,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
         const fs s = g::rdf(rec + FLIGHT_VEL + 4 * k) + cvt(g::rds32(p + 4 * k));
         const u32 f = rec + FLIGHT_FPOS + 4 * k;
         g::wrf(f, g::rdf(f) + s);
-        g::charge(9);
+        g::charge(8);
       }
       for (u32 k = 0; k < 3; ++k) {
         g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * k))));
@@ -113,7 +114,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   }
 
   // Link check: a live launcher record places the record on its line.
-  g::pc(0x80070E7Cu);
+  g::pc(0x80070EA0u);
   const s16 li = g::rds16(rec + FLIGHT_LAUNCHER);
   g::charge(kWordsLinkTests);
   if (!object_pool::in_pool(li) || g::rds16(rec + FLIGHT_FRAMES) < 0)
@@ -141,7 +142,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       s = s + dz * dz;
       const fs dist = sqrt0(s);
       const fs k = (g::rdf(rec + FLIGHT_SPEED) * cvt(g::rds16(rec + FLIGHT_FRAMES))) / dist;
-      g::charge(20 + 20);  // with the estimate's 20 words
+      g::charge(20 + 3);  // with 3 of the estimate's 22 words
       for (u32 j = 0; j < 3; ++j) {
         const fs p = g::rdf(sp + 32 + 4 * j) * k;
         g::wrf(rec + FLIGHT_FPOS + 4 * j, p + cvt(g::rds32(rec + FLIGHT_DEST + 4 * j)));
@@ -163,13 +164,15 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       u16 a;
       if (!arctan_angle(g::rdf(sp + 36), h, kTimedElevation, 0x80071078u, &a)) return;
       g::wr16(rec + FLIGHT_ANGLES, a);
+      g::charge(7);  // of the estimate's 22 words
       if (!arctan_angle(-g::rdf(sp + 32), -g::rdf(sp + 40), kTimedHeading, 0x800710DCu, &a)) return;
       g::wr16(rec + FLIGHT_HEADING, a);
+      g::charge(12);  // the rest of the estimate's 22 words
     }
   }
 
   // Draw gate and draw.
-  g::pc(0x80071130u);
+  g::pc(0x8007114Cu);
   g::charge(kWordsGate);
   if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) {
     gx::skips(kWordsDraw);  // the draw

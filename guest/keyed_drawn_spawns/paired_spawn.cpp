@@ -26,10 +26,12 @@ GUEST_ROUTINE(800DF370, 800DF688) {
   g::r(g::S0, owner);
   g::charge(10);
   // The local point (x, 0, z) as a row vector times the owner's matrix, plus
-  // the owner's position, left to right.
+  // the owner's position, left to right: 30 words an axis from 0x800DF398
+  // (the split is an estimate, and so are the places it lays out; each
+  // record after them takes 46 words).
   s32 w[3];
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(0x800DF3A0u + 0x40u * j);
+    g::pc(0x800DF398u + 0x78u * j);
     const fs e0 = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 2 * j)) * k;
     const fs t0 = lx * e0;
     const fs e1 = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 2 * (3 + j))) * k;
@@ -45,8 +47,8 @@ GUEST_ROUTINE(800DF370, 800DF688) {
   struct member {
     u32 key_list_word, param, alloc_site, matrix_site;
   };
-  static constexpr member kMembers[2] = {{kKeyListWordA, 0x1AE1, 0x800DF4ECu, 0x800DF5A8u},
-                                         {kKeyListWordB, 0x1333, 0x800DF5B0u, 0x800DF668u}};
+  static constexpr member kMembers[2] = {{kKeyListWordA, 0x1AE1, 0x800DF500u, 0x800DF5B0u},
+                                         {kKeyListWordB, 0x1333, 0x800DF5B8u, 0x800DF668u}};
   for (const member& m : kMembers) {
     s32 index;
     u32 rec;
@@ -61,13 +63,12 @@ GUEST_ROUTINE(800DF370, 800DF688) {
     init_drawn(rec, index, kSequenceDrawParam, m.key_list_word, m.param);
     for (u32 j = 0; j < 3; ++j) g::wr32(rec + SEQ_POS + 4 * j, u32(w[j]));
     g::charge(6);
-    g::pc(m.matrix_site);
     if (!gx::call4(prog::kRotYXZ, m.matrix_site, u32(s32(g::rds16(owner + OBJ_WORLD_ANGLES))),
                    u32(s32(g::rds16(owner + OBJ_WORLD_ANGLES + 2))), u32(s32(g::rds16(owner + OBJ_WORLD_ANGLES + 4))),
                    rec + SEQ_MATRIX))
       return;
   }
-  g::pc(0x800DF674u);
+  g::pc(0x800DF670u);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   g::charge(5);

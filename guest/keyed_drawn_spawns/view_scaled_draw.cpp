@@ -59,7 +59,7 @@ GUEST_ROUTINE(800E1640, 800E17CC) {
     const fs scale = g::rdf(kViewScale);
     g::charge(9);
     for (u32 j = 0; j < 3; ++j) {
-      g::pc(0x800E16F0u + 0x20u * j);
+      g::pc(0x800E16F0u + 0x30u * j);  // each axis's 12 words
       const s32 origin = g::rds32(kCameraOrigin + 4 * j);
       const fs d = fs::cvt(s32(g::rd32(rec + SEQ_POS + 4 * j) - u32(origin)));
       const fs o = fs::cvt(origin);
@@ -70,11 +70,11 @@ GUEST_ROUTINE(800E1640, 800E17CC) {
     // 31/32 of the whole parameter word, rounded down.
     const s32 p = s32(u32(g::rd32(rec + SEQ_PARAM)) * 15872u) >> 14;
     g::charge(8);
-    g::pc(0x800E17A8u);
-    if (!gx::call4(kModelPacketParam, 0x800E17A8u, u32(s32(step_model(list, k))), block, rec + SEQ_MATRIX, u32(p)))
+    g::pc(0x800E17A0u);
+    if (!gx::call4(kModelPacketParam, 0x800E17B0u, u32(s32(step_model(list, k))), block, rec + SEQ_MATRIX, u32(p)))
       return;
   }
-  g::pc(0x800E17B4u);
+  g::pc(0x800E17B8u);
   fr.restore(g::S0, 28);
   g::charge(4);
   fr.pop();

@@ -10,6 +10,7 @@ namespace {
 // v0 = the new field in place, v1 = the clearing mask, a0 = the new word,
 // a1 = the base of the module's state.
 void set_group_field(u32 start, u32 shift) {
+  g::charge(2);  // the state's base, its upper half and its low part
   g::pc(start + 8);
   g::r(g::A1, kGameState);
   g::r(g::A0, g::rd32(kGameState + 16));
@@ -17,7 +18,7 @@ void set_group_field(u32 start, u32 shift) {
   g::r(g::V0, field << shift);
   g::r(g::V1, ~(3u << shift));
   g::r(g::A0, (g::r(g::A0) & g::r(g::V1)) | g::r(g::V0));
-  g::charge(11);
+  g::charge(9);  // the load, the field's 4 steps, the mask's 2 and its 2
   g::pc(start + 0x30);
   g::wr32(kGameState + 16, g::r(g::A0));  // the return's delay slot
   g::ret();

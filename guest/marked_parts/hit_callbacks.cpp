@@ -8,22 +8,28 @@ using namespace marked_parts;
 namespace {
 
 // a0 = hit code (its low four bits are the part), a1 = the hit record.
+// Its 11 words: the byte's address's upper half, the byte's load, the mask
+// and shift 3, the test with 0x7FFF0000 in its delay slot, the 0xFFFF and
+// the store of the marked side, and the return that the test's branch
+// reaches.
 void hit_callback(u32 start, u32 k) {
+  g::charge(1);
   g::pc(start + 4);
   const u32 byte = g::rd8(variant_byte(k));
   g::r(g::A0, g::r(g::A0) & 15u);
   const u32 bit = (byte >> g::r(g::A0)) & 1u;
   g::r(g::V0, 0x7FFF0000u);  // loaded in the delay slot of the test
-  g::charge(7);
+  g::charge(6);
   if (bit == 0) {
     gx::skips(2);  // the 0xFFFF and the store of the marked side
     g::ret();
     return;
   }
   g::r(g::V0, 0x7FFFFFFFu);
-  g::pc(start + 0x24);
+  g::charge(1);
+  g::pc(start + 0x20);
   g::wr32(g::r(g::A1) + 12, g::r(g::V0));
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }
 
@@ -32,11 +38,12 @@ void hit_callback(u32 start, u32 k) {
 // Sets bit a1 (its low five bits) of the halfword at a0 + 266; v0 = 1.
 GUEST_ROUTINE(800FAE28, 800FAE40) {
   g::r(g::V1, 1u << (g::r(g::A1) & 31u));
+  g::charge(2);  // the 1 and its shift
   g::pc(0x800FAE30u);
   const u32 v = g::rd16(g::r(g::A0) + 266) | g::r(g::V1);
   g::r(g::V0, v);
   g::wr16(g::r(g::A0) + 266, u16(v));
-  g::charge(5);
+  g::charge(3);
   g::r(g::V0, 1);  // the return's delay slot
   g::ret();
 }

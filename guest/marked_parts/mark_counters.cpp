@@ -39,7 +39,7 @@ void count_group(u32 start, u32 group) {
     gx::skips(1 + 4 * kByteBlock);  // the count of the bits
   }
   g::r(g::V1, count);
-  g::pc(start + 0xD0);
+  g::pc(start + 0xC8);
   g::wr32(g::r(g::A0) + 88, count);
   g::charge(2);
   g::r(g::V0, 1);  // the return's delay slot

@@ -7,16 +7,21 @@ using namespace marked_parts;
 
 namespace {
 
+// The 23 words' split between the steps is an estimate, and so are the
+// steps' addresses: the frame and the byte's address 5, the counter's read
+// and test 2, the first call's stores 6, the byte's read 1, the call's pair,
+// then the store of the result, s0 and ra back 5 and the return's 2.
 void variant_entry(u32 start, u32 k) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, variant_byte(k));
+  g::charge(5);
   g::pc(start + 0x14);
   const s16 counter = g::rds16(rec + MARKED_COUNTER);
-  g::charge(7);
+  g::charge(2);
   if (counter == 0) {
-    g::pc(start + 0x20);
+    g::pc(start + 0x1C);
     g::wr16(rec + MARKED_COUNTER, 1);
     g::wr32(rec + OBJ_HIT_TEST, kFirstHitCallback + kHitCallbackStep * k);
     g::wr8(variant_byte(k), 0);

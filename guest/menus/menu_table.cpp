@@ -54,11 +54,14 @@ bool blink_phase_a() {
 GUEST_ROUTINE(8002FD70, 8002FE70) {
   const u32 table = gx::arg(4);
   gx::frame fr(48, 44);
+  g::charge(1);  // the frame's move
   g::pc(0x8002FD74u);
   const s32 base = g::rs(g::A0), first = g::rs(g::A1), width = g::rs(g::A2), n = g::rs(g::A3);
-  g::charge(14);
-  // A row's pass: the blanking loop's pass (9), the label (10), the value
-  // routine's test and call (3 + 11), the count (5).
+  g::charge(13);
+  // The split between the steps is an estimate, and so are the sites it
+  // lays the calls at: the set-up 14, then a row's pass from 0x8002FDA8:
+  // the blanking loop's pass (9), the label (10), the value routine's test
+  // and call (3 + 11), the count (5); the end 11.
   constexpr int kBlankPass = 6 + 3;
   constexpr int kRowPass = kBlankPass + 10 + 3 + kValueCallWords + 5;
   if (n <= 0) gx::skips(kRowPass);  // no row
@@ -67,16 +70,16 @@ GUEST_ROUTINE(8002FD70, 8002FE70) {
     const u32 e = row(table, i);
     if (width <= 0) gx::skips(kBlankPass);  // no column to blank
     for (s32 c = 0; c < width; ++c) {
-      if (!call4(kPutTile, 0x8002FDC4u, u32(base + c), u32(r), kBlankChar, kBlankAttr)) return;
+      if (!call4(kPutTile, 0x8002FDB8u, u32(base + c), u32(r), kBlankChar, kBlankAttr)) return;
       gx::pass_end(c + 1 < width, 3, kBlankPass);
     }
     if (!print_label(e, 0x8002FDECu, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
     if (!call_value(e, 0x8002FE24u, base, r, 0, 0)) return;
     gx::pass_end(i + 1 < n, 5, kRowPass);
   }
-  g::pc(0x8002FE48u);
+  g::pc(0x8002FE40u);
   g::wr32(kCursor, 0);
-  g::charge(11);  // the split between the steps is an estimate
+  g::charge(11);
   fr.pop();
   g::ret();
 }
@@ -85,24 +88,26 @@ GUEST_ROUTINE(8002FD70, 8002FE70) {
 // tiles row by row, left to right.
 GUEST_ROUTINE(8002FE74, 8002FF08) {
   gx::frame fr(40, 36);
+  g::charge(1);  // the frame's move
   g::pc(0x8002FE78u);
   const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), height = g::rs(g::A3);
-  // The split between the steps is an estimate: the set-up takes the word the
-  // range holds beyond the others. A row's pass: the columns' test (2), the
-  // column loop's pass (9), the count (3).
-  g::charge(12 + 1);
+  // The split between the steps is an estimate, and so are the sites it
+  // lays the calls at: the set-up takes the word the range holds beyond the
+  // others. A row's pass from 0x8002FEA8: the columns' test (2), the column
+  // loop's pass (9), the count (3).
+  g::charge(11 + 1);
   constexpr int kColumnPass = 6 + 3, kRowPass = 2 + kColumnPass + 3;
   if (height <= 0) gx::skips(kRowPass);  // no row
   for (s32 r = top; r < top + height; ++r) {
     g::charge(2);
     if (width <= 0) gx::skips(kColumnPass);  // no column
     for (s32 c = left; c < left + width; ++c) {
-      if (!call4(kPutTile, 0x8002FECCu, u32(c), u32(r), kBlankChar, kBlankAttr)) return;
+      if (!call4(kPutTile, 0x8002FEC0u, u32(c), u32(r), kBlankChar, kBlankAttr)) return;
       gx::pass_end(c + 1 < left + width, 3, kColumnPass);
     }
     gx::pass_end(r + 1 < top + height, 3, kRowPass);
   }
-  g::pc(0x8002FEE8u);
+  g::pc(0x8002FEE0u);
   g::charge(9);
   fr.pop();
   g::ret();
@@ -127,11 +132,12 @@ GUEST_ROUTINE(8002FF38, 80030124) {
   const u32 activate = gx::arg(6);
   const u32 value_step = gx::arg(7);
   gx::frame fr(56, 52);
+  g::charge(1);  // the frame's move
   g::pc(0x8002FF3Cu);
   const s32 base = g::rs(g::A0), first = g::rs(g::A1), n = g::rs(g::A3);
-  // The split between the steps is an estimate: the set-up takes the range's
-  // words less the others.
-  g::charge(17);
+  // The split between the steps is an estimate, and so are the sites it
+  // lays the calls at: the set-up takes the range's words less the others.
+  g::charge(16);
   const s32 old = g::rds32(kCursor);
   s32 cursor = old + step;
   g::wr32(kCursor, u32(cursor));
@@ -158,7 +164,7 @@ GUEST_ROUTINE(8002FF38, 80030124) {
   } else {
     gx::skips(3);  // the blink's restart
   }
-  // A row's pass: the row's test (6); the cursor row's blink, label, action
+  // A row's pass from 0x8002FFC0: the row's test (6); the cursor row's blink, label, action
   // and value (5 + 10 + 3 + 6 + 3 + 11) and the jump after them (2), or the
   // old row's test (2), label and value (10 + 3 + 11); the count (4).
   constexpr int kCursorRow = 5 + 10 + 3 + 6 + 3 + kValueCallWords + 2;
@@ -166,7 +172,7 @@ GUEST_ROUTINE(8002FF38, 80030124) {
   constexpr int kPass = 6 + kCursorRow + 2 + kOldRow + 4;
   if (n <= 0) gx::skips(kPass);  // no row
   for (s32 i = 0; i < n; ++i) {
-    g::pc(0x8002FFB0u);
+    g::pc(0x8002FFC0u);
     const s32 r = first + i;
     const u32 e = row(table, i);
     const s32 now = g::rds32(kCursor);  // a row routine may have moved it
@@ -174,8 +180,8 @@ GUEST_ROUTINE(8002FF38, 80030124) {
     if (i == now) {
       gx::skips(2 + kOldRow);  // the old row's test and redraw
       const u32 attr = u32(s32(g::rds16(e + (blink_phase_a() ? ROW_BLINK_A : ROW_BLINK_B))));
-      if (!print_label(e, 0x8002FFF8u, base, r, attr)) return;
-      g::pc(0x80030000u);
+      if (!print_label(e, 0x8003000Cu, base, r, attr)) return;
+      g::pc(0x80030014u);
       const u32 action = g::rd32(e + ROW_ACTION);
       g::charge(3);
       if (action != 0 && activate != 0) {
@@ -183,26 +189,26 @@ GUEST_ROUTINE(8002FF38, 80030124) {
         g::r(g::A0, u32(base + g::rds16(e + ROW_LABEL_COLUMN)));
         g::r(g::A1, u32(r));
         g::charge(4);
-        g::pc(0x80030024u);
+        g::pc(0x80030030u);
         if (!g::call_ptr(action)) return;
       } else {
         gx::skips(6);  // the action's call
       }
-      if (!call_value(e, 0x80030064u, base, r, value_step, 1)) return;
+      if (!call_value(e, 0x80030068u, base, r, value_step, 1)) return;
       g::charge(2);  // the jump over the old row's redraw
     } else {
       gx::skips(kCursorRow);  // the cursor row's redraw
       g::charge(2);
       if (i == old) {
-        if (!print_label(e, 0x800300A8u, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
-        if (!call_value(e, 0x800300E0u, base, r, 0, 0)) return;
+        if (!print_label(e, 0x800300A0u, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
+        if (!call_value(e, 0x800300D8u, base, r, 0, 0)) return;
       } else {
         gx::skips(kOldRow);  // the old row's redraw
       }
     }
     gx::pass_end(i + 1 < n, 4, kPass);
   }
-  g::pc(0x800300F8u);
+  g::pc(0x800300F0u);
   g::charge(12);
   fr.pop();
   g::ret();

@@ -68,7 +68,7 @@ GUEST_ROUTINE(8002F6D8, 8002F7B0) {
 GUEST_ROUTINE(8002F7B4, 8002F840) {
   const u32 n = gx::arg(4);
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x8002F7B8u);
+  g::pc(0x8002F7BCu);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   const u32 attr = attribute();
   const u32 at = kSlotTableB + 2u * n;
@@ -86,10 +86,10 @@ GUEST_ROUTINE(8002F7B4, 8002F840) {
   } else {
     gx::skips(1);  // the move to 0
   }
-  g::charge(6);
+  g::charge(7);
   if (!call4(kPrint, 0x8002F820u, u32(col), u32(r), v != 0 ? kTextToggle1 : kTextToggle0, attr)) return;
   g::wr16(at, u16(v));
-  g::charge(5);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -106,7 +106,7 @@ GUEST_ROUTINE(8002F844, 8002F91C) {
 // words the range holds beyond the others.
 GUEST_ROUTINE(8002F920, 8002FA20) {
   gx::frame fr(32, 28, gx::charged);
-  g::pc(0x8002F924u);
+  g::pc(0x8002F928u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1), step = g::rs(g::A2);
   const u32 attr = attribute();
   s32 w = g::rds32(kStepSize);
@@ -162,17 +162,17 @@ GUEST_ROUTINE(8002F920, 8002FA20) {
 // One 8-bit channel of the colour word (fifth argument: the channel's shift),
 // stepped 16 times faster while input bit 0x0008 is held; the new colour
 // goes to the colour registers and a one-frame transition every call.
-// The split between the steps is an estimate: the channel's read takes the
-// words the range holds beyond the others.
+// The split between the steps is an estimate: the channel's read and the
+// end take the words the range holds beyond the others.
 GUEST_ROUTINE(8002FA24, 8002FB28) {
   const u32 shift = gx::arg(4) & 31;
   gx::frame fr(32, 28, gx::charged);
-  g::pc(0x8002FA28u);
+  g::pc(0x8002FA2Cu);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   const u32 attr = attribute();
   u32 c = (g::rd32(kSceneColour) >> shift) & 0xFFu;
   s32 step = g::rs(g::A2);
-  g::charge(10 + 5);
+  g::charge(10 + 1);
   if (g::rd16(kHeld) & kFastColour) {
     step *= 16;
     g::charge(1);
@@ -192,26 +192,26 @@ GUEST_ROUTINE(8002FA24, 8002FB28) {
   g::pc(0x8002FADCu);
   const u32 curve = g::rd8(kDepthCurve);
   const u32 entries = u32(s32(g::rds16(kDepthLength)));
-  g::charge(3);
+  g::charge(2);
   if (!call4(kDepthFade, 0x8002FAF4u, curve, entries, colour, 1)) return;
   g::pc(0x8002FAFCu);
-  g::charge(4);
+  g::charge(4 + 5);
   fr.pop();
   g::ret();
 }
 
 // Selection word: -1 ("none") up to the number of choices - 1, held at -1
 // while the hold word is set; shown as a digit between two brackets.
-// The split between the steps is an estimate: the sum's load and store take
-// the words the range holds beyond the others.
+// The split between the steps is an estimate: the sum's load and store and
+// the end take the words the range holds beyond the others.
 GUEST_ROUTINE(8002FB2C, 8002FC4C) {
   gx::frame fr(32, 28, gx::charged);
-  g::pc(0x8002FB30u);
+  g::pc(0x8002FB34u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
   const u32 attr = attribute();
   s32 s = g::rds32(kModelGroup) + g::rs(g::A2);
   g::wr32(kModelGroup, u32(s));
-  g::charge(8 + 14);
+  g::charge(8 + 6);
   const bool held = g::rds32(kGroupResult) != 0;
   g::charge(3);
   if (s < 0 || held) {
@@ -233,16 +233,17 @@ GUEST_ROUTINE(8002FB2C, 8002FC4C) {
   g::charge(2);
   if (s < 0) {
     if (!call4(kPrint, 0x8002FBB4u, u32(col), u32(r), held ? kTextHeldNone : kTextNone, attr)) return;
-    g::charge(2);          // the jump over the digit's prints
-    gx::skips(6 + 7 + 6);  // the digit's three prints
+    g::charge(3);              // the jump over the digit's prints and its delay slot's move
+    gx::skips(1 + 6 + 7 + 6);  // the digit's three prints and the first one's column
   } else {
-    gx::skips(6 + 2);  // the none print and the jump after it
+    gx::skips(6 + 3);  // the none print and the jump after it
+    g::charge(1);      // the first print's column
     if (!call4(kPrint, 0x8002FBD4u, u32(col), u32(r), kTextBracket, attr)) return;
     if (!call5(kPrintHex, 0x8002FBF4u, u32(col + 2), u32(r), u32(s), 1, attr)) return;
     if (!call4(kPrint, 0x8002FC10u, u32(col + 3), u32(r), kTextBracket, attr)) return;
   }
   g::pc(0x8002FC18u);
-  g::charge(4);
+  g::charge(4 + 6);
   fr.pop();
   g::ret();
 }
@@ -253,14 +254,14 @@ GUEST_ROUTINE(8002FB2C, 8002FC4C) {
 // words the range holds beyond the others.
 GUEST_ROUTINE(8002FC50, 8002FCE8) {
   gx::frame fr(32, 28, gx::charged);
-  g::pc(0x8002FC54u);
+  g::pc(0x8002FC58u);
   const s32 col = g::rs(g::A0), r = g::rs(g::A1);
-  g::charge(5 + 2);
+  g::charge(4);
   if (!g::call(kRecordSave, 0x8002FC68u)) return;
   if (!g::call(kAlloc, 0x8002FC70u)) return;
   g::pc(0x8002FC78u);
   const s32 index = g::rs(g::V0);
-  g::charge(3);
+  g::charge(3 + 4);
   if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::wr16(rec + object_pool::REC_INDEX, u16(index));
@@ -276,7 +277,7 @@ GUEST_ROUTINE(8002FC50, 8002FCE8) {
     gx::skips(16);  // the message object's fields
   }
   g::pc(0x8002FCD4u);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -287,7 +288,7 @@ GUEST_ROUTINE(8002FC50, 8002FCE8) {
 // after the two sides meet.
 GUEST_ROUTINE(8002FCEC, 8002FD64) {
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x8002FCF0u);
+  g::pc(0x8002FCF4u);
   const u32 rec = g::r(g::A0);
   const u16 left = u16(g::rd16(rec + SAVE_MSG_FRAMES) - 1);
   g::wr16(rec + SAVE_MSG_FRAMES, left);

@@ -25,17 +25,21 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
   constexpr int kSecond = kThird + kFourth + kSecondSum;
   const u32 o = g::r(g::A0), d = g::r(g::A1), block = g::r(g::A2), out = g::r(g::A3);
   g::frame fr(16);  // the hit offset's local array
+  // The steps' places are those their estimated words lay out: the
+  // ray-plane test from 0x8007D89C, the first triangle from 0x8007D9A4, the
+  // second from 0x8007DA3C, the hit's store from 0x8007DAD4.
+  g::charge(1);  // the frame's move
   g::pc(0x8007D7F4u);
   for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, 0);
-  g::charge(4 + kUnnamed);
+  g::charge(3 + kUnnamed);
   fs t;
   fs w[3];
   u32 addend = 0;
-  g::pc(0x8007D800u);
+  g::pc(0x8007D89Cu);
   if (ray_plane(o, d, block, kTwoTriangleConsts, t, w)) {
     for (u32 i = 0; i < 3; ++i) g::wrf(g::r(g::SP) + 4 * i, w[i]);
     // First triangle: edges 1 and 2, less-or-equal compares (a NaN fails it).
-    g::pc(0x8007D93Cu);
+    g::pc(0x8007D9A4u);
     const fs su = dot(w, block, FB_EDGE1);
     const fs sv = dot(w, block, FB_EDGE2);
     const fs q1 = fb(block, 0) * fb(block, 0);
@@ -62,7 +66,7 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
       gx::skips(kSecond);  // the second triangle
     } else {
       // Second triangle: edges 3 and 4 against the same plane point.
-      g::pc(0x8007DA08u);
+      g::pc(0x8007DA3Cu);
       fs ws[3];
       for (u32 i = 0; i < 3; ++i) ws[i] = g::rdf(g::r(g::SP) + 4 * i);
       const fs sw = dot(ws, block, FB_EDGE3);
@@ -90,7 +94,7 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
     gx::skips(kFirst + kFirstSum + kSecond);  // a miss at the plane: both triangles
   }
   if (addend) {
-    g::pc(0x8007DAC0u);
+    g::pc(0x8007DAD4u);
     for (u32 i = 0; i < 3; ++i) w[i] = g::rdf(g::r(g::SP) + 4 * i);
     round_hit(w, addend, out);
     g::wrf(block + FB_LIMIT, t);

@@ -402,7 +402,7 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
   } else {
     gx::skips(kHitWords);  // no hit: v0 = 0, the distance word kept
   }
-  g::pc(0x8007FA8Cu);
+  g::pc(0x8007FAACu - 4 * (kExitWords - 1));  // the exit, up to the return's delay slot
   g::r(g::V0, v0);
   g::charge(kExitWords - 2);  // its jr ra and delay slot are the caller's call's
   fr.pop();

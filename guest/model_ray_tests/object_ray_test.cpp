@@ -30,9 +30,10 @@ GUEST_ROUTINE(8007FAB0, 8007FB94) {
   constexpr int kOther = 3 + 2, kFields = 6 + 3, kCall = 8, kListed = 6, kSum = 3, kHit = 12 + kListed + kSum;
   const u32 origin = g::r(g::A0), dir = g::r(g::A1), rec = g::r(g::A2), hit = g::r(g::A3);
   gx::frame fr(48, 40);
+  g::charge(4);  // the frame's words before the kind's load
   g::pc(0x8007FAC0u);
   const s16 kind = g::rds16(rec + object_pool::REC_KIND);
-  g::charge(2 + 3);
+  g::charge(1);  // the kind's load
   if (kind == 1)
     gx::skips(3);  // the test of kind 2
   else

@@ -21,14 +21,14 @@ GUEST_ROUTINE(8000A2A8, 8000A2AC) { g::ret(); }
 GUEST_ROUTINE(8000A370, 8000A3A0) {
   gx::frame fr(24, 16);
   // The frame's words that no charge held (the count is the range's).
-  g::charge(1);
+  g::charge(2);
   g::pc(0x8000A378u);
   const u32 routine = g::rd32(kGameStateTable + (g::rd32(kTopMode) << 2));
   g::charge(5);
   g::pc(kDispatchReturn - 8);
   if (!g::call_ptr(routine)) return;
   g::pc(kDispatchReturn);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -27,13 +27,16 @@ u32 current_menu() {
 }
 
 // Clear page, backdrop 0x400080, both K5M1 bits, a one-frame fade to black,
-// no raster interrupt.
+// no raster interrupt. Its words, an estimate: the calls' pairs, one move
+// before the backdrop's and before each two-argument call, whose second
+// sits in the delay slot of its jal.
+constexpr int kSetupWords = 2 + 4 * 3;
 bool screen_setup(u32 site) {
   if (!call0(screens::kClearPage, site)) return false;
   if (!call1(screens::kBackdrop, site + 0x0C, 0x00400080u)) return false;
-  if (!call2(screens::kDisplayBits, site + 0x18, 1, 1)) return false;
-  if (!call2(screens::kFadeDown, site + 0x24, 0x02000000u, 1)) return false;
-  return call2(screens::kRasterSplit, site + 0x30, 0xFFFFFFFFu, 0);
+  if (!gx::call_args(screens::kDisplayBits, site + 0x18, 1, 1, 1)) return false;
+  if (!gx::call_args(screens::kFadeDown, site + 0x24, 1, 0x02000000u, 1)) return false;
+  return gx::call_args(screens::kRasterSplit, site + 0x30, 1, 0xFFFFFFFFu, 0);
 }
 
 // The items of the current menu, last first; the selected one blinks. The
@@ -76,9 +79,9 @@ void set_mode(u32 mode) {
 GUEST_ROUTINE(8000A3B0, 8000A478) {
   gx::frame fr(40, 32);
   g::charge(7);  // the frame and its keeps (the split between the steps is an estimate)
-  g::pc(0x8000A3B4u);
-  if (!draw_items(0x8000A448u)) return;
-  g::pc(0x8000A458u);
+  g::pc(0x8000A3CCu);
+  if (!draw_items(0x8000A444u)) return;
+  g::pc(0x8000A45Cu);
   g::charge(6);
   fr.pop();
   g::ret();
@@ -87,8 +90,9 @@ GUEST_ROUTINE(8000A3B0, 8000A478) {
 // Screen set-up only.
 GUEST_ROUTINE(8000A47C, 8000A4C8) {
   gx::frame fr(kFrame, 16);
+  g::charge(2);  // the frame
   if (!screen_setup(0x8000A484u)) return;
-  g::charge(1);
+  g::charge(2);  // ra back and a word the steps leave (an estimate)
   fr.pop();
   g::ret();
 }
@@ -97,21 +101,22 @@ GUEST_ROUTINE(8000A47C, 8000A4C8) {
 // up; top-level mode 10.
 GUEST_ROUTINE(8000A4CC, 8000A560) {
   gx::frame fr(kFrame, 16);
-  // The frame's words that no charge held (the count is the range's).
+  // The frame's words that no charge held (the count is the range's), and
+  // at the end the words the steps leave (an estimate).
   g::charge(2);
-  g::pc(0x8000A4D0u);
+  g::pc(0x8000A4D4u);
   g::wr16(kMenuLevel, 0);
   g::wr16(cursor_word(0), 0);
   g::wr16(stack_word(0), 0);
   g::charge(4);
-  if (!screen_setup(0x8000A4DCu)) return;
-  g::pc(0x8000A518u);
+  if (!screen_setup(0x8000A4E4u)) return;
+  g::pc(0x8000A51Cu);
   link_frame_type();
-  if (!call0(kSoundSetup, 0x8000A530u)) return;
-  if (!call0(kSavedSettingsSend, 0x8000A538u)) return;
-  g::pc(0x8000A540u);
+  if (!call0(kSoundSetup, 0x8000A52Cu)) return;
+  if (!call0(kSavedSettingsSend, 0x8000A534u)) return;
+  g::pc(0x8000A53Cu);
   set_mode(10);
-  g::charge(3);
+  g::charge(3 + 3);
   fr.pop();
   g::ret();
 }
@@ -119,34 +124,34 @@ GUEST_ROUTINE(8000A4CC, 8000A560) {
 // Screen and sound set-up, top-level mode 4.
 GUEST_ROUTINE(8000A564, 8000A5C4) {
   gx::frame fr(kFrame, 16);
+  g::charge(2);  // the frame
   if (!screen_setup(0x8000A56Cu)) return;
   if (!call0(kSoundSetup, 0x8000A5A4u)) return;
   g::pc(0x8000A5ACu);
   set_mode(4);
-  g::charge(2);
+  g::charge(2 + 1);  // ra back and a word the steps leave (an estimate)
   fr.pop();
   g::ret();
 }
 
 // One frame of the menu: link frame type, sound settings, cursor, items,
 // selection, the switch back to mode 10, footer.
-// The split between the steps is an estimate: the frame and the link frame's
-// type take the words the range holds beyond the others.
+// The split between the steps is an estimate: the cursor's reads and the
+// end take the words the range holds beyond the others.
 GUEST_ROUTINE(8000A5C8, 8000A958) {
   gx::frame fr(kFrame, 16, gx::charged);
-  g::charge(30);
-  g::pc(0x8000A5CCu);
+  g::pc(0x8000A5D0u);
   link_frame_type();
-  if (!call0(kSavedSettingsSend, 0x8000A5DCu)) return;
+  if (!call0(kSavedSettingsSend, 0x8000A5E0u)) return;
 
   // Cursor: at most one step a frame (a step's count, menu entry and bound
   // 12 words).
-  g::pc(0x8000A5E4u);
+  g::pc(0x8000A5E8u);
   {
     const u32 repeat = g::rd16(controls::kP1Repeat);
     const s32 level = g::rds16(kMenuLevel);
     const u32 cur = cursor_word(level);
-    g::charge(8);
+    g::charge(8 + 5);
     if (repeat & 0x0240) {
       g::wr16(cur, u16(g::rd16(cur) + 1u));
       const s32 count = g::rds16(current_menu() + 4);
@@ -171,11 +176,13 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
 
   g::pc(0x8000A708u);
   g::charge(3);
-  // The words of the selection: the item's menu entry and value (6 + 14); going back (the
-  // level's store, the screen set-up, the jump after them: 1 + 17 + 2); the
-  // mode's test (2) and store with the jump after it (2 + 2); going deeper
-  // (the level's store, the screen set-up, the new level's words: 1 + 17 + 8).
-  constexpr int kBack = 1 + 17 + 2, kMode = 2 + 2, kDeeper = 1 + 17 + 8;
+  // The words of the selection: the item's menu entry and value (6 + 14);
+  // going back (the level's store, the screen set-up, the jump after them
+  // with 3 words the steps leave: 1 + 14 + 5); the mode's test (2) and store
+  // with the jump after it (2 + 2); going deeper (the level's store and 2
+  // words the steps leave, the screen set-up, the new level's words: 3 + 14
+  // + 9).
+  constexpr int kBack = 1 + kSetupWords + 5, kMode = 2 + 2, kDeeper = 3 + kSetupWords + 9;
   if (g::rd16(controls::kP1New) & 0x0108) {
     const s32 level = g::rds16(kMenuLevel);
     const u32 item = g::rd32(current_menu()) + ITEM_SIZE * u32(s32(g::rds16(cursor_word(level))));
@@ -186,7 +193,7 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
       g::wr16(kMenuLevel, u16(level > 0 ? level - 1 : level));
       g::charge(1);
       if (!screen_setup(0x8000A774u)) return;
-      g::charge(2);
+      g::charge(5);
     } else {
       gx::skips(kBack);  // going back
       g::charge(2);
@@ -198,13 +205,13 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
         gx::skips(kMode);  // the mode's store and the jump after it
         const s32 deeper = level + 1;
         g::wr16(kMenuLevel, u16(deeper));
-        g::charge(1);
+        g::charge(3);
         if (!screen_setup(0x8000A7D0u)) return;
-        g::pc(0x8000A804u);
+        g::pc(0x8000A808u);
         const s32 now = g::rds16(kMenuLevel);
         g::wr16(cursor_word(now), 0);
         g::wr16(stack_word(now), u16(v - 0x100));
-        g::charge(8);
+        g::charge(9);
       }
     }
   } else {
@@ -226,7 +233,7 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
   if (!screens::print(0x8000A8C4u, 12, 26, kFooterLabels + 16, 0xC000)) return;
   if (!call3(kRomTextB, 0x8000A8DCu, 17, 26, 0xC000)) return;
   g::pc(0x8000A8E4u);
-  g::charge(2);
+  g::charge(2 + 25);
   fr.pop();
   g::ret();
 }

@@ -24,10 +24,15 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
   constexpr int kClearPass = 3, kClear = 3 + kClearPass + 2, kResamplePass = 34, kResample = 9 + kResamplePass,
                 kFillPass = 6, kFill = 7 + kFillPass;
   g::frame fr(8);
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at: the frames and the count 10, the target colour 12 from
+  // 0x80098454, the clear from 0x80098484, the resampling from 0x800984A4
+  // (its pass from 0x800984C8), the fill from 0x80098550.
+  g::charge(1);
   g::pc(0x80098430u);
   const s32 frames = g::rs(g::A3);
   g::wr32(kFogFrames, frames > 0 ? u32(frames) : 1u);
-  g::charge(5);
+  g::charge(4);
   if (frames > 0)
     gx::skips(1);  // the 1
   else
@@ -41,7 +46,7 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
     gx::skips(1);  // the 256
   }
   const u32 colour = g::r(g::A2);
-  g::pc(0x80098448u);
+  g::pc(0x80098454u);
   g::wr16(kFogTarget, u16((colour >> 8) & 0xFF00u));
   g::wr16(kFogTarget + 2, u16(colour & 0xFF00u));
   g::wr16(kFogTarget + 4, u16((colour << 8) & 0xFF00u));
@@ -52,12 +57,12 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
     // Cleared from the last entry down to the first.
     g::charge(3);
     for (s32 i = 255; i >= 0; --i) {
-      g::pc(0x80098474u);
+      g::pc(0x80098490u);
       g::wr16(kFogTargetTable + 2u * u32(i), 0);
       gx::pass_end(i > 0, kClearPass, kClearPass);
     }
     g::charge(2);
-    g::pc(0x80098580u);
+    g::pc(0x80098584u);
     fr.pop();
     g::ret();
     return;
@@ -68,7 +73,7 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
   g::charge(9);
   if (s32(n) <= 0) gx::skips(kResamplePass);  // the resampling's pass
   for (s32 i = 0; i < s32(n); ++i) {
-    g::pc(0x800984A4u);
+    g::pc(0x800984C8u);
     const s32 k = p >> 8, f = p & 0xFF;
     const u32 ck = g::rd16(c + 2u * u32(k));
     const u32 ck1 = g::rd16(c + 2u * u32(k) + 2u);
@@ -87,20 +92,20 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
     g::charge(6);
     // The divide, the five guard words it runs and its mflo; the breaks and
     // the second comparison are left out (n lies in 1-256).
-    p += gx::div_checked(65536u, n, 0x80098500u, 35 + 1 + 5 + 1, 0x80098520u);
+    p += gx::div_checked(65536u, n, 0x8009850Cu, 35 + 1 + 5 + 1, 0x8009852Cu);
     gx::skips(4);  // the guards' breaks and the second comparison
-    g::pc(0x80098528u);
+    g::pc(0x80098538u);
     gx::pass_end(i + 1 < s32(n), 6, kResamplePass);
   }
   // The entries past the curve's share keep the far value.
   g::charge(7);
   if (n >= 256u) gx::skips(kFillPass);  // the fill's pass
   for (u32 i = n; i < 256u; ++i) {
-    g::pc(0x80098560u);
+    g::pc(0x8009856Cu);
     g::wr16(kFogTargetTable + 2u * i, 0x1FFFu);
     gx::pass_end(i + 1 < 256u, kFillPass, kFillPass);
   }
-  g::pc(0x80098580u);
+  g::pc(0x80098584u);
   fr.pop();
   g::ret();
 }
@@ -108,10 +113,10 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
 // Start-up reset: white fog and the far value everywhere, in one frame.
 GUEST_ROUTINE(8009858C, 800985B8) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  g::charge(3);  // the frame and a word before the arguments (an estimate)
   if (!gx::call4(kDepthFade, 0x800985A8u, 3, 0, 0x00FFFFFFu, 0)) return;
   g::pc(0x800985B0u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

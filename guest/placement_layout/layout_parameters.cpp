@@ -47,6 +47,10 @@ void set_glide(u32 base, u32 value, u32 target, u32 rate) {
 // at phase 0, then the status display told the (unchanged) mode.
 void reset(u32 base, s16 mode, u32 a_from, u32 b_from) {
   gx::frame fr(24, 16);
+  // The split is an estimate: the frame 2, the stores and the singles 11, the
+  // calls, then 1 word before the return, 2 where the mode is not 0 (its
+  // range is one word longer).
+  g::charge(2);
   g::pc(base + 8u);
   if (mode != 0) g::r(g::V0, u32(mode));
   g::wr16(kLayoutMode, u16(mode));
@@ -58,13 +62,13 @@ void reset(u32 base, s16 mode, u32 a_from, u32 b_from) {
   g::f(12, zero);
   g::wrf(kRateB, zero);
   g::wrf(kRateA, zero);
-  g::charge(mode != 0 ? 13 : 12);
+  g::charge(11);
   if (!g::call(kLayout, base + 0x34u)) return;
   g::pc(base + 0x3Cu);
   if (!gx::call2(kStatusSetMode, base + 0x44u, u32(s32(g::rds16(kLayoutMode))), g::rd32(kLayoutStamp))) return;
   if (!g::call(kStatusNothing, base + 0x4Cu)) return;
   g::pc(base + 0x54u);
-  g::charge(2);
+  g::charge(mode != 0 ? 2 : 1);
   fr.pop();
   g::ret();
 }

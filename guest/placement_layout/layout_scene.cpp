@@ -404,8 +404,8 @@ GUEST_ROUTINE(80099F8C, 8009A008, 0x8009A008u) {
   g::charge(6 + 3);
   u32 z = 0xFFED0000u;
   for (u32 k = 0; k < 8; ++k) {
-    g::pc(0x80099FB8u);
-    if (!draw(0x80099FD8u, u32(s32(g::rds16(kStripModels + 2u * k))), 0x30000u, 0, z, 0)) return;
+    g::pc(0x80099FB0u);  // each pass's 15 words (an estimate, as the sites it lays out)
+    if (!draw(0x80099FCCu, u32(s32(g::rds16(kStripModels + 2u * k))), 0x30000u, 0, z, 0)) return;
     z -= 0x20000u;
     gx::pass_end(k + 1 < 8, 6, kPass);
   }

@@ -254,7 +254,7 @@ constexpr ring_words kRingWords[4] = {
   g::charge(w.set_up);
   const s32 first = rg.second ? 11 : 5, last = rg.second ? 6 : 0;
   for (s32 k = first; k >= last; --k) {
-    g::pc(rg.start + 0x38u);
+    g::pc(rg.start + 4u * u32(w.set_up));  // the pass, past the set-up's words
     sway_hop(sway_value(pass, p), rg.threshold, hop_at, sway_at, w.copy);
     fs cs, sn;
     if (!fcall(kCos, rg.sites[0], theta, &cs)) return false;
@@ -341,10 +341,11 @@ GUEST_ROUTINE(800986EC, 8009946C, 0x8009946Cu) {
   g::wrf(sp + kPhaseSlot, phase);
   g::charge(18);
   // The copy's 19 words: its set-up 8 (an estimate) and a pass of 11.
-  constexpr int kCopyPass = 11;
-  g::charge(gx::words(0x80098734u, 0x8009877Cu) - kCopyPass);
+  constexpr int kCopyPass = 11, kCopySetUp = gx::words(0x80098734u, 0x8009877Cu) - kCopyPass;
+  g::pc(0x80098734u);
+  g::charge(kCopySetUp);
   for (u32 i = 0; i < 12; ++i) {
-    g::pc(0x80098734u);
+    g::pc(0x80098734u + 4u * u32(kCopySetUp));
     const u32 from = placement(i), to = placement(i + 12u);
     for (u32 w = 0; w < 16; w += 4) g::wr32(to + w, g::rd32(from + w));
     gx::counted_pass(i, 12, kCopyPass);

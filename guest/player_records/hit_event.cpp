@@ -20,47 +20,53 @@ GUEST_ROUTINE(80026E00, 80026EDC) {
     fr.pop();
     g::ret();
   };
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at: the frame and s0 5, the tests 3, 3 and 3, the latch's
+  // store 2, the player's test 7, the life 3 and the reaction's argument 1,
+  // the player's test again 7, the sound 4 and its 2 moves, the lives' test
+  // 3, their clear and the argument 2, the end 3.
+  g::charge(5);
   g::pc(0x80026E14u);
-  g::charge(8);
+  g::charge(3);
   if (g::rd32(rec + PR_FLAGS) & kHitBlockers) return leave();
-  g::pc(0x80026E24u);
+  g::pc(0x80026E20u);
   g::charge(3);
   if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit)) return leave();
-  g::pc(0x80026E30u);
+  g::pc(0x80026E2Cu);
   const u16 latch = g::rd16(rec + PR_REQUESTS);
   g::charge(3);
   if (latch & 1u) return leave();
-  g::pc(0x80026E3Cu);
+  g::pc(0x80026E38u);
   g::wr16(rec + PR_REQUESTS, u16(latch | 1u));
   g::charge(2);
-  g::pc(0x80026E44u);
+  g::pc(0x80026E40u);
   g::charge(7);
   if (!is_local(g::rd32(rec + PR_FLAGS), g::rd32(kLocalIndex))) return leave();
-  g::pc(0x80026E60u);
+  g::pc(0x80026E5Cu);
   g::wr16(rec + PR_LIVES, u16(u32(g::rd16(rec + PR_LIVES)) - 1u));
   g::charge(3);
   g::r(g::A0, code);
   g::charge(1);
-  if (!g::call(kHitReaction, 0x80026E68u)) return;
-  g::pc(0x80026E70u);
+  if (!g::call(kHitReaction, 0x80026E6Cu)) return;
+  g::pc(0x80026E74u);
   g::charge(7);
   if (is_local(g::rd32(rec + PR_FLAGS), g::rd32(kLocalIndex))) {
-    g::pc(0x80026E8Cu);
+    g::pc(0x80026E90u);
     const u32 set = g::rd32(kSoundSet);
     g::charge(4);
     if (g::rds16(set + 2) != 0) {
       // Two of the four moves sit in the delay slots of the test and the call.
-      if (!gx::call_args(kSoundRequest, 0x80026EA0u, 2, 4, sp + 16, 0, 0)) return;
+      if (!gx::call_args(kSoundRequest, 0x80026EA8u, 2, 4, sp + 16, 0, 0)) return;
     }
   }
-  g::pc(0x80026EA8u);
+  g::pc(0x80026EB0u);
   g::charge(3);
   if (g::rds16(rec + PR_LIVES) > 0) return leave();
-  g::pc(0x80026EB4u);
+  g::pc(0x80026EBCu);
   g::wr16(rec + PR_LIVES, 0);
   g::r(g::A0, rec);
   g::charge(2);
-  if (!g::call(kFlowEntry, 0x80026EB8u)) return;
+  if (!g::call(kFlowEntry, 0x80026EC4u)) return;
   leave();
 }
 

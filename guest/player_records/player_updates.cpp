@@ -321,8 +321,9 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
 GUEST_ROUTINE(80027BE0, 80027C28) {
   gx::frame fr(48, 40);
   const u32 origin = fr.sp() + 16, direction = fr.sp() + 28;
+  g::charge(2);  // the frame
   g::pc(0x80027BE8u);
-  g::charge(4);
+  g::charge(3);
   if (g::rd32(kDemoShot) != 0) {
     g::pc(0x80027BF4u);
     const u32 x = g::rd32(kDemoAimX), y = g::rd32(kDemoAimY);
@@ -331,7 +332,7 @@ GUEST_ROUTINE(80027BE0, 80027C28) {
   } else {
     gx::skips(6 + 4);  // the view ray's and the hit pass's calls
   }
-  g::charge(3);
+  g::charge(2);  // ra back
   fr.pop();
   g::ret();
 }
@@ -399,8 +400,9 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
 GUEST_ROUTINE(80027D24, 80027D7C) {
   gx::frame fr(48, 40);
   const u32 origin = fr.sp() + 16, direction = fr.sp() + 28;
+  g::charge(2);  // the frame
   g::pc(0x80027D2Cu);
-  g::charge(4);
+  g::charge(3);
   if (g::rd32(kPlayerShot) != 0) {
     g::pc(0x80027D38u);
     if (!call4(kViewRay, 0x80027D48u, g::rd32(kShotX), g::rd32(kShotY), origin, direction)) return;
@@ -410,7 +412,7 @@ GUEST_ROUTINE(80027D24, 80027D7C) {
   } else {
     gx::skips(6 + 4 + 4);  // the view ray's, the effect's and the hit pass's calls
   }
-  g::charge(3);
+  g::charge(2);  // ra back
   fr.pop();
   g::ret();
 }

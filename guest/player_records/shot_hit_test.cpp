@@ -14,7 +14,7 @@ namespace {
 // The rotation from the record's negated angles into `buffer`; false while
 // an unwind passes. The matrix is read through the returned address.
 bool view_matrix(u32 rec, u32 buffer, u32 site, u32* m) {
-  g::pc(site - 0x18);
+  g::pc(site - 0x28);  // the angles' 6 words and the call's 4 moves before its site
   auto negated = [](u32 a) { return u32(s32(s16(u16(0u - g::rd16(a))))); };
   const u32 ax = negated(rec + PR_ANGLES), ay = negated(rec + PR_ANGLES + 2), az = negated(rec + PR_ANGLES + 4);
   g::charge(6);
@@ -43,10 +43,16 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
   gx::frame fr(64, 60);
   const u32 sp = fr.sp();
   const u32 p = g::r(g::A0);
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at: the frame, the record and the held test 8, the held-off
+  // answer 4 with its own return, the difference 12 from 0x80026F18, the
+  // matrix 12, the three turned components 20 each from 0x80026F78, the
+  // sink's argument and what the steps leave short 23, the call and 2.
+  g::charge(4);
   g::pc(0x80026EF0u);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::charge(8);
-  g::pc(0x80026F04u);
+  g::charge(4);
+  g::pc(0x80026F00u);
   if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) {
     g::r(g::V0, 0);
     g::charge(4);
@@ -59,18 +65,18 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
   for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(p + 4 * i) - g::rd32(rec + PR_POS + 4 * i));
   g::charge(12);
   u32 m;
-  if (!view_matrix(rec, sp + 24, 0x80026F50u, &m)) return;
-  g::pc(0x80026F58u);
+  if (!view_matrix(rec, sp + 24, 0x80026F70u, &m)) return;
+  g::pc(0x80026F78u);
   const fs k = g::rdf(kLocalViewScale);
   const u32 out = sp + 44;
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(0x80026F60u + 0x40 * j);
+    g::pc(0x80026F78u + 0x50 * j);
     g::wr32(out + 4 * j, u32(turned(m, k, d, j)));
   }
   g::r(g::A0, out);
-  g::charge(23);  // the turned point and the sink's argument (the split between the steps is an estimate)
-  if (!g::call(kViewPointSink, 0x800270B8u)) return;
-  g::pc(0x800270C0u);
+  g::charge(23);  // the turned point and the sink's argument
+  if (!g::call(kViewPointSink, 0x800270C4u)) return;
+  g::pc(0x800270CCu);
   g::r(g::V0, 1);
   g::charge(2);
   fr.pop();
@@ -173,11 +179,11 @@ GUEST_ROUTINE(8002759C, 800275E4) {
   gx::frame fr(24, 16);
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
-  g::charge(4);
+  g::charge(3);
   const u32 s = g::r(g::A0);
   g::pc(0x800275A8u);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::charge(9);
+  g::charge(10);
   g::r(g::A0, rec);
   g::r(g::A1, s);
   if (!g::call(kShotHitTest, 0x800275D0u)) return;
@@ -193,11 +199,11 @@ GUEST_ROUTINE(800275E8, 80027638) {
   gx::frame fr(24, 16);
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
-  g::charge(4);
+  g::charge(3);
   const u32 s = g::r(g::A0);
   g::pc(0x800275F4u);
   const u32 rec = record(1u - g::rd32(kLocalIndex));
-  g::charge(10);
+  g::charge(11);
   g::r(g::A0, rec);
   g::r(g::A1, s);
   if (!g::call(kShotHitTest, 0x80027620u)) return;

@@ -13,11 +13,11 @@ void coded_value(u32 site, u32 code) {
   gx::frame fr(24, 16);
   g::r(g::A1, code);
   g::r(g::A2, u32(s32(s16(u16(g::r(g::A2))))));
-  g::charge(3);
+  g::charge(4);
   g::pc(site);
   if (!g::call(kRunBothArg)) return;
   answer(!(g::r(g::V0) & 0x80000000u));
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

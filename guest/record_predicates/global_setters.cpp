@@ -76,7 +76,7 @@ GUEST_ROUTINE(800C9B78, 800C9B84) {
 // Caps the count at 30; capping starts a 29-frame fade up.
 GUEST_ROUTINE(800C9B88, 800C9BBC) {
   gx::frame fr(24, 16);
-  g::charge(5);
+  g::charge(6);
   if (s32(g::rd32(kPlayBTimer)) >= 31) {
     g::wr32(kPlayBTimer, 30);
     if (!gx::call_args(prog::kFadeUp, 0x800C9BA8u, 2, 0x02000000u, 29)) return;
@@ -84,7 +84,7 @@ GUEST_ROUTINE(800C9B88, 800C9BBC) {
     gx::skips(4);  // the fade's call
   }
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -10,9 +10,10 @@ namespace {
 // A coded message for the object; 1 unless refused.
 void coded(u32 site, u32 code) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   if (!gx::call_args(kRunBoth, site, 1, g::r(g::A0), code)) return;
   answer(s32(g::r(g::V0)) >= 0);
-  g::charge(4);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -93,7 +94,7 @@ GUEST_ROUTINE(800C9DE4, 800C9E1C) {
   // The mode test and the words the mode-0 answer shares with this path (an
   // estimate: the description gives no addresses inside the routine).
   g::charge(6);
-  coded(0x800C9E04u, 116);
+  coded(0x800C9E08u, 116);
 }
 
 // Script register R7 := the event number of OBJ_ACTION_SETUP (its low four bits).

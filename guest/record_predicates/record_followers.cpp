@@ -20,17 +20,18 @@ void answer_ret(u32 v0) {
 GUEST_ROUTINE(800CA310, 800CA370) {
   gx::frame fr(32, 24);
   const u32 o = g::r(g::A0);
-  // The split between the steps is an estimate: the bit's test 4 words, the
-  // held-out path's return 2, the lookup, the clears and the open 19.
+  // The split between the steps is an estimate, and so are the calls' sites
+  // it lays out: the bit's test 4 words, the held-out path's return 2, the
+  // lookup, the clears and the open 19.
   g::charge(4);
   if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
-    if (!gx::call1(kPlayerOf, 0x800CA330u, o)) return;
+    if (!gx::call1(kPlayerOf, 0x800CA324u, o)) return;
     const u32 p = g::r(g::V0);
     g::wr16(p + PR_CHANGES, 0);
     g::wr16(p + PR_LAST_SEEN, 0);
     const u32 id = g::rd16(g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) + 6);
     g::charge(10);
-    if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + PR_FOLLOW_TRACK, fr.sp() + 16)) return;
+    if (!gx::call4(kOpenById, 0x800CA364u, id, 0xFFFFFFFFu, p + PR_FOLLOW_TRACK, fr.sp() + 16)) return;
   } else {
     gx::skips(19);  // the lookup, the clears and the track's open
   }
@@ -46,7 +47,7 @@ GUEST_ROUTINE(800CA310, 800CA370) {
 // 6, the frame 6, the change count 3), the segment mode 55 (its test 2, the
 // entry 8, the new action 21, the counter 24), the last stores 7, the close
 // 4; those named come to 115 words of the 128, the other 13 charged with
-// the mode's test.
+// the mode's test (3) and the last stores (10).
 GUEST_ROUTINE(800CA374, 800CA570) {
   constexpr int kEnd = 5 + 6 + 6 + 3, kNewAction = 10 + 6 + 5, kCounter = 24, kSegment = 2 + 8 + kNewAction + kCounter;
   constexpr int kWork = 3 + 10 + 13 + kEnd + kSegment + 7;
@@ -89,7 +90,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   g::r(g::S2, t);
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) & ~(TRACKF_TURN | TRACKF_END_POINT));
   const u32 mode = g::rd32(p + PR_STATE);
-  g::charge(10 + 13);
+  g::charge(10 + 3);
   if (mode & kStateEndBit) {
     gx::skips(kSegment);  // the segment mode
     const u32 code = g::rd16(t + 2);
@@ -165,7 +166,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   }
   g::wr16(p + PR_LAST_SEEN, g::rd16(p + PR_WORK_HALF));
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
-  g::charge(7);
+  g::charge(7 + 10);
   finish(0);
 }
 
@@ -173,11 +174,12 @@ GUEST_ROUTINE(800CA374, 800CA570) {
 GUEST_ROUTINE(800CADE4, 800CAE58) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
-  // The split between the steps is an estimate: the bit's test 4 words, the
-  // held-out path's return 2, the lookup and the copies 24.
+  // The split between the steps is an estimate, and so is the call's site
+  // it lays out: the bit's test 4 words, the held-out path's return 2, the
+  // lookup and the copies 24.
   g::charge(4);
   if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
-    if (!gx::call1(kPlayerOf, 0x800CAE00u, o)) return;
+    if (!gx::call1(kPlayerOf, 0x800CADF8u, o)) return;
     const u32 p = g::r(g::V0);
     g::wr32(o + in_block(OBJ_LOCAL_POS), g::rd32(p + 0));
     g::wr32(o + in_block(OBJ_LOCAL_POS) + 4, g::rd32(p + PR_TARGET_POS + 4) - 0x3000u);

@@ -85,14 +85,15 @@ GUEST_ROUTINE(800CA600, 800CA724) {
 
 // The eased turn of the heading to a1 over a2 calls: 0 while it goes on,
 // 1 on the call that puts it on the target. The words of the steps are
-// estimates: the running bit's test 4, the start 33 (its set-up 19, the
+// estimates: the running bit's test 5, the start 33 (its set-up 19, the
 // first adjustment's test 3, its adjustment 3 and the jump over the other
-// 2, the second's test 3 and its adjustment 3), the step 25 with the count's
-// test, the finish 7; those named come to 62 words of the 71, the other 9
+// 2, the second's test 3 and its adjustment 3), the step 24 with the count's
+// test (the divide's 2 words before the zero divisor's break, 3 after it),
+// the finish 7; those named come to 62 words of the 71, the other 9
 // charged with the start.
 GUEST_ROUTINE(800CAE80, 800CAF98) {
   const u32 o = g::r(g::A0), n = g::r(g::A2);
-  g::charge(4);
+  g::charge(5);
   if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
     g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING | EASED_RUNNING);
     g::wr32(o + in_block(TIMED_CLEARED), 0);
@@ -121,14 +122,15 @@ GUEST_ROUTINE(800CAE80, 800CAF98) {
   const u32 start = g::rd32(o + in_block(TIMED_START));
   const u32 d = g::rd32(o + in_block(TIMED_END)) - start;
   const u32 k = u32(s32(g::rds16(o + in_block(TIMED_LEFT))));
-  const s32 q = gx::div_checked((n - k + 1) << 15, n, 0x800CAF18u, 40);
+  const s32 q = gx::div_checked((n - k + 1) << 15, n, 0x800CAF18u, 35 + 2);
+  g::charge(3);
   const s32 c = sine(u32(q) + 0x4000);
   g::wr16(o + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + u32(s32(d * u32(0x4000 - c)) >> 15)));
   gx::host_multiplies(1);
   g::charge(3 * 1);
   const s16 left = s16(u16(g::rd16(o + in_block(TIMED_LEFT)) - 1));
   g::wr16(o + in_block(TIMED_LEFT), u16(left));
-  g::charge(20);
+  g::charge(19);
   if (left > 0) {
     gx::skips(7);  // the finish
     answer_ret(0);

@@ -102,8 +102,10 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
     fr.pop();
     g::ret();
   };
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 5 words before the first step.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 5 words before the first
+  // step, steps 4 to 8 from 0x800BB968, step 11 from 0x800BBA4C, the finish
+  // from 0x800BBA64.
   constexpr int start = 3 + 3 + 6 + 10 + 6 + 3 + 4 + 7, running = 4 + 6 + 5, timeout = 3 + 3, finished = 7;
   g::charge(5);
   g::pc(0x800BB930u);
@@ -135,9 +137,9 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
     g::wr16(b + 316, u16(s));
     g::charge(10);
     const u32 opts = (g::rd32(b + in_block(OBJ_STATE_FLAGS)) << 9) & 0x1000;
-    if (!gx::call4(kActionHelper, 0x800BB9D0u, g::rd16(b + in_block(OBJ_SELECTED_ACTION)), 1, opts, b))
+    if (!gx::call4(kActionHelper, 0x800BB9CCu, g::rd16(b + in_block(OBJ_SELECTED_ACTION)), 1, opts, b))
       return;  // start the action
-    g::pc(0x800BB9D8u);
+    g::pc(0x800BB9D4u);
     g::charge(3);
     if (s16(s) != s16(kNoAction))
       set_flag_bits(b, kActionRuns, kActionHeld);
@@ -156,7 +158,7 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
     finish = g::rds16(b + in_block(OBJ_TRACK_FRAME)) >= g::rds16(b + in_block(OBJ_FRAME_COUNT)) - 1;
   }
   if (!finish) {
-    g::pc(0x800BBA40u);
+    g::pc(0x800BBA4Cu);
     u8 t = g::rd8(b + in_block(OBJ_ACTION_TIMER));
     g::charge(3);
     if (t == 0) {
@@ -173,7 +175,7 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
   } else {
     gx::skips(timeout);  // step 11
   }
-  g::pc(0x800BBA68u);
+  g::pc(0x800BBA64u);
   set_flag_bits(b, 0, kActionRuns);
   advance(b, 4);
   g::charge(3);
@@ -234,7 +236,7 @@ GUEST_ROUTINE(800BBB50, 800BBC34) {
   g::pc(0x800BBB64u);
   const u32 list = g::rd32(g::r(g::A1) + 4 * g::r(g::A2));
   g::charge(6);
-  if (!list_draw(b, list, fr.sp() + 16, 0x800BBBD4u)) return;
+  if (!list_draw(b, list, fr.sp() + 16, 0x800BBBB8u)) return;
   fr.restore(g::S0, 32);
   fr.restore(g::S1, 36);
   g::charge(4);
@@ -252,8 +254,8 @@ GUEST_ROUTINE(800BBC38, 800BBD44) {
   g::charge(5);  // the frame's words before the first step (an estimate, as the last step's 8)
   g::pc(0x800BBC4Cu);
   const u32 list = event_list(b, g::rd32(b + in_block(OBJ_SCRIPT_PC)));
-  if (!list_draw(b, list, fr.sp() + 16, 0x800BBCE0u)) return;
-  g::pc(0x800BBD10u);
+  if (!list_draw(b, list, fr.sp() + 16, 0x800BBCB8u)) return;
+  g::pc(0x800BBD20u);
   advance(b, 20);
   fr.restore(g::S0, 32);
   fr.restore(g::S1, 36);
@@ -276,13 +278,13 @@ GUEST_ROUTINE(800BBD48, 800BBE80) {
   const u32 m = g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0xF;
   g::r(g::S2, m);
   const u32 list = event_list(b, g::rd32(b + in_block(OBJ_SCRIPT_PC)));
-  if (!list_draw(b, list, fr.sp() + 16, 0x800BBDF4u)) return;
-  g::pc(0x800BBE24u);
+  if (!list_draw(b, list, fr.sp() + 16, 0x800BBDCCu)) return;
+  g::pc(0x800BBE34u);
   g::charge(4);
   if (m == 0 && g::rd8(b + in_block(OBJ_ACTION_TIMER)) == 0) {
-    if (!gx::call1(kCountA, 0x800BBE3Cu, g::rd16(b + in_block(OBJ_SELECTED_ACTION))))
+    if (!gx::call1(kCountA, 0x800BBE48u, g::rd16(b + in_block(OBJ_SELECTED_ACTION))))
       return;  // frame count of the bank
-    g::pc(0x800BBE44u);
+    g::pc(0x800BBE50u);
     g::wr8(b + in_block(OBJ_ACTION_TIMER), u8(g::r(g::V0)));
     g::charge(2);
   } else {
@@ -324,8 +326,8 @@ GUEST_ROUTINE(800BBE84, 800BBF68) {
       gx::skips(2 + 10 + 12);  // steps 4 and 5
     } else {
       gx::skips(2);                                          // step 3's store
-      if (!g::call(prog::kRandomByte, 0x800BBEF0u)) return;  // random byte
-      g::pc(0x800BBEF8u);
+      if (!g::call(prog::kRandomByte, 0x800BBED4u)) return;  // random byte
+      g::pc(0x800BBEDCu);
       const u32 r = g::r(g::V0) & 0xFF;
       u32 k;
       if (a2 == -1) {
@@ -340,7 +342,7 @@ GUEST_ROUTINE(800BBE84, 800BBF68) {
   } else {
     gx::skips(3 + 2 + 2 + 10 + 12);  // steps 3 to 5
   }
-  g::pc(0x800BBF40u);
+  g::pc(0x800BBF34u);
   advance(b, 8);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);

@@ -22,8 +22,10 @@ void set_countdown(u32 b) {
 GUEST_ROUTINE(800BA278, 800BA32C) {
   gx::frame fr(24, 16);
   const u32 b = g::r(g::A0);
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 3 words before the first step, 10 before the return.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 3 words before the first
+  // step, step 1 from 0x800BA298, steps 3-5 from 0x800BA2B0, 10 words from
+  // 0x800BA300 before the return.
   constexpr int active = 3 + 3, remote = 3 + 2 + 3 + 12;  // step 1; steps 3-5
   g::charge(3);
   g::pc(0x800BA284u);
@@ -34,7 +36,7 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
     gx::skips(remote);
     g::charge(3);
     if ((w & SF_NOTICE) != 0) {
-      if (!gx::call1(kEmptyMessage, 0x800BA2A0u, kNoticeText)) return;  // empty notice routine
+      if (!gx::call1(kEmptyMessage, 0x800BA2A8u, kNoticeText)) return;  // empty notice routine
     } else {
       result = 1;
       gx::skips(3);  // the notice's call
@@ -48,7 +50,7 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
       gx::skips(15);  // steps 4 and 5
     } else {
       gx::skips(2);  // the forced activation
-      g::pc(0x800BA2D0u);
+      g::pc(0x800BA2C4u);
       const s32 key = g::rds16(b + in_block(OBJ_EXTRA_ANNOUNCE));
       g::charge(3);
       if (key != -1) {
@@ -62,7 +64,7 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
   } else {
     gx::skips(active + remote);  // steps 1 and 3-5
   }
-  g::pc(0x800BA31Cu);
+  g::pc(0x800BA300u);
   g::r(g::V0, result);
   g::charge(10);
   fr.pop();
@@ -76,6 +78,7 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  g::charge(4);  // the frame and s0
   g::pc(0x800BA340u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
@@ -83,18 +86,19 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
   g::charge(9);
   set_countdown(b);
-  // The split between the steps is an estimate: no addresses inside; the
-  // last 6 words before the return are common to both paths.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside); the last 2 words before the return
+  // are common to both paths.
   g::charge(3);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_ACTIVATED) != 0) {
     const u32 x = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     g::charge(4);
     if (x != 0xFFFFFFFFu) {
-      if (!gx::call4(kActionHelper, 0x800BA39Cu, x & 0xFFFF, 1, 0, b)) return;  // start the action
+      if (!gx::call4(kActionHelper, 0x800BA3A0u, x & 0xFFFF, 1, 0, b)) return;  // start the action
     } else {
       gx::skips(6);  // the action's call
     }
-    g::pc(0x800BA3A4u);
+    g::pc(0x800BA3A8u);
     g::wr16(b + in_block(OBJ_ACTION_REPEATS), 0);
     advance(b, 8);
     g::charge(4);
@@ -102,7 +106,7 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
     gx::skips(14);  // steps 6 to 8: the command waits
   }
   fr.restore(g::S0, 16);
-  g::charge(6);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

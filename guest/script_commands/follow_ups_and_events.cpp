@@ -20,8 +20,10 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 4 words before the first step, 18 before the return.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 4 words before the first
+  // step, the player's choice from 0x800BB6F0, the script's start from
+  // 0x800BB748, 18 before the return.
   g::charge(4);
   g::pc(0x800BB6A8u);
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS)) | kFollowSet;
@@ -46,8 +48,8 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
     u32 p;
     g::charge(3);
     if ((w & kRandomPlayer) != 0) {
-      if (!g::call(prog::kRandomByte, 0x800BB70Cu)) return;  // random byte
-      g::pc(0x800BB714u);
+      if (!g::call(prog::kRandomByte, 0x800BB6FCu)) return;  // random byte
+      g::pc(0x800BB704u);
       p = (g::r(g::V0) & 0xFF) < 0x80 ? 1 : 0;
       g::charge(4);
       gx::skips(5);  // the cabinet's player
@@ -57,12 +59,12 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
       g::charge(5);
       gx::skips(6);  // the random player
     }
-    g::pc(0x800BB748u);
+    g::pc(0x800BB728u);
     const bool first = (g::rd32(player_record::record(p) + PR_FLAGS) & kPlayer1Bit) != 0;
     script = g::rd32(b + (first ? in_block(OBJ_FOLLOW_UP_A) : in_block(OBJ_FOLLOW_UP_B)));
     g::charge(8);
   }
-  g::pc(0x800BB768u);
+  g::pc(0x800BB748u);
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0xFFFEEEFFu);
   g::charge(5);
   if (script != 0xFFFFFFFFu) {
@@ -73,7 +75,7 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
     g::charge(5);
     gx::skips(3);  // the object's end
   } else {
-    if (!gx::call1(kRemoveByOwner, 0x800BB7A8u, b)) return;  // end the object
+    if (!gx::call1(kRemoveByOwner, 0x800BB774u, b)) return;  // end the object
     gx::skips(5);                                            // the script's start
   }
   fr.restore(g::S0, 16);
@@ -89,8 +91,10 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   for (int k = 0; k < 4; ++k) fr.keep(g::S0 + k, 24 + 4 * u32(k));
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 8 words before the first step, 9 before the return.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 8 words before the first
+  // step, the delivery here from 0x800BB83C, the other object's steps from
+  // 0x800BB860, 9 before the return.
   g::charge(8);
   g::pc(0x800BB7ECu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
@@ -110,7 +114,7 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   };
   if (key == 0xFFFFFFFFu || key == g::rd32(b + in_block(REC_DESCRIPTOR))) {
     g::charge(4);
-    if (!gx::call3(kRestartScript, 0x800BB848u, b, number, u32(kind))) return;  // deliver here
+    if (!gx::call3(kRestartScript, 0x800BB858u, b, number, u32(kind))) return;  // deliver here
     gx::skips(29);                                                              // the other object's steps
     return leave();
   }
@@ -120,23 +124,23 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   g::wr8(msg + 4, u8(number));
   g::wr8(msg + 5, u8(kind));
   g::charge(6);
-  if (!gx::call4(kLinkQueue, 0x800BB878u, kEncodeEvent, msg, 0, kFlagsAcked32)) return;
-  g::pc(0x800BB880u);
+  if (!gx::call4(kLinkQueue, 0x800BB888u, kEncodeEvent, msg, 0, kFlagsAcked32)) return;
+  g::pc(0x800BB890u);
   g::charge(2);
   if (g::rs(g::V0) < 0) {
     gx::skips(15);  // the search, the delivery and the advance
     return leave();
   }
-  if (!gx::call1(kFindByKey, 0x800BB890u, key)) return;  // live record with that key
-  g::pc(0x800BB898u);
+  if (!gx::call1(kFindByKey, 0x800BB89Cu, key)) return;  // live record with that key
+  g::pc(0x800BB8A4u);
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
   if (i >= 0) {
-    if (!gx::call3(kRestartScript, 0x800BB8C0u, block_of(i), number, u32(kind))) return;  // deliver there
+    if (!gx::call3(kRestartScript, 0x800BB8BCu, block_of(i), number, u32(kind))) return;  // deliver there
   } else {
     gx::skips(5);  // the delivery there
   }
-  g::pc(0x800BB8C8u);
+  g::pc(0x800BB8C4u);
   advance(b, 8);
   g::charge(4);
   leave();

@@ -32,9 +32,10 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
   gx::frame fr(kFrame, kRaSlot);
   keep_s(fr);
   const u32 self = g::r(g::A0);
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 10 words, then 48 up to the walk (the range's words beyond the
-  // steps charged below among them). A pass of the walk is 55 words: the
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 10 words, then 48 up to
+  // the walk (the range's words beyond the steps charged below among them).
+  // A pass of the walk, from 0x800BA020, is 55 words: the
   // next index and its live test (6), one pass of the walk over records that
   // are not live (12), the record's tests (14) and their branch back (2),
   // the sending tests (8), the message (8), the end's call (3) and the
@@ -50,7 +51,7 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
 
   s32 cursor = -1;
   for (;;) {
-    g::pc(0x800B9F90u);
+    g::pc(0x800BA020u);
     s32 i = cursor < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cursor));
     g::charge(6);
     while (i >= 0 && !live(object_pool::record(i))) {
@@ -64,7 +65,7 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
     }
     cursor = i;
     const u32 b = block_of(i);
-    g::pc(0x800B9FF0u);
+    g::pc(0x800BA068u);
     g::charge(14);
     if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_SPARED) != 0 || b == self ||
         g::rds16(b + in_block(REC_ID)) == s16(spared)) {
@@ -73,11 +74,11 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
       continue;
     }
     gx::skips(2);  // the spared record's branch back
-    g::pc(0x800BA040u);
+    g::pc(0x800BA0A8u);
     g::charge(8);
     if (block_sends(self) && !block_sends(b)) {
-      if (!queue_end_message(b, 0x800BA07Cu)) return;
-      g::pc(0x800BA084u);
+      if (!queue_end_message(b, 0x800BA0D8u)) return;
+      g::pc(0x800BA0E0u);
       g::charge(2);
       if (g::rs(g::V0) < 0) {
         gx::skips(3 + 2 + 4);  // the end's call, the branch back and step 7
@@ -86,7 +87,7 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
     } else {
       gx::skips(8);  // the message
     }
-    if (!gx::call1(kRemoveByOwner, 0x800BA094u, b)) return;  // end one object
+    if (!gx::call1(kRemoveByOwner, 0x800BA0ECu, b)) return;  // end one object
     gx::loop_pass(2, pass);
   }
   g::pc(0x800BA0FCu);
@@ -112,8 +113,9 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
   gx::frame fr(kFrame, kRaSlot);
   keep_s(fr);
   const u32 self = g::r(g::A0);
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 10 words before the first step.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside); the frame's 10 words before the
+  // first step.
   constexpr int found = 18 + 8 + 3;  // steps 5 and 6: the block and the sending tests, the message, the end
   g::charge(10);
   g::pc(0x800BA634u);
@@ -122,7 +124,7 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
   const u32 key = g::rd32(cmd + 4);
   g::charge(8);
   if (key == 0xFFFFFFFFu) {
-    if (!gx::call1(kRemoveByOwner, 0x800BA654u, self)) return;  // end the running object
+    if (!gx::call1(kRemoveByOwner, 0x800BA658u, self)) return;  // end the running object
     gx::skips(3 + 4 + found + 4);                               // steps 4 to 7
     return leave(fr);
   }
@@ -135,8 +137,8 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
     const u32 b = block_of(i);
     g::charge(18);  // the block's address by the stride 696, the sending tests
     if (block_sends(self) && !block_sends(b)) {
-      if (!queue_end_message(b, 0x800BA6C0u)) return;
-      g::pc(0x800BA6C8u);
+      if (!queue_end_message(b, 0x800BA6D4u)) return;
+      g::pc(0x800BA6DCu);
       g::charge(2);
       if (g::rs(g::V0) < 0) {
         gx::skips(3 + 4);  // step 6 and 7
@@ -145,11 +147,11 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
     } else {
       gx::skips(8);  // the message
     }
-    if (!gx::call1(kRemoveByOwner, 0x800BA6D8u, b)) return;  // end one object
+    if (!gx::call1(kRemoveByOwner, 0x800BA6E8u, b)) return;  // end one object
   } else {
     gx::skips(found);  // steps 5 and 6
   }
-  g::pc(0x800BA6E0u);
+  g::pc(0x800BA6F0u);
   advance(self, 8);
   g::charge(4);
   leave(fr);

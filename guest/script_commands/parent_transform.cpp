@@ -142,7 +142,9 @@ bool top(u32 sp, u32 n, u32 s) {
   const s32 m10 = el(m, 1, 0), m11 = el(m, 1, 1), m12 = el(m, 1, 2);
   g::charge(11);  // 0x800BC3A8-0x800BC3D0
   // The three cases' words: A 35, the tests before B 6, B 32, the general
-  // case 175.
+  // case 175 (its split an estimate, and so are the arctangent's sites it
+  // lays out: 18 words up to the first, 36 to the second, y's formula from
+  // 0x800BC618, 87 words up to the third).
   if (m10 == 0 && m11 == 0) {
     gx::skips(kCaseTest + kCaseB + kGeneral);
     g::wr16(ax, m12 < 0 ? 0xC000 : 0x4000);
@@ -167,16 +169,16 @@ bool top(u32 sp, u32 n, u32 s) {
       gx::skips(kCaseTest);
     g::charge(16);
     const g::fs t2 = -g::fs::cvt(m10);
-    if (!arctan(t2, g::fs::cvt(m11), 0x800BC518u)) return false;
+    if (!arctan(t2, g::fs::cvt(m11), 0x800BC540u)) return false;
     store_angle(az, kStoreZ);
     const g::fs f10 = g::fs::cvt(m10), f11 = g::fs::cvt(m11);
     const g::fs t3 = f10 * f10;
     const g::fs len = g::fs::sqrt(t3 + f11 * f11);
     g::charge(20);
-    if (!arctan(g::fs::cvt(m12), len, 0x800BC590u)) return false;
+    if (!arctan(g::fs::cvt(m12), len, 0x800BC5D8u)) return false;
     store_angle(ax, kStoreX);
 
-    g::pc(0x800BC5F0u);
+    g::pc(0x800BC618u);
     const u32 p = u32(m12) * u32(m10);
     const u32 q = u32(-m12) * u32(m11);
     const u32 r = u32(m11) * u32(m11) + u32(m10) * u32(m10);
@@ -199,7 +201,7 @@ bool top(u32 sp, u32 n, u32 s) {
     const g::fs t10 = t9 + w * w;
     ys = ys / g::fs::sqrt(t10 + v * v);
     g::charge(75);
-    if (!arctan(-ys, yc, 0x800BC790u)) return false;
+    if (!arctan(-ys, yc, 0x800BC774u)) return false;
     store_angle(ay, kStoreY);
   }
 

@@ -117,8 +117,10 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's 4 words before the first step, 11 before the return.
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 4 words before the first
+  // step, step c from 0x800BA79C, step d from 0x800BA804, 11 before the
+  // return.
   constexpr int either = 12 + 4 + 6 + 4;  // step c: the two players, the choice, its two ways
   g::charge(4);
   g::pc(0x800BA770u);
@@ -136,8 +138,8 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
       }
       g::charge(4);
       if (m == kSelectionBits) {
-        if (!g::call(prog::kRandomByte, 0x800BA7F8u)) return;  // random byte
-        g::pc(0x800BA800u);
+        if (!g::call(prog::kRandomByte, 0x800BA7DCu)) return;  // random byte
+        g::pc(0x800BA7E4u);
         s = (g::r(g::V0) & 0xFF) < 0x80 ? 1 : 2;
         g::charge(4);
         gx::skips(4);  // the one player's selection
@@ -147,7 +149,7 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
         gx::skips(6);  // the random byte's call and its test
       }
     }
-    g::pc(0x800BA820u);
+    g::pc(0x800BA804u);
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3u) | ((s << 2) & 0xCu)));
     g::charge(6);
   } else {

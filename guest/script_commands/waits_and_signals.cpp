@@ -79,9 +79,10 @@ GUEST_ROUTINE(800BA850, 800BA9E0) {
   g::pc(0x800BA850u);
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
-  // The split between the steps is an estimate: no addresses inside. The
-  // words of the range beyond the steps charged below are charged with the
-  // walk's set-up (46 before the walk's own 3).
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside). The words of the range beyond the
+  // steps charged below are charged with the walk's set-up (46 before the
+  // walk's own 3).
   constexpr int first = 8, later = 4, count = 5, hold = 3, walk = 3 + 46 + 16, end = 8;
   g::charge(6);
   if ((w & SF_WAITING) == 0) {
@@ -111,7 +112,7 @@ GUEST_ROUTINE(800BA850, 800BA9E0) {
     }
   } else {
     gx::skips(count);  // step 2a
-    g::pc(0x800BA918u);
+    g::pc(0x800BA8ACu);
     g::charge(hold);
     if ((w & SF_LINKED_HOLD) != 0) {
       gx::skips(walk + end);  // the walk and the wait's end
@@ -123,7 +124,7 @@ GUEST_ROUTINE(800BA850, 800BA9E0) {
       return g::ret();
     }
   }
-  g::pc(0x800BA9C8u);
+  g::pc(0x800BA9BCu);
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~SF_WAITING);
   advance(b, 4);
   g::charge(8);
@@ -159,14 +160,17 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 3 words, 4 up to the
+  // message; the last 9 words before the return are common to the paths
+  // that advance.
+  g::charge(3);
   g::pc(0x800BA1F8u);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), g::rd32(b + in_block(OBJ_SCRIPT_PC)));
-  // The split between the steps is an estimate: no addresses inside; the
-  // last 9 words before the return are common to the paths that advance.
-  g::charge(7);
+  g::charge(4);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0) {
-    if (!gx::call4(kLinkQueue, 0x800BA220u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
-    g::pc(0x800BA228u);
+    if (!gx::call4(kLinkQueue, 0x800BA218u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
+    g::pc(0x800BA220u);
     g::charge(2);
     if (g::rs(g::V0) < 0) {
       fr.restore(g::S0, 16);
@@ -181,7 +185,7 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
   } else {
     gx::skips(17);  // steps 3 and 4
   }
-  g::pc(0x800BA250u);
+  g::pc(0x800BA24Cu);
   advance(b, 4);
   fr.restore(g::S0, 16);
   g::charge(9);
@@ -196,10 +200,13 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at (no addresses inside): the frame's 4 words, the bit's test
+  // 2, the draw from 0x800BA9FC, the count's step from 0x800BAA50; the last
+  // 9 words before the return are common to every path.
+  g::charge(4);
   g::pc(0x800BA9F4u);
-  // The split between the steps is an estimate: no addresses inside; the
-  // last 9 words before the return are common to every path.
-  g::charge(6);
+  g::charge(2);
   bool done = false;
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_WAITING) == 0) {
     gx::skips(10);  // the count's step
@@ -213,8 +220,8 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
     } else {
       gx::skips(3);  // the bounds' exchange
     }
-    if (!gx::call2(kRandomRange, 0x800BAA3Cu, lo, hi)) return;  // value from lo to hi
-    g::pc(0x800BAA44u);
+    if (!gx::call2(kRandomRange, 0x800BAA34u, lo, hi)) return;  // value from lo to hi
+    g::pc(0x800BAA3Cu);
     const u16 n = u16(g::r(g::V0));
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), n);
     g::charge(5);
@@ -224,7 +231,7 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
       done = true;
   } else {
     gx::skips(21);  // the draw
-    g::pc(0x800BAA68u);
+    g::pc(0x800BAA50u);
     const u16 left = u16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1);
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), left);
     g::charge(6);

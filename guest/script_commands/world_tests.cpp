@@ -89,8 +89,8 @@ GUEST_ROUTINE(800BAAB0, 800BAB54) {
   // The split between the steps is an estimate: no addresses inside; the
   // frame's 4 words before the search.
   g::charge(4);
-  if (!find_key(b, 0x800BAAD0u)) return;
-  g::pc(0x800BAAD8u);
+  if (!find_key(b, 0x800BAAD4u)) return;
+  g::pc(0x800BAADCu);
   const s16 i = s16(u16(g::r(g::V0)));
   g::charge(4);
   bool yes = true;
@@ -116,8 +116,8 @@ GUEST_ROUTINE(800BAB58, 800BABB4) {
   // The split between the steps is an estimate: no addresses inside; the
   // frame's 4 words before the search, 5 before the return.
   g::charge(4);
-  if (!find_key(b, 0x800BAB78u)) return;
-  g::pc(0x800BAB80u);
+  if (!find_key(b, 0x800BAB7Cu)) return;
+  g::pc(0x800BAB84u);
   answer(b, s16(u16(g::r(g::V0))) < 0, 8);
   fr.restore(g::S0, 24);
   g::charge(5);

@@ -125,10 +125,11 @@ void run(const member& m) {
   if (g::rds16(kPause) == 0) {
     g::pc(m.pc[P_HIDE]);
     g::wr16(rec + FLIGHT_DRAW_DELAY, u16(g::rd16(rec + FLIGHT_DRAW_DELAY) - 1));
+    g::charge(words_between(m, P_HIDE, P_LIFE));
     g::pc(m.pc[P_LIFE]);
     const s16 life = s16(g::rd16(rec + FLIGHT_FRAMES) - 1);
     g::wr16(rec + FLIGHT_FRAMES, u16(life));
-    g::charge(9);
+    g::charge(words_between(m, P_LIFE, P_END));
     if (life >= 0) gx::skips(words_between(m, P_END, P_MOTION));  // the end of life
     if (life < 0) {
       g::pc(m.pc[P_END]);
@@ -260,10 +261,10 @@ void run(const member& m) {
   angle_matrix(rec, fr.sp() + 16);
   u16 model = g::rd16(rec + FLIGHT_MODEL);
   if (m.frames) model = u16(model + g::rd16(rec + FLIGHT_MODEL_FRAME));
-  g::pc(m.pc[P_DRAW]);
   // The model's number is loaded in the matrix's step: its words beyond the
-  // matrix's 75 (the frame's addition), the draw's 5 words its moves and pair.
+  // matrix's 75 (the frame's addition); the draw's 5 words its moves and pair.
   g::charge(words_between(m, P_MATRIX, P_DRAW) - 75);
+  g::pc(m.pc[P_DRAW]);
   if (!gx::call3(kModelPacket, m.draw_site, u32(s32(s16(model))), rec + FLIGHT_POS, fr.sp() + 16)) return;
   done();
 }

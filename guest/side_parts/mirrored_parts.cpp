@@ -22,7 +22,7 @@ void pin_side_part(u32 start, s32 x) {
   const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
   if (!gx::call4(kRotYXZ, start + 0x38, ax, ay, 0, rec + PART_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPlacePart, start + 0x40, g::r(g::S0))) return;
+  if (!gx::call1(kPlacePart, start + 0x44, g::r(g::S0))) return;
   fr.restore(g::S0, 16);
   g::charge(3);  // 24 instructions, the calls and the return included
   fr.pop();

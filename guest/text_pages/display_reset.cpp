@@ -25,21 +25,27 @@ GUEST_ROUTINE(80026700, 80026738) {
 // K2R8 home values, then a busy wait of 589,823 instructions that polls
 // nothing.
 GUEST_ROUTINE(80026B3C, 80026BA0) {
-  g::charge(2);
+  // The split is an estimate, and so are the stores' addresses: 21 words
+  // before the loop's 3 and the return's 2, the stores among the first 10
+  // with the registers' address and the values, the counter's set-up after
+  // them.
+  g::charge(3);
   g::pc(0x80026B48u);
   gx::io_wr16(kPageEnd, kHomeXScroll);
+  g::charge(1);
   g::pc(0x80026B4Cu);
   gx::io_wr16(kK2r8Y, 0);
+  g::charge(2);
   g::pc(0x80026B54u);
   gx::io_wr16(kK2r8Reg4, kHomeReg4);
+  g::charge(1);
   g::pc(0x80026B58u);
   gx::io_wr16(kK2r8Reg6, 0);
+  g::charge(2);
   g::pc(0x80026B60u);
   gx::io_wr16(kK2r8Raster, kNoRasterLine);
-  // The split between the stores and the counter's set-up is an estimate:
-  // 21 words before the loop's 3 and the return's 2.
-  g::charge(19);
-  g::pc(0x80026B84u);
+  g::charge(12);
+  g::pc(0x80026B90u);
   for (s32 counter = 1; counter <= s32(kDelayLast); ++counter) gx::loop_pass(3, 3);
   g::charge(2);  // the last compare and its branch
   gx::skips(1);  // the increment, annulled in the last branch's slot
@@ -61,12 +67,12 @@ GUEST_ROUTINE(80026BA4, 80026BCC) {
 // The pages' glyphs into tiles 0x300-0x384 of the text character RAM. The
 // copy takes 128 bytes more than the 132 tiles of the glyph table: tile
 // 0x384 receives the first 128 bytes of the colour table that follows it.
-// The split is an estimate: 6 words before the loop's pass of 6, then the
-// return's 2.
+// The split is an estimate: 6 words before the loop's pass of 6 (from
+// 0x80026BE8), then the return's 2.
 GUEST_ROUTINE(80026BD0, 80026C04) {
   g::charge(6);
   for (u32 i = 0; i < kGlyphHalfwords; ++i) {
-    g::pc(0x80026BE4u);
+    g::pc(0x80026BE8u);
     const u16 half = g::rd16(kPageGlyphs + 2 * i);
     g::wr16(kGlyphDest + 2 * i, half);
     gx::counted_pass(i, kGlyphHalfwords, 6);
@@ -80,12 +86,13 @@ GUEST_ROUTINE(80026C08, 80026C8C) {
   const u32 planes[3] = {kPlaneTopR, kPlaneTopG, kPlaneTopB};
   // The three planes' loops are written out one after another. The split is
   // an estimate: 3 words of set-up, 3 for each plane's pointers and count,
-  // its loop's pass of 6, 2 after the last plane and the return's 2.
+  // its loop's pass of 6 (the first plane's from 0x80026C20), 2 after the
+  // last plane and the return's 2.
   g::charge(3);
   for (u32 p = 0; p < 3; ++p) {
     g::charge(3);
     for (u32 i = 0; i < kColourEntries; ++i) {
-      g::pc(0x80026C1Cu + 0x24 * p);
+      g::pc(0x80026C20u + 0x24 * p);
       const u16 value = g::rd16(kPageColours + 2 * (kColourEntries * p + i));
       g::wr16(planes[p] + 2 * i, value);
       gx::counted_pass(i, kColourEntries, 6);

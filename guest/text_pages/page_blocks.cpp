@@ -9,21 +9,23 @@ using namespace text_pages;
 namespace {
 
 // One tile line at the cell address `at`; the block's own address does not
-// move with it. Its words (an estimate, as the block drawer's below): the
-// kind's read and test 5; kind 0's loop of runs, a pass of 12 (the count's
-// read and test 4, the value 2, the fill's pass 4, the branch back 2); kind
-// 1's test 2, its count's read and test 3 and the copy's pass 6.
+// move with it. Its words (an estimate, as the block drawer's below, and so
+// are the step addresses, where the estimate lays the steps out from
+// 0x80026D60): the kind's read and test 5; kind 0's loop of runs, a pass of
+// 12 (the count's read and test 4, the value 2, the fill's pass 4, the
+// branch back 2); kind 1's test 2, its count's read and test 3 and the
+// copy's pass 6.
 constexpr int kRunPass = 4 + 2 + 4 + 2, kCellsWords = 2 + 3 + 6;
 constexpr int kLineWords = 5 + kRunPass + kCellsWords;
 void draw_line(u32 line, u32 at) {
-  g::pc(0x80026D30u);
+  g::pc(0x80026D60u);
   const s32 kind = g::rds16(line);
   u32 q = line + 2;
   g::charge(5);
   if (kind == LINE_RUNS) {
     gx::skips(kCellsWords);  // kind 1's test and copy
     for (;;) {
-      g::pc(0x80026D48u);
+      g::pc(0x80026D74u);
       s32 n = g::rds16(q);
       q += 2;
       g::charge(4);
@@ -36,7 +38,7 @@ void draw_line(u32 line, u32 at) {
       q += 2;
       g::charge(2);
       do {
-        g::pc(0x80026D64u);
+        g::pc(0x80026D8Cu);
         g::wr16(at, value);
         at += 2;
         gx::pass_end(n > 0, 4, 4);
@@ -46,13 +48,13 @@ void draw_line(u32 line, u32 at) {
   } else if (kind == LINE_CELLS) {
     gx::skips(kRunPass);  // kind 0's runs
     g::charge(2);
-    g::pc(0x80026D8Cu);
+    g::pc(0x80026DACu);
     s32 n = g::rds16(q);
     q += 2;
     g::charge(3);
     if (n >= 0) {
       do {
-        g::pc(0x80026DA0u);
+        g::pc(0x80026DB8u);
         const u16 value = g::rd16(q);
         g::wr16(at, value);
         q += 2;
@@ -109,11 +111,12 @@ GUEST_ROUTINE(80026C90, 80026CC4) {
 // a0 = page block: its lines, each drawn repeat + 1 times one row step
 // apart, until a negative repeat.
 GUEST_ROUTINE(80026CEC, 80026DF4) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry 24 (14 of them words no step holds), a block line's pass of 40
-  // (the repeat's read and test 3, the line's address 2, a repeat's pass of
-  // the line's words and 5, the step to the next line and the branch back
-  // 2), the end 1 and the return.
+  // The split of the range's words between the steps is an estimate, and
+  // so are the step addresses, where it lays the steps out: the entry 24
+  // (14 of them words no step holds), a block line's pass of 40 from
+  // 0x80026D4C (the repeat's read and test 3, the line's address 2, a
+  // repeat's pass of the line's words and 5, the step to the next line and
+  // the branch back 2), the end 1 and the return.
   constexpr int kRepeatPass = kLineWords + 5, kBlockPass = 3 + 2 + kRepeatPass + 2;
   const u32 block = g::r(g::A0);
   g::pc(0x80026CECu);
@@ -124,7 +127,7 @@ GUEST_ROUTINE(80026CEC, 80026DF4) {
   u32 p = block + BLOCK_LINES;
   g::charge(10 + 14);
   for (;;) {
-    g::pc(0x80026D10u);
+    g::pc(0x80026D4Cu);
     s32 repeat = g::rds32(p);
     g::charge(3);
     if (repeat < 0) {
@@ -132,7 +135,7 @@ GUEST_ROUTINE(80026CEC, 80026DF4) {
       gx::pass_end(false, 0, kBlockPass);
       break;
     }
-    g::pc(0x80026D1Cu);
+    g::pc(0x80026D58u);
     const u32 line = g::rd32(p + 4);
     g::charge(2);
     do {

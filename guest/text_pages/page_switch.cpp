@@ -31,9 +31,10 @@ void run_case(u32 i) {
 
 // A page worker: nothing when page p is on screen; else the clear and the
 // page's blocks. Each block is 4 words (its address's two moves and the
-// draw's jal pair); the split of the 12 other words is an estimate: 2 for
-// the frame, the select's pair, 2 for its test, the clear's pair, 2 for
-// the frame's close and 2 to return.
+// draw's jal pair); the split of the 12 other words is an estimate, and so
+// are the places it puts the calls at: 2 for the frame, the select's pair
+// (the page number moved in its delay slot), 2 for its test, the clear's
+// pair, 2 for the frame's close and 2 to return.
 void worker(s32 p) {
   const page_worker& w = kWorkers[p - 1];
   gx::frame fr(24, 16);
@@ -44,11 +45,11 @@ void worker(s32 p) {
   g::pc(at + 16);
   g::charge(2);
   if (g::r(g::V0) == 0) {
-    if (!g::call(kPageClear, at + 20)) return;
+    if (!g::call(kPageClear, at + 24)) return;
     for (u32 b = 0; b < w.n_blocks; ++b) {
       g::r(g::A0, w.blocks[b]);
       g::charge(2);
-      if (!g::call(kBlockDraw, at + 36 + 16 * b)) return;
+      if (!g::call(kBlockDraw, at + 40 + 16 * b)) return;
     }
   } else {
     gx::skips(2 + 4 * int(w.n_blocks));  // the clear and the blocks

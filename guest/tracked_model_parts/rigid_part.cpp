@@ -27,9 +27,10 @@ GUEST_ROUTINE(800DE260, 800DE3C0) {
     g::pc(0x800DE2ECu);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
+    g::charge(5);  // the local pose cleared (0x800DE2EC-0x800DE2FC)
     g::pc(0x800DE300u);
     const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
-    g::charge(13);  // the local pose cleared and the source frame (0x800DE2EC-0x800DE31C)
+    g::charge(8);  // the source frame (0x800DE300-0x800DE31C)
     g::pc(0x800DE320u);
     copy3(part + PART_POS, pp);
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(pm + 2 * i));

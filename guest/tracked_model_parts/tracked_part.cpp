@@ -63,11 +63,12 @@ bool matrix_angles(u32 part, u32 out) {
   g::charge(3);  // s2 and s1 set to the rows (0x800DDE10-0x800DDE14), Y's store (0x800DDE18)
   const s32 w10 = el(3), w11 = el(4), w12 = el(5);
   // Case a (0x800DDE1C-0x800DDEBC, 41 words): the tests of W[1][0] and
-  // W[1][1] 3 each (a load, its branch and delay slot), X 6 (with the
-  // 0xC000's word, left out when W[1][2] >= 0), Z's arctangent and
-  // conversion, its store and the jump to the particles 3; an estimate.
-  constexpr int kTest = 3, kPoleX = 6, kTail = 3;
-  constexpr int kPole = kPoleX + kOperands + kArctanCall + kConversion + kTail;
+  // W[1][1] 3 each (a load, its branch and delay slot), X 5 (with the
+  // 0xC000's word, left out when W[1][2] >= 0), Z's arctangent (its jal at
+  // 0x800DDE68) and conversion, its store and the jump to the particles 4;
+  // an estimate.
+  constexpr int kTest = 3, kPoleX = 5, kTail = 3, kPoleTail = kTail + 1;
+  constexpr int kPole = kPoleX + kOperands + kArctanCall + kConversion + kPoleTail;
   static_assert(2 * kTest + kPole == gx::words(0x800DDE1Cu, 0x800DDEBCu));
   g::charge(kTest);
   u16 a;
@@ -85,17 +86,17 @@ bool matrix_angles(u32 part, u32 out) {
       const fs y = fs::cvt(el(1)), x = fs::cvt(el(0));
       if (!angle(0x800DDE68u, y, x, 0, &a)) return false;
       g::wr16(out + 4, a);
-      g::charge(kTail);
+      g::charge(kPoleTail);
       gx::skips(0x800DDEC0u, 0x800DE210u);  // cases b and c
       return true;
     }
     gx::skips(kPole);  // the rest of case a
     // Case b (0x800DDEC0-0x800DDF54, 38 words): the tests of W[1][1] > 0
-    // and W[1][2] = 0 3 each, the zero stores of X and Z 3, Y's arctangent
-    // and conversion, its store and the jump to the particles 3; an
-    // estimate.
-    constexpr int kUprightZeros = 3;
-    constexpr int kUpright = kUprightZeros + kOperands + kArctanCall + kConversion + kTail;
+    // and W[1][2] = 0 3 each, the zero stores of X and Z 1 (the other in the
+    // last test's delay slot), Y's arctangent (its jal at 0x800DDEFC) and
+    // conversion, its store and the jump to the particles 5; an estimate.
+    constexpr int kUprightZeros = 1, kUprightTail = kTail + 2;
+    constexpr int kUpright = kUprightZeros + kOperands + kArctanCall + kConversion + kUprightTail;
     static_assert(2 * kTest + kUpright == gx::words(0x800DDEC0u, 0x800DDF54u));
     g::charge(kTest);
     if (w11 > 0) {
@@ -107,7 +108,7 @@ bool matrix_angles(u32 part, u32 out) {
         const fs y = fs::cvt(el(6)), x = fs::cvt(el(8));
         if (!angle(0x800DDEFCu, y, x, 1, &a)) return false;
         g::wr16(out + 2, a);
-        g::charge(kTail);
+        g::charge(kUprightTail);
         gx::skips(0x800DDF58u, 0x800DE210u);  // case c
         return true;
       }
@@ -118,16 +119,17 @@ bool matrix_angles(u32 part, u32 out) {
   } else {
     gx::skips(kTest + kPole + gx::words(0x800DDEC0u, 0x800DDF54u));  // the rest of case a, case b
   }
-  // Case c (0x800DDF58-0x800DE210, 175 words), an estimate by its steps:
-  // Z 28 (W[1][0] and W[1][1] loaded and converted, the flip 7, the call 4,
-  // the conversion, the store 1); X 32 (q 3, its root, W[1][2] loaded and
+  // Case c (0x800DDF58-0x800DE210, 175 words), an estimate by its steps,
+  // held to the jals at 0x800DDF78, 0x800DE024 and 0x800DE1C0: Z 27
+  // (W[1][0] and W[1][1] loaded and converted, the flip 6, the call 4, the
+  // conversion, the store 1); X 37 (q 8, its root, W[1][2] loaded and
   // converted 3, the call, the conversion, the store); the integer products
   // 13 (the three elements' loads, four products and their sum); the singles
-  // 43 (zero, u, v and e, with the moves that carry them between the
+  // 39 (zero, u, v and e, with the moves that carry them between the
   // steps); the sums a, b, n and lu 14; lu's test 3, its root and a's
   // quotient 1; lv 5, its test 3, its root and b's quotient 1; Y 22 (the
   // flip 1, the call, the conversion, the store).
-  constexpr int kZLead = 7, kStore = 1, kQ = 3, kXLead = 3, kProducts = 13, kSingles = 43, kSums = 14;
+  constexpr int kZLead = 6, kStore = 1, kQ = 8, kXLead = 3, kProducts = 13, kSingles = 39, kSums = 14;
   constexpr int kLengthTest = 3, kQuotient = 1, kLv = 5, kFlip = 1;
   constexpr int kY = kFlip + kArctanCall + kConversion + kStore;
   constexpr int kAfterLu = kRoot + kQuotient + kLv + kLengthTest + kRoot + kQuotient + kY;

@@ -18,9 +18,13 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
   const u32 src = g::r(g::A0);
   g::r(g::S0, src);
   g::r(g::S1, g::r(g::A1));
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at: the frame 6, the allocation's call, the index's test 3,
+  // the record's fields 34, the modes 19, the position, angles and links 10,
+  // the launch's singles 12 from 0x800D5C14, the frame's close 4.
   g::charge(6);
-  if (!g::call(kAlloc, 0x800D5B00u)) return;  // a pool record from the free list
-  g::pc(0x800D5B08u);
+  if (!g::call(kAlloc, 0x800D5B04u)) return;  // a pool record from the free list
+  g::pc(0x800D5B0Cu);
   const s32 index = g::rs(g::V0);
   g::r(g::A0, u32(index));
   g::r(g::V0, u32(index) + u32(index));
@@ -66,13 +70,14 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     }
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + FLIGHT_ANGLES + 2 * i, 0);
     g::wr32(rec + DEBRIS_LINKS, 0);
-    g::pc(0x800D5C18u);
+    g::charge(10);
+    g::pc(0x800D5C14u);
     g::wrf(rec + DEBRIS_VEL_Y, fs::cvt(g::rs(g::S1)));
     g::wrf(rec + DEBRIS_VEL_FWD, g::rdf(kLaunchForward));
     g::wrf(rec + FLIGHT_RATES, g::rdf(kLaunchSpin));
     g::wr32(rec + DEBRIS_SPIN, 0);
     g::wr32(rec + DEBRIS_TILT_RATE, 0);
-    g::charge(22);
+    g::charge(12);
   } else {
     gx::skips(kRecord);  // the record's fields
   }
@@ -86,10 +91,11 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
 // The spawner with the debris at rest.
 GUEST_ROUTINE(800D5C5C, 800D5C78) {
   gx::frame fr(24, 16);
-  g::charge(1);
-  if (!gx::call2(kSpawnDebris, 0x800D5C64u, g::r(g::A0), 0)) return;
+  g::charge(2);  // the frame
+  // a0 passed on unchanged, a1 := 0 in the jal's delay slot.
+  if (!gx::call_args(kSpawnDebris, 0x800D5C64u, 0, g::r(g::A0), 0)) return;
   g::pc(0x800D5C6Cu);
-  g::charge(1);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -99,16 +105,17 @@ GUEST_ROUTINE(800D5C7C, 800D5CB4) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, g::r(g::A0));
-  g::charge(3);
-  if (!g::call(kRandomByte, 0x800D5C8Cu)) return;  // a random byte
-  g::pc(0x800D5C94u);
+  g::charge(3);                                    // the frame; s0's move in the jal's delay slot
+  if (!g::call(kRandomByte, 0x800D5C88u)) return;  // a random byte
+  g::pc(0x800D5C90u);
   const u32 twice = (g::r(g::V0) & 0xFFu) * 2u;
   g::r(g::V0, twice);
   g::charge(2);
-  if (!gx::call2(kSpawnDebris, 0x800D5C9Cu, g::r(g::S0), twice + 255u)) return;
+  // a0 := s0, a1 := twice + 255 in the jal's delay slot.
+  if (!gx::call_args(kSpawnDebris, 0x800D5C9Cu, 1, g::r(g::S0), twice + 255u)) return;
   g::pc(0x800D5CA4u);
   fr.restore(g::S0, 16);
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

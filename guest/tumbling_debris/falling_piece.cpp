@@ -22,8 +22,13 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
   fr.keep(g::S0, 32);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  // The split between the steps is an estimate, and so are the places it
+  // lays them at: the frame 4, the pause's test 3, the motion from
+  // 0x800D6590, the landing from 0x800D6650, the draw from 0x800D6768, the
+  // frame's close 4.
+  g::charge(4);
   g::pc(0x800D6584u);
-  g::charge(7);
+  g::charge(3);
   bool draw = g::rds16(prog::kPause) != 0;
   if (draw) {
     gx::skips(kMotion);  // the motion
@@ -34,7 +39,7 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
     for (u32 i = 0; i < 3; ++i)
       g::wr32(rec + PIECE_POS + 4 * i, g::rd32(rec + PIECE_POS + 4 * i) + g::rd32(rec + PIECE_VEL + 4 * i));
     g::charge(24);
-    g::pc(0x800D6604u);
+    g::pc(0x800D65F0u);
     const fs vy = fs::cvt(g::rds32(rec + PIECE_VEL + 4)) - g::rdf(kFallGravity);
     g::wr32(rec + PIECE_VEL + 4, u32(fs::trunc(vy)));
     g::charge(6);
@@ -54,7 +59,7 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
         gx::skips(kSlope);  // the slope
       } else {
         gx::skips(kHigh);  // the high floor
-        g::pc(0x800D6640u);
+        g::pc(0x800D662Cu);
         const fs h = fs::cvt(z) * g::rdf(kFallSlope);
         t = s32(u32(fs::trunc(h)) + u32(kFloorSlopeBase));
         g::charge(kSlope);
@@ -69,8 +74,8 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
     // At the floor: released this frame, a spinning sequence in its place.
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     g::charge(3);
-    if (!g::call(kAlloc, 0x800D6684u)) return;  // a pool record from the free list
-    g::pc(0x800D668Cu);
+    if (!g::call(kAlloc, 0x800D665Cu)) return;  // a pool record from the free list
+    g::pc(0x800D6664u);
     const s32 index = g::rs(g::V0);
     g::charge(2);
     if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
@@ -79,7 +84,8 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
       g::wr16(rep + REC_FLAGS, 0x4000);
       g::wr16(rep + REC_KIND, u16(object_pool::KIND_TYPED));
       for (u32 i = 0; i < 3; ++i) g::wr16(rep + 0x0E + 2 * i, 0);
-      g::pc(0x800D66D0u);
+      g::charge(8);
+      g::pc(0x800D668Cu);
       const fs spin = fs::cvt(g::rds16(rec + PIECE_SPIN)) * g::rdf(kFallSpin);
       g::wr16(rep + SEQ_SPIN, u16(u32(fs::trunc(spin))));
       g::wr32(rep + REC_HANDLER, kSpinningSequence);
@@ -88,21 +94,21 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
       const u32 pos = rec + PIECE_POS;
       g::r(g::S1, pos);
       for (u32 i = 0; i < 3; ++i) g::wr32(rep + SEQ_POS + 4 * i, g::rd32(pos + 4 * i));
-      g::charge(36);
-      if (!gx::call4(kRotXYZ, 0x800D6734u, u32(s32(g::rds16(rec + PIECE_ANGLES))),
+      g::charge(28);
+      if (!gx::call4(kRotXYZ, 0x800D670Cu, u32(s32(g::rds16(rec + PIECE_ANGLES))),
                      u32(s32(g::rds16(rec + PIECE_ANGLES + 2))), u32(s32(g::rds16(rec + PIECE_ANGLES + 4))),
                      rep + SEQ_MATRIX))
         return;  // the sequence's orientation from the piece's angles
-      g::pc(0x800D673Cu);
+      g::pc(0x800D6714u);
       g::r(g::S0, u32(s32(g::rds16(rec + PIECE_OWNER))));
       g::charge(5);
       if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
-        if (!gx::call1(kSoundCodePick, 0x800D675Cu, kLandSound)) return;  // the code to request
-        g::pc(0x800D6764u);
+        if (!gx::call1(kSoundCodePick, 0x800D672Cu, kLandSound)) return;  // the code to request
+        g::pc(0x800D6734u);
         const u32 code = u32(s32(s16(u16(g::r(g::V0)))));
         g::charge(3);
-        if (!gx::call4(kSoundRequest, 0x800D6774u, code, g::r(g::S1), 0, g::r(g::S0))) return;  // landing sound
-        g::pc(0x800D677Cu);
+        if (!gx::call4(kSoundRequest, 0x800D6750u, code, g::r(g::S1), 0, g::r(g::S0))) return;  // landing sound
+        g::pc(0x800D6758u);
         g::charge(2);
       } else {
         gx::skips(kSound);  // the landing sound
@@ -113,10 +119,10 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
     g::charge(2);
   } else {
     gx::skips(kLanding);  // the landing
-    g::pc(0x800D6784u);
+    g::pc(0x800D6768u);
     g::charge(1);
-    if (!gx::call1(kRotationSelect, 0x800D6784u, 0)) return;  // angles to matrix: order 0
-    g::pc(0x800D678Cu);
+    if (!gx::call1(kRotationSelect, 0x800D6770u, 0)) return;  // angles to matrix: order 0
+    g::pc(0x800D6778u);
     const u32 sp = fr.sp();
     for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(rec + PIECE_ANGLES + 2 * i))));
     g::charge(9);

@@ -9,8 +9,12 @@ GUEST_ROUTINE(800D4E60, 800D4F7C) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::T0, rec);
+  // The split between the steps is an estimate: the frame 4, the pause's
+  // test 4, the turn's set-up 10 and each row 16, the draw's call, 1 word
+  // after it.
+  g::charge(4);
   g::pc(0x800D4E70u);
-  g::charge(6);
+  g::charge(4);
   if (g::rds16(prog::kPause) == 0) {
     const u32 angle = u32(s32(g::rds16(rec + SEQ_SPIN)));
     const u32 c = u32(cosine(angle));
@@ -31,7 +35,7 @@ GUEST_ROUTINE(800D4E60, 800D4F7C) {
   }
   if (!gx::call1(kBlendedDraw, 0x800D4F6Cu, rec)) return;  // step, draw, end of sequence
   g::pc(0x800D4F74u);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
