@@ -12,7 +12,11 @@ using namespace carried_objects;
 // block 271 (the matrix kept and read 217, either row 4, the arctangent's
 // moves and pair 4, the angle's conversion 12, the heading's matrix 30), the
 // core routine's step 8 (its move and pair among them), the matrix put back
-// 30, the epilogue 10 and the return.
+// 30, the epilogue 10 and the return. The three call sites are placed by
+// these words, laid out in this order.
+constexpr u32 kUpdateSite = 0x80042618u + 4u * (12 + 28);  // the gates' update (track_gates)
+constexpr u32 kArctanSite = 0x80042618u + 4u * (12 + 30 + 4 + 10 + 217 + 2 * 4 + 2);
+constexpr u32 kCoreSite = kArctanSite + 4u * (2 + 12 + 30 + 3 + 1);
 GUEST_ROUTINE(80042618, 80042BF8) {
   constexpr int kChoice = 10, kKept = 217, kRow = 4, kHeading = kKept + 2 * kRow + 4 + 12 + 30;
   constexpr int kPutBack = 30;
@@ -24,7 +28,6 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   g::r(g::S0, rec);
   g::charge(12);
   auto leave = [&] {
-    g::pc(0x80042BD0u);
     for (int r = g::S0; r <= g::S4; ++r) fr.restore(r, u32(56 + 4 * (r - g::S0)));
     g::f(20, fs::of_bits(g::rd32(fr.sp() + 80)));
     g::f(22, fs::of_bits(g::rd32(fr.sp() + 84)));
@@ -34,8 +37,7 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   };
 
   // The track object's gates, made here before the carrier is touched.
-  g::pc(0x80042650u);
-  const gate_flow gate = track_gates(rec, 0x800426D0u);
+  const gate_flow gate = track_gates(rec, kUpdateSite);
   if (gate == GATE_UNWIND) return;
   if (gate == GATE_LEAVE) {
     gx::skips(4 + kChoice + kHeading + 8 + kPutBack);  // all past the gates but the epilogue
@@ -43,7 +45,6 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   }
 
   // The carrier matrix.
-  g::pc(0x800426D8u);
   // An index outside the pool is none: no carrier, or the parent itself.
   const s32 p = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   u32 m = 0;
@@ -75,7 +76,7 @@ GUEST_ROUTINE(80042618, 80042BF8) {
     }
     g::charge(kRow);
     gx::skips(kRow);  // the other row
-    if (!arctan(y, x, 0x80042860u)) return;
+    if (!arctan(y, x, kArctanSite)) return;
     const u16 h = angle_at(g::f(0), lit, lit + 4, lit + 8);
     const u16 s = g::rd16(kSineTable + 2u * h);
     const u16 c = g::rd16(kSineTable + 2u * u16(h + 0x4000));
@@ -87,12 +88,10 @@ GUEST_ROUTINE(80042618, 80042BF8) {
   }
 
   // The track object with the update held off.
-  g::pc(0x80042B40u);
   const u32 behaviour = g::rd32(rec + REC_DESCRIPTOR);
   g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(3);
-  if (!gx::call_args(kObjectStep, 0x80042B4Cu, 1, rec)) return;  // the track object
-  g::pc(0x80042B54u);
+  if (!gx::call_args(kObjectStep, kCoreSite, 1, rec)) return;  // the track object
   g::wr32(rec + REC_DESCRIPTOR, behaviour);
   g::charge(2);
   if (m) {

@@ -52,13 +52,13 @@ void adjust_float(u32 at, bool bounded) {
 
 // Screen start: display reset, tuning values, the menu, link state, the
 // viewpoint, the pool with one object; state 0x2A.
-// The split between the steps is an estimate: the frame with s0 6 words,
-// the record's part 37 (its address by shifts and adds 18, the call 5, the
-// flag 4).
+// The split between the steps is an estimate: the frame with s0 6 words (3
+// at the entry, 3 at the end), the record's part 37 (its address by shifts
+// and adds 18, the call 5, the flag 4); the call sites are placed by it.
 GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
-  g::charge(6);
+  g::charge(3);
   if (!g::call(kClearPage, 0x800CCF48u)) return;
   if (!g::call(kDisplayReset, 0x800CCF50u)) return;
   g::wr32(kTuneCount, 3);
@@ -66,19 +66,19 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   g::wr32(kTuneA, kStartA);
   g::wr32(kTuneC, kStartC);
   g::charge(10);
-  if (!gx::call1(kInstallOverlay, 0x800CCF80u, kMenuRoutine)) return;
+  if (!gx::call1(kInstallOverlay, 0x800CCF84u, kMenuRoutine)) return;
   g::wr32(fr.sp() + 20, kMenuItems);
   g::charge(2);
-  if (!gx::call5(kMenuOpen, 0x800CCFA4u, 1, 11, 16, 4, 4)) return;
+  if (!gx::call5(kMenuOpen, 0x800CCFA8u, 1, 11, 16, 4, 4)) return;
   g::wr32(kLinkMode, 1);
   g::wr32(kLinkTimeout, 0);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | 0x80));
   for (u32 k = 0; k < 3; ++k) g::wr32(kViewRecord + 4 * k, 0);
   for (u32 k = 0; k < 3; ++k) g::wr16(kViewRecord + 12 + 2 * k, 0);
   g::charge(22);
-  if (!g::call(kInit, 0x800CCFF0u)) return;
-  if (!g::call(kResetGameState, 0x800CCFF8u)) return;
-  if (!gx::call1(kCreateObject, 0x800CD004u, kObjectKey)) return;
+  if (!g::call(kInit, 0x800CD008u)) return;
+  if (!g::call(kResetGameState, 0x800CD010u)) return;
+  if (!gx::call1(kCreateObject, 0x800CD01Cu, kObjectKey)) return;
   // The pool has just been emptied, so the creation finds a record; an
   // index outside the pool names none, and nothing is set on it.
   const s32 index = s16(u16(g::r(g::V0)));
@@ -89,14 +89,15 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
     g::wr16(b + 134, 0xFFFF);
     g::wr16(b + 132, 0xFFFF);
     g::charge(18);
-    if (!gx::call3(kBindById, 0x800CD040u, b, 0xFFFFFFFFu, 0)) return;
+    if (!gx::call3(kBindById, 0x800CD078u, b, 0xFFFFFFFFu, 0)) return;
     g::wr32(b, g::rd32(b) | 0x30);
     g::charge(4);
   }
-  if (!g::call(kObjectPass, 0x800CD058u)) return;
+  if (!g::call(kObjectPass, 0x800CD090u)) return;
   g::wr32(kTopMode, 0x2A);
   g::charge(3);
   fr.restore(g::S0, 24);
+  g::charge(3);  // the frame's reloads
   fr.pop();
   g::ret();
 }
@@ -105,15 +106,16 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
 // model 0x90A below the viewpoint, one object pass, the leave test.
 GUEST_ROUTINE(800CD0B8, 800CD16C) {
   gx::frame fr(40, 32);
-  // The frame's 4 words, the view record's address halves 5 (an estimate).
-  g::charge(4 + 5);
-  if (!gx::call3(kViewMover, 0x800CD0D0u, kViewRecord, u32(s32(g::rds16(kHeld))), 0)) return;
-  if (!gx::call4(kViewRotation, 0x800CD0ECu, u32(s32(g::rds16(kViewRecord + 12))), u32(s32(g::rds16(kViewRecord + 14))),
+  // The frame's 4 words (2 at the entry, 2 at the end), the view record's
+  // address halves 5 (an estimate, and so are the call sites placed by it).
+  g::charge(2 + 5);
+  if (!gx::call3(kViewMover, 0x800CD0E0u, kViewRecord, u32(s32(g::rds16(kHeld))), 0)) return;
+  if (!gx::call4(kViewRotation, 0x800CD0F8u, u32(s32(g::rds16(kViewRecord + 12))), u32(s32(g::rds16(kViewRecord + 14))),
                  u32(s32(g::rds16(kViewRecord + 16))), 4))
     return;
-  if (!gx::call3(kSetViewOrigin, 0x800CD100u, g::rd32(kViewRecord), g::rd32(kViewRecord + 4), g::rd32(kViewRecord + 8)))
+  if (!gx::call3(kSetViewOrigin, 0x800CD10Cu, g::rd32(kViewRecord), g::rd32(kViewRecord + 4), g::rd32(kViewRecord + 8)))
     return;
-  if (!g::call(kRunInstalled, 0x800CD108u)) return;
+  if (!g::call(kRunInstalled, 0x800CD114u)) return;
   g::wr32(fr.sp() + 16, 0);
   g::wr32(fr.sp() + 20, 0);
   g::wr32(fr.sp() + 24, 0);
@@ -129,6 +131,7 @@ GUEST_ROUTINE(800CD0B8, 800CD16C) {
   } else {
     gx::skips(2);  // the store
   }
+  g::charge(2);  // the ra reload, the load's delay slot
   fr.pop();
   g::ret();
 }

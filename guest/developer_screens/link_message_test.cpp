@@ -43,7 +43,8 @@ GUEST_ROUTINE(800CC9A4, 800CCA78) {
   for (u32 k = 0; k < 4; ++k) v = (v << 8) | g::rd8(in + k);
   // The split between the steps is an estimate: the frame's stores, the
   // number's bytes and the first test 24 words; the repeat's count 4, the
-  // acceptance 2, the gap's count 6, each left out when its test fails.
+  // acceptance 2, the gap's count 6, each left out when its test fails; the
+  // two calls' sites are placed by these words.
   g::charge(24);
   if (v == g::rd32(kLastSeq)) {
     g::wr32(kRepeats, g::rd32(kRepeats) + 1);
@@ -66,8 +67,8 @@ GUEST_ROUTINE(800CC9A4, 800CCA78) {
   } else {
     gx::skips(6);  // the gap's count
   }
-  if (!gx::call2(kWindowHex, 0x800CCA50u, v, 8)) return;
-  if (!gx::call1(kPutChar, 0x800CCA58u, 10)) return;
+  if (!gx::call2(kWindowHex, 0x800CCA54u, v, 8)) return;
+  if (!gx::call1(kPutChar, 0x800CCA60u, 10)) return;
   g::r(g::V0, in + 4);
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -84,7 +85,7 @@ GUEST_ROUTINE(800CCA7C, 800CCAB0) {
   // The frame's sp move and stores, s0 := a0, the text's high half; v0,
   // the reloads and the load's delay slot.
   g::charge(4 + 1);
-  if (!gx::call1(kWindowPrint, 0x800CCA90u, kLogCode2)) return;
+  if (!gx::call1(kWindowPrint, 0x800CCA94u, kLogCode2)) return;
   g::r(g::V0, in);
   fr.restore(g::S0, 16);
   g::charge(4);
@@ -95,20 +96,22 @@ GUEST_ROUTINE(800CCA7C, 800CCAB0) {
 // Start: page, text window, queue, counters, labels; state 0x34 and its first step.
 GUEST_ROUTINE(800CCAB4, 800CCB80) {
   gx::frame fr(24, 16);
-  g::charge(4);  // the frame: the sp move, the ra store and reload, the load's delay slot
+  // Its words' split is an estimate, and so are the call sites placed by it.
+  g::charge(2);  // the frame: the sp move, the ra store
   if (!g::call(kClearPage, 0x800CCABCu)) return;
-  if (!gx::call4(kSetWindow, 0x800CCAD0u, 22, 0, 17, 16)) return;
-  if (!g::call(kInitQueue, 0x800CCAD8u)) return;
+  if (!gx::call4(kSetWindow, 0x800CCAD4u, 22, 0, 17, 16)) return;
+  if (!g::call(kInitQueue, 0x800CCADCu)) return;
   g::wr32(kNextSeq, 0);
   g::wr32(kRepeats, 0);
   g::wr32(kSkipped, 0);
   g::wr32(kLastSeq, 0);
   g::charge(7);  // the counters' stores and the labels' base
   for (u32 k = 0; k < 4; ++k)
-    if (!gx::call4(kPrint, 0x800CCB04u + 0x14 * k, 22, 20 + k, kLabels + 12 * k, 0xF000)) return;
+    if (!gx::call4(kPrint, 0x800CCB10u + 0x18 * k, 22, 20 + k, kLabels + 12 * k, 0xF000)) return;
   g::wr32(kTopMode, 0x34);
   g::charge(3);
-  if (!g::call(kLinkTestStep, 0x800CCB70u)) return;
+  if (!g::call(kLinkTestStep, 0x800CCB6Cu)) return;
+  g::charge(2);  // the ra reload, the load's delay slot
   fr.pop();
   g::ret();
 }
@@ -120,7 +123,7 @@ GUEST_ROUTINE(800CCB84, 800CCBB0) {
   // delay slot; the ra reload and the load's delay slot.
   g::charge(2 + 3);
   if (g::r(g::A1) & 2) {
-    if (!gx::call1(kWindowPrint, 0x800CCB98u, kLogLimit)) return;
+    if (!gx::call1(kWindowPrint, 0x800CCB9Cu, kLogLimit)) return;
   } else {
     gx::skips(3);  // the text's low half and the call's pair
   }
@@ -140,7 +143,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
   // random byte 2, the flags 3, the call 8, the step and branch back 4); the
   // stall's test 4 and block 4 (the count 2, the delay's pass 2); the prints
   // 9 each; the ratio's test 4 and block 16; the leave test 3 and its store
-  // 2; the reloads 3.
+  // 2; the reloads 3. The call sites are placed by these words.
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -152,7 +155,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
   } else {
     gx::skips(2);  // the decoders' address
   }
-  if (!gx::call1(kInterpret, 0x800CCBD4u, table)) return;
+  if (!gx::call1(kInterpret, 0x800CCBF4u, table)) return;
   g::charge(4);
   if (g::rd32(kNextSeq) != 0) {
     gx::skips(5 + 2);  // the press's test and the store
@@ -167,12 +170,12 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
   }
   g::charge(3);
   if (g::rds32(kNextSeq) > 0) {
-    if (!g::call(kRandomByte, 0x800CCC14u)) return;
+    if (!g::call(kRandomByte, 0x800CCC34u)) return;
     const u32 n = (g::r(g::V0) & 0x1F) + 1;
     g::r(g::S0, n);
     g::charge(4);
     for (u32 i = 0; i < n; ++i) {
-      if (!gx::call4(kLinkQueue, 0x800CCC34u, kEncodeSeq, kNextSeq, 0, 0x01000064u)) return;
+      if (!gx::call4(kLinkQueue, 0x800CCC5Cu, kEncodeSeq, kNextSeq, 0, 0x01000064u)) return;
       g::charge(3);
       if (g::r(g::V0) != 0xFFFFFFFFu) {
         g::wr32(kNextSeq, g::rd32(kNextSeq) + 1);
@@ -191,10 +194,10 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
     for (u32 i = 0; i < 10; ++i) {
       g::r(g::S1, i);
       g::charge(1);
-      if (!g::call(kRandomByte, 0x800CCC84u)) return;
+      if (!g::call(kRandomByte, 0x800CCCA4u)) return;
       const u32 flags = ((g::r(g::V0) & 0x0F) << 16) | 0xC8;
       g::charge(3 + 2);
-      if (!gx::call4(kLinkQueue, 0x800CCC9Cu, kEncodeBurst, 0, kBurstDone, flags)) return;
+      if (!gx::call4(kLinkQueue, 0x800CCCD0u, kEncodeBurst, 0, kBurstDone, flags)) return;
       gx::pass_end(i + 1 < 10, 4, 18);
     }
   } else {
@@ -203,27 +206,27 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
   g::charge(4);
   if (g::rd16(kP1New) & 0x0800) {
     g::charge(2);
-    g::pc(0x800CCCC4u);
+    g::pc(0x800CCD00u);
     gx::delay_loop(2000000, 2);
   } else {
     gx::skips(4);  // the stall
   }
-  if (!gx::call1(kCloseFrame, 0x800CCCD0u, 5)) return;
-  if (!g::call(kQueueMonitor, 0x800CCCD8u)) return;
+  if (!gx::call1(kCloseFrame, 0x800CCD0Cu, 5)) return;
+  if (!g::call(kQueueMonitor, 0x800CCD14u)) return;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x800CCCF4u, 31, 20, g::rd32(kRepeats), 4, 0xD000)) return;
+  if (!gx::call5(kPrintDec, 0x800CCD38u, 31, 20, g::rd32(kRepeats), 4, 0xD000)) return;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x800CCD14u, 31, 21, g::rd32(kSkipped), 4, 0xD000)) return;
+  if (!gx::call5(kPrintDec, 0x800CCD5Cu, 31, 21, g::rd32(kSkipped), 4, 0xD000)) return;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x800CCD34u, 31, 22, g::rd32(kLastSeq), 8, 0xE000)) return;
+  if (!gx::call5(kPrintDec, 0x800CCD80u, 31, 22, g::rd32(kLastSeq), 8, 0xE000)) return;
   const s32 last = g::rds32(kLastSeq);
   g::charge(4);
   if (last > 0) {
     const u32 product = g::rd32(kSkipped) * 10000u;
     g::charge(4);
-    const s32 ratio = gx::div_checked(product, u32(last), 0x800CCD58u, 38);
+    const s32 ratio = gx::div_checked(product, u32(last), 0x800CCDA8u, 38);
     g::charge(2);
-    if (!gx::call5(kPrintDec, 0x800CCD80u, 31, 23, u32(ratio), 5, 0xD000)) return;
+    if (!gx::call5(kPrintDec, 0x800CCDD0u, 31, 23, u32(ratio), 5, 0xD000)) return;
   } else {
     gx::skips(16);  // the ratio
   }

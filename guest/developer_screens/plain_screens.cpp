@@ -20,9 +20,11 @@ void leave_test(int words) {
   }
 }
 
-// The frame of a routine that calls: the sp move and the ra store, the ra
-// reload and the load's delay slot before the return.
-constexpr int kFrameWords = 4;
+// The frame of a routine that calls: the sp move and the ra store at its
+// entry, the ra reload and the load's delay slot before the return. The
+// calls' sites are placed by the words of the steps before them (an
+// estimate: only the ranges are given).
+constexpr int kFrameOpen = 2, kFrameClose = 2;
 
 void set_state(u32 state) {
   g::wr32(kTopMode, state);
@@ -34,9 +36,10 @@ void set_state(u32 state) {
 // Clears the page; state 0x36.
 GUEST_ROUTINE(800CC710, 800CC738) {
   gx::frame fr(24, 16);
-  g::charge(kFrameWords);
+  g::charge(kFrameOpen);
   if (!g::call(kClearPage, 0x800CC718u)) return;
   set_state(0x36);
+  g::charge(kFrameClose);
   fr.pop();
   g::ret();
 }
@@ -44,9 +47,10 @@ GUEST_ROUTINE(800CC710, 800CC738) {
 // The empty routine with (1, 10), then the leave test.
 GUEST_ROUTINE(800CC73C, 800CC778) {
   gx::frame fr(24, 16);
-  g::charge(kFrameWords);
-  if (!gx::call2(kEmptyRoutine, 0x800CC748u, 1, 10)) return;
+  g::charge(kFrameOpen);
+  if (!gx::call2(kEmptyRoutine, 0x800CC74Cu, 1, 10)) return;
   leave_test(4);
+  g::charge(kFrameClose);
   fr.pop();
   g::ret();
 }
@@ -66,12 +70,12 @@ GUEST_ROUTINE(800CC790, 800CC7B0) {
 // Histogram start: page, text window, seeds, counters cleared; state 0x30.
 GUEST_ROUTINE(800CC7B4, 800CC824) {
   gx::frame fr(24, 16);
-  g::charge(kFrameWords);
+  g::charge(kFrameOpen);
   if (!g::call(kClearPage, 0x800CC7BCu)) return;
-  if (!gx::call4(kSetWindow, 0x800CC7D0u, 1, 0, 39, 10)) return;
-  if (!g::call(kWindowClear, 0x800CC7D8u)) return;
-  if (!gx::call1(kWindowAttr, 0x800CC7E0u, 0xD000)) return;
-  if (!g::call(kSeedRandom, 0x800CC7E8u)) return;
+  if (!gx::call4(kSetWindow, 0x800CC7D4u, 1, 0, 39, 10)) return;
+  if (!g::call(kWindowClear, 0x800CC7DCu)) return;
+  if (!gx::call1(kWindowAttr, 0x800CC7E8u, 0xD000)) return;
+  if (!g::call(kSeedRandom, 0x800CC7F0u)) return;
   // The loop's set-up 2 words; a pass 3: the store, the step, the branch
   // back with the test in its delay slot (an estimate).
   g::charge(2);
@@ -80,6 +84,7 @@ GUEST_ROUTINE(800CC7B4, 800CC824) {
     gx::pass_end(k > 0, 3, 3);
   }
   set_state(0x30);
+  g::charge(kFrameClose);
   fr.pop();
   g::ret();
 }
@@ -87,7 +92,9 @@ GUEST_ROUTINE(800CC7B4, 800CC824) {
 // Histogram step: count one random byte, draw the 23 x 13 cells (counter
 // 12r + c at column 1 + 3c of row r + 1, two hex digits), the leave test.
 // The split between the steps is an estimate: the frame with its kept
-// registers and the loops' set-up 20 words; a row's pass 27 (the row's index
+// registers and the loops' set-up 20 words (the sp move and three stores
+// before the random byte's call, the set-up 12 after it, the three reloads
+// and the load's delay slot at the end); a row's pass 27 (the row's index
 // 3, the cells' loop 20, the row's step and branch back 4); a cell's pass 20
 // (the index and its test 4, the print 12 with its pair, the step and branch
 // back 4), the print left out past counter 255.
@@ -95,11 +102,11 @@ GUEST_ROUTINE(800CC828, 800CC920) {
   gx::frame fr(48, 40);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
-  g::charge(20);
+  g::charge(4);
   if (!g::call(kRandomByte, 0x800CC838u)) return;
   const u32 at = kHistogram + 4u * g::r(g::V0);
   g::wr32(at, g::rd32(at) + 1);
-  g::charge(6);
+  g::charge(6 + 12);
   for (u32 r = 0; r <= 22; ++r) {
     g::r(g::S0, r);
     g::charge(3);
@@ -109,7 +116,7 @@ GUEST_ROUTINE(800CC828, 800CC920) {
       g::charge(4);
       if (k < 256) {
         g::charge(5);
-        if (!gx::call5(kPrintHex, 0x800CC8D0u, 1 + 3 * c, r + 1, g::rd32(kHistogram + 4 * k), 2, 0xF000)) return;
+        if (!gx::call5(kPrintHex, 0x800CC8CCu, 1 + 3 * c, r + 1, g::rd32(kHistogram + 4 * k), 2, 0xF000)) return;
       } else {
         gx::skips(12);  // the print
       }
@@ -120,6 +127,7 @@ GUEST_ROUTINE(800CC828, 800CC920) {
   leave_test(4);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -19,7 +19,6 @@ bool test_model(u32 model, u32 pos, u32 mat, u32 start, u32 vec, u32 cand, u32 r
   g::charge(2);
   if (!gx::call4(kModelRayTest, site, sx16(model), pos, mat, start)) return false;
   const u32 h = g::r(g::V0);
-  g::pc(site + 8);
   g::charge(3);
   if ((h & 0xFFFF) == 0) {
     gx::skips(5 + 9);  // the distance's test and the copy
@@ -38,28 +37,28 @@ bool test_model(u32 model, u32 pos, u32 mat, u32 start, u32 vec, u32 cand, u32 r
 }  // namespace
 
 GUEST_ROUTINE(80094EE0, 800950A4) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry 30 (14 of them words no step holds), the hit-id list's pass 33
-  // (its model's read and test 4, the test, the pointer's step and the
-  // branch back 4), the drawn-model list's start 2 and its pass 31 (the
-  // model's read and test 3, the test, the step and the branch back 3), the
-  // no-hit test 3 and its store 1, the result and the frame's return 12.
+  // The split of the range's words between the steps is an estimate, laid
+  // out so that the two tests' calls stand at the sites the description
+  // gives: the entry 23 (7 of them words no step holds), the hit-id list's
+  // pass 33 (its model's read and test 4, the test, the pointer's step and
+  // the branch back 4), the drawn-model list's start 10 (7 more of those
+  // words) and its pass 31 (the model's read and test 3, the test, the step
+  // and the branch back 3), the no-hit test 3 and its store 1, the result and
+  // the frame's return 11.
   constexpr int kIdPass = 4 + kTestWords + 4, kDrawnPass = 3 + kTestWords + 3;
   const u32 start = g::r(g::A0), vec = g::r(g::A1), result = g::r(g::A2);
   gx::frame fr(80, 60);
   const u32 cand = fr.sp() + 24;
-  g::pc(0x80094F0Cu);
   g::wr32(result, 0);
   g::wr32(result + 4, 0);
   g::wr32(result + 8, 0);
   g::wr32(result + 12, 0x7FFFFFFFu);
   u32 best = 0;
   g::wr32(kHitIdPtr, kHitIds);
-  g::charge(16 + 14);
+  g::charge(16 + 7);
   // Both walks stop at the end of their list's room as well as at the end
   // mark, so a list without one is not read past its room.
   for (;;) {
-    g::pc(0x80094F30u);
     const u32 p = g::rd32(kHitIdPtr);
     g::charge(4);
     // The end of the list's room ends it as its end mark does.
@@ -70,13 +69,11 @@ GUEST_ROUTINE(80094EE0, 800950A4) {
     }
     const s32 model = g::rds16(p);
     if (!test_model(u32(model), kFixedPos, kFixedMatrix, start, vec, cand, result, &best, 0x80094F64u)) return;
-    g::pc(0x80094FA0u);
     g::wr32(kHitIdPtr, g::rd32(kHitIdPtr) + 2);
     gx::loop_pass(4, kIdPass);
   }
-  g::charge(2);
+  g::charge(3 + 7);
   for (u32 r = kDrawnModels;; r += kDrawnRecord) {
-    g::pc(0x80094FC0u);
     g::charge(3);
     if (r > kDrawnModelLast || g::rds16(r + 18) < 0) {
       gx::skips(kDrawnPass - 3);  // the test and the step
@@ -85,10 +82,8 @@ GUEST_ROUTINE(80094EE0, 800950A4) {
     }
     const s32 model = g::rds16(r + 18);
     if (!test_model(u32(model), r + 20, r, start, vec, cand, result, &best, 0x8009500Cu)) return;
-    g::pc(0x80095040u);
     gx::loop_pass(3, kDrawnPass);
   }
-  g::pc(0x80095058u);
   g::charge(3);
   if ((best & 0xFFFF) == 0) {
     g::wr32(result + 12, 0);
@@ -97,7 +92,7 @@ GUEST_ROUTINE(80094EE0, 800950A4) {
     gx::skips(1);  // the distance's clear
   }
   g::r(g::V0, best & 0xFFFF);
-  g::charge(12);
+  g::charge(11);
   fr.pop();
   g::ret();
 }

@@ -35,17 +35,17 @@ GUEST_ROUTINE(800953C0, 800957D0) {
   // dispatch 8, the first and the second part 52 each (the lookup 12, the
   // draw 10, the spacing 30), the third part 22, kind 3's model 6 and its
   // draw 10, the free's test 3 and its store 1, the step and the branch back
-  // 3; the last call 3, the frame's return 12 and the return.
+  // 3; the last call 3, the frame's return 12 and the return. The call sites
+  // are placed by these words (a draw's after its eight argument words).
   constexpr int kDraw = 10, kSpacing = 30;
   constexpr int kPart = kStepLookupWords + kDraw + kSpacing, kThird = kStepLookupWords + kDraw;
   constexpr int kKind3 = 6 + kDraw, kFree = 3 + 1;
   constexpr int kPass = 4 + 12 + 8 + 2 * kPart + kThird + kKind3 + kFree + 3;
   gx::frame fr(96, 92);
   g::charge(12 + 56);
-  if (!gx::call1(kSelect, 0x800953F0u, 1)) return;
+  if (!gx::call1(kSelect, 0x800954D4u, 1)) return;
   for (u32 i = 0; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
-    g::pc(0x80095400u);
     const s32 stage = g::rds16(e + kStage);
     g::charge(4);
     if (stage == 0) {
@@ -71,7 +71,7 @@ GUEST_ROUTINE(800953C0, 800957D0) {
           go = false;
           gx::skips(kDraw + kSpacing + kPart + kThird);  // the rest of the parts
         } else {
-          if (!draw_part(e, m, x, y, z, h, 0x800954A8u)) return;
+          if (!draw_part(e, m, x, y, z, h, 0x8009558Cu)) return;
           space(e, 51200, x, z, h);
         }
       }
@@ -81,25 +81,24 @@ GUEST_ROUTINE(800953C0, 800957D0) {
           go = false;
           gx::skips(kDraw + kSpacing + kThird);  // the rest of the parts
         } else {
-          if (!draw_part(e, m, x, y, z, h, 0x80095588u)) return;
+          if (!draw_part(e, m, x, y, z, h, 0x8009565Cu)) return;
           space(e, 25600, x, z, h);
         }
       }
       if (go) {
         const s32 m = step_model(kStepThird, v);
         if (m < 0) gx::skips(kDraw);  // the third part's draw
-        if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x80095668u)) return;
+        if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x8009572Cu)) return;
       }
     } else if (kind == 3) {
       gx::skips(2 * kPart + kThird);  // the parts
       const s32 model = 4768 + stage / 2;
       g::charge(6);
       if (model >= 4776) gx::skips(kDraw);  // its draw
-      if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x80095708u)) return;
+      if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x8009576Cu)) return;
     } else {
       gx::skips(2 * kPart + kThird);  // the parts
     }
-    g::pc(0x80095730u);
     g::charge(3);
     if (g::rds16(kPause) == 0) {
       g::wr16(e + kStage, 0);
@@ -109,8 +108,7 @@ GUEST_ROUTINE(800953C0, 800957D0) {
     }
     gx::pass_end(i + 1 < kParticleCount, 3, kPass);
   }
-  if (!gx::call1(kSelect, 0x800957A8u, 2)) return;
-  g::pc(0x800957B0u);
+  if (!gx::call1(kSelect, 0x80095794u, 2)) return;
   g::charge(12);
   fr.pop();
   g::ret();

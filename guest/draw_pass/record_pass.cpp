@@ -13,19 +13,17 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   // its grid's test 3, the compare 3 and the call 4, its routine's compare 3
   // and call 2; the list's end and the request's test 5, the model's choice
   // 8 and its draw 9, the closing call 3, the frame's return 5 and the
-  // return.
+  // return. The call sites are placed by these words.
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 56);
   const u32 sp = fr.sp();
-  g::pc(0x80094D60u);
   g::wr32(sp + 32, g::rd32(kModelChoice));
   g::wr32(sp + 36, g::rd32(kModelChoice + 4));
   g::wr16(sp + 40, g::rd16(kModelChoice + 8));
   g::wr16(kViewMarker, 0);
   g::wr32(kDrawPassWord, 1);
   g::charge(16);
-  if (!g::call(kClearOverlay, 0x80094D94u)) return;  // clears the overlay halfword
-  g::pc(0x80094D9Cu);
+  if (!g::call(kClearOverlay, 0x80094D98u)) return;  // clears the overlay halfword
   g::wr32(kHitIdPtr, kHitIds);
   g::wr16(kDrawnModelEnd, 0xFFFFu);
   g::charge(8 + 3);
@@ -35,33 +33,30 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   } else {
     gx::skips(1);  // the clock's store
   }
-  if (!gx::call1(kEmptyHook, 0x80094DC8u, 0)) return;  // opens the drawing stretch
+  if (!gx::call1(kEmptyHook, 0x80094DD4u, 0)) return;  // opens the drawing stretch
   const u32 keep = g::r(g::V0);
-  g::pc(0x80094DD0u);
   const u32 r1 = g::rd32(rec + PR_FRAME_ROUTINE_A);
   g::charge(4);
   if (r1 != kNone) {
     gx::skips(3 + 4);  // the first grid
-    g::pc(0x80094DE0u);
+    g::pc(0x80094DECu);
     g::r(g::A0, rec);
     if (!g::call_ptr(r1)) return;
     g::charge(2);
   } else {
     gx::skips(4);  // the first routine
-    g::pc(0x80094DF0u);
     const u32 g1 = g::rd32(rec + PR_BLOCK_40);
     g::charge(3);
     if (g1 == kNone) gx::skips(4);  // the grid's call
-    if (g1 != kNone && !gx::call2(kTileGrid, 0x80094E00u, g1, 56)) return;
+    if (g1 != kNone && !gx::call2(kTileGrid, 0x80094E10u, g1, 56)) return;
   }
-  g::pc(0x80094E08u);
   const u32 r2 = g::rd32(rec + PR_FRAME_ROUTINE_B);
   g::charge(3);
   if (r2 != kNone) {
     gx::skips(3 + 3 + 4);  // the second grid
     g::charge(3);
     if (r2 != g::rd32(rec + PR_FRAME_ROUTINE_A)) {
-      g::pc(0x80094E28u);
+      g::pc(0x80094E58u);
       g::r(g::A0, rec);
       if (!g::call_ptr(r2)) return;
     } else {
@@ -69,19 +64,17 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
     }
   } else {
     gx::skips(3 + 2);  // the second routine
-    g::pc(0x80094E38u);
     const u32 g2 = g::rd32(rec + PR_BLOCK_48);
     g::charge(3);
     if (g2 != kNone) {
       g::charge(3);
       const bool other = g2 != g::rd32(rec + PR_BLOCK_40);
       if (!other) gx::skips(4);  // the grid's call
-      if (other && !gx::call2(kTileGrid, 0x80094E58u, g2, 56)) return;
+      if (other && !gx::call2(kTileGrid, 0x80094E44u, g2, 56)) return;
     } else {
       gx::skips(3 + 4);  // the compare and the grid's call
     }
   }
-  g::pc(0x80094E60u);
   g::wr16(g::rd32(kHitIdPtr), 0xFFFFu);
   g::charge(5);
   if (g::rd32(kDrawPassWord) != 0) {
@@ -97,8 +90,7 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   } else {
     gx::skips(8 + 9);  // the model's choice and draw
   }
-  if (!gx::call1(kEmptyHook, 0x80094EC0u, keep)) return;  // closes the drawing stretch
-  g::pc(0x80094EC8u);
+  if (!gx::call1(kEmptyHook, 0x80094EBCu, keep)) return;  // closes the drawing stretch
   g::charge(5);
   fr.pop();
   g::ret();

@@ -53,34 +53,44 @@ struct walk {
   }
 };
 
-// One segment's pair of models, when the section is drawn.
+// One segment's pair of models, when the section is drawn: the test 3, each
+// draw its five arguments and its jal pair (`site` the first's jal).
+constexpr int kPairTest = 3, kPairDraw = 5 + 2;
 bool draw_pair(const walk& w, u32 site) {
-  g::charge(3);
+  g::charge(kPairTest);
   if (s16(w.s) <= 0) {
-    gx::skips(2 * 7);  // the two draws
+    gx::skips(2 * kPairDraw);  // the two draws
     return true;
   }
   const u32 a = g::rd16(sec(w.s)), b = g::rd16(sec(w.s) + 2);
   if (!gx::call5(kValueDraw, site, a - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix)) return false;
-  return gx::call5(kValueDraw, site + 0x20, b - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix);
+  return gx::call5(kValueDraw, site + 4u * kPairDraw, b - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix);
 }
 
 s32 lerp(s32 a, s32 b, u32 r) { return s32(u32(a) + u32(s32((u32(b) - u32(a)) * r) / 300)); }
 
 }  // namespace
 
-// (position value). The words by step are an estimate: the section and
-// step 22 (with 248 words more than the named steps' own charges give,
-// charged there), a pass of the section walk 8, the interpolation 43, the
-// view's segment 12 and its walk's pass 20 (a step forward 16), the
-// heading's test 5; facing the strip's start the walk back's pass 19, the
-// 40 pairs' pass 39 (the pair 17, a step 16, the rest 6) and the end model
-// 8; facing away the walk forward's pass 20, the pairs' pass 39 and the end
-// model 8; the two calls and the return 30.
+// (position value). The words by step are an estimate, laid out in this
+// order, and so are the call sites, placed by them: the section and step 22
+// (with the 248 words that the named steps' own charges leave, charged
+// there), a pass of the section walk 8, the interpolation 43, the view's
+// segment 12 and its walk's pass 20 (a step forward 16), the heading's test
+// 5; facing the strip's start the walk back's pass 19, the 40 pairs' pass 39
+// (the pair 17, a step 16, the rest 6) and the end model 8 (its six
+// arguments and its jal pair); facing away the walk forward's pass 20, the
+// pairs' pass 39 and the end model 8; the two calls and the return 30.
 GUEST_ROUTINE(80095958, 80096178) {
   constexpr int kStep = 16, kSectionPass = 8, kForwardPass = kStep + 4, kBackPass = kStep + 3;
-  constexpr int kPairPass = 17 + kStep + 6, kEndModel = 8;
+  constexpr int kPairPass = kPairTest + 2 * kPairDraw + kStep + 6, kEndModel = 6 + 2;
   constexpr int kFacing = kBackPass + kPairPass + kEndModel, kAway = kForwardPass + kPairPass + kEndModel;
+  constexpr int kEntry = 20 + 2 + 248, kInterpolation = 40 + 3, kSegment = 12, kHeading = 5;
+  constexpr u32 kFacingAt =
+      0x80095958u + 4u * (kEntry + kSectionPass + kInterpolation + kSegment + kForwardPass + kHeading);
+  constexpr u32 kAwayAt = kFacingAt + 4u * kFacing;
+  constexpr u32 kPairsAt = kFacingAt + 4u * (kBackPass + kPairTest + 5), kEndAt = kFacingAt + 4u * (kFacing - 2);
+  constexpr u32 kAwayPairsAt = kAwayAt + 4u * (kForwardPass + kPairTest + 5), kAwayEndAt = kAwayAt + 4u * (kAway - 2);
+  constexpr u32 kCallsAt = kAwayAt + 4u * kAway;
   const u32 pv = g::r(g::A0);
   gx::frame fr(64, 60);
   const u32 q = pv / 300, r = pv % 300;
@@ -94,12 +104,10 @@ GUEST_ROUTINE(80095958, 80096178) {
   g::charge(20 + 248 + 2 * 36);
   if (t < steps(s)) gx::skips(kSectionPass);  // the section walk not entered
   while (t >= steps(s)) {
-    g::pc(0x800959F0u);
     t -= steps(s);
     s = next(s);
     gx::pass_end(t >= steps(s), kSectionPass, kSectionPass);
   }
-  g::pc(0x80095A20u);
   const u32 ra = g::rd32(sec(s) + 4) + 20 * t, rb = ra + 20;
   const s32 x = lerp(g::rds32(ra), g::rds32(rb), r);
   const s32 z = lerp(g::rds32(ra + 8), g::rds32(rb + 8), r);
@@ -123,7 +131,6 @@ GUEST_ROUTINE(80095958, 80096178) {
   } else {
     gx::skips(kForwardPass);  // the view's walk not entered
   }
-  g::pc(0x80095C40u);
   const u32 h = g::rd16(kViewAngleY);
   g::charge(5);
   if (((h + 0x3FFF) & 0xFFFF) < 0x7FFF) {
@@ -135,8 +142,7 @@ GUEST_ROUTINE(80095958, 80096178) {
       gx::pass_end(w.g < 0, 3, kBackPass);
     }
     for (int k = 0; k < 40; ++k) {
-      if (!draw_pair(w, 0x80095CE0u)) return;
-      g::pc(0x80095D20u);
+      if (!draw_pair(w, kPairsAt)) return;
       w.g += 1;
       if (w.g >= segments(w.s))
         w.forward();
@@ -144,7 +150,7 @@ GUEST_ROUTINE(80095958, 80096178) {
         gx::skips(kStep);  // the step forward
       gx::pass_end(k + 1 < 40, 6, kPairPass);
     }
-    if (!gx::call6(kPrefixedDraw, 0x80095E00u, 0x984, 0, 0, g::rd32(kViewZ) - 0x460000u, kStripMatrix, 0x6000)) return;
+    if (!gx::call6(kPrefixedDraw, kEndAt, 0x984, 0, 0, g::rd32(kViewZ) - 0x460000u, kStripMatrix, 0x6000)) return;
   } else {
     gx::skips(kFacing);  // the walk facing the start
     w.g += 4;
@@ -154,8 +160,7 @@ GUEST_ROUTINE(80095958, 80096178) {
       gx::pass_end(w.g >= segments(w.s), 4, kForwardPass);
     }
     for (int k = 0; k < 40; ++k) {
-      if (!draw_pair(w, 0x80095EA0u)) return;
-      g::pc(0x80095EE0u);
+      if (!draw_pair(w, kAwayPairsAt)) return;
       w.g -= 1;
       if (w.g < 0)
         w.backward();
@@ -163,12 +168,11 @@ GUEST_ROUTINE(80095958, 80096178) {
         gx::skips(kStep);  // the step back
       gx::pass_end(k + 1 < 40, 6, kPairPass);
     }
-    if (!gx::call6(kPrefixedDraw, 0x80096100u, 0x984, 0u - w.xw, 0, g::rd32(kViewZ) + 0x460000u, kStripMatrix, 0x6000))
+    if (!gx::call6(kPrefixedDraw, kAwayEndAt, 0x984, 0u - w.xw, 0, g::rd32(kViewZ) + 0x460000u, kStripMatrix, 0x6000))
       return;
   }
-  if (!g::call(kParticlePass, 0x80096118u)) return;
-  if (!g::call(kPanelField, 0x80096120u)) return;
-  g::pc(0x80096128u);
+  if (!g::call(kParticlePass, kCallsAt)) return;
+  if (!g::call(kPanelField, kCallsAt + 8)) return;
   g::charge(24);
   fr.pop();
   g::ret();
@@ -184,19 +188,19 @@ GUEST_ROUTINE(8009617C, 800961C4) {
   g::charge(3);  // V into s0, the test of V with its delay slot
   // The origin's five loads, one in the branch's delay slot and one in the
   // call's (the split of the range's words between the steps is an
-  // estimate).
+  // estimate, and the two calls' sites are placed by it).
   if (v == 0) {
     g::r(g::A0, 0x00165680u);
     g::r(g::A1, 0xFFFEBA00u);
     g::r(g::A2, 0x000C0000u);
     g::charge(3);
-    if (!g::call(kTurnedScenery, 0x800961A0u)) return;
+    if (!g::call(kTurnedScenery, 0x800961A8u)) return;
   } else {
     gx::skips(5);  // the origin's other loads and the turned scenery's call
   }
   g::r(g::A0, v + 18000);  // in the call's delay slot
-  if (!g::call(kStripDraw, 0x800961ACu)) return;
-  g::pc(0x800961B4u);
+  if (!g::call(kStripDraw, 0x800961B0u)) return;
+  g::pc(0x800961B8u);
   g::charge(2);  // ra and s0 back
   fr.pop();
   g::ret();

@@ -8,16 +8,13 @@ using namespace draw_pass;
 GUEST_ROUTINE(800950A8, 800950D4) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800950B0u);
   g::charge(4);
   if (g::rds16(kViewMarker) == 2) {
     if (!g::call(kSaveBlock, 0x800950BCu)) return;  // fills the record, marker 2
   } else {
-    g::pc(0x800950C4u);
     g::wr16(rec, 0);
     g::charge(1);
   }
-  g::pc(0x800950C8u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -27,14 +24,12 @@ GUEST_ROUTINE(800950A8, 800950D4) {
 GUEST_ROUTINE(800950D8, 8009510C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800950E0u);
   g::charge(6);  // the frame, the marker's load and test up to the call
   if (g::rds16(rec) == 2) {
     if (!g::call(kRestoreBlock, 0x800950F0u)) return;  // copies the values back
   } else {
     gx::skips(2);  // the call's pair
   }
-  g::pc(0x800950F8u);
   g::charge(4);
   fr.pop();
   g::ret();

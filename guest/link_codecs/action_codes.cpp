@@ -29,16 +29,18 @@ u32 table_opcode(u32 table) {
 // The split between the steps is an estimate: the operands 11 words with
 // the opcode's 3 and the 68 of the range that no step names, the lookup's
 // move, its answer's test 3, the flag's test 4, the walk, the stores 8, the
-// end 3.
-void take(bool from_opcode, u32 base, u32 site, int range) {
+// end 3; the lookup's call site is placed by it, from the routine's `start`.
+void take(bool from_opcode, u32 base, u32 start, int range) {
   constexpr int kStores = 8;
+  const int operands = 11 + (from_opcode ? 3 : 0) + 68;
+  const u32 site = start + 4u * u32(operands + 1);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 3, range)) return give(kInEnd);
   gx::frame fr(32, 24);
   const u32 code = from_opcode ? g::rd8(a0 - 1) - base : 2u;
   reader in{a0};
   const u32 id = in.h(), seq = in.b();
-  g::charge(11 + (from_opcode ? 3 : 0) + 68);
+  g::charge(operands);
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
   g::charge(3);
@@ -66,8 +68,8 @@ void take(bool from_opcode, u32 base, u32 site, int range) {
 }  // namespace
 
 GUEST_ROUTINE(800AD874, 800AD8B8) { encode(table_opcode(kActionOpcodesA), 0); }
-GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD900u, 120); }
+GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD8BCu, 120); }
 GUEST_ROUTINE(800ADA9C, 800ADACC) { encode(0x2F, 1); }
-GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADB08u, 117); }
+GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADAD0u, 117); }
 GUEST_ROUTINE(800ADCA4, 800ADCE8) { encode(table_opcode(kActionOpcodesB), 0); }
-GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADD30u, 120); }
+GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADCECu, 120); }

@@ -23,7 +23,7 @@ void encode(u32 op, std::initializer_list<u32> halves, std::initializer_list<u32
 // The decoders' lookup: v0 = the object block of the id or -1. The
 // decoders' descriptions give no addresses inside them: the split of each
 // one's words between its steps is an estimate (the test of the lookup's
-// answer 3 words).
+// answer 3 words), and so are their call sites, placed by those words.
 bool find(u32 id, u32 site) {
   g::charge(2);
   return gx::call_args(kFindBody, site, 1, u32(s32(s16(u16(id)))));
@@ -40,9 +40,10 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 // second value (0xFFFF for 0x1C). The split between the steps is an
 // estimate: 14 words (19 with the second value) to read the operands, 3 for
 // each test, 5 for the stores.
-void take_values(u32 n, u32 site) {
+void take_values(u32 n, u32 start) {
   const u32 a0 = g::r(g::A0);
   const int read = n == 6 ? 19 : 14;
+  const u32 site = start + 4u * u32(read + 3);
   if (cut_off(a0, n, read + 5 + 3 + 3 + 5 + 5)) return give(kInEnd);
   gx::frame fr(24, 16);
   reader in{a0};
@@ -79,12 +80,12 @@ GUEST_ROUTINE(800AC940, 800AC9A8) {
   gx::frame fr(24, 16);
   const u32 id = reader{a0}.h();
   g::charge(8);
-  if (!find(id, 0x800AC95Cu)) return;
+  if (!find(id, 0x800AC96Cu)) return;
   const u32 d = g::r(g::V0);
   g::charge(3);
   if (d != kNone) {
     // Queues the answer: acknowledged, priority 0, 32 frames.
-    if (!gx::call4(kQueue, 0x800AC984u, kEncode0x1C, d, 0, kRequestAcked32)) return;
+    if (!gx::call4(kQueue, 0x800AC990u, kEncode0x1C, d, 0, kRequestAcked32)) return;
   } else {
     gx::skips(6);  // the queueing call
   }
@@ -93,11 +94,11 @@ GUEST_ROUTINE(800AC940, 800AC9A8) {
 
 // ---- 0x1D: carries D+256 and D+334 ------------------------------------------------------------------
 GUEST_ROUTINE(800AC9AC, 800ACA00) { encode(0x1D, {in_block(OBJ_ANNOUNCE), in_block(OBJ_EXTRA_ANNOUNCE)}, {}); }
-GUEST_ROUTINE(800ACA04, 800ACAA0) { take_values(6, 0x800ACA40u); }
+GUEST_ROUTINE(800ACA04, 800ACAA0) { take_values(6, 0x800ACA04u); }
 
 // ---- 0x1C: carries D+256 ---------------------------------------------------------------------------------
 GUEST_ROUTINE(800ACAA4, 800ACAE0) { encode(0x1C, {in_block(OBJ_ANNOUNCE)}, {}); }
-GUEST_ROUTINE(800ACAE4, 800ACB6C) { take_values(4, 0x800ACB14u); }
+GUEST_ROUTINE(800ACAE4, 800ACB6C) { take_values(4, 0x800ACAE4u); }
 
 // ---- 0x1E: the two state bytes -------------------------------------------------------------------------------
 GUEST_ROUTINE(800ACB70, 800ACBAC) { encode(0x1E, {}, {in_block(OBJ_ACTION_SETUP), in_block(OBJ_ACTION_SETUP_B)}); }
@@ -114,7 +115,7 @@ GUEST_ROUTINE(800ACBB0, 800ACC54) {
   reader in{a0};
   const u32 id = in.h(), first = in.b(), second = in.b();
   g::charge(14);
-  if (!find(id, 0x800ACBE8u)) return;
+  if (!find(id, 0x800ACBF4u)) return;
   const u32 d = g::r(g::V0);
   g::charge(3);
   if (d != kNone) {
@@ -159,11 +160,11 @@ GUEST_ROUTINE(800ACCA0, 800ACD1C) {
   reader in{a0};
   const u32 id = in.h(), first = in.b(), second = in.b();
   g::charge(14);
-  if (!find(id, 0x800ACCD8u)) return;
+  if (!find(id, 0x800ACCE4u)) return;
   const u32 d = g::r(g::V0);
   g::charge(3);
   if (d != kNone) {
-    if (!gx::call_args(kRestartScript, 0x800ACCF4u, 3, d, first, second)) return;  // state reset
+    if (!gx::call_args(kRestartScript, 0x800ACD04u, 3, d, first, second)) return;  // state reset
   } else {
     gx::skips(5);  // the reset's call
   }
@@ -179,11 +180,11 @@ GUEST_ROUTINE(800ACD48, 800ACDA4) {
   gx::frame fr(24, 16);
   const u32 id = reader{a0}.h();
   g::charge(8);
-  if (!find(id, 0x800ACD64u)) return;
+  if (!find(id, 0x800ACD74u)) return;
   const u32 d = g::r(g::V0);
   g::charge(3);
   if (d != kNone) {
-    if (!gx::call_args(kRemoveBody, 0x800ACD7Cu, 1, d)) return;  // retires this cabinet's copy
+    if (!gx::call_args(kRemoveBody, 0x800ACD8Cu, 1, d)) return;  // retires this cabinet's copy
   } else {
     gx::skips(3);  // the retiring call
   }

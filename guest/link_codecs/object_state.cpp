@@ -56,7 +56,8 @@ body read_body(reader& in) {
 
 // The remote copy of object `id`, its state-message counter restarted; 0
 // when the id names no object here or this cabinet drives it, which leaves
-// out the message's `apply` words.
+// out the message's `apply` words. The decoders' lookup sites are placed by
+// their steps' estimated words: after the operands' words and the id's move.
 u32 remote_copy(u32 id, u32 site, bool* ok, int apply) {
   *ok = false;
   if (!gx::call_args(kFindBody, site, 1, u32(s32(s16(u16(id)))))) return 0;
@@ -220,7 +221,7 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
       put_body(out, rec);
     }
   }
-  g::pc(0x800ABDE4u);
+  g::pc(0x800ABDE0u);
   g::wr32(kStreamPtr, out.p);
   g::charge(2);
   g::ret();
@@ -254,7 +255,7 @@ GUEST_ROUTINE(800ABEC8, 800AC040) {
   const u32 id = in.h(), state = in.h(), sb = in.b();
   g::charge(60);
   bool ok;
-  const u32 rec = remote_copy(id, 0x800ABFA0u, &ok, 17);
+  const u32 rec = remote_copy(id, 0x800ABEC8u + 4u * (60 + 1), &ok, 17);
   if (!ok) return;
   if (rec) {
     g::wr16(rec + OBJ_COUNT16, u16(state));
@@ -278,7 +279,7 @@ GUEST_ROUTINE(800AC0E8, 800AC35C) {
   reader in{a0};
   const body v = read_body(in);
   bool ok;
-  const u32 rec = remote_copy(v.id, 0x800AC250u, &ok, kTakeAction + kTakeBody);
+  const u32 rec = remote_copy(v.id, 0x800AC0E8u + 4u * (8 + 90 + 1), &ok, kTakeAction + kTakeBody);
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
@@ -299,7 +300,7 @@ GUEST_ROUTINE(800AC360, 800AC61C) {
   const body v = read_body(in);
   g::charge(12);
   bool ok;
-  const u32 rec = remote_copy(v.id, 0x800AC4F0u, &ok, kTakeAction + 4 + 2 + kTakeBody);
+  const u32 rec = remote_copy(v.id, 0x800AC360u + 4u * (8 + 90 + 12 + 1), &ok, kTakeAction + 4 + 2 + kTakeBody);
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
@@ -326,7 +327,7 @@ GUEST_ROUTINE(800AC620, 800AC8CC) {
   const body v = read_body(in);
   g::charge(9);
   bool ok;
-  const u32 rec = remote_copy(v.id, 0x800AC7A0u, &ok, kTakeAction + 5 + kTakeBody);
+  const u32 rec = remote_copy(v.id, 0x800AC620u + 4u * (8 + 90 + 9 + 1), &ok, kTakeAction + 5 + kTakeBody);
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
@@ -345,6 +346,6 @@ GUEST_ROUTINE(800AC8D0, 800AC914) {
   gx::frame fr(24, 16);
   const s32 id = reader{a0}.sh();
   g::charge(10);                                                          // with a0 kept across the call
-  if (!gx::call_args(kHandoverRequest, 0x800AC8F4u, 1, u32(id))) return;  // notes the id
+  if (!gx::call_args(kHandoverRequest, 0x800AC8FCu, 1, u32(id))) return;  // notes the id
   done(fr, a0 + 2);
 }

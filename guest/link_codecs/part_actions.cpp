@@ -62,9 +62,11 @@ void done(const gx::frame& fr, u32 v0) {
 // v0 = a0 + 17.
 // The split between the steps is an estimate: the operands 70 words with the
 // 88 of the range that no step names, the lookup 2 and its call's move, its
-// answer's test 3, the flag's test 4, the walk, the stores 14, the end 3.
-void take_long(u32 base, u32 site) {
+// answer's test 3, the flag's test 4, the walk, the stores 14, the end 3;
+// the lookup's call site is placed by it, from the routine's `start`.
+void take_long(u32 base, u32 start) {
   constexpr int kStores = 14;
+  const u32 site = start + 4u * (70 + 88 + 2 + 1);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 17, 204)) return give(kInEnd);
   gx::frame fr(32, 24);
@@ -114,7 +116,8 @@ GUEST_ROUTINE(800ACDA8, 800ACE44) {
 // The split between the steps is an estimate: the operands 50 words with the
 // 83 of the range that no step names, the lookup 2 and its call's move, its
 // answer's test 3, the flag's test 4, the walk, the stores 14 (the
-// selector's test 3 and its entry 0 1 among them), the end 3.
+// selector's test 3 and its entry 0 1 among them), the end 3; the lookup's
+// call site is placed by it.
 GUEST_ROUTINE(800ACE48, 800AD110) {
   constexpr int kStores = 14;
   const u32 a0 = g::r(g::A0);
@@ -128,7 +131,7 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
   const u32 s = in.b();
   g::charge(50 + 83);
   s32 head;
-  if (!remote_head(id, 0x800ACF50u, &head)) return;
+  if (!remote_head(id, 0x800ACE48u + 4u * (50 + 83 + 2 + 1), &head)) return;
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (head < 0)
     gx::skips(kActionRecordWords + kStores);  // the walk, the stores
@@ -179,5 +182,5 @@ GUEST_ROUTINE(800AD114, 800AD210) {
   give(out.p);
 }
 
-GUEST_ROUTINE(800AD214, 800AD540) { take_long(0x28, 0x800AD330u); }
-GUEST_ROUTINE(800AD544, 800AD870) { take_long(0x24, 0x800AD660u); }
+GUEST_ROUTINE(800AD214, 800AD540) { take_long(0x28, 0x800AD214u); }
+GUEST_ROUTINE(800AD544, 800AD870) { take_long(0x24, 0x800AD544u); }

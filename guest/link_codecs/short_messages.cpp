@@ -46,12 +46,12 @@ void create_from_entry(u32 remote, u32 at) {
   const s32 a = in.sh();
   const s32 id = in.sh();
   const u32 sel = in.b();
-  // The split between the steps is an estimate: the frame keeps a0, A and S
-  // across the first call.
+  // The split between the steps is an estimate, and so are the call sites
+  // placed by it: the frame keeps a0, A and S across the first call.
   g::charge(18);
   if (!gx::call_args(kDescriptorOf, at, 1, u32(id))) return;  // id -> table entry
   const u32 entry = g::r(g::V0);
-  if (!gx::call4(kSetupLinked, at + 0x1C, u32(a), entry, sel, remote)) return;
+  if (!gx::call4(kSetupLinked, at + 0x18, u32(a), entry, sel, remote)) return;
   g::r(g::V0, a0 + 5);
   g::charge(6);
   fr.pop();
@@ -197,14 +197,15 @@ GUEST_ROUTINE(800AB874, 800AB880) {
 }
 
 // Marks both player records. v0 = a0. The split between the steps is an
-// estimate: the frame keeps a0, each record's address takes two words.
+// estimate, and so are the call sites placed by it: the frame keeps a0, each
+// record's address takes two words.
 GUEST_ROUTINE(800AB884, 800AB8C8) {
   gx::frame fr(24, 20);
   const u32 a0 = g::r(g::A0);
   g::charge(5);
-  if (!gx::call_args(kReloadRequest, 0x800AB894u, 1, kRecords)) return;  // sets bit 1 of +890
+  if (!gx::call_args(kReloadRequest, 0x800AB89Cu, 1, kRecords)) return;  // sets bit 1 of +890
   g::charge(1);
-  if (!gx::call_args(kReloadRequest, 0x800AB8A0u, 1, kRecord1)) return;
+  if (!gx::call_args(kReloadRequest, 0x800AB8ACu, 1, kRecord1)) return;
   g::r(g::V0, a0);
   g::charge(4);
   fr.pop();
@@ -236,8 +237,8 @@ GUEST_ROUTINE(800ABABC, 800ABB0C) {
   gx::frame fr(24, 20);
   const s32 id = reader{a0}.sh();
   g::charge(8);
-  if (!gx::call_args(kDescriptorOf, 0x800ABAD8u, 1, u32(id))) return;  // id -> table entry
-  if (!gx::call_args(kSetupLocal, 0x800ABAE8u, 2, 0xFFFFFFFFu, g::r(g::V0))) return;
+  if (!gx::call_args(kDescriptorOf, 0x800ABAE0u, 1, u32(id))) return;  // id -> table entry
+  if (!gx::call_args(kSetupLocal, 0x800ABAF0u, 2, 0xFFFFFFFFu, g::r(g::V0))) return;
   g::r(g::V0, a0 + 2);
   g::charge(4);
   fr.pop();

@@ -87,11 +87,12 @@ GUEST_ROUTINE(800AE0A0, 800AE1F0) {
   g::wr16(sp + 34, u16(in.h()));
   g::wr16(sp + 36, 0);
   const s32 related = in.sh();
-  // The split between the steps is an estimate: 74 words to the call (the
-  // three values' sign extension among them), 3 after it.
+  // The split between the steps is an estimate, and so is the call's site
+  // placed by it: 74 words to the call's four moves (the three values' sign
+  // extension among them), 3 after it.
   g::charge(74);
   // Creates an object of the kind (the result is not looked at).
-  if (!gx::call4(kCreateByType, 0x800AE1CCu, kind, sp + 16, sp + 32, u32(related))) return;
+  if (!gx::call4(kCreateByType, 0x800AE1D8u, kind, sp + 16, sp + 32, u32(related))) return;
   g::r(g::V0, a0 + 16);
   g::charge(3);
   fr.pop();

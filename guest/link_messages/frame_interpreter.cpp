@@ -69,18 +69,21 @@ u32 after_message(u32 id, u32 length, u32 payload) {
 // a decoder's bound 4, its word and a0 4 and its call; the next code 3 and
 // the branch back 3); the end 3; and 55 words that the steps leave of the
 // range's 201, charged with the frame. The stream guards' exits leave out
-// the rest of their pass and of the routine.
+// the rest of their pass and of the routine. The four call sites are placed
+// by these words, laid out in this order.
 GUEST_ROUTINE(800AA840, 800AAB60) {
   constexpr int kAgePass = 3 + 1 + 4, kAckPass = 3 + kAckWords + 4, kUnnamed = 55;
   constexpr int kAcked = 22 + kAfterWords, kPlain = 10 + kAfterWords, kLate = kAckWords + 2 + 2 + 1;
   constexpr int kDecoded = 4 + 4 + 2, kCases = kAcked + kPlain + kLate + kDecoded, kNext = 3, kBack = 3;
   constexpr int kMessagePass = 4 + kCases + kNext + kBack;
+  constexpr u32 kWriteSite = 0x800AA840u + 4u * (4 + kUnnamed + kAgePass + 3);
+  constexpr u32 kReadSite = kWriteSite + 4u * (2 + 5 + 1);
+  constexpr u32 kLateSite = kReadSite + 4u * (2 + kAckPass + 2 + 4 + 4 + kAcked + kPlain + kAckWords + 2 + 1);
+  constexpr u32 kDecoderSite = kLateSite + 4u * (2 + 4 + 4);
   gx::frame fr(40, 32);
-  g::pc(0x800AA844u);
   const u32 table = g::r(g::A0);
   g::charge(4 + kUnnamed);
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
-    g::pc(0x800AA858u);
     const u32 seen = g::rd8(kSeen + u32(k));
     g::charge(3);
     if ((seen & kAgedOut) != kAgedOut) {
@@ -91,15 +94,13 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
     }
     gx::pass_end(k > 0, 4, kAgePass);
   }
-  g::pc(0x800AA880u);
   g::wr32(kStreamPtr, kOutData);
   g::charge(3);
-  if (!g::call(kWriteHeader, 0x800AA888u)) return;
+  if (!g::call(kWriteHeader, kWriteSite)) return;
 
   // `rest` words of the routine left out by a return before its end.
   auto finish = [&fr](int rest) {
     gx::skips(rest);
-    g::pc(0x800AAB50u);
     g::r(g::V0, 0);
     g::charge(3);
     fr.pop();
@@ -112,16 +113,14 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
     finish(0);
   };
 
-  g::pc(0x800AA890u);
   const u32 type = g::rd8(kInType);
   g::charge(5);
   if (type == kNoFrame || type == kTestFrame) return finish(3 + kAckPass + 2 + 4 + kMessagePass);
-  if (!gx::call_args(kReadHeader, 0x800AA8A8u, 1, kInData)) return;
+  if (!gx::call_args(kReadHeader, kReadSite, 1, kInData)) return;
   u32 q = g::r(g::V0);
 
   // Acknowledgements that lead the stream.
   for (;;) {
-    g::pc(0x800AA8B0u);
     g::charge(3);
     if (!inside(q, 3) || g::rd8(q) != CODE_ACK) {
       gx::skips(kAckWords + 4);  // the acknowledgement, the step and the branch back
@@ -132,24 +131,20 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
     q += 3;
     gx::loop_pass(4, kAckPass);
   }
-  g::pc(0x800AA920u);
   g::charge(2);
   if (table == 0) return finish(4 + kMessagePass);
 
-  g::pc(0x800AA928u);
   g::charge(4);
   if (!inside(q)) return finish(kMessagePass);
   u32 c = g::rd8(q++);
   if (c == CODE_END) gx::skips(kMessagePass);  // the loop, not entered
   while (c != CODE_END) {
-    g::pc(0x800AA940u);
     g::charge(4);
     if (c == CODE_ACKED_MESSAGE) {
       if (!inside(q, 4)) return cut(kCases + kNext + kBack);
       const u32 flags = g::rd8(q), id = g::rd8(q + 1);
       const u32 length = u32(g::rd8(q + 2)) << 8 | g::rd8(q + 3);
       // The acknowledgement goes out first, for a repeat as well.
-      g::pc(0x800AA970u);
       const u32 out = g::rd32(kStreamPtr);
       g::wr8(out, u8(CODE_ACK));
       g::wr8(out + 1, u8(id));
@@ -160,7 +155,6 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
       gx::skips(kCases - kAcked);  // the other codes
     } else if (c == CODE_MESSAGE) {
       if (!inside(q, 3)) return cut(kCases + kNext + kBack);
-      g::pc(0x800AA9F0u);
       const u32 id = g::rd8(q);
       const u32 length = u32(g::rd8(q + 1)) << 8 | g::rd8(q + 2);
       g::charge(10);
@@ -168,27 +162,24 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
       gx::skips(kCases - kPlain);  // the other codes
     } else if (c == CODE_ACK) {
       if (!inside(q, 2)) return cut(kCases + kNext + kBack);
-      g::pc(0x800AAA40u);
       take_ack(g::rd8(q), g::rd8(q + 1));
       q += 2;
       g::charge(2);
-      if (!gx::call_args(kWindowPrint, 0x800AAA70u, 1, kLateAckText)) return;
+      if (!gx::call_args(kWindowPrint, kLateSite, 1, kLateAckText)) return;
       gx::skips(kCases - kLate);  // the other codes
     } else {
-      g::pc(0x800AAA80u);
       g::charge(4);
       if (s32(c) >= g::rds32(table)) return cut(kCases - 4 + kNext + kBack);
       const u32 decoder = g::rd32(table + 4 * c);
       g::r(g::A0, q);
       g::charge(4);
-      g::pc(0x800AAA98u);
+      g::pc(kDecoderSite);
       if (!g::call_ptr(decoder)) return;
       const u32 next = g::r(g::V0);
       if (next < q) return cut(kCases - kDecoded + kNext + kBack);
       q = next;
       gx::skips(kCases - kDecoded);  // the other codes
     }
-    g::pc(0x800AAB28u);
     g::charge(kNext);
     if (!inside(q)) return cut(kBack);
     c = g::rd8(q++);

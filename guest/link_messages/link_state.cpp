@@ -36,15 +36,14 @@ struct stamp_field {
   u32 offset;
   s32 bias;   // subtracted before the product
   u32 scale;  // seconds per unit
-  u32 pc;
 };
 constexpr stamp_field kFields[] = {
-    {0, 0, 32140800u, 0x800AAB74u},  // year of 372 days
-    {3, 1, 2678400u, 0x800AABD8u},   // month of 31 days
-    {6, 1, 86400u, 0x800AAC3Cu},     // day
-    {14, 0, 3600u, 0x800AACA0u},     // hour
-    {17, 0, 60u, 0x800AAD04u},       // minute
-    {20, 0, 1u, 0x800AAD68u},        // second
+    {0, 0, 32140800u},  // year of 372 days
+    {3, 1, 2678400u},   // month of 31 days
+    {6, 1, 86400u},     // day
+    {14, 0, 3600u},     // hour
+    {17, 0, 60u},       // minute
+    {20, 0, 1u},        // second
 };
 
 // The value of the link-age query.
@@ -66,7 +65,6 @@ u32 link_age() {
 GUEST_ROUTINE(800AAB70, 800AADE8) {
   bool first = true;
   for (const stamp_field& f : kFields) {
-    g::pc(f.pc);
     const s32 v = two_digits(kDateText + f.offset);
     const u32 term = u32(v - f.bias) * f.scale;
     g::charge(f.scale == 1 ? 2 : 6);
@@ -74,7 +72,6 @@ GUEST_ROUTINE(800AAB70, 800AADE8) {
     g::charge(3);
     first = false;
   }
-  g::pc(0x800AADCCu);
   g::wr32(kPeerStamp, 0);
   g::wr32(kPeerSide, 0xFFFFFFFFu);
   g::wr32(kPeerSetting, 0xFFFFFFFFu);
@@ -101,7 +98,6 @@ GUEST_ROUTINE(800AAE04, 800AAE20) {
 GUEST_ROUTINE(800AAE24, 800AAE44) {
   g::pc(0x800AAE24u);
   const s32 age = s32(link_age());
-  g::pc(0x800AAE38u);
   g::r(g::V0, age < g::rds32(kAgeMark) ? 1u : 0u);
   g::charge(1);
   g::ret();

@@ -20,13 +20,11 @@ constexpr u32 kAttr = 0xF000;
 
 // A mark in column `col` on the row of every record of the list from `head`.
 [[nodiscard]] bool mark_list(u32 head, s32 col, u32 mark, u32 site) {
-  g::pc(site - 0x10);
   s32 r = g::rds32(head);
   g::charge(3);
   if (r < 0) gx::skips(11);  // the pass of an empty list
   while (r >= 0) {
     if (!gx::call4(screens::kPutTile, site, u32(col), u32(r), mark, kAttr)) return false;
-    g::pc(site + 8);
     r = next_of(r);
     gx::pass_end(r >= 0, 5, 11);
   }
@@ -35,33 +33,33 @@ constexpr u32 kAttr = 0xF000;
 
 }  // namespace
 
+// The split of the range's words between the steps is an estimate, and so
+// are the call sites placed by it: the frame 2; each number or tile call its
+// arguments and its jal pair; each of the two record loops' set-up 5 and its
+// branch back 4; a list's head 3 and its pass's next index and branch back
+// 5; the end 3.
 GUEST_ROUTINE(800AA59C, 800AA768) {
   gx::frame fr(40, 32, gx::charged);
-  if (!dec(0x800AA5C0u, 1, 1, g::rds32(kFreeHead), 3)) return;
-  if (!dec(0x800AA5DCu, 1, 2, g::rds32(kFreeTail), 3)) return;
-  if (!dec(0x800AA5F8u, 1, 4, g::rds32(kSendHead), 3)) return;
-  if (!dec(0x800AA614u, 1, 5, g::rds32(kSendTail), 3)) return;
+  if (!dec(0x800AA5B8u, 1, 1, g::rds32(kFreeHead), 3)) return;
+  if (!dec(0x800AA5D4u, 1, 2, g::rds32(kFreeTail), 3)) return;
+  if (!dec(0x800AA5F0u, 1, 4, g::rds32(kSendHead), 3)) return;
+  if (!dec(0x800AA60Cu, 1, 5, g::rds32(kSendTail), 3)) return;
+  g::charge(5);  // the loop's set-up
   for (s32 i = kRecordCount - 1; i >= 0; --i) {
     if (!screens::print(0x800AA638u, 5, i, kMonitorRowText, kAttr)) return;
-    g::pc(0x800AA640u);
     if (!dec(0x800AA654u, 8, i, g::rds16(record(i) + MSG_PRIORITY), 2)) return;
-    g::pc(0x800AA65Cu);
     if (!dec(0x800AA670u, 11, i, g::rds16(record(i) + MSG_SENT), 4)) return;
-    g::pc(0x800AA678u);
     if (!hex(0x800AA68Cu, 16, i, g::rd8(record(i) + MSG_ID), 2)) return;
     gx::pass_end(i > 0, 4, 31);
   }
+  g::charge(5);  // the loop's set-up
   for (s32 i = kRecordCount - 1; i >= 0; --i) {
-    g::pc(0x800AA6A8u);
-    if (!hex(0x800AA6BCu, 19, i, g::rd8(kSeen + u32(i)), 2)) return;
+    if (!hex(0x800AA6CCu, 19, i, g::rd8(kSeen + u32(i)), 2)) return;
     gx::pass_end(i > 0, 4, 11);
   }
-  if (!mark_list(kFreeHead, 5, 'F', 0x800AA6ECu)) return;
-  if (!mark_list(kSendHead, 6, 'B', 0x800AA72Cu)) return;
-  g::pc(0x800AA75Cu);
-  // With the words of the range that the steps' charges do not name (the
-  // loops' set-up, 10 words): an estimate.
-  g::charge(3 + 10);
+  if (!mark_list(kFreeHead, 5, 'F', 0x800AA700u)) return;
+  if (!mark_list(kSendHead, 6, 'B', 0x800AA738u)) return;
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -39,7 +39,6 @@ void link_messages::swap_with_previous(s32 i) {
 // of 4, 1 and the return's pair at the end. The range holds each loop's
 // last pass; every other pass runs its words again.
 GUEST_ROUTINE(800A9D20, 800A9DFC) {
-  g::pc(0x800A9D20u);
   g::wr32(kAgeAtClose, 0);
   g::wr8(kFullCount, 0);
   g::wr32(kSendSwitch, 1);
@@ -48,39 +47,32 @@ GUEST_ROUTINE(800A9D20, 800A9DFC) {
   g::wr32(kSendHead, 0xFFFFFFFFu);
   g::wr32(kSendTail, 0xFFFFFFFFu);
   g::charge(15);
-  g::pc(0x800A9D5Cu);
   set_prev(kRecordCount - 1, kRecordCount - 2);
   set_next(kRecordCount - 1, -1);
   g::charge(6 + 2);
   for (s32 i = kRecordCount - 2; i >= 1; --i) {
-    g::pc(0x800A9D74u);
     set_prev(i, i - 1);
     set_next(i, i + 1);
     gx::pass_end(i > 1, 6, 6);
   }
-  g::pc(0x800A9D94u);
   set_prev(0, -1);
   set_next(0, 1);
   g::charge(7 + 6);
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
-    g::pc(0x800A9DB0u);
     g::wr8(kNextId + u32(k), u8(k));
     gx::pass_end(k > 0, 4, 4);
   }
   g::charge(3);
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
-    g::pc(0x800A9DD8u);
     g::wr8(kSeen + u32(k), 0xFF);
     gx::pass_end(k > 0, 4, 4);
   }
-  g::pc(0x800A9DF4u);
   g::charge(1);
   g::ret();
 }
 
 // The send switch: a0 != 0 switches sending on (1), 0 off.
 GUEST_ROUTINE(800A9E00, 800A9E0C) {
-  g::pc(0x800A9E00u);
   g::wr32(kSendSwitch, g::r(g::A0) != 0 ? 1u : 0u);
   g::charge(2);
   g::ret();
@@ -92,10 +84,10 @@ GUEST_ROUTINE(800A9E00, 800A9E0C) {
 // The split between the steps is an estimate: 11 words to the completion
 // routine's test, 5 for its call; 13 to the free list's test, 3 for a new
 // head, 8 to link the old tail; 8 to end the free list; for each neighbour
-// a test of 3, 10 to link it, 1 for the list's end; 7 at the end.
+// a test of 3, 10 to link it, 1 for the list's end; 7 at the end. The
+// completion routine's site is placed by these words.
 GUEST_ROUTINE(800A9E10, 800A9F58) {
   gx::frame fr(32, 24);
-  g::pc(0x800A9E14u);
   const s32 i = g::rs(g::A0);
   const u32 reasons = g::r(g::A1);
   const u32 done = g::rd32(record(i) + MSG_ON_DONE);
@@ -109,7 +101,6 @@ GUEST_ROUTINE(800A9E10, 800A9F58) {
   } else {
     gx::skips(3 + 2);  // the completion routine's call
   }
-  g::pc(0x800A9E50u);
   const s32 pp = prev_of(i);
   const s32 nn = next_of(i);
   const s32 free_tail = g::rds32(kFreeTail);
@@ -123,12 +114,10 @@ GUEST_ROUTINE(800A9E10, 800A9F58) {
     g::charge(8);
     gx::skips(3);  // the new head
   }
-  g::pc(0x800A9EB0u);
   set_prev(i, free_tail);
   set_next(i, -1);
   g::wr32(kFreeTail, u32(i));
   g::charge(8);
-  g::pc(0x800A9ED0u);
   g::charge(3);
   if (pp >= 0) {
     set_next(pp, nn);
@@ -149,7 +138,6 @@ GUEST_ROUTINE(800A9E10, 800A9F58) {
     g::charge(1);
     gx::skips(10);  // the next record's link
   }
-  g::pc(0x800A9F40u);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -166,12 +154,10 @@ namespace {
 constexpr int kVictimPass = 5 + 2 + 5 + 2 + 6, kVictimWords = 6 + kVictimPass + 3;
 s32 choose_victim(s32 p) {
   s32 best = p, most = 0, victim = -1;
-  g::pc(0x800A9FA0u);
   s32 r = g::rds32(kSendHead);
   g::charge(6);
   if (r < 0) gx::skips(kVictimPass);  // the loop, not entered
   while (r >= 0) {
-    g::pc(0x800A9FB4u);
     const s32 pri = priority_of(r);
     g::charge(5);
     if (pri > best) {
@@ -210,13 +196,16 @@ s32 choose_victim(s32 p) {
 // the branch back 4); the free list's head 3 and its end 4 with either side
 // 2; the encoder's call 4, the length 5, the report's call with its argument
 // 3, the id and the close 4; and 80 words that the steps leave of the range's
-// 245, charged with the arguments.
+// 245, charged with the arguments. The three call sites are placed by these
+// words, laid out in this order.
 GUEST_ROUTINE(800A9F5C, 800AA32C) {
   constexpr int kRemoval = 2 + 2, kRefusal = 3, kFullWords = 4 + kVictimWords + kRefusal + kRemoval;
   constexpr int kAheadPass = 4 + kSwapWords + 4, kReport = 2 + 1, kUnnamed = 80;
   constexpr int kAfterRefusal = kRemoval + 10 + 8 + 2 + 4 + 26 + 2 + kAheadPass + 3 + 4 + 2 + 2 + 2 + 5 + kReport + 4;
+  constexpr u32 kRemovalSite = 0x800A9F5Cu + 4u * (12 + kUnnamed + kFullWords - 2);
+  constexpr u32 kEncoderSite = kRemovalSite + 4u * (2 + 10 + 8 + 2 + 4 + 26 + 2 + kAheadPass + 3 + 4 + 2 + 2);
+  constexpr u32 kReportSite = kEncoderSite + 4u * (2 + 5 + 1);
   gx::frame fr(40, 36);
-  g::pc(0x800A9F60u);
   const u32 encoder = g::r(g::A0);
   const u32 argument = g::r(g::A1);
   const u32 done = g::r(g::A2);
@@ -226,12 +215,10 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   if (g::rds32(kFreeHead) >= 0) {
     gx::skips(kFullWords);  // the full table's choice
   } else {
-    g::pc(0x800A9F94u);
     g::wr8(kFullCount, u8(g::rd8(kFullCount) + 1));
     g::charge(4);
     const s32 victim = choose_victim(p);
     if (victim < 0) {
-      g::pc(0x800AA000u);
       g::r(g::V0, 0xFFFFFFFFu);
       g::charge(kRefusal);
       gx::skips(kAfterRefusal);  // the rest of the routine
@@ -240,11 +227,10 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
       return;
     }
     gx::skips(kRefusal);  // the refusal
-    if (!gx::call_args(kRemove, 0x800AA010u, 2, u32(victim), REASON_PUSHED_OUT)) return;
+    if (!gx::call_args(kRemove, kRemovalSite, 2, u32(victim), REASON_PUSHED_OUT)) return;
   }
 
   // Take the head of the free list and append it to the send list.
-  g::pc(0x800AA018u);
   const s32 i = g::rds32(kFreeHead);
   const u32 rec = record(i);
   const s32 n = next_of(i);
@@ -260,7 +246,6 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   set_next(i, -1);
   g::charge(4);
 
-  g::pc(0x800AA080u);
   g::wr16(rec + MSG_PRIORITY, u16(p));
   g::wr16(rec + MSG_LIMIT, u16(request & REQUEST_LIMIT));
   g::wr16(rec + MSG_SENT, 0);
@@ -277,7 +262,6 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   g::charge(2);
   if (p == 0) {
     for (;;) {
-      g::pc(0x800AA100u);
       const s32 j = prev_of(i);
       g::charge(4);
       if (j < 0 || priority_of(j) <= 0) {
@@ -292,7 +276,6 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
     gx::skips(kAheadPass);  // the loop, not entered
   }
 
-  g::pc(0x800AA1F0u);
   g::wr32(kFreeHead, u32(n));
   g::charge(3);
   if (n >= 0)
@@ -306,18 +289,16 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   g::r(g::A0, rec + MSG_PAYLOAD);
   g::r(g::A1, argument);
   g::charge(2);
-  g::pc(0x800AA22Cu);
+  g::pc(kEncoderSite);
   if (!g::call_ptr(encoder)) return;
-  g::pc(0x800AA234u);
   const u32 length = (g::r(g::V0) - (rec + MSG_PAYLOAD)) & 0xFFFFu;
   g::wr16(rec + MSG_LENGTH, u16(length));
   g::charge(5);
   if (length >= kPayloadSize) {
-    if (!gx::call_args(kWindowPrint, 0x800AA254u, 1, kPayloadTooLongText)) return;
+    if (!gx::call_args(kWindowPrint, kReportSite, 1, kPayloadTooLongText)) return;
   } else {
     gx::skips(kReport);  // the report
   }
-  g::pc(0x800AA25Cu);
   g::r(g::V0, g::rd8(rec + MSG_ID));
   g::charge(4);
   fr.pop();

@@ -22,7 +22,6 @@ u32 write_record(s32 r, u32 p) {
   const u32 length = g::rd16(rec + MSG_LENGTH);
   g::charge(6);
   if (flags & FLAG_ACK_WANTED) {
-    g::pc(0x800AA434u);
     g::wr8(p, u8(CODE_ACKED_MESSAGE));
     g::wr8(p + 1, u8(flags));
     g::wr8(p + 2, u8(id));
@@ -30,7 +29,6 @@ u32 write_record(s32 r, u32 p) {
     g::charge(kAckedHead);
     gx::skips(kPlainHead);  // the 0xFF record's head
   } else {
-    g::pc(0x800AA458u);
     g::wr8(p, u8(CODE_MESSAGE));
     g::wr8(p + 1, u8(id));
     p += 2;
@@ -43,7 +41,6 @@ u32 write_record(s32 r, u32 p) {
   g::charge(9);
   if (length == 0) gx::skips(kBytePass);  // the copy, not entered
   for (u32 k = 0; k < length; ++k) {
-    g::pc(0x800AA494u);
     g::wr8(p + k, g::rd8(rec + MSG_PAYLOAD + k));
     gx::counted_pass(k, length, kBytePass);
   }
@@ -60,21 +57,21 @@ u32 write_record(s32 r, u32 p) {
 // the branch back 2, the room's test 5, the record's writing, the count 4, the
 // priority's test 4, the swap with its jump past the other side 2 or the
 // highest priority's move 1, the branch back 4; 3 after it; and 40 words
-// that the steps leave of the range's 155, charged before the loop.
+// that the steps leave of the range's 155, charged before the loop. The
+// removal's call site is placed by these words.
 GUEST_ROUTINE(800AA330, 800AA598) {
   constexpr int kRemoval = 2 + 2 + 2, kRoom = 5, kCount = 4, kPriority = 4, kSwap = kSwapWords + 2, kMost = 1;
   constexpr int kBack = 4, kUnnamed = 40;
   constexpr int kAfterRemoval = kRoom + kRecordWords + kCount + kPriority + kSwap + kMost + kBack;
   constexpr int kPass = 10 + 4 + 5 + kRemoval + kAfterRemoval;
+  constexpr u32 kRemovalSite = 0x800AA330u + 4u * (8 + kUnnamed + 10 + 4 + 5 + 2);
   gx::frame fr(40, 36);
-  g::pc(0x800AA334u);
   u32 p = g::rd32(kStreamPtr);
   s32 most = 0;  // the highest priority met so far
   s32 r = g::rds32(kSendHead);
   g::charge(8 + kUnnamed);
   if (r < 0) gx::skips(kPass);  // the loop, not entered
   while (r >= 0) {
-    g::pc(0x800AA360u);
     const u32 rec = record(r);
     const s32 n = next_of(r);
     const s32 sent = g::rds16(rec + MSG_SENT);
@@ -85,7 +82,7 @@ GUEST_ROUTINE(800AA330, 800AA598) {
     if (g::rds32(kSendSwitch) == 0 && sent == 0) reasons |= REASON_NEVER_SENT;
     g::charge(5);
     if (reasons != 0) {
-      if (!gx::call_args(kRemove, 0x800AA3E8u, 2, u32(r), reasons)) return;
+      if (!gx::call_args(kRemove, kRemovalSite, 2, u32(r), reasons)) return;
       r = n;
       gx::skips(kAfterRemoval);  // the rest of the pass
       gx::pass_end(r >= 0, 2, kPass);
@@ -94,12 +91,10 @@ GUEST_ROUTINE(800AA330, 800AA598) {
     gx::skips(kRemoval);  // the removal
 
     // Room test: the record and at least 7 more bytes must fit.
-    g::pc(0x800AA400u);
     const u32 length = g::rd16(rec + MSG_LENGTH);
     g::charge(kRoom);
     if (p + length + 12 <= kOutLast) {
       p = write_record(r, p);
-      g::pc(0x800AA4B8u);
       g::wr16(rec + MSG_SENT, u16(g::rd16(rec + MSG_SENT) + 1));
       g::charge(kCount);
     } else {
@@ -107,7 +102,6 @@ GUEST_ROUTINE(800AA330, 800AA598) {
     }
 
     // One bubble-sort step toward ascending priority.
-    g::pc(0x800AA4C8u);
     const s32 pri = priority_of(r);
     g::charge(kPriority);
     if (pri < most) {
@@ -122,7 +116,6 @@ GUEST_ROUTINE(800AA330, 800AA598) {
     r = n;
     gx::pass_end(r >= 0, kBack, kPass);
   }
-  g::pc(0x800AA578u);
   g::wr32(kStreamPtr, p);
   g::charge(3);
   fr.pop();
@@ -134,11 +127,9 @@ GUEST_ROUTINE(800AA330, 800AA598) {
 // reported in the text window.
 GUEST_ROUTINE(800AA76C, 800AA83C) {
   gx::frame fr(32, 24);
-  g::pc(0x800AA770u);
   const u32 type = g::r(g::A0) & 0xFFu;
   g::charge(3);
   if (!g::call(kSendPass, 0x800AA778u)) return;
-  g::pc(0x800AA780u);
   u32 ptr = g::rd32(kStreamPtr);
   for (u32 k = 0; k < 4; ++k) g::wr8(ptr + k, 0);
   ptr += 4;
@@ -147,9 +138,10 @@ GUEST_ROUTINE(800AA76C, 800AA83C) {
   g::wr16(kOutLength, u16(length));
   g::wr8(kOutType, u8(type));
   g::wr32(kAgeAtClose, g::rd16(kInAge));
-  // The split between the steps is an estimate: 24 words to the short
-  // frame's test, 2 to raise it, 4 for the long frame's test, 9 for its
-  // report, 7 at the end.
+  // The split between the steps is an estimate, and so are the report's
+  // call sites placed by it: 24 words to the short frame's test, 2 to raise
+  // it, 4 for the long frame's test, 9 for its report (three calls, each
+  // with its argument), 7 at the end.
   g::charge(24);
   if (length < kMinFrame) {
     length = kMinFrame;
@@ -158,17 +150,15 @@ GUEST_ROUTINE(800AA76C, 800AA83C) {
   } else {
     gx::skips(2);  // the raise to the shortest frame
   }
-  g::pc(0x800AA7E8u);
   g::charge(4);
   if (length >= kFrameRoom) {
-    if (!gx::call_args(kWindowAttr, 0x800AA7F8u, 1, 0xD000u)) return;
+    if (!gx::call_args(kWindowAttr, 0x800AA7FCu, 1, 0xD000u)) return;
     const u32 old = g::r(g::V0);
     if (!gx::call_args(kWindowPrint, 0x800AA808u, 1, kFrameTooLongText)) return;
     if (!gx::call_args(kWindowAttr, 0x800AA814u, 1, old)) return;
   } else {
     gx::skips(9);  // the long frame's report
   }
-  g::pc(0x800AA81Cu);
   g::charge(7);
   fr.pop();
   g::ret();

@@ -59,20 +59,19 @@ void resolve(u32 b, s32 p) {
 // The split between the steps is an estimate: the frame's four words and
 // the id's store 6, with the 57 of the range that no step names; the
 // lookup's move; the index's and number's stores 3; the binding; the
-// result 2 and the frame's three reloads.
+// result 2 and the frame's three reloads. The lookup's site is placed by
+// these words.
 GUEST_ROUTINE(800B5138, 800B52D0) {
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   const u32 d = g::r(g::A1), p = g::r(g::A2);
-  g::pc(0x800B5150u);
   g::wr16(b + in_block(OBJ_PARENT_ID), u16(d));
   g::charge(6 + 57);
   g::r(g::S0, b);
   g::r(g::S1, p);
-  if (!gx::call1(kFindObject, 0x800B5160u, u32(s32(s16(d))))) return;  // pool index of the id, or -1
-  g::pc(0x800B5168u);
+  if (!gx::call1(kFindObject, 0x800B5238u, u32(s32(s16(d))))) return;  // pool index of the id, or -1
   g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(g::r(g::V0)));
   g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
   g::charge(3);

@@ -13,7 +13,6 @@ GUEST_ROUTINE(800B5A78, 800B5BC4) {
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
-  g::pc(0x800B5A88u);
   const u32 k = g::rd32(b + in_block(REC_DESCRIPTOR));
   g::wr32(b + in_block(OBJ_SCRIPT_PC), k);
   g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
@@ -40,7 +39,6 @@ GUEST_ROUTINE(800B5A78, 800B5BC4) {
   // The binding is cleared through the bind-by-index routine with index -1.
   g::r(g::S0, b);
   if (!gx::call3(kBindByIndex, 0x800B5B08u, b, 0xFFFFFFFFu, 0)) return;
-  g::pc(0x800B5B10u);
   g::wr32(b + in_block(OBJ_PARTNER_ID), 0xFFFFFFFFu);  // and OBJ_PARTNER_SPARE in one store
   const u32 pos = in_block(OBJ_LOCAL_POS), angles = in_block(OBJ_LOCAL_ANGLES);
   for (u32 off : {pos + 8, pos + 4, pos}) g::wr32(b + off, 0);

@@ -11,10 +11,10 @@ namespace {
 // The drawing step with count c (already lowered) and the point at `pt`.
 // The split between the steps is an estimate: 3 for each of the two tests
 // of the link and the latch, 10 for the point, 2 for each of the blink's two
-// tests, 30 for the draw (its two divides among them).
+// tests, 30 for the draw (its two divides among them); the draw's call site
+// is placed by these words, from the step's first word `base`.
 bool draw_step(s32 c, u32 pt, u32 base) {
   constexpr int kPoint = 10, kBlinkTest = 2, kDraw = 30;
-  g::pc(base);
   g::charge(3);
   if (g::rd32(prog::kLinkMode) == 0) {
     g::charge(3);
@@ -50,11 +50,12 @@ bool draw_step(s32 c, u32 pt, u32 base) {
   g::wr32(sp + 24, 0);
   g::wr32(sp + 28, 0x4000);
   g::charge(3);
-  return gx::call5(kModelDrawPrefixed, base + 0x70, kMarkerModel, u32(px), u32(py), 0xFFFD0000u, 0);
+  return gx::call5(kModelDrawPrefixed, base + 4 * 48, kMarkerModel, u32(px), u32(py), 0xFFFD0000u, 0);
 }
 
-// The frame's words: sp down and up, ra kept and back.
-constexpr int kFrameWords = 4;
+// The frame's words: sp down and ra kept at the entry, ra back and sp up at
+// the end.
+constexpr int kFrameOpen = 2, kFrameClose = 2;
 
 }  // namespace
 
@@ -62,17 +63,16 @@ constexpr int kFrameWords = 4;
 GUEST_ROUTINE(800B6810, 800B690C) {
   gx::frame fr(40, 32);
   const u32 cnt = g::r(g::A0), pt = g::r(g::A1);
-  g::pc(0x800B6818u);
   const s32 c = g::rds32(cnt);
-  g::charge(kFrameWords + 4);
+  g::charge(kFrameOpen + 4);
   if (c != 0) {
     g::wr32(cnt, u32(c - 1));
     g::charge(2);
-    if (!draw_step(c - 1, pt, 0x800B6834u)) return;
+    if (!draw_step(c - 1, pt, 0x800B6830u)) return;
   } else {
     gx::skips(2 + 50);  // the count's step and the drawing step
   }
-  g::charge(2);
+  g::charge(kFrameClose + 2);
   fr.pop();
   g::ret();
 }
@@ -81,11 +81,11 @@ GUEST_ROUTINE(800B6810, 800B690C) {
 GUEST_ROUTINE(800B6910, 800B6A4C) {
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800B6918u);
   // The split between the steps is an estimate: 4 for the start bit's
   // test, 5 for the game flag's, 2 for the count's start, 3 for the count's
-  // test, 5 for the projection's call, 3 for the count's step.
-  g::charge(kFrameWords + 4);
+  // test, 5 for the projection's call, 3 for the count's step; the call
+  // sites are placed by these words.
+  g::charge(kFrameOpen + 4);
   bool start = false;
   if (g::rd32(rec) & 0x10000u) {
     g::charge(5);
@@ -103,14 +103,13 @@ GUEST_ROUTINE(800B6910, 800B6A4C) {
   if (g::rd32(kMarkerCount) == 0) gx::skips(5 + 3 + 50);  // the projection, the count's step and the drawing step
   if (g::rd32(kMarkerCount) != 0) {
     // The screen point of part 3 of the object being run.
-    if (!gx::call3(kObjectProject, 0x800B6950u, 0xFFFFFFFFu, 3, kMarkerPoint)) return;
-    g::pc(0x800B6958u);
+    if (!gx::call3(kObjectProject, 0x800B695Cu, 0xFFFFFFFFu, 3, kMarkerPoint)) return;
     const s32 c = g::rds32(kMarkerCount) - 1;
     g::wr32(kMarkerCount, u32(c));
     g::charge(3);
-    if (!draw_step(c, kMarkerPoint, 0x800B6964u)) return;
+    if (!draw_step(c, kMarkerPoint, 0x800B6970u)) return;
   }
-  g::charge(2);
+  g::charge(kFrameClose + 2);
   fr.pop();
   g::ret();
 }

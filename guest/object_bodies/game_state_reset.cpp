@@ -45,7 +45,6 @@ GUEST_ROUTINE(800B5514, 800B5534) {
 
 // The block's fields from 0x802F4020 on.
 GUEST_ROUTINE(800B5538, 800B558C) {
-  g::pc(0x800B553Cu);
   set_block_fields();
   g::ret();
 }
@@ -53,14 +52,14 @@ GUEST_ROUTINE(800B5538, 800B558C) {
 // The whole reset.
 GUEST_ROUTINE(800B5590, 800B568C) {
   gx::frame fr(24, 16);
-  g::pc(0x800B5598u);
   g::wr32(kUnused38, 0xFFFFFFFFu);
   g::wr32(kUnused3C, 0xFFFFFFFFu);
   g::wr32(kMarkerCount, 0);
   g::wr32(kRingStart, 0);
   // With the words of its range the steps do not charge (21: the frame's,
   // the loops' set-up, the fields' addresses): the range runs straight but
-  // for its loops, their place here is an estimate.
+  // for its loops, their place here is an estimate, and so is the call's
+  // site placed by the words.
   g::charge(8 + 21);
   // A pass of the ring's loop is 5 words (the two stores, the step, the
   // branch back and its slot); one that goes round again runs them once
@@ -72,7 +71,7 @@ GUEST_ROUTINE(800B5590, 800B568C) {
   }
   clear_block_start();
   set_block_fields();
-  if (!g::call(kCacheEmpty, 0x800B5680u)) return;  // every id-cache entry empty
+  if (!g::call(kCacheEmpty, 0x800B5678u)) return;  // every id-cache entry empty
   g::charge(2);
   fr.pop();
   g::ret();

@@ -63,7 +63,7 @@ GUEST_ROUTINE(800B5690, 800B56E8) {
 // 26 of the range that no step names; the flag's test 3 and its store 4;
 // the ring's set-up 2, a pass 9 (its entry's test 6, the step and the
 // branch back 3) and the entry's stores 5; the index's return 3, the -1's 1,
-// the shared end 2.
+// the shared end 2. The creation's site is placed by these words.
 GUEST_ROUTINE(800B56EC, 800B5854) {
   constexpr int kLookup = 3 + 7, kAnswer = 3, kCreate = 1 + 2, kIndex = 3, kBody = 9 + 26, kFlag = 3, kLink = 4;
   constexpr int kRingSetUp = 2, kTest = 6, kStep = 3, kPass = kTest + kStep, kRecord = 5;
@@ -80,7 +80,6 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
     g::ret();
   };
   const u32 k = g::r(g::A0);
-  g::pc(0x800B56F8u);
   g::charge(3 + 3);
   if (k == 0xFFFFFFFFu) {
     gx::skips(kLookup + kAnswer + kCreate + kAfterCall);  // the lookup, the creation, the ring, the index's return
@@ -93,8 +92,7 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
     return none();
   }
   g::r(g::S0, k);
-  if (!gx::call1(kCreateObject, 0x800B5774u, k)) return;  // new record, body initialised
-  g::pc(0x800B577Cu);
+  if (!gx::call1(kCreateObject, 0x800B573Cu, k)) return;  // new record, body initialised
   const s32 i = s16(g::r(g::V0));
   g::charge(kIndex);
   if (i < 0) {

@@ -23,7 +23,6 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   const u32 b = g::r(g::A0), pos = g::r(g::A1);
-  g::pc(0x800B4FBCu);
   const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
   const u32 px = g::rd32(b + in_block(OBJ_SOUND_POS)), py = g::rd32(b + in_block(OBJ_SOUND_POS) + 4),
             pz = g::rd32(b + in_block(OBJ_SOUND_POS) + 8);
@@ -35,7 +34,6 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
   } else {
     gx::skips(kClear);
     auto diff = [](u32 a, u32 c) { return fs::cvt(s32((a - c) << 8) >> 8); };
-    g::pc(0x800B5000u);
     const fs dx = diff(x, px), dy = diff(y, py), dz = diff(z, pz);
     const fs t0 = dx * dx;
     fs s = t0 + dy * dy;
@@ -45,7 +43,6 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     const fs t = g::rdf(kJumpThreshold);
     g::charge(30 + kRootChoice);
     gx::skips(kRootChoice);  // the other choice of the length
-    g::pc(0x800B5060u);
     g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = kJump, .plain_charge = kPlain}));
     g::charge(6);
   }
@@ -68,7 +65,7 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     } else {
       gx::skips(kClampArm);
     }
-    if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + (in_block(OBJ_SCRIPT_REGS) + 2)))), pos, 0, 0,
+    if (!gx::call5(kRequestMod, 0x800B5100u, u32(s32(g::rds16(b + (in_block(OBJ_SCRIPT_REGS) + 2)))), pos, 0, 0,
                    u32(v)))
       return;
   } else {

@@ -21,7 +21,8 @@ bool queue_remove(u32 b, u32 site) { return gx::call4(kLinkQueue, site, kEncodeR
 // 4); bit 4's test 3; the ring's set-up 3, a pass 7 (the entry's test 5, the
 // step and branch back 2) and the entry's store 2; the walk's set-up 3, a
 // pass 20 (the index's test 2, the record's live test 6, the binding's tests
-// 6, the call 3, the next index and branch back 3); the end 6.
+// 6, the call 3, the next index and branch back 3); the end 6. The call
+// sites are placed by these words.
 GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   constexpr int kQueue = 4 + 2, kRemoval = 6 + kQueue + 3 + 4;
   constexpr int kRingTest = 5, kRingStep = 2, kRingPass = kRingTest + kRingStep, kFree = 2,
@@ -42,26 +43,22 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   };
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800B5BE0u);
   u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_CONTEXT2;
   g::wr32(b + in_block(OBJ_STATE_FLAGS), f);
   g::charge(8 + 58);
   if (!(f & OBJF_REMOVE)) {
     g::charge(6);
     if (is_shared(f) && !(f & OBJF_LINK_FED)) {
-      if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
-      g::pc(0x800B5C2Cu);
+      if (!queue_remove(b, 0x800B5CF8u)) return;  // tell the other cabinet
     } else {
       gx::skips(kQueue);  // the message
     }
-    if (!gx::call1(kCacheRemove, 0x800B5C38u, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
-    g::pc(0x800B5C40u);
+    if (!gx::call1(kCacheRemove, 0x800B5D04u, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_REMOVE);
     g::charge(4);
   } else {
     gx::skips(kRemoval);  // the removal's steps
   }
-  g::pc(0x800B5C50u);
   g::charge(3);
   if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LOCAL) {
     gx::skips(kRing + kWalk);  // the ring, the walk
@@ -103,7 +100,6 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
       if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & OBJF_BOUND) &&
           g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
         if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
-        g::pc(0x800B5DA8u);
       } else {
         gx::skips(kCall);  // the call
       }
@@ -120,17 +116,17 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
 GUEST_ROUTINE(800B5DD4, 800B5E18) {
   gx::frame fr(24, 16);
   const u32 b = g::r(g::A0);
-  g::pc(0x800B5DDCu);
   // The split between the steps is an estimate: 5 to the flag's test, the
   // message's call and a jump past the removal's (7), the removal's call
-  // (2), 2 for the frame's close, 2 to return.
+  // (2), 2 for the frame's close, 2 to return; the call sites are placed by
+  // these words.
   g::charge(5);
   if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    if (!queue_remove(b, 0x800B5DFCu)) return;
+    if (!queue_remove(b, 0x800B5DF8u)) return;
     g::charge(1);
     gx::skips(2);  // the removal's call
   } else {
-    if (!g::call(kRemoveBody, 0x800B5E0Cu)) return;
+    if (!g::call(kRemoveBody, 0x800B5E04u)) return;
     gx::skips(7);  // the message's call and its jump
   }
   g::charge(2);
@@ -141,7 +137,6 @@ GUEST_ROUTINE(800B5DD4, 800B5E18) {
 // (body, low, high): the script starts again at the fixed script.
 GUEST_ROUTINE(800B5E1C, 800B5E68) {
   const u32 b = g::r(g::A0);
-  g::pc(0x800B5E20u);
   g::charge(4);
   if (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & DRAWF_RESET_AIM) {
     gx::skips(14);  // the restart's stores
@@ -167,7 +162,8 @@ namespace {
 // 10 (11 where the value is kept), the test of bits 4 and 5 after it 4, the
 // message's stores 4 (5 with the value), its call's moves 4 and its answer's
 // test 2, the refusal and its return 3, the routine's address 4 (6 with the value's
-// extension), the result and the close 3 (4 with the value's reload).
+// extension), the result and the close 3 (4 with the value's reload). The
+// two calls' sites are placed by these words, from the routine's `base`.
 void run_both(u32 base, u32 encoder, bool with_value) {
   const int value = with_value ? 1 : 0;
   constexpr int kRefusal = 3;
@@ -175,7 +171,6 @@ void run_both(u32 base, u32 encoder, bool with_value) {
   const int message = 4 + value + 4 + 2 + 2;           // the stores, the call and its test
   gx::frame fr(32, 24);
   const u32 b = g::r(g::A0), n = g::r(g::A1), v = g::r(g::A2);
-  g::pc(base + 8);
   const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(10 + value);
   if (f & OBJF_SHARED)
@@ -187,8 +182,7 @@ void run_both(u32 base, u32 encoder, bool with_value) {
     g::wr16(arg, u16(n));
     if (with_value) g::wr16(arg + 2, u16(v));
     g::charge(4 + value);
-    if (!gx::call4(kLinkQueue, base + 0x40, encoder, arg, 0, kAckFlags)) return;
-    g::pc(base + 0x48);
+    if (!gx::call4(kLinkQueue, base + 4u * u32(22 + 2 * value), encoder, arg, 0, kAckFlags)) return;
     g::charge(2);
     if (g::rs(g::V0) < 0) {
       gx::skips(run_here);
@@ -202,10 +196,10 @@ void run_both(u32 base, u32 encoder, bool with_value) {
     gx::skips(message);
   }
   gx::skips(kRefusal);
-  g::pc(base + 0x60);
   const u32 routine = g::rd32(kSharedRoutines + 4u * n);
   g::charge(4 + 2 * value);
   if (with_value) g::r(g::A0, u32(s32(s16(v))));
+  g::pc(base + 4u * u32(33 + 4 * value));  // the routine's call
   if (!g::call_ptr(routine)) return;
   g::r(g::V0, 0);
   g::charge(3 + value);
@@ -227,7 +221,8 @@ GUEST_ROUTINE(800B5F0C, 800B5FBC) { run_both(0x800B5F0Cu, kEncodeRunArg, true); 
 // the test of bit 6 3, the test of +256 3, the activation's move and the jump
 // to the bind 3, the test of bit 28 3, the byte's load and test 4, its
 // decrement 2, the test for 0 2, the request's moves 4, its answer's test 2,
-// the store of 8 2, the bind's moves 3, the close 3.
+// the store of 8 2, the bind's moves 3, the close 3. The call sites are
+// placed by these words.
 GUEST_ROUTINE(800B6A50, 800B6B24) {
   constexpr int kLookup = 1 + 2 + 1;                          // the lookup's move, pair and store
   constexpr int kRequest = 4 + 2 + 2 + 2;                     // the request's call, its test, the store of 8
@@ -238,7 +233,6 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800B6A60u);
   g::charge(5);
   bool look_up = false;
   if (g::rds16(b + in_block(OBJ_BOUND_ID)) == -1) {
@@ -248,8 +242,7 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
     look_up = g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1;
   }
   if (look_up) {
-    if (!gx::call1(kFindObject, 0x800B6A84u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
-    g::pc(0x800B6A8Cu);
+    if (!gx::call1(kFindObject, 0x800B6A74u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
     g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
     g::charge(1);
   } else {
@@ -263,7 +256,7 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
     g::charge(3);
     if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
       gx::skips(3 + kAsk);
-      if (!gx::call1(kActivation, 0x800B6AACu, b)) return;  // activation test; result unused
+      if (!gx::call1(kActivation, 0x800B6A9Cu, b)) return;  // activation test; result unused
       g::charge(2);
     } else {
       gx::skips(kActivationCall);
@@ -284,8 +277,7 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
         if (c != 0) {
           gx::skips(kRequest);
         } else {
-          if (!gx::call4(kLinkQueue, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
-          g::pc(0x800B6AF8u);
+          if (!gx::call4(kLinkQueue, 0x800B6AE8u, kEncodeAsk, b, 0, kAckFlags)) return;
           g::charge(2);
           if (g::rs(g::V0) >= 0) {
             g::wr8(b + in_block(OBJ_ASK_AGAIN), 8);
@@ -297,8 +289,7 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
       }
     }
   }
-  g::pc(0x800B6B00u);
-  if (!gx::call3(kBindById, 0x800B6B10u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_ID)))),
+  if (!gx::call3(kBindById, 0x800B6B0Cu, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_ID)))),
                  u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
     return;
   g::charge(3);

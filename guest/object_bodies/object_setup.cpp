@@ -13,6 +13,7 @@ using namespace object_bodies;
 // other and its other side 3, the stores after the binding 8, the target's
 // moves 2, the flag halfword and the link's test 6, the copy's test 2, the
 // copy's flag 4, the result 1, the answer -1 with its jump 3, the close 8.
+// The call sites are placed by these words.
 GUEST_ROUTINE(800B5858, 800B59BC) {
   constexpr int kLinkedSide = 7, kOtherSide = 3, kCopyFlag = 4, kNone = 3;
   // What follows the creation's test: the whole path of a new object.
@@ -37,12 +38,10 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::r(g::S2, choice);
   g::r(g::S3, copy);
   g::charge(12);
-  if (!gx::call1(kFindByKey, 0x800B5890u, k)) return;  // an object with this key?
-  g::pc(0x800B5898u);
+  if (!gx::call1(kFindByKey, 0x800B588Cu, k)) return;  // an object with this key?
   g::charge(3);
   if (s16(g::r(g::V0)) >= 0) return none((1 + 2) + 3 + kMade);
   if (!gx::call1(kCreateObject, 0x800B58A4u, k)) return;  // new record, body initialised
-  g::pc(0x800B58ACu);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
   if (i < 0) return none(kMade);
@@ -51,14 +50,12 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::r(g::S4, b);
   g::r(g::S5, u32(i));
   g::charge(6);
-  if (!gx::call2(kCacheEnter, 0x800B58D0u, u32(s32(g::rds16(b + in_block(REC_ID)))), u32(i))) return;
-  g::pc(0x800B58D8u);
+  if (!gx::call2(kCacheEnter, 0x800B58D8u, u32(s32(g::rds16(b + in_block(REC_ID)))), u32(i))) return;
   g::charge(3);
   if (choice & 3u) {
     gx::skips(kOtherSide);
     g::wr16(b + in_block(OBJ_BOUND_ID), u16(d));
-    if (!gx::call1(kFindObject, 0x800B58E8u, u32(s32(s16(d))))) return;
-    g::pc(0x800B58F0u);
+    if (!gx::call1(kFindObject, 0x800B58F0u, u32(s32(s16(d))))) return;
     g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
     g::charge(kLinkedSide - 3);
   } else {
@@ -67,8 +64,7 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
     g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
     g::charge(kOtherSide);
   }
-  if (!gx::call3(kBindById, 0x800B5910u, b, 0xFFFFFFFFu, 0)) return;  // binding cleared
-  g::pc(0x800B5918u);
+  if (!gx::call3(kBindById, 0x800B5920u, b, 0xFFFFFFFFu, 0)) return;  // binding cleared
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 0x30u);
   g::wr32(b + in_block(OBJ_REACTION), kReactionScript);
   g::wr16(b + in_block(OBJ_POINTS), 0xFFFF);
@@ -77,8 +73,7 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::r(g::A0, b);
   g::r(g::A2, choice);
   g::charge(2);
-  if (!g::call(kTargetPlayer, 0x800B593Cu)) return;
-  g::pc(0x800B5944u);
+  if (!g::call(kTargetPlayer, 0x800B5950u)) return;
   g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SET_UP));
   g::charge(6);
   if (g::rds32(prog::kLinkTimeout) <= 0) {

@@ -14,7 +14,8 @@ namespace {
 // -3 and -1 take 3, 2 and 2; the stop its call, the store of -1 and the jump
 // to the end 8; the closing track its call and the store 6; any other track
 // the test of the current one 4, the music switch's test 5, the call with
-// the track's extension 4, the store and the jump 2.
+// the track's extension 4, the store and the jump 2. The three calls' sites
+// are placed by these words, laid out in this order: `site` is the stop's.
 bool select_music(s32 t, u32 site) {
   constexpr int kStop = 8, kClosing = 6, kOther = 15;
   g::charge(3);
@@ -28,7 +29,7 @@ bool select_music(s32 t, u32 site) {
   g::charge(2);
   if (t == -3) {
     gx::skips(kStop + 2 + kOther);
-    if (!gx::call1(kMusicSelect, site + 0x10, kStopTrack)) return false;
+    if (!gx::call1(kMusicSelect, site + 4 * 10, kStopTrack)) return false;
     g::wr16(kMusicTrack, 0xFFFF);
     g::charge(3);
     return true;
@@ -47,7 +48,7 @@ bool select_music(s32 t, u32 site) {
   g::charge(5);
   if (g::rd16(g::rd32(prog::kSoundSet)) != 0) {
     g::charge(1);
-    if (!gx::call1(kMusicSelect, site + 0x20, u32(s32(s16(t))))) return false;
+    if (!gx::call1(kMusicSelect, site + 4 * 28, u32(s32(s16(t))))) return false;
   } else {
     gx::skips(4);  // the call
   }
@@ -62,7 +63,6 @@ bool select_music(s32 t, u32 site) {
 GUEST_ROUTINE(800B6340, 800B63EC) {
   gx::frame fr(24, 16);
   g::charge(4);  // the frame, s0 kept and the request held in it
-  g::pc(0x800B6348u);
   if (!select_music(g::rs(g::A0), 0x800B6360u)) return;
   g::charge(2);
   fr.pop();
@@ -78,7 +78,8 @@ GUEST_ROUTINE(800B6340, 800B63EC) {
 // and a pass 19: the index's test 2, the live test 7, the countdown 4, the
 // next index and branch back 6); the player bits' test 4 and stores 16;
 // bit 7's test 2 and store 4; the byte's test 4 and store 1; the record's
-// call 3; the key's store 3; 0's move 1 and the end's reloads 3.
+// call 3; the key's store 3; 0's move 1 and the end's reloads 3. The call
+// sites are placed by these words.
 GUEST_ROUTINE(800B63F0, 800B66D8) {
   constexpr int kRank = 3 + 2, kStep3 = 8;
   constexpr int kIndex = 2, kLive = 7, kCountdown = 4, kNext = 6, kPass = kIndex + kLive + kCountdown + kNext;
@@ -98,7 +99,6 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   };
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x800B6404u);
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~(player_record::kNodeDoneBit | player_record::kDoneByConditionBit |
                                                       player_record::kAdvanceBit));
   g::wr8(rec + PR_BLEND_MARK, 0);
@@ -108,26 +108,22 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   g::r(g::S1, p);
   g::charge(17 + 38);
   if (p == 0xFFFFFFFFu) {
-    if (!gx::call1(kRankingEntry, 0x800B6438u, rec)) return;  // end-of-game ranking entry
+    if (!gx::call1(kRankingEntry, 0x800B64D0u, rec)) return;  // end-of-game ranking entry
     g::charge(2);
     gx::skips(kStep3 + kLocal + kCommon);  // the block's steps
     return end(1);
   }
   gx::skips(kRank);  // the ranking entry
-  g::pc(0x800B6448u);
   g::wr16(rec + PR_NODE_ID, g::rd16(p));
   g::charge(kStep3);
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
-    if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
-    g::pc(0x800B6480u);
-    if (!select_music(g::rds16(p + 68), 0x800B6490u)) return;
-    g::pc(0x800B6520u);
+    if (!gx::call3(kSplitFields, 0x800B650Cu, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
+    if (!select_music(g::rds16(p + 68), 0x800B6524u)) return;
     const u16 fl = g::rd16(p + 70);
     u32 s = 0;
     if (!(fl & 2u) && g::rd32(p + 84) == 0xFFFFFFFFu) s = g::rd8(p + 70) != 0 ? 1u : 0u;
     g::charge(10);
-    if (!gx::call1(kStatusSwitch, 0x800B6550u, s)) return;
-    g::pc(0x800B6558u);
+    if (!gx::call1(kStatusSwitch, 0x800B65D0u, s)) return;
     // One step of the removal countdown of every live object.
     s32 j = object_pool::first_active();
     g::charge(3);
@@ -152,7 +148,6 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   } else {
     gx::skips(kLocal);  // this cabinet's steps
   }
-  g::pc(0x800B65B0u);
   const u16 fl = g::rd16(p + 70);
   g::charge(4);
   if (!(fl & 0x10u)) {
@@ -181,8 +176,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   } else {
     gx::skips(kByte);  // the byte's store
   }
-  if (!gx::call1(kRecordFromBlock, 0x800B66A8u, rec)) return;  // record fields from the block
-  g::pc(0x800B66B0u);
+  if (!gx::call1(kRecordFromBlock, 0x800B66B0u, rec)) return;  // record fields from the block
   g::wr32(rec + PR_OBJECT_KEY, g::rd32(p + 20));
   g::charge(3 + kZero);
   end(0);
@@ -204,15 +198,14 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   };
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x800B66ECu);
   const u32 p = g::rd32(rec + PR_NODE);
   g::r(g::S1, p);
   g::charge(5);
-  if (!g::call(kApplyBlock, 0x800B66F4u)) return;
-  g::pc(0x800B66FCu);
+  if (!g::call(kApplyBlock, 0x800B66F0u)) return;
   g::charge(2);
   // Each value slot has its call and its stores of the three bytes (10 words;
-  // the split between the steps is an estimate), a path running one.
+  // the split between the steps is an estimate, and so are the call sites
+  // placed by it), a path running one.
   constexpr int kSlotSide = 2 + 2 + 6;
   constexpr int kValue = 18 + 2 * kSlotSide + 14;  // the value record, its slot and its copy
   if (g::r(g::V0) != 0) {
@@ -220,8 +213,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
     return leave(g::r(g::V0));
   }
   if (!gx::call1(kKeyedCreate, 0x800B6704u, g::rd32(p + 20))) return;  // the keyed object
-  if (!gx::call1(kCompanions, 0x800B670Cu, rec)) return;               // the companion pair
-  g::pc(0x800B6714u);
+  if (!gx::call1(kCompanions, 0x800B6710u, rec)) return;               // the companion pair
   const u32 e = g::rd32(p + 88);
   g::charge(3);
   if (e == 0xFFFFFFFFu) {
@@ -234,8 +226,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   g::charge(18);
   const bool second = (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) != 0;
   gx::skips(kSlotSide);  // the other slot's side
-  if (!gx::call2(second ? kSetSlot2 : kSetSlot1, 0x800B6780u, v, 0)) return;
-  g::pc(0x800B6788u);
+  if (!gx::call2(second ? kSetSlot2 : kSetSlot1, 0x800B679Cu, v, 0)) return;
   const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;
   for (u32 n = 0; n < 3; ++n) g::wr8(bytes + n, g::rd8(v + 8 + n));
   g::charge(6);

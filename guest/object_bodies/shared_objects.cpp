@@ -69,7 +69,8 @@ enum step_result { STEP_NONE, STEP_MADE, STEP_FULL, STEP_UNWIND };
 // the body's lookup 3 and its test 3, the copy's test 4, the removal
 // request 8 with the jump past the other, the removal 3, the key's lookup 3
 // and its test 3, the creation 3 and its test 3, the stores 18, the player
-// bit's test 3 and its store 3, the link flag's test 3 and its store 3.
+// bit's test 3 and its store 3, the link flag's test 3 and its store 3. The
+// calls' sites are placed by these words, from the body lookup's `site`.
 constexpr int kRemoveRequest = 8, kRemove = 3;
 constexpr int kOld = 3 + 3 + 4 + kRemoveRequest + kRemove;  // what an old id runs
 constexpr int kMade = 18 + 3 + 3 + 3 + 3;                   // what a new object runs
@@ -85,7 +86,6 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
     gx::skips(kOld);
   } else {
     if (!gx::call1(kFindBody, site, u32(old))) return STEP_UNWIND;  // body of the id, or -1
-    g::pc(site + 8);
     const u32 found = g::r(g::V0);
     g::charge(3);
     if (found == 0xFFFFFFFFu) {
@@ -93,24 +93,22 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
     } else {
       g::charge(4);
       if (g::rd32(found + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-        if (!gx::call4(kLinkQueue, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
+        if (!gx::call4(kLinkQueue, site + 4 * 13, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
         g::charge(2);  // the jump past the removal
         gx::skips(kRemove);
       } else {
         gx::skips(kRemoveRequest);
-        if (!gx::call1(kRemoveBody, site + 0x30, found)) return STEP_UNWIND;
+        if (!gx::call1(kRemoveBody, site + 4 * 18, found)) return STEP_UNWIND;
       }
     }
   }
-  if (!gx::call1(kFindByKey, site + 0x40, key)) return STEP_UNWIND;
-  g::pc(site + 0x48);
+  if (!gx::call1(kFindByKey, site + 4 * 21, key)) return STEP_UNWIND;
   g::charge(3);
   if (s16(g::r(g::V0)) >= 0) {
     gx::skips(kCreate);
     return STEP_NONE;
   }
-  if (!gx::call1(kCreateObject, site + 0x54, key)) return STEP_UNWIND;
-  g::pc(site + 0x5C);
+  if (!gx::call1(kCreateObject, site + 4 * 27, key)) return STEP_UNWIND;
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
   if (i < 0) {
@@ -159,14 +157,13 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   };
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x800B60ACu);
   const u32 block = g::rd32(rec + PR_NODE);
   g::r(g::S1, block);
   g::charge(16);
   u32 second = 0, first = 0;
   const u32 key2 = g::rd32(block + 16);
   if (key2 != 0xFFFFFFFFu) {
-    const step_result r = companion(rec, key2, PR_MARK_B, 0x00A00010u, false, 0x800B60D0u, &second);
+    const step_result r = companion(rec, key2, PR_MARK_B, 0x00A00010u, false, 0x800B60E8u, &second);
     if (r == STEP_UNWIND) return;
     if (r == STEP_FULL) {
       gx::skips(3 + kCompanion + kPartners);  // the first companion and the partners
@@ -175,11 +172,10 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   } else {
     gx::skips(kCompanion);
   }
-  g::pc(0x800B61E0u);
   const u32 key1 = g::rd32(block + 12);
   g::charge(3);
   if (key1 != 0xFFFFFFFFu) {
-    const step_result r = companion(rec, key1, PR_MARK_A, 0x00800010u, true, 0x800B61F0u, &first);
+    const step_result r = companion(rec, key1, PR_MARK_A, 0x00800010u, true, 0x800B6200u, &first);
     if (r == STEP_UNWIND) return;
     if (r == STEP_FULL) {
       gx::skips(kPartners);
@@ -188,7 +184,6 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   } else {
     gx::skips(kCompanion);
   }
-  g::pc(0x800B6300u);
   g::charge(2);
   if (first) {
     g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_B));

@@ -15,7 +15,6 @@ void parameter_sound(u32 base, u32 code) {
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::S0, rec);
-  g::pc(base + 0x14u);
   g::r(g::S1, pos);
   g::charge(9);  // the frame, s0 := a0, the sound flag's test with s1 := a1 in its slot
   if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
@@ -87,8 +86,9 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   if (gx::run_on(pc, 0x800B42A8u, kOnceClear)) return;
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
+  g::charge(2);  // step 1, the frame
   g::pc(0x800B424Cu);
-  g::charge(9);  // the frame and the side test
+  g::charge(7);  // step 2, the side test
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::charge(3);
     if (g::rd32(kOnceFlag) == 0) {

@@ -22,7 +22,7 @@ void state_or(u32 rec, u32 bits) {
 
 // Track step. The split between the steps is an estimate: the frame and the
 // pause's test take the words the range holds beyond the others; the words
-// of the steps are named beside them.
+// of the steps are named beside them, and the call sites are placed by them.
 GUEST_ROUTINE(800A113C, 800A1408) {
   // Segment start (its test 3, the state 3, the frame's test 5, the open's
   // call 3, the reload 3); direction (its test 2, the stand routine 3, the
@@ -41,7 +41,6 @@ GUEST_ROUTINE(800A113C, 800A1408) {
                         kSegmentRoutine + 3 + kIdleRoutine + kOwn + 3 + 2;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A1144u);
   g::charge(4 + 35);
   if (g::rds16(kPause) != 0) {
     gx::skips(kBody + 4);  // the step
@@ -50,7 +49,6 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     return;
   }
   // Segment start.
-  g::pc(0x800A1158u);
   g::charge(3);
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) == 0) {
     state_and(rec, ~(kStateCountDownBit | kStateFrameHoldBit));
@@ -58,11 +56,10 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     const s32 limit = g::rds16(rec + PR_TRACK_LEN);
     g::charge(5);
     if (frame >= limit - 1) {
-      if (!gx::call_args(kSegmentOpen, 0x800A1194u, 1, rec)) return;  // opens the segment +112
+      if (!gx::call_args(kSegmentOpen, 0x800A1208u, 1, rec)) return;  // opens the segment +112
     } else {
       gx::skips(3);  // the open's call
     }
-    g::pc(0x800A119Cu);
     g::charge(3);
   } else {
     gx::skips(kStart);  // the segment start
@@ -70,8 +67,7 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   g::charge(2);
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
     // Direction: the default from +880, then the direction-given bits.
-    if (!gx::call_args(kStandRoutine, 0x800A11ACu, 1, rec)) return;
-    g::pc(0x800A11B4u);
+    if (!gx::call_args(kStandRoutine, 0x800A1228u, 1, rec)) return;
     const u32 v = g::rd32(rec + PR_STATE);
     g::charge(3);
     if ((v & kStateDirectionBit) != 0) {
@@ -92,7 +88,6 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     gx::skips(kDirection);  // the direction
   }
   // Frame counter.
-  g::pc(0x800A11F8u);
   const u32 st = g::rd32(rec + PR_STATE);
   g::charge(3);
   if ((st & kStateFrameHoldBit) == 0) {
@@ -126,7 +121,6 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     gx::skips(kCounter);  // the count
   }
   // End flag.
-  g::pc(0x800A1268u);
   const u32 v = g::rd32(rec + PR_STATE);
   g::wr32(rec + PR_STATE, v & ~kStateEndBit);
   g::charge(4);
@@ -163,7 +157,6 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       gx::skips(3);  // the end's set
   }
   // Positioning.
-  g::pc(0x800A1330u);
   g::charge(3);
   bool positioned = false;
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
@@ -173,6 +166,7 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
       g::r(g::A0, rec);
       g::charge(2);
+      g::pc(0x800A136Cu);
       if (!g::call_ptr(routine)) return;  // the segment's per-frame routine
       positioned = true;
     } else {
@@ -188,6 +182,7 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       const u32 routine = g::rd32(table + 4);
       g::r(g::A0, rec);
       g::charge(4);
+      g::pc(0x800A1398u);
       if (!g::call_ptr(routine)) return;  // the idle behaviour's per-frame routine
       positioned = true;
     } else {
@@ -195,16 +190,14 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     }
   }
   if (!positioned) {
-    g::pc(0x800A1390u);
     end_mirror(rec);
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     g::charge(2);
-    if (!gx::call4(kTrackEval, 0x800A13D0u, u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+    if (!gx::call4(kTrackEval, 0x800A13D8u, u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   } else {
     gx::skips(kOwn);  // the track's own positioning
   }
   // Countdown, and the advance bound.
-  g::pc(0x800A13D8u);
   const s16 count = g::rds16(rec + PR_COUNTDOWN);
   g::charge(3);
   if (count >= -29) {
@@ -225,20 +218,22 @@ GUEST_ROUTINE(800A113C, 800A1408) {
 // range holds beyond the others. The words of the steps: the request (the
 // state bit 3, five draws of 4, the stores 4 + 3 + 3 x 3 + 2), the shake's
 // test (6), an axis' pass (18), the springs (15), the count (4) and its end
-// (3), the return's reload (3).
+// (3), the return's reload (3). The random draws' sites are placed by these
+// words.
 constexpr int kShakeRequest = 3 + 5 * 4 + 4 + 3 + 3 * 3 + 2, kAxisPass = 18;
 GUEST_ROUTINE(800A140C, 800A159C) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A1414u);
   g::charge(4 + 5);
   if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) == 0) gx::skips(kShakeRequest);  // no request
   if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) != 0) {
     state_or(rec, kStateShakeBit);
-    u32 site = 0x800A1430u;
+    // The draws' sites: after the state bit, the first value's stores, the
+    // second's, and each velocity's store.
+    static constexpr u32 kDraws[5] = {0x800A143Cu, 0x800A145Cu, 0x800A1478u, 0x800A1494u, 0x800A14B0u};
+    const u32* site = kDraws;
     auto draw = [&](u32& r) {
-      if (!g::call(kRandomByte, site)) return false;  // 0..255
-      site += 0x14;
+      if (!g::call(kRandomByte, *site++)) return false;  // 0..255
       r = g::r(g::V0) & 0xFFu;
       g::charge(2);
       return true;
@@ -259,7 +254,6 @@ GUEST_ROUTINE(800A140C, 800A159C) {
     g::wr16(rec + PR_SHAKE_FRAMES, 70);
     g::charge(2);
   }
-  g::pc(0x800A14C0u);
   g::charge(6);
   if (g::rds16(kPause) != 0 || (g::rd32(rec + PR_STATE) & kStateShakeBit) == 0) {
     gx::skips(kAxisPass + 15 + 4 + 3);  // the shake's step

@@ -41,12 +41,10 @@ void set_slot(u32 target, u32 prev, u32 left, u32 length) {
 // View set-up: light colour, light, camera angles, camera position, projection.
 GUEST_ROUTINE(800A15A0, 800A1644) {
   gx::frame fr(32, 24);
-  g::pc(0x800A15A8u);
   const u32 s = g::rd32(kLightInUse);
   const u32 colour = (u32(g::rd8(s + 8)) << 16) | (u32(g::rd8(s + 9)) << 8) | g::rd8(s + 10);
   g::charge(9);
   if (!gx::call_args(kLightColour, 0x800A15C8u, 1, colour)) return;
-  g::pc(0x800A15D0u);
   g::wr32(fr.sp() + 16, 4);
   g::wr32(fr.sp() + 20, u32(s32(g::rds16(s + 2))));
   // The two stores and the three loads of a0-a2 at 0x800A15D0-0x800A15E8,
@@ -55,17 +53,13 @@ GUEST_ROUTINE(800A15A0, 800A1644) {
   if (!gx::call_args(kLightSetup, 0x800A15ECu, 3, u32(s32(g::rds16(s + 0))), u32(s32(g::rds16(s + 4))),
                      u32(s32(g::rds16(s + 6))), 0))
     return;
-  g::pc(0x800A15F4u);
   const u32 rec = g::rd32(kViewInUse);
   g::charge(1);
   if (!gx::call4(kViewRotation, 0x800A1608u, u32(s32(g::rds16(rec + 12))), u32(s32(g::rds16(rec + 14))),
                  u32(s32(g::rds16(rec + 16))), 4))
     return;
-  g::pc(0x800A1610u);
   if (!gx::call_args(kSetViewOrigin, 0x800A161Cu, 3, g::rd32(rec + 0), g::rd32(rec + 4), g::rd32(rec + 8))) return;
-  g::pc(0x800A1624u);
   if (!gx::call_args(kProjection, 0x800A1628u, 1, u32(s32(g::rds16(kProjectionParam))))) return;
-  g::pc(0x800A1630u);
   g::wr16(kProjectionParam, u16(kViewDefault));
   g::charge(4);
   fr.pop();
@@ -81,7 +75,6 @@ GUEST_ROUTINE(800A15A0, 800A1644) {
 GUEST_ROUTINE(800A1648, 800A1840) {
   constexpr int kBlend = 2 * (8 + 4) + 2 * (8 + 6) + 7 + 2;
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A1648u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     for (u32 left : {kSlot1Left, kSlot2Left}) {
@@ -97,7 +90,6 @@ GUEST_ROUTINE(800A1648, 800A1840) {
   } else {
     gx::skips(2 * (3 + 2));  // the slots' counts
   }
-  g::pc(0x800A1688u);
   const bool slot2 = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 prev = slot2 ? kSlot2Prev : kSlot1Prev;
   const u32 target = slot2 ? kSlot2Target : kSlot1Target;
@@ -111,7 +103,6 @@ GUEST_ROUTINE(800A1648, 800A1840) {
     return;
   }
   gx::skips(6 + 2);  // the copy and its return
-  g::pc(0x800A16F0u);
   for (u32 h : {0u, 2u}) {
     g::wr16(rec + PR_LIGHT + h, blend(g::rds16(prev + h), g::rds16(target + h), left, length));
     g::charge(4);

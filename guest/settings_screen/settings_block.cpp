@@ -40,16 +40,15 @@ void table_defaults(u32 desc, bool again) {
 GUEST_ROUTINE(80027FDC, 80028050) {
   gx::frame fr(32, 24);
   // Words of the frame and of the moves around its calls that no charge
-  // held (the count is the range's; their place here an estimate).
+  // held (the count is the range's; their place here an estimate, and so
+  // are the call sites placed by the words).
   g::charge(4);
-  g::pc(0x80027FE4u);
   g::wr32(fr.sp() + 20, 0);
   g::charge(1);
-  if (!gx::call5(kProjection, 0x80027FF8u, 1440, 320, 240, 0, 0)) return;
-  if (!gx::call_args(kProjection2, 0x80028008u, 3, 0, 0, 0)) return;
-  if (!g::call(kClearPage, 0x80028010u)) return;
-  if (!g::call(kLoad, 0x80028018u)) return;
-  g::pc(0x80028020u);
+  if (!gx::call5(kProjection, 0x80028004u, 1440, 320, 240, 0, 0)) return;
+  if (!gx::call_args(kProjection2, 0x80028018u, 3, 0, 0, 0)) return;
+  if (!g::call(kClearPage, 0x80028020u)) return;
+  if (!g::call(kLoad, 0x80028028u)) return;
   g::wr32(kToolState0, 0);
   g::wr32(kToolState1, 0);
   g::wr32(kToolState2, 0);
@@ -127,19 +126,16 @@ GUEST_ROUTINE(800280C4, 80028184) {
   gx::frame fr(24, 16);
   g::charge(4 + 3);
   for (s32 i = kTagBytes - 1; i >= 0; --i) {
-    g::pc(0x800280D4u);
     g::wr8(kImage + u32(i), g::rd8(kTag + u32(i)));
     gx::pass_end(i > 0, 5, 5);
   }
   g::charge(4);
   for (s32 i = kEntriesB - 1; i >= 0; --i) {
-    g::pc(0x800280F4u);
     g::wr32(kImage + kImageB + 4 * u32(i), g::rd32(g::rd32(kTableB) + kValueSize * u32(i) + 4));
     gx::pass_end(i > 0, 8, 8);
   }
   g::charge(5);
   for (s32 i = kEntriesA - 1; i >= 0; --i) {
-    g::pc(0x80028124u);
     const u32 value = g::rd32(kTableA) + kValueSize * u32(i);
     g::wr32(kImage + kImageA + 8 * u32(i), g::rd32(value));
     g::wr32(kImage + kImageA + 8 * u32(i) + 4, g::rd32(value + 4));

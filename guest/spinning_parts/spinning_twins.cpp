@@ -16,15 +16,15 @@ struct twin_member {
   u32 offset_y, offset_z, angle_a;
   bool turned_over;                                    // the ghost step's sign follows the spin rate's opposite
   u32 mount_scale, main_view_scale, ghost_view_scale;  // the view scales only for the scaled pair
-  u32 base;  // the routine's first address (call sites below are offsets from it)
-  int left;  // the words of the range that the steps' charges leave, charged with the fixed pose
+  u32 base;  // the routine's first address (the call sites are placed from it by the steps' words)
+  int left;  // the words of the range that the steps' estimates leave, charged with the fixed pose
 };
 
-constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u, 302};
-constexpr twin_member kPlain2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C14u, 0, 0, 0x800EB8F8u, 303};
-constexpr twin_member kScaled1 = {0x6400, 0x13100, 0, false, 0x802C1C18u, 0x802C1C1Cu, 0x802C1C20u, 0x800EC638u, 368};
+constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u, 297};
+constexpr twin_member kPlain2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C14u, 0, 0, 0x800EB8F8u, 298};
+constexpr twin_member kScaled1 = {0x6400, 0x13100, 0, false, 0x802C1C18u, 0x802C1C1Cu, 0x802C1C20u, 0x800EC638u, 363};
 constexpr twin_member kScaled2 = {0xA000,      u32(-0x13100), 0x8000,      true, 0x802C1C24u,
-                                  0x802C1C28u, 0x802C1C2Cu,   0x800ED468u, 369};
+                                  0x802C1C28u, 0x802C1C2Cu,   0x800ED468u, 364};
 
 // Frame layout: the view-scaled position of the main copy and of the ghosts.
 constexpr u32 kFrameSize = 72, kRaSlot = 68, kMainPos = 16, kGhostPos = 28, kS0 = 48, kS1 = 52, kS2 = 56;
@@ -51,45 +51,71 @@ fr view_distance(u32 part) {
   return d + e[2] * e[2];
 }
 
-// The words of the steps that paths leave out, as the steps charge them
-// (their split is an estimate: no address inside the routines is known).
-constexpr int kRot = 120;       // a rotation turned into the mount's orientation
-constexpr int kRest = 17;       // the rest pose
+// The words of the routine's steps, in their order. Their split is an
+// estimate (the description gives no address inside the routines), and so
+// are the three call sites, placed by them: each stands after the words of
+// the steps before it on the path that runs every step.
+constexpr int kRecords = 8;     // a0 kept and the two records' addresses
+constexpr int kMerge = 10;      // the flag merge and the release test (merge_flags)
+constexpr int kRest = 17;       // the rest pose (rest_pose)
+constexpr int kPoseTest = 3;    // the pose state's test
 constexpr int kFirstCall = 8;   // the first call's set-up
+constexpr int kFixedPose = 8;   // the fixed pose's four stores
 constexpr int kHalfTurn = 8;    // the spin's step and half turn
-constexpr int kPlace = 3 * 26;  // the position
-constexpr int kPlainDraw = 3 + 2;
-constexpr int kScaledDraw = 3 * 12 + 4 + 2;  // the view-scaled position and the packet
-constexpr int kScaledCue = 2 + 2 + 4;        // the cue and the slot's update
+constexpr int kAngleC = 6;      // angle c and the mount frame's choice
+constexpr int kPlace = 3 * 26;  // the position (place)
+constexpr int kRot = 120;       // a rotation turned into the mount's orientation (rotate_into)
+constexpr int kGuard = 4;       // the model guard
+constexpr int kGhostSetup = 6;  // the ghost step's sign
+constexpr int kGhostPass = 6;   // a ghost copy's angle step and its branch back
+constexpr int kGhostEnd = 4;    // the spin angle taken back
+constexpr int kDistance = 26;   // the squared distance and the stamp's test
+constexpr int kPlainDrawMoves = 3, kScaledDrawMoves = 3 * 12 + 4;  // the packet's arguments (and view-scaled position)
+constexpr int kScaledCue = 2 + 2 + 4;                              // the cue and the slot's update
 constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
+
+// A draw's words before its jal.
+constexpr int draw_moves(const twin_member& t) { return t.main_view_scale ? kScaledDrawMoves : kPlainDrawMoves; }
+// The main copy's, a ghost copy's and the cue's call sites.
+constexpr u32 main_draw_site(const twin_member& t) {
+  return t.base + 4u * u32(5 + kRecords + kMerge + kRest + kPoseTest + kFirstCall + kFixedPose + t.left + kHalfTurn +
+                           kAngleC + kPlace + kRot + kGuard + draw_moves(t));
+}
+constexpr u32 ghost_draw_site(const twin_member& t) {
+  return main_draw_site(t) + 4u * u32(2 + kGhostSetup + kRot + draw_moves(t));
+}
+constexpr u32 cue_site(const twin_member& t) {
+  return ghost_draw_site(t) +
+         4u * u32(2 + kGhostPass + kGhostEnd + kDistance + (t.main_view_scale ? 2 : kPlainRecord + 2));
+}
 
 void spin_twin(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
-  const int draw_words = scaled ? kScaledDraw : kPlainDraw;
-  const int pass = kRot + draw_words + 6;  // one ghost copy
-  const int ghosts = 6 + pass + 4;
-  const int sound = 26 + (scaled ? kScaledCue : kPlainRecord + kPlainCue);
+  const int draw_words = draw_moves(t) + 2;
+  const int pass = kRot + draw_words + kGhostPass;  // one ghost copy
+  const int ghosts = kGhostSetup + pass + kGhostEnd;
+  const int sound = kDistance + (scaled ? kScaledCue : kPlainRecord + kPlainCue);
   const int drawn = draw_words + ghosts + sound;
-  const int main = 3 + kFirstCall + 8 + t.left + kHalfTurn + 6 + kPlace + kRot + 4 + drawn + kHalfTurn;
-  gx::frame fr(kFrameSize, kRaSlot);
+  const int main =
+      kPoseTest + kFirstCall + kFixedPose + t.left + kHalfTurn + kAngleC + kPlace + kRot + kGuard + drawn + kHalfTurn;
+  gx::frame fr(kFrameSize, kRaSlot, gx::charged);
   fr.keep(g::S0, kS0);
   fr.keep(g::S1, kS1);
   fr.keep(g::S2, kS2);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(t.base + 0x14);
-  g::charge(8);
+  g::charge(kRecords);
   const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   auto leave = [&] {
     fr.restore(g::S0, kS0);
     fr.restore(g::S1, kS1);
     fr.restore(g::S2, kS2);
     fr.pop();
-    g::charge(6);
+    g::charge(2);  // the epilogue's other words
     g::ret();
   };
   if (!in_pool(ri) || !in_pool(mi)) {
-    gx::skips(10 + kRest + main);  // everything up to the return
+    gx::skips(kMerge + kRest + main);  // everything up to the return
     return leave();
   }
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
@@ -105,7 +131,7 @@ void spin_twin(const twin_member& t) {
     return leave();
   }
   gx::skips(kRest);  // the rest pose
-  g::charge(3);
+  g::charge(kPoseTest);
   if (g::rds16(part + SPIN_FIRST) == 0) {
     g::wr16(part + SPIN_FIRST, 1);
     g::wr16(root + SPIN_RATE, kTwinRate);
@@ -118,7 +144,7 @@ void spin_twin(const twin_member& t) {
   g::wr32(part + PART_OFFSET + 4, t.offset_y);
   g::wr32(part + PART_OFFSET + 8, t.offset_z);
   g::wr16(part + PART_ANGLES, u16(t.angle_a));
-  g::charge(8 + t.left);
+  g::charge(kFixedPose + t.left);
   // The half turn of odd frames is taken back at the end of the call.
   auto half_turn = [&] {
     if (g::rds16(kPause) == 0 && (g::rd32(kFrameCounter) & 1u) != 0)
@@ -132,10 +158,9 @@ void spin_twin(const twin_member& t) {
     gx::skips(kHalfTurn);  // the spin
   }
   g::wr16(part + PART_ANGLE_Z, 0);
-  g::charge(6);
+  g::charge(kAngleC);
 
   const mount_frame m = frame_of(root, mount);
-  g::pc(t.base + 0x140);
   place(part, m, t.mount_scale);
   auto rot = [&](u32 dest) {
     rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), g::rd16(part + PART_ANGLE_Z), m.matrix,
@@ -143,7 +168,7 @@ void spin_twin(const twin_member& t) {
   };
   rot(part + PART_MATRIX);
 
-  g::charge(4);
+  g::charge(kGuard);
   if (g::rds16(part + PART_MODEL) >= 128) {
     auto draw = [&](u32 matrix, u32 view_scale, u32 pos, u32 site) {
       const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
@@ -151,32 +176,31 @@ void spin_twin(const twin_member& t) {
       view_scaled(part, view_scale, pos);
       return gx::call4(kModelPacketParam, site, model, pos, matrix, kDrawSize);
     };
-    if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, t.base + 0x6A0)) return;
+    if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, main_draw_site(t))) return;
     if (g::rds16(kPause) == 0) {
       const s32 rate = g::rds16(root + SPIN_RATE);
       const s32 step = (t.turned_over ? rate > 0 : rate < 0) ? -kGhostStep : kGhostStep;
-      g::charge(6);
+      g::charge(kGhostSetup);
       for (int k = 0; k < 2; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + u32(step)));
         rot(part + SPIN_COPY_MATRIX);
-        if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, t.base + 0x900)) return;
-        gx::pass_end(k == 0, 6, pass);
+        if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, ghost_draw_site(t))) return;
+        gx::pass_end(k == 0, kGhostPass, pass);
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(2 * step)));
-      g::charge(4);
+      g::charge(kGhostEnd);
     } else {
       gx::skips(ghosts);  // the ghost copies
     }
 
     // The nearest-sound slot.
-    g::pc(t.base + 0xB00);
     const fs d = view_distance(part);
     const u32 frame = g::rd32(kFrameCounter);
     const bool stale = g::rd32(kSlotStamp) != frame;
     g::charge(6);
     if (scaled) {
       if (stale || g::lt(d, g::rdf(kSlotDistance))) {
-        if (!gx::call2(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, part + PART_POS)) return;
+        if (!gx::call2(kParamSound9C, cue_site(t), root + REC_BLOCK, part + PART_POS)) return;
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
         g::charge(4);
@@ -192,7 +216,7 @@ void spin_twin(const twin_member& t) {
     } else {
       gx::skips(kPlainRecord);  // the slot's record
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
-      if (!gx::call2(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, at)) return;
+      if (!gx::call2(kParamSound9C, cue_site(t), root + REC_BLOCK, at)) return;
     }
   } else {
     gx::skips(drawn);  // the draws and the sound

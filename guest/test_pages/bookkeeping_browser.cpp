@@ -19,38 +19,33 @@ constexpr s32 kItemColumn = 10;
 
 GUEST_ROUTINE(8000F124, 8000F36C) {
   gx::frame fr(32, 24);
-  g::pc(0x8000F130u);
   g::charge(2);
-  if (!screens::call1(kBookkeepingPage, 0x8000F138u, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
-  g::pc(0x8000F140u);
+  if (!screens::call1(kBookkeepingPage, 0x8000F130u, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
   const u32 hi = blink_attr();
   const bool first = g::rds16(kBookkeepingSubpage) == 0;
   const s32 cursor = g::rds16(kCursor);
-  // The split between the steps is an estimate: the 35 words of the range
-  // that the other steps leave are charged with the items' rows and
-  // attributes.
+  // The split between the steps is an estimate, and so are the call sites
+  // placed by it: the 35 words of the range that the other steps leave are
+  // charged with the items' rows and attributes.
   g::charge(4 + 35);
-  if (!print(0x8000F184u, kItemColumn, 25, kLeaveText, cursor == 0 ? hi : ATTR_NORMAL)) return;
-  if (!print(0x8000F1B4u, kItemColumn, first ? 21 : 23, kNextText, cursor == 1 ? hi : ATTR_NORMAL)) return;
+  if (!print(0x8000F1F4u, kItemColumn, 25, kLeaveText, cursor == 0 ? hi : ATTR_NORMAL)) return;
+  if (!print(0x8000F20Cu, kItemColumn, first ? 21 : 23, kNextText, cursor == 1 ? hi : ATTR_NORMAL)) return;
   if (first) {
-    if (!print(0x8000F1E0u, kItemColumn, 23, kClearText, cursor == 2 ? hi : ATTR_NORMAL)) return;
+    if (!print(0x8000F224u, kItemColumn, 23, kClearText, cursor == 2 ? hi : ATTR_NORMAL)) return;
   } else {
     gx::skips(6);  // the clear item's line
   }
-  if (!footer(0x8000F1FCu)) return;
-  g::pc(0x8000F204u);
+  if (!footer(0x8000F244u)) return;
   g::charge(3);
   cursor_step(g::rds16(kBookkeepingSubpage) == 0 ? 3 : 2);
   if (confirmed()) {
     const s32 k = g::rds16(kCursor);
     g::charge(3);
     if (k == 2) {
-      g::pc(0x8000F2E0u);
       push(kClearPage);
       gx::skips(2 + 13 + 6);  // the clear, the leave and the step
     } else {
-      if (!clear_page(0x8000F2B0u)) return;
-      g::pc(0x8000F2B8u);
+      if (!clear_page(0x8000F308u)) return;
       if (k == 0) {
         pop();
         g::wr16(kBookkeepingSubpage, 0);

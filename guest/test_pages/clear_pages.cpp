@@ -38,26 +38,34 @@ void clear_page_step(const clear_layout& L) {
   constexpr int kSide = 4, kUp = 7, kDown = 5;
   const int clears = L.all ? 3 * 2 : 2;                     // the clears' calls
   const int confirm = 3 + clears + 1 + 2 + 2 + 6 + 6 + 12;  // what the confirm runs
+  // The call sites are placed by the steps' words, laid out in the order
+  // above: `w` counts the words from the routine's start, `site(moves)` is
+  // the jal after `moves` argument moves, and moves `w` past its pair.
+  u32 w = 0;
+  auto site = [&](u32 moves) {
+    const u32 at = L.base + 4u * (w + moves);
+    w += moves + 2;
+    return at;
+  };
   gx::frame fr(32, 24);
-  u32 at = L.base + 0x10u;
-  g::charge(L.all ? 8 : 6);
+  const int head = L.all ? 8 : 6;
+  g::charge(head);
+  w += u32(head);
   if (!L.all) {
-    g::pc(at);
     g::charge(1);
-    if (!screens::call1(kBookkeepingPage, at + 8, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
-    at += 0x10u;
+    w += 1;
+    if (!screens::call1(kBookkeepingPage, site(1), u32(s32(g::rds16(kBookkeepingSubpage))))) return;
   }
-  if (!print(at + 0x10u, L.label_col, L.label_row, L.label, ATTR_SELECTED)) return;
-  g::pc(at + 0x18u);
+  if (!print(site(4), L.label_col, L.label_row, L.label, ATTR_SELECTED)) return;
   const bool second = g::rd32(kConfirmChoice) != 0;
   const bool off = (g::rd16(kIdle) & 8) != 0;
   g::charge(10 + kSide);
   gx::skips(kSide);  // the other option's side
+  w += 10 + 2 * kSide;
   const u32 first_attr = !second && off ? ATTR_NORMAL : ATTR_DEFAULT;
   const u32 second_attr = !second ? ATTR_NORMAL : (off ? ATTR_NORMAL : ATTR_SELECTED);
-  if (!print(at + 0x60u, L.col, L.row, kFirstOption, first_attr)) return;
-  if (!print(at + 0x74u, L.col, L.row + 2, kSecondOption, second_attr)) return;
-  g::pc(at + 0x7Cu);
+  if (!print(site(4), L.col, L.row, kFirstOption, first_attr)) return;
+  if (!print(site(4), L.col, L.row + 2, kSecondOption, second_attr)) return;
   const u32 repeat = g::rd16(kSwitchRepeat);
   const s32 choice = g::rds32(kConfirmChoice);
   g::charge(4);
@@ -75,28 +83,28 @@ void clear_page_step(const clear_layout& L) {
       gx::skips(kDown);
     }
   }
-  g::pc(at + 0xC0u);
+  w += 4 + kUp + 3 + kDown + 3 + 3;  // the switches, the confirm's and the answer's tests
   if (confirmed()) {
     g::charge(3);
+    const u32 clear_all = L.all ? site(0) : 0, reinit = site(0), rankings = L.all ? site(0) : 0;
     if (g::rd32(kConfirmChoice) != 0) {
       if (L.all) {
-        if (!screens::call0(kClearAll, at + 0xD0u)) return;
+        if (!screens::call0(kClearAll, clear_all)) return;
       }
-      if (!screens::call0(kReinit, at + 0xD8u)) return;
+      if (!screens::call0(kReinit, reinit)) return;
       if (L.all) {
-        if (!screens::call0(kRankingsReset, at + 0xE0u)) return;
+        if (!screens::call0(kRankingsReset, rankings)) return;
       }
     } else {
       gx::skips(clears);
     }
-    g::pc(at + 0xE8u);
     g::wr32(kConfirmChoice, 0);
     g::charge(1);
-    if (!screens::call0(kSettingsLoad, at + 0xECu)) return;
-    if (!screens::call0(kSavedSettingsSend, at + 0xF4u)) return;
-    if (!print(at + 0x108u, L.col, L.row, kBlankOption, ATTR_NORMAL)) return;
-    if (!print(at + 0x11Cu, L.col, L.row + 2, kBlankOption, ATTR_NORMAL)) return;
-    g::pc(at + 0x124u);
+    w += 1;
+    if (!screens::call0(kSettingsLoad, site(0))) return;
+    if (!screens::call0(kSavedSettingsSend, site(0))) return;
+    if (!print(site(4), L.col, L.row, kBlankOption, ATTR_NORMAL)) return;
+    if (!print(site(4), L.col, L.row + 2, kBlankOption, ATTR_NORMAL)) return;
     pop();
   } else {
     gx::skips(confirm);

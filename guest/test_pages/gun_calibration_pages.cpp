@@ -23,15 +23,16 @@ constexpr u32 SW_LEAVE_HELD = 0x1000;                          // in switch_now,
 
 bool colour(u32 site, u32 rgb) { return screens::call1(screens::kBackdrop, site, rgb); }
 
-// Step 0's switches: leave (confirm while 0x1000 held) or start a run.
-bool leave_or_start(u32 site) {
-  g::pc(site);
+// Step 0's switches: leave (confirm while 0x1000 held) or start a run. Its
+// words (an estimate, and so are its call sites, from `at`, its first word):
+// the leave's test 4, the leave 17 (the clear's pair, the backdrop's call with
+// its move, the POP), the start's test 3 and the start 6.
+bool leave_or_start(u32 at) {
   const u32 fresh = g::rd16(kSwitchNew);
   g::charge(4);
   if ((fresh & SW_CONFIRM) && (g::rd16(kSwitchNow) & SW_LEAVE_HELD)) {
-    if (!clear_page(site + 0x18u)) return false;
-    if (!colour(site + 0x20u, 0)) return false;
-    g::pc(site + 0x28u);
+    if (!clear_page(at + 4 * 4)) return false;
+    if (!colour(at + 7 * 4, 0)) return false;
     pop();
     gx::skips(3 + 6);  // the start's test and the start
     return true;
@@ -39,8 +40,7 @@ bool leave_or_start(u32 site) {
   gx::skips(2 + 3 + 12);  // the leave
   g::charge(3);
   if ((fresh & SW_CONFIRM) || (fresh & SW_START)) {
-    if (!clear_page(site + 0x48u)) return false;
-    g::pc(site + 0x50u);
+    if (!clear_page(at + 24 * 4)) return false;
     g::wr16(kHRef, 1);
     g::wr16(kCursor, 1);
     g::charge(4);
@@ -50,12 +50,12 @@ bool leave_or_start(u32 site) {
   return true;
 }
 
-// The end of a run: save, hand over, clear, back to step 0.
+// The end of a run: save, hand over, clear, back to step 0; `site` the save's
+// call, the other two calls' pairs right after it.
 bool finish(u32 site) {
   if (!save_settings(site)) return false;
   if (!screens::call0(kCopyRefs, site + 8)) return false;
   if (!clear_page(site + 0x10u)) return false;
-  g::pc(site + 0x18u);
   g::wr16(kCursor, 0);
   g::charge(2);
   return true;
@@ -68,19 +68,20 @@ bool value(u32 site, s32 row, u32 addr) {
 
 }  // namespace
 
-// The one-shot page.
+// The one-shot page. The split of its words between the steps is an estimate,
+// and so are the call sites placed by it: each call its argument moves and
+// its jal pair, the step's test 3, the shot's test 2 and its stores 12, the
+// end 3.
 GUEST_ROUTINE(8000F94C, 8000FA74) {
   gx::frame fr(24, 16);
-  if (!colour(0x8000F958u, 0)) return;
-  g::pc(0x8000F960u);
+  if (!colour(0x8000F950u, 0)) return;
   g::charge(3);
   if (g::rds16(kCursor) == 0) {
-    if (!print(0x8000F980u, 10, 2, 0x802C2738u, ATTR_NORMAL)) return;
-    if (!screens::call0(kFreeAim, 0x8000F988u)) return;
-    if (!leave_or_start(0x8000F990u)) return;
+    if (!print(0x8000F974u, 10, 2, 0x802C2738u, ATTR_NORMAL)) return;
+    if (!screens::call0(kFreeAim, 0x8000F97Cu)) return;
+    if (!leave_or_start(0x8000F984u)) return;
   } else {
-    if (!screens::call0(kCentreTarget, 0x8000F9F8u)) return;
-    g::pc(0x8000FA00u);
+    if (!screens::call0(kCentreTarget, 0x8000F9FCu)) return;
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::wr16(kHRef, g::rd16(kRawGunX));
@@ -88,7 +89,7 @@ GUEST_ROUTINE(8000F94C, 8000FA74) {
       g::wr16(kScaleUp, g::rd16(kScaleUpDefault));
       g::wr16(kScaleDown, g::rd16(kScaleDownDefault));
       g::charge(12);
-      if (!finish(0x8000FA48u)) return;
+      if (!finish(0x8000FA44u)) return;
     }
   }
   g::charge(3);
@@ -99,11 +100,11 @@ GUEST_ROUTINE(8000F94C, 8000FA74) {
 // The four-step page.
 GUEST_ROUTINE(8000FA78, 8000FD5C) {
   gx::frame fr(32, 24);
-  if (!colour(0x8000FA88u, 0x606060u)) return;
-  g::pc(0x8000FA90u);
+  if (!colour(0x8000FA7Cu, 0x606060u)) return;
   const s32 step = g::rds16(kCursor);
-  // The split between the steps is an estimate: the 9 words of the range
-  // that the steps' own charges leave are charged with the choice of step.
+  // The split between the steps is an estimate, and so are the call sites
+  // placed by it: the 9 words of the range that the steps' own charges leave
+  // are charged with the choice of step.
   g::charge(4 + 9);
   // The words of each step's branch: step 0 the title 6, the four values 40,
   // the free-aim view 2 and the switches 30; step 1 the target 4 and its
@@ -112,24 +113,22 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
   constexpr int kStep0 = 6 + 40 + 2 + 30, kStep1 = 4 + 12, kStep2 = 12 + 18 + 5 + 8 + 4, kStep3 = 4 + 20;
   if (step == 0) {
     gx::skips(kStep1 + kStep2 + kStep3);
-    if (!print(0x8000FAB0u, 7, 2, 0x8011AA4Cu, ATTR_NORMAL)) return;
-    if (!value(0x8000FAD8u, 4, kHRef)) return;
-    if (!value(0x8000FB00u, 5, kVRef)) return;
-    if (!value(0x8000FB28u, 6, kScaleUp)) return;
-    if (!value(0x8000FB50u, 7, kScaleDown)) return;
-    if (!screens::call0(kFreeAim, 0x8000FB58u)) return;
-    if (!leave_or_start(0x8000FB60u)) return;
+    if (!print(0x8000FAC8u, 7, 2, 0x8011AA4Cu, ATTR_NORMAL)) return;
+    if (!value(0x8000FAF0u, 4, kHRef)) return;
+    if (!value(0x8000FB18u, 5, kVRef)) return;
+    if (!value(0x8000FB40u, 6, kScaleUp)) return;
+    if (!value(0x8000FB68u, 7, kScaleDown)) return;
+    if (!screens::call0(kFreeAim, 0x8000FB70u)) return;
+    if (!leave_or_start(0x8000FB78u)) return;
   } else if (step == 1) {
     gx::skips(kStep0 + kStep2 + kStep3);
-    if (!screens::call0(kCentreTarget, 0x8000FBC8u)) return;
-    g::pc(0x8000FBD0u);
+    if (!screens::call0(kCentreTarget, 0x8000FBF0u)) return;
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::wr32(kCentreH, u32(s32(g::rds16(kRawGunX))));
       g::wr32(kCentreV, 2u * g::rd16(kRawGunY));
       g::charge(8);
-      if (!clear_page(0x8000FC00u)) return;
-      g::pc(0x8000FC08u);
+      if (!clear_page(0x8000FC20u)) return;
       g::wr16(kCursor, 2);
       g::charge(2);
     } else {
@@ -137,17 +136,15 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     }
   } else if (step == 2) {
     gx::skips(kStep0 + kStep1 + kStep3);
-    if (!print(0x8000FC30u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
-    if (!print(0x8000FC44u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
-    if (!gun_target(0x8000FC84u, 0, ATTR_SELECTED)) return;
-    if (!screens::call1(kAimStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
-    g::pc(0x8000FCB8u);
+    if (!print(0x8000FC40u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
+    if (!print(0x8000FC58u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
+    if (!gun_target(0x8000FC88u, 0, ATTR_SELECTED)) return;
+    if (!screens::call1(kAimStep, 0x8000FCACu, u32(GUN_PLAIN))) return;
     g::charge(2);
     const bool shot = g::r(g::V0) != 0;
     if (!shot) gx::skips(8);  // the reading's test
     if (shot && gun_reading_usable()) {
-      if (!clear_page(0x8000FCE0u)) return;
-      g::pc(0x8000FCE8u);
+      if (!clear_page(0x8000FCDCu)) return;
       g::wr16(kCursor, 3);
       g::charge(2);
     } else {
@@ -155,8 +152,7 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     }
   } else if (step == 3) {
     gx::skips(kStep0 + kStep1 + kStep2);
-    if (!screens::call0(kBottomTarget, 0x8000FCF8u)) return;
-    g::pc(0x8000FD00u);
+    if (!screens::call0(kBottomTarget, 0x8000FCECu)) return;
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::wr16(kHRef, u16(g::rd32(kCentreH)));
@@ -164,7 +160,7 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
       g::wr16(kScaleUp, 98);
       g::wr16(kScaleDown, 120);
       g::charge(10);
-      if (!finish(0x8000FD30u)) return;
+      if (!finish(0x8000FD2Cu)) return;
     } else {
       gx::skips(10 + 10);  // the references and the end of the run
     }

@@ -18,31 +18,28 @@ constexpr u32 kMenuPage = 17, kPatternPage = 18;
 
 // The pattern menu: line 0 goes back, line k shows pattern k - 1.
 GUEST_ROUTINE(8000E028, 8000E1B8) {
-  // The split between the steps is an estimate: the back line's arm 16 words
-  // with its jump over the pattern's arm, the pattern's arm 9 (the pattern
-  // number's two moves, the page number's two words).
+  // The split between the steps is an estimate, and so are the call sites
+  // placed by it: the back line's arm 16 words with its jump over the
+  // pattern's arm, the pattern's arm 9 (the pattern number's two moves, the
+  // page number's two words).
   gx::frame fr(32, 24, gx::charged);
   g::charge(2);  // the saves of s1 and s0
   if (!print(0x8000E048u, 14, 2, 0x802C25BCu, ATTR_NORMAL)) return;
-  g::pc(0x8000E050u);
-  if (!draw_lines(0x8000E0A0u, kLines, kLineCount, g::rds16(kCursor))) return;
-  if (!footer(0x8000E0C4u)) return;
-  g::pc(0x8000E0CCu);
+  if (!draw_lines(0x8000E090u, kLines, kLineCount, g::rds16(kCursor))) return;
+  if (!footer(0x8000E0C0u)) return;
   cursor_step(kLineCount);
   if (confirmed()) {
     const s32 k = g::rds16(kCursor);
     g::charge(2);
     if (k == 0) {
-      if (!clear_page(0x8000E150u)) return;
-      g::pc(0x8000E158u);
+      if (!clear_page(0x8000E13Cu)) return;
       pop();
       g::charge(2);  // the jump over the pattern's arm
       gx::skips(9);  // the pattern's arm
     } else {
       gx::skips(16);  // the back line's arm
-      if (!screens::call0(kPatternDisplayPrep, 0x8000E168u)) return;
-      if (!screens::call1(kPageSwitch, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
-      g::pc(0x8000E180u);
+      if (!screens::call0(kPatternDisplayPrep, 0x8000E17Cu)) return;
+      if (!screens::call1(kPageSwitch, 0x8000E188u, u32(s32(g::rds16(kCursor)) - 1))) return;
       g::wr16(kTestPage, kPatternPage);
       g::charge(4);
     }
@@ -57,17 +54,14 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
 // The pattern page: pattern cursor - 1 kept on screen; new presses step
 // within 1-10; confirm restores text mode 1 and the menu.
 GUEST_ROUTINE(8000E1BC, 8000E270) {
-  // The split between the steps is an estimate: the confirm's arm 7 words,
-  // the new-press read with the next switch's test 3, each step 10, the
-  // previous switch's test 3.
+  // The split between the steps is an estimate, and so are the call sites
+  // placed by it: the confirm's arm 7 words, the new-press read with the next
+  // switch's test 3, each step 10, the previous switch's test 3.
   gx::frame fr(24, 16, gx::charged);
-  g::pc(0x8000E1C0u);
-  if (!screens::call1(kPageSwitch, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
-  g::pc(0x8000E1D4u);
+  if (!screens::call1(kPageSwitch, 0x8000E1C8u, u32(s32(g::rds16(kCursor)) - 1))) return;
   if (confirmed()) {
-    if (!clear_page(0x8000E1E4u)) return;
-    if (!screens::call1(screens::kSetTextMode, 0x8000E1ECu, 1)) return;
-    g::pc(0x8000E1F4u);
+    if (!clear_page(0x8000E1DCu)) return;
+    if (!screens::call1(screens::kSetTextMode, 0x8000E1E8u, 1)) return;
     g::wr16(kTestPage, kMenuPage);
     g::charge(2);
     gx::skips(3 + 10 + 3 + 10);  // the steps

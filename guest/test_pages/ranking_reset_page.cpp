@@ -21,26 +21,25 @@ using prog::kRankingsReset;
 // answers 6 each, the test of 0x1000 3 and its step 8 with the jump past the
 // other, the test of 0x2000 3 and its step 6, the confirm's test 3, the
 // answer's test 3, the reset's call 2, the blank's address 2, the two blanks
-// 6 each, the answer's clear 1, the pop 12, the close 4.
+// 6 each, the answer's clear 1, the pop 12, the close 4; each print its four
+// moves and its jal pair. The call sites are placed by these words.
 GUEST_ROUTINE(8000D4A0, 8000D62C) {
   constexpr int kSide = 4, kUp = 8, kDown = 6;
   constexpr int kConfirm = 3 + 2 + 2 + 6 + 6 + 1 + 12;  // what the confirm runs
   gx::frame fr(24, 20);
   g::wr32(fr.sp() + 16, g::r(g::S0));
   g::charge(3);
-  if (!print(0x8000D4C0u, 5, 13, kQuestion, ATTR_SELECTED)) return;
-  g::pc(0x8000D4C8u);
+  if (!print(0x8000D4BCu, 5, 13, kQuestion, ATTR_SELECTED)) return;
   const bool highlight = (g::rd16(kIdle) & 8) == 0;
   const bool second = g::rd32(kConfirmChoice) != 0;
   g::charge(10 + kSide);
   gx::skips(kSide);  // the other answer's side
   const u32 first_attr = second ? ATTR_DEFAULT : (highlight ? ATTR_DEFAULT : ATTR_NORMAL);
   const u32 second_attr = second ? (highlight ? ATTR_SELECTED : ATTR_NORMAL) : ATTR_NORMAL;
-  if (!print(0x8000D510u, 20, 13, kFirstAnswer, first_attr)) return;
-  if (!print(0x8000D544u, 20, 15, kSecondAnswer, second_attr)) return;
+  if (!print(0x8000D51Cu, 20, 13, kFirstAnswer, first_attr)) return;
+  if (!print(0x8000D534u, 20, 15, kSecondAnswer, second_attr)) return;
 
   // Either step switch toggles the answer; 0x1000 is tested first here.
-  g::pc(0x8000D54Cu);
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(3);
   if (repeat & SW_PREVIOUS) {
@@ -60,26 +59,23 @@ GUEST_ROUTINE(8000D4A0, 8000D62C) {
     }
   }
 
-  g::pc(0x8000D5A0u);
   if (confirmed()) {
     g::charge(3);
     if (g::rd32(kConfirmChoice) != 0) {
-      if (!screens::call0(kRankingsReset, 0x8000D5B4u)) return;
+      if (!screens::call0(kRankingsReset, 0x8000D5A4u)) return;
     } else {
       gx::skips(2);  // the reset's call
     }
     g::r(g::S0, kBlankAnswer);
     g::charge(2);
-    if (!print(0x8000D5D0u, 20, 13, kBlankAnswer, ATTR_NORMAL)) return;
-    if (!print(0x8000D5E4u, 20, 15, kBlankAnswer, ATTR_NORMAL)) return;
-    g::pc(0x8000D5ECu);
+    if (!print(0x8000D5C4u, 20, 13, kBlankAnswer, ATTR_NORMAL)) return;
+    if (!print(0x8000D5DCu, 20, 15, kBlankAnswer, ATTR_NORMAL)) return;
     g::wr32(kConfirmChoice, 0);
     g::charge(1);
     pop();
   } else {
     gx::skips(kConfirm);
   }
-  g::pc(0x8000D614u);
   g::r(g::S0, g::rd32(fr.sp() + 16));
   g::charge(4);
   fr.pop();

@@ -64,19 +64,18 @@ GUEST_ROUTINE(8000FEB4, 8000FFD8) {
 
 // Load the settings block from backup block 2, then check it.
 GUEST_ROUTINE(80010308, 80010338) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!screens::call4(kBlockRead, 0x80010320u, kSettingsBlock, kSettings, kSettingsSize, kDefaults)) return;
   if (!g::call(0x8000FEB4u, 0x80010328u)) return;
-  g::charge(3);
   fr.pop();
   g::ret();
 }
 
 // Send the four sound levels to the sound CPU.
 GUEST_ROUTINE(8001033C, 8001035C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
+  g::charge(1);  // the address's upper half
   if (!screens::call1(kSendLevels, 0x8001034Cu, setting(0x08))) return;
-  g::charge(4);  // the frame, the reload of ra and the address's upper half
   fr.pop();
   g::ret();
 }

@@ -141,9 +141,10 @@ u8 decreased(step_rule rule, u8 v) {
   return v;
 }
 
-// Increase or decrease of the selected item (when there is one), then the save.
-bool edit(u32 site, bool up) {
-  g::pc(site);
+// Increase or decrease of the selected item (when there is one), then the
+// save; `at` is its first word after the button's test, the save's call
+// after every item's block.
+bool edit(u32 at, bool up) {
   const s32 k = g::rds16(kCursor);
   g::charge(kCursorTest);
   const block_words* w = up ? kIncrease : kDecrease;
@@ -156,64 +157,72 @@ bool edit(u32 site, bool up) {
   } else {
     gx::skips(kDispatch + block_total(w));  // the item's block
   }
-  return save_settings(site + 0x10u);
+  return save_settings(at + 4u * u32(kCursorTest + kDispatch + block_total(w) + 2));
 }
 
 }  // namespace
 
 // Start the settings mode: the test mode's entry, then mode 0x42.
 GUEST_ROUTINE(80010360, 80010384) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!screens::call0(kTestEntry, 0x80010368u)) return;
-  g::pc(0x80010370u);
   g::wr32(kTopMode, MODE_SETTINGS);
-  g::charge(6);  // the frame, the mode's three words and the reload of ra
+  g::charge(3);  // the mode's three words
   fr.pop();
   g::ret();
 }
 
-// One pass of the settings mode.
+// One pass of the settings mode. The call sites are placed by the steps'
+// estimated words, laid out in their order: `w` counts the words from the
+// routine's start, `site(moves)` is the jal after `moves` argument moves.
 GUEST_ROUTINE(80010388, 80010A64) {
+  u32 w = 0;
+  auto site = [&w](u32 moves) {
+    const u32 at = 0x80010388u + 4u * (w + moves);
+    w += moves + 2;
+    return at;
+  };
   gx::frame fr(32, 24);
   g::charge(4 + 2);  // the frame's sp move and three stores; the 2 words of the estimate
-  if (!print(0x800103A8u, 14, 1, 0x802C29E4u, ATTR_NORMAL)) return;
+  w += 4 + 2;
+  if (!print(site(4), 14, 1, 0x802C29E4u, ATTR_NORMAL)) return;
+  const u32 label_site = 0x80010388u + 4u * (w + 8 + 4);
+  w += kLabelPass;
   for (s32 i = 0; i < kItems; ++i) {
-    g::pc(0x800103B8u);
     const u32 attr = g::rds16(kCursor) == i ? ATTR_SELECTED : ATTR_NORMAL;
     g::charge(8);
-    if (!print(0x800103E0u, 5, 3 + 2 * i, g::rd32(kLabels + 4u * u32(i)), attr)) return;
-    g::pc(0x800103E8u);
+    if (!print(label_site, 5, 3 + 2 * i, g::rd32(kLabels + 4u * u32(i)), attr)) return;
     gx::pass_end(i + 1 < kItems, 3, kLabelPass);
   }
   for (s32 i = 0; i < kItems; ++i) {
     const item& it = kItemTable[i];
-    const u32 site = 0x80010400u + 0x30u * u32(i);
-    g::pc(site - 0x20u);
     const u32 attr = g::rds16(kCursor) == i ? ATTR_SELECTED : ATTR_NORMAL;
     const u32 v = g::rd8(setting(it.byte));
     g::charge(6);
+    w += 6;
     if (it.kind == DIGITS) {
-      if (!screens::print_dec(site, kValueColumn, 3 + 2 * i, s32(v), it.width, attr)) return;
+      if (!screens::print_dec(site(5), kValueColumn, 3 + 2 * i, s32(v), it.width, attr)) return;
     } else {
       g::charge(3);
-      if (!print(site, kValueColumn, 3 + 2 * i, g::rd32(it.texts + 4u * v), attr)) return;
+      w += 3;
+      if (!print(site(4), kValueColumn, 3 + 2 * i, g::rd32(it.texts + 4u * v), attr)) return;
     }
   }
-  g::pc(0x80010650u);
   g::charge(kButtonTest);
+  w += kButtonTest;
   if (g::rd16(controls::kP1Repeat) & P1_INCREASE) {
-    if (!edit(0x80010660u, true)) return;
+    if (!edit(0x80010388u + 4u * w, true)) return;
   } else {
     gx::skips(kIncreaseWords - kButtonTest);  // the increase
   }
-  g::pc(0x800108C0u);
+  w += kIncreaseWords;  // and the decrease's button test
   g::charge(kButtonTest);
   if (g::rd16(controls::kP1Repeat) & P1_DECREASE) {
-    if (!edit(0x800108D0u, false)) return;
+    if (!edit(0x80010388u + 4u * w, false)) return;
   } else {
     gx::skips(kDecreaseWords - kButtonTest);  // the decrease
   }
-  g::pc(0x800109A0u);
+  w += kDecreaseWords - kButtonTest + kCursorWords + kButtonTest;  // on to the leave's first word
   const u32 repeat = g::rd16(controls::kP1Repeat);
   g::charge(kButtonTest);
   if (repeat & P1_UP) {
@@ -235,14 +244,12 @@ GUEST_ROUTINE(80010388, 80010A64) {
       gx::skips(kCursorStep + kCursorWrap);  // the cursor's step down
     }
   }
-  g::pc(0x80010A00u);
   g::charge(kButtonTest);
   if (g::rd16(controls::kP1New) & P1_LEAVE) {
-    if (!clear_page(0x80010A10u)) return;
-    if (!screens::call1(screens::kSetTextMode, 0x80010A18u, 1)) return;
-    if (!screens::call1(screens::kSetTextMode, 0x80010A20u, 2)) return;
-    if (!save_settings(0x80010A2Cu)) return;
-    g::pc(0x80010A34u);
+    if (!clear_page(site(0))) return;
+    if (!screens::call1(screens::kSetTextMode, site(1), 1)) return;
+    if (!screens::call1(screens::kSetTextMode, site(1), 2)) return;
+    if (!save_settings(site(2))) return;
     g::wr32(kTopMode, MODE_AFTER_SETTINGS);
     g::charge(2);
   } else {

@@ -20,8 +20,7 @@ struct menu_page {
 
 bool draw_head(const menu_page& p) {
   if (!print(p.site, 14, 2, p.title, ATTR_NORMAL)) return false;
-  if (!print(p.site + 0x14, 11, 4, kSubtitle, ATTR_DEFAULT)) return false;
-  g::pc(p.site + 0x1C);
+  if (!print(p.site + 0x18, 11, 4, kSubtitle, ATTR_DEFAULT)) return false;
   return draw_lines(p.site + 0x60, p.lines, p.count, g::rds16(kCursor));
 }
 
@@ -51,9 +50,10 @@ bool blank_for_one(u32 site, u32 byte, s32 row) {
 
 // Cursor, then confirm: line 0 back to the page below, any other line
 // opens its page over this screen. The back arm is 16 words with its jump
-// over the open arm, the open arm 14 with the page number's load.
-bool leave_or_open(const menu_page& p, u32 site) {
-  g::pc(site);
+// over the open arm, the open arm 14 with the page number's load. `at` is
+// its first word: the clear's call follows the cursor's 24 words and the
+// two tests.
+bool leave_or_open(const menu_page& p, u32 at) {
   cursor_step(p.count);
   if (!confirmed()) {
     gx::skips(3 + 16 + 14);  // the line's read and both arms
@@ -62,8 +62,7 @@ bool leave_or_open(const menu_page& p, u32 site) {
   const s32 k = g::rds16(kCursor);
   g::charge(3);
   if (k == 0) {
-    if (!clear_page(site + 0x20)) return false;
-    g::pc(site + 0x28);
+    if (!clear_page(at + 4 * (24 + 3 + 3))) return false;
     pop();
     g::charge(2);
     gx::skips(14);  // the open arm
@@ -78,19 +77,21 @@ bool leave_or_open(const menu_page& p, u32 site) {
 
 // Bytes 0x00 and 0x01 in decimal (with the second text) and byte 0x02 as text.
 GUEST_ROUTINE(8000C7E8, 8000CAAC) {
-  // The split between the steps is an estimate (here and in 0x8000CE9C).
+  // The split between the steps is an estimate (here and in 0x8000CE9C), and
+  // so are the call sites placed by it: each call after its moves and the
+  // words of the steps before it.
   gx::frame fr(48, 40, gx::charged);
   const menu_page page{0x802C25E8u, 0x8022A4C0u, 4, 0x8000C800u};
   if (!draw_head(page)) return;
-  if (!print(0x8000C8B0u, 22, 7, kSecondText, ATTR_NORMAL)) return;
-  if (!print(0x8000C8C4u, 22, 9, kSecondText, ATTR_NORMAL)) return;
-  if (!decimal(0x8000C900u, 0x00, 7)) return;
-  if (!blank_for_one(0x8000C928u, 0x00, 7)) return;
-  if (!decimal(0x8000C968u, 0x01, 9)) return;
-  if (!blank_for_one(0x8000C990u, 0x01, 9)) return;
-  if (!text_value(0x8000C9D8u, 0x02, 12, 0x8022A464u)) return;
-  if (!footer(0x8000C9F0u)) return;
-  if (!leave_or_open(page, 0x8000C9F8u)) return;
+  if (!print(0x8000C888u, 22, 7, kSecondText, ATTR_NORMAL)) return;
+  if (!print(0x8000C8A0u, 22, 9, kSecondText, ATTR_NORMAL)) return;
+  if (!decimal(0x8000C8D0u, 0x00, 7)) return;
+  if (!blank_for_one(0x8000C8F4u, 0x00, 7)) return;
+  if (!decimal(0x8000C924u, 0x01, 9)) return;
+  if (!blank_for_one(0x8000C948u, 0x01, 9)) return;
+  if (!text_value(0x8000C988u, 0x02, 12, 0x8022A464u)) return;
+  if (!footer(0x8000C9A8u)) return;
+  if (!leave_or_open(page, 0x8000C9B0u)) return;
   g::charge(1);
   fr.pop();
   g::ret();
@@ -101,14 +102,13 @@ GUEST_ROUTINE(8000C7E8, 8000CAAC) {
 GUEST_ROUTINE(8000CE9C, 8000D124) {
   gx::frame fr(48, 40, gx::charged);
   g::charge(5);  // the saves of five registers
-  const menu_page page{0x802C25D8u, 0x8022A4F0u, 5, 0x8000CEB4u};
+  const menu_page page{0x802C25D8u, 0x8022A4F0u, 5, 0x8000CEC8u};
   if (!draw_head(page)) return;
-  if (!decimal(0x8000CF70u, 0x04, 7)) return;
-  if (!text_value(0x8000CFB8u, 0x05, 9, 0x8022A410u)) return;
-  if (!text_value(0x8000D000u, 0x07, 11, 0x8022A458u)) return;
-  if (!footer(0x8000D018u)) return;
-  if (!leave_or_open(page, 0x8000D020u)) return;
-  g::pc(0x8000D100u);
+  if (!decimal(0x8000CF68u, 0x04, 7)) return;
+  if (!text_value(0x8000CFA8u, 0x05, 9, 0x8022A410u)) return;
+  if (!text_value(0x8000CFE8u, 0x07, 11, 0x8022A458u)) return;
+  if (!footer(0x8000D008u)) return;
+  if (!leave_or_open(page, 0x8000D010u)) return;
   g::wr32(kConfirmChoice, 0);
   g::charge(2 + 5);  // the store and the five reloads
   fr.pop();

@@ -23,11 +23,11 @@ bool blink_phase() {
 // One sound-level edit line: label at (13, row), value at (30, row). The
 // split between the steps is an estimate: the value's moves 2 words, the
 // switch read with the previous switch's test 3, the next switch's test 2,
-// each arm's compare 2 and store 2, the change's test 2 and the send 3.
+// each arm's compare 2 and store 2, the change's test 2 and the send 3; the
+// call sites are placed by these words.
 void level_page(u32 base, u32 label, s32 row, u32 byte) {
   gx::frame fr(32, 24, gx::charged);
   if (!print(base + 0x18u, 13, row, label, ATTR_SELECTED)) return;
-  g::pc(base + 0x20u);
   u32 attr = ATTR_NORMAL;
   if (!blink_phase())
     attr = value_attr(setting(byte), default_of(byte));
@@ -36,7 +36,6 @@ void level_page(u32 base, u32 label, s32 row, u32 byte) {
   const s32 v = s32(g::rd8(setting(byte)));
   g::charge(2);
   if (!screens::print_dec(base + 0x5Cu, 30, row, v + 100, 2, attr)) return;
-  g::pc(base + 0x64u);
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(3);
   bool changed = false;
@@ -68,15 +67,13 @@ void level_page(u32 base, u32 label, s32 row, u32 byte) {
   }
   g::charge(2);
   if (changed) {
-    if (!screens::call1(kSendLevels, base + 0xC0u, kSoundSettings)) return;
+    if (!screens::call1(kSendLevels, base + 0xA4u, kSoundSettings)) return;
   } else {
     gx::skips(3);  // the send's call
   }
-  if (!screens::call0(kSoundCheck, base + 0xC8u)) return;
-  g::pc(base + 0xD0u);
+  if (!screens::call0(kSoundCheck, base + 0xACu)) return;
   if (confirmed()) {
-    if (!save_settings(base + 0xE0u)) return;
-    g::pc(base + 0xE8u);
+    if (!save_settings(base + 0xC8u)) return;
     pop();
   } else {
     gx::skips(4 + 12);  // the save's call and the POP
@@ -101,17 +98,16 @@ GUEST_ROUTINE(8000E774, 8000E884) { level_page(0x8000E774u, 0x802C2898u, 9, 0x0A
 // digit's call 7, the down test 3 and its step 5, the up test 3 and its step
 // 5, the sound check's call 2, the confirm test 3, the cursor's step 5, the
 // POP 12, the exit 3 and the return 2; the 71 words the named steps leave
-// short of the 163 are charged with the code's read.
+// short of the 163 are charged with the code's read, but the frame's 2 at
+// the entry. The call sites are placed by these words.
 GUEST_ROUTINE(8000E888, 8000EB10) {
   constexpr int kUnits = 6, kTens = 8, kHundreds = 8, kStep = 5, kCursorStep = 5, kPop = 12;
-  gx::frame fr(32, 24);
-  if (!print(0x8000E8A4u, 13, 12, 0x802C288Cu, ATTR_SELECTED)) return;
-  g::pc(0x8000E8ACu);
+  gx::frame fr(32, 24, gx::charged);
+  if (!print(0x8000E8A0u, 13, 12, 0x802C288Cu, ATTR_SELECTED)) return;
   const s32 code = g::rds32(kSoundTestCode);
   const u32 base_attr = code == 0 ? ATTR_DEFAULT : ATTR_SELECTED;
-  g::charge(4 + 71);
-  if (!screens::call5(screens::kPrintDigits, 0x8000E8D8u, 22, 12, u32(code), 3, base_attr)) return;
-  g::pc(0x8000E8E0u);
+  g::charge(4 + 71 - 2);
+  if (!screens::call5(screens::kPrintDigits, 0x8000E9E0u, 22, 12, u32(code), 3, base_attr)) return;
   const u32 attr = blink_phase() ? ATTR_NORMAL : base_attr;
   const s32 digit = g::rds16(kCursor);
   s32 col, shown, step;
@@ -125,8 +121,7 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   if (digit != 0) gx::host_divides(1);
   g::charge(digit == 0 ? kUnits : 4 + 36 + 3);
   gx::skips(kUnits + kTens + kHundreds - (digit == 0 ? kUnits : digit == 1 ? kTens : kHundreds));  // the other digits
-  if (!screens::call5(screens::kPrintDigits, 0x8000E970u, col, 12, u32(shown), 1, attr)) return;
-  g::pc(0x8000E978u);
+  if (!screens::call5(screens::kPrintDigits, 0x8000EA60u, col, 12, u32(shown), 1, attr)) return;
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(3);
   if (repeat & SW_NEXT) {
@@ -137,7 +132,6 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   } else {
     gx::skips(kStep);
   }
-  g::pc(0x8000E9E0u);
   g::charge(3);
   if (repeat & SW_PREVIOUS) {
     const s32 now = g::rds32(kSoundTestCode);
@@ -147,14 +141,12 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   } else {
     gx::skips(kStep);
   }
-  if (!screens::call0(kSoundCheck, 0x8000EAC8u)) return;
-  g::pc(0x8000EAD0u);
+  if (!screens::call0(kSoundCheck, 0x8000EAA8u)) return;
   if (confirmed()) {
     const s16 c = s16(g::rd16(kCursor) + 1u);
     g::wr16(kCursor, u16(c));
     g::charge(kCursorStep);
     if (c == 3) {
-      g::pc(0x8000EAF0u);
       pop();
     } else {
       gx::skips(kPop);
@@ -162,7 +154,7 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   } else {
     gx::skips(kCursorStep + kPop);  // the cursor's step and the POP
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

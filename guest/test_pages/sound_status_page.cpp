@@ -49,12 +49,11 @@ u32 split(u32 p) {
 // A text from the sound interface, shown over two rows.
 bool two_rows(u32 routine, u32 site, s32 col1, s32 row) {
   if (!screens::call0(routine, site)) return false;
-  g::pc(site + 8);
   const u32 first = g::r(g::V0);
   const u32 second = split(first);
   g::r(g::S0, second);
-  if (!print(site + 0x40, col1, row, first, ATTR_NORMAL)) return false;
-  return print(site + 0x54, 6, row + 1, g::r(g::S0), ATTR_NORMAL);
+  if (!print(site + 0x44, col1, row, first, ATTR_NORMAL)) return false;
+  return print(site + 0x5C, 6, row + 1, g::r(g::S0), ATTR_NORMAL);
 }
 
 bool blank_rows(u32 site, s32 row) {
@@ -63,30 +62,32 @@ bool blank_rows(u32 site, s32 row) {
 
 }  // namespace
 
+// The split of the range's words between the steps is an estimate, and so
+// are the call sites placed by it: the frame 3 words at the entry and 1 at
+// the end, each call its argument moves and its jal pair, the two texts'
+// splits, the blink 4, the confirm's test 3 and the POP 12.
 GUEST_ROUTINE(8000DB28, 8000DD18) {
   gx::frame fr(32, 28);
   g::wr32(fr.sp() + 24, g::r(g::S0));
-  if (!screens::call0(kStatusHeader, 0x8000DB38u)) return;
-  if (!print(0x8000DB54u, 4, 10, 0x802C2728u, ATTR_NORMAL)) return;
-  if (!blank_rows(0x8000DB70u, 12)) return;
-  if (!blank_rows(0x8000DB8Cu, 17)) return;
-  if (!print(0x8000DBA4u, 6, 12, 0x802C2764u, ATTR_NORMAL)) return;
-  if (!two_rows(kStatusLine, 0x8000DBACu, 13, 12)) return;
-  if (!print(0x8000DC1Cu, 6, 17, 0x802C276Cu, ATTR_NORMAL)) return;
-  if (!two_rows(kErrorLine, 0x8000DC24u, 14, 17)) return;
-  g::pc(0x8000DC84u);
+  g::charge(3);  // the frame, ra and s0 kept
+  if (!screens::call0(kStatusHeader, 0x8000DB34u)) return;
+  if (!print(0x8000DB4Cu, 4, 10, 0x802C2728u, ATTR_NORMAL)) return;
+  if (!blank_rows(0x8000DB68u, 12)) return;
+  if (!blank_rows(0x8000DB84u, 17)) return;
+  if (!print(0x8000DB9Cu, 6, 12, 0x802C2764u, ATTR_NORMAL)) return;
+  if (!two_rows(kStatusLine, 0x8000DBA4u, 13, 12)) return;
+  if (!print(0x8000DC18u, 6, 17, 0x802C276Cu, ATTR_NORMAL)) return;
+  if (!two_rows(kErrorLine, 0x8000DC20u, 14, 17)) return;
   if (!print(0x8000DCA4u, 6, 22, kBackLine, blink_attr())) return;
-  if (!footer(0x8000DCBCu)) return;
-  g::pc(0x8000DCC4u);
+  if (!footer(0x8000DCC4u)) return;
   if (confirmed()) {
-    if (!clear_page(0x8000DCD4u)) return;
-    g::pc(0x8000DCDCu);
+    if (!clear_page(0x8000DCD8u)) return;
     pop();
   } else {
     gx::skips(2 + 12);  // the clear's call and the pop
   }
   g::r(g::S0, g::rd32(fr.sp() + 24));
-  g::charge(4);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

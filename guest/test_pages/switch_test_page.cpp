@@ -26,12 +26,12 @@ constexpr u32 kLeave = 0x1200;
 // 1, the state's print 6, the next line's 5); the coins 3, the quotient and
 // remainder 10, the count 7, the shared halfword 3, the count text 13 (its
 // two attributes 1 each), the bottom line 7, the leave's two tests 4 each,
-// the clear 2 and the POP 12, the return 8.
+// the clear 2 and the POP 12, the return 8. The call sites are placed by
+// these words.
 enum : int { kTableCopyPass = 5, kSwitchLinePass = 7 + 4 + 3 + 1 + 6 + 5 };
 GUEST_ROUTINE(8000DD1C, 8000DF30) {
   gx::frame fr(128, 124);
   const u32 sp = fr.sp();
-  g::pc(0x8000DD20u);
   g::charge(6 + 4);
   for (u32 i = 0; i < 64; i += 4) {
     g::wr32(sp + kLinesCopy + i, g::rd32(kSwitchLines + i));
@@ -42,19 +42,17 @@ GUEST_ROUTINE(8000DD1C, 8000DF30) {
     g::wr32(sp + kCountsCopy + i, g::rd32(kCountTexts + i));
     gx::pass_end(i + 4 < 16, kTableCopyPass, kTableCopyPass);
   }
-  if (!screens::call0(kStatusHeader, 0x8000DD88u)) return;
+  if (!screens::call0(kStatusHeader, 0x8000DD7Cu)) return;
   g::charge(1);
-  if (!print(0x8000DDA4u, 6, 9, 0x802C270Cu, ATTR_NORMAL)) return;
+  if (!print(0x8000DD98u, 6, 9, 0x802C270Cu, ATTR_NORMAL)) return;
 
-  g::pc(0x8000DDACu);
   const s32 held = g::rds16(kSwitchNow);
   g::charge(2);
   for (u32 i = 0; i < 8; ++i) {
     const u32 e = sp + kLinesCopy + 8 * i;
     const s32 row = 11 + 2 * s32(i);
     g::charge(1);
-    if (!print(0x8000DDD0u, 10, row, g::rd32(e), ATTR_NORMAL)) return;
-    g::pc(0x8000DDD8u);
+    if (!print(0x8000DDBCu, 10, row, g::rd32(e), ATTR_NORMAL)) return;
     const bool on = (s32(g::rds16(e + 4)) & held) != 0;
     const u32 text = g::rd32(on ? kHeldWord : kNotHeldWord);
     g::charge(4);
@@ -65,21 +63,18 @@ GUEST_ROUTINE(8000DD1C, 8000DF30) {
       g::charge(1);
       gx::skips(3);  // the held text
     }
-    if (!print(0x8000DE0Cu, 22, row, text, on ? ATTR_SELECTED : ATTR_NORMAL)) return;
-    g::pc(0x8000DE14u);
+    if (!print(0x8000DDF4u, 22, row, text, on ? ATTR_SELECTED : ATTR_NORMAL)) return;
     gx::pass_end(i + 1 < 8, 5, kSwitchLinePass);
   }
 
-  if (!screens::call0(controls::kCoins, 0x8000DE2Cu)) return;
-  g::pc(0x8000DE34u);
+  if (!screens::call0(controls::kCoins, 0x8000DE10u)) return;
   const s32 n = g::rs(g::V0);
   const s32 q = n / 1000;
   const s32 r = s32(u32(n) - 1000u * u32(q));
   gx::host_divides(1);  // the signed division by 1000
   g::charge(1 + 10 + 35);
-  if (!screens::print_dec(0x8000DE68u, 22, 11, r, 3, ATTR_NORMAL)) return;
-  if (!screens::call0(kCoinState, 0x8000DE70u)) return;
-  g::pc(0x8000DE78u);
+  if (!screens::print_dec(0x8000DE58u, 22, 11, r, 3, ATTR_NORMAL)) return;
+  if (!screens::call0(kCoinState, 0x8000DE60u)) return;
   const u32 state = g::r(g::V0);
   // Counts outside 0-3999 have no text of their own: the nearest end of
   // the table is shown.
@@ -87,11 +82,10 @@ GUEST_ROUTINE(8000DD1C, 8000DF30) {
   const u32 text = g::rd32(sp + kCountsCopy + 4u * u32(entry));
   g::charge(1 + 3 + 2 + 1);
   gx::skips(1);  // the other attribute
-  if (!print(0x8000DEA0u, 26, 11, text, state != 0 ? ATTR_SELECTED : ATTR_NORMAL)) return;
+  if (!print(0x8000DE98u, 26, 11, text, state != 0 ? ATTR_SELECTED : ATTR_NORMAL)) return;
   g::charge(1);
-  if (!print(0x8000DEB8u, 6, 27, 0x8011AAA8u, ATTR_NORMAL)) return;
+  if (!print(0x8000DEB4u, 6, 27, 0x8011AAA8u, ATTR_NORMAL)) return;
 
-  g::pc(0x8000DEC0u);
   g::charge(4);
   bool leave = (g::rd16(kSwitchNew) & kLeave) != 0;
   if (leave) {
@@ -101,8 +95,7 @@ GUEST_ROUTINE(8000DD1C, 8000DF30) {
     gx::skips(4);  // the held word's test
   }
   if (leave) {
-    if (!clear_page(0x8000DEE0u)) return;
-    g::pc(0x8000DEE8u);
+    if (!clear_page(0x8000DEDCu)) return;
     pop();
   } else {
     gx::skips(2 + 12);  // the clear and the POP

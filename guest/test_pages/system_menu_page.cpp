@@ -30,27 +30,25 @@ u32 choice_text() {
 // The system menu page. The split between the steps is an estimate: the
 // button's test 3 words and the cursor's 2, the way into the system pages
 // 20 with its own return, the back arm 16 with its jump, the open arm 24
-// (line 1's test 3, its clear 2, the page number's load 3).
+// (line 1's test 3, its clear 2, the page number's load 3); each call its
+// argument moves and its jal pair. The call sites are placed by these words.
 GUEST_ROUTINE(8000EB14, 8000EE38) {
   gx::frame fr(32, 24, gx::charged);
-  if (!print(0x8000EB30u, 17, 2, 0x802C259Cu, ATTR_NORMAL)) return;
-  g::pc(0x8000EB38u);
-  if (!draw_lines(0x8000EB80u, kLines, kLineCount, g::rds16(kCursor))) return;
-  if (!print(0x8000EBA0u, 5, 5, 0x802C28ECu, ATTR_NORMAL)) return;
+  if (!print(0x8000EB2Cu, 17, 2, 0x802C259Cu, ATTR_NORMAL)) return;
+  if (!draw_lines(0x8000EB74u, kLines, kLineCount, g::rds16(kCursor))) return;
+  if (!print(0x8000EB9Cu, 5, 5, 0x802C28ECu, ATTR_NORMAL)) return;
   if (!print(0x8000EBB4u, 5, 7, 0x802C28F8u, ATTR_NORMAL)) return;
-  if (!print(0x8000EBC8u, 5, 10, 0x802C2904u, ATTR_NORMAL)) return;
-  if (!print(0x8000EBDCu, 16, 5, kDateText, ATTR_NORMAL)) return;
-  if (!print(0x8000EBF0u, 16, 7, 0x802C290Cu, ATTR_NORMAL)) return;
-  if (!screens::call4(screens::kPutTile, 0x8000EC04u, 24, 5, 0x20, ATTR_NORMAL)) return;
-  if (!screens::call4(screens::kPutTile, 0x8000EC18u, 28, 5, 0x20, ATTR_NORMAL)) return;
-  if (!print(0x8000EC2Cu, 16, 10, 0x802C2924u, ATTR_NORMAL)) return;
-  g::pc(0x8000EC34u);
+  if (!print(0x8000EBCCu, 5, 10, 0x802C2904u, ATTR_NORMAL)) return;
+  if (!print(0x8000EBE4u, 16, 5, kDateText, ATTR_NORMAL)) return;
+  if (!print(0x8000EBFCu, 16, 7, 0x802C290Cu, ATTR_NORMAL)) return;
+  if (!screens::call4(screens::kPutTile, 0x8000EC14u, 24, 5, 0x20, ATTR_NORMAL)) return;
+  if (!screens::call4(screens::kPutTile, 0x8000EC2Cu, 28, 5, 0x20, ATTR_NORMAL)) return;
+  if (!print(0x8000EC44u, 16, 10, 0x802C2924u, ATTR_NORMAL)) return;
   {
     const u32 attr = value_attr(setting(kChoiceByte), default_of(kChoiceByte));
-    if (!print(0x8000EC74u, 14, 15, choice_text(), attr)) return;
+    if (!print(0x8000EC84u, 14, 15, choice_text(), attr)) return;
   }
-  if (!footer(0x8000EC90u)) return;
-  g::pc(0x8000EC98u);
+  if (!footer(0x8000ECA4u)) return;
   g::charge(3);
   const bool button = (g::rd16(controls::kP1New) & BUTTON_3) != 0;
   if (button)
@@ -64,23 +62,20 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
     if (!screens::call0(kSystemPagesRun, 0x8000ECD0u)) return;
     if (!screens::call0(kSoundColdStart, 0x8000ECD8u)) return;
     if (!screens::call0(kDisplayStart, 0x8000ECE0u)) return;
-    if (!screens::call1(screens::kSetTextMode, 0x8000ECE8u, 1)) return;
-    if (!screens::call1(screens::kBackdrop, 0x8000ECF0u, 0)) return;
-    g::pc(0x8000ECF8u);
+    if (!screens::call1(screens::kSetTextMode, 0x8000ECECu, 1)) return;
+    if (!screens::call1(screens::kBackdrop, 0x8000ECF8u, 0)) return;
     g::charge(1);
     fr.pop();
     g::ret();
     return;
   }
   gx::skips(20);  // the way into the system pages
-  g::pc(0x8000ED00u);
   cursor_step(kLineCount);
   if (confirmed()) {
     const s32 k = g::rds16(kCursor);
     g::charge(3);
     if (k == 0) {
-      if (!clear_page(0x8000EDA8u)) return;
-      g::pc(0x8000EDB0u);
+      if (!clear_page(0x8000ED88u)) return;
       pop();
       g::charge(2);
       gx::skips(24);  // the open arm
@@ -88,11 +83,10 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
       gx::skips(16);  // the back arm
       g::charge(3);
       if (k == 1) {
-        if (!clear_page(0x8000EDC8u)) return;
+        if (!clear_page(0x8000EDD4u)) return;
       } else {
         gx::skips(2);  // the clear's call
       }
-      g::pc(0x8000EDD0u);
       g::wr32(kConfirmChoice, 0);
       g::charge(2 + 3);
       push(u32(s32(g::rds16(line(kLines, u32(g::rds16(kCursor))) + LINE_PAGE))));
@@ -107,17 +101,17 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
 
 // The in-place editor of the setting: 1..6, both ways round.
 // The split between the steps is an estimate: the next switch's step 10
-// words with its jump, the previous switch's test 3 and step 8.
+// words with its jump, the previous switch's test 3 and step 8; each call
+// its argument moves and its jal pair. The call sites are placed by these
+// words.
 GUEST_ROUTINE(8000EE3C, 8000EF6C) {
   gx::frame fr(32, 24, gx::charged);
-  if (!print(0x8000EE58u, 5, 15, 0x802C28D4u, ATTR_SELECTED)) return;
-  g::pc(0x8000EE60u);
+  if (!print(0x8000EE54u, 5, 15, 0x802C28D4u, ATTR_SELECTED)) return;
   g::charge(3);
   const bool blink = (g::rd16(kIdle) & 8) != 0;
   if (blink) gx::skips(5);  // the default's compare
   const u32 attr = blink ? ATTR_NORMAL : value_attr(setting(kChoiceByte), default_of(kChoiceByte));
-  if (!print(0x8000EEB0u, 14, 15, choice_text(), attr)) return;
-  g::pc(0x8000EEB8u);
+  if (!print(0x8000EEA0u, 14, 15, choice_text(), attr)) return;
   const u32 repeat = g::rd16(kSwitchRepeat);
   const u32 v = g::rd8(setting(kChoiceByte));
   g::charge(5);
@@ -135,10 +129,8 @@ GUEST_ROUTINE(8000EE3C, 8000EF6C) {
     }
     gx::skips(10);  // the next step
   }
-  g::pc(0x8000EF24u);
   if (confirmed()) {
-    if (!save_settings(0x8000EF38u)) return;
-    g::pc(0x8000EF40u);
+    if (!save_settings(0x8000EF24u)) return;
     pop();
   } else {
     gx::skips(4 + 12);  // the save's call and the POP

@@ -155,18 +155,17 @@ GUEST_ROUTINE(80010160, 80010194) {
 // preset (13) and the jump past the other side (2); the sound count's test
 // 4, the early return's ra reload with its own return 3, the mode's test 4,
 // the exit sequence (28) and the mode's store 2; the two setting bytes 5 and
-// 8, the close 1.
+// 8, the close 1. The entry's and the exit sequence's sites are placed by
+// these words.
 GUEST_ROUTINE(80010198, 80010304) {
   constexpr int kDipTest = 5, kModeTest = 4, kDirect = 3 + 13 + 2, kEarly = 3, kExit = 28 + 2;
   constexpr int kWanted = kModeTest + 2 + kDirect;  // the mode's test, the entry and the preset
   constexpr int kSettled = kModeTest + kExit;       // the mode's test, the exit sequence and the store
   constexpr int kCopies = 5 + 8, kClose = 1 + 2;    // the setting bytes, the ra reload and the return
   gx::frame fr(24, 16);
-  g::pc(0x800101A0u);
   bool wanted = (g::rd16(kSwitchNow) & SW_TEST) != 0;
   g::charge(2 + 4);
   if (!wanted) {
-    g::pc(0x800101B0u);
     wanted = (gx::io_rd16(controls::kDipSwitches) & DIP_TEST_OFF) == 0;
     g::charge(kDipTest);
   } else {
@@ -174,13 +173,11 @@ GUEST_ROUTINE(80010198, 80010304) {
   }
   if (wanted) {
     gx::skips(4 + kEarly + kSettled);  // the other side
-    g::pc(0x800101C0u);
     g::charge(kModeTest);
     if (g::rd32(kTopMode) == MODE_TEST) {
       gx::skips(2 + kDirect);  // the entry
     } else {
-      if (!screens::call0(0x8000FFDCu, 0x800101D0u)) return;
-      g::pc(0x800101D8u);
+      if (!screens::call0(0x8000FFDCu, 0x800101D4u)) return;
       g::charge(3);
       if (g::rd16(kSwitchNow) & SW_DIRECT) {
         direct_preset();
@@ -191,7 +188,6 @@ GUEST_ROUTINE(80010198, 80010304) {
     }
   } else {
     gx::skips(kWanted);  // the other side
-    g::pc(0x80010220u);
     g::charge(4);
     if (g::rds16(kSoundRunning) < 3) {
       gx::skips(kSettled + kCopies + kClose);  // the rest and its close
@@ -201,21 +197,17 @@ GUEST_ROUTINE(80010198, 80010304) {
       return;
     }
     gx::skips(kEarly);
-    g::pc(0x8001022Cu);
     g::charge(kModeTest);
     if (g::rd32(kTopMode) == MODE_TEST) {
-      if (!exit_sequence(0x8001023Cu)) return;
-      g::pc(0x800102ACu);
+      if (!exit_sequence(0x80010250u)) return;
       g::wr32(kTopMode, MODE_AFTER_TEST);
       g::charge(2);
     } else {
       gx::skips(kExit);
     }
   }
-  g::pc(0x800102B4u);
   g::wr8(setting(0x03), u8((g::rd16(kSwitchNow) & SW_SIDE) ? 1 : 0));
   g::charge(5);
-  g::pc(0x800102C8u);
   const u32 dip = gx::io_rd16(controls::kDipSwitches);
   g::wr8(setting(0x06), u8(1u - ((dip & DIP_BYTE6_OFF) ? 1u : 0u)));
   g::charge(8 + 1);  // the second byte and the ra reload
