@@ -455,8 +455,11 @@ GUEST_ROUTINE(800D257C, 800D2908) {
   fr.keep(g::S0, 24);
   g::r(g::S0, g::r(g::A0) - 24);
   g::charge(PROLOGUE);
-  if (!gx::call_args(kPrint, 0x800D25A0u, TITLE_MOVES, 17, 1, kPanelTitle, ATTR_TEXT)) return;
-  if (!gx::call_args(kPrint, 0x800D25B8u, TITLE_MOVES, 17, 1, g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT)) return;
+  if (!gx::call_args(kPrint, 0x800D257Cu + 4 * (PROLOGUE + TITLE_MOVES), TITLE_MOVES, 17, 1, kPanelTitle, ATTR_TEXT))
+    return;
+  if (!gx::call_args(kPrint, 0x800D257Cu + 4 * (PROLOGUE + 2 * TITLE_MOVES + 2), TITLE_MOVES, 17, 1,
+                     g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT))
+    return;
   enum kind { H16, W32, B8 };
   struct field {
     s32 row, label_col;
@@ -482,15 +485,18 @@ GUEST_ROUTINE(800D257C, 800D2908) {
       {9, 28, kLabelByte134, 134, B8, 36},
       {10, 28, kLabelTrackFrame, OBJ_TRACK_FRAME, H16, 34},
   };
-  u32 site = 0x800D25D0u;
+  // Each field's calls after their moves, the fields one after another.
+  u32 at = 0x800D257Cu + 4 * (PROLOGUE + 2 * (TITLE_MOVES + 2));
   for (const auto& f : fields) {
+    const u32 site = at + 4 * LABEL_MOVES;
     if (!gx::call_args(kPrint, site, LABEL_MOVES, u32(f.label_col), u32(f.row), f.label, ATTR_LABEL)) return;
     const u32 a = g::r(g::S0) + f.offset;
     const u32 v = f.k == W32 ? g::rd32(a) : f.k == H16 ? u32(s32(g::rds16(a))) : g::rd8(a);
     g::wr32(g::r(g::SP) + 16, ATTR_NUMBER);
     const u32 digits = f.k == W32 ? 8 : f.k == H16 ? 4 : 2;
-    if (!gx::call_args(kPrintHex, site + 0x10, VALUE_MOVES, u32(f.value_col), u32(f.row), v, digits)) return;
-    site += 0x28;
+    if (!gx::call_args(kPrintHex, site + 8 + 4 * VALUE_MOVES, VALUE_MOVES, u32(f.value_col), u32(f.row), v, digits))
+      return;
+    at += 4 * (LABEL_MOVES + VALUE_MOVES + 4);
   }
   fr.restore(g::S0, 24);
   g::charge(RELOADS);
@@ -508,7 +514,7 @@ GUEST_ROUTINE(800D290C, 800D294C) {
   g::charge(4);
   for (s32 row = 10; row >= 1; --row) {
     g::r(g::S0, u32(row));
-    if (!print(0x800D2928u, 17, row, kPanelBlank, ATTR_TEXT)) return;
+    if (!print(0x800D290Cu + 4 * (4 + 4), 17, row, kPanelBlank, ATTR_TEXT)) return;
     gx::pass_end(row > 1, 3, 9);
   }
   fr.restore(g::S0, 16);
