@@ -28,7 +28,13 @@ constexpr u32 kFirstBackupBlock = 3;  // blocks 3 to 6 hold the block
 [[nodiscard]] bool save_all(u32 site);
 
 // The value printers, as steps a page makes in line (false while an unwind
-// passes); `site` is the address of the first call, later calls follow it.
+// passes); `site` is the address of the first call, later calls follow it
+// where the printer's words lay them. A printer's words: a label 5 (its call
+// after three moves), a count 9 (after the attribute's 4 and three moves),
+// hours and minutes 43, with seconds 61 (the first call after the first
+// division's 8 words, the attribute's 4 and four moves).
+constexpr int kLabelWords = 5, kCountWords = 9, kHoursMinutesWords = 43, kHoursSecondsWords = 61;
+constexpr int kFirstPrintWords = 8 + 4 + 4;
 [[nodiscard]] bool print_count(u32 site, s32 col, s32 row, s32 value, s32 width);
 [[nodiscard]] bool print_hours_minutes(u32 site, s32 col, s32 row, s32 frames, s32 width);
 [[nodiscard]] bool print_hours_seconds(u32 site, s32 col, s32 row, s32 frames, s32 width);

@@ -46,7 +46,7 @@ namespace {
 void save_all_routine(u32 base) {
   gx::frame fr(32, 24);
   g::charge(15);  // the frame, its keeps and the walk's start (the split between the steps is an estimate)
-  if (!save_all(base + 0x30u)) return;
+  if (!save_all(base + 4 * (15 + 4 + 2))) return;  // the first pass's call after its 4 words and moves
   g::charge(5);
   fr.pop();
   g::ret();
@@ -58,17 +58,17 @@ void save_all_routine(u32 base) {
 GUEST_ROUTINE(80012420, 800124F0) {
   gx::frame fr(32, 24);
   // The split between the steps is an estimate: the frame, its keeps and
-  // the clear's start, then the walk's start.
+  // the clear's start, then the walk's start; the passes and calls stand
+  // where those words lay them.
   g::charge(12);
-  clear_block(0x80012434u);
+  clear_block(0x80012450u);
   g::charge(12);
   u32 left = kSize;
   u32 dest = kBlock;
   for (u32 n = kFirstBackupBlock;; ++n) {
     g::charge(4);
     const u32 bytes = left <= kPart ? left : kPart;
-    if (!gx::call4(kBlockRead, 0x80012478u, n, dest, bytes, 0)) return;
-    g::pc(0x80012480u);
+    if (!gx::call4(kBlockRead, 0x800124B0u, n, dest, bytes, 0)) return;
     const bool again = left > kPart;
     if (again) {
       dest += kPart;
@@ -77,10 +77,9 @@ GUEST_ROUTINE(80012420, 800124F0) {
     gx::pass_end(again, 5, 15);
     if (!again) break;
   }
-  g::pc(0x800124B8u);
   g::charge(3);
   if (g::rd16(word(0)) != kMarker) {
-    if (!g::call(kReinit, 0x800124C8u)) return;
+    if (!g::call(kReinit, 0x800124D8u)) return;
   } else {
     gx::skips(2);  // the re-initialisation's call
   }
@@ -96,7 +95,7 @@ GUEST_ROUTINE(800124F4, 80012578) { save_all_routine(0x800124F4u); }
 GUEST_ROUTINE(8001257C, 800125A0) {
   gx::frame fr(24, 16);
   g::charge(1);  // the block address's second word
-  if (!gx::call2(kBlockWrite, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
+  if (!gx::call2(kBlockWrite, 0x80012588u, kFirstBackupBlock, kBlock)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -109,13 +108,14 @@ GUEST_ROUTINE(800125A4, 80012628) { save_all_routine(0x800125A4u); }
 GUEST_ROUTINE(800129F8, 80012AA8) {
   gx::frame fr(32, 24);
   // The split between the steps is an estimate: the frame, its keeps and
-  // the clear's start, then the marker and the walk's start.
+  // the clear's start, then the marker and the walk's start; the passes and
+  // calls stand where those words lay them.
   g::charge(10);
-  clear_block(0x80012A0Cu);
+  clear_block(0x80012A20u);
   g::pc(0x80012A30u);
   g::wr16(word(0), kMarker);
   g::charge(12);
-  if (!save_all(0x80012A68u)) return;
+  if (!save_all(0x80012A78u)) return;
   g::charge(5);
   fr.pop();
   g::ret();
@@ -124,7 +124,6 @@ GUEST_ROUTINE(800129F8, 80012AA8) {
 // One frame more; block 3 saved while bit 12 of the count is clear.
 GUEST_ROUTINE(80012AAC, 80012AEC) {
   gx::frame fr(24, 16);
-  g::pc(0x80012AB4u);
   const u32 n = g::rd32(word(0x14)) + 1u;
   g::wr32(word(0x14), n);
   g::charge(7);  // the frame, the count and its test (the split is an estimate)

@@ -129,8 +129,8 @@ GUEST_ROUTINE(80012808, 800129F4) {
   if (kind != KIND_CONTINUATION && link == 1)
     add32(word(0xF0), 1);
   else
-    gx::skips(4);  // the link count's add
-  if (!gx::call2(kBlockWrite, 0x800129DCu, kFirstBackupBlock, kBlock)) return;
+    gx::skips(4);                                                               // the link count's add
+  if (!gx::call2(kBlockWrite, 0x800129D8u, kFirstBackupBlock, kBlock)) return;  // before the close's 4 words
   g::charge(3);
   fr.pop();
   g::ret();

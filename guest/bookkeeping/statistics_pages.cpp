@@ -2,6 +2,8 @@
 // page table) and the statistics pages: the four histograms with the link
 // count, and the four tables of finished games by continuations and end
 // position.
+#include <utility>
+
 #include "guest/bookkeeping/bookkeeping.h"
 
 using namespace bookkeeping;
@@ -20,34 +22,43 @@ struct table_page {
 bool value(u32 site, s32 col, s32 row, s32 v, s32 width) { return print_count(site, col, row, v, width); }
 
 // The words of a table page's range that its steps' charges do not name
-// (its kept registers, the loops' set-up, the row's e / 3): charged with its
-// end, an estimate.
+// (its kept registers, the loops' set-up, the row's e / 3): an estimate,
+// charged with its frame. The steps follow in the order written, each call
+// where their words lay it: a label 5 words (its call after its three
+// moves), a value 9 (after the attribute's 4 and the moves).
 constexpr int kTableRest = 54;
 
-void draw_table_page(u32 at, const table_page& p) {
+void draw_table_page(u32 base, const table_page& p) {
   gx::frame fr(40, 32, gx::charged);
-  if (!print_label(at + 0x20u, 16, 2, kTitle)) return;
-  if (!print_label(at + 0x34u, 35, 2, p.corner)) return;
-  if (!print_label(at + 0x48u, 3, 5, p.heading)) return;
-  if (!print_label(at + 0x5Cu, 7, 7, p.header)) return;
+  g::charge(kTableRest);
+  u32 at = base + 4 * (2 + kTableRest);
+  const struct {
+    s32 col, row;
+    u32 text;
+  } labels[] = {{16, 2, kTitle}, {35, 2, p.corner}, {3, 5, p.heading}, {7, 7, p.header}};
+  for (const auto& l : labels) {
+    if (!print_label(at + 4 * 3, l.col, l.row, l.text)) return;
+    at += 4 * 5;
+  }
+  // The row labels: a pass of 14 words, the label after its 6.
   for (s32 e = 0; e < 10; ++e) {
     g::charge(6);
-    if (!print_label(at + 0x84u, 3, 9 + e + e / 3, kRowLabels + 4u * u32(e))) return;
-    g::pc(at + 0x8Cu);
+    if (!print_label(at + 4 * (6 + 3), 3, 9 + e + e / 3, kRowLabels + 4u * u32(e))) return;
     gx::pass_end(e + 1 < 10, 3, 14);
   }
+  at += 4 * 14;
+  // The columns: a pass of the rows' loop (a pass of 20 words, the value
+  // after the row's 8) and 3 words.
   for (s32 c = 0; c < 5; ++c) {
     for (s32 e = 0; e < 10; ++e) {
-      g::pc(at + 0xA0u);
       const s32 v = s32(g::rd16(p.base + 20u * u32(c) + 2u * u32(e)));
       g::charge(8);
-      if (!value(at + 0xC4u, 7 + 6 * c, 9 + e + e / 3, v, 5)) return;
-      g::pc(at + 0xCCu);
+      if (!value(at + 4 * (8 + 4 + 3), 7 + 6 * c, 9 + e + e / 3, v, 5)) return;
       gx::pass_end(e + 1 < 10, 3, 20);
     }
     gx::pass_end(c + 1 < 5, 3, 3 + 20);
   }
-  g::charge(5 + kTableRest);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -57,6 +68,13 @@ void draw_table_page(u32 at, const table_page& p) {
 // The histograms of finished games and the link count.
 GUEST_ROUTINE(80011868, 80011BD0) {
   gx::frame fr(40, 32, gx::charged);
+  // The words of the range that the steps' charges do not name (the kept
+  // registers, the loops' set-up, the block's value loads): an estimate,
+  // charged with the frame. The steps follow in the order written here, each
+  // call where their words lay it: a label 5 words (its call's site after
+  // its three moves), a value 9 (after the attribute's 4 and the moves).
+  g::charge(102);
+  u32 at = 0x80011868u + 4 * (2 + 102);
   static constexpr struct {
     s32 col, row;
     u32 text;
@@ -64,45 +82,38 @@ GUEST_ROUTINE(80011868, 80011BD0) {
       {16, 2, kTitle},      {35, 2, 0x802C2AB0u}, {4, 5, 0x802C2AB4u},
       {23, 5, 0x802C2AC4u}, {3, 7, 0x802C2AD4u},  {22, 7, 0x802C2AE8u},
   };
-  u32 site = 0x80011888u;
   for (const auto& l : kLabels) {
-    if (!print_label(site, l.col, l.row, l.text)) return;
-    site += 0x14u;
+    if (!print_label(at + 4 * 3, l.col, l.row, l.text)) return;
+    at += 4 * 5;
   }
-  for (s32 i = 0; i < 10; ++i) {
-    g::charge(4);
-    if (!print_label(0x80011910u, 2, 9 + i, 0x802C2AFCu + 8u * u32(i))) return;
-    g::pc(0x80011918u);
-    gx::pass_end(i + 1 < 10, 3, 12);
-  }
-  for (s32 i = 0; i < 10; ++i) {
-    g::charge(4);
-    if (!print_label(0x80011948u, 22, 9 + i, 0x802C2B4Cu + 8u * u32(i))) return;
-    g::pc(0x80011950u);
-    gx::pass_end(i + 1 < 10, 3, 12);
+  // The two label columns: a pass of 12 words, the label after its 4.
+  for (const auto& column : {std::pair<s32, u32>{2, 0x802C2AFCu}, std::pair<s32, u32>{22, 0x802C2B4Cu}}) {
+    for (s32 i = 0; i < 10; ++i) {
+      g::charge(4);
+      if (!print_label(at + 4 * (4 + 3), column.first, 9 + i, column.second + 8u * u32(i))) return;
+      gx::pass_end(i + 1 < 10, 3, 12);
+    }
+    at += 4 * 12;
   }
   static constexpr struct {
     s32 col;
     u32 offset;
   } kColumns[] = {{8, 0x50}, {14, 0x78}, {27, 0xA0}, {33, 0xC8}};
+  // The rows: a pass of the four values and 3 words.
   for (s32 i = 0; i < 10; ++i) {
-    u32 s = 0x800119A0u;
+    u32 s = at;
     for (const auto& c : kColumns) {
-      g::pc(s - 0x10u);
       const s32 v = g::rds32(word(c.offset + 4u * u32(i)));
-      if (!value(s, c.col, 9 + i, v, 5)) return;
-      s += 0x30u;
+      if (!value(s + 4 * (4 + 3), c.col, 9 + i, v, 5)) return;
+      s += 4 * 9;
     }
-    g::pc(0x80011A68u);
     gx::pass_end(i + 1 < 10, 3, 4 * 9 + 3);
   }
-  if (!print_label(0x80011A84u, 2, 20, 0x802C2B9Cu)) return;
-  g::pc(0x80011A8Cu);
-  if (!value(0x80011AB0u, 15, 20, g::rds32(word(0xF0)), 8)) return;
-  // The words of the range that the steps' charges do not name (the kept
-  // registers, the loops' set-up, the block's value loads): charged here, an
-  // estimate.
-  g::charge(5 + 102);
+  at += 4 * (4 * 9 + 3);
+  if (!print_label(at + 4 * 3, 2, 20, 0x802C2B9Cu)) return;
+  at += 4 * 5;
+  if (!value(at + 4 * (4 + 3), 15, 20, g::rds32(word(0xF0)), 8)) return;
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -146,11 +157,10 @@ GUEST_ROUTINE(80012364, 8001241C) {
   if (!print_label(0x800123B0u, 16, 2, kTitle)) return;
   if (!print_label(0x800123C4u, 36, 2, 0x802C2C3Cu)) return;
   g::charge(1);
-  if (!gx::call5(kPrintDec, 0x800123E0u, 35, 2, u32(page + 1), 1, ATTR_LABEL)) return;
-  g::pc(0x800123E8u);
+  if (!gx::call5(kPrintDec, 0x800123E4u, 35, 2, u32(page + 1), 1, ATTR_LABEL)) return;
   const u32 routine = g::rd32(copy + 4u * u32(page));
   g::charge(4);
-  g::pc(0x800123F8u);
+  g::pc(0x800123FCu);  // the page's call, where those words lay it
   if (!g::call_ptr(routine)) return;
   fr.restore(g::S0, 44);
   g::charge(5);

@@ -11,9 +11,10 @@ u32 attr_of(s32 v) { return v != 0 ? ATTR_NONZERO : ATTR_ZERO; }
 
 // A signed division by 60 or 3,600: the description gives it as a
 // division and names no multiply-high form, so a divide.
+constexpr int kDivideWords = 8;
 s32 div(s32 a, s32 b) {
   gx::host_divides(1);
-  g::charge(8 + 35);
+  g::charge(kDivideWords + 35);
   return a / b;
 }
 
@@ -38,9 +39,11 @@ bool print_hours_minutes(u32 site, s32 col, s32 row, s32 frames, s32 width) {
   g::charge(4);
   if (!gx::call4(kPrint, site, u32(col + width), u32(row), kHoursMinutesSep, attr)) return false;
   const s32 h = div(m, 60);
-  if (!gx::call5(kPrintDec, site + 0x28u, u32(col), u32(row), u32(h), u32(width), attr)) return false;
+  const u32 hours_site = site + 8 + 4 * (kDivideWords + 5);
+  if (!gx::call5(kPrintDec, hours_site, u32(col), u32(row), u32(h), u32(width), attr)) return false;
   g::charge(3);
-  return gx::call5(kPrintDigits, site + 0x44u, u32(col + width + 1), u32(row), u32(m - 60 * h), 2, attr);
+  return gx::call5(kPrintDigits, hours_site + 8 + 4 * (3 + 5), u32(col + width + 1), u32(row), u32(m - 60 * h), 2,
+                   attr);
 }
 
 bool print_hours_seconds(u32 site, s32 col, s32 row, s32 frames, s32 width) {
@@ -49,12 +52,15 @@ bool print_hours_seconds(u32 site, s32 col, s32 row, s32 frames, s32 width) {
   g::charge(4);
   if (!gx::call4(kPrint, site, u32(col + width), u32(row), kHoursSecondsSep, attr)) return false;
   const s32 h = div(s, kFramesPerMinute);
-  if (!gx::call5(kPrintDec, site + 0x28u, u32(col), u32(row), u32(h), u32(width), attr)) return false;
+  const u32 hours_site = site + 8 + 4 * (kDivideWords + 5);
+  if (!gx::call5(kPrintDec, hours_site, u32(col), u32(row), u32(h), u32(width), attr)) return false;
   const s32 m = div(s, 60);
   g::charge(3);
-  if (!gx::call5(kPrintDigits, site + 0x58u, u32(col + width + 1), u32(row), u32(m - 60 * h), 2, attr)) return false;
+  const u32 minutes_site = hours_site + 8 + 4 * (kDivideWords + 3 + 5);
+  if (!gx::call5(kPrintDigits, minutes_site, u32(col + width + 1), u32(row), u32(m - 60 * h), 2, attr)) return false;
   g::charge(3);
-  return gx::call5(kPrintDigits, site + 0x78u, u32(col + width + 4), u32(row), u32(s - 60 * m), 2, attr);
+  return gx::call5(kPrintDigits, minutes_site + 8 + 4 * (3 + 5), u32(col + width + 4), u32(row), u32(s - 60 * m), 2,
+                   attr);
 }
 
 }  // namespace bookkeeping
@@ -78,7 +84,9 @@ GUEST_ROUTINE(80010C50, 80010C7C) {
 GUEST_ROUTINE(80010C80, 80010D7C) {
   gx::frame fr(40, 32);
   g::charge(14);  // the frame, its keeps and the arguments' moves (the split between the steps is an estimate)
-  if (!print_hours_minutes(0x80010CC8u, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
+  if (!print_hours_minutes(0x80010C80u + 4 * (14 + kFirstPrintWords), g::rs(g::A0), g::rs(g::A1), g::rs(g::A2),
+                           g::rs(g::A3)))
+    return;
   g::charge(5);
   fr.pop();
   g::ret();
@@ -88,7 +96,9 @@ GUEST_ROUTINE(80010C80, 80010D7C) {
 GUEST_ROUTINE(80010D80, 80010EC4) {
   gx::frame fr(40, 32);
   g::charge(13);  // the frame, its keeps and the arguments' moves (the split between the steps is an estimate)
-  if (!print_hours_seconds(0x80010DC8u, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
+  if (!print_hours_seconds(0x80010D80u + 4 * (13 + kFirstPrintWords), g::rs(g::A0), g::rs(g::A1), g::rs(g::A2),
+                           g::rs(g::A3)))
+    return;
   g::charge(6);
   fr.pop();
   g::ret();

@@ -52,7 +52,8 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   // left out when the first finds its bit), its body 10 (the wrap's store,
   // 1 word forward and 2 back, left out when the selection stays in range);
   // the attribute's test 5 and its two arms 1 each; the prints 54; the
-  // reloads 3.
+  // reloads 3. The calls stand where those words lay them, each after its
+  // moves.
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -81,7 +82,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
       gx::skips(1);  // the wrap's store
     }
     g::wr32(kSelection, sel);
-    if (!gx::call_args(kApplyEntry, 0x800CF7D8u, 1, g::rd32(kSelection))) return;
+    if (!gx::call_args(kApplyEntry, 0x800CF7E4u, 1, g::rd32(kSelection))) return;
   } else {
     gx::skips(10);  // the forward step's body
   }
@@ -95,7 +96,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
       gx::skips(2);  // the wrap's value and store
     }
     g::wr32(kSelection, u32(sel));
-    if (!gx::call_args(kApplyEntry, 0x800CF820u, 1, g::rd32(kSelection))) return;
+    if (!gx::call_args(kApplyEntry, 0x800CF82Cu, 1, g::rd32(kSelection))) return;
   } else {
     gx::skips(10);  // the back step's body
   }
@@ -104,14 +105,14 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   gx::skips(1);  // the other attribute's arm
   const s32 c = g::rs(g::S0), r = g::rs(g::S1);
   auto entry = [] { return kEntries + kEntrySize * g::rd32(kSelection); };
-  if (!print(0x800CF85Cu, c, r, kSelectorLabel1, ATTR_TEXT)) return;
+  if (!print(0x800CF860u, c, r, kSelectorLabel1, ATTR_TEXT)) return;
   g::charge(8);
-  if (!print(0x800CF88Cu, c + 6, r, g::rd32(kNames1 + 4 * g::rd32(entry() + 0)), attr)) return;
-  if (!print(0x800CF8A4u, c + 9, r, kSelectorLabel2, ATTR_TEXT)) return;
+  if (!print(0x800CF898u, c + 6, r, g::rd32(kNames1 + 4 * g::rd32(entry() + 0)), attr)) return;
+  if (!print(0x800CF8B0u, c + 9, r, kSelectorLabel2, ATTR_TEXT)) return;
   g::charge(8);
-  if (!print(0x800CF8D4u, c + 14, r, g::rd32(kNames2 + 4 * g::rd32(entry() + 4)), attr)) return;
+  if (!print(0x800CF8E8u, c + 14, r, g::rd32(kNames2 + 4 * g::rd32(entry() + 4)), attr)) return;
   g::charge(8);
-  if (!print(0x800CF904u, c + 16, r, g::rd32(kNames3 + 4 * g::rd32(entry() + 8)), attr)) return;
+  if (!print(0x800CF920u, c + 16, r, g::rd32(kNames3 + 4 * g::rd32(entry() + 8)), attr)) return;
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   g::charge(3);

@@ -29,8 +29,13 @@ constexpr variant kB{kMenuBSel, kMenuBFirst, true};
 constexpr int kRowWordsA = 45, kRowWordsB = 37;
 int row_words(const variant& v) { return v.b ? kRowWordsB : kRowWordsA; }
 
+// The calls of these steps stand where those words lay them; each step is
+// handed the address of its first word.
+constexpr int kBlankWords = 2 + 5 + 17;
+
 // The blank cell over a width x height block, row by row, left to right.
-bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 site) {
+bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 at) {
+  const u32 site = at + 4 * (2 + 5 + 2 + 1 + 4);  // a cell's call after its four moves
   g::charge(2);
   if (height <= 0) {
     gx::skips(5 + 17);  // the moves and the rows
@@ -55,7 +60,12 @@ bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 site) {
 
 // Every row of the window: the label (the hidden text for a variant-A item
 // hidden outside the pause), highlighted on the selection, then the value.
-bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 table, u32 site) {
+bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 table, u32 at) {
+  // The print after the index, the item, A's hidden label, the attribute,
+  // the print's first word and its four moves; the value's call after the
+  // value's test and its moves.
+  const u32 site = at + 4 * u32(3 + 5 + 1 + 5 + (v.b ? 0 : 9) + 6 + 1 + 4);
+  const u32 value_site = site + 8 + 4 * u32(3 + (v.b ? 4 : 3));
   g::charge(3);
   if (rows <= 0) gx::skips(row_words(v));  // the rows
   for (s32 r = 0; r < rows; ++r) {
@@ -96,7 +106,7 @@ bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 tab
       g::r(g::A1, u32(top + r));
       if (v.b) g::r(g::A2, g::rd32(item + ITEM_WORD));
       g::charge(v.b ? 4 : 3);
-      g::pc(site + 0x30);
+      g::pc(value_site);
       if (!g::call_ptr(value)) return false;
     } else {
       gx::skips(v.b ? 6 : 5);  // the value's call
@@ -110,28 +120,28 @@ bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 tab
 }
 
 // The redraw routine's body: a0 left, a1 top, a2 rows, a3 count, stack +16 table.
-void redraw(const variant& v, u32 site) {
+void redraw(const variant& v, u32 at) {
   const u32 table = gx::arg(4);
   gx::frame fr(40, 32);
   g::charge(10);  // the frame, its kept registers and the arguments' moves
-  if (!draw_rows(v, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), table, site)) return;
+  if (!draw_rows(v, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), table, at + 4 * 10)) return;
   g::charge(8);  // the reloads
   fr.pop();
   g::ret();
 }
 
 // Open: blank, state reset, rows drawn.
-void open(const variant& v, u32 site) {
+void open(const variant& v, u32 at) {
   const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), rows = g::rs(g::A3);
   const s32 count = gx::arg(4);
   const u32 table = gx::arg(5);
   gx::frame fr(56, 48);
   g::charge(8);  // the frame, its kept registers and the stack arguments
-  if (!blank_block(left, top, width, rows, site)) return;
+  if (!blank_block(left, top, width, rows, at + 4 * 8)) return;
   g::wr32(v.sel, 0);
   g::wr32(v.first, 0);
   g::charge(3);
-  if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
+  if (!draw_rows(v, left, top, rows, count, table, at + 4 * (8 + kBlankWords + 3))) return;
   g::charge(7);  // the reloads
   fr.pop();
   g::ret();
@@ -139,14 +149,15 @@ void open(const variant& v, u32 site) {
 
 // One step: blank, rows drawn with the state before this step's buttons,
 // up and down moves, the actions; variant B answers the leave button.
-void step(const variant& v, u32 site) {
+void step(const variant& v, u32 at) {
+  const u32 actions = at + 4 * u32(11 + kBlankWords + 3 + row_words(v) + 22 + 25);
   const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), rows = g::rs(g::A3);
   const s32 count = gx::arg(4);
   const u32 table = gx::arg(5);
   gx::frame fr(56, 48);
   g::charge(11);  // the frame, its kept registers and the stack arguments
-  if (!blank_block(left, top, width, rows, site)) return;
-  if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
+  if (!blank_block(left, top, width, rows, at + 4 * 11)) return;
+  if (!draw_rows(v, left, top, rows, count, table, at + 4 * (11 + kBlankWords))) return;
   // A wrap's value: 1 word where the test finds it, left out where not.
   auto wrap = [](bool taken) { gx::step_if(taken, 1); };
   g::charge(5);
@@ -202,8 +213,8 @@ void step(const variant& v, u32 site) {
   if (!v.b) {
     g::charge(5);
     if (g::rd16(kP2New) & BTN_ACTION) {
-      g::pc(site + 0x80);
       g::charge(7);
+      g::pc(actions + 4 * (5 + 7));  // the action's jalr
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
     } else {
       gx::skips(9);  // the action's call
@@ -213,8 +224,8 @@ void step(const variant& v, u32 site) {
     if (g::rd16(kP2Repeat) & BTN_B) {
       g::r(g::A0, g::rd32(item() + ITEM_WORD));
       g::r(g::A1, 1);
-      g::pc(site + 0x80);
       g::charge(8);
+      g::pc(actions + 4 * (5 + 8));  // the action's jalr
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
     } else {
       gx::skips(10);  // the action's call
@@ -223,8 +234,8 @@ void step(const variant& v, u32 site) {
     if (g::rd16(kP2Repeat) & BTN_A) {
       g::r(g::A0, g::rd32(item() + ITEM_WORD));
       g::r(g::A1, 0);
-      g::pc(site + 0x90);
       g::charge(8);
+      g::pc(actions + 4 * (5 + 10 + 5 + 8));  // the action's jalr
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
     } else {
       gx::skips(10);  // the action's call
@@ -280,21 +291,21 @@ GUEST_ROUTINE(800D0A98, 800D0B2C) {
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A2), height = g::rs(g::A3);
   gx::frame fr(40, 36);
   g::charge(6);  // the frame and its kept registers
-  if (!blank_block(col, row, width, height, 0x800D0AF4u)) return;
+  if (!blank_block(col, row, width, height, 0x800D0A98u + 4 * 6)) return;
   g::charge(6);  // the reloads
   fr.pop();
   g::ret();
 }
 
 // Variant A: the rows with the current state.
-GUEST_ROUTINE(800D0B30, 800D0C3C) { redraw(kA, 0x800D0BC0u); }
+GUEST_ROUTINE(800D0B30, 800D0C3C) { redraw(kA, 0x800D0B30u); }
 // Variant A: open.
-GUEST_ROUTINE(800D0C40, 800D0DAC) { open(kA, 0x800D0C8Cu); }
+GUEST_ROUTINE(800D0C40, 800D0DAC) { open(kA, 0x800D0C40u); }
 // Variant A: one step.
-GUEST_ROUTINE(800D0DB0, 800D101C) { step(kA, 0x800D0DFCu); }
+GUEST_ROUTINE(800D0DB0, 800D101C) { step(kA, 0x800D0DB0u); }
 // Variant B: the rows with the current state.
-GUEST_ROUTINE(800D1020, 800D110C) { redraw(kB, 0x800D1090u); }
+GUEST_ROUTINE(800D1020, 800D110C) { redraw(kB, 0x800D1020u); }
 // Variant B: open.
-GUEST_ROUTINE(800D1110, 800D125C) { open(kB, 0x800D115Cu); }
+GUEST_ROUTINE(800D1110, 800D125C) { open(kB, 0x800D1110u); }
 // Variant B: one step; v0 = 1 when the leave button is seen.
-GUEST_ROUTINE(800D1260, 800D14F4) { step(kB, 0x800D12ACu); }
+GUEST_ROUTINE(800D1260, 800D14F4) { step(kB, 0x800D1260u); }

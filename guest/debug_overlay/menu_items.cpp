@@ -180,11 +180,12 @@ GUEST_ROUTINE(800D16F8, 800D1728) { paused_pair(1, 0x800D1710u); }
 // screen area when the bit went off.
 GUEST_ROUTINE(800D172C, 800D176C) {
   // The split between the steps is an estimate: the frame's sp move and ra
-  // store, the flip, the bit's test (4 words), the ra reload.
+  // store, the flip, the bit's test (4 words), the ra reload; the calls
+  // stand where those words lay them.
   gx::frame fr(24, 16);
   g::charge(2);
   flags_flip(FL_PANEL);
-  if (!g::call(kPanelErase, 0x800D174Cu)) return;
+  if (!g::call(kPanelErase, 0x800D1744u)) return;
   g::charge(4);
   if (!(g::rd32(kFlowFlags) & FL_PANEL)) {
     if (!g::call(text_window::kBufHide, 0x800D175Cu)) return;
@@ -246,8 +247,8 @@ GUEST_ROUTINE(800D1994, 800D1A0C) {
   const bool set = (g::rd32(kFlowFlags) & FL_PANEL) != 0;
   g::charge(7);
   gx::skips(2);  // the other side's string and attribute
-  if (!show(set, 0x802C3F14u, 0x802C3F18u, 0x800D19C8u)) return;
-  if (!gx::call5(kPrintHex, 0x800D19F0u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4, ATTR_NUMBER))
+  if (!show(set, 0x802C3F14u, 0x802C3F18u, 0x800D19D8u)) return;
+  if (!gx::call5(kPrintHex, 0x800D19F4u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4, ATTR_NUMBER))
     return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);

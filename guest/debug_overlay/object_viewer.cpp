@@ -202,42 +202,42 @@ bool edit_selected(u32 r) {
 constexpr int kRecordRows = 6 + 2 * (1 + 15) + 2 * (1 + 27) + 12;
 bool record_rows() {
   const u32 rec = g::r(g::S0) - 24;
-  if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return false;
+  if (!print(0x800D1B60u, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return false;
   auto mark = [](u32 k, int words) { gx::pass_end(k < 2, 4, words); };
   g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
     g::charge(4);
-    if (!hex(0x800D1B10u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return false;
+    if (!hex(0x800D1B90u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return false;
     mark(k, 15);
   }
   g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
-    g::pc(0x800D1B48u);
+    g::pc(0x800D1BACu);
     const u32 v = scaled(g::rds32(rec_k + 192 + 4 * k), kPosScale);
     g::charge(15);
-    if (!call6(kPrintFloat, 0x800D1B60u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return false;
+    if (!call6(kPrintFloat, 0x800D1C00u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return false;
     mark(k, 27);
   }
   g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
     g::charge(4);
-    if (!hex(0x800D1BA0u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return false;
+    if (!hex(0x800D1C40u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return false;
     mark(k, 15);
   }
   g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
-    g::pc(0x800D1BD8u);
+    g::pc(0x800D1C5Cu);
     const u32 v = scaled(g::rds16(rec_k + 248 + 2 * k), kAngleScale);
     g::charge(15);
-    if (!call6(kPrintFloat, 0x800D1BF0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return false;
+    if (!call6(kPrintFloat, 0x800D1CB0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return false;
     mark(k, 27);
   }
   g::charge(5);
-  return hex(0x800D1CD8u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER);
+  return hex(0x800D1CF0u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER);
 }
 
 }  // namespace
@@ -255,19 +255,20 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
   // The split between the steps is an estimate: the frame, the entry and
   // its record's address 25 words; the prints of row 9 and the lead of row
   // 10 55 (the arguments' loads and the mode's label beside the calls'
-  // moves); the record's rows 106 (above); the reloads 4.
+  // moves); the record's rows 106 (above); the reloads 4. The calls stand
+  // where those words lay them, each after its moves.
   g::charge(25);
-  if (!gx::call5(kPrintDec, 0x800D1A50u, 1, 9, g::rd32(kViewPos) + 1, 2, ATTR_NUMBER)) return;
+  if (!gx::call5(kPrintDec, 0x800D1A88u, 1, 9, g::rd32(kViewPos) + 1, 2, ATTR_NUMBER)) return;
   g::charge(3);
-  if (!gx::call4(kPutTile, 0x800D1A64u, 3, 9, 0x2F, ATTR_TEXT)) return;
-  if (!gx::call5(kPrintDec, 0x800D1A80u, 4, 9, g::rd32(kViewCount), 2, ATTR_TEXT)) return;
+  if (!gx::call4(kPutTile, 0x800D1AACu, 3, 9, 0x2F, ATTR_TEXT)) return;
+  if (!gx::call5(kPrintDec, 0x800D1AC8u, 4, 9, g::rd32(kViewCount), 2, ATTR_TEXT)) return;
   g::charge(3);
-  if (!gx::call5(kPrintDec, 0x800D1A9Cu, 7, 9, g::r(g::S1), 3, ATTR_NUMBER)) return;
+  if (!gx::call5(kPrintDec, 0x800D1AF0u, 7, 9, g::r(g::S1), 3, ATTR_NUMBER)) return;
   g::charge(2);
   const u32 mode = g::rd32(kViewMode) & 3;
   g::charge(8);
-  if (!print(0x800D1AC0u, 11, 9, g::rd32(kModeTable + 12 * mode), ATTR_NUMBER)) return;
-  if (!print(0x800D1AD4u, 1, 10, kNameLead, ATTR_TEXT)) return;
+  if (!print(0x800D1B30u, 11, 9, g::rd32(kModeTable + 12 * mode), ATTR_NUMBER)) return;
+  if (!print(0x800D1B48u, 1, 10, kNameLead, ATTR_TEXT)) return;
   if (!object_pool::in_pool(p)) gx::skips(kRecordRows);  // the record's rows
   if (object_pool::in_pool(p) && !record_rows()) return;
   fr.restore(g::S0, 32);
@@ -304,12 +305,15 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
   struct span {
     s32 rows, first, last;
   } spans[] = {{1, 1, 15}, {1, 1, 19}, {3, 1, 15}, {3, 5, 14}, {1, 1, 8}};
+  // Each row's loop follows the one before it; its cell's call after the
+  // loop's set-up and the four moves.
   s32 row = 9;
   for (const auto& s : spans)
     for (s32 n = 0; n < s.rows; ++n, ++row) {
+      const u32 site = 0x800D1D10u + 4 * u32(13 + 25 + 4 + 12 * (row - 9) + 2 + 4);
       g::charge(2);
       for (s32 c = s.first; c <= s.last; ++c) {
-        if (!gx::call4(kPutTile, 0x800D1DA0u, u32(c), u32(row), kBlankChar, ATTR_TEXT)) return;
+        if (!gx::call4(kPutTile, site, u32(c), u32(row), kBlankChar, ATTR_TEXT)) return;
         if (c < s.last) {
           gx::loop_pass(4, 10);
         } else {
@@ -451,8 +455,11 @@ GUEST_ROUTINE(800D257C, 800D2908) {
   fr.keep(g::S0, 24);
   g::r(g::S0, g::r(g::A0) - 24);
   g::charge(PROLOGUE);
-  if (!gx::call_args(kPrint, 0x800D25A0u, TITLE_MOVES, 17, 1, kPanelTitle, ATTR_TEXT)) return;
-  if (!gx::call_args(kPrint, 0x800D25B8u, TITLE_MOVES, 17, 1, g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT)) return;
+  if (!gx::call_args(kPrint, 0x800D257Cu + 4 * (PROLOGUE + TITLE_MOVES), TITLE_MOVES, 17, 1, kPanelTitle, ATTR_TEXT))
+    return;
+  if (!gx::call_args(kPrint, 0x800D257Cu + 4 * (PROLOGUE + 2 * TITLE_MOVES + 2), TITLE_MOVES, 17, 1,
+                     g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT))
+    return;
   enum kind { H16, W32, B8 };
   struct field {
     s32 row, label_col;
@@ -478,15 +485,18 @@ GUEST_ROUTINE(800D257C, 800D2908) {
       {9, 28, kLabelByte134, 134, B8, 36},
       {10, 28, kLabelTrackFrame, OBJ_TRACK_FRAME, H16, 34},
   };
-  u32 site = 0x800D25D0u;
+  // Each field's calls after their moves, the fields one after another.
+  u32 at = 0x800D257Cu + 4 * (PROLOGUE + 2 * (TITLE_MOVES + 2));
   for (const auto& f : fields) {
+    const u32 site = at + 4 * LABEL_MOVES;
     if (!gx::call_args(kPrint, site, LABEL_MOVES, u32(f.label_col), u32(f.row), f.label, ATTR_LABEL)) return;
     const u32 a = g::r(g::S0) + f.offset;
     const u32 v = f.k == W32 ? g::rd32(a) : f.k == H16 ? u32(s32(g::rds16(a))) : g::rd8(a);
     g::wr32(g::r(g::SP) + 16, ATTR_NUMBER);
     const u32 digits = f.k == W32 ? 8 : f.k == H16 ? 4 : 2;
-    if (!gx::call_args(kPrintHex, site + 0x10, VALUE_MOVES, u32(f.value_col), u32(f.row), v, digits)) return;
-    site += 0x28;
+    if (!gx::call_args(kPrintHex, site + 8 + 4 * VALUE_MOVES, VALUE_MOVES, u32(f.value_col), u32(f.row), v, digits))
+      return;
+    at += 4 * (LABEL_MOVES + VALUE_MOVES + 4);
   }
   fr.restore(g::S0, 24);
   g::charge(RELOADS);
@@ -504,7 +514,7 @@ GUEST_ROUTINE(800D290C, 800D294C) {
   g::charge(4);
   for (s32 row = 10; row >= 1; --row) {
     g::r(g::S0, u32(row));
-    if (!print(0x800D2928u, 17, row, kPanelBlank, ATTR_TEXT)) return;
+    if (!print(0x800D290Cu + 4 * (4 + 4), 17, row, kPanelBlank, ATTR_TEXT)) return;
     gx::pass_end(row > 1, 3, 9);
   }
   fr.restore(g::S0, 16);

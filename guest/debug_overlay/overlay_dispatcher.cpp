@@ -14,7 +14,7 @@ constexpr s32 kMenuCol = 1, kMenuRow = 12, kMenuWidth = 16, kMenuRows = 4, kPane
 
 bool blank_panel_and_menu(u32 site) {
   if (!gx::call2(kInfoBlank, site, 1, kPanelRow)) return false;
-  return gx::call4(kBlankBlock, site + 16, kMenuCol, kMenuRow, kMenuWidth, kMenuRows);
+  return gx::call4(kBlankBlock, site + 8 + 4 * 4, kMenuCol, kMenuRow, kMenuWidth, kMenuRows);
 }
 
 // The installed routine, through its word (a0-a3 as the caller left them).
@@ -67,7 +67,7 @@ GUEST_ROUTINE(800D0634, 800D0648) {
 // Call the installed routine (the bit is not tested).
 GUEST_ROUTINE(800D064C, 800D066C) {
   gx::frame fr(24, 16);
-  if (!call_installed(0x800D065Cu)) return;
+  if (!call_installed(0x800D0654u)) return;
   g::charge(3);  // with the frame's words and the slot's read: the 9 words of the range
   fr.pop();
   g::ret();
@@ -137,16 +137,17 @@ GUEST_ROUTINE(800D0670, 800D089C) {
   }
   for (int k = 1; k <= 6; ++k) g::r(g::S0 + k - 1, u32(n[k]));
   for (int k = 0; k < 6; ++k) {
-    const u32 site = 0x800D07C8u + 16u * u32(k);
+    // Each call after its moves, the counts one after another.
+    const u32 site = 0x800D0670u + 4 * u32(23 + kPass + 2 + 8 * k);
     if (!gx::call_args(text_window::kPrintDec, site, 2, g::r(g::S0 + k), 2)) return;
     g::charge(1);
-    if (!gx::call_args(text_window::kWindowPrint, site + 8, 1, kTallyLabels[k])) return;
+    if (!gx::call_args(text_window::kWindowPrint, site + 8 + 4 * (1 + 1), 1, kTallyLabels[k])) return;
   }
   g::charge(1);
-  if (!gx::call_args(text_window::kWindowPrint, 0x800D0860u, 1, kTallyFlagsLabel)) return;
+  if (!gx::call_args(text_window::kWindowPrint, 0x800D0854u, 1, kTallyFlagsLabel)) return;
   g::charge(1);
-  if (!gx::call_args(text_window::kWindowHex, 0x800D0870u, 2, g::rd32(kGameFlagWord), 8)) return;
-  if (!gx::call_args(text_window::kPutChar, 0x800D0878u, 1, text_window::kNewline)) return;
+  if (!gx::call_args(text_window::kWindowHex, 0x800D0868u, 2, g::rd32(kGameFlagWord), 8)) return;
+  if (!gx::call_args(text_window::kPutChar, 0x800D0874u, 1, text_window::kNewline)) return;
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, u32(16 + 4 * k));
   g::charge(7);
   fr.pop();
@@ -162,7 +163,8 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
   // the exit 2); the viewer bit's test 3, its arm 14 (the pause test 4, the
   // step's call and branch 4, the close 6); the menu's switch 34 (the press
   // test 5, the bit's test 5, the closing arm 14, the opening arm 10); the
-  // menu's step 17 (its test 5, the panel 4, the step 8); the exit 3.
+  // menu's step 17 (its test 5, the panel 4, the step 8); the exit 3. The
+  // calls stand where those words lay them.
   constexpr int kInstalledArm = 6, kViewerArm = 14, kSwitch = 34, kMenuStep = 17;
   gx::frame fr(32, 24);
   g::charge(2);
@@ -171,7 +173,7 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
   g::charge(3);
   if (flags & FL_INSTALLED) {
     gx::skips(3 + kViewerArm + kSwitch + kMenuStep);  // the viewer's and the menu's parts
-    if (!call_installed(0x800D08D0u)) return;
+    if (!call_installed(0x800D08CCu)) return;
     g::charge(2);
   } else {
     g::charge(3);
@@ -186,7 +188,7 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
       } else {
         gx::skips(4);  // the step's call and branch
         flags_clear(FL_VIEWER);
-        if (!g::call(kViewerClose, 0x800D0914u)) return;
+        if (!g::call(kViewerClose, 0x800D0918u)) return;
       }
     } else {
       gx::skips(kInstalledArm + kViewerArm);  // the installed and viewer arms
@@ -198,13 +200,13 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
           gx::skips(10);  // the opening arm
           g::wr32(kFlowFlags, now & ~FL_DEBUG_MENU);
           g::charge(2);
-          if (!blank_panel_and_menu(0x800D0948u)) return;
+          if (!blank_panel_and_menu(0x800D0958u)) return;
           g::charge(2);
         } else {
           gx::skips(14);  // the closing arm
           g::wr32(kFlowFlags, now | FL_DEBUG_MENU);
           g::charge(2);
-          if (!call6(kMenuAOpen, 0x800D0978u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
+          if (!call6(kMenuAOpen, 0x800D09A0u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
             return;
         }
       } else {
@@ -212,8 +214,8 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
       }
       g::charge(5);
       if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
-        if (!gx::call2(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
-        if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
+        if (!gx::call2(kInfoPanel, 0x800D09C4u, 1, kPanelRow)) return;
+        if (!call6(kMenuAStep, 0x800D09E4u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
           return;
       } else {
         gx::skips(kMenuStep - 5);  // the panel and the step

@@ -104,16 +104,16 @@ GUEST_ROUTINE(800D2950, 800D2A34) {
   // The split between the steps is an estimate: the frame's three words and
   // the step's two stack values 2; the leave arm 10 words (its branch over
   // the other arm 2), the live arm 25 (the live block's copy, the preview's
-  // stack arguments and call).
+  // stack arguments and call); the calls stand where those words lay them.
   gx::frame fr(48, 40);
   g::charge(2 + 2);
-  if (!gx::call4(kPrint, 0x800D2968u, 1, 10, kPageATitle, ATTR_TEXT)) return;
-  if (!call6(kMenuBStep, 0x800D2988u, kPageCol, kPageRow, kPageWidth, 5, 7, kPageAItems)) return;
+  if (!gx::call4(kPrint, 0x800D2970u, 1, 10, kPageATitle, ATTR_TEXT)) return;
+  if (!call6(kMenuBStep, 0x800D2990u, kPageCol, kPageRow, kPageWidth, 5, 7, kPageAItems)) return;
   g::charge(2);
   if (g::r(g::V0) != 0) {
     gx::skips(25);  // the live arm
-    if (!g::call(kEndInstalled, 0x800D2998u)) return;
-    if (!gx::call4(kBlankBlock, 0x800D29ACu, 1, 10, 16, 5)) return;
+    if (!g::call(kEndInstalled, 0x800D29A0u)) return;
+    if (!gx::call4(kBlankBlock, 0x800D29B8u, 1, 10, 16, 5)) return;
     g::charge(2);
   } else {
     gx::skips(10);  // the leave arm
@@ -124,7 +124,7 @@ GUEST_ROUTINE(800D2950, 800D2A34) {
     g::wr32(sp + 24, 4);
     g::wr32(sp + 28, u32(s32(g::rds16(kLevel2))));
     g::charge(13);
-    if (!gx::call4(kAnchoredModel, 0x800D2A1Cu, u32(-180), 80, u32(s32(g::rds16(kLevel1))),
+    if (!gx::call4(kAnchoredModel, 0x800D2A24u, u32(-180), 80, u32(s32(g::rds16(kLevel1))),
                    u32(s32(g::rds16(kParamCopy + 4)))))
       return;
   }
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800D2A38, 800D2B3C) {
 GUEST_ROUTINE(800D2B40, 800D2C28) {
   // The split between the steps is an estimate: the leave arm 21 words (the
   // record's address and the bit's test 11, each stored setting's address 1,
-  // the other left out).
+  // the other left out); the calls stand where those words lay them.
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   g::r(g::S0, kDepthCopy);
@@ -166,7 +166,7 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
   g::charge(2);
   if (g::r(g::V0) != 0) {
     if (!g::call(kEndInstalled, 0x800D2B8Cu)) return;
-    if (!gx::call4(kBlankBlock, 0x800D2BA0u, 1, 10, 16, 3)) return;
+    if (!gx::call4(kBlankBlock, 0x800D2BA4u, 1, 10, 16, 3)) return;
     g::r(g::S0, second_copy(11) ? kStoredDepth1 : kStoredDepth0);
     g::charge(1);
     gx::skips(1);  // the other setting's address
@@ -175,7 +175,7 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
   }
   const u32 b0 = g::rd8(g::r(g::S0)), b1 = g::rd8(g::r(g::S0) + 1);
   g::charge(8);
-  if (!gx::call4(kDepthFade, 0x800D2C0Cu, b0 & 0xF, b1, g::rd32(kColourTable + 4 * (b0 >> 4)), 0)) return;
+  if (!gx::call4(kDepthFade, 0x800D2C10u, b0 & 0xF, b1, g::rd32(kColourTable + 4 * (b0 >> 4)), 0)) return;
   fr.restore(g::S0, 24);
   g::charge(3);
   fr.pop();
@@ -187,7 +187,8 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
 GUEST_ROUTINE(800D2C2C, 800D2CE8) {
   // The split between the steps is an estimate: the frame's three words, the
   // record's address and the bit's test 20, each source's copy 6 (the other
-  // left out), the menu's arguments 8.
+  // left out), the menu's arguments 8; the calls stand where those words
+  // lay them.
   gx::frame fr(32, 24);
   g::charge(2);
   const u32 src = second_copy(20) ? kStoredDepth1 : kStoredDepth0;
@@ -195,8 +196,8 @@ GUEST_ROUTINE(800D2C2C, 800D2CE8) {
   g::wr8(kDepthCopy + 1, g::rd8(src + 1));
   g::charge(6);
   gx::skips(6);  // the other source's copy
-  if (!gx::call_args(kInstallOverlay, 0x800D2C9Cu, 1, kPageBStep)) return;
-  if (!call6(kMenuBOpen, 0x800D2CD0u, kPageCol, kPageRow, kPageWidth, 3, 3, kPageBItems)) return;
+  if (!gx::call_args(kInstallOverlay, 0x800D2CB8u, 1, kPageBStep)) return;
+  if (!call6(kMenuBOpen, 0x800D2CD8u, kPageCol, kPageRow, kPageWidth, 3, 3, kPageBItems)) return;
   g::charge(1);
   fr.pop();
   g::ret();

@@ -12,12 +12,12 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   if (!gx::call1(kMusicSelect, 0x8008D574u, 0x106)) return;
   if (!g::call(prog::kClearPage, 0x8008D57Cu)) return;
   if (!g::call(kStatusReset, 0x8008D584u)) return;
-  if (!gx::call6(prog::kProjection, 0x8008D5A0u, 0x5A0, 0x140, 0xF0, 0, 0, 0)) return;
-  if (!gx::call3(kProjection2, 0x8008D5B0u, 0, 0, 0)) return;
-  if (!gx::call4(prog::kViewRotation, 0x8008D5C0u, 0, 0, 0, 4)) return;
-  if (!gx::call3(prog::kSetViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
-  if (!gx::call1(prog::kRotationSelect, 0x8008D5D8u, 2)) return;
-  g::pc(0x8008D5E0u);
+  if (!gx::call6(prog::kProjection, 0x8008D5A4u, 0x5A0, 0x140, 0xF0, 0, 0, 0)) return;
+  if (!gx::call3(kProjection2, 0x8008D5B8u, 0, 0, 0)) return;
+  if (!gx::call4(prog::kViewRotation, 0x8008D5D0u, 0, 0, 0, 4)) return;
+  if (!gx::call3(prog::kSetViewOrigin, 0x8008D5E4u, 0, 0, 0)) return;
+  if (!gx::call1(prog::kRotationSelect, 0x8008D5F0u, 2)) return;
+  g::pc(0x8008D5F8u);
   g::wr16(kRecords + PR_SHOTS, 8);
   g::wr16(kAimAngles + 4, 0);
   g::wr16(kAimAngles + 2, 0);
@@ -48,19 +48,17 @@ void turn_if(u32 input, u32 mask, u32 angle, u32 step) {
 // 3, the shot's decrement 4, the pass counter 32 (its division by the
 // multiply; the words the range leaves), each input's test 3, the lives 5
 // with their wrap 1, the shots' refill 2, the leave 6, the message step 7
-// with its wrap 1, each turn 3, the close 3.
+// with its wrap 1, each turn 3, the close 3. The calls stand where those
+// words lay them, each after its moves.
 GUEST_ROUTINE(8008D624, 8008D838) {
   gx::frame fr(24, 16);
-  g::pc(0x8008D62Cu);
   const u32 a0 = u32(s32(g::rds16(kAimAngles))), a1 = u32(s32(g::rds16(kAimAngles + 2))),
             a2 = u32(s32(g::rds16(kAimAngles + 4)));
   g::charge(5);
-  if (!gx::call4(prog::kViewRotation, 0x8008D644u, a0, a1, a2, 4)) return;
-  g::pc(0x8008D64Cu);
+  if (!gx::call4(prog::kViewRotation, 0x8008D648u, a0, a1, a2, 4)) return;
   const u32 shots = u32(s32(g::rds16(kRecords + PR_SHOTS)));
   g::charge(2);
-  if (!gx::call1(prog::kAimStep, 0x8008D654u, shots)) return;
-  g::pc(0x8008D65Cu);
+  if (!gx::call1(prog::kAimStep, 0x8008D65Cu, shots)) return;
   g::charge(2);
   if (g::r(g::V0) == 0) {
     gx::skips(3 + 4);  // the auto gun's test and the decrement
@@ -109,7 +107,7 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   } else {
     gx::skips(6);
   }
-  if (!g::call(kStatusDisplay, 0x8008D758u)) return;
+  if (!g::call(kStatusDisplay, 0x8008D764u)) return;
   if (bit(kP1New, 0x0004)) {
     const u32 s = g::rd32(kStepCounter);
     g::wr16(kStatusMessage, u16(s));

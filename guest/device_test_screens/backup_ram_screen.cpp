@@ -8,9 +8,9 @@ using namespace device_test_screens;
 GUEST_ROUTINE(8008D83C, 8008D878) {
   gx::frame fr(24, 16);
   g::charge(1);
-  if (!g::call(prog::kClearPage, 0x8008D844u)) return;
-  if (!gx::call4(text_layer::kPrint, 0x8008D85Cu, 20, 2, kBackupTitle, kHighlight)) return;
-  g::pc(0x8008D864u);
+  if (!g::call(prog::kClearPage, 0x8008D840u)) return;
+  if (!gx::call4(text_layer::kPrint, 0x8008D858u, 20, 2, kBackupTitle, kHighlight)) return;
+  g::pc(0x8008D860u);
   g::wr32(kBackupState, 0);
   g::wr32(kTopMode, u32(kModeAimStatus));
   g::charge(5);

@@ -31,6 +31,13 @@ constexpr int kBandTest = 3, kOutside = 3 + 1 + 2 + 1, kInside = 2 + 2, kDrag = 
 constexpr int kRates = 2 + kDeadZone + kDrag + 10;
 constexpr int kTracked = kOffset + kHeading + kModeTest + kElevation + kRates;
 static_assert(12 + 4 + 7 + 3 + kById + kByFlags + kNoTarget + kTracked + 11 == 393);
+// The calls' sites follow from that estimate, the steps laid out in the
+// order they are written here (each call's argument move before its jal).
+constexpr u32 kReferenceLookup = 0x800FE2B8u + 4 * (12 + 4 + 1);
+constexpr u32 kTargetLookup = kReferenceLookup + 4 * (2 + 4 + 3 + 1);
+constexpr u32 kHeadingArctan = kTargetLookup + 4 * (2 + kByIdTest + kFound + kByFlags + kNoTarget + kOffset + 4);
+constexpr u32 kElevationArctan = kHeadingArctan + 4 * (2 + 6 + kConvert + kModeTest + 10);
+static_assert(kElevationArctan + 4 * (2 + 8 + kConvert + 8 + kPush + 14 + kRates + 9) == 0x800FE8D4u);
 
 // The unsigned conversion, each side charging its own words.
 s32 unsigned_convert(fs x, fs split) {
@@ -69,31 +76,28 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   g::r(g::S2, mode);
   g::charge(12);
   auto leave = [&]() {
-    g::pc(0x800FE8B0u);
     g::wr16(rec + PLACED_LAST_HEADING, u16(heading));
     for (u32 i = 0; i < 5; ++i) fr.restore(kSaved[i], 88 + 4 * i);
     g::charge(9);
     fr.pop();
     g::ret();
   };
-  g::pc(0x800FE2E8u);
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & PLACED_HOLD) {
     gx::skips(7 + 3 + kById + kByFlags + kNoTarget + kTracked);  // all but the last heading's store
     return leave();
   }
 
-  if (!gx::call1(kFindBody, 0x800FE2F8u, u32(s32(g::rds16(rec + PLACED_REFERENCE_ID))))) return;
+  if (!gx::call1(kFindBody, kReferenceLookup, u32(s32(g::rds16(rec + PLACED_REFERENCE_ID))))) return;
   const u32 ref = g::rs(g::V0) == -1 ? rec : g::r(g::V0) - 24;
   g::charge(4);
   bool target = false;
   s32 t[3] = {0, 0, 0};
-  g::pc(0x800FE310u);
   const s16 target_id = g::rds16(ref + OBJ_TARGET_ID);
   g::charge(3);
   if (target_id != -1) {
     gx::skips(kByFlags);  // the target flags' way
-    if (!gx::call1(kFindBody, 0x800FE320u, u32(s32(target_id)))) return;
+    if (!gx::call1(kFindBody, kTargetLookup, u32(s32(target_id)))) return;
     g::charge(kByIdTest);
     if (g::rs(g::V0) != -1) {
       const u32 found = g::r(g::V0) - 24;
@@ -105,7 +109,6 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     }
   } else {
     gx::skips(kById);  // the target id's way
-    g::pc(0x800FE350u);
     const u32 f = g::rd16(ref + OBJ_DRAW_FLAGS);
     g::charge(kFlagsTest);
     if (f & DRAWF_AIMING) {
@@ -135,7 +138,6 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
 
   if (!target) {
     gx::skips(kTracked);  // the turn toward a target
-    g::pc(0x800FE86Cu);
     g::wr32(rec + PLACED_Y_RATE, 0);
     g::charge(4);
     if (object_pool::in_pool(g::rds16(rec + OBJ_PARENT_INDEX))) {  // an index past the pool is no parent
@@ -150,7 +152,6 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   gx::skips(kNoTarget);  // the stop without a target
 
   // The target in the record's own frame.
-  g::pc(0x800FE3F0u);
   const fs dx = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS) - u32(t[0])));
   const fs dy = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS + 4) - u32(t[1])));
   const fs dz = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS + 8) - u32(t[2])));
@@ -171,8 +172,7 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   g::f(12, fs::cvt(l[0]));
   g::f(14, fs::cvt(l[2]));
   g::charge(4);
-  if (!g::call(kArctan, 0x800FE4F0u)) return;
-  g::pc(0x800FE4F8u);
+  if (!g::call(kArctan, kHeadingArctan)) return;
   const fs h0 = g::f(0) * g::rdf(kHeadingMul);
   const fs h = h0 / g::rdf(kHeadingDiv);
   g::charge(6);
@@ -188,8 +188,7 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     g::f(12, -fs::cvt(l[1]));
     g::f(14, fs::sqrt(s));
     g::charge(10);
-    if (!g::call(kArctan, 0x800FE590u)) return;
-    g::pc(0x800FE598u);
+    if (!g::call(kArctan, kElevationArctan)) return;
     const fs e0 = g::f(0) * g::rdf(kElevMul);
     const fs e = e0 / g::rdf(kElevDiv);
     g::charge(8);
@@ -214,7 +213,6 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   }
 
   // Heading rate and angle.
-  g::pc(0x800FE6A0u);
   const fs r = g::rdf(rec + PLACED_Y_RATE);
   const fs su = fs::cvt(s16(u16(u)));
   fs next;

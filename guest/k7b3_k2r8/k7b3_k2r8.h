@@ -109,10 +109,12 @@ void window_wait(u32 at);
 constexpr int kWindowWaitWords = 20 + 6;
 
 // Word-address selection: the low half, then the high half. `at` is the
-// address of the first store.
-inline void select(u32 at, u32 word_address) {
+// address of the first store; `low_words` of the path are charged from it
+// up to the second, where the routine charges its words by its places.
+inline void select(u32 at, u32 word_address, int low_words = 0) {
   g::pc(at);
   gx::io_wr16(kAddrLow, word_address & 0xFFFFu);
+  if (low_words) g::charge(low_words);
   g::pc(at + 8);
   gx::io_wr16(kAddrHigh, word_address >> 16);
 }

@@ -18,6 +18,10 @@ struct line_test {
   int write_line;
   int before_check;
   int check_line;
+  // Where the passes' selects stand, from the routine's start (the data
+  // port's access 0x14 after each): the PCZ test, without the wait, runs
+  // its passes from the first words its counts leave them.
+  u32 write_select = 0x78, check_select = 0xC0;
 };
 
 u32 value_of(const line_test& t, u32 i) { return t.pcz ? ((0x0101u << i) & 0xFFFFu) : (1u << (i % 16)); }
@@ -26,19 +30,19 @@ u32 expected_of(const line_test& t, u32 i) { return t.pcz ? ((0x0101u << i) & 0x
 void run_test(const line_test& t) {
   if (!t.pcz) {
     g::charge(t.before_wait);
-    window_wait(t.at + 0x10);
+    window_wait(t.at + 0x14);
   }
   g::charge(t.setup);
   for (u32 i = 0; i < t.lines; ++i) {
-    select(t.at + 0x78, t.base + (1u << i));
-    g::pc(t.at + 0x8C);
+    select(t.at + t.write_select, t.base + (1u << i));
+    g::pc(t.at + t.write_select + 0x14);
     gx::io_wr16(kDataPort, value_of(t, i));
     gx::counted_pass(i, t.lines, t.write_line);
   }
   g::charge(t.before_check);
   for (u32 i = 0; i < t.lines; ++i) {
-    select(t.at + 0xC0, t.base + (1u << i));
-    g::pc(t.at + 0xD4);
+    select(t.at + t.check_select, t.base + (1u << i));
+    g::pc(t.at + t.check_select + 0x14);
     const u16 got = gx::io_rd16(kDataPort);
     if (got != expected_of(t, i)) {
       // The return it shares with the passing end, but for that end's
@@ -71,5 +75,5 @@ GUEST_ROUTINE(8002621C, 80026394) {  // region from 0x200000, lines 0-16
 }
 
 GUEST_ROUTINE(80026398, 800264A4) {  // PCZ table, lines 0-8
-  run_test({0x80026398u, kPczHalf0, 9, true, 0, 12, 19, 11, 22});
+  run_test({0x80026398u, kPczHalf0, 9, true, 0, 12, 19, 11, 22, 4 * 12, 4 * (12 + 19 + 11)});
 }

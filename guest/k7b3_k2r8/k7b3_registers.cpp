@@ -15,12 +15,21 @@ struct read_leaf {
   gx::required<u32> first, read, last;
 };
 // The words up to the read and the read, charged before it; the rest of the
-// leaf (`tail` names its multiplies) charged after it.
-u16 leaf_read(read_leaf at, u32 reg, gx::in_stretch tail = {}) {
+// leaf charged after it.
+u16 leaf_read(read_leaf at, u32 reg) {
   gx::stretch(at.first, at.read);
   g::pc(at.read);
   const u16 value = gx::io_rd16(reg);
-  gx::exit_stretch(at.read + 4, at.last, tail);
+  gx::exit_stretch(at.read + 4, at.last);
+  return value;
+}
+// The same leaf with the value scaled by `scale` in the words after the
+// read, its one multiply among them.
+u32 scaled_read(read_leaf at, u32 reg, u32 (*scale)(u32)) {
+  gx::stretch(at.first, at.read);
+  g::pc(at.read);
+  const u32 value = scale(gx::io_rd16(reg));
+  gx::exit_stretch(at.read + 4, at.last, {.multiplies = 1});
   return value;
 }
 // Bank register := its PCZ half bit with the bank mode `mode`: the write
@@ -31,10 +40,11 @@ void set_bank_mode(read_leaf at, u32 mode) {
   gx::io_wr16(kK7b3Bank, (bank & kPczHalfBit) | mode);
 }
 
-// v0 = the bank mode bits read.
+// v0 = the bank mode bits read: the register's address formed in the
+// `before` words from the entry `at`, the read in the word after them.
 u32 bank_mode(u32 at, int before) {
   g::charge(before);
-  g::pc(at);
+  g::pc(at + 4 * u32(before));
   return gx::io_rd16(kK7b3Bank) & kBankModeMask;
 }
 
@@ -48,9 +58,11 @@ void flag_bit(read_leaf at, bool on) {
 
 // A counter read as an unsigned 16-bit value.
 u32 counter(u32 at, u32 reg) {
-  g::charge(3);
+  g::charge(2);
   g::pc(at);
-  return gx::io_rd16(reg);
+  const u32 value = gx::io_rd16(reg);
+  g::charge(1);  // the read
+  return value;
 }
 
 // x / 533 and x / 53 for a 16-bit x: one unsigned multiply by the scaled
@@ -81,33 +93,37 @@ void capped(u32 q) {
 // registers, then the end of a vertical blank.
 GUEST_ROUTINE(80025610, 8002569C) {
   gx::frame fr(24, 16);
-  g::charge(4);
+  g::charge(3);
   g::pc(0x8002561Cu);
   u16 status = gx::io_rd16(kChipStatus);
-  g::charge(5);
+  g::charge(1 + 5);  // the read and its test
   if (status & kBusyBit) {
     g::charge(1);
     for (;;) {
       g::charge(1);
-      g::pc(0x80025638u);
+      g::pc(0x8002563Cu);
       status = gx::io_rd16(kChipStatus);
-      g::charge(5);
+      g::charge(5);  // the read and its test
       if (!(status & kBusyBit)) break;
       g::tick();
     }
   }
+  // Each store's words from it up to the next.
   g::pc(0x80025650u);
   gx::io_wr16(kK7b3Bank, 0);
+  g::charge(2);
   g::pc(0x80025658u);
   gx::io_wr16(kFlags, 0);
+  g::charge(3);
   g::pc(0x80025664u);
   gx::io_wr16(kSetupA, kSetupAInit);
+  g::charge(4);
   g::pc(0x80025674u);
   gx::io_wr16(kSetupB, kSetupBInit);
-  g::charge(14);
+  g::charge(6);
   if (!g::call(kWaitBlankEnd, 0x8002568Cu)) return;
   g::pc(0x80025694u);
-  g::charge(2);
+  g::charge(1);  // ra's reload
   fr.pop();
   g::ret();
 }
@@ -163,15 +179,13 @@ GUEST_ROUTINE(800266E0, 800266F8) {  // flags bit 0 cleared
 
 // v0 = first counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D44, 80025D80) {
-  g::r(g::V0, by_533(leaf_read({.first = 0x80025D44u, .read = 0x80025D4Cu, .last = 0x80025D80u}, kCounter1,
-                               {.multiplies = 1})));
+  g::r(g::V0, scaled_read({.first = 0x80025D44u, .read = 0x80025D4Cu, .last = 0x80025D80u}, kCounter1, by_533));
   g::ret();
 }
 
 // v0 = second counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D84, 80025DC0) {
-  g::r(g::V0, by_533(leaf_read({.first = 0x80025D84u, .read = 0x80025D8Cu, .last = 0x80025DC0u}, kCounter2,
-                               {.multiplies = 1})));
+  g::r(g::V0, scaled_read({.first = 0x80025D84u, .read = 0x80025D8Cu, .last = 0x80025DC0u}, kCounter2, by_533));
   g::ret();
 }
 

@@ -23,17 +23,19 @@ void move_word(bool write, u32 at, u32 addr) {
 void plain(bool write, u32 base) {
   const u32 mem = g::r(g::A0), address = g::r(g::A1), count = g::r(g::A2);
   g::charge(2);
-  select(base + 8, address);
-  g::charge(12);
+  select(base + 8, address, 2);
+  g::charge(10);
   if (count == 0) {
     g::charge(2);
     gx::skips(8 + 2);  // the copy's pass and the words after it
     g::ret();
     return;
   }
+  // A pass: 2 words up to the move, the move and 5 after it.
   for (u32 i = 0; i < count; ++i) {
+    g::charge(2);
     move_word(write, base + 0x40, mem + 2 * i);
-    gx::counted_pass(i, count, 8);
+    gx::pass_end(i + 1 < count, 6, 8);
   }
   g::charge(4);
   g::ret();
@@ -42,16 +44,19 @@ void plain(bool write, u32 base) {
 // The same with a raster-window wait before every run of 64 words; false
 // while an unwind passes. `wait_at` is the address of the call. A pass runs
 // 10 words and, when it begins a run, the wait's call: 12 words in all, of
-// which a pass within a run leaves the call's pair out.
+// which a pass within a run leaves the call's pair out. Its 4 words before
+// the call, 2 after it up to the move, the move and 3 after it.
 bool paced_words(bool write, u32 mem, u32 count, u32 wait_at, u32 move_at) {
   for (u32 i = 0; i < count; ++i) {
+    g::charge(4);
     if ((i & (kRunWords - 1)) == 0) {
       if (!g::call(kWaitWindow, wait_at)) return false;
     } else {
       gx::skips(2);  // the wait's call
     }
+    g::charge(2);
     move_word(write, move_at, mem + 2 * i);
-    gx::pass_end(i + 1 < count, 10, 12);
+    gx::pass_end(i + 1 < count, 4, 12);
   }
   return true;
 }
@@ -62,8 +67,8 @@ void paced(bool write, u32 base) {
   gx::frame fr(32, 28);
   const u32 mem = g::r(g::A0), address = g::r(g::A1), count = g::r(g::A2);
   g::charge(4);
-  select(base + 0x10, address);
-  g::charge(12);
+  select(base + 0x10, address, 2);
+  g::charge(10);
   if (count == 0) {
     g::charge(8);
     gx::skips(12 + 4);  // the transfer's pass and the words around it
@@ -86,18 +91,26 @@ u32 idle_half(u32 at) {
 
 // 256 halfwords from `table` into PCZ half h, then half h made live with the
 // bank mode kept: the steps of both PCZ loaders.
+// Its words: the second half's address 2 (before the selection), the
+// selection 3 and 3 more; a pass of 6 (1 before the store); 3 up to the bank
+// register's read, which with the 2 after it comes before the store.
 void load_half(u32 at, u32 h, u32 table) {
-  select(at, h ? kPczHalf1 : kPczHalf0);
-  g::charge(h ? 8 : 6);
-  if (!h) gx::skips(2);  // the second half's address words
+  if (h)
+    g::charge(2);
+  else
+    gx::skips(2);  // the second half's address words
+  select(at, h ? kPczHalf1 : kPczHalf0, 2);
+  g::charge(1 + 3);
   for (u32 i = 0; i < kPczEntries; ++i) {
+    g::charge(1);
     g::pc(at + 0x1C);
     gx::io_wr16(kDataPort, g::rd16(table + 2 * i));
-    gx::counted_pass(i, kPczEntries, 6);
+    gx::pass_end(i + 1 < kPczEntries, 5, 6);
   }
   g::charge(3);
   g::pc(at + 0x3C);
   const u16 bank = gx::io_rd16(kK7b3Bank);
+  g::charge(3);
   g::pc(at + 0x48);
   gx::io_wr16(kK7b3Bank, (h << 2) | (bank & kBankModeMask));
 }
@@ -125,8 +138,8 @@ GUEST_ROUTINE(800259F0, 80025AA0) {
   gx::frame fr(32, 28);
   const u32 mem = g::r(g::A0);
   g::charge(5);
-  select(0x80025A04u, kSram);
-  g::charge(14);
+  select(0x80025A04u, kSram, 2);
+  g::charge(12);
   if (!paced_words(true, mem, kSramWords, 0x80025A4Cu, 0x80025A5Cu)) return;
   g::charge(12);
   fr.pop();
@@ -164,16 +177,18 @@ GUEST_ROUTINE(80025B18, 80025BC8) {
   const u32 table = g::r(g::A0);
   const u32 h = idle_half(0x80025B24u);
   load_half(0x80025B44u, h, table);
-  g::charge(17);
+  g::charge(14);
   g::ret();
 }
 
 // The test pattern over the words 0x200000-0x217FFF: run r (64 words) holds
 // group r mod 64 of the pattern's four-entry groups, sixteen times over.
 GUEST_ROUTINE(800264A8, 800265A0) {
+  // The 20 words outside the passes: 3 before the selection, its 3, 5 up
+  // to the first pass and 9 after the last.
   g::charge(3);
-  select(0x800264B4u, kSram);
-  g::charge(17);
+  select(0x800264B4u, kSram, 2);
+  g::charge(1 + 5);
   // A pass: fifteen words of the fill and the wait's words, which a pass
   // within a run leaves out.
   for (s32 i = 0; i <= s32(kSramWords - 1); ++i) {
@@ -182,12 +197,10 @@ GUEST_ROUTINE(800264A8, 800265A0) {
     else
       gx::skips(kWindowWaitWords);  // the wait
     const u32 index = u32(i & 3) + (u32(i >> 4) & 0xFCu);
-    g::pc(0x80026570u);
-    const u16 value = g::rd16(kFillPattern + 2 * index);
-    g::pc(0x80026578u);
-    gx::io_wr16(kDataPort, value);
+    gx::io_wr16(kDataPort, g::rd16(kFillPattern + 2 * index));
     gx::pass_end(i + 1 < s32(kSramWords), 15, 15 + kWindowWaitWords);
   }
+  g::charge(9);
   g::ret();
 }
 
@@ -208,7 +221,7 @@ GUEST_ROUTINE(800265A4, 80026688) {
   // in that of half 1, each path leaving the other arm out (the shared steps
   // declare the 2 words by which the arms differ).
   gx::skips(2);
-  g::charge(18);
+  g::charge(15);
   fr.pop();
   g::ret();
 }

@@ -25,7 +25,7 @@ u16 stable_read(u32 at) {
   for (;;) {
     a = b;
     g::charge(3);
-    g::pc(at + 0x28);
+    g::pc(at + 0x34);
     b = gx::io_rd16(kRasterPort);
     if (b == a) {
       g::charge(6);
@@ -85,17 +85,17 @@ void poll_blank(u32 at, u32 want, const g::place& mark = g::place()) {
 GUEST_ROUTINE(80025BE8, 80025C50) {
   g::frame fr(8);
   g::charge(3);
-  g::pc(0x80025BF0u);
+  g::pc(0x80025BF4u);
   const u16 status = gx::io_rd16(kK2r8Status);
   g::charge(7);
   if ((status & 1u) == 0) {
-    poll_blank(0x80025C10u, 1);
+    poll_blank(0x80025C14u, 1);
     g::charge(2);
   } else {
     gx::skips(6 + 2);  // the wait for the blank's start
   }
   poll_blank(0x80025C34u, 0);
-  g::pc(0x80025C4Cu);
+  g::pc(0x80025C48u);
   g::charge(1);
   fr.pop();
   g::ret();
@@ -105,8 +105,8 @@ GUEST_ROUTINE(80025BE8, 80025C50) {
 GUEST_ROUTINE(80025C54, 80025CC0) {
   g::frame fr(8);
   g::charge(2);
-  const u16 reading = stable_read(0x80025C5Cu);
-  g::pc(0x80025CB4u);
+  const u16 reading = stable_read(0x80025C60u);
+  g::pc(0x80025CACu);
   g::r(g::V0, reading);
   g::charge(4);
   fr.pop();
@@ -117,7 +117,7 @@ GUEST_ROUTINE(80025C54, 80025CC0) {
 GUEST_ROUTINE(80025CC4, 80025D40) {
   g::frame fr(8);
   g::charge(3);
-  window_wait(0x80025CD0u);
+  window_wait(0x80025CD4u);
   g::pc(0x80025D38u);
   g::charge(1);
   fr.pop();

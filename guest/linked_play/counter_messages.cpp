@@ -39,15 +39,20 @@ void decode(u32 sel, bool amount, u32 at, int words) {
   reader in{a0};
   const u32 id = u32(in.sh());
   g::r(g::S0, amount ? u32(s32(s8(u8(in.b())))) : 0);
-  g::charge(amount ? 12 : 8);
-  if (!gx::call_args(kFindBlock, at + 0x20u, 1, id)) return;  // id lookup
+  // The calls stand where those words lay them: the lookup after the reads
+  // and its move, the count after the answer's test and its moves.
+  const int head = amount ? 12 : 8, moves = amount ? 3 : 2;
+  const u32 lookup_site = at + 4 * u32(head + 1);
+  const u32 count_site = lookup_site + 8 + 4 * u32(3 + moves);
+  g::charge(head);
+  if (!gx::call_args(kFindBlock, lookup_site, 1, id)) return;  // id lookup
   const u32 blk = g::r(g::V0);
   g::charge(3);
   if (blk != 0xFFFFFFFFu) {
     if (amount) {
-      if (!gx::call_args(kCountBy, at + 0x40u, 3, blk, sel, g::r(g::S0))) return;
+      if (!gx::call_args(kCountBy, count_site, 3, blk, sel, g::r(g::S0))) return;
     } else {
-      if (!gx::call_args(kCountOne, at + 0x40u, 2, blk, sel)) return;
+      if (!gx::call_args(kCountOne, count_site, 2, blk, sel)) return;
     }
   } else {
     gx::skips(amount ? 5 : 4);  // the count's argument moves and call pair

@@ -10,10 +10,11 @@ namespace {
 
 // Builds the set-up message `op` at the set-up frame pointer, ends the
 // stream and closes the frame as type `op`. The split between the steps is
-// an estimate: the frame, the stamp and the side byte taken as 25 words.
+// an estimate: the frame, the stamp and the side byte taken as 25 words;
+// the close's call stands where those words lay it.
 void build_setup(u32 op, u32 base) {
+  const u32 close_site = base + 4 * u32(25 + (op == 2 ? 6 : 0) + 6 + 5 + 1);
   gx::frame fr(24, 16);
-  g::pc(base + 8);
   writer out{g::rd32(kSetupPtr)};
   out.b(op);
   out.w(g::rd32(kOwnStamp));
@@ -30,7 +31,7 @@ void build_setup(u32 op, u32 base) {
   out.b(0);
   g::wr32(kStreamPtr, out.p);
   g::charge(5);
-  if (!gx::call_args(kCloseFrame, base + (op == 2 ? 0xB4u : 0xA0u), 1, op)) return;
+  if (!gx::call_args(kCloseFrame, close_site, 1, op)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -39,12 +40,15 @@ void build_setup(u32 op, u32 base) {
 // The set-up receive step of stage `stage` (1 or 2). The split between the
 // steps is an estimate: the frame and the two loads 15 words, the frame
 // type's tests 8, the set-up table 1, the first stage's play-table case 10
-// and its re-arm 10 (its test 3), the count-down 2.
+// and its re-arm 10 (its test 3), the count-down 2; the two calls stand
+// where those words lay them, the interpreter's after its move, the pause
+// step's after the 19 words of the steps 3 to 6.
 void receive_setup(u32 stage, u32 base) {
   const int play_case = stage == 1 ? 10 : 0, rearm = stage == 1 ? 10 : 0;
   const int armed = 8 + 1 + play_case + 2;
+  const u32 interpret_site = base + 4 * u32(15 + armed + rearm + 1);
+  const u32 pause_site = interpret_site + 8 + 4 * (8 + 5 + 6);
   gx::frame fr(24, 16);
-  g::pc(base + 8);
   const s32 t = g::rds32(kSetupTimeout);
   const u32 type = g::rd8(kPeerType);
   u32 table = 0;
@@ -79,8 +83,7 @@ void receive_setup(u32 stage, u32 base) {
       }
     }
   }
-  if (!gx::call_args(kInterpret, base + 0x84u, 1, table)) return;
-  g::pc(base + 0x8Cu);
+  if (!gx::call_args(kInterpret, interpret_site, 1, table)) return;
   g::wr32(kSetupPtr, g::rd32(kStreamPtr));
   g::wr8(kOwnBlock, u8(stage));
   u32 peer = g::rd8(kPeerType);
@@ -94,7 +97,7 @@ void receive_setup(u32 stage, u32 base) {
   g::wr8(kPeerBlock, u8(peer));
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));
   g::charge(6);
-  if (!g::call(kPauseSwitch, base + 0xF8u)) return;  // pause switch step
+  if (!g::call(kPauseSwitch, pause_site)) return;  // pause switch step
   g::charge(2);
   fr.pop();
   g::ret();
@@ -174,7 +177,6 @@ GUEST_ROUTINE(800B2F20, 800B2FF0) {
   } else {
     gx::skips(1);  // the clear
   }
-  g::pc(0x800B2F48u);
   g::charge(5);
   const u32 own = g::rd8(kGameFlags);
   if (mode == 0 || mode == 1) {
@@ -192,7 +194,6 @@ GUEST_ROUTINE(800B2F20, 800B2FF0) {
   } else {
     gx::skips(2 * kArm + kLastArm);  // the three arms
   }
-  g::pc(0x800B2FDCu);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));
   g::charge(4);
   g::ret();
@@ -201,7 +202,6 @@ GUEST_ROUTINE(800B2F20, 800B2FF0) {
 // Reset of the link and set-up state at the start of a set-up phase.
 GUEST_ROUTINE(800B2FF4, 800B3078) {
   gx::frame fr(24, 16);
-  g::pc(0x800B2FFCu);
   g::wr32(kLinkMode, 0);
   g::wr32(kSide, u32(g::rd8(kSideSetting)));
   g::wr32(kLinkTimeout, 0);

@@ -10,7 +10,6 @@ using namespace linked_play;
 // Reset of the change tracking at the start of a game.
 GUEST_ROUTINE(800B2770, 800B27A4) {
   gx::frame fr(24, 16);
-  g::pc(0x800B2778u);
   g::wr32(kCount0D, 0);
   g::wr32(kCount0F, 0);
   g::wr16(kNotice0D, 0xFFFF);
@@ -28,7 +27,7 @@ GUEST_ROUTINE(800B2770, 800B27A4) {
 // the steps is an estimate: a pass of 41 words (the record and its flags'
 // tests 12, the taken record's part 25, the next index 4), the frame's 5
 // words at the start, and the 28 words of the range that no step names
-// taken with the close.
+// taken with the close. The calls stand where those words lay them.
 GUEST_ROUTINE(800B27A8, 800B2964) {
   constexpr int kTaken = 12 + 3 + 4 + 4 + 2, kPass = 12 + kTaken + 4;
   gx::frame fr(32, 28);
@@ -40,10 +39,9 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   const u32 kept = g::r(g::V0);
   g::r(g::S2, kept);
   g::charge(2);
-  if (!g::call(kPlayerBlock, 0x800B27C8u)) return;  // message 0x02
+  if (!g::call(kPlayerBlock, 0x800B27D0u)) return;  // message 0x02
   g::charge(1);
-  if (!g::call(kEncode0x6F, 0x800B27D0u)) return;  // message 0x6F when due
-  g::pc(0x800B27D8u);
+  if (!g::call(kEncode0x6F, 0x800B27DCu)) return;  // message 0x6F when due
   s32 i = object_pool::first_active();
   g::charge(4);
   if (i == -1) gx::skips(kPass);  // the walk not entered
@@ -55,7 +53,6 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
     if ((flags & 1) && !(flags & 0x8000)) {
       const u32 blk = rec + 24;
       g::r(g::S1, blk);
-      g::pc(0x800B2800u);
       if (g::rd32(blk) & 0x80000000u) {
         writer out{g::rd32(kStreamPtr)};
         out.b(0x1A);
@@ -65,12 +62,11 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
         gx::skips(3);  // the state encoder's call with its move
       } else {
         gx::skips(12);                                                  // message 0x1A
-        if (!gx::call_args(kObjectState, 0x800B2840u, 1, blk)) return;  // changed state
+        if (!gx::call_args(kObjectState, 0x800B2858u, 1, blk)) return;  // changed state
       }
-      g::pc(0x800B2848u);
       g::charge(4);
       if (g::rd32(kStreamPtr) > kWalkLimit) {
-        if (!gx::call_args(kEmptyMessage, 0x800B2858u, 2, kWalkFullText)) return;  // empty
+        if (!gx::call_args(kEmptyMessage, 0x800B2878u, 2, kWalkFullText)) return;  // empty
         g::charge(2);                                                              // the jump out of the walk
         gx::skips(4);                                                              // the next index and the branch back
         break;
@@ -79,7 +75,6 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
     } else {
       gx::skips(kTaken);  // the taken record's part
     }
-    g::pc(0x800B2868u);
     i = object_pool::next_index(g::r(g::S0));
     if (i != -1) {
       gx::loop_pass(4, kPass);
@@ -87,14 +82,12 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
       g::charge(4);  // the pass that leaves
     }
   }
-  g::pc(0x800B2880u);
   const u32 type = g::rds32(kLinkMode) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
   g::charge(4);
-  if (!gx::call_args(kCloseFrame, 0x800B2890u, 1, type)) return;
-  g::pc(0x800B2898u);
+  if (!gx::call_args(kCloseFrame, 0x800B28ACu, 1, type)) return;
   g::wr32(kAgeMark, g::rds32(kLinkTimeout) > 0 ? g::rd16(kInAge) : 0);
   g::charge(7);
-  if (!gx::call_args(kEmptyHook, 0x800B28B4u, 1, g::r(g::S2))) return;
+  if (!gx::call_args(kEmptyHook, 0x800B28D4u, 1, g::r(g::S2))) return;
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 16);
@@ -108,15 +101,14 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
 // out and steps the state transfer. The split between the steps is an
 // estimate: the frame 4 words, the state and stamps' test 8, the frame
 // type's 5, the timeout's 5, each choice's body as charged, the other
-// record's bits 16.
+// record's bits 16; the calls stand where those words lay them.
 GUEST_ROUTINE(800B2968, 800B2AC0) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 16);
   g::charge(4);
-  if (!gx::call_args(kEmptyHook, 0x800B297Cu, 2, 0x008000FFu)) return;
+  if (!gx::call_args(kEmptyHook, 0x800B2980u, 2, 0x008000FFu)) return;
   g::r(g::S1, g::r(g::V0));
-  g::pc(0x800B2984u);
   u32 table = 0;
   g::charge(8);
   if (g::rds32(kLinkMode) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
@@ -143,8 +135,7 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
     }
   }
   g::r(g::S0, table);
-  if (!gx::call_args(kInterpret, 0x800B2A30u, 1, table)) return;
-  g::pc(0x800B2A38u);
+  if (!gx::call_args(kInterpret, 0x800B2A28u, 1, table)) return;
   g::charge(3);
   if (g::r(g::S0) != 0 && (g::rd8(kPeerFlags) & FLAG_FORCE)) {
     g::wr32(kLinkTimeout, 0);
@@ -152,7 +143,6 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   } else {
     gx::skips(3);  // the timeout's clear
   }
-  g::pc(0x800B2A50u);
   g::charge(3);
   if (g::rds32(kLinkTimeout) == 0) {
     const u32 pl = other_player();
@@ -161,8 +151,8 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   } else {
     gx::skips(16);  // the other record's bits
   }
-  if (!g::call(kSendStep, 0x800B2A90u)) return;  // one step of the state transfer
-  if (!gx::call_args(kEmptyHook, 0x800B2A98u, 1, g::r(g::S1))) return;
+  if (!g::call(kSendStep, 0x800B2A94u)) return;  // one step of the state transfer
+  if (!gx::call_args(kEmptyHook, 0x800B2AA0u, 1, g::r(g::S1))) return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 16);
   g::charge(5);

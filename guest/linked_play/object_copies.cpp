@@ -28,7 +28,7 @@ void decode_object(u32 n, u32 at, int words, F apply) {
   fr.keep(g::S0, 16);
   g::r(g::S0, a0);
   g::charge(4);
-  if (!gx::call_args(kFindIndex, at + 0x1Cu, 2, u32(reader{a0}.sh()))) return;
+  if (!gx::call_args(kFindIndex, at + 4 * (4 + 2), 2, u32(reader{a0}.sh()))) return;  // after its moves
   const s32 i = found_index();
   g::charge(3);
   if (i >= 0) {
@@ -45,9 +45,9 @@ void decode_object(u32 n, u32 at, int words, F apply) {
 
 // Runs routine `n` of the shared routine table (a call through a
 // register). The number comes from the other cabinet: a table word that is
-// no routine of the program is not called.
+// no routine of the program is not called. `site` is the jalr's address,
+// after the table's read.
 bool run_shared(u32 n, u32 site) {
-  g::pc(site - 8);
   const u32 target = g::rd32(kSharedRoutines + 4u * n);
   g::charge(4);
   if (!kq_is_known_start(target & ~1u)) {
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800AF0FC, 800AF14C) {
   fr.keep(g::S0, 16);
   g::r(g::S0, a0);
   g::charge(9);  // the split with the table's read is an estimate
-  if (!run_shared(u32(reader{a0}.sh()), 0x800AF12Cu)) return;
+  if (!run_shared(u32(reader{a0}.sh()), 0x800AF0FCu + 4 * (9 + 4))) return;
   g::r(g::V0, g::r(g::S0) + 2);
   fr.restore(g::S0, 16);
   g::charge(4);
@@ -152,7 +152,7 @@ GUEST_ROUTINE(800AF190, 800AF1FC) {
   const u32 n = u32(in.sh());
   g::r(g::A0, u32(in.sh()));
   g::charge(16);  // the split with the table's read is an estimate
-  if (!run_shared(n, 0x800AF1D8u)) return;
+  if (!run_shared(n, 0x800AF190u + 4 * (16 + 4))) return;
   g::r(g::V0, g::r(g::S0) + 4);
   fr.restore(g::S0, 16);
   g::charge(4);

@@ -59,7 +59,8 @@ void encode_part(u32 op) {
 
 // The words of a decoder of 0x3C-0x40: its range, `head` before the lookup
 // (the frame and the operands' reads), `applied` for the found object. The
-// lookup and the return take 14 of the range.
+// lookup and the return take 14 of the range. The lookup's call stands where
+// that estimate lays it: after the head and its two argument moves.
 struct decoder_words {
   int words, head, applied;
 };
@@ -80,7 +81,7 @@ void decode_object(u32 n, u32 at, const decoder_words& w, F apply) {
   g::r(g::S0, a0);
   g::charge(w.head);
   s32 i;
-  if (!lookup(reader{a0}.h(), at + 0x20u, i)) return;
+  if (!lookup(reader{a0}.h(), at + 4 * u32(w.head + 2), i)) return;
   if (i < 0) gx::skips(w.applied);  // the found object's part
   if (i >= 0 && !apply(i, g::r(g::S0))) return;
   g::r(g::V0, g::r(g::S0) + n);
@@ -109,8 +110,10 @@ GUEST_ROUTINE(800AE678, 800AE6C0) {
 }
 
 // Decoder of 0x3C: binds a remote object. The split between the steps is an
-// estimate: the frame and the reads 27 words, the remote test 4.
+// estimate: the frame and the reads 27 words, the remote test 4; the
+// binding's call is the last before the frame's closing 5 words.
 GUEST_ROUTINE(800AE6C4, 800AE788) {
+  constexpr u32 kBindSite = 0x800AE784u - 4 * (5 + 2);
   decode_object(5, 0x800AE6C4u, {.words = 50, .head = 27, .applied = 4 + 5}, [](s32 i, u32 a0) {
     g::charge(4);
     if (!remote(i)) {
@@ -119,7 +122,7 @@ GUEST_ROUTINE(800AE6C4, 800AE788) {
     }
     reader in{a0 + 2};
     const u32 bound = u32(in.sh()), value = in.b();
-    return gx::call_args(kBindById, 0x800AE760u, 3, pool_record(i) + 24, bound, value);  // binds the object
+    return gx::call_args(kBindById, kBindSite, 3, pool_record(i) + 24, bound, value);  // binds the object
   });
 }
 

@@ -46,10 +46,15 @@ u32 record_flags(u32 rec) {
 }
 
 // Routes an event for record a0 (combo flag a1, value a2, shot tag a3):
-// applied here for this cabinet's player, else sent as message 0x57.
+// applied here for this cabinet's player, else sent as message 0x57. The
+// calls stand where the estimate lays them: the 34 words of the flags and
+// the compare, the apply's call with its moves, the other side's block and
+// its call, the close.
 void route(u32 extra, u32 base) {
+  constexpr int kHead = 8 + 8 + 3 + 15;
+  const u32 apply_site = base + 4 * (kHead + 2);
+  const u32 queue_site = apply_site + 8 + 4 * (3 + 4);
   gx::frame fr(40, 32);
-  g::pc(base + 8);
   const u32 rec = g::r(g::A0), a1 = g::r(g::A1), a3 = g::r(g::A3);
   const u32 value = u32(s32(s16(u16(g::r(g::A2)))));
   u32 flags = record_flags(rec) | (a1 != 0 ? EV_COMBO : 0) | extra;
@@ -63,14 +68,14 @@ void route(u32 extra, u32 base) {
   g::charge(15);  // this cabinet's record by its index and the compare
   if (rec == own_player()) {
     gx::skips(3 + 6);  // the block's stores and the queue's call with its moves
-    if (!gx::call_args(kApply, base + 0x70u, 2, flags, value)) return;
+    if (!gx::call_args(kApply, apply_site, 2, flags, value)) return;
   } else {
     gx::skips(4);  // the apply's call with its moves
     const u32 blk = fr.sp() + 24;
     g::wr32(blk, flags & 0xFF);
     g::wr16(blk + 4, u16(value));
     g::charge(3);
-    if (!gx::call4(kQueue, base + 0xA0u, kEncode57, blk, 0, kAcked32)) return;  // queue message 0x57
+    if (!gx::call4(kQueue, queue_site, kEncode57, blk, 0, kAcked32)) return;  // queue message 0x57
   }
   g::charge(2);
   fr.pop();
@@ -105,7 +110,6 @@ GUEST_ROUTINE(800B128C, 800B12DC) {
 // cabinet's player. Operands cut off by the end of the incoming stream are
 // not applied.
 GUEST_ROUTINE(800B12E0, 800B1340) {
-  g::pc(0x800B12E0u);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 2) || ((g::rd8(a0) & EV_POINTS) && cut_off(a0, 3))) {
     gx::skips(23);  // the whole decoder but the return the call counts
@@ -124,7 +128,8 @@ GUEST_ROUTINE(800B12E0, 800B1340) {
     g::charge(11 + 1);
     gx::skips(4);  // the two-byte value's read
   }
-  if (!gx::call_args(kApply, 0x800B1320u, 2, flags, u32(s32(s16(u16(value)))))) return;
+  // The call stands after both reads' words and its two moves.
+  if (!gx::call_args(kApply, 0x800B1328u, 2, flags, u32(s32(s16(u16(value)))))) return;
   g::r(g::V0, g::r(g::S0));
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -148,7 +153,6 @@ GUEST_ROUTINE(800B1344, 800B1380) {
 // cabinet's player and shows them, anything else adds them to the other
 // player record (the sender's player).
 GUEST_ROUTINE(800B1384, 800B1474) {
-  g::pc(0x800B1384u);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 3)) {
     gx::skips(59);  // the whole decoder but the return the call counts
@@ -165,16 +169,18 @@ GUEST_ROUTINE(800B1384, 800B1474) {
   g::r(g::S1, points);
   g::r(g::S2, combo);
   g::charge(18);
-  // Each side forms its record's address in 9 words beside the call's moves.
+  // Each side forms its record's address in 9 words beside the call's moves;
+  // this cabinet's side, with the display, lies first, the calls where
+  // those words lay them.
   if (g::rd8(a0 - 1) == 0x58) {
     gx::skips(9 + 7);  // the other record's side
     g::charge(9);
-    if (!gx::call_args(kAddPoints, 0x800B13F0u, 5, own_player(), points)) return;
-    if (!gx::call_args(kDisplay, 0x800B1400u, 2, g::r(g::S1), g::r(g::S2))) return;
+    if (!gx::call_args(kAddPoints, 0x800B1404u, 5, own_player(), points)) return;
+    if (!gx::call_args(kDisplay, 0x800B1414u, 2, g::r(g::S1), g::r(g::S2))) return;
   } else {
     gx::skips(9 + 7 + 4);  // this cabinet's record's side with the display
     g::charge(9);
-    if (!gx::call_args(kAddPoints, 0x800B1440u, 5, other_player(), points)) return;
+    if (!gx::call_args(kAddPoints, 0x800B1454u, 5, other_player(), points)) return;
   }
   g::r(g::V0, g::r(g::S0) + 3);
   fr.restore(g::S0, 24);
@@ -188,9 +194,9 @@ GUEST_ROUTINE(800B1384, 800B1474) {
 // Display step: a0 = points, a1 = combo byte.
 GUEST_ROUTINE(800B34E4, 800B353C) {
   gx::frame fr(24, 16);
-  g::charge(3);  // the frame
-  g::pc(0x800B34ECu);
-  if (!display(g::r(g::A0), g::r(g::A1) & 0xFF, 0x800B3528u)) return;
+  g::charge(2);  // the frame
+  if (!display(g::r(g::A0), g::r(g::A1) & 0xFF, 0x800B352Cu)) return;
+  g::charge(1);  // ra's reload
   fr.pop();
   g::ret();
 }
@@ -210,7 +216,6 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
   constexpr int kComboWords = 25, kAddWords = 12 + 6, kSendWords = 5 + 6, kClose = 5;
   constexpr int kPositive = 3 + 3 + 4 + 10 + kConfirmWords;
   constexpr int kMiddle = 18 + 2 + 2 + kComboWords + kAddWords + kDisplayWords + kSendWords + 2 + kPositive;
-  g::pc(0x800B3558u);
   const u32 flags = g::r(g::A0) & 0xFF;
   const s32 value = s16(u16(g::r(g::A1)));
   g::charge(13);
@@ -230,7 +235,6 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
     fr.pop();
     return g::ret();
   }
-  g::pc(0x800B3590u);
   const u32 row = g::rd32(kComboRow);
   u32 points;
   if (flags & EV_POINTS) {
@@ -247,7 +251,6 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
   u32 combo = 0;
   g::charge(2);
   if (flags & EV_COMBO) {
-    g::pc(0x800B3610u);
     const u32 r = g::rd32(kComboRow);
     g::charge(kComboWords - 2);
     if (g::rds32(kScoreTable1 + kRowSize * (r + 1)) >= 0) {
@@ -274,16 +277,15 @@ GUEST_ROUTINE(800B3540, 800B37C4) {
   g::r(g::S1, points);
   g::r(g::S2, combo);
   g::charge(12);
-  if (!gx::call_args(kAddPoints, 0x800B3688u, 4, own_player(), points)) return;  // adds to the score
-  if (!display(g::r(g::S1), g::r(g::S2), 0x800B36F0u)) return;
+  // The calls stand where the words above lay them.
+  if (!gx::call_args(kAddPoints, 0x800B367Cu, 4, own_player(), points)) return;  // adds to the score
+  if (!display(g::r(g::S1), g::r(g::S2), 0x800B36C4u)) return;
   const u32 blk = fr.sp() + 24;
-  g::pc(0x800B3700u);
   g::wr16(blk, u16(g::r(g::S1)));
   g::wr8(blk + 2, u8(g::r(g::S2)));
   g::wr8(blk + 3, 1);
   g::charge(5);
-  if (!gx::call4(kQueue, 0x800B3720u, kEncode58, blk, 0, kAcked32)) return;  // queue message 0x59
-  g::pc(0x800B3728u);
+  if (!gx::call4(kQueue, 0x800B36F0u, kEncode58, blk, 0, kAcked32)) return;  // queue message 0x59
   g::charge(2);
   if (s32(g::r(g::S1)) > 0) {
     g::charge(3);
@@ -325,7 +327,6 @@ GUEST_ROUTINE(800B3894, 800B395C) { route(EV_POINTS, 0x800B3894u); }
 // Kind-indexed score event of this cabinet's player, then a hit in the ring.
 GUEST_ROUTINE(800B3960, 800B3A9C) {
   gx::frame fr(24, 16);
-  g::pc(0x800B3968u);
   const u32 k = g::r(g::A0);
   g::charge(3);
   if (k >= 3) {
@@ -337,8 +338,9 @@ GUEST_ROUTINE(800B3960, 800B3A9C) {
   flags |= record_flags(own_player());
   const u32 points = u32(s32(g::rds16(kKindPoints + 8 * k)));
   g::charge(58);  // the kind's flags and points and this cabinet's record: the rest of the range
-  if (!gx::call_args(kApply, 0x800B3A60u, 2, flags, points)) return;
-  if (!gx::call_args(kQueueOutcome, 0x800B3A70u, 1, OUT_HIT)) return;  // a hit in the ring
+  // The two calls stand where that estimate lays them, before the close's 2.
+  if (!gx::call_args(kApply, 0x800B3A7Cu, 2, flags, points)) return;
+  if (!gx::call_args(kQueueOutcome, 0x800B3A88u, 1, OUT_HIT)) return;  // a hit in the ring
   g::charge(2);
   fr.pop();
   g::ret();

@@ -50,7 +50,8 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, a0 + n);
-  if (!g::call(apply, at + 0x40u)) return;  // applies the block's fields
+  // The call stands where the estimate lays it: after the copy's pass.
+  if (!g::call(apply, at + 4 * (4 + 4 + 5))) return;  // applies the block's fields
   g::r(g::V0, g::r(g::S0));
   fr.restore(g::S0, 16);
   g::charge(4);
@@ -63,11 +64,13 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
 // object's block; v0 = the end of the `n` operands. The decoder's `words`:
 // the frame, the descriptor's call, the index's test and the return 18, the
 // operands' reads `reads` (all of them before the descriptor's call), the
-// creation's call, and `written` for the new object's block (its address
-// among them). The split between the steps is an estimate: no addresses
-// inside these decoders are known.
+// creation's call with its `moves` argument moves, and `written` for the new
+// object's block (its address among them). The split between the steps is
+// an estimate: no addresses inside these decoders are known, and the calls
+// stand where the estimate lays them: `create` is handed its call's site,
+// `write` the address where its words begin.
 template <class Create, class Write>
-void decode_object(u32 n, u32 at, int words, int reads, int written, Create create, Write write) {
+void decode_object(u32 n, u32 at, int words, int reads, int moves, int written, Create create, Write write) {
   g::pc(at);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, n)) {
@@ -78,13 +81,15 @@ void decode_object(u32 n, u32 at, int words, int reads, int written, Create crea
   fr.keep(g::S0, 24);
   g::r(g::S0, a0);
   g::charge(4 + reads);
-  if (!gx::call_args(kDescriptorOf, at + 0x20u, 2, u32(reader{a0}.sh()))) return;  // descriptor
+  const u32 descriptor_site = at + 4 * u32(4 + reads + 2);
+  if (!gx::call_args(kDescriptorOf, descriptor_site, 2, u32(reader{a0}.sh()))) return;  // descriptor
   const u32 desc = g::r(g::V0);
-  if (!create(desc, g::r(g::S0))) return;
+  const u32 create_site = descriptor_site + 8 + 4 * u32(moves);
+  if (!create(desc, g::r(g::S0), create_site)) return;
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(4);
   if (object_pool::in_pool(i)) {
-    if (!write(pool_block(i), g::r(g::S0))) return;
+    if (!write(pool_block(i), g::r(g::S0), create_site + 8 + 4 * 4)) return;
   } else {
     gx::skips(written);  // the new object's block
   }
@@ -103,8 +108,9 @@ GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots({.opcode = 0x4D, .first =
 // Decoder of 0x4D: creates the object unless recently created.
 GUEST_ROUTINE(800AFB78, 800AFCD8) {
   decode_object(
-      14, 0x800AFB78u, 89, 38, 30, [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
-      [](u32 blk, u32 a0) {
+      14, 0x800AFB78u, 89, 38, 1, 30,
+      [](u32 desc, u32, u32 site) { return gx::call_args(kKeyedCreate, site, 1, desc); },
+      [](u32 blk, u32 a0, u32) {
         decode_state_slots(blk, a0, 30);
         return true;
       });
@@ -132,19 +138,19 @@ GUEST_ROUTINE(800AFCDC, 800AFDB4) {
 // Decoder of 0x4E: creates a linked object unless one has the descriptor.
 GUEST_ROUTINE(800AFDB8, 800AFF5C) {
   decode_object(
-      17, 0x800AFDB8u, 106, 53, 8 + 5 + 16,
-      [](u32 desc, u32 a0) {
+      17, 0x800AFDB8u, 106, 53, 4, 8 + 5 + 16,
+      [](u32 desc, u32 a0, u32 site) {
         reader in{a0 + 2};
         const u32 linked = u32(in.sh());
         const u32 mode = g::rd8(a0 + 9);
-        return gx::call_args(kSetupLinked, 0x800AFE60u, 4, linked, desc, mode, 1);
+        return gx::call_args(kSetupLinked, site, 4, linked, desc, mode, 1);
       },
-      [](u32 blk, u32 a0) {
+      [](u32 blk, u32 a0, u32 from) {
         reader in{a0 + 4};
         g::wr16(blk + in_block(OBJ_ANNOUNCE), u16(in.h()));
         const u32 bound = u32(in.sh()), binding = in.b();
         g::charge(8);
-        if (!gx::call_args(kBindById, 0x800AFEB0u, 3, blk, bound, binding)) return false;
+        if (!gx::call_args(kBindById, from + 4 * (8 + 3), 3, blk, bound, binding)) return false;
         reader rest{g::r(g::S0) + 10};
         g::wr32(blk + in_block(OBJ_ALT_HEIGHT), u32(rest.s24()));
         g::wr16(blk + in_block(OBJ_TURN), u16(rest.h()));
@@ -203,19 +209,19 @@ GUEST_ROUTINE(800B0008, 800B002C) {
 // starts at address 0 and runs the words there as commands.
 GUEST_ROUTINE(800B0030, 800B01C8) {
   decode_object(
-      15, 0x800B0030u, 103, 53, 10 + 5 + 12,
-      [](u32 desc, u32 a0) {
+      15, 0x800B0030u, 103, 53, 3, 10 + 5 + 12,
+      [](u32 desc, u32 a0, u32 site) {
         const u32 which = (g::rd8(a0 - 1) - 0x4F) & 0xFF;
-        return gx::call_args(kCreateCopy, 0x800B00D0u, 3, desc, g::rd8(a0 + 9), which);
+        return gx::call_args(kCreateCopy, site, 3, desc, g::rd8(a0 + 9), which);
       },
-      [](u32 blk, u32 a0) {
+      [](u32 blk, u32 a0, u32 from) {
         reader in{a0 + 2};
         g::wr16(blk + in_block(OBJ_PARTNER_ID), u16(in.h()));
         g::wr16(blk + in_block(OBJ_PARTNER_SPARE), 0);
         g::wr16(blk + in_block(OBJ_ANNOUNCE), u16(in.h()));
         const u32 bound = u32(in.sh()), binding = in.b();
         g::charge(10);
-        if (!gx::call_args(kBindById, 0x800B0130u, 3, blk, bound, binding)) return false;
+        if (!gx::call_args(kBindById, from + 4 * (10 + 3), 3, blk, bound, binding)) return false;
         reader rest{g::r(g::S0) + 10};
         g::wr32(blk + in_block(OBJ_ALT_HEIGHT), u32(rest.s24()));
         g::wr16(blk + in_block(OBJ_TARGET_ID), u16(rest.h()));

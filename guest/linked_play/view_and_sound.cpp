@@ -34,9 +34,10 @@ GUEST_ROUTINE(800AE374, 800AE468) {
   if (age < g::rds32(kAgeMark)) {
     g::pc(0x800AE42Cu);
     g::wrf(kViewA, (a + old_a) / g::rdf(kViewMeanDiv));
+    g::charge(6);
     g::pc(0x800AE444u);
     g::wrf(kViewB, (b + old_b) / g::rdf(kViewMeanDiv));
-    g::charge(13);
+    g::charge(7);
   } else {
     gx::skips(13);  // the two means
   }
@@ -61,7 +62,8 @@ GUEST_ROUTINE(800AE46C, 800AE508) {
 // Decoder of 0x3A: stops all sounds for a number with bit 15, and requests
 // the sound while positioned sounds are switched on. The split between the
 // steps is an estimate: a field's bits 24-31 set in 2 words, the sound
-// set's switch tested in 4 and the number's sign in 2.
+// set's switch tested in 4 and the number's sign in 2; the calls stand
+// where those words lay them.
 GUEST_ROUTINE(800AE50C, 800AE674) {
   g::pc(0x800AE50Cu);
   const u32 a0 = g::r(g::A0);
@@ -89,11 +91,10 @@ GUEST_ROUTINE(800AE50C, 800AE674) {
   g::charge(66 - 2 * unsigned_fields);
   gx::skips(2 * unsigned_fields);  // the OR of bits 24-31 of each field without bit 23
   if (n & 0x8000) {
-    if (!g::call(kStopAll, 0x800AE5D8u)) return;  // stops every sound
+    if (!g::call(kStopAll, 0x800AE614u)) return;  // stops every sound
   } else {
     gx::skips(2);  // the stop's call pair
   }
-  g::pc(0x800AE5E0u);
   g::charge(4);
   bool request = g::rd16(g::rd32(kSoundSet) + 4) != 0;
   if (request) {
@@ -103,9 +104,9 @@ GUEST_ROUTINE(800AE50C, 800AE674) {
     gx::skips(2);  // the number's sign test
   }
   if (request) {
-    if (!gx::call_args(kSoundCodePick, 0x800AE604u, 1, u32(s32(s16(u16(g::r(g::S1))))))) return;
+    if (!gx::call_args(kSoundCodePick, 0x800AE638u, 1, u32(s32(s16(u16(g::r(g::S1))))))) return;
     const u32 c = u32(s32(s16(u16(g::r(g::V0)))));
-    if (!gx::call4(kSoundRequest, 0x800AE620u, c, fr.sp() + 24, g::r(g::S2), 0)) return;
+    if (!gx::call4(kSoundRequest, 0x800AE650u, c, fr.sp() + 24, g::r(g::S2), 0)) return;
   } else {
     gx::skips(9);  // the channel choice and the request, with their moves and call pairs
   }

@@ -8,10 +8,10 @@ using namespace mode_choice;
 // v0 = 1 for a shot in the lower area, 2 in the upper area while linked
 // (bounded on the own side's edge only), 0 otherwise. Writes nothing.
 // The split between the steps is an estimate: the frame's two words, the
-// lower area's return (its result and ra, 2), the side's edge (3).
+// lower area's return (its result and ra, 2), the side's edge (3); the call
+// stands where those words lay it.
 GUEST_ROUTINE(8001EBA4, 8001EC70) {
   gx::frame fr(24, 16);
-  g::pc(0x8001EBACu);
   const u32 x = g::rd16(kShotX);
   const u32 y = g::rd16(kShotY);
   g::charge(2 + 10);
@@ -28,24 +28,19 @@ GUEST_ROUTINE(8001EBA4, 8001EC70) {
     return;
   }
   gx::skips(2 + 2);  // the lower area's return
-  if (!g::call(kAgreement, 0x8001EBD8u)) return;
-  g::pc(0x8001EBE0u);
+  if (!g::call(kAgreement, 0x8001EBE4u)) return;
   u32 result = 0;
   g::charge(3);
   if (g::r(g::V0) != 1) {
-    g::pc(0x8001EBECu);
     g::charge(5);
     if (g::rd32(kOwnStamp) == g::rd32(kPeerStamp)) {
-      g::pc(0x8001EC00u);
       g::charge(6);
       if (g::rd32(kPeerSide) + g::rd32(kSide) == 1) {
-        g::pc(0x8001EC18u);
         const s32 xs = g::rds16(kShotX);
         const bool side1 = g::rd32(kSide) != 0;
         g::charge(7 + 3);
         const bool inside = side1 ? xs < 619 : xs >= 20;
         if (inside) {
-          g::pc(0x8001EC48u);
           g::charge(4);
           if (g::rd16(kShotY) - 99u < 156u) {
             result = 2;
@@ -65,7 +60,6 @@ GUEST_ROUTINE(8001EBA4, 8001EC70) {
   } else {
     gx::skips(kUpper);  // the upper area's tests
   }
-  g::pc(0x8001EC60u);
   g::r(g::V0, result);
   g::charge(3);
   fr.pop();
@@ -73,21 +67,20 @@ GUEST_ROUTINE(8001EBA4, 8001EC70) {
 }
 
 // Screen start: page cleared, the two fixed panels (the second on the own
-// side), the synchronisation flag cleared, step 1, and the first frame.
+// side), the synchronisation flag cleared, step 1, and the first frame. Its
+// calls stand where the words charged between them lay them.
 GUEST_ROUTINE(8001F31C, 8001F380) {
   gx::frame fr(24, 16);
   g::charge(1);
-  if (!g::call(kClearPage, 0x8001F324u)) return;
-  if (!call3(kPanelDraw, 0x8001F338u, 7, 25, 12)) return;
-  g::pc(0x8001F340u);
+  if (!g::call(kClearPage, 0x8001F320u)) return;
+  if (!call3(kPanelDraw, 0x8001F334u, 7, 25, 12)) return;
   const u32 col = g::rd32(kSide) != 0 ? 18u : 3u;
   g::charge(4);
-  if (!call3(kPanelDraw, 0x8001F354u, col, 21, 14)) return;
-  g::pc(0x8001F35Cu);
+  if (!call3(kPanelDraw, 0x8001F358u, col, 21, 14)) return;
   g::wr32(kSyncFlag, 0);
   g::wr32(kStepWord, 1);
   g::charge(4);
-  if (!g::call(kChoiceFrame, 0x8001F36Cu)) return;
+  if (!g::call(kChoiceFrame, 0x8001F370u)) return;
   g::charge(1);
   fr.pop();
   g::ret();

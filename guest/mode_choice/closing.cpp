@@ -19,10 +19,10 @@ void last_frames() {
 // A 6 x 6 block on rows 20-25 moving one column every 5 frames over eight
 // positions: leftwards on side 1, mirrored and rightwards on side 0.
 // The split between the steps is an estimate: the frame and the position
-// take the words the range holds beyond the others.
+// take the words the range holds beyond the others. The calls stand where
+// those words lay them, after their five moves.
 GUEST_ROUTINE(8001F0B8, 8001F1D8) {
   gx::frame fr(32, 24, gx::charged);
-  g::pc(0x8001F0C0u);
   const s32 t = g::rds32(kSequenceFrame);
   const s32 p = (t / 5) % 8;  // a divide by 5; the remainder by 8 a mask with the raise
   const bool side1 = g::rd32(kSide) != 0;
@@ -31,20 +31,18 @@ GUEST_ROUTINE(8001F0B8, 8001F1D8) {
   // Each side: the blanking (7), the entries' choice (5), the block (7).
   constexpr int kSide = 7 + 5 + 7;
   if (side1) {
-    if (!gx::call5(kFillTile, 0x8001F118u, 8, 20, kBlankTile, 14, 6)) return;
-    g::pc(0x8001F120u);
+    if (!gx::call5(kFillTile, 0x8001F140u, 8, 20, kBlankTile, 14, 6)) return;
     const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
     g::charge(5);
-    if (!gx::call5(kTileBlock, 0x8001F150u, u32(16 - p), 20, e, 6, 6)) return;
+    if (!gx::call5(kTileBlock, 0x8001F170u, u32(16 - p), 20, e, 6, 6)) return;
     g::charge(2);      // the jump over side 0
     gx::skips(kSide);  // side 0
   } else {
     gx::skips(kSide + 2);  // side 1 and the jump after it
-    if (!gx::call5(kFillTile, 0x8001F174u, 18, 20, kBlankTile, 14, 6)) return;
-    g::pc(0x8001F17Cu);
+    if (!gx::call5(kFillTile, 0x8001F194u, 18, 20, kBlankTile, 14, 6)) return;
     const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
     g::charge(5);
-    if (!gx::call5(kTileBlockMirrored, 0x8001F1ACu, u32(18 + p), 20, e, 6, 6)) return;
+    if (!gx::call5(kTileBlockMirrored, 0x8001F1C4u, u32(18 + p), 20, e, 6, 6)) return;
   }
   g::charge(1);
   fr.pop();
@@ -55,12 +53,12 @@ GUEST_ROUTINE(8001F0B8, 8001F1D8) {
 // cabinet's state does not fit (restart in the second window), 2 over.
 // The split between the steps is an estimate: the frame and the link code
 // take the words the range holds beyond the others; each row's body ends
-// with a jump to the return (two words).
+// with a jump to the return (two words). The calls stand where those words
+// lay them.
 GUEST_ROUTINE(8001F1DC, 8001F318) {
   gx::frame fr(24, 20);
   g::charge(1 + 2 + 9);
-  if (!g::call(kAgreement, 0x8001F1E4u)) return;
-  g::pc(0x8001F1ECu);
+  if (!g::call(kAgreement, 0x8001F20Cu)) return;
   const s32 code = g::rs(g::V0);
   g::charge(4);
   if (g::rds16(kPause) == 0) {
@@ -69,10 +67,9 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
   } else {
     gx::skips(3);  // the count
   }
-  g::pc(0x8001F204u);
   g::charge(3);
   if (g::rds32(kClosingCount) == kMusicStopAt) {
-    if (!g::call(kMusicRelease, 0x8001F214u)) return;
+    if (!g::call(kMusicRelease, 0x8001F23Cu)) return;
   } else {
     gx::skips(2);  // the music's call pair
   }
@@ -80,7 +77,6 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
   // code's branches 5 and 3, the jump 2), the quiet rows (3), the early
   // window (7, its code's branches 5 and 1).
   constexpr int kTwo = 2, kLate = 6 + 5 + 3 + 2, kQuiet = 1 + 2, kEarly = 7 + 5 + 1;
-  g::pc(0x8001F21Cu);
   const s32 c = g::rds32(kClosingCount);
   u32 result;
   g::charge(10);
@@ -90,7 +86,6 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
     gx::skips(3 + kLate + 3 + kQuiet + kEarly);  // the other rows
   } else if (g::charge(3), c < -16383) {
     gx::skips(kTwo + 3 + kQuiet + kEarly);  // the other rows
-    g::pc(0x8001F250u);
     g::wr32(kSubMode, 4);
     g::charge(6);
     if (code >= 8 && code <= 10) {
@@ -113,7 +108,6 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
     result = 0;
   } else {
     gx::skips(kTwo + kLate + kQuiet);  // the other rows
-    g::pc(0x8001F2B0u);
     g::wr32(kSubMode, 6);
     g::charge(7);
     if (code >= 7 && code <= 10) {
@@ -129,7 +123,6 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
       gx::skips(5);  // code 11's words
     }
   }
-  g::pc(0x8001F300u);
   g::r(g::V0, result);
   g::charge(2);
   fr.pop();

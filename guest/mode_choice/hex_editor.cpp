@@ -16,7 +16,8 @@ s32 left(s32 col) {
 }  // namespace
 
 // The split between the steps is an estimate: the buttons' four tests take
-// the words the range holds beyond the others.
+// the words the range holds beyond the others. The calls stand where those
+// words lay them, after their moves.
 GUEST_ROUTINE(8001E990, 8001EBA0) {
   g::pc(0x8001E990u);
   const u32 now = g::rd32(kFrameCounter);
@@ -34,7 +35,6 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
   gx::skips(2);  // the early return
   gx::frame fr(48, 40);
   g::charge(2);  // the frame's sp move and ra store
-  g::pc(0x8001E9B4u);
   const s32 base = g::rs(g::A0);
   const u32 row = g::r(g::A1);
   const bool p1 = g::r(g::A2) == 0;
@@ -43,7 +43,6 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
   const u32 rep = u32(s32(g::rds16(p1 ? kRepeatP1 : kRepeatP2)));
   g::charge(10);
 
-  g::pc(0x8001E9E8u);
   u32 index = g::rd32(kEditIndex);
   u32 digit = g::rd32(kEditDigit);
   if (e & 0x004) index += 1;
@@ -56,7 +55,6 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
   g::wr32(kEditDigit, digit);
   g::charge(24 + 29);
 
-  g::pc(0x8001EA48u);
   const u32 word = kEditWords + 4 * index;
   const u32 d = 1u << (4 * digit);
   g::charge(5);
@@ -78,17 +76,16 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
   if (col >= 64) col -= 63;
   g::charge(4);
   for (u32 k = 0; k < 8; ++k) {
-    g::pc(0x8001EAA0u);
     const u32 ch = g::rd8(kEditGlyphs + ((g::rd32(word) >> (4 * k)) & 15));
     const u32 attr = k == digit ? kPickedAttr : kDigitAttr;
     g::charge(10);
-    if (!gx::call4(kPutTile, 0x8001EAD4u, u32(col), row, ch, attr)) return;
+    if (!gx::call4(kPutTile, 0x8001EB34u, u32(col), row, ch, attr)) return;
     col = left(col);
     gx::pass_end(k < 7, 3, kDigitPass);
   }
-  if (!gx::call4(kPutTile, 0x8001EB10u, u32(col), row, 58, kIndexAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001EB64u, u32(col), row, 58, kIndexAttr)) return;
   col = left(col);
-  if (!gx::call5(kPrintHex, 0x8001EB48u, u32(col), row, index, 1, kIndexAttr)) return;
+  if (!gx::call5(kPrintHex, 0x8001EB8Cu, u32(col), row, index, 1, kIndexAttr)) return;
   g::charge(2);
   fr.pop();
   g::ret();

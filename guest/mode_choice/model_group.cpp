@@ -40,8 +40,17 @@ GUEST_ROUTINE(8001EC74, 8001EFA4) {
   constexpr int kCase1 = kPlain + 2, kCase2 = kPlain + 2, kCase3 = 2 + kPlain + 2 + kPrefixed + 2,
                 kCase4 = 2 + kPlain + 2 + kPrefixed;
   constexpr int kCases = kCase1 + kCase2 + kCase3 + kCase4;
+  // The packets' calls stand where those words lay them, the steps in the
+  // order written here: a packet's call after its 3 stores (3 more for the
+  // prefixed one) and its 4 moves.
+  constexpr auto plain = [](u32 at) { return at + 4 * (3 + 4); };
+  constexpr auto prefixed = [](u32 at) { return at + 4 * (3 + 3 + 4); };
+  constexpr u32 kCase1At = 0x8001EC74u + 4 * (2 + 14 + 36 + 4), kCase2At = kCase1At + 4 * kCase1;
+  constexpr u32 kCase3At = kCase2At + 4 * kCase2, kCase4At = kCase3At + 4 * kCase3;
+  constexpr u32 kUpperAt = kCase4At + 4 * kCase4, kLowerAt = kUpperAt + 4 * (3 + kPlain + 2 + kPlain);
+  constexpr u32 kPairAt = kLowerAt + 4 * (3 + kPlain + 2 + 2 + kPlain);
+  static_assert(kPairAt + 4 * (3 + kPlain + 2 + kPlain + 1 + 1) == 0x8001EFA0u);  // the return's jr
   gx::frame fr(kFrameSize, 48, gx::charged);
-  g::pc(0x8001EC7Cu);
   const s32 headline = g::rs(g::A0);
   const s32 upper = g::rs(g::A1);
   const s32 lower = g::rs(g::A2);
@@ -49,31 +58,34 @@ GUEST_ROUTINE(8001EC74, 8001EFA4) {
   const bool side1 = g::rd32(kSide) != 0;
   g::charge(14 + 36);
 
-  g::pc(0x8001ECB8u);
   g::charge(4);
   switch (headline) {
     case 1:
       gx::skips(kCases - kCase1);  // the other cases
-      if (!queue(side1 ? 3031 : 3033, kUpperY, kPlainZ, false, 0x8001ECE4u)) return;
+      if (!queue(side1 ? 3031 : 3033, kUpperY, kPlainZ, false, plain(kCase1At))) return;
       g::charge(2);
       break;
     case 2:
       gx::skips(kCases - kCase2);  // the other cases
-      if (!queue(side1 ? 3032 : 3034, kUpperY, kPlainZ, false, 0x8001ED1Cu)) return;
+      if (!queue(side1 ? 3032 : 3034, kUpperY, kPlainZ, false, plain(kCase2At))) return;
       g::charge(2);
       break;
     case 3:
       gx::skips(kCases - kCase3);  // the other cases
       g::charge(2);
       gx::skips(side1 ? kPrefixed + 2 : kPlain + 2);  // the other side's packet and jump
-      if (!queue(side1 ? 3035 : 3037, kUpperY, kPlainZ, !side1, side1 ? 0x8001ED54u : 0x8001ED90u)) return;
+      if (!queue(side1 ? 3035 : 3037, kUpperY, kPlainZ, !side1,
+                 side1 ? plain(kCase3At + 4 * 2) : prefixed(kCase3At + 4 * (2 + kPlain + 2))))
+        return;
       g::charge(2);
       break;
     case 4:
       gx::skips(kCases - kCase4);  // the other cases
       g::charge(2);
       gx::skips(side1 ? kPrefixed : kPlain + 2);  // the other side's packet
-      if (!queue(side1 ? 3036 : 3038, kUpperY, kPlainZ, !side1, side1 ? 0x8001EDC8u : 0x8001EE04u)) return;
+      if (!queue(side1 ? 3036 : 3038, kUpperY, kPlainZ, !side1,
+                 side1 ? plain(kCase4At + 4 * 2) : prefixed(kCase4At + 4 * (2 + kPlain + 2))))
+        return;
       if (side1) g::charge(2);
       break;
     default:
@@ -81,50 +93,46 @@ GUEST_ROUTINE(8001EC74, 8001EFA4) {
       break;
   }
 
-  g::pc(0x8001EE0Cu);
   g::charge(3);
   if (upper == 2) {
-    if (!queue(side1 ? 3014 : 3015, kUpperY, kHighlightZ, false, 0x8001EE3Cu)) return;
+    if (!queue(side1 ? 3014 : 3015, kUpperY, kHighlightZ, false, plain(kUpperAt + 4 * 3))) return;
   } else {
     gx::skips(kPlain);  // the highlight
   }
   g::charge(2);
   if (upper == 1 || upper == 2) {
-    if (!queue(side1 ? 3017 : 3018, kUpperY, kPlainZ, false, 0x8001EE74u)) return;
+    if (!queue(side1 ? 3017 : 3018, kUpperY, kPlainZ, false, plain(kUpperAt + 4 * (3 + kPlain + 2)))) return;
   } else {
     gx::skips(kPlain);  // the upper pair
   }
 
-  g::pc(0x8001EE7Cu);
   g::charge(3);
   if (lower == 1) {
-    if (!queue(side1 ? 3027 : 3029, kLowerY, kPlainZ, false, 0x8001EEB0u)) return;
+    if (!queue(side1 ? 3027 : 3029, kLowerY, kPlainZ, false, plain(kLowerAt + 4 * 3))) return;
     g::charge(2);           // the jump over the other single
     gx::skips(2 + kPlain);  // the other single's test and packet
   } else {
     gx::skips(kPlain + 2);  // the first single and the jump after it
     g::charge(2);
     if (lower == 2) {
-      if (!queue(side1 ? 3028 : 3030, kLowerY, kPlainZ, false, 0x8001EEE8u)) return;
+      if (!queue(side1 ? 3028 : 3030, kLowerY, kPlainZ, false, plain(kLowerAt + 4 * (3 + kPlain + 2 + 2)))) return;
     } else {
       gx::skips(kPlain);  // the second single
     }
   }
 
-  g::pc(0x8001EEF0u);
   g::charge(3);
   if (pair == 2) {
-    if (!queue(3013, kLowerY, kHighlightZ, false, 0x8001EF24u)) return;
+    if (!queue(3013, kLowerY, kHighlightZ, false, plain(kPairAt + 4 * 3))) return;
   } else {
     gx::skips(kPlain);  // the highlight
   }
   g::charge(2);
   if (pair == 1 || pair == 2) {
-    if (!queue(3016, kLowerY, kPlainZ, false, 0x8001EF58u)) return;
+    if (!queue(3016, kLowerY, kPlainZ, false, plain(kPairAt + 4 * (3 + kPlain + 2)))) return;
   } else {
     gx::skips(kPlain);  // the lower pair
   }
-  g::pc(0x8001EF60u);
   g::charge(1);
   fr.pop();
   g::ret();

@@ -8,11 +8,10 @@ using namespace mode_choice;
 // a0 = count in frames (negative: 0), shown as seconds 00-99.
 GUEST_ROUTINE(8001EFA8, 8001F080) {
   gx::frame fr(32, 24);
-  g::pc(0x8001EFB0u);
   s32 n = g::rs(g::A0);
   // 55 words; each limit is a word of its own, run only when it applies.
   // The split between the steps is an estimate (no addresses inside the
-  // range but the calls').
+  // range), and the calls stand where it lays them.
   g::charge(3);
   if (n < 0) {
     n = 0;
@@ -35,10 +34,9 @@ GUEST_ROUTINE(8001EFA8, 8001F080) {
   const s32 ones = s % 10;
   gx::host_divides(1);
   g::charge(16 + 35);
-  if (!gx::call5(kTileBlock, 0x8001F038u, 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return;
-  g::pc(0x8001F040u);
+  if (!gx::call5(kTileBlock, 0x8001F040u, 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return;
   g::charge(4);
-  if (!gx::call5(kTileBlock, 0x8001F064u, 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4)) return;
+  if (!gx::call5(kTileBlock, 0x8001F06Cu, 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4)) return;
   g::charge(2);
   fr.pop();
   g::ret();

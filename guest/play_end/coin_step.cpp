@@ -20,7 +20,6 @@ GUEST_ROUTINE(80015B80, 80015C28) {
   fr.keep(g::S0, 16);
   const u32 link = g::r(g::A0);
   g::r(g::S0, link);
-  g::pc(0x80015B90u);
   // The split of the 43 words between the steps is an estimate: the frame
   // and the argument's move 4, the link flag's test 2, the arming's tests 13,
   // the conversions' choice 3, their calls with the jump past the second 6,
@@ -30,7 +29,6 @@ GUEST_ROUTINE(80015B80, 80015C28) {
   if (link == 0) {
     g::charge(3);
     if (g::rd16(kCoinArmed) == 0) {
-      g::pc(0x80015B9Cu);
       g::charge(10);
       if (!(g::rd8(kGameFlags) & kScreenBit) || !((g::rd32(kFlags0) | g::rd32(kFlags1)) & kJumpPromptBit)) {
         gx::skips(19);  // the conversion, the arming and the rise

@@ -11,8 +11,9 @@ namespace {
 bool capital(u8 c) { return u32(c) - 65u < 26u; }
 
 // The row of letters of the string at `text`, centred on x0, with spacing s;
-// `site` is the address of the draw call in the loop, `setup` the words of
-// the routine's own set-up before the width pass. The string is read again
+// `at` is the address of the row's first word, `setup` the words of the
+// routine's own set-up before the width pass; the draw call stands where
+// the row's words lay it. The string is read again
 // in the drawing pass, byte by byte, over the length the first pass found.
 // The split of the row's 42 words is an estimate: the first byte and its
 // guard 3, a width pass of 10 (the capital's test 3, each side's add 1, the
@@ -22,7 +23,9 @@ bool capital(u8 c) { return u32(c) - 65u < 26u; }
 // side's step 1, the index and the branch back 3).
 constexpr int kWidthPass = 10;
 constexpr int kDrawPass = 21;
-bool letter_row(u32 text, u32 x0, u32 y, u32 z, u32 param, s32 s, u32 sp, u32 site, int setup) {
+bool letter_row(u32 text, u32 x0, u32 y, u32 z, u32 param, s32 s, u32 sp, u32 at, int setup) {
+  const u32 capital_at = at + 4 * u32(setup + 3 + kWidthPass + 6 + 2 + 4);
+  const u32 site = capital_at + 4 * (4 + 4);
   const s32 h = s / 2;
   u32 w = 0, n = 0;
   g::charge(setup);
@@ -46,7 +49,7 @@ bool letter_row(u32 text, u32 x0, u32 y, u32 z, u32 param, s32 s, u32 sp, u32 si
     const u8 c = g::rd8(text + i);
     g::charge(4);
     if (capital(c)) {
-      g::pc(site - 16);
+      g::pc(capital_at);
       g::wr32(sp + 16, 0);  // angles 0, 0, 0 and the parameter
       g::wr32(sp + 20, 0);
       g::wr32(sp + 24, 0);
@@ -78,7 +81,8 @@ GUEST_ROUTINE(8001581C, 80015954) {
   const u32 param = gx::arg(4);
   const s32 s = s32(gx::arg(5));
   gx::frame fr(64, 60, gx::charged);
-  if (!letter_row(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), param, s, fr.sp(), 0x800158F8u, 22)) return;
+  if (!letter_row(g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), param, s, fr.sp(), 0x8001581Cu + 4 * 2, 22))
+    return;
   g::charge(10);
   fr.pop();
   g::ret();
@@ -94,8 +98,8 @@ GUEST_ROUTINE(80015958, 80015AE4) {
   if (!g::call(kLinkReceive, at())) return;  // other cabinet's frame
   if (!g::call(kLinkSend, at())) return;     // outgoing link frame
   if (!screen_countdown(at, after_word)) return;
-  if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return;
-  if (!letter_row(kScreenWord, 0, u32(kWordY), u32(kWordZ), kWordParam, kWordSpacing, fr.sp(), 0x80015AB0u, 9)) return;
+  if (!gx::call_args(kDisplayBits, at(2), 2, 1, 1)) return;
+  if (!letter_row(kScreenWord, 0, u32(kWordY), u32(kWordZ), kWordParam, kWordSpacing, fr.sp(), at.next, 9)) return;
   g::charge(10);
   fr.pop();
   g::ret();
@@ -105,23 +109,22 @@ GUEST_ROUTINE(80015958, 80015AE4) {
 // offsets, fade from black, the play record closed at end-point 9.
 GUEST_ROUTINE(80015AE8, 80015B70) {
   gx::frame fr(24, 16);
-  sites at{0x80015B0Cu};
-  g::pc(0x80015AF0u);
+  sites at{0x80015AE8u};
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kScreenBit));
   g::wr32(kLinkTimeout, 0);
-  g::charge(6);
+  at.run(6);
   if (!g::call(kSoundSetup, at())) return;  // sound system
   if (!g::call(kCopyRefs, at())) return;    // gun offsets
-  if (!slot_call(kDisplayBits, at(), 2, 0, 0)) return;
-  if (!slot_call(kFadeDown, at(), 2, kFadeBlack, 20)) return;  // from black over 20 frames
-  if (!g::call(kClearPage, at())) return;                      // text tilemap
-  if (!g::call(kPlayFiling, at())) return;                     // play record to the bookkeeping
-  if (!slot_call(kGameEnd, at(), 1, 9)) return;                // end-point 9
-  if (!slot_call(kBackdrop, at(), 1, 0)) return;               // colour black
+  if (!slot_call(kDisplayBits, at, 2, 0, 0)) return;
+  if (!slot_call(kFadeDown, at, 2, kFadeBlack, 20)) return;  // from black over 20 frames
+  if (!g::call(kClearPage, at())) return;                    // text tilemap
+  if (!g::call(kPlayFiling, at())) return;                   // play record to the bookkeeping
+  if (!slot_call(kGameEnd, at, 1, 9)) return;                // end-point 9
+  if (!slot_call(kBackdrop, at, 1, 0)) return;               // colour black
   g::pc(at.next);
   g::wr32(kScreenCount, u32(kScreenFrames));
   g::wr32(kTopMode, MODE_WORD);
-  g::charge(4);
+  at.run(4);
   if (!g::call(kWordStep, at())) return;
   g::charge(3);
   fr.pop();

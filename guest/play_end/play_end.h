@@ -138,23 +138,34 @@ using prog::kModelDrawPrefixed;  // (model, x, y, z), stack: three angles, param
 
 constexpr u32 kFadeBlack = 0x02000000u;  // black with the fade hardware's mode bit
 
+// Where a routine's calls stand, in order: the words it runs between two
+// calls lay the next call's site after the last one's return. `run` charges
+// words the path runs, `leave` declares words it leaves out that lie there
+// in memory, and a call takes its site after the argument moves it charges
+// before its jal.
+struct sites {
+  u32 next;
+  u32 operator()(int moves = 0) {
+    const u32 s = next + 4 * u32(moves);
+    next = s + 8;
+    return s;
+  }
+  void run(int words) {
+    g::charge(words);
+    next += 4 * u32(words);
+  }
+  void leave(int words) {
+    gx::skips(words);
+    next += 4 * u32(words);
+  }
+};
+
 // A call of the set-ups: a0-a3 set (as gx::call_args), `loads` instructions
 // loading them, the last of which sits in the jal's delay slot and so is
 // charged with the call's 4.
-[[nodiscard]] inline bool slot_call(u32 routine, u32 site, int loads, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
-  return gx::call_args(routine, site, loads - 1, a0, a1, a2, a3);
+[[nodiscard]] inline bool slot_call(u32 routine, sites& at, int loads, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+  return gx::call_args(routine, at(loads - 1), loads - 1, a0, a1, a2, a3);
 }
-
-// Call sites of a routine in order: each call takes the next site, eight
-// bytes on from the last.
-struct sites {
-  u32 next;
-  u32 operator()() {
-    const u32 s = next;
-    next += 8;
-    return s;
-  }
-};
 
 // The timed part of a screen step, unless paused: the screen countdown one
 // frame on, the fade to black at 41, the text cleared at 1, and below 0 the
@@ -167,34 +178,34 @@ struct sites {
   // clear's call 2, the reset's 2, the display bits' 3 (a move in the slot),
   // the mode's store 2.
   g::pc(at.next);
-  g::charge(3);
+  at.run(3);
   if (g::rds16(kPause) != 0) {
-    gx::skips(23);  // the countdown's steps
+    at.leave(23);  // the countdown's steps
     return true;
   }
   const s32 left = g::rds32(kScreenCount) - 1;
   g::wr32(kScreenCount, u32(left));
-  g::charge(5);
+  at.run(5);
   if (left == 41) {
-    if (!gx::call_args(kFadeUp, at(), 1, kFadeBlack, 40)) return false;  // fade to black
+    if (!gx::call_args(kFadeUp, at(1), 1, kFadeBlack, 40)) return false;  // fade to black
   } else {
-    gx::skips(3);  // the fade's call
+    at.leave(3);  // the fade's call
   }
-  g::charge(3);
+  at.run(3);
   if (g::rds32(kScreenCount) == 1) {
     if (!g::call(kClearPage, at())) return false;  // text tilemap
   } else {
-    gx::skips(2);  // the clear's call
+    at.leave(2);  // the clear's call
   }
-  g::charge(3);
+  at.run(3);
   if (g::rds32(kScreenCount) < 0) {
     if (!g::call(kReset, at())) return false;  // statistics-screen state
-    if (!gx::call_args(kDisplayBits, at(), 1, 1, 1)) return false;
+    if (!gx::call_args(kDisplayBits, at(1), 1, 1, 1)) return false;
     g::pc(at.next);
     g::wr32(kTopMode, next());
-    g::charge(2);
+    at.run(2);
   } else {
-    gx::skips(7);  // the reset, the display bits and the mode's store
+    at.leave(7);  // the reset, the display bits and the mode's store
   }
   return true;
 }

@@ -31,7 +31,8 @@ u8 clean(u16 result, u8 bit) { return (result & 0x3000u) == 0 ? bit : 0; }
 // Ranking entry of the record a0 (nothing for record 1): builds the entry,
 // inserts it and selects the name entry (23) or the 3D-word screen (17).
 // 144 words: the split between the steps is an estimate (only the range is
-// given).
+// given), and its steps' places and calls stand where it lays them in the
+// order written here.
 GUEST_ROUTINE(800151DC, 80015418) {
   constexpr int kOwnSide = 24 + kHundredths, kLinkedSide = 30 + kHundredths;
   constexpr int kRanks = 1 + 6 + 6 + 4, kNoRank = 4;
@@ -56,7 +57,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
     return leave();
   }
 
-  g::pc(0x80015200u);
+  g::pc(0x80015204u);
   const u32 m = g::rd32(kLinkMode);
   g::r(g::S1, m);
   g::charge(3);
@@ -74,7 +75,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
 
   u8 flags;
   if (m == 1) {
-    g::pc(0x80015218u);
+    g::pc(0x80015228u);
     g::wr32(entry + RE_SCORE, g::rd32(rec + PR_SCORE));
     const u32 f = g::rd32((g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? kSlotTime1 : kSlotTime0);
     g::wr32(entry + RE_TIME, hundredths(f));
@@ -82,7 +83,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
     g::charge(24);
     gx::skips(kLinkedSide);  // the linked side's build
   } else {
-    g::pc(0x80015290u);
+    g::pc(0x800152B0u);
     g::wr32(entry + RE_SCORE, g::rd32(kSlotScore0) + g::rd32(kSlotScore1));
     const s32 t0 = g::rds32(kSlotTime0), t1 = g::rds32(kSlotTime1);
     g::wr32(entry + RE_TIME, hundredths(u32(t0 < t1 ? t1 : t0)));
@@ -91,27 +92,27 @@ GUEST_ROUTINE(800151DC, 80015418) {
     gx::skips(kOwnSide);  // the single side's build
   }
   // The count of set result bits in bits 0-1.
-  g::pc(0x80015334u);
+  g::pc(0x80015350u);
   flags = u8(flags | (((flags & 0x20) ? 1 : 0) + ((flags & 0x10) ? 1 : 0)));
   g::wr8(entry + RE_FLAGS, flags);
   g::charge(12);
 
-  if (!gx::call_args(kRankInsert, 0x80015368u, 3, entry, m != 1 ? 1u : 0u)) return;  // into the table
-  g::pc(0x80015370u);
+  if (!gx::call_args(kRankInsert, 0x8001538Cu, 3, entry, m != 1 ? 1u : 0u)) return;  // into the table
+  g::pc(0x80015394u);
   const u32 place = g::r(g::V0);
   g::charge(4);
   if (place - 1u < 20u) {
     g::r(g::S1, place);
     g::charge(1);
-    if (!gx::call_args(kNameEntrySet, 0x8001538Cu, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, place)) return;
-    if (!gx::call_args(kSequenceParams, 0x800153A8u, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, g::r(g::S1))) return;
-    g::pc(0x800153B0u);
+    if (!gx::call_args(kNameEntrySet, 0x800153B8u, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, place)) return;
+    if (!gx::call_args(kSequenceParams, 0x800153D0u, 4, g::rd32(kLinkMode) != 1 ? 1u : 0u, g::r(g::S1))) return;
+    g::pc(0x800153D8u);
     g::wr32(kTopMode, MODE_NAME_ENTRY);
     g::wr32(kNameEntry, 1);
     g::charge(4);
     gx::skips(kNoRank);  // the other side's stores
   } else {
-    g::pc(0x800153C8u);
+    g::pc(0x800153E8u);
     g::wr32(kTopMode, MODE_WORD_SETUP);
     g::wr32(kNameEntry, 0);
     g::charge(4);

@@ -135,7 +135,8 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
 // pending reload (which never lowers the countdown). 80 words: the split
 // between the steps is an estimate (only the range is given); the 16 words
 // the steps leave short of it are charged with the record's address (the
-// index x 1140 in shifts and adds). The early returns leave by the frame's
+// index x 1140 in shifts and adds), and the steps' places and the call stand
+// where those words lay them. The early returns leave by the frame's
 // epilogue.
 GUEST_ROUTINE(80014CC0, 80014DFC) {
   constexpr int kTail = 3, kReload = 14 + 1, kAfterFlow = 3 + 4 + kReload + kTail;
@@ -161,7 +162,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
     gx::skips(kAfterRecord);  // the rest of the routine
     return leave();
   }
-  g::pc(0x80014D00u);
+  g::pc(0x80014D38u);
   const u32 seq = g::rd32(rec + PR_NODE);
   g::charge(5);
   if (g::rd8(seq + NODE_TIME_LIMIT) != 0 && g::rd32(seq + NODE_JUMP) == 0xFFFFFFFFu) {
@@ -170,14 +171,14 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   } else {
     gx::skips(2 * 6);  // the two counters
   }
-  g::pc(0x80014D48u);
+  g::pc(0x80014D7Cu);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     gx::skips(kAfterFlow);  // the countdown step, the reload and the tail
     return leave();
   }
-  if (!gx::call_args(kLimitStep, 0x80014D58u, 1, rec)) return;  // countdown step
-  g::pc(0x80014D60u);
+  if (!gx::call_args(kLimitStep, 0x80014D90u, 1, rec)) return;  // countdown step
+  g::pc(0x80014D98u);
   const u16 req = g::rd16(rec + PR_REQUESTS);
   g::charge(4);
   if (req & kReloadBit) {
@@ -193,7 +194,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   } else {
     gx::skips(kReload);  // the reload
   }
-  g::pc(0x80014DECu);
+  g::pc(0x80014DE4u);
   g::charge(kTail);
   leave();
 }

@@ -36,11 +36,12 @@ bool fade_in(u32 site, u32 frames) {
 // 24, the model's draw 10); the count 6, the phase's test 3; phase 0 43 (its
 // test 3, the side without a highlight 24, the other 16) and the jump past
 // phase 2, 2; phase 2's test 2 and its steps 16; the end 5; with 36 words
-// that no step of the description places, charged with the frame.
+// that no step of the description places, charged with the frame. The
+// steps' places and calls stand where those words lay them in the order
+// written here.
 GUEST_ROUTINE(80025144, 80025430) {
   constexpr int kRowPass = kCreate + 5 + 3;
   gx::frame fr(40, 32);
-  g::pc(0x80025148u);
   const u32 rec = g::r(g::A0);
   g::charge(4 + 36);
   if (g::rds16(rec + RANK_STEP) != 0) gx::skips(5 + 2 * kCreate + kRowPass + 10);  // the first frame
@@ -50,11 +51,11 @@ GUEST_ROUTINE(80025144, 80025430) {
     g::wr32(kTimer, 480);
     g::charge(5);
     s32 index = -1;
-    if (!create(0x80025170u, kModelObject, &index)) return;
-    if (!create(0x800251C4u, kScrollObject, &index)) return;
+    if (!create(0x800251F8u, kModelObject, &index)) return;
+    if (!create(0x80025238u, kScrollObject, &index)) return;
     for (s32 n = 19; n >= 0; --n) {
-      if (!create(0x80025220u, kRowObject, &index)) return;
-      g::pc(0x80025228u);
+      if (!create(0x80025278u, kRowObject, &index)) return;
+      g::pc(0x800252B8u);
       if (index != -1) {
         g::wr16(record(index) + REC_KIND, 2);
         g::wr16(record(index) + RANK_COUNT, u16(n));
@@ -64,11 +65,11 @@ GUEST_ROUTINE(80025144, 80025430) {
       }
       gx::pass_end(n > 0, 3, kRowPass);
     }
-    g::pc(0x8002527Cu);
-    if (!draw_model(0x800252A0u, 0x0D97, 0, 0, u32(-256))) return;
+    g::pc(0x800252D8u);
+    if (!draw_model(0x800252F8u, 0x0D97, 0, 0, u32(-256))) return;
   }
 
-  g::pc(0x800252A8u);
+  g::pc(0x80025300u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::wr32(kCounter, g::rd32(kCounter) + 1u);
@@ -76,7 +77,7 @@ GUEST_ROUTINE(80025144, 80025430) {
   } else {
     gx::skips(3);  // the count's step
   }
-  g::pc(0x800252BCu);
+  g::pc(0x80025318u);
   const s32 phase = g::rds32(kPhase);
   g::charge(3);
   if (phase == 0) {
@@ -86,16 +87,16 @@ GUEST_ROUTINE(80025144, 80025430) {
       gx::skips(16);  // the side with a highlight
       g::charge(4);
       if (u32(g::rd8(kPeerBlock)) - 1u < 2u) {
-        if (!gx::call_args(rankings::kTakeOnce, 0x800252ECu, 1, kPeerPacked)) return;
-        if (!g::call(rankings::kMerge, 0x800252F4u)) return;
+        if (!gx::call_args(rankings::kTakeOnce, 0x80025344u, 1, kPeerPacked)) return;
+        if (!g::call(rankings::kMerge, 0x8002534Cu)) return;
       } else {
         gx::skips(5);  // the take and the merge
       }
-      g::pc(0x800252FCu);
+      g::pc(0x80025354u);
       g::charge(3);
       if (g::rds32(kCounter) >= 10) {
-        if (!fade_in(0x80025310u, 20)) return;
-        g::pc(0x80025328u);
+        if (!fade_in(0x80025368u, 20)) return;
+        g::pc(0x80025380u);
         g::wr32(kPhase, 2);
         g::charge(2);
       } else {
@@ -104,7 +105,7 @@ GUEST_ROUTINE(80025144, 80025430) {
       g::charge(2);  // the jump past the other side
     } else {
       gx::skips(24);  // the side without a highlight
-      g::pc(0x80025334u);
+      g::pc(0x80025390u);
       g::charge(3);
       if (g::rds32(kCounter) >= 30) {
         g::wr32(kPhase, 1);
@@ -112,10 +113,10 @@ GUEST_ROUTINE(80025144, 80025430) {
       } else {
         gx::skips(2);  // the phase's change
       }
-      g::pc(0x80025348u);
+      g::pc(0x800253A4u);
       g::charge(3);
       if (g::rds32(kCounter) == 3) {
-        if (!fade_in(0x8002535Cu, 16)) return;
+        if (!fade_in(0x800253B8u, 16)) return;
       } else {
         gx::skips(8);  // the fade
       }
@@ -127,18 +128,18 @@ GUEST_ROUTINE(80025144, 80025430) {
     if (phase != 2) gx::skips(16);  // phase 2's steps
   }
   if (phase == 2) {
-    g::pc(0x80025380u);
+    g::pc(0x800253E0u);
     g::charge(3);
     if (g::rds16(kPause) == 0) {
       const s32 t = g::rds32(kTimer) - 1;
       g::wr32(kTimer, u32(t));
       g::charge(4);
       if (t == 61) {
-        if (!gx::call_args(kFadeUp, 0x800253C0u, 2, 0x02000000u, 60)) return;
+        if (!gx::call_args(kFadeUp, 0x80025404u, 2, 0x02000000u, 60)) return;
       } else {
         gx::skips(4);  // the fade
       }
-      g::pc(0x800253C8u);
+      g::pc(0x8002540Cu);
       g::charge(3);
       if (g::rds32(kTimer) <= 0) {
         g::wr32(kPhase, 3);
@@ -150,7 +151,7 @@ GUEST_ROUTINE(80025144, 80025430) {
       gx::skips(4 + 4 + 3 + 2);  // the timer's steps
     }
   }
-  g::pc(0x8002541Cu);
+  g::pc(0x80025420u);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -15,7 +15,8 @@ GUEST_ROUTINE(80025434, 80025440) {
   g::ret();
 }
 
-// Starts the display unless it runs already.
+// Starts the display unless it runs already. The calls stand where the
+// words charged before them lay them, each after its argument moves.
 GUEST_ROUTINE(80025444, 8002559C) {
   gx::frame fr(40, 32);
   g::pc(0x80025448u);
@@ -29,29 +30,29 @@ GUEST_ROUTINE(80025444, 8002559C) {
   }
   g::wr32(kRunning, 1);
   g::charge(2);
-  if (!g::call(rankings::kClearReceived, 0x80025464u)) return;
+  if (!g::call(rankings::kClearReceived, 0x80025460u)) return;
   if (!gx::call_args(kDisplayBits, 0x80025470u, 2, 0, 0)) return;
-  if (!gx::call_args(kRasterSplit, 0x8002547Cu, 2, u32(-1), 0)) return;
-  if (!gx::call_args(kBackdrop, 0x80025484u, 1, 0)) return;
-  if (!gx::call_args(kXScrollWord, 0x8002548Cu, 1, 0)) return;
-  if (!gx::call_args(kYScrollWord, 0x80025494u, 1, 0)) return;
+  if (!gx::call_args(kRasterSplit, 0x80025480u, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kBackdrop, 0x8002548Cu, 1, 0)) return;
+  if (!gx::call_args(kXScrollWord, 0x80025498u, 1, 0)) return;
+  if (!gx::call_args(kYScrollWord, 0x800254A4u, 1, 0)) return;
   for (s32 row = 63; row >= 0; --row) {
-    if (!fill(0x800254B0u, 0, row, kBlank, 40, 1)) return;
-    g::pc(0x800254B8u);
+    if (!fill(0x800254C0u, 0, row, kBlank, 40, 1)) return;
+    g::pc(0x800254C8u);
     g::loop(3);
   }
-  if (!gx::call_args(kSetTextMode, 0x800254C4u, 1, 0x17)) return;
-  if (!g::call(kDisplayReset, 0x800254CCu)) return;
-  g::pc(0x800254D4u);
-  if (!view_rotation(0x800254ECu)) return;
-  g::pc(0x800254F4u);
-  if (!draw_model(0x80025518u, 0x0D97, 0, 0, u32(-256))) return;
-  if (!g::call(kPoolReset, 0x80025520u)) return;
-  g::pc(0x80025528u);
+  if (!gx::call_args(kSetTextMode, 0x800254D8u, 1, 0x17)) return;
+  if (!g::call(kDisplayReset, 0x800254E0u)) return;
+  g::pc(0x800254E8u);
+  if (!view_rotation(0x80025508u)) return;
+  g::pc(0x80025510u);
+  if (!draw_model(0x80025530u, 0x0D97, 0, 0, u32(-256))) return;
+  if (!g::call(kPoolReset, 0x80025538u)) return;
+  g::pc(0x80025540u);
   g::wr32(kPhase, 0);
   g::charge(1);
-  if (!g::call(kPoolAlloc, 0x8002552Cu)) return;
-  g::pc(0x80025534u);
+  if (!g::call(kPoolAlloc, 0x80025544u)) return;
+  g::pc(0x8002554Cu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
   if (object_pool::in_pool(index)) init_object(index, kDirector);  // else a full pool (or an answer outside it)
@@ -64,7 +65,7 @@ GUEST_ROUTINE(80025444, 8002559C) {
 // Ends the display: scroll words back to 0, the sequence flag cleared.
 GUEST_ROUTINE(800255A0, 800255C8) {
   gx::frame fr(24, 16);
-  if (!gx::call_args(kXScrollWord, 0x800255A8u, 1, 0)) return;
+  if (!gx::call_args(kXScrollWord, 0x800255A4u, 1, 0)) return;
   if (!gx::call_args(kYScrollWord, 0x800255B0u, 1, 0)) return;
   g::pc(0x800255B8u);
   g::wr32(kRunning, 0);
@@ -76,13 +77,12 @@ GUEST_ROUTINE(800255A0, 800255C8) {
 // One object pass; v0 = -1 idle, 1 finished (phase 3), else 0.
 GUEST_ROUTINE(800255CC, 80025600) {
   gx::frame fr(24, 16);
-  g::pc(0x800255D0u);
   g::charge(4);
   if (g::rd32(kRunning) == 0) {
     g::r(g::V0, u32(-1));
   } else {
-    if (!g::call(kPoolPass, 0x800255E0u)) return;
-    g::pc(0x800255E8u);
+    if (!g::call(kPoolPass, 0x800255DCu)) return;
+    g::pc(0x800255E4u);
     g::r(g::V0, g::rds32(kPhase) == 3 ? 1u : 0u);
     g::charge(3);
   }

@@ -13,7 +13,8 @@ bool put_tile(u32 site, s32 col, s32 row, u32 ch) {
 }
 
 // The mark of a name in use, or a blank tile: each side's call (7 words with
-// the block's fifth argument, 6 with the blank) is left out by the other.
+// the block's fifth argument, 6 with the blank) is left out by the other;
+// `site` is the mark's call, after the test's 3 words and its 5 moves.
 bool mark(u32 site, s32 col, s32 row, bool on) {
   g::charge(3);
   if (on) {
@@ -39,12 +40,12 @@ bool blank_fifth_row(u32 site, s32 r) {
 // between the steps is an estimate: 8 words to the phase, its test 3, the
 // window's two tests 4 and 3, the blink's tests 3, 4 and 4, the blink with
 // its fill and its jump to the end 17, the table's test 3, table 1's row
-// with its jump 8, table 0's entry address 2 and its row 50, the close 3.
+// with its jump 8, table 0's entry address 2 and its row 50, the close 3;
+// the steps' places and calls stand where those words lay them.
 GUEST_ROUTINE(80024F7C, 80025140) {
   constexpr int kBlink = 8 + 7 + 2, kTable1 = 6 + 2, kTable0 = 2 + 10 + 6 + 6 + 16 + 6 + 6;
   constexpr int kDrawn = 3 + kTable1 + kTable0;  // the table's test and both rows
   gx::frame fr(40, 32);
-  g::pc(0x80024F80u);
   const u32 rec = g::r(g::A0);
   const s32 n = g::rds16(rec + RANK_COUNT);
   const s32 phase = g::rds32(kPhase);
@@ -79,35 +80,35 @@ GUEST_ROUTINE(80024F7C, 80025140) {
   }
   if (blink) {
     g::charge(8);
-    if (!fill(0x80025020u, 0, r, kBlank, 40, 4)) return;
+    if (!fill(0x80025024u, 0, r, kBlank, 40, 4)) return;
     g::charge(2);
     gx::skips(kDrawn);  // the rows
   } else if (draw) {
     gx::skips(left - kDrawn);  // the blink's tests not run and the blink
-    g::pc(0x80025028u);
+    g::pc(0x80025034u);
     g::charge(3);
     if (g::rd32(kShown) == 1) {
       gx::skips(kTable0);
-      if (!gx::call4(kRowOfTable1, 0x80025040u, 1, u32(r), u32(n + 1), 0)) return;
+      if (!gx::call4(kRowOfTable1, 0x80025050u, 1, u32(r), u32(n + 1), 0)) return;
       g::charge(2);
     } else {
       gx::skips(kTable1);
       const u32 e = rankings::kTable0 + rankings::ROW_SIZE * u32(n);
       g::charge(2);
-      if (!blank_fifth_row(0x80025068u, r)) return;
-      if (!gx::call4(rankings::kPlaceGlyphs, 0x8002507Cu, 5, u32(r), u32(n + 1), 0)) return;
-      if (!gx::call4(rankings::kNameGlyphRow, 0x80025090u, 13, u32(r + 1), e, 0)) return;
-      g::pc(0x80025098u);
-      if (!mark(0x800250B0u, 19, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x20u) != 0)) return;
-      g::pc(0x800250D0u);
-      if (!gx::call4(rankings::kNumberGlyphs, 0x800250E0u, 21, u32(r), g::rd32(e + rankings::ROW_SCORE), 0)) return;
-      g::pc(0x800250E8u);
-      if (!gx::call4(kTimePrinter, 0x800250F8u, 27, u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
+      if (!blank_fifth_row(0x80025088u, r)) return;
+      if (!gx::call4(rankings::kPlaceGlyphs, 0x800250A0u, 5, u32(r), u32(n + 1), 0)) return;
+      if (!gx::call4(rankings::kNameGlyphRow, 0x800250B8u, 13, u32(r + 1), e, 0)) return;
+      g::pc(0x800250C0u);
+      if (!mark(0x800250E0u, 19, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x20u) != 0)) return;
+      g::pc(0x80025100u);
+      if (!gx::call4(rankings::kNumberGlyphs, 0x80025110u, 21, u32(r), g::rd32(e + rankings::ROW_SCORE), 0)) return;
+      g::pc(0x80025118u);
+      if (!gx::call4(kTimePrinter, 0x80025128u, 27, u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
     }
   } else {
     gx::skips(left);  // the tests not run, the blink and the rows
   }
-  g::pc(0x8002512Cu);
+  g::pc(0x80025130u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -116,25 +117,24 @@ GUEST_ROUTINE(80024F7C, 80025140) {
 // Place a2 of table 1 with its left edge at column a0 and top at row a1.
 GUEST_ROUTINE(80024AC0, 80024C30) {
   gx::frame fr(40, 32);
-  g::pc(0x80024AC4u);
   const s32 x = g::rs(g::A0), r = g::rs(g::A1), p = g::rs(g::A2);
   const u32 e = rankings::kRankingTable + rankings::ROW_SIZE * u32(p - 1);
   g::charge(9);  // the frame, the arguments kept and the entry's address (an estimate)
-  if (!blank_fifth_row(0x80024AF4u, r)) return;
-  if (!gx::call4(rankings::kPlaceGlyphs, 0x80024B08u, u32(x), u32(r), u32(p), 0)) return;
-  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B1Cu, u32(x + 8), u32(r + 1), e, 0)) return;
-  g::pc(0x80024B24u);
-  if (!mark(0x80024B3Cu, x + 14, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x20u) != 0)) return;
-  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B78u, u32(x + 16), u32(r + 1), e + 4, 0)) return;
-  g::pc(0x80024B80u);
-  if (!mark(0x80024B98u, x + 22, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x10u) != 0)) return;
-  if (!tiles(0x80024BDCu, x + 14, r + 1, kBetweenNames, 2, 2)) return;
-  g::pc(0x80024BE4u);
-  if (!gx::call4(rankings::kNumberGlyphs, 0x80024BF4u, u32(x + 24), u32(r), g::rd32(e + rankings::ROW_SCORE), 0))
+  if (!blank_fifth_row(0x80024B04u, r)) return;
+  if (!gx::call4(rankings::kPlaceGlyphs, 0x80024B1Cu, u32(x), u32(r), u32(p), 0)) return;
+  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B34u, u32(x + 8), u32(r + 1), e, 0)) return;
+  g::pc(0x80024B3Cu);
+  if (!mark(0x80024B5Cu, x + 14, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x20u) != 0)) return;
+  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B8Cu, u32(x + 16), u32(r + 1), e + 4, 0)) return;
+  g::pc(0x80024B94u);
+  if (!mark(0x80024BB4u, x + 22, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x10u) != 0)) return;
+  if (!tiles(0x80024BE8u, x + 14, r + 1, kBetweenNames, 2, 2)) return;
+  g::pc(0x80024BF0u);
+  if (!gx::call4(rankings::kNumberGlyphs, 0x80024C00u, u32(x + 24), u32(r), g::rd32(e + rankings::ROW_SCORE), 0))
     return;
-  g::pc(0x80024BFCu);
-  if (!gx::call4(kTimePrinter, 0x80024C0Cu, u32(x + 30), u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
-  g::pc(0x80024C1Cu);
+  g::pc(0x80024C08u);
+  if (!gx::call4(kTimePrinter, 0x80024C18u, u32(x + 30), u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
+  g::pc(0x80024C20u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -143,13 +143,13 @@ GUEST_ROUTINE(80024AC0, 80024C30) {
 // A time in hundredths at column a0, row a1: m'ss"hh, at most 99'59"99.
 GUEST_ROUTINE(80024878, 80024ABC) {
   gx::frame fr(48, 40);
-  g::pc(0x8002487Cu);
   const s32 c = g::rs(g::A0), row = g::rs(g::A1);
   s32 t = g::rs(g::A2);
   // The split between the steps is an estimate: the frame with its kept
   // registers, the arguments and the limit's test 14, the limit 2, the
   // divisions 20, the first character's blank 1 or its tens digit 2, each
-  // tile 12, the close 9.
+  // tile 12 (its call after its 6 and four moves), the close 9; the calls
+  // stand where those words lay them.
   g::charge(14);
   if (t > kTimeLimit) {
     t = kTimeLimit;
@@ -181,9 +181,9 @@ GUEST_ROUTINE(80024878, 80024ABC) {
                         u32(0x30 + h % 10)};
   for (u32 i = 0; i < 8; ++i) {
     g::charge(6);
-    if (!put_tile(0x800248D8u + 0x28u * i, c + s32(i), row, chars[i])) return;
+    if (!put_tile(0x8002493Cu + 0x30u * i, c + s32(i), row, chars[i])) return;
   }
-  g::pc(0x80024AA4u);
+  g::pc(0x80024A94u);
   g::charge(9);
   fr.pop();
   g::ret();

@@ -11,11 +11,11 @@ using namespace ranking_display;
 // pause's test 3 and the count's step 3, the step's dispatch 4, the cases 17,
 // 23, 19 and 6 (each with its jump to the edge rows), the edge rows 18, the
 // scroll word and the end 9; with 25 words that no step of the description
-// places, charged with the frame.
+// places, charged with the frame. The steps' places and calls stand where
+// those words lay them in the order written here.
 GUEST_ROUTINE(80024D44, 80024F78) {
   enum { ROLL = 17, WAIT = 23, MOVE = 19, HAND_OVER = 6, CASES = ROLL + WAIT + MOVE + HAND_OVER };
   gx::frame fr(40, 32);
-  g::pc(0x80024D48u);
   const u32 rec = g::r(g::A0);
   g::charge(4 + 25);
   if (g::rds16(rec + RANK_STEP) == 0) {
@@ -26,7 +26,7 @@ GUEST_ROUTINE(80024D44, 80024F78) {
   } else {
     gx::skips(8);  // the first frame's block
   }
-  g::pc(0x80024D80u);
+  g::pc(0x80024DD8u);
   g::charge(3);
   if (g::rds32(kPhase) != 1) gx::skips(3 + 3 + 4 + CASES + 18);  // steps 3-5
   if (g::rds32(kPhase) == 1) {
@@ -112,15 +112,15 @@ GUEST_ROUTINE(80024D44, 80024F78) {
         gx::skips(CASES);  // every case
         break;
     }
-    g::pc(0x80024EFCu);
+    g::pc(0x80024F10u);
     const s32 r = s32((g::rd32(kScroll) & 0x3FFu) >> 4);
     g::charge(4);
-    if (!fill(0x80024F1Cu, 0, r, kBlank, 40, 1)) return;
-    if (!fill(0x80024F40u, 0, (r + 30) & 63, kBlank, 40, 1)) return;
+    if (!fill(0x80024F34u, 0, r, kBlank, 40, 1)) return;
+    if (!fill(0x80024F50u, 0, (r + 30) & 63, kBlank, 40, 1)) return;
   }
-  g::pc(0x80024F48u);
-  if (!gx::call_args(kYScrollWord, 0x80024F54u, 2, g::rd32(kScroll) & 0x3FFu)) return;
-  g::pc(0x80024F5Cu);
+  g::pc(0x80024F58u);
+  if (!gx::call_args(kYScrollWord, 0x80024F60u, 2, g::rd32(kScroll) & 0x3FFu)) return;
+  g::pc(0x80024F68u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -129,14 +129,14 @@ GUEST_ROUTINE(80024D44, 80024F78) {
 // Model object: the view rotation and three models every frame.
 // The split between the steps is an estimate: two words of the frame, ten
 // of each draw (its stack arguments, moves and pair), three of the test,
-// four of the other side's model choice, three after the last draw.
+// four of the other side's model choice, three after the last draw; the
+// calls stand where those words lay them.
 GUEST_ROUTINE(80024C34, 80024D40) {
   constexpr int kDraw = 10;
   gx::frame fr(40, 32);
   g::charge(2);
-  g::pc(0x80024C38u);
-  if (!view_rotation(0x80024C58u)) return;
-  g::pc(0x80024C60u);
+  if (!view_rotation(0x80024C5Cu)) return;
+  g::pc(0x80024C64u);
   g::charge(3);
   if (g::rd32(kShown) != 0) {
     if (!draw_model(0x80024C90u, 0x0A0A, 0, 0x00FFB500u, 0x00FF0F00u)) return;
@@ -147,8 +147,8 @@ GUEST_ROUTINE(80024C34, 80024D40) {
     if (!draw_model(0x80024CC8u, model, 0, 0x00FF8100u, 0x00FF0F00u)) return;
     gx::skips(kDraw);  // the shown model's draw
   }
-  if (!draw_model(0x80024CF4u, 0x0DA9, 0, 0x5480, 0x00FF2000u)) return;
-  g::pc(0x80024CFCu);
+  if (!draw_model(0x80024CF0u, 0x0DA9, 0, 0x5480, 0x00FF2000u)) return;
+  g::pc(0x80024CF8u);
   const u32 model = g::rd32(kShown) == 1 ? 0x0C8Eu : 0x0C8Du;
   g::charge(4);
   if (!draw_model(0x80024D28u, model, 0, 0x1E00, 0x00FF8E00u)) return;

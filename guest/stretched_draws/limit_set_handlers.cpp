@@ -15,20 +15,19 @@ constexpr s32 kFirstX = -23680, kSecondX = -46720, kSecondZ = -526720;
 // written only in the first phase, with the worker's answer.
 // The split is an estimate: 7 words to the phase's test, 12 of the first
 // phase's set and store, 9 of the second's, 3 before the frame's release
-// and the return's 2.
+// and the return's 2; each call stands after its set's words and moves.
 void two_phase(u32 at, s32 first_z) {
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(at + 16);
   const s32 phase = g::rds16(rec + STRETCHED_FIRST_RUN);
   g::charge(7);
   if (phase == 0) {
     g::wr32(fr.sp() + 16, u32(first_z));
     g::wr32(fr.sp() + 20, u32(-1));
     g::charge(5);
-    if (!gx::call_args(kLimitSquashDraw, at + 0x34, 2, rec, kDrawWord, u32(kFirstX), u32(-1))) return;
+    if (!gx::call_args(kLimitSquashDraw, at + 4 * (7 + 5 + 2), 2, rec, kDrawWord, u32(kFirstX), u32(-1))) return;
     g::wr16(g::r(g::S0) + STRETCHED_FIRST_RUN, u16(g::r(g::V0)));
     g::charge(3);
     gx::skips(5 + 2 + 2);  // the second phase's set and call
@@ -37,7 +36,8 @@ void two_phase(u32 at, s32 first_z) {
     g::wr32(fr.sp() + 16, u32(kSecondZ));
     g::wr32(fr.sp() + 20, 1);
     g::charge(5);
-    if (!gx::call_args(kLimitSquashDraw, at + 0x68, 2, rec, kDrawWord, u32(kSecondX), 1)) return;
+    if (!gx::call_args(kLimitSquashDraw, at + 4 * (7 + 5 + 2 + 2 + 3 + 5 + 2), 2, rec, kDrawWord, u32(kSecondX), 1))
+      return;
   }
   fr.restore(g::S0, 24);
   g::charge(3);
@@ -54,7 +54,7 @@ GUEST_ROUTINE(800F4428, 800F4454) {
   g::wr32(fr.sp() + 16, 0);
   g::wr32(fr.sp() + 20, 0);
   g::charge(4);
-  if (!gx::call_args(kLimitSquashDraw, 0x800F4440u, 3, rec, 0x3CE0, 0, 0)) return;
+  if (!gx::call_args(kLimitSquashDraw, 0x800F4444u, 3, rec, 0x3CE0, 0, 0)) return;
   g::charge(1);
   fr.pop();
   g::ret();

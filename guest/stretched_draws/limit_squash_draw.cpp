@@ -118,7 +118,6 @@ GUEST_ROUTINE(800F3624, 800F4424) {
     g::ret();
   };
 
-  g::pc(0x800F3650u);
   u32 owner, parent;
   switch (take_record(rec, owner, parent)) {
     case TAKE_LEFT_ALONE:
@@ -139,7 +138,6 @@ GUEST_ROUTINE(800F3624, 800F4424) {
     g::charge(kAnswer);
     return object_pool::pool_index(i);
   };
-  g::pc(0x800F36C0u);
   const s32 i1 = find(IDB_FIRST);
   if (i1 < 0) {
     gx::skips(after_first + missing);  // the points and the draw
@@ -149,14 +147,12 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   base_turn(r1, sp + kBase);
   take_point(kPoint1, r1, x, z);
 
-  g::pc(0x800F3900u);
   const s32 i2 = find(IDB_SECOND);
   if (i2 < 0) {
     gx::skips(after_second + missing);  // the last two points and the draw
     return leave(0);
   }
   take_point(kPoint2, object_pool::record(i2), x, z);
-  g::pc(0x800F3A80u);
   const s32 i3 = find(IDB_THIRD);
   if (i3 < 0) {
     gx::skips(after_third + missing);  // the last point and the draw
@@ -164,10 +160,8 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   }
   take_point(kPoint3, object_pool::record(i3), x, z);
 
-  g::pc(0x800F3C00u);
   common_y(rec, owner);
 
-  g::pc(0x800F3CA0u);
   s32 model;
   switch (drawn_model(rec, owner, model)) {
     case MODEL_LOW:
@@ -183,17 +177,19 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   const s32 fx = squash_and_push(x, 0);
   const s32 fz = squash_and_push(z, 8);
 
-  g::pc(0x800F3E00u);
   g::charge(missing);
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
   const u32 drawn = drawn_matrix(kConsts, q, sp + kChosen, sp + kBase, sp + kStretch, kLength);
 
-  g::pc(0x800F43B0u);
   g::wr32(sp + 16, u32(fx));
   g::wr32(sp + 20, u32(fz));
   g::wr32(sp + 24, 1);
   g::charge(6);
-  if (!gx::call4(kScaledDraw, 0x800F43E0u, u32(model), sp + kCentroid, drawn, word)) return;
+  // The draw's call stands where the estimate lays it: after every step's
+  // words, its jal pair followed by the 4 words after it and the leave (its
+  // jr ra and delay slot the range's last two words).
+  constexpr u32 kDrawSite = 0x800F4424u + 4 - 4 * (2 + 4 + kLeave);
+  if (!gx::call4(kScaledDraw, kDrawSite, u32(model), sp + kCentroid, drawn, word)) return;
   g::charge(4);
   leave(fx == 0 && fz == 0 ? 1u : 0u);
 }

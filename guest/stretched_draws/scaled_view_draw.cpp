@@ -81,7 +81,7 @@ GUEST_ROUTINE(800F255C, 800F27D4) {
     gx::skips(kRows + kColumns + kCopy);  // the scaled copy
   }
 
-  g::pc(0x800F27B8u);
+  g::pc(0x800F27B0u);  // the packet's moves, after the steps' 149 words
   if (!gx::call4(kModelPacketParam, 0x800F27C0u, model, sp + kMoved, drawn, u32(s32(s16(u16(word)))))) return;
   fr.pop();
   g::charge(2);

@@ -94,17 +94,19 @@ void take_point(const point_slot& p, u32 found) {
   g::charge(16);
 }
 
-// The words of the steps. The split is an estimate, and the 194 words the
-// named steps leave short of the range are charged with the turn's build.
+// The words of the steps. The routine's code is known by its range alone, so
+// the split is an estimate, and the 194 words the named steps leave short of
+// the range are charged with the turn's build. The frame's opening and the
+// record's load take 3, its closing the 2 words after the draw's call.
 constexpr int kFirstRun = 8, kStop = 5, kTurn = 6 + 30 + 1 + 3 + 20 + 16 + 36, kShort = 194;
-constexpr int kPoint = 16, kModel = 4 + 5, kDraw = 2 + 2, kReturn = 5;
+constexpr int kPoint = 16, kModel = 4 + 5, kDraw = 2 + 2, kOpen = 3, kClose = 2;
 
 }  // namespace
 
 GUEST_ROUTINE(800F1D7C, 800F253C) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 rec = g::r(g::A0);
-  g::charge(2);
+  g::charge(kOpen);
   const int search_words = find_by_id_words() + 2;  // and the answer's test
   // What follows the flags' tests, up to the return.
   const int after_third = kPoint + kModel + kDraw;
@@ -113,11 +115,10 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   const int after_ids = search_words + after_first;
   const auto leave = [&] {
     fr.pop();
-    g::charge(3);
+    g::charge(kClose);
     g::ret();
   };
 
-  g::pc(0x800F1D88u);
   g::charge(5);
   if (g::rds16(rec + STRETCHED_FIRST_RUN) == 0) {
     g::wr16(rec + STRETCHED_FIRST_RUN, 1);
@@ -127,7 +128,6 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
     gx::skips(kFirstRun);  // the first run's marks
   }
 
-  g::pc(0x800F1DB0u);
   u32 owner, parent;
   if (!object_pool::part_links(rec, &owner, &parent)) {  // hangs on nothing: left alone
     gx::skips(24 + kStop + 6 + 3 + after_ids);
@@ -158,25 +158,21 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
     g::charge(2);
     return object_pool::pool_index(i);
   };
-  g::pc(0x800F1E40u);
   const s32 i1 = search(IDB_FIRST);
   if (i1 < 0) {
     gx::skips(after_first);  // the turn, the points and the draw
     return leave();
   }
-  g::pc(0x800F1F40u);
   g::charge(kShort);
   build_turn(fr.sp() + kBuilt, object_pool::record(i1));
   take_point(kSlots[0], object_pool::record(i1));
 
-  g::pc(0x800F2150u);
   const s32 i2 = search(IDB_SECOND);
   if (i2 < 0) {
     gx::skips(after_second);  // the last two points and the draw
     return leave();
   }
   take_point(kSlots[1], object_pool::record(i2));
-  g::pc(0x800F2300u);
   const s32 i3 = search(IDB_THIRD);
   if (i3 < 0) {
     gx::skips(after_third);  // the last point and the draw
@@ -184,7 +180,6 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   }
   take_point(kSlots[2], object_pool::record(i3));
 
-  g::pc(0x800F24E0u);
   const s32 model = g::rds16(rec + PART_MODEL);
   g::charge(4);
   if (model < 128) {

@@ -89,7 +89,6 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
     g::ret();
   };
 
-  g::pc(0x800F27F8u);
   u32 owner, parent;
   switch (take_record(rec, owner, parent)) {
     case TAKE_LEFT_ALONE:
@@ -107,7 +106,6 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   s32 overrun = 0;
 
   // First record: point 1 and the base matrix.
-  g::pc(0x800F2860u);
   const s32 i1 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
   g::charge(kAnswer);
   if (!object_pool::in_pool(i1)) {
@@ -115,12 +113,10 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
     return leave();
   }
   const u32 r1 = object_pool::record(i1);
-  g::pc(0x800F2960u);
   g::wr32(kPoint1, g::rd32(r1 + PART_POS));
   point_z(kPoints[0], r1, overrun);
   base_turn(r1, sp + kBase);
 
-  g::pc(0x800F2A20u);
   const s32 i2 =
       find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
   g::charge(kAnswer);
@@ -132,7 +128,6 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   g::wr32(kPoint2, g::rd32(r2 + PART_POS));
   point_z(kPoints[1], r2, overrun);
 
-  g::pc(0x800F2BC0u);
   const s32 i3 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
   g::charge(kAnswer);
   if (!object_pool::in_pool(i3)) {
@@ -152,10 +147,8 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   point_z(kPoints[2], r3, overrun);
 
   // The common y, its source read again for each point.
-  g::pc(0x800F2D00u);
   common_y(rec, owner);
 
-  g::pc(0x800F2DA0u);
   s32 model;
   switch (drawn_model(rec, owner, model)) {
     case MODEL_LOW:
@@ -184,16 +177,17 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   }
 
   // Centroid, offsets and the farthest point.
-  g::pc(0x800F2E00u);
   g::charge(missing);
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
   const u32 drawn = drawn_matrix({kT, kU, kV, kW}, q, sp + kChosen, sp + kBase, sp + kStretch, kLength);
 
-  g::pc(0x800F3480u);
   g::wr32(sp + 16, u32(squash));
   g::wr32(sp + 20, 0x4000);
   g::wr32(sp + 24, 0);
   g::charge(6);
-  if (!gx::call4(kScaledDraw, 0x800F34B0u, u32(model), sp + kCentroid, drawn, word)) return;
+  // The draw's call stands where the estimate lays it: after every step's
+  // words, its jal pair followed by the leave (its jr ra and delay slot the
+  // range's last two words).
+  if (!gx::call4(kScaledDraw, 0x800F34D8u + 4 - 4 * (2 + kLeave), u32(model), sp + kCentroid, drawn, word)) return;
   leave();
 }

@@ -10,17 +10,16 @@ namespace {
 void entry(u32 at, u32 bit, u32 word) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(at + 8);
   g::charge(5);
   if (g::rds16(rec + STRETCHED_FIRST_RUN) == 0) {
     g::wr16(rec + STRETCHED_FIRST_RUN, 1);
     g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~bit);
     g::charge(8);
   }
-  g::pc(at + 0x40);
+  g::pc(at + 4 * (5 + 8));  // after the first run's words
   g::charge(5);
   if (!(g::rd32(kPartCommandWord) & bit)) {
-    if (!gx::call2(kStretchedDraw, at + 0x54, rec, word)) return;
+    if (!gx::call2(kStretchedDraw, at + 4 * (5 + 8 + 5 + 2), rec, word)) return;
   }
   g::charge(2);
   fr.pop();
