@@ -28,27 +28,29 @@ void control_step(u32 at) {
   const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state == 0) {
-    g::pc(at + 12);
+    g::pc(at + 4 * 3);
     gx::io_wr16(kControlRegister, 3);
     g::charge(kIdleArm);
     gx::skips(kSelectTest + kAskedArm + kRun);  // the request's test and what follows it
     return;
   }
-  g::pc(at + 20);
+  g::pc(at + 4 * (3 + kIdleArm));
   const u32 select = gx::io_rd16(shared(SH_CONTROL_SELECT));
   g::charge(kSelectTest);
   if (select & 0x40u) {
-    g::pc(at + 32);
+    g::pc(at + 4 * (3 + kIdleArm + kSelectTest));
     gx::io_wr16(kControlRegister, 3);
     g::charge(kAskedArm);
     gx::skips(kIdleArm + kRun);  // the not-running arm and the run's writes
     return;
   }
-  g::pc(at + 44);
+  const u32 run = at + 4 * (3 + kIdleArm + kSelectTest + kAskedArm);
+  g::pc(run);
   gx::io_wr16(kControlRegister, 1);
-  g::pc(at + 52);
+  g::charge(kRun / 2);
+  g::pc(run + 4 * (kRun / 2));
   gx::io_wr16(shared(SH_CONTROL_MARK), kControlMark);
-  g::charge(kRun);
+  g::charge(kRun / 2);
   gx::skips(kIdleArm + kAskedArm);  // the two arms that write 3
 }
 
