@@ -164,35 +164,46 @@ GUEST_ROUTINE(8009D328, 8009D360) {
 // Clock line: year/month/day weekday hour:minute:second.
 GUEST_ROUTINE(8009D364, 8009D574) {
   // The words no step holds (61: the puts of the separators and the digits'
-  // shifts among them) are charged at the entry, an estimate.
+  // shifts among them, the reads' addresses) are charged between the steps
+  // they stand between, an estimate.
   line l;
-  g::charge(3 + 61);
+  g::charge(3);
   g::pc(0x8009D370u);
   const u32 year = gx::io_rd16(shared(SH_CLOCK));
+  g::charge(2);
   l.hex_byte(year & 0xFFu, 0x8009D378u);
   l.put('/');
+  g::charge(6);
   g::pc(0x8009D3B0u);
   const u32 md = gx::io_rd16(shared(SH_CLOCK + 2));
+  g::charge(2);
   l.hex_byte(md >> 8, 0x8009D3B8u);
   l.put('/');
+  g::charge(6);
   l.hex_byte(md & 0xFFu, 0x8009D3F0u);
   l.put(' ');
+  g::charge(8);
   g::pc(0x8009D430u);
   const u32 wh = gx::io_rd16(shared(SH_CLOCK + 4));
   const s32 w = s8(u8(wh >> 8));
-  g::charge(6);
+  g::charge(6 + 1);
   // Any signed weekday loads its pointer: a value past the seven names takes
   // the words that follow the table (the error messages), one below it the
   // word before.
   l.copy(g::rd32(kWeekdayNames + u32(4 * w)), 0x8009D44Cu);
   l.put(' ');
+  g::charge(3);
   l.hex_byte(wh & 0xFFu, 0x8009D478u);
   l.put(':');
+  g::charge(8);
   g::pc(0x8009D4B8u);
   const u32 ms = gx::io_rd16(shared(SH_CLOCK + 6));
+  g::charge(2);
   l.hex_byte(ms >> 8, 0x8009D4C0u);
   l.put(':');
+  g::charge(8);
   l.hex_byte(ms & 0xFFu, 0x8009D500u);
+  g::charge(15);
   g::pc(0x8009D55Cu);
   l.end();
   g::r(g::V0, kLineBuffer);
