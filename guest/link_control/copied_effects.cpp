@@ -105,7 +105,7 @@ GUEST_ROUTINE(800B1B1C, 800B1BF8) {
       gx::skips(4);  // the set's call with its two moves
       continue;
     }
-    if (!gx::call_args(kTimedValues[set], 0x800B1BA0u + 0x20 * set, 2, vals, frames)) return;
+    if (!gx::call_args(kTimedValues[set], 0x800B1BC4u + 0x1Cu * set, 2, vals, frames)) return;
   }
   g::r(g::V0, a0 + 9);
   g::charge(3);
