@@ -36,7 +36,7 @@ GUEST_ROUTINE(80079C14, 80079E54) {
     return done();
   }
   s32 ix;
-  if (!allocate(0x80079C48u, &ix)) return;
+  if (!allocate(0x80079C4Cu, &ix)) return;
   if (ix < 0) {
     gx::skips(kSpawnWords);  // the spawn
     return done();
@@ -57,7 +57,7 @@ GUEST_ROUTINE(80079C14, 80079E54) {
   g::wr16(e + SEQ_FRAME, 1);
   g::wr32(e + SEQ_TABLE, 0x8014E118u);
   g::charge(20);
-  if (!g::call(kRandomByte, 0x80079D04u)) return;
+  if (!g::call(kRandomByte, 0x80079CF8u)) return;
   turned_matrix(par + PART_MATRIX, e + SEQ_MATRIX, g::r(g::V0));
   done();
 }

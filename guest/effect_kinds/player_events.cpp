@@ -102,7 +102,7 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
   const u32 owner = u32(s32(g::rds16(linked + REC_ID)));
   g::charge(13);
   if (sound_on()) {
-    if (!positioned_sound(50, obj + PART_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
+    if (!positioned_sound(50, obj + PART_POS, owner, 0x80079B38u, 0x80079B58u)) return;
   } else {
     gx::skips(kSoundCalls);  // the sound's calls
   }
@@ -136,7 +136,7 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
     g::charge(2);
   }
   if (!can_take_event(p, 4, 4, 4)) return done();
-  if (!gx::call2(kPlayerHitEvent, 0x80079BF4u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
+  if (!gx::call2(kPlayerHitEvent, 0x80079BE8u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
   done();
 }
 

@@ -114,11 +114,12 @@ GUEST_ROUTINE(80012BA4, 80012BF0) {
 // Game end: the end position (a0), then the statistics filing.
 GUEST_ROUTINE(80012BF4, 80012C18) {
   gx::frame fr(24, 16);
+  g::charge(1);  // the frame's move of sp
   g::pc(0x80012BF8u);
   g::wr32(kRecEndPos, g::r(g::A0));
   g::charge(3);
   if (!g::call(kFileGame, 0x80012C04u)) return;  // files the game and saves the bookkeeping
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -210,19 +211,19 @@ GUEST_ROUTINE(80012EE4, 80012F7C) {
   } else {
     gx::skips(3);  // the flag bit's set
   }
-  if (!g::call(kLocalFrame, 0x80012F0Cu)) return;            // this cabinet's play work
-  if (!g::call(kRecordDriver, 0x80012F14u)) return;          // this cabinet's player-record driver
-  if (!g::call(kShots, 0x80012F1Cu)) return;                 // this cabinet's shots
-  if (!g::call(kHookCaller, 0x80012F24u)) return;            // player-record hooks
-  if (!g::call(kRecordsUpdate, 0x80012F2Cu)) return;         // both player records
-  if (!g::call(kObjectPass, 0x80012F34u)) return;            // every active object
-  if (!g::call(kFrameEnd3d, 0x80012F3Cu)) return;            // end of the 3D frame
-  if (!g::call(kShotHit, 0x80012F44u)) return;               // second shot step
-  if (!g::call(kLinkSend, 0x80012F4Cu)) return;              // outgoing link frame
-  if (!gx::call_args(kCoinStep, 0x80012F54u, 1, 0)) return;  // game flow
-  // With the 2 words of the range after the last call that no step names
+  if (!g::call(kLocalFrame, 0x80012F0Cu)) return;             // this cabinet's play work
+  if (!g::call(kRecordDriver, 0x80012F14u)) return;           // this cabinet's player-record driver
+  if (!g::call(kShots, 0x80012F1Cu)) return;                  // this cabinet's shots
+  if (!g::call(kHookCaller, 0x80012F24u)) return;             // player-record hooks
+  if (!g::call(kRecordsUpdate, 0x80012F2Cu)) return;          // both player records
+  if (!g::call(kObjectPass, 0x80012F34u)) return;             // every active object
+  if (!g::call(kFrameEnd3d, 0x80012F3Cu)) return;             // end of the 3D frame
+  if (!g::call(kShotHit, 0x80012F44u)) return;                // second shot step
+  if (!g::call(kLinkSend, 0x80012F4Cu)) return;               // outgoing link frame
+  if (!gx::call1_in_slot(kCoinStep, 0x80012F54u, 0)) return;  // game flow, its a0 in the delay slot
+  // With the 3 words of the range after the last call that no step names
   // (an estimate).
-  g::charge(3 + 2);
+  g::charge(3 + 3);
   fr.pop();
   g::ret();
 }

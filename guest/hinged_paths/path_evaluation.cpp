@@ -114,7 +114,9 @@ using namespace hinged_paths;
 
 // a0 = path kind, a2 = time, a3 = the follower's record; sp+16 = &current-key
 // cell, sp+20 = &start cell, sp+24 = &output. v0 = the key code, 0 for no
-// position, -1/-2 for a player's point.
+// position, -1/-2 for a player's point. No address inside the range is
+// known but the entry: the steps name none, and the key evaluations' sites
+// are plausible ones, in order.
 GUEST_ROUTINE(8006FC20, 80070498) {
   const u32 cell = gx::arg(4), start = gx::arg(5), out = gx::arg(6);
   const s32 kind = g::rs(g::A0);
@@ -135,7 +137,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
     g::ret();
   };
   auto zero_exit = [&] {
-    g::pc(0x80070450u);
     g::wr32(out + 8, 0);
     g::wr32(out + 4, 0);
     g::wr32(out, 0);
@@ -154,7 +155,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   };
 
   // Checks, then the search from where the cells stand.
-  g::pc(0x8006FC60u);
   u32 e = g::rd32(cell);
   s32 s = g::rds16(start);
   g::charge(kChecks);
@@ -162,7 +162,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   s32 elapsed = time - s;
   if (elapsed >= 0) gx::skips(kBackPass);  // the backward search
   while (elapsed < 0) {
-    g::pc(0x8006FC90u);
     g::charge(kBackHead);
     if (s <= 0) return search_exit(kBackTail + kForwardPass + kEndTest);
     e -= kKeySize;
@@ -180,7 +179,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   } else {
     if (duration(e) >= elapsed) gx::skips(kForwardPass);  // the forward search's pass
     while (duration(e) < elapsed) {
-      g::pc(0x8006FD00u);
       g::wr16(start, u16(u32(g::rds16(start)) + u32(duration(e))));
       e += kKeySize;
       g::wr32(cell, e);
@@ -205,7 +203,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
     gx::skips(kResults - kSingle);  // the interval
     g::charge(kSingle - 6);
     if (!key_eval(single, area_a, 0x8006FD60u)) return;
-    g::pc(0x8006FD68u);
     const u32 r = g::r(g::V0);
     copy_out(area_a);
     return finish(by_player(r, code_of_current()));
@@ -215,10 +212,8 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   // Inside the interval of e.
   const u32 n = e + kKeySize;
   if (!key_eval(e, area_a, 0x8006FDD0u)) return;
-  g::pc(0x8006FDD8u);
   const u32 ra = g::r(g::V0);
   if (!key_eval(n, area_b, 0x8006FDECu)) return;
-  g::pc(0x8006FDF4u);
   const u32 rb = g::r(g::V0);
   fs d = fs::cvt(duration(e));
   const fs min = g::rdf(kMinDivisor);
@@ -247,7 +242,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   if (g::rds32(e + K_CURVE) != 1) {
     // Straight.
     gx::skips(kCurve);  // the curve
-    g::pc(0x8006FE60u);
     const fs w = g::rdf(kWhole) - t;
     for (u32 j = 0; j < 3; ++j) {
       const fs t0 = w * fa(j);
@@ -260,7 +254,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   gx::skips(kStraight);  // the straight blend
 
   // Curve: tangents from the neighbouring keys, scaled to the chord.
-  g::pc(0x8006FEA0u);
   const u32 p = e - kKeySize, nn = n + kKeySize;
   const bool first_key = g::rds16(start) == 0;
   vec3 ta = chosen_tangent(first_key, !first_key && g::rds32(p + K_CURVE) == 0, n, e, e, p, n, p);
@@ -276,7 +269,6 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   } else {
     gx::skips(2 * (kRatio + kScale));  // the rescales
   }
-  g::pc(0x800703A0u);
   const fs sq = t * t;
   const fs cu = sq * t;
   const fs t1 = cu + cu;

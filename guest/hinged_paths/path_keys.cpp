@@ -70,6 +70,8 @@ using namespace hinged_paths;
 
 // a0 = path kind, a1 = &key, a2 = owner record, a3 = &output (three words).
 // v0 = 1 or 2 for a player's point (this cabinet's or the other's), else 0.
+// No address inside the range is known but the entry: the steps name none,
+// and the player matrix's call site is a plausible one.
 GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   gx::frame fr(56, 52);
   fr.keep(g::S2, 48);
@@ -91,7 +93,6 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   };
 
   // A player's point.
-  g::pc(0x8006EFC0u);
   const s32 kx = g::rds32(key), ky = g::rds32(key + 4), kz = g::rds32(key + 8);
   g::charge(kKeyTest);
   if (kx == 0 && ky == 0 && u32(kz) - 1u < 2u) {
@@ -109,7 +110,6 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   }
 
   // The frame of the kind.
-  g::pc(0x8006F0A0u);
   u32 scale = kOtherScale;
   g::charge(kKindTest);
   if (kind == 1 || kind == 2) {
@@ -133,7 +133,6 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
       if (!gx::call4(kAngleMatrix, 0x8006F1E8u, u32(s32(g::rds16(rec + PR_ANGLES))),
                      u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), fr.sp() + 16))
         return;
-      g::pc(0x8006F1F0u);
       frame_position(out, key, fr.sp() + 16, player_record::record(u32(p)), kPlayerFrameScale);
       return finish(0);
     }
@@ -144,7 +143,6 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   }
 
   // The link of the owner.
-  g::pc(0x8006F600u);
   // An index outside the pool is none: no link, or the parent itself.
   const s32 p = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
   const s32 q = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
@@ -179,7 +177,6 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     }
     gx::skips(kTransform);  // the part's frame
   }
-  g::pc(0x8006FB60u);
   g::loop(kBreakBack);
   g::wr16(owner + OBJ_PARENT_INDEX, 0xFFFFu);
   g::wr16(owner + OBJ_PARENT_PART, 0xFFFFu);

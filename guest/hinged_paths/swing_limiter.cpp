@@ -46,7 +46,7 @@ GUEST_ROUTINE(8006ED84, 8006EF98) {
   };
 
   // Wrap into the range, then clamp what lies outside it.
-  g::pc(0x8006EDB0u);
+  g::pc(0x8006EDB4u);
   g::charge(kWrapTest);
   if (w > upper) {
     do {
@@ -204,7 +204,7 @@ GUEST_ROUTINE(8006ED84, 8006EF98) {
       gx::skips(1);  // the other result
     }
   }
-  g::pc(0x8006EF80u);
+  g::pc(0x8006EF7Cu);
   g::wr16(rate_at, u16(r));
   store_angle(w);
   g::charge(4);

@@ -36,7 +36,7 @@ GUEST_ROUTINE(800B19F8, 800B1A28) {
   gx::frame fr(24, 16);
   g::charge(5);
   // Timed colour flash by its code.
-  if (!gx::call_args(kFlash, 0x800B1A0Cu, 1, g::rd8(a0))) return;
+  if (!gx::call_args(kFlash, 0x800B1A10u, 1, g::rd8(a0))) return;
   g::r(g::V0, a0 + 1);
   g::charge(3);
   fr.pop();
@@ -65,7 +65,7 @@ GUEST_ROUTINE(800B1A54, 800B1A90) {
   const u32 code = reader{a0}.h();
   g::charge(9);
   // The player record's per-frame callback by its code.
-  if (!gx::call_args(kCallback, 0x800B1A70u, 0, code)) return;
+  if (!gx::call_args(kCallback, 0x800B1A78u, 0, code)) return;
   g::r(g::V0, a0 + 2);
   g::charge(3);
   fr.pop();
@@ -105,7 +105,7 @@ GUEST_ROUTINE(800B1B1C, 800B1BF8) {
       gx::skips(4);  // the set's call with its two moves
       continue;
     }
-    if (!gx::call_args(kTimedValues[set], 0x800B1BA0u + 0x20 * set, 2, vals, frames)) return;
+    if (!gx::call_args(kTimedValues[set], 0x800B1BC4u + 0x1Cu * set, 2, vals, frames)) return;
   }
   g::r(g::V0, a0 + 9);
   g::charge(3);

@@ -82,7 +82,7 @@ GUEST_ROUTINE(800B1D04, 800B1D9C) {
   reader in{a0};
   const u32 id = u32(in.sh()), half = in.h();
   g::charge(21);
-  if (!gx::call_args(kFindIndex, 0x800B1D34u, 1, id)) return;
+  if (!gx::call_args(kFindIndex, 0x800B1D5Cu, 1, id)) return;
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
   // An index is 0-399 or -1; anything else is no object of the pool.
@@ -97,13 +97,13 @@ GUEST_ROUTINE(800B1D04, 800B1D9C) {
 
 // ---- 0x68-0x6B: screen colour fades ------------------------------------------------------------------
 GUEST_ROUTINE(800B1DA0, 800B1DD8) { encode_fade(0x68, 1, 0x800B1DA0u, 0x800B1DD8u); }
-GUEST_ROUTINE(800B1DDC, 800B1E58) { decode_fade(kFadeDown, false, 0x800B1E2Cu); }
+GUEST_ROUTINE(800B1DDC, 800B1E58) { decode_fade(kFadeDown, false, 0x800B1E3Cu); }
 GUEST_ROUTINE(800B1E5C, 800B1E94) { encode_fade(0x69, 1, 0x800B1E5Cu, 0x800B1E94u); }
-GUEST_ROUTINE(800B1E98, 800B1F14) { decode_fade(kFadeUp, false, 0x800B1EE8u); }
+GUEST_ROUTINE(800B1E98, 800B1F14) { decode_fade(kFadeUp, false, 0x800B1EF8u); }
 GUEST_ROUTINE(800B1F18, 800B1F5C) { encode_fade(0x6A, 2, 0x800B1F18u, 0x800B1F5Cu); }
-GUEST_ROUTINE(800B1F60, 800B1FE8) { decode_fade(kFallLimited, true, 0x800B1FB8u); }
+GUEST_ROUTINE(800B1F60, 800B1FE8) { decode_fade(kFallLimited, true, 0x800B1FCCu); }
 GUEST_ROUTINE(800B1FEC, 800B2030) { encode_fade(0x6B, 2, 0x800B1FECu, 0x800B2030u); }
-GUEST_ROUTINE(800B2034, 800B20BC) { decode_fade(kRiseLimited, true, 0x800B208Cu); }
+GUEST_ROUTINE(800B2034, 800B20BC) { decode_fade(kRiseLimited, true, 0x800B20A0u); }
 
 // ---- 0x6C-0x6E: colour-table transition parameters ----------------------------------------------
 GUEST_ROUTINE(800B20C0, 800B20FC) {
@@ -146,7 +146,7 @@ GUEST_ROUTINE(800B2100, 800B224C) {
     }
     const u32 colour = g::rd32(kColourTable + 4 * (p0 >> 4));
     g::charge(5);
-    if (!gx::call4(kDepthFade, 0x800B2180u + 0x60 * set, p0 & 0x0F, p1, colour, p2)) return;
+    if (!gx::call4(kDepthFade, 0x800B21ACu + 0x84u * set, p0 & 0x0F, p1, colour, p2)) return;
   }
   finish(fr, a0 + 3);
 }

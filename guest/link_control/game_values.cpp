@@ -78,7 +78,7 @@ GUEST_ROUTINE(800B2278, 800B22C8) {
     gx::skips(8);  // the call, its move and the frame around it, less this exit's 3 words
     return give(a0 + 2);
   }
-  decode_call(2, kNumberedSound, value, 0x800B22A8u, {.arg_moves = 1, .after = 4});
+  decode_call(2, kNumberedSound, value, 0x800B22ACu, {.arg_moves = 1, .after = 4});
 }
 
 // ---- 0x6F: play counters ----------------------------------------------------------------------------
@@ -151,7 +151,7 @@ GUEST_ROUTINE(800B2544, 800B2584) {
     return give(kInEnd);
   }
   g::charge(4);
-  decode_call(2, kCountdownReceive, reader{a0}.h() & 0x7FFF, 0x800B2564u, {.arg_moves = 1, .after = 4});
+  decode_call(2, kCountdownReceive, reader{a0}.h() & 0x7FFF, 0x800B2568u, {.arg_moves = 1, .after = 4});
 }
 
 // ---- 0x71: name-entry value -------------------------------------------------------------------------------
@@ -166,7 +166,7 @@ GUEST_ROUTINE(800B2588, 800B25A8) {
 GUEST_ROUTINE(800B25AC, 800B25DC) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 1)) return give(kInEnd);
-  decode_call(1, kPeerEntryValue, g::rd8(a0), 0x800B25C4u, {.arg_moves = 1, .after = 4});
+  decode_call(1, kPeerEntryValue, g::rd8(a0), 0x800B25C0u, {.arg_moves = 1, .after = 4});
 }
 
 // ---- 0x72: name characters ----------------------------------------------------------------------------------

@@ -30,17 +30,17 @@ GUEST_ROUTINE(800B3AA0, 800B3BB4) {
     gx::skips(49);  // the measure
   } else {
     gx::skips(2);  // the first call's store
-    g::pc(0x800B3AE0u);
+    g::pc(0x800B3AC8u);
     const g::fs dx = g::fs::cvt(diff24(g::rd32(pos), x0));
     const g::fs dy = g::fs::cvt(diff24(g::rd32(pos + 4), y0));
     const g::fs dz = g::fs::cvt(diff24(g::rd32(pos + 8), z0));
     g::charge(24);
-    g::pc(0x800B3B20u);
+    g::pc(0x800B3B28u);
     const g::fs t0 = dx * dx;
     const g::fs t1 = t0 + dy * dy;
     const g::fs s = t1 + dz * dz;
     g::charge(6);
-    g::pc(0x800B3B38u);
+    g::pc(0x800B3B40u);
     g::fs dist = g::fs::of_bits(0);
     g::charge(4);
     if (!g::lt(s, g::fs::of_bits(0))) {
@@ -49,7 +49,7 @@ GUEST_ROUTINE(800B3AA0, 800B3BB4) {
     } else {
       gx::skips(1);  // the root
     }
-    g::pc(0x800B3B50u);
+    g::pc(0x800B3B54u);
     const g::fs limit = g::rdf(kUnsignedLimit);
     u32 m;
     g::charge(5);

@@ -45,7 +45,7 @@ GUEST_ROUTINE(800B14B8, 800B15B4) {
   const u32 id = in.h(), slot = in.b();
   const s32 thousands = s8(u8(in.b()));
   g::charge(14);
-  if (!gx::call_args(kFindIndex, 0x800B14E4u, 1, u32(s32(s16(u16(id)))))) return;
+  if (!gx::call_args(kFindIndex, 0x800B14F4u, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
   if (i >= 0) {
@@ -53,11 +53,11 @@ GUEST_ROUTINE(800B14B8, 800B15B4) {
     g::charge(12);
     // The part's screen position, in pixels from the top-left corner; its
     // result is not looked at (on failure the words stay as they are).
-    if (!gx::call5(kObjectEyeProject, 0x800B1534u, u32(i), slot, me, me + 12, xy)) return;
+    if (!gx::call5(kObjectEyeProject, 0x800B154Cu, u32(i), slot, me, me + 12, xy)) return;
     g::wr32(xy, g::rd32(xy) - 320);
     g::wr32(xy + 4, 240 - g::rd32(xy + 4));
     g::charge(15);
-    if (!gx::call_args(kPointDisplay, 0x800B1584u, 3, xy, u32(thousands * 1000))) return;
+    if (!gx::call_args(kPointDisplay, 0x800B159Cu, 3, xy, u32(thousands * 1000))) return;
   } else {
     gx::skips(12 + 7 + 15 + 5);  // the found object's part, its two calls with their moves
   }

@@ -38,19 +38,21 @@ using namespace record_callbacks;
 GUEST_ROUTINE(800A7840, 800A78A4) {
   const u32 routine = g::r(g::A0), frames = g::r(g::A1);
   const u32 rec = local_record();
-  g::pc(0x800A7860u);
   // The split between the two sides is an estimate: 7 words set the bit and
-  // store the routine and the counts, 4 clear the bit.
+  // store the routine and the counts, 4 clear the bit; 8 of the words both
+  // run stand before the test.
+  g::charge(8);
+  g::pc(0x800A7860u);
   if (s32(frames) > 0) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCallbackBit);
     g::wr32(rec + PR_CALLBACK, routine);
     g::wr16(rec + PR_CALLBACK_COUNT, 0);
     g::wr16(rec + PR_CALLBACK_LIMIT, u16(frames));
-    g::charge(20);
+    g::charge(12);
     gx::skips(4);  // the stop: the bit cleared
   } else {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateCallbackBit);
-    g::charge(17);
+    g::charge(9);
     gx::skips(7);  // the registration: the bit set, the routine and the counts stored
   }
   g::ret();

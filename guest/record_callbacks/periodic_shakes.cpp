@@ -23,6 +23,7 @@ GUEST_ROUTINE(800A817C, 800A83EC) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
+  g::charge(3);  // of the frame
   g::pc(0x800A8190u);
   const u32 k = table_index(c, 0xCCCCCCCDu, 2, 5);
   const s32 ax = g::rds8(kFiveX + k), ay = g::rds8(kFiveY + k);
@@ -32,10 +33,10 @@ GUEST_ROUTINE(800A817C, 800A83EC) {
   g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A81E0u)));
   length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - (u32(length - c) << 8), u32(ay));
-  g::charge(10);
+  g::charge(14);
   g::wr32(rec + PR_CB_OFFSET + 4, u32(length_quotient(g::lo(), length, 0x800A8220u)));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
-  g::charge(17);
+  g::charge(10);
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleFiveStep, 0x800A825Cu, kApplyTailShort)) return;
   fr.leave();
 }
@@ -45,6 +46,7 @@ GUEST_ROUTINE(800A83F0, 800A8614) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
+  g::charge(2);  // of the frame
   g::pc(0x800A8404u);
   const u32 k = table_index(c, 0x38E38E39u, 1, 9);
   const s32 ax = g::rds8(kNineX + k);
@@ -54,7 +56,7 @@ GUEST_ROUTINE(800A83F0, 800A8614) {
   g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A8440u)));
   g::wr32(rec + PR_CB_OFFSET + 4, 0);
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
-  g::charge(14);
+  g::charge(12);
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleNineStep, 0x800A8484u, kApplyTailShort)) return;
   fr.leave();
 }
@@ -64,6 +66,7 @@ GUEST_ROUTINE(800A8618, 800A8894) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
+  g::charge(2);  // of the frame
   g::pc(0x800A862Cu);
   const u32 k = table_index(c, 0xAAAAAAABu, 2, 6);
   const s32 ax = g::rds8(kSixX + k), ay = g::rds8(kSixY + k);
@@ -73,10 +76,10 @@ GUEST_ROUTINE(800A8618, 800A8894) {
   g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A8680u)));
   length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - ((u32(length - c) * 3u) << 3), u32(ay));
-  g::charge(10);
+  g::charge(14);
   g::wr32(rec + PR_CB_OFFSET + 4, u32(length_quotient(g::lo(), length, 0x800A86C0u)));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
-  g::charge(18);
+  g::charge(12);
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleSixStep, 0x800A8704u, kApplyTailShort)) return;
   fr.leave();
 }

@@ -126,16 +126,17 @@ GUEST_ROUTINE(800A7E34, 800A8178) {
   const u32 rec = g::r(g::A0), targets = fr.sp() + 0x10;
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
+  g::charge(5);  // of the frame
   g::pc(0x800A7E58u);
   g::mult(u32(length - c), g::rd8(kFadingTable + (u32(c) & 15u)));
   const s32 amp = s32(g::lo());
-  g::charge(14);
+  g::charge(9);
   s32 r = 0;
   if (!random_centred(0x800A7E70u, &r)) return;
   g::mult(u32(amp), u32(r));
-  g::charge(14);
+  g::charge(12);
   g::wr32(targets, u32(length_quotient(u32(div100(s32(g::lo()))), length, 0x800A7E90u)));
-  g::charge(8);
+  g::charge(10);
   g::wr32(targets + 4, u32(length_quotient(u32(div100(s32(u32(amp) << 7))), length, 0x800A7EDCu)));
   g::charge(4);
   if (!random_centred(0x800A7F1Cu, &r)) return;

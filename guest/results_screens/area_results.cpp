@@ -202,8 +202,9 @@ GUEST_ROUTINE(8010437C, 80104954) {
 GUEST_ROUTINE(80104958, 80104B10) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
+  g::charge(2);  // the frame
   g::pc(0x80104964u);
-  g::charge(5);
+  g::charge(3);
   if (g::rds16(rec + RESULTS_PHASE) != 0) {
     if (!g::call(kReset, 0x80104970u)) return;
   } else {

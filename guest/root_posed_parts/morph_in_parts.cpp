@@ -238,10 +238,10 @@ GUEST_ROUTINE(8010BED4, 8010C044) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, part);
-  g::charge(4 + 4);
+  g::charge(4 + 1);
   auto leave = [&] {
     fr.restore(g::S0, 16);
-    g::charge(2);
+    g::charge(2 + 3);
     fr.pop();
     g::ret();
   };

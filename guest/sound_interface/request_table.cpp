@@ -41,10 +41,10 @@ GUEST_ROUTINE(8009EEA8, 8009EF24) {
   const s32 ch = s16(g::r(g::A0));
   g::charge(6);
   if (ch >= 3) {
-    if (!gx::call1(kChannelStop, 0x8009EEC8u, u32(ch))) return;
+    if (!gx::call1(kChannelStop, 0x8009EEC4u, u32(ch))) return;
     g::charge(kWalkStart);
     for (int i = 0; i < kRequestCount; ++i) {
-      g::pc(0x8009EEE0u);
+      g::pc(0x8009EEECu);
       const u32 e = request(i);
       if (g::rds16(e + RQ_STATE) >= 3 && g::rds16(e + RQ_CHANNEL) == ch) {
         g::wr16(e + RQ_STATE, 0);
@@ -76,7 +76,7 @@ GUEST_ROUTINE(8009EF28, 8009EFAC) {
   g::charge(9);
   bool found = false;
   for (int i = 0; i < kRequestCount; ++i) {
-    g::pc(0x8009EF40u);
+    g::pc(0x8009EF4Cu);
     const u32 e = request(i);
     g::charge(7);
     if (g::rds16(e + RQ_STATE) > 0 && g::rds16(e + RQ_CODE) == code) {
@@ -84,11 +84,11 @@ GUEST_ROUTINE(8009EF28, 8009EFAC) {
       const s16 ch = g::rds16(e + RQ_CHANNEL);
       g::charge(kFound);
       if (state >= 2 && ch >= 3) {
-        if (!gx::call1(kChannelStop, 0x8009EF84u, u32(s32(ch)))) return;
+        if (!gx::call1(kChannelStop, 0x8009EF90u, u32(s32(ch)))) return;
       } else {
         gx::skips(kStop);
       }
-      g::pc(0x8009EF90u);
+      g::pc(0x8009EF98u);
       g::wr16(e + RQ_STATE, 0);
       g::charge(kFree);
       found = true;
@@ -111,7 +111,7 @@ GUEST_ROUTINE(8009EFB0, 8009EFF8) {
   u32 result = 0;
   g::charge(8);
   for (int i = 0; i < kRequestCount; ++i) {
-    g::pc(0x8009EFC0u);
+    g::pc(0x8009EFD0u);
     const s16 state = state_of(i);
     g::charge(7);
     if (state > 0 && code_of(i) == code) {
@@ -186,7 +186,7 @@ GUEST_ROUTINE(8009F17C, 8009F264) {
   gx::frame fr(32, 24);
   g::charge(3);
   for (int i = 0; i < kRequestCount; ++i) {
-    g::pc(0x8009F190u);
+    g::pc(0x8009F188u);
     g::charge(3);
     if (state_of(i) <= 0) {
       gx::skips(2);  // the code's test
@@ -195,8 +195,8 @@ GUEST_ROUTINE(8009F17C, 8009F264) {
       if (code_of(i) == kCodeFullLevel) {
         gx::skips(2 + kSixTenths + 2);  // the step, the six tenths and their return
         gx::pass_end(false, 0, kPass);
-        if (!g::call(kSavedSettingsSend, 0x8009F1BCu)) return;  // the saved bytes, unchanged
-        g::pc(0x8009F1C4u);
+        if (!g::call(kSavedSettingsSend, 0x8009F1A4u)) return;  // the saved bytes, unchanged
+        g::pc(0x8009F1ACu);
         g::charge(1);
         fr.pop();
         g::ret();
@@ -208,7 +208,7 @@ GUEST_ROUTINE(8009F17C, 8009F264) {
   gx::skips(2 + 1 + 2);  // the unchanged send and its return
   const u32 buffer = fr.sp() + 16;
   for (u32 i = 0; i < 4; ++i) {
-    g::pc(0x8009F1E0u);
+    g::pc(0x8009F1B8u + 36u * i);
     const u32 b = g::rd8(kSoundSettings + i);
     g::div(6 * b, 10);
     g::wr8(buffer + i, u8(g::lo()));

@@ -14,7 +14,7 @@ namespace {
 void send_settings(u32 bytes, u32 at) {
   constexpr int kZeroArm = 2;
   for (u32 i = 0; i < 4; ++i) {
-    g::pc(at + 12 * i);
+    g::pc(at + 4 * u32(6 + kZeroArm) * i);
     const u32 b = g::rd8(bytes + i);
     gx::io_wr16(shared(SH_SETTINGS + 2 * i), b == 0 ? 0x0080u : b);
     g::charge(6);
@@ -23,7 +23,7 @@ void send_settings(u32 bytes, u32 at) {
     else
       gx::skips(kZeroArm);  // the zero byte's 0x0080
   }
-  g::pc(at + 48);
+  g::pc(at + 4 * u32(6 + kZeroArm) * 4);
   gx::io_wr16(shared(SH_SETTING_STROBE), kStrobe);
   g::charge(3);
 }
@@ -33,7 +33,7 @@ void send_settings(u32 bytes, u32 at) {
 // Setting words 0-3 := the four bytes at a0, then the strobe 0x3163.
 GUEST_ROUTINE(8009D900, 8009D9A4) {
   g::charge(3);
-  send_settings(g::r(g::A0), 0x8009D908u);
+  send_settings(g::r(g::A0), 0x8009D90Cu);
   g::charge(2);
   g::ret();
 }
@@ -106,7 +106,7 @@ GUEST_ROUTINE(8009DA84, 8009DB74) {
   // The channel loop's set-up with the words no step holds: 12, an estimate.
   g::charge(12);
   for (u32 ch = 0; ch < 32; ++ch) {
-    g::pc(0x8009DB48u);
+    g::pc(0x8009DB4Cu);
     gx::io_wr16(channel_word(ch), 0);
     gx::counted_pass(ch, 32, 4);
   }

@@ -28,27 +28,29 @@ void control_step(u32 at) {
   const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state == 0) {
-    g::pc(at + 12);
+    g::pc(at + 4 * 3);
     gx::io_wr16(kControlRegister, 3);
     g::charge(kIdleArm);
     gx::skips(kSelectTest + kAskedArm + kRun);  // the request's test and what follows it
     return;
   }
-  g::pc(at + 20);
+  g::pc(at + 4 * (3 + kIdleArm));
   const u32 select = gx::io_rd16(shared(SH_CONTROL_SELECT));
   g::charge(kSelectTest);
   if (select & 0x40u) {
-    g::pc(at + 32);
+    g::pc(at + 4 * (3 + kIdleArm + kSelectTest));
     gx::io_wr16(kControlRegister, 3);
     g::charge(kAskedArm);
     gx::skips(kIdleArm + kRun);  // the not-running arm and the run's writes
     return;
   }
-  g::pc(at + 44);
+  const u32 run = at + 4 * (3 + kIdleArm + kSelectTest + kAskedArm);
+  g::pc(run);
   gx::io_wr16(kControlRegister, 1);
-  g::pc(at + 52);
+  g::charge(kRun / 2);
+  g::pc(run + 4 * (kRun / 2));
   gx::io_wr16(shared(SH_CONTROL_MARK), kControlMark);
-  g::charge(kRun);
+  g::charge(kRun / 2);
   gx::skips(kIdleArm + kAskedArm);  // the two arms that write 3
 }
 
@@ -299,26 +301,32 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
 GUEST_ROUTINE(8009D184, 8009D1E0) {
   // The split between the steps is an estimate: the description gives only
   // the range (24 words: 7 before the clear, its pass of 4, 11 and the
-  // return).
+  // return), the words before the clear 3 and 4 about the register's place,
+  // those after it 2, 3, 2 and 4 about their places.
+  g::charge(3);
   g::pc(0x8009D190u);
   gx::io_wr16(kRunRegister, 0);
-  g::charge(7);
+  g::charge(4);
   clear_shared(0x8009D1A0u);
   g::pc(0x8009D1B0u);
   g::wr16(kSoundRunning, 0);
+  g::charge(2);
   g::pc(0x8009D1B8u);
   gx::io_wr16(kRunRegister, 1);
+  g::charge(3);
   g::pc(0x8009D1C4u);
   gx::io_wr16(shared(SH_HANDSHAKE), kRequest);
+  g::charge(2);
   g::pc(0x8009D1CCu);
   g::wr32(kCycleFrame, 0);
   g::wr32(kCycleCount, 0);
-  g::charge(11);
+  g::charge(4);
   g::ret();
 }
 
 // Stop and clear: the sound CPU stays stopped until the next restart cycle.
 GUEST_ROUTINE(8009D1E4, 8009D21C) {
+  g::charge(3);  // the register's address and value
   g::pc(0x8009D1F0u);
   gx::io_wr16(kRunRegister, 0);
   g::charge(4);
@@ -326,6 +334,6 @@ GUEST_ROUTINE(8009D1E4, 8009D21C) {
   g::pc(0x8009D210u);
   g::wr16(kSoundRunning, 0);
   g::wr32(kCycleFrame, 0);
-  g::charge(5);
+  g::charge(2);
   g::ret();
 }

@@ -78,7 +78,7 @@ GUEST_ROUTINE(8009D220, 8009D2B4) {
   s32 i = 0;
   u32 h = 0;
   for (;;) {
-    g::pc(0x8009D238u);
+    g::pc(0x8009D250u);
     g::charge(2);
     if (i >= n) {
       gx::skips(12);  // the pass after its test
@@ -111,11 +111,11 @@ GUEST_ROUTINE(8009D220, 8009D2B4) {
   g::charge(2);
   if (i >= n - 1) gx::skips(4);  // the fill's pass
   for (; i < n - 1; ++i) {
-    g::pc(0x8009D28Cu);
+    g::pc(0x8009D290u);
     g::wr8(d + u32(i), 0x20);
     gx::pass_end(i + 1 < n - 1, 4, 4);
   }
-  g::pc(0x8009D2A8u);
+  g::pc(0x8009D2A0u);
   g::wr8(d + u32(n - 1), 0);
   g::charge(4);
   g::ret();
@@ -164,35 +164,46 @@ GUEST_ROUTINE(8009D328, 8009D360) {
 // Clock line: year/month/day weekday hour:minute:second.
 GUEST_ROUTINE(8009D364, 8009D574) {
   // The words no step holds (61: the puts of the separators and the digits'
-  // shifts among them) are charged at the entry, an estimate.
+  // shifts among them, the reads' addresses) are charged between the steps
+  // they stand between, an estimate.
   line l;
-  g::charge(3 + 61);
+  g::charge(3);
   g::pc(0x8009D370u);
   const u32 year = gx::io_rd16(shared(SH_CLOCK));
+  g::charge(2);
   l.hex_byte(year & 0xFFu, 0x8009D378u);
   l.put('/');
+  g::charge(6);
   g::pc(0x8009D3B0u);
   const u32 md = gx::io_rd16(shared(SH_CLOCK + 2));
+  g::charge(2);
   l.hex_byte(md >> 8, 0x8009D3B8u);
   l.put('/');
+  g::charge(6);
   l.hex_byte(md & 0xFFu, 0x8009D3F0u);
   l.put(' ');
+  g::charge(8);
   g::pc(0x8009D430u);
   const u32 wh = gx::io_rd16(shared(SH_CLOCK + 4));
   const s32 w = s8(u8(wh >> 8));
-  g::charge(6);
+  g::charge(6 + 1);
   // Any signed weekday loads its pointer: a value past the seven names takes
   // the words that follow the table (the error messages), one below it the
   // word before.
   l.copy(g::rd32(kWeekdayNames + u32(4 * w)), 0x8009D44Cu);
   l.put(' ');
+  g::charge(3);
   l.hex_byte(wh & 0xFFu, 0x8009D478u);
   l.put(':');
+  g::charge(8);
   g::pc(0x8009D4B8u);
   const u32 ms = gx::io_rd16(shared(SH_CLOCK + 6));
+  g::charge(2);
   l.hex_byte(ms >> 8, 0x8009D4C0u);
   l.put(':');
+  g::charge(8);
   l.hex_byte(ms & 0xFFu, 0x8009D500u);
+  g::charge(15);
   g::pc(0x8009D55Cu);
   l.end();
   g::r(g::V0, kLineBuffer);
@@ -209,24 +220,25 @@ GUEST_ROUTINE(8009D578, 8009D704) {
   // heartbeat's digits 20, the text's pass 7, the zero and the result 5 and
   // the return.
   line l;
+  // The words no step holds stand before the mode's read.
   g::charge(3 + 41);
-  g::pc(0x8009D584u);
+  g::pc(0x8009D628u);
   const u32 mode = gx::io_rd16(shared(SH_STATUS_MODE));
   g::charge(4);
   if (mode == 0 || mode == 1) {
     g::charge(1);
     gx::skips(1 + 8);  // the other prefix's address, prefix C's copy
-    l.copy(mode == 0 ? kPrefixA : kPrefixB, 0x8009D5A0u);
-    g::pc(0x8009D5E0u);
+    l.copy(mode == 0 ? kPrefixA : kPrefixB, 0x8009D640u);
+    g::pc(0x8009D660u);
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
     for (int s = 12; s >= 0; s -= 4) l.put(g::rd8(kHexDigits + ((beat >> s) & 0xFu)));
     g::charge(20);
   } else {
     gx::skips(1 + 1 + 8 + 20);  // prefix A's or B's address and copy, the heartbeat
-    l.copy(kPrefixC, 0x8009D640u);
+    l.copy(kPrefixC, 0x8009D6B0u);
   }
   l.put(' ');
-  l.shared_text(SH_STATUS_TEXT, 0x8009D6B0u);
+  l.shared_text(SH_STATUS_TEXT, 0x8009D6D0u);
   g::pc(0x8009D6ECu);
   l.end();
   g::r(g::V0, kLineBuffer);
@@ -243,17 +255,18 @@ GUEST_ROUTINE(8009D708, 8009D854) {
   // suffixes' addresses 1 each, the suffix's copy 8, the text's pass 7, the
   // zero and the result 5 and the return.
   line l;
+  // The words no step holds stand before the code's read.
   g::charge(3 + 38);
-  g::pc(0x8009D714u);
+  g::pc(0x8009D7ACu);
   const u32 code = gx::io_rd16(shared(SH_ERROR_CODE));
   g::charge(4);
   // Any code loads its pointer: a code past the table's messages takes the
   // words that follow it.
-  l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D724u);
+  l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D7BCu);
   u32 suffix = kSuffixF;
   g::charge(2);
   if (code == 3) {
-    g::pc(0x8009D760u);
+    g::pc(0x8009D7E4u);
     suffix = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64 ? kSuffixD : kSuffixE;
     g::charge(4 + 1);
     gx::skips(1 + 1);  // the other detail's suffix, suffix F
@@ -261,8 +274,8 @@ GUEST_ROUTINE(8009D708, 8009D854) {
     g::charge(1);
     gx::skips(4 + 1 + 1);  // the detail's test and its suffixes
   }
-  l.copy(suffix, 0x8009D780u);
-  l.shared_text(SH_ERROR_TEXT, 0x8009D7F8u);
+  l.copy(suffix, 0x8009D800u);
+  l.shared_text(SH_ERROR_TEXT, 0x8009D820u);
   g::pc(0x8009D83Cu);
   l.end();
   g::r(g::V0, kLineBuffer);

@@ -70,38 +70,43 @@ GUEST_ROUTINE(8009CCD4, 8009CD08) {
   else
     flags &= ~g::r(g::A0);
   g::wr16(kSoundFlags, u16(flags));
+  g::charge(3);  // the store and the mirror's address
   g::pc(0x8009CCF8u);
   gx::io_wr16(shared(SH_FLAG_MIRROR), g::rd16(kSoundFlags));
-  g::charge(6);
+  g::charge(3);
   g::ret();
 }
 
 // Command post: only into a free command word. v0 = 0 when posted, else a0.
 GUEST_ROUTINE(8009D2B8, 8009D2D8) {
   const u32 a0 = g::r(g::A0);
+  // The split is an estimate (the description gives only the range): the
+  // word's address 2, its read and test with a0 into v0 in the delay slot 3,
+  // the store and v0 := 0 2.
+  g::charge(2);
   g::pc(0x8009D2C0u);
   const u32 busy = gx::io_rd16(shared(SH_COMMAND));
-  g::charge(4);
+  g::charge(3);
   if (busy != 0) {
     g::r(g::V0, a0);
-    g::charge(2);
-    gx::skips(1);  // the command's store (an estimate: the description gives only the range)
+    gx::skips(2);  // the command's store and v0 := 0
     g::ret();
     return;
   }
   g::pc(0x8009D2CCu);
   gx::io_wr16(shared(SH_COMMAND), a0);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(2);
   g::ret();
 }
 
 // v0 := 1 when +0x3042 reads 0x4933, else 0.
 GUEST_ROUTINE(8009D2DC, 8009D2F4) {
+  g::charge(2);  // the word's address
   g::pc(0x8009D2E4u);
   const u32 v = gx::io_rd16(shared(SH_ANSWER_CHECK));
   g::r(g::V0, v == 0x4933u ? 1u : 0u);
-  g::charge(5);
+  g::charge(3);
   g::ret();
 }
 
@@ -122,7 +127,7 @@ GUEST_ROUTINE(8009D858, 8009D8DC) {
     gx::io_wr16(shared(SH_PARAM_BLOCK + 2 * i), g::rd16(src + 2 * i));
     g::charge(4);
   }
-  g::pc(0x8009D8D4u);
+  g::pc(0x8009D8D0u);
   gx::io_wr16(shared(SH_PARAM_STROBE), kStrobe);
   g::charge(2);
   g::ret();

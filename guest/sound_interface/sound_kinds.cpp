@@ -30,7 +30,7 @@ void copy_record(u32 e, u32 at, int words) {
 
 // The variant choice for the entry's code, stored back; false on an unwind.
 bool choose_variant(u32 e, u32 site) {
-  g::pc(site - 8);
+  g::pc(site - 12);
   const s32 code = g::rds16(e + RQ_CODE);
   g::charge(2);
   if (!gx::call1(kVariant, site, u32(code))) return false;
@@ -149,7 +149,7 @@ void update(const member& k) {
   gx::frame fr(40, 32, gx::charged);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
-  cursor c{k.start + 12};
+  cursor c{k.start + 16};
   const u32 e = g::r(g::A0);
   g::r(g::S0, e);
   const u32 sp = fr.sp();
@@ -204,7 +204,7 @@ GUEST_ROUTINE(8009E24C, 8009E2E0) {
   g::r(g::S0, e);
   g::charge(4);
   if (!choose_variant(e, 0x8009E268u)) return;
-  copy_record(e, 0x8009E278u, 23);
+  copy_record(e, 0x8009E274u, 23);
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();
@@ -219,7 +219,7 @@ GUEST_ROUTINE(8009E2E4, 8009E380) {
   g::r(g::S0, e);
   g::charge(4);
   if (!choose_variant(e, 0x8009E300u)) return;
-  copy_record(e, 0x8009E310u, 23);
+  copy_record(e, 0x8009E30Cu, 23);
   g::pc(0x8009E368u);
   g::wr16(e + RQ_CODE, u16(kCodeAfterStart));
   fr.restore(g::S0, 16);
@@ -287,7 +287,7 @@ GUEST_ROUTINE(8009EBB0, 8009EC00) {
   gx::frame fr(24, 16, gx::charged);
   cursor c{0x8009EBB8u};
   if (!countdown(c, g::r(g::A0))) return;
-  g::pc(0x8009EBF0u);
+  g::pc(0x8009EBF8u);
   fr.pop();
   g::ret();
 }
@@ -353,9 +353,10 @@ GUEST_ROUTINE(8009ED44, 8009EEA4) {
   g::r(g::S0, e);
   const u32 sp = fr.sp();
   c.run(1);
-  // The words no step holds (24) are charged here, an estimate: the
-  // description gives the range alone.
-  g::charge(24);
+  // The words no step holds (24) are charged here, before the positional
+  // call that every path makes, an estimate: the description gives the
+  // range alone.
+  c.run(24);
   s32 m = 0, p = 0;
   if (!positional(c, e, sp, &m, &p)) return;
   s32 v = record_value(e);

@@ -17,7 +17,9 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
   // calls 9, the view vector's loads 8, the depth's two sign tests 2 each
   // with the sides 3 (above), 4 (below) and 5 (zero), the clamp's two tests
   // 2 each and their sides 1 each, the balance's store 2, the attenuation 30
-  // and its cap 1, its store 3, the frame's reloads 4 and the return.
+  // and its cap 1, its store 3, the frame's reloads 4 and the return. The
+  // places are plausible ones, laid out by that split (the words no step
+  // holds before the difference).
   gx::frame fr(80, 76);
   fr.keep(g::S0, 64);
   fr.keep(g::S1, 68);
@@ -29,14 +31,14 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
   g::charge(9 + 17);
   const u32 sp = fr.sp();
   for (u32 k = 0; k < 3; ++k) {
-    g::pc(0x8009E40Cu + 16 * k);
+    g::pc(0x8009E44Cu + 16 * k);
     g::wr32(sp + kDiff + 4 * k, g::rd32(entry + RQ_X + 4 * k) - g::rd32(kCameraOrigin + 4 * k));
     g::charge(4);
   }
   // The view matrix's adjugate, then the difference in view space (matrix library).
-  if (!gx::call2(kAdjugate, 0x8009E444u, kViewMatrix, sp + kAdj)) return;
-  if (!gx::call3(kRowTimesFull, 0x8009E454u, sp + kAdj, sp + kDiff, sp + kView)) return;
-  g::pc(0x8009E45Cu);
+  if (!gx::call2(kAdjugate, 0x8009E484u, kViewMatrix, sp + kAdj)) return;
+  if (!gx::call3(kRowTimesFull, 0x8009E498u, sp + kAdj, sp + kDiff, sp + kView)) return;
+  g::pc(0x8009E4A0u);
   const s32 x = g::rds32(sp + kView), y = g::rds32(sp + kView + 4);
   const s32 q = div_pow2(g::rds32(sp + kView + 8), 5);
   g::charge(8 + 2);
@@ -44,12 +46,12 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
   s32 b;
   if (q > 0) {
     gx::skips(2 + 4 + 5);  // the test for below and the other sides
-    b = gx::div_checked(u32(x), u32(q), 0x8009E488u, 38);
+    b = gx::div_checked(u32(x), u32(q), 0x8009E4C8u, 38);
   } else {
     g::charge(2);
     if (q < 0) {
       gx::skips(3 + 5);  // the other sides
-      b = gx::div_checked(0u - u32(x), u32(q), 0x8009E4B0u, 39);
+      b = gx::div_checked(0u - u32(x), u32(q), 0x8009E4DCu, 39);
     } else {
       gx::skips(3 + 4);  // the quotients' sides
       b = x < 0 ? -64 : x > 0 ? 64 : 0;
@@ -71,7 +73,7 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
       gx::skips(1 + 1);  // both clamps
     }
   }
-  g::pc(0x8009E50Cu);
+  g::pc(0x8009E518u);
   g::wr32(g::r(g::S2), u32(b));
   g::charge(2);
 
@@ -86,7 +88,7 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
   } else {
     gx::skips(1);  // the cap
   }
-  g::pc(0x8009E594u);
+  g::pc(0x8009E59Cu);
   g::wr32(g::r(g::S1), u32(m));
   g::charge(3);
   fr.restore(g::S0, 64);

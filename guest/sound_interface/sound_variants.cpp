@@ -18,21 +18,22 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
   fr.keep(g::S2, 24);
   fr.keep(g::S3, 28);
   const u32 code = g::r(g::A0);
+  g::charge(9);  // the frame
   g::pc(0x8009E0D0u);
   const s16 kind = g::rds16(code_record(s16(code)) + REC_KIND);
-  g::charge(12 + 18);
+  g::charge(3 + 18);  // the kind's test, and the words no step holds
   u32 c = code;
   if (kind != 2 && kind != 11) gx::skips(2 + 13 + 22);  // steps 3 to 10
   if (kind == 2 || kind == 11) {
-    if (!g::call(kRandomByte, 0x8009E0F0u)) return;  // next seeded random byte
-    g::pc(0x8009E0F8u);
+    if (!g::call(kRandomByte, 0x8009E124u)) return;  // next seeded random byte
+    g::pc(0x8009E12Cu);
     g::div(g::r(g::V0), 3);
     s32 i = s32(g::hi());
     const u32 list = kVariantLists + u32(16 * s32(g::rds16(code_record(s16(code)) + REC_SOUND)));
     g::charge(40 + 8);  // the divide's 36 and 12 instructions
     g::r(g::S2, list);
     for (s32 tries = 0;;) {
-      g::pc(0x8009E140u);
+      g::pc(0x8009E160u);
       c = g::rd32(list + 4u * u32(i));
       g::charge(4);
       if (c == 0xFFFFFFFFu) {
@@ -53,8 +54,8 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
       g::r(g::S0, c);
       const s16 ch = g::rds16(code_record(s16(c)) + REC_CHANNEL);
       g::charge(6);
-      if (!gx::call1(kChannelBusy, 0x8009E170u, u32(s32(ch)))) return;
-      g::pc(0x8009E178u);
+      if (!gx::call1(kChannelBusy, 0x8009E198u, u32(s32(ch)))) return;
+      g::pc(0x8009E1A0u);
       g::charge(2);
       gx::skips(3);  // the wrap
       if (g::r(g::V0) == 0) {

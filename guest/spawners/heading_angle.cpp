@@ -9,7 +9,7 @@ using namespace spawners;
 GUEST_ROUTINE(800850F4, 80085168) {
   gx::frame fr(24, 16, gx::charged);
   g::charge(2);
-  if (!heading(g::r(g::A1), 0x80085108u)) return;
+  if (!heading(g::r(g::A1), 0x8008510Cu)) return;
   const u32 n = to_angle(g::f(0), {0x802C1034u, 0x802C1038u, 0x802C103Cu});
   g::r(g::A0, n);
   g::r(g::V0, u32(s32(s16(n))));

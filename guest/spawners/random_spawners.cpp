@@ -168,7 +168,7 @@ GUEST_ROUTINE(800853C0, 8008545C) {
   gx::skips(side == 0 ? 7 : 9);  // the other side's block
   g::wr16(kSideTag, side == 0 ? kSideTag0 : kSideTag1);
   g::charge(2);
-  if (!g::call(prog::kRandomByte, side == 0 ? 0x800853F0u : 0x80085418u)) return;
+  if (!g::call(prog::kRandomByte, side == 0 ? 0x800853F8u : 0x80085418u)) return;
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 kind = side == 0 ? (bit ? 0x24u : 0x26u) : (bit ? 0x25u : 0x27u);
   g::charge(side == 0 ? 5 : 3);

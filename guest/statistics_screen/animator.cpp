@@ -150,6 +150,7 @@ GUEST_ROUTINE(8009BF0C, 8009BF30) {
 // screen is up.
 GUEST_ROUTINE(8009BF34, 8009BF80) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   g::pc(0x8009BF3Cu);
   g::wr32(kCountdown, 0);
   g::wr32(kFlags, g::rd32(kFlags) & 3u);
@@ -165,7 +166,7 @@ GUEST_ROUTINE(8009BF34, 8009BF80) {
     gx::skips(2);  // the fade stop's call
   }
   g::pc(0x8009BF78u);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

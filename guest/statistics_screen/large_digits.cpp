@@ -23,7 +23,13 @@ void restore_all(const gx::frame& fr) {
 // before the units' call, three after it; in a pass three of the test, the
 // fill's call on one side, the digit's quotient, remainder, entry and call on
 // the other, six of the next quotient and the branch back; the reloads' nine.
+// The call sites and the pass's place are plausible ones, laid out by that
+// split.
 void number(u32 base, u32 digit0, u32 per_digit, u32 height, int entry_words) {
+  const int digit_words = 5 + 4 + entry_words;
+  const int pass_words = 3 + 7 + digit_words + 7 + 6;
+  const u32 units_site = base + 4u * u32(8 + 3 + 7 + 4 + entry_words + 5), pass = units_site + 8u + 4u * 3u;
+  const u32 fill_site = pass + 4u * (3u + 5u), digit_site = pass + 4u * u32(3 + 7 + digit_words + 5);
   gx::frame fr(56, 48);
   keep_all(fr);
   s32 col = g::rs(g::A0) + 12;
@@ -34,31 +40,29 @@ void number(u32 base, u32 digit0, u32 per_digit, u32 height, int entry_words) {
   gx::host_multiplies(1);
   g::charge(8 + 3 + 7 + 4 + entry_words + 3);
   s32 q = v / 10;
-  if (!block(kTileBlock, base + 0x40u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
+  if (!block(kTileBlock, units_site, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
   g::charge(3);
   v = q;
   col -= 2;
-  const int digit_words = 5 + 4 + entry_words;
-  const int pass_words = 3 + 7 + digit_words + 7 + 6;
   for (int k = 0; k < 6; ++k) {
-    g::pc(base + 0x50u);
+    g::pc(pass);
     g::charge(3);
     if (v == 0) {
       gx::skips(digit_words + 7);  // the digit's quotient, entry and call
-      if (!block(kFillEntry, base + 0x70u, u32(col), row, kBlankEntry, 2, height)) return;
+      if (!block(kFillEntry, fill_site, u32(col), row, kBlankEntry, 2, height)) return;
     } else {
       gx::skips(7);  // the blank fill's call
       q = v / 10;
       gx::host_multiplies(1);
       g::charge(digit_words + 3);
-      if (!block(kTileBlock, base + 0x98u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
+      if (!block(kTileBlock, digit_site, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
     }
     v = v / 10;
     col -= 2;
     gx::host_multiplies(1);
     gx::pass_end(k + 1 < 6, 6 + 3, pass_words);
   }
-  g::pc(base + 0x100u);
+  g::pc(pass + 4u * u32(pass_words));
   restore_all(fr);
   g::charge(9);
   fr.pop();
@@ -78,7 +82,8 @@ GUEST_ROUTINE(8009A2FC, 8009A434) { number(0x8009A2FCu, kMediumDigit, 4, 2, 2); 
 // between the steps is an estimate: ten words before the loop; in a pass three
 // of the bit's test, four of the set mark's entry, ten of the clear pattern's
 // entry (its place of three), the call's seven, four of the shift and the
-// branch back; nine after it.
+// branch back; nine after it. The call site and the places are plausible
+// ones, laid out by that split.
 GUEST_ROUTINE(8009A438, 8009A4F8) {
   constexpr int kSet = 4, kClear = 10, kPass = 3 + kSet + kClear + 7 + 4;
   gx::frame fr(56, 48);
@@ -87,7 +92,7 @@ GUEST_ROUTINE(8009A438, 8009A4F8) {
   u32 mask = g::r(g::A2);
   g::charge(10);
   for (u32 k = 0; k < 9; ++k) {
-    g::pc(0x8009A470u);
+    g::pc(0x8009A460u);
     g::charge(3);
     u32 entry;
     if (mask & 0x100u) {
@@ -99,11 +104,11 @@ GUEST_ROUTINE(8009A438, 8009A4F8) {
       g::charge(kClear);
       gx::skips(kSet);  // the set mark's entry
     }
-    if (!block(kTileBlock, 0x8009A4A8u, col + k, row, entry, 1, 1)) return;
+    if (!block(kTileBlock, 0x8009A4B8u, col + k, row, entry, 1, 1)) return;
     mask <<= 1;
     gx::pass_end(k + 1 < 9, 4, kPass);
   }
-  g::pc(0x8009A4D4u);
+  g::pc(0x8009A4D0u);
   restore_all(fr);
   g::charge(9);
   fr.pop();

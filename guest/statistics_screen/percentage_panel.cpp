@@ -14,7 +14,8 @@ constexpr u32 kPoint = 838, kSign = 834;
 // a0 = column, a1 = top row, a2 = value in tenths of a per cent. The split
 // between the steps is an estimate: sixteen words of the frame, the moves
 // and the test for 1000; a block seven, a digit's entry two, a divide three
-// with two of its checks; the jump past the other side two.
+// with two of its checks; the jump past the other side two. The call sites
+// are plausible ones, laid out by that split.
 GUEST_ROUTINE(8009BA68, 8009BC8C) {
   constexpr int kBlock = 7, kDivide = 3 + 2, kEntry = 2, kFull = 3 * kBlock + kBlock + 2,
                 kHundreds = kDivide + kEntry + kBlock + 2 * kDivide - 1 + kEntry + kBlock + 2,
@@ -23,17 +24,18 @@ GUEST_ROUTINE(8009BA68, 8009BC8C) {
   keep_regs(fr, kKept8, 8, 52);
   const u32 x = g::r(g::A0), y = g::r(g::A1);
   const s32 v = g::rs(g::A2);
+  g::charge(12);  // the frame and two of the moves
   g::pc(0x8009BA98u);
-  g::charge(16);
+  g::charge(4);
   auto digit = [&](u32 site, u32 col, s32 d) {
     return block(kTileBlock, site, col, y, kMediumDigit + 4u * u32(d), 2, 2);
   };
   if (v == 1000) {
     gx::skips(3 + kHundreds + kTens + kTail);  // the other values' digits
-    if (!digit(0x8009BAB8u, x, 1)) return;
-    if (!digit(0x8009BAD0u, x + 2, 0)) return;
-    if (!digit(0x8009BAE8u, x + 4, 0)) return;
-    if (!block(kTileBlock, 0x8009BB00u, x + 6, y, kSign, 2, 2)) return;
+    if (!digit(0x8009BABCu, x, 1)) return;
+    if (!digit(0x8009BAD8u, x + 2, 0)) return;
+    if (!digit(0x8009BAF4u, x + 4, 0)) return;
+    if (!block(kTileBlock, 0x8009BB10u, x + 6, y, kSign, 2, 2)) return;
     g::charge(2);
   } else {
     gx::skips(kFull);  // the digits of 1000
@@ -45,24 +47,24 @@ GUEST_ROUTINE(8009BA68, 8009BC8C) {
       gx::skips(kTens);  // the tens alone
       gx::host_divides(1);
       g::charge(kDivide + kEntry + 35);
-      if (!digit(0x8009BB3Cu, x, v / 100)) return;
+      if (!digit(0x8009BB5Cu, x, v / 100)) return;
       gx::host_divides(2);
       g::charge(2 * kDivide - 1 + kEntry + 2 * 35);
-      if (!digit(0x8009BB7Cu, x + 2, (v / 10) % 10)) return;
+      if (!digit(0x8009BBA4u, x + 2, (v / 10) % 10)) return;
       g::charge(2);
     } else {
       gx::skips(kHundreds);  // the hundreds and tens
       gx::host_divides(1);
       g::charge(kDivide + kEntry + 35);
-      if (!digit(0x8009BBB0u, x + 2, v / 10)) return;
+      if (!digit(0x8009BBE4u, x + 2, v / 10)) return;
     }
-    if (!block(kTileBlock, 0x8009BBCCu, x + 4, y + 1, kPoint, 1, 1)) return;
+    if (!block(kTileBlock, 0x8009BC00u, x + 4, y + 1, kPoint, 1, 1)) return;
     gx::host_divides(1);
     g::charge(kDivide + kEntry + 35);
-    if (!digit(0x8009BC0Cu, x + 5, v % 10)) return;
-    if (!block(kTileBlock, 0x8009BC28u, x + 7, y, kSign, 2, 2)) return;
+    if (!digit(0x8009BC38u, x + 5, v % 10)) return;
+    if (!block(kTileBlock, 0x8009BC54u, x + 7, y, kSign, 2, 2)) return;
   }
-  g::pc(0x8009BC60u);
+  g::pc(0x8009BC5Cu);
   restore_regs(fr, kKept8, 8, 52);
   g::charge(11);
   fr.pop();
@@ -76,15 +78,16 @@ GUEST_ROUTINE(8009BA68, 8009BC8C) {
 // positions (its jump past the other's included) and 31 of the other's, one
 // before the columns, eighteen of a column's pass; three blocks of seven; two
 // of the value's test, the one-value layout's side choice and call eleven, the
-// two calls ten.
+// two calls ten. The call sites are plausible ones, laid out by that split.
 GUEST_ROUTINE(8009BC90, 8009BF08) {
   constexpr int kBlock = 7, kOneSet = 36, kBothSet = 31, kOne = 3 + 2 + 1 + 5, kBoth = 2 * 5, kPass = 2 * kBlock + 4;
   constexpr int kDrawn = 7 + kOneSet + kBothSet + 1 + kPass + 3 * kBlock + 2 + kOne + kBoth;
   gx::frame fr(48, 44);
   keep_regs(fr, kKept5, 5, 40);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
+  g::charge(8);  // the frame and a move
   g::pc(0x8009BCB0u);
-  g::charge(12);
+  g::charge(4);
   if (g::rd32(kScreenMode) == 3u) {
     const s16 sel = g::rds16(kSelector);
     const bool one = sel == 0 || sel == 1;
@@ -100,13 +103,13 @@ GUEST_ROUTINE(8009BC90, 8009BF08) {
     }
     g::charge(1);
     for (u32 col = first; col <= last; ++col) {
-      if (!block(kTileBlock, 0x8009BD10u, col, edge, 840, 1, 1)) return;
-      if (!block(kFillEntry, 0x8009BD2Cu, col, band, kBlankEntry, 1, 2)) return;
+      if (!block(kTileBlock, 0x8009BE00u, col, edge, 840, 1, 1)) return;
+      if (!block(kFillEntry, 0x8009BE1Cu, col, band, kBlankEntry, 1, 2)) return;
       gx::pass_end(col < last, 4, kPass);
     }
-    if (!block(kTileBlock, 0x8009BD54u, one ? 10u : 15u, band, 814, 10, 2)) return;
-    if (!block(kTileBlock, 0x8009BD6Cu, one ? 10u : 4u, edge, 839, 1, 1)) return;
-    if (!block(kTileBlockMirrored, 0x8009BD84u, one ? 29u : 34u, edge, 839, 1, 1)) return;
+    if (!block(kTileBlock, 0x8009BE48u, one ? 10u : 15u, band, 814, 10, 2)) return;
+    if (!block(kTileBlock, 0x8009BE64u, one ? 10u : 4u, edge, 839, 1, 1)) return;
+    if (!block(kTileBlockMirrored, 0x8009BE80u, one ? 29u : 34u, edge, 839, 1, 1)) return;
     g::charge(2);
     if (one) {
       gx::skips(kBoth);  // the two values
@@ -118,16 +121,16 @@ GUEST_ROUTINE(8009BC90, 8009BF08) {
         g::charge(1);
         gx::skips(2);  // the first value's move and its jump
       }
-      if (!gx::call3(kPercentValue, 0x8009BDA4u, 21, 25, sel == 0 ? a0 : a1)) return;
+      if (!gx::call3(kPercentValue, 0x8009BEB4u, 21, 25, sel == 0 ? a0 : a1)) return;
     } else {
       gx::skips(kOne);  // the one value
-      if (!gx::call3(kPercentValue, 0x8009BEC4u, 5, 26, a0)) return;
-      if (!gx::call3(kPercentValue, 0x8009BED4u, 26, 26, a1)) return;
+      if (!gx::call3(kPercentValue, 0x8009BEC8u, 5, 26, a0)) return;
+      if (!gx::call3(kPercentValue, 0x8009BEDCu, 26, 26, a1)) return;
     }
   } else {
     gx::skips(kDrawn);  // the panel
   }
-  g::pc(0x8009BEDCu);
+  g::pc(0x8009BEE4u);
   restore_regs(fr, kKept5, 5, 40);
   g::charge(8);
   fr.pop();

@@ -9,10 +9,16 @@ using namespace statistics_screen;
 // screen up (clear, darkening for most indexes, screen mode 3) for index 9
 // or when coming from mode 2 or modes 9-21.
 GUEST_ROUTINE(8009A5FC, 8009A6AC) {
+  // The split of the words is an estimate: the frame and s0 kept 3, the
+  // stores 7, each of the three tests 3; after the clear, the index's test
+  // 3, the division and the remainder's test 6, the text mode's word and
+  // move 2; the return 4.
+  constexpr int kStores = 7, kTest = 3, kIndexTest = 3, kDivision = 6, kTextMode = 2;
   gx::frame fr(40, 36);
   fr.keep(g::S0, 32);
   const u32 index = g::r(g::A0);
   g::r(g::S0, index);
+  g::charge(3);
   g::pc(0x8009A608u);
   g::wr16(kIndex, u16(index));
   g::wr16(kSelector, u16(g::r(g::A1)));
@@ -21,22 +27,19 @@ GUEST_ROUTINE(8009A5FC, 8009A6AC) {
   g::wr32(kFlags, 0);
   g::wr32(kCountdown, 0);
   g::wr16(kPhase, 0);
-  g::charge(12);
+  g::charge(kStores);
   const u32 mode = g::rd32(kScreenMode);
-  // The split of the words after the stores is an estimate: each of the
-  // three tests 3, the index's test 3, the division and the remainder's test
-  // 5, the return 6.
-  g::charge(3);
+  g::charge(kTest);
   bool set_up = index == 9u;
   if (set_up) {
-    gx::skips(6);  // the mode's two tests
+    gx::skips(2 * kTest);  // the mode's two tests
   } else {
-    g::charge(3);
+    g::charge(kTest);
     set_up = mode == 2u;
     if (set_up) {
-      gx::skips(3);  // the test of modes 9-21
+      gx::skips(kTest);  // the test of modes 9-21
     } else {
-      g::charge(3);
+      g::charge(kTest);
       set_up = mode - 9u < 13u;
     }
   }
@@ -44,24 +47,26 @@ GUEST_ROUTINE(8009A5FC, 8009A6AC) {
     if (!g::call(kClearPage, 0x8009A648u)) return;
     g::pc(0x8009A650u);
     const s32 i = g::rs(g::S0);
-    g::charge(3);
+    g::charge(kIndexTest);
     // The truncating division by 3 (a divide) is taken only below 7.
     bool darken = false;
     if (i < 7) {
       gx::host_divides(1);
-      g::charge(5 + 35);
+      g::charge(kDivision + 35);
       darken = i - 3 * (i / 3) != 2;
     } else {
-      gx::skips(5);  // the division and the remainder's test
+      gx::skips(kDivision);  // the division and the remainder's test
     }
     if (darken) {
       if (!gx::call3(kRiseLimited, 0x8009A680u, 0, 10, 192)) return;
     } else {
-      gx::skips(5);  // the darkening's call
+      gx::skips(3 + 2);  // the darkening's moves and call
     }
+    g::charge(kTextMode - 1);
     if (!gx::call1(kSetTextMode, 0x8009A690u, 3)) return;
   } else {
-    gx::skips(18);  // the set-up's calls and tests
+    // The set-up's calls and tests.
+    gx::skips(2 + kIndexTest + kDivision + (3 + 2) + kTextMode + 2);
   }
   g::pc(0x8009A698u);
   fr.restore(g::S0, 32);
@@ -77,12 +82,12 @@ GUEST_ROUTINE(8009A6B0, 8009A710) {
   const s16 r = s16(i - 3 * (i / 3));
   gx::host_divides(1);  // the truncating division by 3
   g::charge(16 + 35);
-  if (r == 2 || i >= 7) {
+  const bool flash = r == 2 || i >= 7;
+  if (flash) {
     g::wr32(kFlash, 1);
     g::wr16(kPhase, 1);
-    g::charge(5);
   }
-  g::pc(0x8009A708u);
+  gx::step_if(flash, 5);  // the flash's start
   g::charge(2);
   g::ret();
 }

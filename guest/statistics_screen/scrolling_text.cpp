@@ -121,22 +121,24 @@ GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   g::r(g::S0, g::r(g::A0));
-  g::charge(3);
+  // The frame, s0 kept and a0 kept in it; then the calls, each argument's
+  // last move in its jal's delay slot.
+  g::charge(4);
   if (!blank_rows(0x8009C694u, 0, 64)) return;
-  if (!gx::call1(kYScrollWord, 0x8009C69Cu, 0)) return;
-  if (!gx::call1(kXScrollWord, 0x8009C6A4u, 0)) return;
-  if (!gx::call1(kPaletteSet, 0x8009C6ACu, 0)) return;
-  if (!gx::call1(kK5m1Reg2A, 0x8009C6B4u, 96)) return;
-  if (!gx::call3(kK5m1Regs24, 0x8009C6C4u, 255, 0, 15)) return;
+  if (!gx::call1_in_slot(kYScrollWord, 0x8009C69Cu, 0)) return;
+  if (!gx::call1_in_slot(kXScrollWord, 0x8009C6A4u, 0)) return;
+  if (!gx::call1_in_slot(kPaletteSet, 0x8009C6ACu, 0)) return;
+  if (!gx::call1_in_slot(kK5m1Reg2A, 0x8009C6B4u, 96)) return;
+  if (!gx::call3_in_slot(kK5m1Regs24, 0x8009C6C4u, 255, 0, 15)) return;
   g::pc(0x8009C6CCu);
   g::wr32(kScreenMode, 1);
   g::wr32(kScrollPosition, 0);
   g::wr32(kScrollSpeed, g::r(g::S0));
   g::wr32(kScrollLine, 0);
   g::wr32(kScrollNextRow, 26);
-  g::charge(4);
+  g::charge(7);  // the stores and their constants
   fr.restore(g::S0, 24);
-  g::charge(2);
+  g::charge(3);  // the reloads
   fr.pop();
   g::ret();
 }
@@ -149,10 +151,11 @@ GUEST_ROUTINE(8009C6FC, 8009C7A0, 0x8009C7A0u) {
   // Six words of the frame and the stack words' loads before the test, two
   // of its release (an estimate).
   g::frame fr(16);
+  g::charge(1);  // the frame
   g::pc(0x8009C700u);
   place(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::r(g::A3), width, height, 6);
   g::pc(0x8009C798u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -170,6 +173,7 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
   constexpr int kLine = 8 + kEnd + kSlot + kLoad + 8 + kPlace + kPlaceSpecial + 10;
   constexpr int kScroll = 4 + 3, kAfter = 4 + 7 + 6 + kScroll;
   gx::frame fr(64, 56);
+  g::charge(1);  // the frame's move of sp
   g::pc(0x8009C7ACu);
   g::charge(4);
   if (g::rds32(kScrollSpeed) != 0) {
@@ -233,7 +237,7 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
     gx::skips(kTop + kLine + kAfter);  // the whole step
   }
   g::pc(0x8009CB7Cu);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -242,9 +246,11 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
 GUEST_ROUTINE(8009CB8C, 8009CBCC, 0x8009CBCCu) {
   if (gx::run_on(pc, 0x8009CBCCu, 0x8009CBD0u)) return;
   gx::frame fr(32, 24);
+  g::charge(2);  // the frame
   if (!blank_rows(0x8009CBA8u, 0, 64)) return;
-  if (!gx::call1(kYScrollWord, 0x8009CBB0u, 0)) return;
-  if (!gx::call1(kXScrollWord, 0x8009CBB8u, 0)) return;
+  // Each scroll's argument in its jal's delay slot.
+  if (!gx::call1_in_slot(kYScrollWord, 0x8009CBB0u, 0)) return;
+  if (!gx::call1_in_slot(kXScrollWord, 0x8009CBB8u, 0)) return;
   g::pc(0x8009CBC0u);
   g::charge(2);
   fr.pop();

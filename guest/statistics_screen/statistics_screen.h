@@ -110,12 +110,24 @@ struct place_words {
   int end;
 };
 
+// The words of one pass of the six places: the place's test, the blank
+// fill's side, the digit's side and the pass's end.
+constexpr int place_pass(const place_words& w) { return 4 + (w.fill + 2 + 2) + (w.digit + 2) + w.end; }
+
+// A block whose code from `from` up to its jal at `site` sets its arguments
+// and the height at sp + 16: the words between them charged there.
+[[nodiscard]] inline bool block_from(u32 from, u32 routine, u32 site, u32 col, u32 row, u32 entry, u32 w, u32 h) {
+  g::wr32(g::r(g::SP) + 16, h);
+  g::charge(gx::words(from, site - 4));
+  return gx::call_args(routine, site, 0, col, row, entry, w);
+}
+
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
 // call sites of the units, the blank fill and the other digits.
 [[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3],
                                        const place_words& w) {
-  const int fill_side = w.fill + 2 + 2, digit_side = w.digit + 2, pass = 4 + fill_side + digit_side + w.end;
+  const int fill_side = w.fill + 2 + 2, digit_side = w.digit + 2, pass = place_pass(w);
   // Each division by 10 is a multiply by its reciprocal (one for a digit's
   // quotient and remainder), its cycles beyond the instruction charged.
   gx::host_multiplies(1);

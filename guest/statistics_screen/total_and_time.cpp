@@ -38,8 +38,9 @@ GUEST_ROUTINE(8009B494, 8009B63C, 0x8009B63Cu) {
   keep_regs(fr, kKept6, 6, 44);
   const s32 v = g::rs(g::A0);
   g::r(g::S1, u32(v));
+  g::charge(gx::words(0x8009B494u, 0x8009B4B0u));  // the frame
   g::pc(0x8009B4B4u);
-  g::charge(12);
+  g::charge(gx::words(0x8009B4B4u, 0x8009B4C0u));  // the mode's test
   if (g::rd32(kScreenMode) != 3u) {
     gx::skips(0x8009B4C4u, 0x8009B614u);  // the row, its panel and digits
   } else {
@@ -76,9 +77,11 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
   s32 bonus = g::rs(g::A1);
   g::r(g::S1, u32(t));
   g::r(g::S7, u32(bonus));
-  // 0x8009B640-0x8009B67C: the frame, a0 kept and the mode's test.
+  // 0x8009B640-0x8009B66C: the frame, a0 kept; 0x8009B670-0x8009B67C: the
+  // mode's test.
+  g::charge(gx::words(0x8009B640u, 0x8009B66Cu));
   g::pc(0x8009B670u);
-  g::charge(16);
+  g::charge(gx::words(0x8009B670u, 0x8009B67Cu));
   if (g::rd32(kScreenMode) != 3u) {
     gx::skips(0x8009B680u, 0x8009B9A8u);  // everything to the reloads
   } else {
@@ -99,13 +102,14 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
       return block(kTileBlock, site, col, row, kMediumDigit + 4u * u32(d), 2, 2);
     };
     // 0x8009B7D0-0x8009B810 and 0x8009B814-0x8009B868: the hundredths' and
-    // the seconds' digits, 3 and 8 words besides their calls' moves and
-    // pairs.
-    g::charge(3);
+    // the seconds' digits, each pair's words besides their calls' moves and
+    // jal pairs standing before the calls that their sites leave them to.
     if (!digit(0x8009B7E4u, 26, hundredths / 10)) return;
+    g::charge(gx::words(0x8009B7ECu, 0x8009B808u) - 5);
     if (!digit(0x8009B80Cu, 28, hundredths % 10)) return;
-    g::charge(8);
+    g::charge(gx::words(0x8009B814u, 0x8009B838u) - 5);
     if (!digit(0x8009B83Cu, 21, seconds / 10)) return;
+    g::charge(gx::words(0x8009B844u, 0x8009B860u) - 5);
     if (!digit(0x8009B864u, 23, seconds % 10)) return;
     // 0x8009B86C-0x8009B8F4: the minutes' units, 16 words with the call;
     // the test; the tens, nine words with their jump past the blank, or the
@@ -127,8 +131,8 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
     if (!gx::call4(kTileBlock, 0x8009B908u, 20, row, 111, 1)) return;
     if (!gx::call4(kTileBlock, 0x8009B920u, 25, row, 113, 1)) return;
     // 0x8009B928-0x8009B998: the bonus's test, two words of set-up and a
-    // digit's pass of eighteen to its branch back (the split an estimate);
-    // the lead tile's call.
+    // digit's pass of eighteen to its branch back, thirteen of them before
+    // the call at 0x8009B96C (the split an estimate); the lead tile's call.
     g::pc(0x8009B928u);
     g::charge(2);
     if (bonus == 0) {
@@ -137,12 +141,12 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
       g::charge(2);
       u32 col = 28;
       do {
-        g::charge(3);
+        g::charge(8);
         if (!block(kTileBlock, 0x8009B96Cu, col, 20, u32(bonus % 10), 1, 1)) return;
         bonus /= 10;
         --col;
         gx::host_multiplies(1);  // the division by 10, a multiply by its reciprocal
-        gx::pass_end(bonus != 0, 8 + 3, 18);
+        gx::pass_end(bonus != 0, 3 + 3, 18);
       } while (bonus != 0);
       if (!block(kTileBlock, 0x8009B994u, col, 20, 10, 1, 1)) return;
     }

@@ -9,7 +9,7 @@ using namespace swings_and_aims;
 namespace {
 
 constexpr carried_layout kLayout{kAimingConsts,
-                                 0x80109DA8u,
+                                 0x80109DB8u,
                                  0x80109DE4u,
                                  0,
                                  0x80109E34u,

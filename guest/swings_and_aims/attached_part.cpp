@@ -35,9 +35,10 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   // record addresses (an index times 696 in shifts and adds) 23 words, the
   // carrier frame's test 2 and its two sides 4 and 2, the position's set-up
   // 7, the draw's choice as laid out below, the epilogue 7.
+  g::charge(5);  // the frame
   g::pc(0x8010AEB4u);
   const s32 root = pool_index_at(part + PART_OWNER), carrier = pool_index_at(part + PART_PARENT);
-  g::charge(23);
+  g::charge(18);
   // A link that names no record: the part has nothing to hang on this frame.
   if (root < 0 || carrier < 0) {
     gx::skips(194);  // everything between the links and the epilogue
@@ -70,7 +71,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   g::pc(0x8010AF60u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
-    if (!gx::call2(kXAimStep, 0x8010AF70u, part, RT + REC_BLOCK)) return;
+    if (!gx::call2(kXAimStep, 0x8010AF74u, part, RT + REC_BLOCK)) return;
   } else {
     gx::skips(2 + 2);  // the aim step's moves and its call
   }
@@ -104,7 +105,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     g::charge(28);
   }
   const u32 local = fr.sp() + 24;
-  if (!gx::call4(kRotYXZ, 0x8010B114u, u32(s32(g::rds16(part + PART_ANGLES))),
+  if (!gx::call4(kRotYXZ, 0x8010B110u, u32(s32(g::rds16(part + PART_ANGLES))),
                  u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
   if (!gx::call3_in_slot(kMatrixProduct, 0x8010B124u, M, local, part + PART_MATRIX)) return;

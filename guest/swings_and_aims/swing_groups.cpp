@@ -29,11 +29,12 @@ void head(const group& G) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  g::charge(4);  // the frame, s0 kept and the record into it
   g::pc(G.start + 0x10u);
   g::r(g::V0, u32(s32(g::rds16(rec + SWINGING_STATE))));
   const bool first = g::r(g::V0) == 0;
   g::r(g::V0, G.state);
-  g::charge(7);
+  g::charge(3);
   if (first) {
     // First call: the object's swing state and rest angle, the group's
     // request bit and command entry reset.

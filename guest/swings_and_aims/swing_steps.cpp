@@ -23,8 +23,9 @@ GUEST_ROUTINE(80108210, 80108378) {
   const u32 e = swing_entry(g::r(g::A2));
   g::r(g::S0, rec);
   g::r(g::S1, e);
+  g::charge(6);  // the frame
   g::pc(0x80108228u);
-  g::charge(9 + 23);
+  g::charge(3 + 23);
   auto leave = [&] {
     fr.restore(g::S1, 20);
     fr.restore(g::S0, 16);
@@ -88,7 +89,7 @@ GUEST_ROUTINE(80108210, 80108378) {
         if (!gx::call1(kSoundCodePick, 0x8010831Cu, kSwingSound)) return;  // the voice of the sound
         const u32 code = u32(s32(s16(g::r(g::V0))));
         g::charge(2);
-        if (!gx::call4(kSoundRequest, 0x80108334u, code, rec + OBJ_WORLD_POS, 0, 0)) return;
+        if (!gx::call4(kSoundRequest, 0x8010833Cu, code, rec + OBJ_WORLD_POS, 0, 0)) return;
       } else {
         gx::skips(kSound);  // the sound's calls
       }
@@ -99,7 +100,7 @@ GUEST_ROUTINE(80108210, 80108378) {
     gx::skips(3 + 11 + kSound);  // the state's test and the swing out
   }
   // The posted command's hold count: at 0 the command becomes a swing back.
-  g::pc(0x80108338u);
+  g::pc(0x80108344u);
   const s32 hold = g::rds32(e + 4);
   g::charge(3);
   if (hold > 0) {

@@ -8,7 +8,7 @@ using namespace swings_and_aims;
 namespace {
 
 constexpr carried_layout kLayout{kSwingingConsts,
-                                 0x80108524u,
+                                 0x80108534u,
                                  0x80108560u,
                                  0x801085A4u,
                                  0x801085B8u,

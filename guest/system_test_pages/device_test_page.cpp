@@ -11,8 +11,9 @@ namespace {
 // Page set-up: header, step 1.
 void page_setup(u32 base) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   if (!back_to_device_menu(base + 0x08, base + 0x18)) return;
-  g::charge(2);
+  g::charge(1);  // the reload of ra
   fr.pop();
   g::ret();
 }
@@ -105,6 +106,7 @@ GUEST_ROUTINE(8011257C, 801125C4) { wait_for_return(0x8011257Cu); }
 // each drawing its own result line.
 GUEST_ROUTINE(80112934, 80112994) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   if (!clear_text(0x8011293Cu)) return;
   if (!print_records(0x8011294Cu, 2, kTest3Records)) return;
   g::pc(0x80112954u);
@@ -117,7 +119,7 @@ GUEST_ROUTINE(80112934, 80112994) {
   if (!g::call(kK3p7Status5, 0x80112980u)) return;
   g::pc(0x80112988u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -49,7 +49,7 @@ GUEST_ROUTINE(80112604, 80112750) {
   if (leave) {
     if (!back_to_device_menu(0x8011261Cu, 0x8011262Cu)) return;
     gx::skips(62);  // the inputs' steps and the view
-    g::charge(3);
+    g::charge(4);
     fr.pop();
     g::ret();
     return;

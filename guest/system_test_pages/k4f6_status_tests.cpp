@@ -25,10 +25,11 @@ GUEST_ROUTINE(80111FD8, 80112018) {
   if (!print_records(0x80111FF0u, 15, kTest0Records)) return;
   g::pc(0x80111FF8u);
   (void)gx::io_rd16(kK4f6Flag);  // the read clears the flag
+  g::charge(2);
   g::pc(0x80112000u);
   g::wr32(kDeviceStep, STEP_TEST0);
   g::r(g::V0, 0);
-  g::charge(5);  // the flag's read 2, the step's store 3 (v0 in the return's delay slot)
+  g::charge(4);  // the step's store 3 and a word (v0 in the return's delay slot)
   fr.pop();
   g::ret();
 }
@@ -48,7 +49,7 @@ GUEST_ROUTINE(8011201C, 801122D4) {
   if (leave) {
     gx::skips(kShown);  // the status and its bits
     if (!back_to_device_menu(0x80112034u, 0x80112044u)) return;
-    g::charge(2);
+    g::charge(3);
     fr.pop();
     g::ret();
     return;
@@ -87,11 +88,13 @@ GUEST_ROUTINE(801122D8, 80112344) {
   if (!print_records(0x801122F0u, 2, kTest1Records)) return;
   g::pc(0x801122F8u);
   gx::io_wr16(kK4f6Flag, 0);  // sets the flag
+  g::charge(2);
   g::pc(0x80112300u);
   u32 s = gx::io_rd16(kK4f6Status);
+  g::charge(2);
   g::pc(0x80112308u);
   g::wr32(kDeviceStep, STEP_TEST1);
-  g::charge(6 + 3);  // and the flag's first test with its branch
+  g::charge(4);  // the step's store and the flag's first test
   if ((s & 0x8000u) != 0) {
     gx::skips(4);  // the wait's pass, not entered
   } else {
@@ -103,10 +106,11 @@ GUEST_ROUTINE(801122D8, 80112344) {
     }
     g::charge(4);  // the pass that finds the flag
   }
+  g::charge(1);                                      // the branch's delay slot
   if (!g::call(kMemTestItem9, 0x8011232Cu)) return;  // memory-test item 9, step by step
   g::pc(0x80112334u);
   g::r(g::V0, 0);
-  g::charge(1);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -119,7 +123,8 @@ GUEST_ROUTINE(80112348, 801123A0) {
   if (!leave_test(0x80112350u, &leave)) return;
   if (leave) {
     if (!back_to_device_menu(0x80112360u, 0x80112370u)) return;  // its v0 is the result
-    gx::skips(3);                                                // the step's call and v0
+    g::charge(1);
+    gx::skips(3);  // the step's call and v0
   } else {
     gx::skips(11);                                    // the way back to the menu
     if (!g::call(kMemTestStep, 0x80112388u)) return;  // inputs, then one memory-test step

@@ -7,8 +7,10 @@ namespace system_test_pages {
 
 bool clear_text(u32 site) { return g::call(kClearText, site); }
 
+// The records' count and address: three words, the last in the jal's delay
+// slot.
 bool print_records(u32 site, s32 count, u32 records) {
-  return call4(kPrintRecords, site, u32(count), records, 0, 0, 3);
+  return call4(kPrintRecords, site, u32(count), records, 0, 0, 2);
 }
 
 bool print_string(u32 site, s32 col, s32 row, u32 attr, u32 text) {

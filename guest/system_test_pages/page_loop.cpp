@@ -44,11 +44,11 @@ void run_page(u32 base, u32 step) {
   if (g::r(g::V0) != 0) {
     if (!back_to_test_menu(base + 0x18, base + 0x28)) return;
   } else {
-    gx::skips(10);  // the way back to the menu
+    gx::skips(9);  // the way back to the menu
   }
   g::pc(base + 0x3C);
   g::r(g::V0, 0);
-  g::charge(1);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -154,6 +154,7 @@ GUEST_ROUTINE(80111170, 801112C0) {
 GUEST_ROUTINE(80111378, 801113B0) {
   gx::frame fr(24, 16, gx::charged);
   if (!back_to_test_menu(0x80111380u, 0x80111390u)) return;
+  g::charge(1);  // the word before the reload of ra
   fr.pop();
   g::ret();
 }

@@ -33,7 +33,7 @@ GUEST_ROUTINE(801123A4, 80112578) {
   if (!print_records(0x801123D4u, 10, kTest2Records)) return;
   g::pc(0x801123DCu);
   g::wr32(kDeviceStep, STEP_TEST2);
-  g::charge(2);
+  g::charge(3);
   g::pc(0x801123E8u);
   for (u32 i = 0; i <= u32(kRegisters); ++i) {
     g::wr32(errors + 4u * i, 0);

@@ -54,7 +54,7 @@ void start_sum_page(u32 base, const sum_page& p) {
   if (!clear_text(base + 0x48)) return;
   if (!print_records(base + 0x58, 2 * n + 2, p.records)) return;
   g::pc(base + 0x60);
-  g::charge(2 + 13);
+  g::charge(3 + 13);
   if (g::rds32(p.count) <= 0) gx::skips(kPrintPass);  // the printing loop's pass
   for (s32 i = 0; i < g::rds32(p.count); ++i) {
     g::pc(base + 0x68);
@@ -121,6 +121,7 @@ constexpr int kWayBack = 2 + 5 + 3;
   g::charge(8);
   if (leave_pressed()) {
     if (!back_to_test_menu(at + 0xC8, at + 0xD8)) return false;
+    g::charge(1);
   } else {
     gx::skips(kWayBack);  // the way back to the menu
   }

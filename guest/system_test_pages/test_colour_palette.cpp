@@ -13,7 +13,7 @@ GUEST_ROUTINE(801129E4, 80112ABC) {
   g::wr16(kK5m1LayerReg, 7);
   // The split between the steps is an estimate: the register's store and the
   // set-up of the six pointers and the count 16 words, the pass 24.
-  g::charge(16);
+  g::charge(17);
   for (u32 i = 0; i < 256; ++i) {
     g::pc(0x80112A20u);
     g::wr16(kPaletteSave + 2u * i, g::rd16(kPlaneTopR + 2u * i));

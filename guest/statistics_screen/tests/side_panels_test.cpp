@@ -69,6 +69,26 @@ TEST_F(SidePanelsTest, NothingOutsideModeThreeOrOnAOneSideFinalPage) {
   EXPECT_EQ(blocks[9], fillb(32, 13, 112, 2, 2));
 }
 
+// The paths that draw nothing run only their tests: outside mode 3 the
+// frame, the mode's test and the exit (0x8009AA98-0x8009AADC and
+// 0x8009B460-0x8009B490, 31 words); on the final page with one side the
+// index's test (4) and the selector's as well, a test and its branch at
+// least and 4 words at most.
+TEST_F(SidePanelsTest, PathsThatDrawNothingRunOnlyTheirTests) {
+  poke32(kScreenMode, 2);
+  page(3, 2, 0);
+  EXPECT_EQ(spent(kSidePanels), cost(31));
+  poke32(kScreenMode, 3);
+  for (s16 selector : {0, 1}) {
+    SCOPED_TRACE(selector);
+    page(9, selector, 0);
+    const s32 s = spent(kSidePanels);
+    EXPECT_GE(s, cost(31 + 4 + 2));
+    EXPECT_LE(s, cost(31 + 4 + 4));
+    EXPECT_TRUE(blocks.empty());
+  }
+}
+
 TEST_F(SidePanelsTest, LayoutsDrawPanelsFieldsMarksAndBlink) {
   struct Case {
     s16 index, selector;
