@@ -19,8 +19,7 @@ namespace {
 // request (8); the wish's test (3) and restart (4); the link status (4), the
 // stamps and sides (8), the peer wish's test (4) and restart (5), the
 // resync's tests (4) and store (8).
-void request_countdown(u32 at) {
-  g::pc(at);
+void request_countdown() {
   s32 t = s32(g::rds16(kCountdown)) - 1;
   g::wr16(kCountdown, u16(t));
   g::charge(5);
@@ -50,7 +49,6 @@ void request_countdown(u32 at) {
   } else {
     gx::skips(4);  // the restart
   }
-  g::pc(at + 0x80);
   g::charge(4);
   if (g::rd8(kPeerBlock + REC_LINK) != 1) {
     gx::skips(8 + 4 + 5 + 4 + 8);  // the linked alignment
@@ -356,7 +354,7 @@ GUEST_ROUTINE(800178D0, 800183DC) {
   g::wr16(kEndRequest, 0);
   g::charge(10 + 2);
 
-  request_countdown(0x80017990u);
+  request_countdown();
 
   // The scene's test (4) and its replacement (2), the case's look-up (5) and
   // the jump through the case table (2), and the 19 words before the cases
@@ -425,13 +423,11 @@ GUEST_ROUTINE(800183E0, 80018650) {
   g::charge(2);
   if (!g::call(kLinkReceive, 0x800183ECu)) return;
   if (!g::call(kCoinsToCredits, 0x800183F4u)) return;
-  g::pc(0x800183FCu);
   g::wr16(kEndRequest, 0);
   g::charge(2);
-  request_countdown(0x80018400u);
+  request_countdown();
 
   // The leave input, as the scenes take it.
-  g::pc(0x80018540u);
   g::charge(4 + 18);
   if (g::rds16(kCountdown) < kIdleBelow && (g::rd16(kSwitchNew) & kLeaveInput)) {
     set_flags(kLeaveWish);
@@ -441,7 +437,6 @@ GUEST_ROUTINE(800183E0, 80018650) {
   }
 
   if (!g::call(kSequenceStep, 0x80018578u)) return;
-  g::pc(0x80018580u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::wr32(kTopMode, 10);
@@ -450,7 +445,6 @@ GUEST_ROUTINE(800183E0, 80018650) {
     gx::skips(2);  // the mode's store
   }
 
-  g::pc(0x80018590u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::charge(3);
@@ -463,25 +457,21 @@ GUEST_ROUTINE(800183E0, 80018650) {
     }
     if (coin) {
       gx::skips(kTail);  // the state step and the frame
-      g::pc(0x800185C8u);
       g::wr32(kTopMode, 10);
       g::charge(2);
       if (!g::call(kLinkSend, 0x800185D0u)) return;
-      g::pc(0x800185D8u);
       g::charge(4);
       if (g::rds32(kCredits) >= g::rds32(kStartPrice)) {
         if (!gx::call2(kDisplayBits, 0x800185F0u, 0, 0)) return;
-        if (!gx::call2(kPayCredits, 0x800185FCu, g::rd32(kStartPrice), 0)) return;
-        if (!g::call(kEndSequence, 0x80018604u)) return;
-        if (!gx::call2(kRasterSplit, 0x80018610u, u32(-1), 0)) return;
-        if (!gx::call1(kStatusBands, 0x80018618u, 0)) return;
-        g::pc(0x80018620u);
+        if (!gx::call2(kPayCredits, 0x80018600u, g::rd32(kStartPrice), 0)) return;
+        if (!g::call(kEndSequence, 0x80018608u)) return;
+        if (!gx::call2(kRasterSplit, 0x80018618u, u32(-1), 0)) return;
+        if (!gx::call1(kStatusBands, 0x80018624u, 0)) return;
         g::wr32(kTopMode, 14);
         g::charge(2);
       } else {
         gx::skips(kStart);  // the start
       }
-      g::pc(0x80018640u);
       g::charge(3);
       fr.pop();
       g::ret();
@@ -493,7 +483,6 @@ GUEST_ROUTINE(800183E0, 80018650) {
   }
   if (!gx::call1(kStateStep, 0x80018628u, 10)) return;
   if (!g::call(kLinkSend, 0x80018630u)) return;
-  g::pc(0x80018640u);
   g::charge(3);
   fr.pop();
   g::ret();
