@@ -152,7 +152,6 @@ GUEST_ROUTINE(80113F90, 80114038) {
   const u32 entry = g::r(g::A0);
   g::charge(3);
   if (!send_direct(entry, 0x80113F9Cu)) return;
-  g::pc(0x8011402Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -163,7 +162,6 @@ GUEST_ROUTINE(8011403C, 80114098) {
   gx::frame fr(24, 20);
   g::charge(5);  // the frame, and the arguments kept
   if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114050u)) return;
-  g::pc(0x8011408Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -177,14 +175,12 @@ GUEST_ROUTINE(8011409C, 801141A8) {
   // The split between the steps is an estimate: the description gives only
   // the range.
   g::charge(3);  // the frame
-  g::pc(0x801140A4u);
   // Bit 15 is the halfword's sign: its read and one branch.
   wait_for([] { return gx::io_rd16(kK8w2Data); }, [](u16 v) { return (v & 0x8000u) == 0; }, 0x801140C8u, 4);
   if (!g::call(kK4f6Ack, 0x801140E4u)) return;
   if (!g::call(kK3p7Setup, 0x801140ECu)) return;
   if (!g::call(kViewSetup, 0x801140F4u)) return;
   if (!g::call(kIsMode2, 0x801140FCu)) return;
-  g::pc(0x80114104u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::charge(2);  // the entry's address
@@ -192,7 +188,6 @@ GUEST_ROUTINE(8011409C, 801141A8) {
   } else {
     gx::skips(2 + kDirectSend);  // the entry's address and its sending
   }
-  g::pc(0x8011419Cu);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -211,7 +206,6 @@ GUEST_ROUTINE(801141AC, 80114298) {
   gx::frame fr(24, 16, gx::charged);
   g::charge(15);
   if (!g::call(kIsMode1, 0x801141B4u)) return;
-  g::pc(0x801141BCu);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     if (!gx::call_args(kStreamEntry, 0x801141C4u, 1, kOwnDirectEntry)) return;
@@ -219,26 +213,22 @@ GUEST_ROUTINE(801141AC, 80114298) {
     gx::skips(3);  // the entry's call
   }
   if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
-  g::pc(0x80114204u);
   bool busy = k4f6_status() != kK4f6Idle;
   g::charge(2);
   if (!busy) gx::skips(kPass);  // the service pass, not entered
   while (busy) {
     s32 p = 0;
     if (!position(&p, 0x80114218u)) return;
-    g::pc(0x80114220u);
     g::charge(3);
     if (p >= kServiceFrom) {
       if (!g::call(kStreamService, 0x80114228u)) return;
     } else {
       gx::skips(2);  // the service's call
     }
-    g::pc(0x80114230u);
     busy = k4f6_status() != kK4f6Idle;
     gx::pass_end(busy, 4, kPass);
   }
   if (!g::call(kWaitDip8, 0x80114280u)) return;
-  g::pc(0x80114288u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -246,7 +236,6 @@ GUEST_ROUTINE(801141AC, 80114298) {
 
 // K8W2 control := 0x8000.
 GUEST_ROUTINE(8011429C, 801142AC) {
-  g::pc(0x801142A4u);
   gx::io_wr16(kK8w2Control, 0x8000);
   gx::exit_stretch(0x8011429Cu, 0x801142ACu);
   g::ret();
@@ -264,23 +253,19 @@ GUEST_ROUTINE(8011429C, 801142AC) {
 GUEST_ROUTINE(801142B0, 8011448C) {
   constexpr int kBlock = 10 + 5;
   gx::frame fr(32, 24);
-  g::pc(0x801142BCu);
   gx::io_wr32(kDmaLength, 2);
   g::charge(3 + 50);
-  g::pc(0x801142C4u);
   for (;;) {
     const bool busy = gx::io_rd32(kDmaStatus) == 0;
     gx::pass_end(busy, 4, 4);
     if (!busy) break;
   }
-  g::pc(0x801142D8u);
   gx::io_wr16(kStreamControl, 2);
   g::charge(3);
 
   s32 start = 0;
   if (!position(&start, 0x801142E0u)) return;
   bool gave_up = false;
-  g::pc(0x801142E8u);
   if (!poll_status(
           start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u))
     return;
@@ -289,16 +274,13 @@ GUEST_ROUTINE(801142B0, 8011448C) {
     if (!g::call(kK4f6Ack, 0x80114330u)) return;
   } else {
     gx::skips(2);  // the give-up's acknowledge
-    g::pc(0x80114340u);
     g::charge(4);
     if ((k4f6_status() & 0xFFF0u) != 0x0080u) {
-      g::pc(0x80114354u);
       gx::io_wr16(kStreamControl, 2);
       gx::io_wr16(kStreamCommand, 0x0042);
       gx::io_wr16(kStreamCommand, 0x23C0);
       gx::io_wr16(kStreamControl, 3);
       g::charge(10);
-      g::pc(0x80114380u);
       for (u32 i = 0; i < 40; ++i) {
         gx::io_wr16(kStreamData, g::rd16(kStreamBlock + 2 * i));
         gx::counted_pass(i, 40, 5);
@@ -308,13 +290,11 @@ GUEST_ROUTINE(801142B0, 8011448C) {
     }
   }
   if (!position(&start, 0x801143B0u)) return;
-  g::pc(0x801143B8u);
   if (!poll_status(
           start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u))
     return;
   if (!g::call(kWaitDip8, 0x80114470u)) return;
   if (!g::call(kK4f6Ack, 0x80114478u)) return;
-  g::pc(0x80114480u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -324,13 +304,10 @@ GUEST_ROUTINE(801142B0, 8011448C) {
 // and 0 to the interrupt acknowledge.
 GUEST_ROUTINE(80114490, 801144C8) {
   gx::frame fr(24, 16);
-  g::pc(0x80114498u);
   (void)gx::io_rd16(kK4f6Flag);
   g::charge(5);  // the frame, the flag's read
   if (!g::call(kWaitK4f6, 0x801144A0u)) return;
-  g::pc(0x801144A8u);
   gx::io_wr16(kK3p7IrqAck, 4);
-  g::pc(0x801144B0u);
   gx::io_wr16(kK3p7IrqAck, 0);
   g::charge(6);
   fr.pop();
@@ -350,7 +327,6 @@ GUEST_ROUTINE(801144CC, 80114548) {
     g::charge(1);
   else
     gx::skips(1);  // X := 0x3103
-  g::pc(0x801144ECu);
   for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u, 0x0010u})
     gx::io_wr16(kK4f6Status, w);
   // The words 0x801144EC-0x80114548 less the return and its delay slot.
