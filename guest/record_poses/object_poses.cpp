@@ -81,7 +81,6 @@ GUEST_ROUTINE(800A5400, 800A5594) {
   g::r(g::S0, rec);
   g::charge(4 + 16);
   if (!look_up(rec, PR_IDLE_OBJECT, true, 0x800A5424u)) return;
-  g::pc(0x800A557Cu);
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
   g::charge(3);
@@ -101,10 +100,8 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   fr.keep(g::S1, 0x1C);
   g::r(g::S0, rec);
   g::charge(4 + 18);
-  g::pc(0x800A55ACu);
   flag_mirror(rec);
   if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
-  g::pc(0x800A5738u);
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
   g::charge(3);
   if (code >= 0) {
@@ -112,7 +109,6 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   } else {
     gx::skips(7);  // the pose's call
   }
-  g::pc(0x800A5764u);
   fr.restore(g::S0, 0x18);
   fr.restore(g::S1, 0x1C);
   g::charge(3);
@@ -134,7 +130,6 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   g::r(g::S0, rec);
   g::charge(4 + 25);
   if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
-  g::pc(0x800A58F0u);
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
   g::charge(3);
   if (code >= 0) {
@@ -146,7 +141,6 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   } else {
     gx::skips(kPoseOn + kOffsetPoint + kCopyHalves);  // the end pose and point on the target
   }
-  g::pc(0x800A5AA8u);
   if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + PR_CARRY_POS,
                  rec + PR_CARRY_ANGLES))
     return;
@@ -177,10 +171,8 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   fr.keep(g::S2, 0x38);
   g::r(g::S0, rec);
   g::charge(5 + 25);
-  g::pc(0x800A5CB8u);
   flag_mirror(rec);
   if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
-  g::pc(0x800A5E48u);
   g::charge(3);
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_POS, rec + PR_ANGLES,
@@ -189,14 +181,12 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   } else {
     gx::skips(kPoseOn);  // the pose's call
   }
-  g::pc(0x800A5E74u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kLinkDrivenBit) {
     if (!g::call(kLinkAge, 0x800A5E88u)) return;  // its result is not used
   } else {
     gx::skips(2);  // the link's call
   }
-  g::pc(0x800A5E90u);
   copy_pose(rec);
   g::charge(3);
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
@@ -216,7 +206,6 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   } else {
     gx::skips(9 + kPoseOn + kOffsetPoint + kCopyHalves + 12);  // the end pose, its point and its motion
   }
-  g::pc(0x800A60C4u);
   fr.restore(g::S0, 0x30);
   fr.restore(g::S1, 0x34);
   fr.restore(g::S2, 0x38);
