@@ -196,9 +196,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   if (!gx::call_args(kRecordStep, 0x800149E8u, 1, r0)) return;
   if (!gx::call_args(kRecordStep, 0x800149F4u, 1, r1)) return;
   for (u32 rec : {r0, r1}) {
-    g::pc(rec == r0 ? 0x800149FCu : 0x80014A14u);
-    if (!gx::call_args(kFindByKey, rec == r0 ? 0x80014A00u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
-    g::pc(rec == r0 ? 0x80014A08u : 0x80014A20u);
+    if (!gx::call_args(kFindByKey, rec == r0 ? 0x80014A04u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
     g::wr16(rec + PR_POOL_INDEX, u16(g::r(g::V0)));
     g::charge(1);
   }

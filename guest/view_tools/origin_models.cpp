@@ -31,7 +31,7 @@ GUEST_ROUTINE(800299F8, 80029A7C) {
   // run's set-up and its pass of 9.
   g::charge(4);
   if (model != 0xFFFFFFFFu) {
-    if (!gx::call4(kModelDrawAlt, 0x80029A20u, model, 0, 0, 0)) return;
+    if (!gx::call4(kModelDrawAlt, 0x80029A24u, model, 0, 0, 0)) return;
     gx::skips(5 + 9);  // the run of 64 models
   } else {
     gx::skips(6);  // the one model's call

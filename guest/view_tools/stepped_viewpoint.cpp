@@ -70,7 +70,7 @@ bool cos_sin(fs theta, fs* c, fs* s, u32 site) {
   *c = g::f(0);
   g::f(12, theta);
   g::charge(2);
-  if (!g::call(kFloatSine, site + 12)) return false;
+  if (!g::call(kFloatSine, site + 16)) return false;
   *s = g::f(0);
   g::charge(1);
   return true;
