@@ -36,13 +36,13 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(36);
     if (model >= kFirstDrawnModel) {
-      if (!gx::call3(kModelPacket, 0x800D7388u, u32(model), part + PART_POS, part + PART_MATRIX))
+      if (!gx::call3(kModelPacket, 0x800D7384u, u32(model), part + PART_POS, part + PART_MATRIX))
         return;  // the part's model
     } else {
       gx::skips(5);  // the draw's moves and call
     }
     // The part's hook, once per request.
-    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800D7390u,
+    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800D738Cu,
                                                                                  .test_charge = 4,
                                                                                  .idle_charge = 0,
                                                                                  .taken_charge = 5,

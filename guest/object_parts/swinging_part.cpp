@@ -125,7 +125,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       gx::skips(4 + kSettleWords + kSwingWords);  // the motion
     }
     place_in_parent({.position_pc = 0x800D7C00u,
-                     .orient_pc = 0x800D7D80u,
+                     .orient_pc = 0x800D7D70u,
                      .scale = kSwingScale,
                      .out = PART_MATRIX,
                      .charge = 5,
@@ -136,8 +136,9 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   } else {
     gx::skips(kWork);  // the work of the frame
   }
-  g::pc(0x800D8040u);
-  g::charge(3);
+  g::charge(1);
+  g::pc(0x800D8040u);  // the single exit: the ra reload and the frame's release
+  g::charge(2);
   fr.pop();
   g::ret();
 }

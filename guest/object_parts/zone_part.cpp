@@ -234,7 +234,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::wr32(sp + 40 + ARRIVAL_PLAYER, g::rd32(player_record::kLocalIndex));
   g::r(g::A0, sp + 40);  // in the jal's slot
   g::charge(kBlock);
-  if (!g::call(kZoneTest, 0x800D64C0u)) return;  // this cabinet's player
+  if (!g::call(kZoneTest, 0x800D64C4u)) return;  // this cabinet's player
   g::charge(kTest);
   // The owner is read again after the zone test, which may have let it go:
   // an owner outside the pool by then names no record, and nothing is
@@ -245,7 +245,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     g::wr8(o + OBJ_ACTION_SETUP, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
     g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ZONE_REPORTED);
     g::charge(kReport - 6);
-    if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
+    if (!gx::call4(kLinkQueue, 0x800D651Cu, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
   } else if (g::r(g::V0) != 0) {
     g::charge(4);
     gx::skips(kReport - 4);  // the mark and the report
@@ -255,7 +255,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::wr32(sp + 40 + ARRIVAL_PLAYER, 1u - g::rd32(player_record::kLocalIndex));
   g::r(g::A0, sp + 40);  // in the jal's slot
   g::charge(kSecondBlock);
-  if (!g::call(kZoneTest, 0x800D6530u)) return;  // the other cabinet's player
+  if (!g::call(kZoneTest, 0x800D6538u)) return;  // the other cabinet's player
   g::charge(kTest);
   if (g::r(g::V0) != 0) {
     g::wr16(part + PART_MODEL, 0xFFFE);
