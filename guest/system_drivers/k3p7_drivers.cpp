@@ -61,12 +61,11 @@ bool send_direct(u32 entry, u32 site) {
   g::pc(site + 8);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!gx::call_args(kStreamEntry, site + 0x10, 1, entry)) return false;
+    if (!gx::call_args(kStreamEntry, site + 0x14, 1, entry)) return false;
     g::charge(2);                            // the branch to the end and its slot
     gx::skips(4 + 3 + 8 + kDirectPass + 6);  // the bit-14 test, the refusal, the direct buffer
     return true;
   }
-  g::pc(site + 0x20);
   g::charge(4);
   if (gx::io_rd16(kK8w2Data) & 0x4000u) {
     g::r(g::V0, 1);
@@ -75,17 +74,14 @@ bool send_direct(u32 entry, u32 site) {
     return true;
   }
   gx::skips(5 + 3);  // the K7B3 arm, the refusal
-  g::pc(site + 0x30);
   gx::io_wr16(kDirectOpen, 1);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & ~1u);
   gx::io_wr16(kDirectData, 0);
   g::charge(8);
-  g::pc(site + 0x50);
   for (u32 i = 0; i < kDirectWords; ++i) {
     gx::io_wr16(kDirectData, g::rd16(entry + 2 * i));
     gx::counted_pass(i, kDirectWords, kDirectPass);
   }
-  g::pc(site + 0x68);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | 1u);
   gx::io_wr16(kDirectOpen, 0);
   g::r(g::V0, 0);
@@ -139,7 +135,6 @@ bool poll_status(s32 start, Done done, bool* gave_up, u32 site) {
       gx::pass_end(false, 0, kPollPass);
       return true;
     }
-    g::pc(site + 0x18);
     gx::loop_pass(1, kPollPass);
   }
 }
@@ -293,8 +288,8 @@ GUEST_ROUTINE(801142B0, 8011448C) {
   if (!poll_status(
           start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u))
     return;
-  if (!g::call(kWaitDip8, 0x80114470u)) return;
-  if (!g::call(kK4f6Ack, 0x80114478u)) return;
+  if (!g::call(kWaitDip8, 0x8011446Cu)) return;
+  if (!g::call(kK4f6Ack, 0x80114474u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -306,7 +301,7 @@ GUEST_ROUTINE(80114490, 801144C8) {
   gx::frame fr(24, 16);
   (void)gx::io_rd16(kK4f6Flag);
   g::charge(5);  // the frame, the flag's read
-  if (!g::call(kWaitK4f6, 0x801144A0u)) return;
+  if (!g::call(kWaitK4f6, 0x801144A4u)) return;
   gx::io_wr16(kK3p7IrqAck, 4);
   gx::io_wr16(kK3p7IrqAck, 0);
   g::charge(6);
@@ -339,7 +334,7 @@ GUEST_ROUTINE(8011454C, 8011458C) {
   g::pc(0x8011454Cu);
   g::charge(1);  // the idle status, loaded once for all the tests
   wait_for(
-      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u, 5);
+      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114574u, 5);
   g::ret();
 }
 

@@ -74,7 +74,7 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
   g::r(g::A3, flag != 0 ? kFlagText1 : kFlagText0);
   if (flag != 0) {
     g::charge(2);  // the text's address
-    if (!g::call(kPrintString, 0x80113E04u)) return;
+    if (!g::call(kPrintString, 0x80113E08u)) return;
     g::charge(2);  // the branch over flag 0's call
     gx::skips(3);  // flag 0's text and call
   } else {

@@ -45,9 +45,9 @@ GUEST_ROUTINE(801130B0, 8011316C) {
     g::charge(6);  // loaded straight into a0 and a1
     g::r(g::A0, tick);
     g::r(g::A1, step);
-    if (!g::call(kPatternDraw, 0x80113114u)) return;
-    if (!gx::call_args(kPrintRecords, 0x80113124u, 2, 2, kCaption)) return;
-    if (!frame_close(0x8011312Cu)) return;
+    if (!g::call(kPatternDraw, 0x80113118u)) return;
+    if (!gx::call_args(kPrintRecords, 0x80113128u, 2, 2, kCaption)) return;
+    if (!frame_close(0x80113130u)) return;
     g::r(g::V0, 0);
     g::charge(2);
     gx::skips(kLeaveArm);  // the rebuild on leaving

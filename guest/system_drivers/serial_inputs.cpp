@@ -33,10 +33,10 @@ u32 held_from(u32 raw, bool full) {
 GUEST_ROUTINE(801131C4, 80113200) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame
-  if (!gx::call_args(kProbePort, 0x801131CCu, 1, kP1Serial)) return;
+  if (!gx::call_args(kProbePort, 0x801131D0u, 1, kP1Serial)) return;
   g::wr32(kP1Probe, g::r(g::V0));
   g::charge(2);
-  if (!gx::call_args(kProbePort, 0x801131DCu, 1, kP2Serial)) return;
+  if (!gx::call_args(kProbePort, 0x801131E4u, 1, kP2Serial)) return;
   g::wr32(kP2Probe, g::r(g::V0));
   g::charge(4);
   fr.pop();
