@@ -156,7 +156,7 @@ GUEST_ROUTINE(80113F90, 80114038) {
 GUEST_ROUTINE(8011403C, 80114098) {
   gx::frame fr(24, 20);
   g::charge(5);  // the frame, and the arguments kept
-  if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114050u)) return;
+  if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114058u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -195,35 +195,36 @@ GUEST_ROUTINE(8011409C, 801141A8) {
 // and the entry's call 3, the block 14, the status's first test 2, a
 // service pass of 12 (the position 3, its test 3, the service's call 2, the
 // status's test and the branch back 4), the DIP wait 2, the closing 3; the
-// 15 words these leave short of the range are charged with the frame.
+// 15 words these leave short of the range are charged with the frame, and
+// the calls' sites follow from these words.
 GUEST_ROUTINE(801141AC, 80114298) {
   constexpr int kPass = 3 + 3 + 2 + 4;
   gx::frame fr(24, 16, gx::charged);
   g::charge(15);
-  if (!g::call(kIsMode1, 0x801141B4u)) return;
+  if (!g::call(kIsMode1, 0x801141F0u)) return;
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!gx::call_args(kStreamEntry, 0x801141C4u, 1, kOwnDirectEntry)) return;
+    if (!gx::call_args(kStreamEntry, 0x80114204u, 1, kOwnDirectEntry)) return;
   } else {
     gx::skips(3);  // the entry's call
   }
-  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
+  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x80114214u)) return;
   bool busy = k4f6_status() != kK4f6Idle;
   g::charge(2);
   if (!busy) gx::skips(kPass);  // the service pass, not entered
   while (busy) {
     s32 p = 0;
-    if (!position(&p, 0x80114218u)) return;
+    if (!position(&p, 0x8011424Cu)) return;
     g::charge(3);
     if (p >= kServiceFrom) {
-      if (!g::call(kStreamService, 0x80114228u)) return;
+      if (!g::call(kStreamService, 0x80114264u)) return;
     } else {
       gx::skips(2);  // the service's call
     }
     busy = k4f6_status() != kK4f6Idle;
     gx::pass_end(busy, 4, kPass);
   }
-  if (!g::call(kWaitDip8, 0x80114280u)) return;
+  if (!g::call(kWaitDip8, 0x8011427Cu)) return;
   g::charge(3);
   fr.pop();
   g::ret();
