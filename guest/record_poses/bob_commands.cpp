@@ -56,7 +56,6 @@ void drop_pose(u32 rec, u32 at) {
   g::wr32(rec + PR_POS, g::rd32(rec + PR_TARGET_POS));
   g::charge(12);
   const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x20u);
-  g::pc(at + 0x48u);
   g::wr32(rec + PR_POS + 4, g::rd32(rec + PR_TARGET_POS + 4) - u32(drop));
   g::wr32(rec + PR_POS + 8, g::rd32(rec + PR_TARGET_POS + 8));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));

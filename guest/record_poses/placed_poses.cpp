@@ -25,7 +25,6 @@ void placed_start(u32 rec) {
 // The track's pose at `frame` placed on the entry of +0x1AC (fetched into the
 // frame at `p` and `a`), written to `q` and `r`.
 bool placed_pose(u32 rec, s32 frame, u32 p, u32 a, u32 q, u32 r, u32 fetch_site, u32 pose_site) {
-  g::pc(fetch_site - 0x10u);
   g::charge(2);
   if (!entry_fetch(g::rds16(rec + PR_PLACE_INDEX), p, a, fetch_site)) return false;
   g::wr32(g::r(g::SP) + 0x14, r);  // in the call's delay slot
@@ -96,7 +95,6 @@ bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pos
 // Steps 1 to 3 of the placing per-frame routines: command bit and mode 1,
 // counter step, flag mirror.
 bool placed_frame_start(u32 rec, u32 counter_site) {
-  g::pc(counter_site - 0x30u);
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
   g::charge(7);

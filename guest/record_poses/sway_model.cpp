@@ -73,7 +73,6 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
   const fs s = g::rdf(factor);
   const s32 v[3] = {x, y, z};
   for (int i = 0; i < 3; ++i) {
-    g::pc(site + 8 + 0x44u * u32(i));
     g::wr32(sp + kCarried + 4 * u32(i), u32(carry(m, i, s, v, g::rds32(pos + 4 * u32(i)))));
   }
   return true;
