@@ -194,7 +194,7 @@ GUEST_ROUTINE(800A6458, 800A66C4) {
   g::wr16(rec + PR_MODE, 1);
   g::wr16(rec + PR_PLACE_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
   g::charge(10);
-  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64BCu, 0x800A6508u, 0x800A651Cu)) return;
+  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64B4u, 0x800A6500u, 0x800A6518u)) return;
   e.leave();
 }
 
@@ -212,7 +212,7 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
     return;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
-  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6870u)) return;
+  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6874u)) return;
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + PR_OFFSET_STEP + 4 * i,
             g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
