@@ -31,9 +31,9 @@ void blend_frame(u32 blend, u32 at) {
   if (!counter_step(rec, at + 0x50u)) return;
   flag_mirror(rec);
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xB4u)) return;
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xA0u)) return;
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xFCu)) return;
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xE8u)) return;
   const u32 args[6] = {rec + PR_BLEND_POS, rec + PR_BLEND_ANGLES, sp + 0x38, sp + 0x50, rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
