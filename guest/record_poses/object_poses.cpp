@@ -71,19 +71,19 @@ constexpr int kCopyHalves = 6;
 
 // First track, start: the target looked up from the command entry. 102
 // words: the split between the steps is an estimate (only the range is
-// given), and the 16 words its steps leave short of it are charged with the
-// frame's opening.
+// given), and the 16 words its steps leave short of it are charged after the
+// target's look-up, which every path runs.
 GUEST_ROUTINE(800A5400, 800A5594) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 0x18);
   fr.keep(g::S0, 0x10);
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
-  g::charge(4 + 16);
+  g::charge(4);
   if (!look_up(rec, PR_IDLE_OBJECT, true, 0x800A5424u)) return;
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
-  g::charge(3);
+  g::charge(16 + 3);
   fr.pop();
   g::ret();
 }
@@ -91,19 +91,19 @@ GUEST_ROUTINE(800A5400, 800A5594) {
 // First track, per frame: the target looked up again by its id, and the
 // track's pose at the current frame carried onto it when it was found. 121
 // words: the split between the steps is an estimate (only the range is
-// given), and the 18 words its steps leave short of it are charged with the
-// frame's opening.
+// given), and the 18 words its steps leave short of it are charged after the
+// target's look-up, which every path runs.
 GUEST_ROUTINE(800A5598, 800A5778) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(40, 0x20);
   fr.keep(g::S0, 0x18);
   fr.keep(g::S1, 0x1C);
   g::r(g::S0, rec);
-  g::charge(4 + 18);
+  g::charge(4);
   flag_mirror(rec);
   if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
-  g::charge(3);
+  g::charge(18 + 3);
   if (code >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
   } else {
@@ -120,7 +120,8 @@ GUEST_ROUTINE(800A5598, 800A5778) {
 // track's last-frame pose and end point on the target (when found) and in
 // the track's own coordinates; the pose copied. 329 words: the split
 // between the steps is an estimate (only the range is given), and the 25
-// words its steps leave short of it are charged with the frame's opening.
+// words its steps leave short of it are charged after the target's look-up,
+// which every path runs.
 GUEST_ROUTINE(800A577C, 800A5C9C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x38);
@@ -128,14 +129,14 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   fr.keep(g::S0, 0x30);
   fr.keep(g::S1, 0x34);
   g::r(g::S0, rec);
-  g::charge(4 + 25);
+  g::charge(4);
   if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
-  g::charge(3);
+  g::charge(25 + 3);
   if (code >= 0) {
     if (!pose_on(rec, last_frame(rec), code, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0x800A5918u)) return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, 0x800A592Cu))
+                      sp + 0x18, 0x800A5930u))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   } else {
@@ -145,7 +146,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
                  rec + PR_CARRY_ANGLES))
     return;
   if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT,
-                    sp + 0x18, 0x800A5AD8u))
+                    sp + 0x18, 0x800A5ADCu))
     return;
   copy_halves(rec + PR_CARRY_ANGLES, rec + PR_CARRY_COPY);
   copy_pose(rec);
@@ -161,7 +162,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
 // end point's motion; on a frame the target is lost all of these keep their
 // values. 273 words: the split between the steps is an estimate (only the
 // range is given), and the 25 words its steps leave short of it are charged
-// with the frame's opening.
+// after the target's look-up, which every path runs.
 GUEST_ROUTINE(800A5CA0, 800A60E0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x3C);
@@ -170,10 +171,10 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   fr.keep(g::S1, 0x34);
   fr.keep(g::S2, 0x38);
   g::r(g::S0, rec);
-  g::charge(5 + 25);
+  g::charge(5);
   flag_mirror(rec);
   if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
-  g::charge(3);
+  g::charge(25 + 3);
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_POS, rec + PR_ANGLES,
                  0x800A5E6Cu))
@@ -196,7 +197,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
                  rec + PR_TARGET_ANGLES, 0x800A5EFCu))
       return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, 0x800A5F10u))
+                      sp + 0x18, 0x800A5F14u))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
     for (u32 i = 0; i < 3; ++i)
