@@ -76,12 +76,13 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
 // step 13.
 GUEST_ROUTINE(80112C3C, 80112C7C) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the sp move and the ra store
   if (!g::call(kClearText, 0x80112C44u)) return;
   if (!g::call(kTitleSetup, 0x80112C4Cu)) return;
   if (!gx::call_args(kPrintRecords, 0x80112C5Cu, 2, 2, kTest5Screen)) return;
   g::wr32(kDeviceStep, 13);
   g::r(g::V0, 0);
-  g::charge(7);
+  g::charge(5);
   fr.pop();
   g::ret();
 }

@@ -14,9 +14,10 @@ constexpr u32 kCaption = 0x802BDD60u;  // 2 records
 // Start: the pattern pages prepared (pattern 0); v0 = 0.
 GUEST_ROUTINE(80113090, 801130AC) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the sp move and the ra store
   if (!g::call(kPatternStart, 0x80113098u)) return;
   g::r(g::V0, 0);
-  g::charge(4);
+  g::charge(2);  // v0 and the ra reload
   fr.pop();
   g::ret();
 }
