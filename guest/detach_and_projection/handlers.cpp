@@ -9,13 +9,10 @@ using namespace detach_and_projection;
 GUEST_ROUTINE(800FE180, 800FE1BC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800FE18Cu);
   const fs x = fs::cvt(g::rds32(rec + PIECE_POS));
-  g::pc(0x800FE198u);
   const bool below = g::le(x, g::rdf(kDetachLimit));
   g::charge(9);
   if (below) {
-    g::pc(0x800FE1A4u);
     g::wr16(rec + PIECE_ANCHOR, 0xFFFFu);
     g::charge(2);
   } else {
@@ -40,11 +37,9 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x800FE1D0u);
   const bool paused = g::rds16(kPause) != 0;
   g::charge(8);
   auto leave = [&] {
-    g::pc(0x800FE2A8u);
     fr.restore(g::S0, 16);
     g::charge(2);
     fr.pop();
@@ -53,7 +48,6 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
   if (paused) {
     gx::skips(kUpdate + kState + kRelease);  // steps 2 to 4
   } else {
-    g::pc(0x800FE1E0u);
     const bool skip = g::rds16(rec + OBJ_SKIP_UPDATE) != 0;
     g::charge(3);
     if (skip) {
@@ -68,13 +62,11 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
         gx::skips(2);  // the update's call
       }
     }
-    g::pc(0x800FE200u);
     const u32 state = g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu;
     g::wr32(rec + OBJ_STATE_FLAGS, state);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(kState);
     if (state & 0x08000000u) {
-      g::pc(0x800FE228u);
       g::wr16(rec + 8, u16(g::rd16(rec + 8) | 0x8000u));
       g::charge(kRelease);
       gx::skips(10 + 3 + kZeroStore + kFlagTest + kFlagStore);  // steps 5 to 7
@@ -82,13 +74,11 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
     }
     gx::skips(kRelease);
   }
-  g::pc(0x800FE238u);
   s32 v = s32(kDefaultProjection) * s32(g::rds16(rec + PROJECTION_FACTOR));
   if (v < 0) v += 8191;
   v >>= 13;
   g::wr16(kProjectionParam, u16(v));
   g::charge(10);
-  g::pc(0x800FE260u);
   g::charge(3);
   if (g::rds16(kProjectionParam) == 0) {
     g::wr16(kProjectionParam, u16(kDefaultProjection));
@@ -96,7 +86,6 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
     gx::skips(kFlagTest + kFlagStore);  // the player record's flag
   } else {
     gx::skips(kZeroStore);
-    g::pc(0x800FE274u);
     const u32 flags = g::rd32(player_record::local_record() + PR_STATE);
     g::charge(kFlagTest);
     if (flags & kStateSegmentBit) {

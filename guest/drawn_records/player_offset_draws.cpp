@@ -116,7 +116,6 @@ void run_player_offset(const player_offset& po) {
   }
   if (po.third_frame) {
     const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
-    g::pc(0x80087254u);
     g::mult(u32(gf), 0x55555556u);
     const s32 q = s32(g::hi()) - (gf >> 31);
     const s16 r = s16(gf - 3 * q);

@@ -95,7 +95,6 @@ GUEST_ROUTINE(80085460, 800854FC) {
   g::r(g::S0, g::r(g::A0));
   g::r(g::S1, g::r(g::A1));
   g::r(g::S2, g::r(g::A3));
-  g::pc(0x80085478u);
   const bool side = g::rd32(kSide) != 0;
   // The split between the steps is an estimate: the moves and the side's
   // test 7 words; side 0's block (its tag, its random byte's call, its code
@@ -110,7 +109,6 @@ GUEST_ROUTINE(80085460, 800854FC) {
   g::charge(side ? 3 : 5);
   if (!gx::call4(kParentFrameSpawner, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2)))
     return;  // effect start
-  g::pc(0x800854E8u);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 24);
@@ -131,7 +129,6 @@ GUEST_ROUTINE(80085500, 800855B8) {
   } else {
     gx::skips(3 + 2);  // the draw
   }
-  g::pc(0x800855ACu);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
@@ -176,7 +173,6 @@ GUEST_ROUTINE(800855BC, 8008566C) {
       if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
   }
-  g::pc(0x80085660u);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
@@ -191,7 +187,6 @@ GUEST_ROUTINE(80085670, 80085730) {
   const s32 n = sequence_step(rec);
   if (n < 0) gx::skips(4 + 2);  // the draw
   if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085718u)) return;
-  g::pc(0x80085724u);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
@@ -213,7 +208,6 @@ GUEST_ROUTINE(80085734, 80085870) {
   const s32 n = sequence_step(rec);
   if (n >= 0) {
     if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857ECu)) return;
-    g::pc(0x800857F4u);
     g::charge(3);
     if (!paused()) {
       for (u32 i = 0; i < 3; ++i)
@@ -229,7 +223,6 @@ GUEST_ROUTINE(80085734, 80085870) {
   } else {
     gx::skips(4 + 2 + 3 + kMoves);  // the draw, the drift
   }
-  g::pc(0x80085860u);
   fr.restore(g::S0, 24);
   g::charge(3);  // the return is charged with the call
   fr.pop();
@@ -247,7 +240,6 @@ GUEST_ROUTINE(80085874, 8008592C) {
   if (n >= 0 && !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))),
                            rec + SEQ_POS, rec + SEQ_MATRIX))
     return;
-  g::pc(0x80085920u);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
@@ -271,7 +263,6 @@ GUEST_ROUTINE(80085930, 80085A4C) {
     g::charge(24);
     if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085A34u)) return;
   }
-  g::pc(0x80085A3Cu);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
@@ -339,7 +330,6 @@ GUEST_ROUTINE(80086F70, 800870B8) {
       if (f < step_start(seq, n + 1)) {
         gx::skips(2 + kMark + kEqual);  // the branch back, the mark, the single draw
         const s16 s0 = step_start(seq, n), s1 = step_start(seq, n + 1);
-        g::pc(0x80086FF4u);
         g::fs t = g::fs::cvt(s32(f) - s32(s0));
         const g::fs scale = g::rdf(kBlendScale);
         t = t * scale;
@@ -370,7 +360,6 @@ GUEST_ROUTINE(80086F70, 800870B8) {
       gx::loop_pass(2, kPass);
     }
   }
-  g::pc(0x800870A8u);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();
@@ -391,7 +380,6 @@ GUEST_ROUTINE(80087424, 80087548) {
   if (n < 0) gx::skips(11 + 8 + 4 + 2);  // the third-frame test, the draw
   if (n >= 0) {
     const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
-    g::pc(0x800874A4u);
     g::mult(u32(gf), 0x55555556u);
     const s32 q = s32(g::hi()) - (gf >> 31);
     g::r(g::T0, g::hi());
@@ -401,7 +389,6 @@ GUEST_ROUTINE(80087424, 80087548) {
     if (rem == 2 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u))
       return;
   }
-  g::pc(0x80087538u);
   g::charge(2);  // the return is charged with the call
   fr.pop();
   g::ret();

@@ -68,7 +68,6 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
     return;
   }
   if (!g::call(kAlloc, 0x8007CA6Cu)) return;
-  g::pc(0x8007CA74u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
   gx::skips(kKindExit);
@@ -89,7 +88,6 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   gx::skips(kFullExit);
 
   // Horizontal length of the direction.
-  g::pc(0x8007CAF0u);
   fs x = fs::cvt(g::rds32(src + ARRIVAL_VEL));
   x = x * x;
   fs z = fs::cvt(g::rds32(src + ARRIVAL_VEL + 8));
@@ -107,14 +105,12 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::f(14, h);
   g::charge(13);
   if (!g::call(kArctan, 0x8007CB38u)) return;
-  g::pc(0x8007CB40u);
   g::wr16(r + PIECE_ANGLES, u16(scaled_angle(kBallisticAtanX)));
 
   g::f(12, fs::cvt(g::rds32(src + ARRIVAL_VEL)));
   g::f(14, fs::cvt(g::rds32(src + ARRIVAL_VEL + 8)));
   g::charge(8);
   if (!g::call(kArctan, 0x8007CBA0u)) return;
-  g::pc(0x8007CBA8u);
   g::wr16(r + PIECE_ANGLES + 2, u16(scaled_angle(kBallisticAtanY)));
   g::wr16(r + PIECE_ANGLES + 4, 0);
 
@@ -187,7 +183,6 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
   if (!gx::call_args(kModelPacketParam, 0x8007CA24u, 3, u32(s32(g::rds16(r + PIECE_MODEL))), r + PIECE_POS, mat,
                      0x2000))
     return;
-  g::pc(0x8007CA2Cu);
   g::charge(1);
   fr.pop();
   g::ret();

@@ -30,7 +30,6 @@ GUEST_ROUTINE(8007D210, 8007D34C) {
   const u32 list = g::r(g::A1);
   g::frame fr(8);  // the entry being sifted
   const u32 tmp = g::r(g::SP);
-  g::pc(0x8007D214u);
   g::charge(4);
   if (n < 2) {
     gx::skips(6 + kPass);  // the sort

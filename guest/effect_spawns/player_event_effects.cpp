@@ -49,12 +49,10 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   constexpr int kRecord = 36 + 75, kMade = 4 + kRecord + 4;
   const s32 code = g::rs(g::A0);
   gx::frame fr(40, 32);
-  g::pc(0x8007CDA8u);
   const u32 dip = gx::io_rd16(prog::kDipSwitches);
   const u32 table = (dip & 0x40u) ? kSeqTableSet : kSeqTableClear;
   g::charge(10);
   if (!gx::call2(kFadeDown, 0x8007CDC8u, 0x00FF0000u, 50)) return;
-  g::pc(0x8007CDD0u);
   g::charge(6);
 
   u32 handler = kPlayerOffsetDraw3, seq_word = 0;
@@ -73,7 +71,6 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   switch (code) {
     case 0:
       if (!gx::call2(kFadeDown, 0x8007CE00u, 0x00400080u, 50)) return;
-      g::pc(0x8007CE08u);
       g::charge(3);
       fr.pop();
       g::ret();
@@ -101,7 +98,6 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
       g::charge(10);
       if (!gx::call2(kTimedFlash, 0x8007CE90u, 0x00FFFFFFu, 6)) return;
       if (!gx::call2(kFadeDown, 0x8007CEA0u, 0x00FF0000u, 40)) return;
-      g::pc(0x8007CEA8u);
       break;
     }
     case 11:
@@ -136,7 +132,6 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   }
 
   if (!g::call(kAlloc, 0x8007D014u)) return;
-  g::pc(0x8007D01Cu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
   if (!object_pool::in_pool(index)) gx::skips(kRecord);  // a full pool (or an answer outside it)
@@ -156,7 +151,6 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
     g::wr32(r + SEQ_PARAM, u32(param));
     g::charge(24);
   }
-  g::pc(0x8007D0F8u);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -168,7 +162,6 @@ GUEST_ROUTINE(8007D118, 8007D200) {
   gx::frame fr(32, 24);
   g::charge(6);
   if (!g::call(kAlloc, 0x8007D130u)) return;
-  g::pc(0x8007D138u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
   if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
@@ -188,7 +181,6 @@ GUEST_ROUTINE(8007D118, 8007D200) {
   } else {
     gx::skips(43);  // the record's fill
   }
-  g::pc(0x8007D1F0u);
   g::charge(4);
   fr.pop();
   g::ret();

@@ -13,15 +13,13 @@ namespace {
 // words), so the split between the steps is an estimate: the words that the
 // shared steps leave short of the count (`inside_words`) are charged with the
 // inside test, the step whose compares and reloads those steps count least.
-void face_test(const face_consts& k, bool rectangle, u32 start, int inside_words) {
+void face_test(const face_consts& k, bool rectangle, int inside_words) {
   const u32 o = g::r(g::A0), d = g::r(g::A1), block = g::r(g::A2), out = g::r(g::A3);
   g::frame fr(16);  // the hit offset's local array
-  g::pc(start + 4);
   for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, 0);
   g::charge(4);
   fs t;
   fs w[3];
-  g::pc(start + 0x10);
   bool hit = ray_plane(o, d, block, k, t, w);
   if (hit) {
     for (u32 i = 0; i < 3; ++i) g::wrf(g::r(g::SP) + 4 * i, w[i]);
@@ -41,5 +39,5 @@ void face_test(const face_consts& k, bool rectangle, u32 start, int inside_words
 
 }  // namespace
 
-GUEST_ROUTINE(8007D350, 8007D590) { face_test(kRectangleConsts, true, 0x8007D350u, 20); }
-GUEST_ROUTINE(8007D594, 8007D7EC) { face_test(kRightTriangleConsts, false, 0x8007D594u, 26); }
+GUEST_ROUTINE(8007D350, 8007D590) { face_test(kRectangleConsts, true, 20); }
+GUEST_ROUTINE(8007D594, 8007D7EC) { face_test(kRightTriangleConsts, false, 26); }

@@ -18,12 +18,13 @@ struct spawn_member {
 };
 
 // Sites inside each member, as offsets from its first instruction.
+// They follow from the steps' words below.
 enum : u32 {
-  SP_RANDOM = 0x1C,
-  SP_CHOOSE = 0x70,
-  SP_REQUEST = 0x88,
-  SP_ALLOC = 0x94,
-  SP_BUILDER = 0x140,
+  SP_RANDOM = 0x24,
+  SP_CHOOSE = 0x80,
+  SP_REQUEST = 0xA0,
+  SP_ALLOC = 0xA8,
+  SP_BUILDER = 0x148,
 };
 
 // The split between the steps is an estimate: the random byte's call 11
@@ -90,9 +91,9 @@ void spawn(const spawn_member& m) {
   g::r(g::A1, u32(angle));
   g::r(g::A2, m.angle2);
   g::r(g::A3, r + SEQ_MATRIX);
-  g::pc(m.start + SP_BUILDER);
   const u32 builder = g::rd32(m.builder);
   g::charge(6);
+  g::pc(m.start + SP_BUILDER);
   if (!g::call_ptr(builder)) return;
   g::pc(m.start + SP_BUILDER + 8);
   g::r(g::V0, 1);
@@ -108,7 +109,7 @@ struct trigger_member {
   u32 spawn;
 };
 
-enum : u32 { TR_REGISTER = 0xE4, TR_SPAWN = 0xF4 };
+enum : u32 { TR_REGISTER = 0xEC, TR_SPAWN = 0xF8 };  // after the steps' words below
 
 // The split between the steps is an estimate: the frame and the kind's test
 // 9 words, the player's test 5, the record and its first bit's test 5, the
@@ -138,7 +139,6 @@ void trigger(const trigger_member& m) {
       if (in_play && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) != 0)
         gx::skips(39);  // the distance test and the callback
       if (in_play && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
-        g::pc(m.start + 0x60);
         const u32 ix = g::rd32(src) - g::rd32(rec + player_record::PR_POS);
         const u32 iy = g::rd32(src + 4) - g::rd32(rec + player_record::PR_POS + 4);
         const u32 iz = g::rd32(src + 8) - g::rd32(rec + player_record::PR_POS + 8);

@@ -121,7 +121,6 @@ GUEST_ROUTINE(8008F444, 8008F524) {
 GUEST_ROUTINE(8008F528, 8008F598) {
   gx::frame fr(40, 36);
   const u32 sp = fr.sp();
-  g::pc(0x8008F530u);
   g::wr32(sp + 28, g::r(g::S0));
   g::wr32(sp + 32, g::r(g::S1));
   g::r(g::S0, g::r(g::A2));
@@ -129,7 +128,6 @@ GUEST_ROUTINE(8008F528, 8008F598) {
   g::r(g::A2, sp + 16);
   g::charge(16);
   if (!g::call(kRowTimesFull, 0x8008F548u)) return;
-  g::pc(0x8008F550u);
   const u32 w = g::r(g::S1);
   translate(sp + 16, g::r(g::S0), w);
   g::r(g::V0, w);

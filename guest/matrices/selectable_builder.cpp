@@ -12,7 +12,6 @@ GUEST_ROUTINE(80090058, 8009009C) {
   gx::frame fr(24, 16);
   // The frame's words that no charge held (the count is the range's).
   g::charge(2);
-  g::pc(0x80090060u);
   const s32 index = g::rds32(kBuilderIndex);
   const u32 builder = g::rd32(kBuilderTable + 4u * u32(index));
   g::r(g::A0, u32(s32(s16(g::r(g::A0)))));
@@ -21,7 +20,6 @@ GUEST_ROUTINE(80090058, 8009009C) {
   g::charge(11);
   g::pc(0x8009008Cu);
   if (!g::call_ptr(builder)) return;
-  g::pc(0x80090094u);
   g::charge(1);
   fr.pop();
   g::ret();

@@ -28,7 +28,6 @@ GUEST_ROUTINE(8008D2D0, 8008D3A0) {
       gx::pass_end(false, 0, kPass);
       break;
     }
-    g::pc(0x8008D370u);
     gx::io_wr16(kRxFlag, 0);
     gx::loop_pass(3, kPass);
   }

@@ -113,18 +113,13 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
       d, 0x8008CD6Cu,
       [] {
         blank_end(0x8008CDBCu, 7);
-        g::pc(0x8008CDE4u);
         gx::io_wr16(kK8w2AddressHigh, 0x8000);
-        g::pc(0x8008CDECu);
         gx::io_wr16(kK8w2AddrLow, 0);
         g::charge(4);
       },
       [] {
-        g::pc(0x8008CFF4u);
         gx::io_wr16(kK8w2AddressHigh, 0x0300);
-        g::pc(0x8008CFFCu);
         gx::io_rd16(kK4f6Flag);
-        g::pc(0x8008D004u);
         gx::io_wr16(kK8w2Control, 0x8000);
         g::charge(6);
         blank_end(0x8008D00Cu, 7);
@@ -142,14 +137,11 @@ GUEST_ROUTINE(8008D040, 8008D260) {
   const bool ok = run_dump(
       d, 0x8008D040u,
       [] {
-        g::pc(0x8008D08Cu);
         gx::io_wr16(kK4f6Flag, 0);
-        g::pc(0x8008D094u);
         gx::io_wr16(kK4f6Address, 0);
         g::charge(4);
       },
       [] {
-        g::pc(0x8008D240u);
         gx::io_rd16(kK4f6Flag);
         g::charge(2);
       });

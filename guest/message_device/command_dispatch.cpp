@@ -10,19 +10,16 @@ using namespace message_device;
 // are an estimate (the description gives no addresses inside the routine).
 GUEST_ROUTINE(8008D274, 8008D2CC) {
   gx::frame fr(24, 16, gx::charged);
-  g::pc(0x8008D27Cu);
   const u32 k = gx::io_rd16(kRxCommand);
   g::charge(6);
   if (k < kCommands) {
-    g::pc(0x8008D294u);
     const u32 routine = g::rd32(kCommandTable + 4 * k);
     g::charge(4);
-    g::pc(0x8008D2A0u);
+    g::pc(0x8008D2A4u);  // the jalr, after the frame, the command and the table load
     if (!g::call_ptr(routine)) return;
   } else {
     gx::skips(6);  // the table load and the call's jalr pair
   }
-  g::pc(0x8008D2ACu);
   g::r(g::V0, gx::io_rd16(kDispatchEnd));
   g::charge(6);
   fr.pop();
@@ -37,7 +34,6 @@ GUEST_ROUTINE(8008CB64, 8008CD48) {
   const u32 h = g::r(g::SP);
   u32 result = 0;
   const u32 t = take_token(0x8008CB6Cu, false);
-  g::pc(0x8008CB90u);
   const u32 high = gx::io_rd16(kRxParams);
   const u32 low = gx::io_rd16(kRxParams + 2);
   const u32 asked = gx::io_rd16(kRxParams + 4);
@@ -61,11 +57,9 @@ GUEST_ROUTINE(8008CB64, 8008CD48) {
   g::charge(50);
   wait_sent(0x8008CC94u);
   copy_header(h);
-  g::pc(0x8008CCD8u);
   gx::io_wr16(kTxLength, count + 16);
   g::charge(2);
   copy_payload(address, halves);
-  g::pc(0x8008CD30u);
   gx::io_wr16(kTxControl, 1);
   g::r(g::V0, result);
   g::r(g::SP, g::r(g::SP) + 24);

@@ -15,7 +15,6 @@ GUEST_ROUTINE(8008C5D0, 8008C618) {
   g::charge(8);
   if (n <= 0) gx::skips(7);  // the copy
   for (s32 i = 0; i < n; ++i) {
-    g::pc(0x8008C5F0u);
     g::wr16(dst + 2 * u32(i), gx::io_rd16(kRxParams + 2 * u32(i)));
     gx::counted_pass(u32(i), u32(n), 7);
   }
@@ -27,7 +26,7 @@ GUEST_ROUTINE(8008C5D0, 8008C618) {
 // the read (the flag's and the token's addresses, the token's extension) are
 // charged after them; their split is an estimate.
 GUEST_ROUTINE(8008C61C, 8008C650) {
-  const u32 t = take_token(0x8008C620u, false);
+  const u32 t = take_token(0x8008C61Cu, false);
   g::r(g::V0, t);
   g::charge(7);
   g::ret();
@@ -35,7 +34,6 @@ GUEST_ROUTINE(8008C61C, 8008C650) {
 
 // Releases the received message.
 GUEST_ROUTINE(8008C654, 8008C660) {
-  g::pc(0x8008C658u);
   gx::io_wr16(kRxFlag, 0);
   gx::exit_stretch(0x8008C654u, 0x8008C660u);  // the whole leaf
   g::ret();
@@ -47,17 +45,16 @@ GUEST_ROUTINE(8008C664, 8008C6E4) {
   const u32 msg = g::r(g::A0), bytes = g::r(g::A2);
   const s32 n = s16(g::r(g::A1));
   // The split between the steps is an estimate: the count's extension and
-  // the buffer's address take the words the range holds beyond the others.
-  g::charge(3 + 12);
+  // the buffer's address, after the wait, take the words the range holds
+  // beyond the others.
+  g::charge(3);
   wait_sent(0x8008C670u);
-  g::charge(2);
+  g::charge(2 + 12);
   if (n <= 0) gx::skips(7);  // the copy's pass
   for (s32 i = 0; i < n; ++i) {
-    g::pc(0x8008C6A0u);
     gx::io_wr16(kTxHeader + 2 * u32(i), g::rd16(msg + 2 * u32(i)));
     gx::counted_pass(u32(i), u32(n), 7);
   }
-  g::pc(0x8008C6D8u);
   gx::io_wr16(kTxLength, bytes + 16);
   g::charge(4);
   g::ret();
@@ -65,7 +62,6 @@ GUEST_ROUTINE(8008C664, 8008C6E4) {
 
 // Starts the send.
 GUEST_ROUTINE(8008C6E8, 8008C6FC) {
-  g::pc(0x8008C6F0u);
   gx::io_wr16(kTxControl, 1);
   gx::exit_stretch(0x8008C6E8u, 0x8008C6FCu);  // the whole leaf
   g::ret();

@@ -9,7 +9,6 @@ using namespace message_device;
 GUEST_ROUTINE(8008D520, 8008D544) {
   gx::frame fr(24, 16, gx::charged);
   if (!g::call(kDisplayReset, 0x8008D528u)) return;
-  g::pc(0x8008D530u);
   g::wr32(prog::kTopMode, 0x22);
   g::charge(3);
   fr.pop();

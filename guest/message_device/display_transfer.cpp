@@ -20,18 +20,16 @@ GUEST_ROUTINE(8008C374, 8008C3D4) {
   gx::frame fr(24, 20);
   // The frame's words that no charge held (the count is the range's).
   g::charge(2);
-  g::pc(0x8008C37Cu);
   g::wr32(fr.sp() + 16, gx::io_rd16(kBankReadback));
   g::charge(4);
-  if (!g::call(kBankMode0, 0x8008C384u)) return;
-  if (!g::call(kWaitBlankEnd, 0x8008C38Cu)) return;
-  if (!g::call(kOpenDisplay, 0x8008C394u)) return;
-  if (!g::call(kDisplayBlocks, 0x8008C39Cu)) return;
-  if (!g::call(kCloseTransfer, 0x8008C3A4u)) return;
-  g::pc(0x8008C3B0u);
+  if (!g::call(kBankMode0, 0x8008C38Cu)) return;
+  if (!g::call(kWaitBlankEnd, 0x8008C394u)) return;
+  if (!g::call(kOpenDisplay, 0x8008C39Cu)) return;
+  if (!g::call(kDisplayBlocks, 0x8008C3A4u)) return;
+  if (!g::call(kCloseTransfer, 0x8008C3ACu)) return;
   gx::io_wr16(kK7b3Bank, g::rd32(fr.sp() + 16));
   g::charge(3);
-  if (!g::call(kWaitBlankEnd, 0x8008C3B8u)) return;
+  if (!g::call(kWaitBlankEnd, 0x8008C3C0u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -17,9 +17,7 @@ GUEST_ROUTINE(8008C798, 8008C8BC) {
   g::charge(28);
   wait_sent(0x8008C844u);
   copy_header(h);
-  g::pc(0x8008C88Cu);
   gx::io_wr16(kTxLength, HDR_BYTES);
-  g::pc(0x8008C894u);
   gx::io_wr16(kTxControl, 1);
   g::charge(4);
   wait_sent(0x8008C89Cu);
@@ -46,11 +44,9 @@ GUEST_ROUTINE(8008C914, 8008CA94) {
   g::charge(37);
   wait_sent(0x8008C9E0u);
   copy_header(h);
-  g::pc(0x8008CA24u);
   gx::io_wr16(kTxLength, u32(bytes + 16));
   g::charge(2);
   copy_payload(payload, n > 0 ? u32(n) : 0u);
-  g::pc(0x8008CA6Cu);
   gx::io_wr16(kTxControl, 1);
   g::charge(2);
   wait_sent(0x8008CA74u);
@@ -72,9 +68,7 @@ GUEST_ROUTINE(8008CA98, 8008CB60) {
   g::charge(16);
   wait_sent(0x8008CB04u);
   copy_header(h);
-  g::pc(0x8008CB44u);
   gx::io_wr16(kTxLength, HDR_BYTES);
-  g::pc(0x8008CB4Cu);
   gx::io_wr16(kTxControl, 1);
   g::r(g::V0, 0);
   g::r(g::SP, g::r(g::SP) + 24);
@@ -84,7 +78,6 @@ GUEST_ROUTINE(8008CA98, 8008CB60) {
 
 // Release of the received message.
 GUEST_ROUTINE(8008D264, 8008D270) {
-  g::pc(0x8008D268u);
   gx::io_wr16(kRxFlag, 0);
   g::r(g::V0, 0);
   gx::exit_stretch(0x8008D264u, 0x8008D270u);  // the whole leaf

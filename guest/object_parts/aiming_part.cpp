@@ -62,7 +62,6 @@ bool target_code(u32 part, u32 root, s32* code) {
   if (id >= 0) {
     gx::skips(kPlayerWay);                                            // the player way
     if (!gx::call1(kFindObject, 0x800DA534u, u32(id))) return false;  // the object with that id
-    g::pc(0x800DA53Cu);
     const s32 n = s16(u16(g::r(g::V0)));
     g::charge(3);
     // An index outside the pool is no record, as a failed lookup is.
@@ -126,7 +125,6 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   const u32 sp = fr.sp();
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(0x800D9E20u);
   u32 root, parent;
   if (!object_pool::part_links(part, &root, &parent)) {
     gx::skips(38 + kPoseMode + kTrack + kPosition + kOrientation + kFromSetUp);  // every phase
@@ -214,7 +212,6 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     gx::skips(4);  // the way with aiming off
     s32 code;
     if (!target_code(part, root, &code)) return;
-    g::pc(0x800DA5D0u);
     g::charge(2);
     if (code < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(code));
@@ -352,7 +349,6 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     if (!gx::call4(kTurnToward, 0x800DA834u, part + PART_AIM_MATRIX, part + PART_AIM_DIR,
                    g::rd32(part + PART_AIM_WEIGHT), part + PART_MATRIX))
       return;  // turn toward the aim
-    g::pc(0x800DA83Cu);
     g::charge(2);
     if (g::r(g::V0) == 0)
       copy_world(part);

@@ -16,7 +16,6 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   // 4, the root and the flags 15, the clears and copies with the model's
   // test 36, the draw's call 5, the hook's step 11, the return 5.
   g::charge(4);
-  g::pc(0x800D72ACu);
   // A root index outside the pool: the part hangs on nothing and is left
   // alone, as a released part is.
   const s32 root_index = g::rds16(part + PART_OWNER);
@@ -37,13 +36,13 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(36);
     if (model >= kFirstDrawnModel) {
-      if (!gx::call3(kModelPacket, 0x800D7388u, u32(model), part + PART_POS, part + PART_MATRIX))
+      if (!gx::call3(kModelPacket, 0x800D7384u, u32(model), part + PART_POS, part + PART_MATRIX))
         return;  // the part's model
     } else {
       gx::skips(5);  // the draw's moves and call
     }
     // The part's hook, once per request.
-    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800D7390u,
+    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800D738Cu,
                                                                                  .test_charge = 4,
                                                                                  .idle_charge = 0,
                                                                                  .taken_charge = 5,
@@ -53,7 +52,6 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
                                                                                  .v0_copies = false});
     if (hook == object_pool::ROUTINE_UNWIND) return;
   }
-  g::pc(0x800D73B8u);
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();

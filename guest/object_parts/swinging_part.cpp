@@ -99,7 +99,6 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   const s32 dir = g::rs(g::A0);
   const u32 hold = g::r(g::A1);
   const u32 part = g::r(g::A2);
-  g::pc(0x800D79C0u);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &root, &parent);
@@ -126,20 +125,20 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       gx::skips(4 + kSettleWords + kSwingWords);  // the motion
     }
     place_in_parent({.position_pc = 0x800D7C00u,
-                     .orient_pc = 0x800D7D80u,
+                     .orient_pc = 0x800D7D70u,
                      .scale = kSwingScale,
                      .out = PART_MATRIX,
                      .charge = 5,
                      .rotation = pose_maths::ROTATION_PLAIN,
                      .other_way = 0},
                     part, root, parent);
-    g::pc(0x800D7FC0u);
     if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model
   } else {
     gx::skips(kWork);  // the work of the frame
   }
-  g::pc(0x800D8040u);
-  g::charge(3);
+  g::charge(1);
+  g::pc(0x800D8040u);  // the single exit: the ra reload and the frame's release
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -11,7 +11,6 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   g::r(g::S0, part);
   g::charge(4);
   if (!g::call(kPartPoseChosen, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
-  g::pc(0x800D7940u);
   // The split of the 24 words up to the sound's call is an estimate: the
   // root's address and its pose mode's test 13, each further test 3, the two
   // moves 2.
@@ -41,7 +40,6 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   } else {
     gx::skips(left);  // the tests not made, the moves and the call
   }
-  g::pc(0x800D79A8u);
   fr.restore(g::S0, 16);
   g::charge(2);
   fr.pop();

@@ -68,7 +68,6 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   g::wr16(part + REC_FLAGS, u16(flags | RECF_RELEASE));
   g::charge(kMarkWords);
   if (!g::call(kAlloc, 0x800D5D78u)) return;  // a pool record from the free list
-  g::pc(0x800D5D80u);
   const s32 n = g::rs(g::V0);
   g::charge(kAnswer);
   if (!object_pool::in_pool(n)) {      // a full pool (or an answer outside it)
@@ -90,7 +89,6 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
     g::r(g::A0, kHandOverSound);                        // in the jal's slot
     if (!g::call(kSoundCodePick, 0x800D5E58u)) return;  // the code to request
-    g::pc(0x800D5E60u);
     const u32 code = u32(s32(s16(u16(g::r(g::V0)))));
     g::charge(kRequest - 4);
     if (!gx::call4(kSoundRequest, 0x800D5E74u, code, part + PART_POS, 0, key)) return;  // hand-over sound
@@ -114,7 +112,6 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   const u32 part = g::r(g::A0);
   g::r(g::S2, part);
   g::r(g::S3, kPool);
-  g::pc(0x800D5CD8u);
   u32 root, parent;
   if (!object_pool::part_links(part, &root, &parent)) {
     // hangs on nothing: left alone, every step but the exit
@@ -182,7 +179,6 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::A2, part + PART_MATRIX);  // in the jal's slot
   g::charge(2);
   if (!g::call(kModelPacket, 0x800D6378u)) return;  // the part's model
-  g::pc(0x800D6380u);
   g::charge(kFirstDraw - 4);
   g::pc(0x800D6388u);
   const s32 z = g::rds32(part + PART_POS + 8);
@@ -198,7 +194,6 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     g::charge(kHigh);
     gx::skips(kLow + kMiddle);  // the other heights
   } else {
-    g::pc(0x800D63B8u);
     h = fs::trunc(fs::cvt(z) * g::rdf(kZonePartHeight));
     g::charge(kMiddle);
     gx::skips(kLow + kHigh);  // the other heights
@@ -211,18 +206,15 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   } else {
     gx::skips(kClamp);  // the clamp
   }
-  g::pc(0x800D63D8u);
   g::f(12, fs::cvt(s32(0u - u32(s32(g::rds16(part + PART_MATRIX + 4))))));
   g::f(14, fs::cvt(g::rds16(part + PART_MATRIX)));
   g::charge(kArctanMoves);
   if (!g::call(kArctan, 0x800D63F4u)) return;  // angle of (f14, f12)
-  g::pc(0x800D63FCu);
   static_assert(kZonePartHeadDiv == kZonePartHeadMul + 4 && kZonePartHeadWrap == kZonePartHeadMul + 8);
   const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul,
                                          {.charge = kConversion, .split_charge = kSplit, .plain_charge = kPlain});
   g::r(g::A0, 3);                                      // in the jal's slot
   if (!g::call(kRotationSelect, 0x800D6458u)) return;  // angles to matrix: order 3
-  g::pc(0x800D6460u);
   g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));
   g::wr32(sp + 20, u32(s32(s16(u16(yaw)))));
   g::wr32(sp + 24, 0);
@@ -242,8 +234,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::wr32(sp + 40 + ARRIVAL_PLAYER, g::rd32(player_record::kLocalIndex));
   g::r(g::A0, sp + 40);  // in the jal's slot
   g::charge(kBlock);
-  if (!g::call(kZoneTest, 0x800D64C0u)) return;  // this cabinet's player
-  g::pc(0x800D64C8u);
+  if (!g::call(kZoneTest, 0x800D64C4u)) return;  // this cabinet's player
   g::charge(kTest);
   // The owner is read again after the zone test, which may have let it go:
   // an owner outside the pool by then names no record, and nothing is
@@ -254,8 +245,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     g::wr8(o + OBJ_ACTION_SETUP, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
     g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ZONE_REPORTED);
     g::charge(kReport - 6);
-    if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
-    g::pc(0x800D6518u);
+    if (!gx::call4(kLinkQueue, 0x800D651Cu, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
   } else if (g::r(g::V0) != 0) {
     g::charge(4);
     gx::skips(kReport - 4);  // the mark and the report
@@ -265,8 +255,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::wr32(sp + 40 + ARRIVAL_PLAYER, 1u - g::rd32(player_record::kLocalIndex));
   g::r(g::A0, sp + 40);  // in the jal's slot
   g::charge(kSecondBlock);
-  if (!g::call(kZoneTest, 0x800D6530u)) return;  // the other cabinet's player
-  g::pc(0x800D6538u);
+  if (!g::call(kZoneTest, 0x800D6538u)) return;  // the other cabinet's player
   g::charge(kTest);
   if (g::r(g::V0) != 0) {
     g::wr16(part + PART_MODEL, 0xFFFE);

@@ -60,7 +60,6 @@ u32 flags(u32 b) { return g::rd32(b + in_block(OBJ_STATE_FLAGS)); }
 // One pass of the script machine over the running context; false while an
 // unwind passes.
 bool script_pass(u32 b) {
-  g::pc(0x800B6D20u);
   g::charge(kPcTest);
   if (g::rd32(b + in_block(OBJ_SCRIPT_PC)) == 0) {
     gx::skips(kCommandPass);  // the command loop
@@ -68,7 +67,6 @@ bool script_pass(u32 b) {
   }
   u32 last = 0;
   for (;;) {
-    g::pc(0x800B6D2Cu);
     const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     g::charge(kRead);
     if (w == kScriptEnd) {
@@ -93,13 +91,11 @@ bool script_pass(u32 b) {
         g::charge(kFedTest);
         if (flags(b) & OBJF_LINK_FED) {
           // The owner removes the object; the copy asks for it.
-          g::pc(0x800B6D80u);
           if (!gx::call4(kLinkQueue, 0x800B6D80u, kEncodeRemove, b, 0, 4)) return false;
           gx::skips(kRemove + kMoved + kBack);  // the removal, the rest of the pass
           return true;
         }
         gx::skips(kRequest);  // the removal request
-        g::pc(0x800B6D90u);
         if (!gx::call1(kRemoveBody, 0x800B6D90u, b)) return false;
         gx::skips(kMoved + kBack);  // the rest of the pass
         return true;
@@ -115,7 +111,6 @@ bool script_pass(u32 b) {
       g::pc(0x800B6DC0u);
       if (!g::call_ptr(handler)) return false;
     }
-    g::pc(0x800B6DC8u);
     const u32 now = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::charge(kMoved);
     if (now == last) {
@@ -130,7 +125,6 @@ bool script_pass(u32 b) {
 // the passes over the contexts until a pass ends without the second-context
 // bit.
 bool script_run(u32 b) {
-  g::pc(0x800B6CF0u);
   g::wr32(b + in_block(OBJ_SCRIPT_RESUME), g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   g::charge(4);
   if (!gx::call2(kPush, 0x800B6D00u, g::rd8(b + in_block(OBJ_SCRIPT_CC)), b)) return false;
@@ -138,7 +132,6 @@ bool script_run(u32 b) {
   g::charge(3);
   for (;;) {
     if (!script_pass(b)) return false;
-    g::pc(0x800B6DE0u);
     g::charge(3);
     if (!(flags(b) & OBJF_CONTEXT2)) {
       gx::skips(kSwap);  // the swap: the pass that leaves the loop
@@ -158,7 +151,6 @@ constexpr int kPartnerTest = 4, kLookUp = 3 + 3 + 2 + 1, kGuardStore = 6, kSetWa
 constexpr int kPairSide = kPartnerTest + kLookUp + 3 + 2 + kGuardStore + 14 + kSetWay + kClearWay + 4;
 bool pair_side(u32 b) {
   u32 s = 0;
-  g::pc(0x800B6E80u);
   const s16 partner = g::rds16(b + in_block(OBJ_PARTNER_ID));
   g::charge(kPartnerTest);
   if (partner != -1) {
@@ -219,7 +211,6 @@ constexpr int kNearMatch = 23 + kNearSquare + kNearCode + kFarCode + kBoundStore
 void nearest_pass(u32 b) {
   for (u32 i = 0; i < 2; ++i) {
     const u32 rec = player_record::record(i);
-    g::pc(0x800B6F40u);
     const u32 f92 = g::rd32(rec + PR_STATE);
     const s16 link = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(kNearTest);
@@ -227,7 +218,6 @@ void nearest_pass(u32 b) {
       const u32 ref = (f92 & kStateSegmentBit) ? PR_TARGET_POS : PR_POS;
       const s32 dx = s32(g::rd32(b + in_block(OBJ_WORLD_POS)) - g::rd32(rec + ref));
       const s32 dz = s32(g::rd32(b + (in_block(OBJ_WORLD_POS) + 8)) - g::rd32(rec + ref + 8));
-      g::pc(0x800B6F80u);
       const g::fs fx = g::fs::cvt(dx), fz = g::fs::cvt(dz);
       const g::fs t0 = fx * fx;
       const g::fs q = t0 + fz * fz;
@@ -285,7 +275,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
   gx::skips(2);  // the early return
   gx::frame fr(32, 28);
   g::charge(4);  // the sp move and the stores of ra, s0 and s1
-  if (!gx::call1(kEmptyHook, 0x800B6B48u, 255)) return;
+  if (!gx::call1(kEmptyHook, 0x800B6B4Cu, 255)) return;
   const u32 bracket = g::r(g::V0);
 
   const u8 c = g::rd8(b + in_block(OBJ_COUNTDOWNS));
@@ -332,7 +322,6 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
       } else {
         gx::skips(kActivationWords + kAnnounce);  // the activation and the announcement
       }
-      g::pc(0x800B6C20u);
       g::charge(5);
       if (g::rds16(b + in_block(OBJ_BOUND_ID)) != -1 && g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1) {
         if (!gx::call1(prog::kFindObject, 0x800B6C38u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
@@ -342,7 +331,6 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
         gx::skips(kBound - 5);  // the bound object's look-up
       }
       if (!script_run(b)) return;
-      g::pc(0x800B6E00u);
       g::charge(3);
       if (!(flags(b) & OBJF_LINK_FED)) {
         const u8 t = g::rd8(b + in_block(OBJ_COUNTDOWN));
@@ -363,7 +351,6 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
       }
     }
     // Age.
-    g::pc(0x800B6E40u);
     const s16 age = g::rds16(b + in_block(OBJ_AGE));
     g::charge(kAge);
     if (age < 0x7FFF) {
@@ -391,7 +378,6 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
     gx::skips(kNearPass);  // the distances
   }
 
-  g::pc(0x800B7100u);
   g::charge(3);
   if ((flags(b) & 0x30u) == 0x10u) {
     g::charge(2);
@@ -412,7 +398,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
     if ((n & 0x1Fu) >= 17) {
       // A copy the owner stopped refreshing: one line in the text window.
       if (!gx::call2(kWindowHex, 0x800B7160u, g::rd16(b + in_block(REC_ID)), 4)) return;
-      if (!gx::call1(kPutChar, 0x800B7168u, 0x3A)) return;
+      if (!gx::call1(kPutChar, 0x800B716Cu, 0x3A)) return;
       if (!gx::call1(kWindowPrint, 0x800B7178u, kStaleText)) return;
       if (!gx::call1(kRemoveBody, 0x800B7184u, b)) return;
     } else {

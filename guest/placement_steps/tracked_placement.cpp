@@ -26,9 +26,10 @@ constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7
 // angles, the heading (its two moves and jal pair, its conversion 8, the
 // axis 4); the detach 3 with its copy; the hand-over's tests 6 and its calls'
 // moves and jal pairs 5 and 4. The split of the 935 words between the steps
-// is an estimate: the steps' charges and the return's 2 hold 622, and the
-// other 313 are charged at the two ways' positions, 157 after an object and
-// 156 after a part.
+// is an estimate (only the range is given): the steps' charges and the
+// return's 2 hold 622, and the other 313 are the two ways' words that no step
+// names, 157 after an object, charged with its axis at the way's end, and
+// 156 after a part, charged with its test at the way's start.
 constexpr int kUpdateTestWords = 8, kUpdateWords = 1 + 2, kClearWords = 7, kReleaseWords = 4;
 constexpr int kBlendWords = 1 + 2, kMatrixWords = 4 + 2, kChoiceWords = 8;
 constexpr int kObjectTestWords = 5, kPartTestWords = 8, kObjectExtra = 157, kPartExtra = 156;
@@ -62,7 +63,6 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     g::ret();
   };
 
-  g::pc(0x800FED68u);
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(kUpdateTestWords);
@@ -71,7 +71,6 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     } else {
       gx::skips(kUpdateWords);  // the update's call
     }
-    g::pc(0x800FED94u);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(kClearWords);
@@ -87,12 +86,10 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   }
 
   if (!gx::call1(kAngleBlend, 0x800FEDC8u, rec)) return;
-  g::pc(0x800FEDD0u);
   if (!gx::call4(prog::kAngleMatrix, 0x800FEDE4u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
-  g::pc(0x800FEDECu);
   u32 heading = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
   u32 axis = 0;
   // An index outside the pool names no record, like a negative one.
@@ -111,14 +108,12 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   } else if (part_index == obj_index || part_index < 0) {
     gx::skips(marked_parts::kCopyPoseWords + kPartWords);  // standing alone's copy and the part's way
     const u32 p = object_pool::record(obj_index);
-    g::pc(0x800FEE40u);
     g::charge(kObjectTestWords);
     if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
       gx::skips(kObjectWords - kObjectTestWords);  // the object's pose
     } else {
       gx::skips(kDetachWords);  // the detach
-      g::charge(kObjectExtra);
       marked_parts::follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kPlacedObjectScale);
       copy_own_matrix();
       if (!marked_parts::world_angles(rec, kAnglesAfterObject, 0x800FEFE0u)) return;
@@ -128,20 +123,19 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       heading = u16(
           pose_maths::angle_word(g::f(0), kHeadingAfterObject, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
       axis = p + OBJ_WORLD_MATRIX + 6;
-      g::charge(4);
+      g::charge(4 + kObjectExtra);  // the axis, and the way's words no step names
     }
   } else {
     gx::skips(marked_parts::kCopyPoseWords + kObjectWords);  // standing alone's copy and the object's way
     const u32 a = object_pool::record(obj_index);
     const u32 b = object_pool::record(part_index);
-    g::pc(0x800FF3A0u);
     g::charge(kPartTestWords);
     if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
       gx::skips(kPartWords - kPartTestWords);  // the part's pose
     } else {
       gx::skips(kDetachWords);  // the detach
-      g::charge(kPartExtra);
+      g::charge(kPartExtra);    // the way's words no step names
       marked_parts::follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS,
                                     kPlacedPartScale);
       copy_own_matrix();
@@ -156,7 +150,6 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     }
   }
   if (detach) {
-    g::pc(0x800FF920u);
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     marked_parts::copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX,
@@ -165,14 +158,13 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   }
 
   // The hand-over.
-  g::pc(0x800FFB40u);
   g::charge(kHandOverTestWords);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) || g::rds16(prog::kPause) != 0) {
     gx::skips(kHandOverWords);  // no hand-over
     return leave();
   }
   if (!gx::call3(kTrackTarget, 0x800FFB6Cu, rec, u32(s32(s16(u16(heading)))), 0)) return;
-  if (!gx::call2(kAxisSway, 0x800FFB78u, rec, axis)) return;
+  if (!gx::call2(kAxisSway, 0x800FFB7Cu, rec, axis)) return;
   leave();
 }
 
@@ -182,7 +174,6 @@ GUEST_ROUTINE(800FFBC8, 800FFC14) {
   gx::frame fr(24, 16);
   // The frame's words that no charge held (the count is the range's).
   g::charge(2);
-  g::pc(0x800FFBD4u);
   for (u32 o : {14u, 16u, 18u, 20u}) g::wr16(rec + o, 0);
   g::wr32(rec + 128, 0);
   g::wr16(rec + 176, 0xFFFFu);

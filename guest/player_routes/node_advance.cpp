@@ -88,7 +88,6 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   const u32 fa = rec + PR_FLAGS;
-  g::pc(0x80013EA8u);
   const u32 node = g::rd32(rec + PR_NODE);
   g::charge(6);
   if (g::rd32(fa) & kJumpBit) {
@@ -97,7 +96,6 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
     const u32 id = u32(s32(g::rds16(rec + PR_JUMP_ID)));
     g::charge(6);
     if (!gx::call_args(kKeyEntry, 0x80013ED0u, 1, id)) return;  // node of that id
-    g::pc(0x80013ED8u);
     g::wr32(rec + PR_NODE, g::r(g::V0));
     g::charge(6);
     if (owned(g::rd32(fa))) {
@@ -105,7 +103,6 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
       g::charge(2);
       if (!g::call(kSoundSetup, 0x80013F08u)) return;  // sound system re-initialised
       if (!g::call(kFadeStop, 0x80013F10u)) return;    // screen fade stopped
-      g::pc(0x80013F18u);
       g::wr16(kMusicTrack, 0xFFFF);
       g::charge(2);
     } else {
@@ -179,23 +176,19 @@ GUEST_ROUTINE(80014074, 8001425C) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(3 + 1);
-  g::pc(0x80014084u);
   const u32 cond = g::rd32(g::rd32(rec + PR_NODE) + NODE_CONDITION);
   g::charge(6);
   if (s32(cond) != -1) {
-    g::pc(0x80014098u);
     const u32 routine = g::rd32(cond);
     g::r(g::A0, rec);
     g::charge(3);
     g::pc(0x800140A0u);
     if (!g::call_ptr(routine)) return;  // the node's condition routine
-    g::pc(0x800140A8u);
     const u32 done = g::r(g::V0);
     mark_when(rec, done != 0, true);
   } else {
     gx::skips(3 + 2 + 2 + 2 + kMarkWords);  // the condition routine and the marking
   }
-  g::pc(0x80014180u);
   g::charge(3);
   bool look = (g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0;
   if (look) {
@@ -206,7 +199,6 @@ GUEST_ROUTINE(80014074, 8001425C) {
   }
   if (look) {
     if (!gx::call_args(kRingLookup, 0x800141B0u, 1, g::rd32(rec + PR_OBJECT_KEY))) return;  // tied object
-    g::pc(0x800141B8u);
     const s16 found = s16(g::r(g::V0));
     mark_when(rec, found < 0, false);
   } else {

@@ -44,7 +44,6 @@ struct field {
 // step, any other value the stage set-up.
 GUEST_ROUTINE(80013D44, 80013E98) {
   gx::frame fr(24, 16);
-  g::pc(0x80013D4Cu);
   g::wr16(kSoundStop, 0);
   const u32 index = g::r(g::A0), node = g::r(g::A1), flags = g::r(g::A2), which = g::r(g::A3);
   const u32 rec = record(index), other = record(1u - index);
@@ -144,7 +143,6 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(4 + 9);
-  g::pc(0x80013C60u);
   g::wr32(rec + PR_SEG_POINTS, 0);
   g::wr32(rec + PR_SEG_FRAMES, 0);
   const u32 f = g::rd32(rec + PR_FLAGS) & ~kJumpPromptBit;
@@ -156,12 +154,10 @@ GUEST_ROUTINE(80013C54, 80013D40) {
     gx::skips(kVoiceWords);  // the voice
   }
   if (!gx::call_args(kOnceClear, 0x80013CD0u, 1, rec)) return;
-  g::pc(0x80013CD8u);
   const u32 cb = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? kSideFlags2 : kSideFlags1;
   g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
   g::charge(9);
   if (!gx::call_args(kStatusSwitch, 0x80013D00u, 1, 1)) return;
-  g::pc(0x80013D08u);
   g::wr32(kJumpCount, 0);
   g::wr16(kSoundStop, 0);
   fr.restore(g::S0, 28);

@@ -38,7 +38,6 @@ GUEST_ROUTINE(80014794, 80014990) {
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x800147A0u);
   g::charge(5 + 9);
   if (flags(rec) & kLinkDrivenBit) {
     gx::skips(3 + kTimed + kCharacter + 7 + kRequest + 3 + kExtra + 3 + kNode);  // the frame's steps
@@ -87,7 +86,6 @@ GUEST_ROUTINE(80014794, 80014990) {
     } else {
       gx::skips(kReaction);  // the reaction's side
     }
-    g::pc(0x8001485Cu);
     const u32 frames = g::rd32(rec + PR_SEG_FRAMES) + 1u;
     g::wr32(rec + PR_SEG_FRAMES, frames);
     g::charge(4 + 2);
@@ -103,7 +101,6 @@ GUEST_ROUTINE(80014794, 80014990) {
 
   // Character state: the automatic gun follows bit 2 of the character byte,
   // with the character's voice when it comes on.
-  g::pc(0x80014880u);
   const u32 f = flags(rec);
   const bool second = (f & kSecondSetBit) != 0;
   const u32 cb = second ? kSideFlags2 : kSideFlags1;
@@ -117,7 +114,6 @@ GUEST_ROUTINE(80014794, 80014990) {
     g::charge(3);
     if ((f & kAutoGunBit) == 0) {
       if (!character_voice(rec, {.first = 0x11u, .second = 0x12u}, 0x800148E8u, fr.sp() + 16)) return;
-      g::pc(0x800148F0u);
       set_bits(rec, kAutoGunBit);
       g::charge(4);
     } else {
@@ -129,7 +125,6 @@ GUEST_ROUTINE(80014794, 80014990) {
     clear_bits(rec, kAutoGunBit);
     g::charge(4);
   }
-  g::pc(0x80014908u);
   clear_bits(rec, kTimedStartBit);
   g::charge(7);
   const u16 req = g::rd16(rec + PR_REQUESTS);
@@ -152,7 +147,6 @@ GUEST_ROUTINE(80014794, 80014990) {
   } else {
     gx::skips(kExtra);  // the extra routine's call
   }
-  g::pc(0x80014960u);
   g::charge(3);
   if ((flags(rec) & kLinkDrivenBit) == 0) {
     if (!gx::call_args(kNodeCheck, 0x80014974u, 1, rec)) return;  // node completion
@@ -181,7 +175,6 @@ GUEST_ROUTINE(80014994, 80014B44) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   const u32 r0 = record(0), r1 = record(1);
-  g::pc(0x800149A0u);
   g::charge(6 + 3);
   if (flags(r0) & kFrozenBit) {
     gx::skips(3 + kStop + kSteps + 2 * (kIndex + kDirection) + kCoordination + 2 * kMove);  // the frame's steps
@@ -203,9 +196,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   if (!gx::call_args(kRecordStep, 0x800149E8u, 1, r0)) return;
   if (!gx::call_args(kRecordStep, 0x800149F4u, 1, r1)) return;
   for (u32 rec : {r0, r1}) {
-    g::pc(rec == r0 ? 0x800149FCu : 0x80014A14u);
-    if (!gx::call_args(kFindByKey, rec == r0 ? 0x80014A00u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
-    g::pc(rec == r0 ? 0x80014A08u : 0x80014A20u);
+    if (!gx::call_args(kFindByKey, rec == r0 ? 0x80014A04u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
     g::wr16(rec + PR_POOL_INDEX, u16(g::r(g::V0)));
     g::charge(1);
   }
@@ -218,7 +209,6 @@ GUEST_ROUTINE(80014994, 80014B44) {
       gx::skips(3);  // the bit's set
     }
   }
-  g::pc(0x80014A60u);
   g::charge(3);
   if (g::rd8(kGameFlags) & 0x80u) {
     if (!gx::call_args(kCoordinate, 0x80014A70u, 2, r0, r1)) return;  // two-player coordination

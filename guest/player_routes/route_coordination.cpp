@@ -89,7 +89,6 @@ GUEST_ROUTINE(80014260, 80014790) {
   const u32 a = g::r(g::A0), b = g::r(g::A1);
   g::r(g::S0, a);
   g::r(g::S1, b);
-  g::pc(0x80014278u);
   const bool linked = g::rd32(kLinkTimeout) != 0;
   constexpr u32 kDoneOpen = u32(kNodeDoneBit) | u32(kDecisionsOpenBit);
   g::charge(8 + 73);
@@ -121,7 +120,6 @@ GUEST_ROUTINE(80014260, 80014790) {
   }
 
   // The second record's decisions.
-  g::pc(0x80014330u);
   g::charge(5);
   if ((flags(b) & kDoneOpen) == kDoneOpen) {
     const u32 pa = g::rd32(a + PR_NODE);
@@ -185,7 +183,6 @@ GUEST_ROUTINE(80014260, 80014790) {
       } else {
         gx::skips(kShared + 3 + kDecided + kOwnChoice);  // the branch's steps
       }
-      g::pc(0x80014420u);
       g::charge(3);
       if ((flags(b) & kTakeBranchBit) == 0) {
         clear_bits(b, kDecisionsOpenBit);
@@ -198,7 +195,6 @@ GUEST_ROUTINE(80014260, 80014790) {
       g::charge(6);
       const bool alt = (flags(b) & kTakeAltBit) != 0 && (flags(a) & kAltTakenBit) == 0;
       if (!send(alt ? kSendAlt : kSendPlain, 0x80014470u)) return;
-      g::pc(0x80014478u);
       g::charge(3);
       if (flags(b) & kTakeBranchBit) {
         if (shared()) {
@@ -224,7 +220,6 @@ GUEST_ROUTINE(80014260, 80014790) {
   }
 
   // Advance requests.
-  g::pc(0x80014500u);
   g::charge(5);
   if ((flags(a) & kAdvanceTest) == kAltReady) {
     set_bits(a, kAdvanceBit);
@@ -249,7 +244,6 @@ GUEST_ROUTINE(80014260, 80014790) {
   } else {
     gx::skips(kSecondAdvance);  // the second's advance
   }
-  g::pc(0x80014568u);
   g::charge(5);
   if ((flags(a) & kLeaveTest) == kLeaveReady) {
     set_bits(a, kAdvanceBit);
@@ -263,7 +257,6 @@ GUEST_ROUTINE(80014260, 80014790) {
   } else {
     gx::skips(kSecondAdvance);  // the second's advance
   }
-  g::pc(0x800145D8u);
   g::charge(8);
   if ((flags(a) & kLeaveTest) == kReady && (flags(b) & kLeaveTest) == kReady) {
     set_bits(a, kAdvanceBit);
@@ -274,14 +267,12 @@ GUEST_ROUTINE(80014260, 80014790) {
   }
 
   // The jump of both records.
-  g::pc(0x80014648u);
   const u32 marks = flags(a) | flags(b);
   g::charge(8);
   if ((marks & kJumpMarks) == kJumpMarks) {
     const u32 jr = g::rd32(g::rd32(a + PR_NODE) + NODE_JUMP);
     g::charge(6);
     if (jr != 0xFFFFFFFFu && ((flags(a) | flags(b)) & kJumpBit) == 0) {
-      g::pc(0x80014690u);
       const u16 id0 = g::rd16(g::rd32(jr)), id1 = g::rd16(g::rd32(jr + 4));
       const bool choice = (flags(a) & kPlayer1Bit) != 0;
       g::wr16(a + PR_JUMP_ID, choice ? id0 : id1);

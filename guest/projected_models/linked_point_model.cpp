@@ -18,7 +18,6 @@ namespace {
 // the compare on either side 2 each), the swapped model 2.
 constexpr int kLinkedModelWords = 22;
 s32 linked_model(s32 m) {
-  g::pc(0x800655E0u);
   g::charge(3);
   if (g::rd32(prog::kLinkMode) == 0) {
     gx::skips(kLinkedModelWords - 3);  // the swap
@@ -72,7 +71,6 @@ GUEST_ROUTINE(800651E4, 80065670) {
   g::charge(14);
 
   // Own bits 0x4007 kept, the others taken from the two records.
-  g::pc(0x80065224u);
   const u16 f = object_pool::merge_part_flags(
       rec, a, b, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::r(g::V0, f);
@@ -84,7 +82,6 @@ GUEST_ROUTINE(800651E4, 80065670) {
   };
   if (f & RECF_RELEASE) return leave(kAfterFlags);
 
-  g::pc(0x80065258u);
   g::charge(3);
   if (g::rds16(a + OBJ_FRAME_STATE) == 0) return leave(kFollow + kTests + kDraw);
   const bool on_root = a == b;
@@ -96,7 +93,6 @@ GUEST_ROUTINE(800651E4, 80065670) {
   else
     g::charge(2);
 
-  g::pc(0x800652A8u);
   g::charge(3);
   if (g::rds16(a + OBJ_DRAW_SELECT) < 0) return leave(6 + kDraw);
   g::charge(3);
@@ -109,10 +105,8 @@ GUEST_ROUTINE(800651E4, 80065670) {
   if (project(rec + PART_POS, res, fr.sp() + 48, kLinkedProjK, 0x800652C4u) >= 0)
     return leave(20 + kLinkedModelWords + 6 + 6 + 1);
 
-  g::pc(0x800654A8u);
   const s32 gv = depth_grade(g::rds32(res + 8), kLinkedGradeK);
   const s32 m = linked_model(g::rds16(rec + PART_MODEL));
-  g::pc(0x80065634u);
   for (u32 i = 0; i < 3; ++i) g::wr32(fr.sp() + 16 + 4 * i, 0);
   g::wr32(fr.sp() + 28, u32(s32(s16(gv))));
   g::charge(6);

@@ -90,11 +90,9 @@ GUEST_ROUTINE(80064CE8, 80064D24) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, rec);
-  g::pc(0x80064CF8u);
   g::wr16(rec + PART_NO, u16(g::rd16(rec + PART_NO) - 128u));
   g::charge(6);
-  if (!g::call(kTrackPart, 0x80064D04u)) return;  // the track part routine
-  g::pc(0x80064D0Cu);
+  if (!g::call(kTrackPart, 0x80064D00u)) return;  // the track part routine
   g::wr16(rec + PART_NO, u16(g::rd16(rec + PART_NO) + 128u));
   fr.restore(g::S0, 16);
   g::charge(6);

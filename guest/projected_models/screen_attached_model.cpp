@@ -43,7 +43,6 @@ bool screen_draw(u32 rec, u32 sp) {
     gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
     return true;
   }
-  g::pc(0x80066540u);
   const s32 gv = depth_grade(g::rds32(res + 8), kScreenGradeK);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
@@ -76,7 +75,6 @@ GUEST_ROUTINE(80065674, 800665F0) {
     case ENTRY_ON:
       break;
   }
-  g::pc(0x80065770u);
   u32 carrier = 0;
   switch (choose_carrier(rec, &carrier)) {
     case CARRIER_NONE:
@@ -103,7 +101,6 @@ GUEST_ROUTINE(80065674, 800665F0) {
       break;
   }
   // The fixed world offset, added on every path.
-  g::pc(0x800662F0u);
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i) + g::rd32(kFollowOffset + 4 * i));
   g::charge(kOffsetWords);

@@ -85,7 +85,6 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   if (abs32(el(m, 7)) < abs32(el(m, 1))) {
     gx::skips(kFirstRowWords + kRowsWords);  // the first row's side
     // From the third row: r0 = vertical x row 2, r2 = r0 x vertical.
-    g::pc(0x80067500u);
     const s32 y0 = el(r1, 0), y1 = el(r1, 1), y2 = el(r1, 2);
     const s32 m6 = el(m, 6), m7 = el(m, 7), m8 = el(m, 8);
     const fs wx = fs::cvt(s32(u32(y1) * u32(m8) - u32(y2) * u32(m7)));
@@ -108,7 +107,6 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   } else {
     gx::skips(kThirdRowWords + kRowsWords);  // the third row's side
     // From the first row: r2 = row 0 x vertical, r0 = vertical x r2.
-    g::pc(0x800673A0u);
     const fs wx = fs::cvt(s32(0u - (u32(el(m, 2)) << 14)));
     const fs wy = kZero;
     const fs wz = fs::cvt(s32(u32(el(m, 0)) << 14));
@@ -124,7 +122,6 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     for (u32 i = 0; i < 3; ++i) g::wr16(r0 + 2 * i, u16(cross_q14(r1, r2, i)));
     g::charge(kRowsWords);
   }
-  g::pc(0x80067610u);
   const u32 pos = sp + 16;
   g::wr32(pos, g::rd32(rec + OBJ_WORLD_POS));
   g::wr32(pos + 4, u32(height));
@@ -164,7 +161,6 @@ GUEST_ROUTINE(800665F4, 8006768C) {
     case ENTRY_ON:
       break;
   }
-  g::pc(0x800666F0u);
   u32 carrier = 0;
   s32 height = 0;
   switch (choose_carrier(rec, &carrier)) {

@@ -9,7 +9,6 @@ using namespace rankings;
 GUEST_ROUTINE(80021460, 80021474) {
   g::pc(0x80021460u);
   const u32 code = g::r(g::A0) & 31u;
-  g::pc(0x80021468u);
   g::r(g::V0, g::rd8(kCharMap + code));
   gx::exit_stretch(0x80021460u, 0x80021474u);
   g::ret();
@@ -27,7 +26,6 @@ GUEST_ROUTINE(80021478, 800214A8) {
   g::charge(4);
   u32 i = 0;
   for (; i < kCodedChars; ++i) {
-    g::pc(0x80021488u);
     if (g::rd8(kCharMap + i) == c) {
       g::charge(4);
       gx::skips(2);  // the count and the branch back
@@ -35,7 +33,6 @@ GUEST_ROUTINE(80021478, 800214A8) {
     }
     gx::counted_pass(i, kCodedChars, 6);
   }
-  g::pc(0x800214A0u);
   g::r(g::V0, i);
   g::charge(1);
   g::ret();

@@ -62,18 +62,17 @@ bool name_glyph(u32 site, s32 col, s32 row, u32 k) {
 // and the return.
 GUEST_ROUTINE(800214AC, 80021594) {
   gx::frame fr(40, 32);
-  g::pc(0x800214B0u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
   const s32 d = n / 10, e = n - 10 * d;
   gx::host_divides(1);  // n / 10
   g::charge(19 + 35);
   if (d > 0) {
-    if (!tiles(0x800214F8u, col, row, kPlaceDigits + u32(6 * d), 2, 3)) return;
+    if (!tiles(0x8002150Cu, col, row, kPlaceDigits + u32(6 * d), 2, 3)) return;
   } else {
     gx::skips(7);  // the tens' glyph
   }
   g::charge(4);
-  if (!tiles(0x8002151Cu, col + 2, row, kPlaceDigits + u32(6 * e), 2, 3)) return;
+  if (!tiles(0x80021538u, col + 2, row, kPlaceDigits + u32(6 * e), 2, 3)) return;
   g::charge(3);
   u32 ending = kPlaceEndingN;
   if (n < 4) {
@@ -84,8 +83,7 @@ GUEST_ROUTINE(800214AC, 80021594) {
     gx::skips(4);  // the ending formed from n
     g::charge(1);
   }
-  if (!tiles(0x80021578u, col + 4, row + 1, ending, 2, 2)) return;
-  g::pc(0x80021580u);
+  if (!tiles(0x80021574u, col + 4, row + 1, ending, 2, 2)) return;
   g::charge(5);
   fr.pop();
   g::ret();
@@ -94,19 +92,15 @@ GUEST_ROUTINE(800214AC, 80021594) {
 // Three name glyphs from the three code bytes at a2.
 GUEST_ROUTINE(80021598, 80021640) {
   gx::frame fr(40, 32);
-  g::pc(0x8002159Cu);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 codes = g::r(g::A2);
   g::charge(kNamesBefore);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x800215C8u);
     const u32 k = g::rd8(codes + i);
     g::charge(1);
     if (!name_glyph(0x800215F0u, col + s32(2 * i), row, k)) return;
-    g::pc(0x80021618u);
     gx::pass_end(i + 1 < 3, kNamePassTail, 1 + kNamePass);
   }
-  g::pc(0x8002162Cu);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -115,18 +109,14 @@ GUEST_ROUTINE(80021598, 80021640) {
 // Three name glyphs from the three stored characters at a2.
 GUEST_ROUTINE(80021644, 80021720) {
   gx::frame fr(40, 32);
-  g::pc(0x80021648u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 chars = g::r(g::A2);
   g::charge(kNamesBefore);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x80021678u);
     const u32 k = code_of(g::rd8(chars + i));
     if (!name_glyph(0x800216CCu, col + s32(2 * i), row, k)) return;
-    g::pc(0x800216F8u);
     gx::pass_end(i + 1 < 3, kNamePassTail, kSearch + kNamePass);
   }
-  g::pc(0x8002170Cu);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -143,12 +133,10 @@ GUEST_ROUTINE(80021644, 80021720) {
 GUEST_ROUTINE(80021724, 800217F0) {
   constexpr int kStop = 4, kDigit = 15, kGlyph = 7, kTail = 4, kPass = kStop + kDigit + kGlyph + kTail;
   gx::frame fr(48, 40);
-  g::pc(0x80021728u);
   const s32 row = g::rs(g::A1);
   s32 x = g::rs(g::A0) + 12, n = g::rs(g::A2);
   g::charge(13);
   for (s32 count = 0; count < 7; ++count, x -= 2) {
-    g::pc(0x80021760u);
     if (n != 0) {
       g::charge(2);
       gx::skips(2);  // the count's test
@@ -163,11 +151,9 @@ GUEST_ROUTINE(80021724, 800217F0) {
     n = n / 10;
     gx::host_divides(1);  // n / 10, once for the digit and the next n
     g::charge(kDigit + 35);
-    if (!tiles(0x800217B4u, x, row, kNumberDigits + u32(6 * d), 2, 3)) return;
-    g::pc(0x800217BCu);
+    if (!tiles(0x800217B8u, x, row, kNumberDigits + u32(6 * d), 2, 3)) return;
     gx::pass_end(count + 1 < 7, kTail, kPass);
   }
-  g::pc(0x800217D8u);
   g::charge(7);
   fr.pop();
   g::ret();
@@ -179,15 +165,13 @@ GUEST_ROUTINE(800217F4, 800218C0) {
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
   g::charge(6);
-  g::pc(0x800217F8u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
   const s32 s = n / 60, d = s / 10, e = s - 10 * d;
   gx::host_divides(2);  // n / 60 and s / 10
   g::charge(22 + 2 * 35);
-  if (!tiles(0x80021874u, col, row, kTimeDigits + u32(12 * d), 3, 4)) return;
+  if (!tiles(0x80021878u, col, row, kTimeDigits + u32(12 * d), 3, 4)) return;
   g::charge(4);
-  if (!tiles(0x800218A0u, col + 3, row, kTimeDigits + u32(12 * e), 3, 4)) return;
-  g::pc(0x800218A8u);
+  if (!tiles(0x800218A4u, col + 3, row, kTimeDigits + u32(12 * e), 3, 4)) return;
   g::charge(4);
   fr.pop();
   g::ret();

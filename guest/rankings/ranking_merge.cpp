@@ -36,17 +36,14 @@ bool same_row(u32 a, u32 b, int* left) {
 // with the flag's value in its slot, the flag's store) and the return's 5.
 GUEST_ROUTINE(80024608, 80024640) {
   gx::frame fr(24, 16);
-  g::pc(0x8002460Cu);
   g::charge(6);
   if (g::rd32(kReceivedFlag) == 0) {
     if (!gx::call_args(kUnpack, 0x80024624u, 1, g::r(g::A0), kReceived)) return;
-    g::pc(0x8002462Cu);
     g::wr32(kReceivedFlag, 1);
     g::charge(1);
   } else {
     gx::skips(4);  // the unpack and the flag's store
   }
-  g::pc(0x80024630u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -72,11 +69,9 @@ GUEST_ROUTINE(80024650, 80024834) {
   constexpr int kSearchPass = kCompares + 3 + 3, kInsert = 7, kEntryPass = 3 + kSearchPass + kInsert + 4;
   constexpr int kSave = 12 + 5 + 4;
   gx::frame fr(40, 32);
-  g::pc(0x80024654u);
   g::charge(6);
   if (g::rd32(kReceivedFlag) == 0) {
     gx::skips(3 + 23 + kEntryPass + 2 + kSave + 5);  // the merge
-    g::pc(0x80024820u);
     g::r(g::V0, 0);
     g::charge(4);
     fr.pop();
@@ -89,7 +84,6 @@ GUEST_ROUTINE(80024650, 80024834) {
   g::charge(3 + 23);
   for (s32 r = s32(kRows) - 1; r >= 0; --r) {
     const u32 rx = kReceived + u32(r) * ROW_SIZE;
-    g::pc(0x8002468Cu);
     bool found = false;
     const s32 first = g::rds32(kSearchIndex);
     g::charge(3);
@@ -111,18 +105,15 @@ GUEST_ROUTINE(80024650, 80024834) {
       gx::pass_end(i > 0, 3, kSearchPass);
     }
     if (!found) {
-      g::pc(0x80024784u);
       g::wr32(kSearchIndex, kRows - 1);
       g::charge(3);
       if (!gx::call_args(kRankInsert, 0x80024790u, 2, rx, 1)) return;
       inserted = true;
     }
-    g::pc(0x800247A0u);
     gx::pass_end(r > 0, 4, kEntryPass);
   }
   g::charge(2);
   if (inserted) {
-    g::pc(0x800247B0u);
     for (u32 i = 0; i < 4; ++i) g::wr8(kImage + i, g::rd8(kTagString1 + i));
     g::charge(12);
     constexpr u32 kWords = kSavedRows * ROW_SIZE / 4;
@@ -134,7 +125,6 @@ GUEST_ROUTINE(80024650, 80024834) {
   } else {
     gx::skips(kSave);  // the save
   }
-  g::pc(0x80024818u);
   g::r(g::V0, 1);
   g::charge(5);
   fr.pop();

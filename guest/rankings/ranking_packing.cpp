@@ -28,7 +28,6 @@ bool pack_name(u32 name, bool flag, u32 out, u32 site) {
   }
   w = (w * 2u) & 0xFFFFu;
   if (flag) w |= 1u;
-  g::pc(site + 0x38u);
   g::wr8(out, u8(w >> 8));
   g::wr8(out + 1, u8(w));
   g::charge(6);
@@ -51,16 +50,12 @@ bool unpack_name(u32 w, u32 name, u32 site) {
 // Packs the table at a0 into the 190 bytes at a1.
 GUEST_ROUTINE(80024234, 800243B8) {
   gx::frame fr(40, 32);
-  g::pc(0x80024238u);
   const u32 table = g::r(g::A0), out = g::r(g::A1);
   g::charge(11);
   for (u32 k = 0; k < kRows; ++k) {
     const u32 e = table + k * ROW_SIZE, o = out + 7u * k;
-    g::pc(0x80024260u);
     if (!pack_name(e + ROW_NAME1, (g::rd8(e + ROW_FLAGS) & 0x20u) != 0, o, 0x80024268u)) return;
-    g::pc(0x800242A8u);
     if (!pack_name(e + ROW_NAME2, (g::rd8(e + ROW_FLAGS) & 0x10u) != 0, o + 2, 0x800242B0u)) return;
-    g::pc(0x800242F0u);
     const u32 score = g::rd32(e + ROW_SCORE);
     g::wr8(o + 4, u8(score >> 16));
     g::wr8(o + 5, u8(score >> 8));
@@ -68,7 +63,6 @@ GUEST_ROUTINE(80024234, 800243B8) {
     gx::pass_end(k + 1 < kRows, 16, kPackPass);
   }
   for (u32 j = 0; j < 10; ++j) {
-    g::pc(0x80024330u);
     const u32 a = g::rd32(table + 2u * j * ROW_SIZE + ROW_TIME);
     const u32 b = g::rd32(table + (2u * j + 1u) * ROW_SIZE + ROW_TIME);
     const u32 o = out + kPackedTimes + 5u * j;
@@ -79,7 +73,6 @@ GUEST_ROUTINE(80024234, 800243B8) {
     g::wr8(o + 4, u8(b));
     gx::counted_pass(j, 10, kPackTimePass);
   }
-  g::pc(0x800243A4u);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -88,18 +81,15 @@ GUEST_ROUTINE(80024234, 800243B8) {
 // Unpacks the 190 bytes at a0 into the table at a1 (bytes 17-19 untouched).
 GUEST_ROUTINE(800243BC, 80024604) {
   gx::frame fr(40, 32);
-  g::pc(0x800243C0u);
   const u32 in = g::r(g::A0), table = g::r(g::A1);
   g::charge(11);
   for (u32 k = 0; k < kRows; ++k) {
     const u32 e = table + k * ROW_SIZE, p = in + 7u * k;
-    g::pc(0x800243E8u);
     u32 w = u32(g::rd8(p)) << 8 | g::rd8(p + 1);
     g::wr8(e + ROW_FLAGS, (w & 1u) ? 0x20 : 0);
     g::wr8(e + 3, 0);
     g::charge(6);
     if (!unpack_name(w, e + ROW_NAME1, 0x80024408u)) return;
-    g::pc(0x80024438u);
     w = u32(g::rd8(p + 2)) << 8 | g::rd8(p + 3);
     u8 f = g::rd8(e + ROW_FLAGS);
     if (w & 1u) f |= 0x10;
@@ -107,7 +97,6 @@ GUEST_ROUTINE(800243BC, 80024604) {
     g::wr8(e + 7, 0);
     g::charge(10);
     if (!unpack_name(w, e + ROW_NAME2, 0x80024468u)) return;
-    g::pc(0x80024498u);
     // The flags' mend: the read and the test for 0x30 with its slot (4),
     // 0x32's load and the jump to the store with its slot (3), the test for
     // zero with its slot (2), the OR (1), the store (1).
@@ -133,7 +122,6 @@ GUEST_ROUTINE(800243BC, 80024604) {
     gx::pass_end(k + 1 < kRows, 39, kUnpackPass);
   }
   for (u32 j = 0; j < 10; ++j) {
-    g::pc(0x80024560u);
     const u32 p = in + kPackedTimes + 5u * j;
     const u32 h = g::rd8(p);
     g::wr32(table + 2u * j * ROW_SIZE + ROW_TIME, (h >> 4) * 65536u + (u32(g::rd8(p + 1)) << 8 | g::rd8(p + 2)));
@@ -141,7 +129,6 @@ GUEST_ROUTINE(800243BC, 80024604) {
             (h & 15u) * 65536u + (u32(g::rd8(p + 3)) << 8 | g::rd8(p + 4)));
     gx::counted_pass(j, 10, kUnpackTimePass);
   }
-  g::pc(0x800245F0u);
   g::charge(4);
   fr.pop();
   g::ret();

@@ -73,21 +73,18 @@ u32 selected_table() {
 constexpr int kLoadWords = 12 + 4 * 4 + 2 + 16 + 14 + 14;
 bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, bool* ok) {
   *ok = false;
-  g::pc(site - 0x1Cu);
   for (u32 i = 0; i < 4; ++i) g::wr8(kImage + i, 0);
   g::charge(6);
   if (!gx::call4(kBlockRead, site, block, kImage, kLoadBytes, 0)) return false;
   for (u32 i = 0; i < 4; ++i) {
-    g::pc(site + 8u + 12u * i);
     g::charge(4);
     if (g::rd8(kImage + i) != u8(tag[i])) {
       gx::skips(4 * int(3 - i) + 16 + 14 + 14);  // the later tests, the copies
-      if (!g::call(kRankingsReset, site + 0x38u)) return false;
+      if (!g::call(kRankingsReset, site + 0x48u)) return false;
       return true;
     }
   }
   gx::skips(2);  // the reset's call
-  g::pc(site + 0x40u);
   g::charge(16);
   copy_rows(table, kImageRows, 0, kSavedRows);
   for (u32 k = kSavedRows; k < kRows; ++k) {
@@ -104,18 +101,14 @@ bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, boo
 // 7 and 8, each block written before its table is refilled.
 GUEST_ROUTINE(80023BA0, 80023D54) {
   gx::frame fr(24, 16, gx::charged);
-  g::pc(0x80023BA4u);
   put_tag(kImage, "vdS0");
   copy_rows_down(kImageRows, kDefaults0, kSavedRows);
   if (!gx::call2(kBlockWrite, 0x80023C14u, kBlock0, kImage)) return;
-  g::pc(0x80023C1Cu);
   copy_rows_down(kTable0, kDefaults0, kRows);
   put_tag(kImage, "vdL0");
   copy_rows_down(kImageRows, kDefaults1, kSavedRows);
   if (!gx::call2(kBlockWrite, 0x80023CDCu, kBlock1, kImage)) return;
-  g::pc(0x80023CE4u);
   copy_rows_down(kRankingTable, kDefaults1, kRows);
-  g::pc(0x80023D44u);
   // With the words of the range that the steps' charges do not name (the
   // four copies' set-up, 18 words): an estimate.
   g::charge(3 + 18);
@@ -127,13 +120,12 @@ GUEST_ROUTINE(80023BA0, 80023D54) {
 GUEST_ROUTINE(80023D58, 80023FC4) {
   gx::frame fr(24, 16, gx::charged);
   bool ok = false;
-  if (!load_one(kBlock0, "vdS0", kTable0, kDefaults0, 0x80023D7Cu, &ok)) return;
+  if (!load_one(kBlock0, "vdS0", kTable0, kDefaults0, 0x80023D88u, &ok)) return;
   if (ok) {
-    if (!load_one(kBlock1, "vdL0", kRankingTable, kDefaults1, 0x80023E8Cu, &ok)) return;
+    if (!load_one(kBlock1, "vdL0", kRankingTable, kDefaults1, 0x80023EB0u, &ok)) return;
   } else {
     gx::skips(kLoadWords);  // the second block's load
   }
-  g::pc(0x80023FB4u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -142,7 +134,6 @@ GUEST_ROUTINE(80023D58, 80023FC4) {
 // Saves rows 0-4 of one table (a0 = 0: table 0, else table 1) into its block.
 GUEST_ROUTINE(80023FC8, 80024088) {
   gx::frame fr(24, 16, gx::charged);
-  g::pc(0x80023FCCu);
   const bool first = g::r(g::A0) == 0;
   const u32 table = first ? kTable0 : kRankingTable;
   const u32 tag = first ? kTagString0 : kTagString1;
@@ -161,8 +152,7 @@ GUEST_ROUTINE(80023FC8, 80024088) {
     g::wr32(kImageRows + w, g::rd32(table + w));
     gx::counted_pass(w / 4, kSavedRows * ROW_SIZE / 4, 5);
   }
-  if (!gx::call2(kBlockWrite, 0x80024070u, block, kImage)) return;
-  g::pc(0x80024078u);
+  if (!gx::call2(kBlockWrite, 0x8002406Cu, block, kImage)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -172,7 +162,6 @@ GUEST_ROUTINE(80023FC8, 80024088) {
 GUEST_ROUTINE(8002408C, 80024124) {
   g::pc(0x8002408Cu);
   const s32 k = walk(g::r(g::A0), selected_table(), false);
-  g::pc(0x8002411Cu);
   g::r(g::V0, u32(k + 2));
   g::charge(2);
   g::ret();
@@ -185,13 +174,11 @@ GUEST_ROUTINE(80024128, 80024230) {
   const u32 row = g::r(g::A0);
   const u32 table = selected_table();
   const s32 k = walk(row, table, true);
-  g::pc(0x800241F0u);
   g::charge(3);
   if (k + 1 < s32(kRows))
     copy_row(table + u32(k + 1) * ROW_SIZE, row);
   else
     gx::skips(10);  // the row's copy
-  g::pc(0x80024228u);
   g::r(g::V0, u32(k + 2));
   // With the 3 words of the range that no step names (an estimate).
   g::charge(2 + 3);

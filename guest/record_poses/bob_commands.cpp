@@ -56,7 +56,6 @@ void drop_pose(u32 rec, u32 at) {
   g::wr32(rec + PR_POS, g::rd32(rec + PR_TARGET_POS));
   g::charge(12);
   const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x20u);
-  g::pc(at + 0x48u);
   g::wr32(rec + PR_POS + 4, g::rd32(rec + PR_TARGET_POS + 4) - u32(drop));
   g::wr32(rec + PR_POS + 8, g::rd32(rec + PR_TARGET_POS + 8));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));
@@ -87,7 +86,6 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   if (!motion_step(rec, 0x800A4DF4u)) return;
   if (!move_sound(rec, kMoveFactorApproach, 0x800A4DFCu)) return;
 
-  g::pc(0x800A4E68u);
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);
   g::charge(4);
 
@@ -110,7 +108,6 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   const s32 drop = drop_of(k, s32(u32(n) - 1u), 0x800A4EC0u);
 
   // Target.
-  g::pc(0x800A4EE8u);
   s32 t[3];
   s16 ra[3];
   t[0] = g::rds32(rec + PR_TARGET_POS);
@@ -121,7 +118,6 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + 0x28 + 2 * i, u16(ra[i]));
   g::charge(20 + 12);
 
-  g::pc(0x800A4F38u);
   g::charge(3);
   if (f < n) {
     gx::skips(kPlace);  // the target's stores
@@ -148,7 +144,6 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, u16(ra[i]));
     g::charge(kPlace);
   }
-  g::pc(0x800A510Cu);
   fr.restore(g::S0, 0x58);
   fr.restore(g::S1, 0x5C);
   g::charge(3);
@@ -170,10 +165,8 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
   g::charge(4);
   if (!motion_step(rec, 0x800A5140u)) return;
   if (!move_sound(rec, kMoveFactorDrop, 0x800A5148u)) return;
-  g::pc(0x800A51B4u);
   flag_mirror(rec);
 
-  g::pc(0x800A51D8u);
   g::charge(3);
   if (g::rd32(rec + PR_STATE) & kStateCountDownBit) {
     const s32 f = g::rds16(rec + PR_TRACK_POS);
@@ -202,7 +195,6 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
     gx::skips(8 + 6 + 5 + 6);  // the turn sound's tests and request
   }
   drop_pose(rec, 0x800A5258u);
-  g::pc(0x800A52E8u);
   fr.restore(g::S0, 0x28);
   fr.restore(g::S1, 0x2C);
   g::charge(3);
@@ -222,10 +214,8 @@ GUEST_ROUTINE(800A5300, 800A53FC) {
   g::r(g::S1, rec);
   g::charge(4 + 4);
   if (!motion_step(rec, 0x800A531Cu)) return;
-  g::pc(0x800A5324u);
   flag_mirror(rec);
   drop_pose(rec, 0x800A5348u);
-  g::pc(0x800A53E8u);
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
   g::charge(3);

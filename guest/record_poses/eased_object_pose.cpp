@@ -26,7 +26,6 @@ GUEST_ROUTINE(800A6A4C, 800A6C10) {
   g::r(g::S0, rec);
   g::r(g::S1, rec + PR_WORK);
   g::charge(5 + 15);
-  g::pc(0x800A6A60u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_EASE_START_POS + 4 * i, g::rd32(rec + PR_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_EASE_START_ANGLES + 2 * i, g::rd16(rec + PR_ANGLES + 2 * i));
   const u16 id = g::rd16(g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + CMD_WORD1));
@@ -38,7 +37,6 @@ GUEST_ROUTINE(800A6A4C, 800A6C10) {
   g::charge(3);
   g::wr16(rec + PR_EASE_TARGET_CODE, u16(group_member(r, member)));
   g::charge(1);
-  g::pc(0x800A6BF8u);
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
   g::charge(3);
@@ -56,7 +54,6 @@ GUEST_ROUTINE(800A6C14, 800A6CAC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(40, 0x20);
   g::charge(2);
-  g::pc(0x800A6C1Cu);
   flag_mirror(rec);
   const s32 code = g::rds16(rec + PR_EASE_TARGET_CODE);
   const u32 frame = u32(s32(g::rds16(rec + PR_TRACK_POS)));
@@ -74,7 +71,6 @@ GUEST_ROUTINE(800A6C14, 800A6CAC) {
     gx::skips(14);  // the object's path
     if (!gx::call_args(kTrackEval, 0x800A6C98u, 3, frame, rec + PR_TRACK, rec + PR_POS, rec + PR_ANGLES)) return;
   }
-  g::pc(0x800A6CA0u);
   g::charge(2);
   fr.pop();
   g::ret();

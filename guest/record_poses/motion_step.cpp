@@ -62,13 +62,11 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::charge(6);
 
   // Phase spring.
-  g::pc(0x800A4978u);
   const u32 i = g::rd16(rec + PR_BOB_LEAD);
   const u32 lead = u32(s32(g::rds16(kLeads + 2 * i))) << 8;
   const s32 e = s32(lead - (g::rd32(rec + PR_BOB_PHASE) - g::rd32(rec + PR_BOB_TRAVEL)));
   const fs ef = fs::cvt(e);
   g::charge(14);
-  g::pc(0x800A49B0u);
   const fs s = g::rdf(kScale);
   const fs k = g::rdf(kSpring);
   const fs d = g::rdf(rec + PR_BOB_PHASE_RATE) - g::rdf(rec + PR_BOB_TRAVEL_RATE);
@@ -80,19 +78,16 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   const fs v = g::rdf(rec + PR_BOB_TRAVEL_RATE) + (d + a);
   g::wrf(rec + PR_BOB_PHASE_RATE, v);
   g::charge(20);
-  g::pc(0x800A4A00u);
   g::wr32(rec + PR_BOB_PHASE, g::rd32(rec + PR_BOB_PHASE) + to_unsigned(v * s, g::rdf(kPhaseLimit)));
   g::charge(4);
 
   // Travel.
-  g::pc(0x800A4A40u);
   const fs t = g::rdf(rec + PR_BOB_TRAVEL_RATE);
   fs q = t * g::rdf(kDrag);
   q = q * t;
   const fs t2 = t + (drive - q);
   g::wrf(rec + PR_BOB_TRAVEL_RATE, t2);
   g::charge(10);
-  g::pc(0x800A4A70u);
   g::wr32(rec + PR_BOB_TRAVEL,
           g::rd32(rec + PR_BOB_TRAVEL) + to_unsigned(t2 * g::rdf(kTravelScale), g::rdf(kTravelLimit)));
   g::charge(4);
@@ -102,7 +97,6 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::charge(9);
 
   // Bob.
-  g::pc(0x800A4AD0u);
   const u32 phase_index = (g::rd32(rec + PR_BOB_PHASE) << 3) & 0xFFFFu;
   const s32 sine = g::rds16(kSineTable + 2 * phase_index);
   fs curve = fs::cvt(sine) / g::rdf(kSineDiv);
@@ -139,7 +133,6 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::wrf(rec + PR_BOB_LIFT_RATE, w2);
   const fs b = g::rdf(rec + PR_BOB_LIFT) + w2;
   g::wrf(rec + PR_BOB_LIFT, b);
-  g::pc(0x800A4B80u);
   const s32 y = fs::trunc(fs::cvt(g::rds32(rec + PR_TARGET_POS + 4)) + b);
   g::wr32(rec + PR_TARGET_POS + 4, u32(y) + 0x3000u);
   g::charge(18);
@@ -157,7 +150,6 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
     g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(carry(m, int(j), mf, o, g::rds32(rec + PR_TARGET_POS + 4 * j))));
     g::charge(36);
   }
-  g::pc(0x800A4D2Cu);
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_OFFSET_POINT + 4 * j, sext24(g::rd32(rec + PR_OFFSET_POINT + 4 * j)));
   for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
   for (u32 j = 0; j < 3; ++j)

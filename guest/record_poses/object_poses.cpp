@@ -71,20 +71,19 @@ constexpr int kCopyHalves = 6;
 
 // First track, start: the target looked up from the command entry. 102
 // words: the split between the steps is an estimate (only the range is
-// given), and the 16 words its steps leave short of it are charged with the
-// frame's opening.
+// given), and the 16 words its steps leave short of it are charged after the
+// target's look-up, which every path runs.
 GUEST_ROUTINE(800A5400, 800A5594) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 0x18);
   fr.keep(g::S0, 0x10);
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
-  g::charge(4 + 16);
+  g::charge(4);
   if (!look_up(rec, PR_IDLE_OBJECT, true, 0x800A5424u)) return;
-  g::pc(0x800A557Cu);
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
-  g::charge(3);
+  g::charge(16 + 3);
   fr.pop();
   g::ret();
 }
@@ -92,27 +91,24 @@ GUEST_ROUTINE(800A5400, 800A5594) {
 // First track, per frame: the target looked up again by its id, and the
 // track's pose at the current frame carried onto it when it was found. 121
 // words: the split between the steps is an estimate (only the range is
-// given), and the 18 words its steps leave short of it are charged with the
-// frame's opening.
+// given), and the 18 words its steps leave short of it are charged after the
+// target's look-up, which every path runs.
 GUEST_ROUTINE(800A5598, 800A5778) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(40, 0x20);
   fr.keep(g::S0, 0x18);
   fr.keep(g::S1, 0x1C);
   g::r(g::S0, rec);
-  g::charge(4 + 18);
-  g::pc(0x800A55ACu);
+  g::charge(4);
   flag_mirror(rec);
   if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
-  g::pc(0x800A5738u);
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
-  g::charge(3);
+  g::charge(18 + 3);
   if (code >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
   } else {
     gx::skips(7);  // the pose's call
   }
-  g::pc(0x800A5764u);
   fr.restore(g::S0, 0x18);
   fr.restore(g::S1, 0x1C);
   g::charge(3);
@@ -124,7 +120,8 @@ GUEST_ROUTINE(800A5598, 800A5778) {
 // track's last-frame pose and end point on the target (when found) and in
 // the track's own coordinates; the pose copied. 329 words: the split
 // between the steps is an estimate (only the range is given), and the 25
-// words its steps leave short of it are charged with the frame's opening.
+// words its steps leave short of it are charged after the target's look-up,
+// which every path runs.
 GUEST_ROUTINE(800A577C, 800A5C9C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x38);
@@ -132,26 +129,24 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   fr.keep(g::S0, 0x30);
   fr.keep(g::S1, 0x34);
   g::r(g::S0, rec);
-  g::charge(4 + 25);
+  g::charge(4);
   if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
-  g::pc(0x800A58F0u);
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
-  g::charge(3);
+  g::charge(25 + 3);
   if (code >= 0) {
     if (!pose_on(rec, last_frame(rec), code, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0x800A5918u)) return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, 0x800A592Cu))
+                      sp + 0x18, 0x800A5930u))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   } else {
     gx::skips(kPoseOn + kOffsetPoint + kCopyHalves);  // the end pose and point on the target
   }
-  g::pc(0x800A5AA8u);
   if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + PR_CARRY_POS,
                  rec + PR_CARRY_ANGLES))
     return;
   if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT,
-                    sp + 0x18, 0x800A5AD8u))
+                    sp + 0x18, 0x800A5ADCu))
     return;
   copy_halves(rec + PR_CARRY_ANGLES, rec + PR_CARRY_COPY);
   copy_pose(rec);
@@ -167,7 +162,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
 // end point's motion; on a frame the target is lost all of these keep their
 // values. 273 words: the split between the steps is an estimate (only the
 // range is given), and the 25 words its steps leave short of it are charged
-// with the frame's opening.
+// after the target's look-up, which every path runs.
 GUEST_ROUTINE(800A5CA0, 800A60E0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x3C);
@@ -176,12 +171,10 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   fr.keep(g::S1, 0x34);
   fr.keep(g::S2, 0x38);
   g::r(g::S0, rec);
-  g::charge(5 + 25);
-  g::pc(0x800A5CB8u);
+  g::charge(5);
   flag_mirror(rec);
   if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
-  g::pc(0x800A5E48u);
-  g::charge(3);
+  g::charge(25 + 3);
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_POS, rec + PR_ANGLES,
                  0x800A5E6Cu))
@@ -189,14 +182,12 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   } else {
     gx::skips(kPoseOn);  // the pose's call
   }
-  g::pc(0x800A5E74u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kLinkDrivenBit) {
     if (!g::call(kLinkAge, 0x800A5E88u)) return;  // its result is not used
   } else {
     gx::skips(2);  // the link's call
   }
-  g::pc(0x800A5E90u);
   copy_pose(rec);
   g::charge(3);
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
@@ -206,7 +197,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
                  rec + PR_TARGET_ANGLES, 0x800A5EFCu))
       return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, 0x800A5F10u))
+                      sp + 0x18, 0x800A5F14u))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
     for (u32 i = 0; i < 3; ++i)
@@ -216,7 +207,6 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   } else {
     gx::skips(9 + kPoseOn + kOffsetPoint + kCopyHalves + 12);  // the end pose, its point and its motion
   }
-  g::pc(0x800A60C4u);
   fr.restore(g::S0, 0x30);
   fr.restore(g::S1, 0x34);
   fr.restore(g::S2, 0x38);

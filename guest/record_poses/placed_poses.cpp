@@ -25,7 +25,6 @@ void placed_start(u32 rec) {
 // The track's pose at `frame` placed on the entry of +0x1AC (fetched into the
 // frame at `p` and `a`), written to `q` and `r`.
 bool placed_pose(u32 rec, s32 frame, u32 p, u32 a, u32 q, u32 r, u32 fetch_site, u32 pose_site) {
-  g::pc(fetch_site - 0x10u);
   g::charge(2);
   if (!entry_fetch(g::rds16(rec + PR_PLACE_INDEX), p, a, fetch_site)) return false;
   g::wr32(g::r(g::SP) + 0x14, r);  // in the call's delay slot
@@ -96,7 +95,6 @@ bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pos
 // Steps 1 to 3 of the placing per-frame routines: command bit and mode 1,
 // counter step, flag mirror.
 bool placed_frame_start(u32 rec, u32 counter_site) {
-  g::pc(counter_site - 0x30u);
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
   g::charge(7);
@@ -148,10 +146,8 @@ GUEST_ROUTINE(800A6150, 800A61C4) {
   set_command_bit(rec);
   g::charge(9);  // the frame's four words, the bit's four, the count's flag load
   if (!counter_step(rec, 0x800A6184u)) return;
-  g::pc(0x800A61A4u);
   g::charge(1);
   if (!gx::call_args(kTrackPosition, 0x800A61ACu, 1, rec)) return;
-  g::pc(0x800A61B4u);
   fr.restore(g::S0, 0x10);
   g::charge(3);
   fr.pop();
@@ -164,13 +160,11 @@ GUEST_ROUTINE(800A61C8, 800A62EC) {
   wide_frame w(rec);
   const u32 sp = w.fr.sp();
   if (!placed_frame_start(rec, 0x800A6210u)) return;
-  g::pc(0x800A6238u);
   flag_mirror(rec);
   g::charge(4);  // the words around the flag's copy (an estimate)
   if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A627Cu,
                    0x800A62C8u))
     return;
-  g::pc(0x800A62D0u);
   w.leave();
 }
 
@@ -180,7 +174,6 @@ GUEST_ROUTINE(800A6324, 800A6454) {
   wide_frame w(rec);
   const u32 sp = w.fr.sp();
   if (!placed_frame_start(rec, 0x800A636Cu)) return;
-  g::pc(0x800A6390u);
   g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::charge(3);
   flag_mirror(rec);
@@ -188,7 +181,6 @@ GUEST_ROUTINE(800A6324, 800A6454) {
   if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A63E4u,
                    0x800A6430u))
     return;
-  g::pc(0x800A6438u);
   w.leave();
 }
 
@@ -202,8 +194,7 @@ GUEST_ROUTINE(800A6458, 800A66C4) {
   g::wr16(rec + PR_MODE, 1);
   g::wr16(rec + PR_PLACE_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
   g::charge(10);
-  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64BCu, 0x800A6508u, 0x800A651Cu)) return;
-  g::pc(0x800A66A8u);
+  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64B4u, 0x800A6500u, 0x800A6518u)) return;
   e.leave();
 }
 
@@ -214,17 +205,14 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
   end_frame e(rec);
   const u32 sp = e.fr.sp();
   if (!placed_frame_start(rec, 0x800A6714u)) return;
-  g::pc(0x800A673Cu);
   flag_mirror(rec);
   g::charge(6);  // the words around the flag's copy and the motion's (an estimate)
   if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x18, sp + 0x28, rec + PR_POS, rec + PR_ANGLES, 0x800A6780u,
                    0x800A67CCu))
     return;
-  g::pc(0x800A67D4u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
-  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6870u)) return;
-  g::pc(0x800A6A00u);
+  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6874u)) return;
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + PR_OFFSET_STEP + 4 * i,
             g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));

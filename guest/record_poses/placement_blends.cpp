@@ -24,25 +24,21 @@ void blend_frame(u32 blend, u32 at) {
   fr.keep(g::S3, 0x64);
   fr.keep(g::S4, 0x68);
   g::r(g::S0, rec);
-  g::pc(at + 0x1Cu);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 2);
   // The split of the words between the steps is an estimate.
   g::charge(15);
   if (!counter_step(rec, at + 0x50u)) return;
-  g::pc(at + 0x70u);
   flag_mirror(rec);
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xB4u)) return;
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xA0u)) return;
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xFCu)) return;
-  g::pc(at + 0x104u);
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xE8u)) return;
   const u32 args[6] = {rec + PR_BLEND_POS, rec + PR_BLEND_ANGLES, sp + 0x38, sp + 0x50, rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
   if (!gx::call4(blend, at + 0x160u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, sp + 0x28, sp + 0x48))
     return;
-  g::pc(at + 0x168u);
   fr.restore(g::S0, 0x58);
   fr.restore(g::S1, 0x5C);
   fr.restore(g::S2, 0x60);

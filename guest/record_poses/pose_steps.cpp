@@ -115,7 +115,6 @@ bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 mat
   read_matrix(g::r(g::V0), m);
   const fs s = g::rdf(factor);
   for (int i = 0; i < 3; ++i) {
-    g::pc(site + 8 + 0x40u * u32(i));
     const s32 o[3] = {g::rds32(offset), g::rds32(offset + 4), g::rds32(offset + 8)};
     g::wr32(out + 4 * u32(i), u32(carry(m, i, s, o, g::rds32(base + 4 * u32(i)))));
     g::charge(28);

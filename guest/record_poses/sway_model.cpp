@@ -73,7 +73,6 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
   const fs s = g::rdf(factor);
   const s32 v[3] = {x, y, z};
   for (int i = 0; i < 3; ++i) {
-    g::pc(site + 8 + 0x44u * u32(i));
     g::wr32(sp + kCarried + 4 * u32(i), u32(carry(m, i, s, v, g::rds32(pos + 4 * u32(i)))));
   }
   return true;
@@ -115,7 +114,6 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   // steady cases' carry 88, the carry's last addition and the draw 19, the
   // end 6.
   constexpr int kEnd = 23, kStartTest = 5, kStart = 109, kSteady = 6, kCarry = 88, kDraw = 19;
-  g::pc(0x800A40B8u);
   g::charge(11);
   if (!is_local(rec)) {
     gx::skips(4 + kSwayStep + 8 + kEnd + kStartTest + kStart + kSteady + kCarry + kDraw);  // all but the end
@@ -151,7 +149,6 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
     else
       gx::skips(4);  // the divisor's tests for 0 and -1
     const s32 q = gx::div_checked(times_0x1800(d - u32(n)), d, 0x800A4204u, 36, 0x800A4224u);
-    g::pc(0x800A4234u);
     const s32 b = fs::trunc(bob / g::rdf(kBobDivEnd));
     y = s32((u32(q) - 0x3000u) - u32(b));
     z = -0x1000;
@@ -221,7 +218,6 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   fr.keep(g::S1, kS1Slot);
   g::r(g::S0, rec);
   g::r(g::S1, rec + PR_WORK);
-  g::pc(0x800A45FCu);
   g::charge(11);
   if (!is_local(rec)) {
     gx::skips(kRiseSteps);  // the rise, the sway and the draw
@@ -245,7 +241,6 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   else
     gx::skips(4);  // the dividend's test for a divisor of -1
   const s32 q = gx::div_checked(times_0x1800(d - u32(c)), d, 0x800A4650u, 36, 0x800A4670u);
-  g::pc(0x800A4680u);
   const fs top = fs::cvt(s32(u32(q) - 0x3000u));
   const fs share = g::rdf(rec + PR_BOB_LIFT) / g::rdf(kBobDivRise);
   const s32 y = fs::trunc(top - share);

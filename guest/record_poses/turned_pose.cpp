@@ -35,11 +35,9 @@ bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
 // and member number; -1 when the designating object is missing or
 // designates nothing.
 bool designated_target(u32 rec, s32* target) {
-  g::pc(0x800A7380u);
   g::r(g::A0, half(g::rd16(rec + PR_TURN_DESIGNATOR)));
   g::charge(2);
   if (!g::call(kFindBody, 0x800A7390u)) return false;
-  g::pc(0x800A7398u);
   const u32 p = g::r(g::V0);
   g::charge(3);
   *target = -1;
@@ -81,23 +79,20 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   fr.keep(g::S3, 0x3C);
   fr.keep(g::S4, 0x40);
   g::r(g::S0, rec);
-  g::pc(0x800A7064u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 3);
   g::wr16(rec + PR_TURN_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
   g::wr16(rec + PR_TURN_DESIGNATOR, g::rd16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD2)));
   g::wr16(rec + PR_TURN_FRAME, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD3)));
   g::charge(22);
-  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
-  if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A710Cu)) return;
+  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C4u)) return;
+  if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A711Cu)) return;
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                    sp + 0x18, 0x800A7120u))
+                    sp + 0x18, 0x800A7134u))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
-  g::pc(0x800A72A0u);
   g::charge(2);
-  if (!gx::call_args(kLastFrameStore, 0x800A72B4u, 3, rec + PR_TRACK, aim_slot(rec))) return;
-  g::pc(0x800A72BCu);
+  if (!gx::call_args(kLastFrameStore, 0x800A72B8u, 3, rec + PR_TRACK, aim_slot(rec))) return;
   fr.restore(g::S0, 0x30);
   fr.restore(g::S1, 0x34);
   fr.restore(g::S2, 0x38);
@@ -112,7 +107,8 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
 // on the entry again (taking the view's angles at the last frame), its end
 // point and the end point's motion. 344 words: the split between the steps
 // is an estimate (only the range is given), and the 25 words its steps leave
-// short of it are charged with the frame's opening.
+// short of it are charged after the target's look-up, which every path
+// runs.
 GUEST_ROUTINE(800A72E0, 800A783C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(120, 0x70);
@@ -124,48 +120,41 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   fr.keep(g::S4, 0x68);
   fr.keep(g::S5, 0x6C);
   g::r(g::S0, rec);
-  g::pc(0x800A7300u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 3);
-  g::charge(16 + 25);
+  g::charge(16);
   if (!counter_step(rec, 0x800A7334u)) return;
-  g::pc(0x800A7358u);
   flag_mirror(rec);
 
   s32 target;
   if (!designated_target(rec, &target)) return;
 
-  g::pc(0x800A7500u);
-  g::charge(1);
+  g::charge(1 + 25);
   if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x28, sp + 0x38, 0x800A751Cu)) return;
-  g::pc(0x800A7550u);
   const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + PR_TURN_FRAME))), rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 5; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
-  if (!gx::call4(kBasedTrackPose, 0x800A7590u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, aim_slot(rec),
+  if (!gx::call4(kBasedTrackPose, 0x800A7594u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, aim_slot(rec),
                  sp + 0x28))
     return;
 
-  g::pc(0x800A7598u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(10);
   if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x40, sp + 0x50, 0x800A75D4u)) return;
-  if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
-  g::pc(0x800A7628u);
+  if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A762Cu)) return;
   g::charge(6);
   if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1)
     copy_halves(rec + PR_ANGLES, rec + PR_TARGET_ANGLES);
   else
     gx::skips(6);  // the view's angles' copy
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                    sp + 0x40, 0x800A7660u))
+                    sp + 0x40, 0x800A7674u))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + PR_OFFSET_STEP + 4 * i,
             g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
-  g::pc(0x800A7818u);
   fr.restore(g::S0, 0x58);
   fr.restore(g::S1, 0x5C);
   fr.restore(g::S2, 0x60);

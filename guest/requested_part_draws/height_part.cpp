@@ -47,7 +47,6 @@ GUEST_ROUTINE(800E2184, 800E284C) {
     const bool low = g::lt(fs::cvt(g::rds32(part + PART_POS + 4)), g::rdf(kLowHeight));
     if (!draw_part(L, rec, low, 6, true)) return;
 
-    g::pc(0x800E2760u);
     const s32 y = g::rds32(part + PART_POS + 4);
     g::charge(1 + 3);
     if (g::rds16(part + HEIGHT_PART_STATE) != HEIGHT_START) {

@@ -31,7 +31,6 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
                                          .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
       return;
     // The spawn request, read again: the hook may have set it.
-    g::pc(0x800E2140u);
     const u32 req = g::rd16(part + PART_REQUESTS);
     g::charge(3);
     if (req & PARTREQ_SPAWN) {

@@ -28,19 +28,25 @@ enum class extra { none, delay, limit };
 void start(u32 base, direction dir, extra ex) {
   gx::frame fr(24, 16, gx::charged);
   const u32 colour = g::r(g::A0), frames = g::r(g::A1), a2 = g::r(g::A2);
-  g::pc(base + 8);
   g::wr32(kDelay, 0);
   g::wr32(kColour, colour);
   const bool falling = dir == direction::falling;
   g::wr32(kLevel, falling ? u32(kFull) : 0u);
   g::charge(falling ? 11 : 10);
   if (ex == extra::delay) g::charge(1);  // a2 kept in the frame
-  const s32 step = gx::div_checked(falling ? u32(-kFull) : u32(kFull), frames, base + 0x18, 38);
+  // The places follow from the steps' words: the division after the frame's
+  // 2 and the stores, the fade's call after the division's 4, the limit's
+  // clamp, the stores and the hold's test (4) and the call's two moves.
+  const int stores = (falling ? 11 : 10) + (ex == extra::delay ? 1 : 0);
+  const int clamp = ex == extra::limit ? 6 : 0;
+  // The divide and the zero test's branch before the break, the quotient's
+  // move after it.
+  const s32 step = gx::div_checked(falling ? u32(-kFull) : u32(kFull), frames, base + 4u * u32(2 + stores), 37);
   if (frames != 0)
     gx::skips(1);  // the division check's break
   else
     g::charge(1);  // the break, which the trap reports
-  g::pc(base + 0x28);
+  g::charge(1);
   g::wr32(kStep, u32(step));
   s32 limit = 0;
   if (ex == extra::limit) {
@@ -49,17 +55,16 @@ void start(u32 base, direction dir, extra ex) {
       limit = 0;
     else if (limit > 255)
       limit = 255;
-    g::charge(6);
+    g::charge(clamp);
   }
   g::wr32(kLimit, u32(limit));
   g::charge(4);
   if (g::rd32(kHold) == 0) {
     const u32 strength = falling ? (ex == extra::limit ? u32(limit) : kFullStrength) : 0u;
-    if (!set_fade(base + 0x48, g::rd32(kColour), strength)) return;
+    if (!set_fade(base + 4u * u32(12 + stores + clamp), g::rd32(kColour), strength)) return;
   } else {
     gx::skips(4);  // the call's two moves and its jal pair
   }
-  g::pc(base + 0x50);
   if (ex == extra::delay) {
     g::wr32(kDelay, a2);
     g::charge(2);  // a2 reloaded from the frame and stored
@@ -76,7 +81,6 @@ void start(u32 base, direction dir, extra ex) {
 // by the step (unless paused) and writes the strength it gives.
 GUEST_ROUTINE(800914D0, 800915FC) {
   gx::frame fr(24, 16);
-  g::pc(0x800914D8u);
   const s32 flash = g::rds32(kFlashFrames);
   g::charge(4);
   if (flash > 0) {
@@ -88,7 +92,6 @@ GUEST_ROUTINE(800914D0, 800915FC) {
   g::charge(3);
   if (g::rd32(kHold) != 0) {
     if (!set_fade(0x800914F8u, 0, 0)) return;
-    g::pc(0x80091500u);
     g::wr32(kHold, 0);
     g::charge(1);
   } else {
@@ -98,7 +101,6 @@ GUEST_ROUTINE(800914D0, 800915FC) {
   // state (21), the delay (5), the level's step and strength (29). The split
   // between the steps is an estimate.
   constexpr int kStateWords = 3 + 4 + 2 + 4 + 4 + 4, kDelayWords = 3 + 2, kStepWords = 3 + 4 + 5 + 3 + 10 + 4;
-  g::pc(0x80091504u);
   const s32 level = g::rds32(kLevel);
   g::charge(4);
   if (u32(level) > u32(kFull)) {
@@ -119,14 +121,12 @@ GUEST_ROUTINE(800914D0, 800915FC) {
       ok = set_fade(0x80091550u, g::rd32(kColour), limit != 0 ? u32(limit) : kFullStrength);
     }
     if (!ok) return;
-    g::pc(0x800915ECu);
     g::charge(1);
     fr.pop();
     g::ret();
     return;
   }
   gx::skips(kStateWords);  // the held, off and flash states
-  g::pc(0x80091560u);
   const s32 delay = g::rds32(kDelay);
   g::charge(3);
   if (delay > 0) {
@@ -138,7 +138,6 @@ GUEST_ROUTINE(800914D0, 800915FC) {
     return;
   }
   gx::skips(2);  // the delay's count
-  g::pc(0x80091578u);
   s32 now = g::rds32(kLevel);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
@@ -167,7 +166,6 @@ GUEST_ROUTINE(800914D0, 800915FC) {
     gx::skips(10);  // the limit's scaling
   }
   if (!set_fade(0x800915E4u, g::rd32(kColour), u32(s))) return;
-  g::pc(0x800915ECu);
   g::charge(1);
   fr.pop();
   g::ret();
@@ -194,7 +192,6 @@ GUEST_ROUTINE(8009186C, 800918F0) { start(0x8009186Cu, direction::rising, extra:
 // Stop: the fade off; the registers cleared unless an override holds them.
 GUEST_ROUTINE(800918F4, 80091928) {
   gx::frame fr(24, 16, gx::charged);
-  g::pc(0x800918FCu);
   g::wr32(kDelay, 0);
   g::wr32(kLevel, 0xFFFFFFFFu);
   g::charge(5);
@@ -205,7 +202,6 @@ GUEST_ROUTINE(800918F4, 80091928) {
     // the moves an estimate: the description gives no addresses inside).
     gx::skips(4);
   }
-  g::pc(0x80091920u);
   fr.pop();
   g::ret();
 }
@@ -215,13 +211,11 @@ GUEST_ROUTINE(800918F4, 80091928) {
 GUEST_ROUTINE(8009192C, 80091954) {
   gx::frame fr(24, 16, gx::charged);
   const u32 colour = g::r(g::A0);
-  g::pc(0x80091934u);
   g::wr32(kHold, colour);
   g::charge(2);
   // 11 words: two of the argument moves before the jal, the third in its
   // delay slot (where each move sits is an estimate; the count is the range).
   if (!gx::call_args(kSetFade, 0x80091944u, 2, colour | kMode3, kFullStrength)) return;
-  g::pc(0x8009194Cu);
   fr.pop();
   g::ret();
 }

@@ -8,8 +8,10 @@ using namespace setup_mode;
 
 namespace {
 
+// The result v and the return, with the words before it (`at`: the case's
+// address where one is given, else 0).
 void result(u32 at, s32 v, int n) {
-  g::pc(at);
+  if (at != 0) g::pc(at);
   g::r(g::V0, u32(v));
   g::charge(n);
   g::ret();
@@ -28,22 +30,21 @@ void result(u32 at, s32 v, int n) {
 // 0x8001743C of 3, whose last two words are the return every case ends in.
 // Each case returns declaring the words its path leaves out.
 GUEST_ROUTINE(80017350, 80017444) {
-  // A case's return with the words its path leaves out of the range.
-  const auto leave = [](u32 at, s32 v, int n, int left_out) {
-    g::charge(n);
+  // A case's return with the words its path leaves out of the range: the
+  // jump or branch to it (`to`), then its own words (`own`).
+  const auto leave = [](u32 at, s32 v, int to, int own, int left_out) {
+    g::charge(to);
     gx::skips(left_out);
-    result(at, v, 0);
+    result(at, v, own);
   };
   g::pc(0x80017350u);
   g::charge(6);
-  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return leave(0x8001743Cu, 1, 1, 53);
-  g::pc(0x80017368u);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return leave(0x8001743Cu, 1, 1, 0, 53);
   g::charge(5);
-  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return leave(0x8001743Cu, 1, 1, 48);
-  g::pc(0x8001737Cu);
+  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return leave(0x8001743Cu, 1, 1, 0, 48);
   const u32 s = g::rd8(kPeerBlock + REC_LINK);
   g::charge(4);
-  if (s >= 6) return leave(0x8001743Cu, 1, 1, 44);
+  if (s >= 6) return leave(0x8001743Cu, 1, 1, 0, 44);
   const u32 status_case = g::rd32(kStatusCases + 4 * s);
   g::charge(4);
   switch (status_case) {
@@ -52,25 +53,23 @@ GUEST_ROUTINE(80017350, 80017444) {
       g::pc(0x800173A4u);
       const u32 idx = g::rd32(kPeerBlock + REC_PHASE) - 1u;
       g::charge(4 + 7);
-      if (idx >= 6) return leave(0x80017408u, 9, 2, 26);
+      if (idx >= 6) return leave(0x80017408u, 9, 2, 0, 26);
       const u32 phase_case = g::rd32(kPhaseCases + 4 * idx);
       g::charge(4);
       switch (phase_case) {
         case 0x800173E8u:
-          return leave(0x800173E8u, 6, 2 + 2, 20);
+          return leave(0x800173E8u, 6, 2, 2, 20);
         case 0x800173F0u:
-          return leave(0x800173F0u, 7, 2 + 2, 20);
+          return leave(0x800173F0u, 7, 2, 2, 20);
         case 0x800173F8u:
-          return leave(0x800173F8u, 8, 2 + 2, 20);
+          return leave(0x800173F8u, 8, 2, 2, 20);
         case 0x80017400u:
-          return leave(0x80017400u, 11, 2 + 2, 20);
+          return leave(0x80017400u, 11, 2, 2, 20);
         case 0x80017408u:
-          return leave(0x80017408u, 9, 2 + 2, 20);
+          return leave(0x80017408u, 9, 2, 2, 20);
         case 0x80017410u: {
-          g::charge(2);
-          g::pc(0x80017410u);
           const s8 peer_scene = g::rds8(kPeerBlock + REC_SCENE);
-          return leave(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 7, 15);
+          return leave(0x80017410u, peer_scene >= 16 ? 3 : 0, 2, 7, 15);
         }
         default:
           g::pc(0x800173DCu);
@@ -79,11 +78,11 @@ GUEST_ROUTINE(80017350, 80017444) {
       }
     }
     case 0x8001742Cu:
-      return leave(0x8001742Cu, 5, 2 + 2, 37);
+      return leave(0x8001742Cu, 5, 2, 2, 37);
     case 0x80017434u:
-      return leave(0x80017434u, 2, 2 + 2, 37);
+      return leave(0x80017434u, 2, 2, 2, 37);
     case 0x8001743Cu:
-      return leave(0x8001743Cu, 1, 2 + 1, 38);
+      return leave(0x8001743Cu, 1, 2, 1, 38);
     default:
       g::pc(0x8001739Cu);
       g::jump(status_case);
@@ -103,25 +102,22 @@ GUEST_ROUTINE(80017448, 800174C0) {
   g::charge(5);
   if (d >= 5) {
     gx::skips(4 + 7 + 8 + 2 + 2);  // the other tests, the difference and -15
-    return result(0x800174B8u, -16, 1);
+    return result(0, -16, 1);
   }
-  g::pc(0x8001745Cu);
   g::charge(4);
   if (g::rd8(kPeerBlock + REC_LINK) != 2) {
     gx::skips(7 + 8 + 2 + 1);  // the phase's test, the difference and -16
-    return result(0x800174B0u, -15, 2);
+    return result(0, -15, 2);
   }
-  g::pc(0x8001746Cu);
   const u32 phase = g::rd32(kPeerBlock + REC_PHASE);
   g::charge(7);
   if (phase != 0 && phase != 5) {
     gx::skips(8 + 2 + 1);  // the difference and -16
-    return result(0x800174B0u, -15, 2);
+    return result(0, -15, 2);
   }
-  g::pc(0x80017488u);
   const u32 count = g::rd32(kPeerBlock + REC_COUNT);
   gx::skips(2 + 1 + 2);  // -15, -16 and the shared return
-  return result(0x800174A4u, s32(count - d), 8);
+  return result(0, s32(count - d), 8);
 }
 
 // Ends every running game state and the screen sequence but the end routine
@@ -129,9 +125,8 @@ GUEST_ROUTINE(80017448, 800174C0) {
 GUEST_ROUTINE(800174C4, 8001755C) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
-  g::pc(0x800174D0u);
   g::r(g::S0, g::r(g::A0));
-  g::charge(3);
+  g::charge(4);  // the sp move, the stores of ra and s0, a0 into s0
   static constexpr u32 kSites[5] = {0x800174E4u, 0x800174FCu, 0x80017514u, 0x8001752Cu, 0x80017544u};
   // Each test is 4 words: the routine's address (lui, addiu), the compare
   // and branch, its delay slot.
@@ -143,9 +138,8 @@ GUEST_ROUTINE(800174C4, 8001755C) {
     }
     if (!g::call(kEndRoutines[i], kSites[i])) return;
   }
-  g::pc(0x8001754Cu);
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(3);  // the reloads of s0 and ra, and a word no step names
   fr.pop();
   g::ret();
 }
@@ -157,15 +151,13 @@ GUEST_ROUTINE(80017560, 80017594) {
   g::charge(5);
   if (peer_busy()) {
     gx::skips(5);  // the setting's stores (an estimate: no address is given inside)
-    return result(0x8001758Cu, s32(g::r(g::V0)), 2);
+    return result(0, s32(g::r(g::V0)), 2);
   }
-  g::pc(0x80017574u);
   const u16 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
   g::charge(5);
   g::wr16(kSoundEnable, v);
   g::wr16(kDemoSound, v);
   g::r(g::V0, v);
-  g::pc(0x8001758Cu);
   g::charge(2);
   g::ret();
 }
@@ -177,13 +169,11 @@ GUEST_ROUTINE(80017560, 80017594) {
 // delay slot, the two calls' pairs, 8 to the stores' end, 5 to return.
 GUEST_ROUTINE(80017598, 80017608) {
   gx::frame fr(24, 16);
-  g::pc(0x8001759Cu);
   u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
   g::charge(6 + 1);
   if (peer_busy()) v = 0;
   g::charge(3);
   if (v == 0) {
-    g::pc(0x800175C0u);
     g::charge(1);
     if (g::rd16(kDemoSound) != 0) {
       if (!gx::call1(kMusicSelect, 0x800175C8u, u32(-1))) return;
@@ -192,14 +182,12 @@ GUEST_ROUTINE(80017598, 80017608) {
       g::charge(1);      // the move in the branch's delay slot
       gx::skips(2 + 2);  // the two calls' pairs
     }
-    g::pc(0x800175D8u);
     g::wr16(kSoundEnable, 0);
     g::wr16(kDemoSound, 0);
     g::charge(8);
   } else {
     gx::skips(2 + 2 + 2 + 8);  // the silencing
   }
-  g::pc(0x800175F8u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -222,10 +210,8 @@ GUEST_ROUTINE(8001761C, 80017654) {
   g::pc(0x8001761Cu);
   g::charge(4);
   if (g::rds16(kCountdown) < kIdleBelow) {
-    g::pc(0x8001762Cu);
     g::charge(4);
     if (g::rd16(kSwitchNew) & kLeaveInput) {
-      g::pc(0x8001763Cu);
       set_flags(kLeaveWish);
       g::charge(5);
     } else {
@@ -234,7 +220,6 @@ GUEST_ROUTINE(8001761C, 80017654) {
   } else {
     gx::skips(4 + 5);  // the input's test and the flag's store
   }
-  g::pc(0x8001764Cu);
   g::ret();
 }
 

@@ -43,23 +43,18 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame
   if (!g::call(kLeaveTest, 0x80112AC8u)) return;
-  g::pc(0x80112AD0u);
   g::charge(2);
   const bool leave = g::r(g::V0) != 0;
   if (!g::call(kFrameStart, leave ? 0x80112B40u : 0x80112AD8u)) return;
   if (!leave) {
-    g::pc(0x80112AE0u);
     pause_loop();
     if (!gx::call_args(kSendBlock, 0x80112B04u, 2, kTest4Block, kTest4Bytes)) return;
-    g::pc(0x80112B0Cu);
     pause_loop();
     if (!frame_close(0x80112B24u)) return;
     g::charge(2);            // the branch to the return
     gx::skips(kRestoreArm);  // the leave request's frame
   } else {
-    g::pc(0x80112B48u);
     pause_loop();
-    g::pc(0x80112B6Cu);
     g::charge(16);  // the six pointers and the count
     for (u32 i = 0; i < 256; ++i) {
       g::wr16(kPlaneR + 2 * (kHighEntries + i), g::rd16(kPaletteSave + 2 * i));
@@ -71,7 +66,6 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
     if (!back_to_menu(0x80112BF0u)) return;
     gx::skips(kSendArm);  // the frame that sends the block
   }
-  g::pc(0x80112C28u);
   g::r(g::V0, 0);
   g::charge(4);
   fr.pop();
@@ -82,13 +76,13 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
 // step 13.
 GUEST_ROUTINE(80112C3C, 80112C7C) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the sp move and the ra store
   if (!g::call(kClearText, 0x80112C44u)) return;
   if (!g::call(kTitleSetup, 0x80112C4Cu)) return;
   if (!gx::call_args(kPrintRecords, 0x80112C5Cu, 2, 2, kTest5Screen)) return;
-  g::pc(0x80112C64u);
   g::wr32(kDeviceStep, 13);
   g::r(g::V0, 0);
-  g::charge(7);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -101,25 +95,20 @@ GUEST_ROUTINE(80112C80, 80112D84) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame
   if (!g::call(kFrameStart, 0x80112C88u)) return;
-  g::pc(0x80112C90u);
   pause_loop();
   if (!g::call(kTitleFrame, 0x80112CB0u)) return;
-  g::pc(0x80112CB8u);
   pause_loop();
   if (!frame_close(0x80112CD0u)) return;
   if (!g::call(kLeaveTest, 0x80112CF4u)) return;
-  g::pc(0x80112CFCu);
   g::charge(4);
   if (g::r(g::V0) != 0) {
     if (!g::call(kFrameStart, 0x80112D04u)) return;
-    g::pc(0x80112D0Cu);
     pause_loop();
     if (!frame_close(0x80112D24u)) return;
     if (!back_to_menu(0x80112D4Cu)) return;
   } else {
     gx::skips(2 + kPauseWords + kCloseWords + kMenuWords);  // the leave request's frame
   }
-  g::pc(0x80112D74u);
   g::r(g::V0, 0);
   g::charge(4);
   fr.pop();

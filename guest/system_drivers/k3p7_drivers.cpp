@@ -61,12 +61,11 @@ bool send_direct(u32 entry, u32 site) {
   g::pc(site + 8);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!gx::call_args(kStreamEntry, site + 0x10, 1, entry)) return false;
+    if (!gx::call_args(kStreamEntry, site + 0x14, 1, entry)) return false;
     g::charge(2);                            // the branch to the end and its slot
     gx::skips(4 + 3 + 8 + kDirectPass + 6);  // the bit-14 test, the refusal, the direct buffer
     return true;
   }
-  g::pc(site + 0x20);
   g::charge(4);
   if (gx::io_rd16(kK8w2Data) & 0x4000u) {
     g::r(g::V0, 1);
@@ -75,17 +74,14 @@ bool send_direct(u32 entry, u32 site) {
     return true;
   }
   gx::skips(5 + 3);  // the K7B3 arm, the refusal
-  g::pc(site + 0x30);
   gx::io_wr16(kDirectOpen, 1);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & ~1u);
   gx::io_wr16(kDirectData, 0);
   g::charge(8);
-  g::pc(site + 0x50);
   for (u32 i = 0; i < kDirectWords; ++i) {
     gx::io_wr16(kDirectData, g::rd16(entry + 2 * i));
     gx::counted_pass(i, kDirectWords, kDirectPass);
   }
-  g::pc(site + 0x68);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | 1u);
   gx::io_wr16(kDirectOpen, 0);
   g::r(g::V0, 0);
@@ -139,7 +135,6 @@ bool poll_status(s32 start, Done done, bool* gave_up, u32 site) {
       gx::pass_end(false, 0, kPollPass);
       return true;
     }
-    g::pc(site + 0x18);
     gx::loop_pass(1, kPollPass);
   }
 }
@@ -152,7 +147,6 @@ GUEST_ROUTINE(80113F90, 80114038) {
   const u32 entry = g::r(g::A0);
   g::charge(3);
   if (!send_direct(entry, 0x80113F9Cu)) return;
-  g::pc(0x8011402Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -162,8 +156,7 @@ GUEST_ROUTINE(80113F90, 80114038) {
 GUEST_ROUTINE(8011403C, 80114098) {
   gx::frame fr(24, 20);
   g::charge(5);  // the frame, and the arguments kept
-  if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114050u)) return;
-  g::pc(0x8011408Cu);
+  if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114058u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -177,14 +170,12 @@ GUEST_ROUTINE(8011409C, 801141A8) {
   // The split between the steps is an estimate: the description gives only
   // the range.
   g::charge(3);  // the frame
-  g::pc(0x801140A4u);
   // Bit 15 is the halfword's sign: its read and one branch.
   wait_for([] { return gx::io_rd16(kK8w2Data); }, [](u16 v) { return (v & 0x8000u) == 0; }, 0x801140C8u, 4);
   if (!g::call(kK4f6Ack, 0x801140E4u)) return;
   if (!g::call(kK3p7Setup, 0x801140ECu)) return;
   if (!g::call(kViewSetup, 0x801140F4u)) return;
   if (!g::call(kIsMode2, 0x801140FCu)) return;
-  g::pc(0x80114104u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::charge(2);  // the entry's address
@@ -192,7 +183,6 @@ GUEST_ROUTINE(8011409C, 801141A8) {
   } else {
     gx::skips(2 + kDirectSend);  // the entry's address and its sending
   }
-  g::pc(0x8011419Cu);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -205,40 +195,36 @@ GUEST_ROUTINE(8011409C, 801141A8) {
 // and the entry's call 3, the block 14, the status's first test 2, a
 // service pass of 12 (the position 3, its test 3, the service's call 2, the
 // status's test and the branch back 4), the DIP wait 2, the closing 3; the
-// 15 words these leave short of the range are charged with the frame.
+// 15 words these leave short of the range are charged with the frame, and
+// the calls' sites follow from these words.
 GUEST_ROUTINE(801141AC, 80114298) {
   constexpr int kPass = 3 + 3 + 2 + 4;
   gx::frame fr(24, 16, gx::charged);
   g::charge(15);
-  if (!g::call(kIsMode1, 0x801141B4u)) return;
-  g::pc(0x801141BCu);
+  if (!g::call(kIsMode1, 0x801141F0u)) return;
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    if (!gx::call_args(kStreamEntry, 0x801141C4u, 1, kOwnDirectEntry)) return;
+    if (!gx::call_args(kStreamEntry, 0x80114204u, 1, kOwnDirectEntry)) return;
   } else {
     gx::skips(3);  // the entry's call
   }
-  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
-  g::pc(0x80114204u);
+  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x80114214u)) return;
   bool busy = k4f6_status() != kK4f6Idle;
   g::charge(2);
   if (!busy) gx::skips(kPass);  // the service pass, not entered
   while (busy) {
     s32 p = 0;
-    if (!position(&p, 0x80114218u)) return;
-    g::pc(0x80114220u);
+    if (!position(&p, 0x8011424Cu)) return;
     g::charge(3);
     if (p >= kServiceFrom) {
-      if (!g::call(kStreamService, 0x80114228u)) return;
+      if (!g::call(kStreamService, 0x80114264u)) return;
     } else {
       gx::skips(2);  // the service's call
     }
-    g::pc(0x80114230u);
     busy = k4f6_status() != kK4f6Idle;
     gx::pass_end(busy, 4, kPass);
   }
-  if (!g::call(kWaitDip8, 0x80114280u)) return;
-  g::pc(0x80114288u);
+  if (!g::call(kWaitDip8, 0x8011427Cu)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -246,7 +232,6 @@ GUEST_ROUTINE(801141AC, 80114298) {
 
 // K8W2 control := 0x8000.
 GUEST_ROUTINE(8011429C, 801142AC) {
-  g::pc(0x801142A4u);
   gx::io_wr16(kK8w2Control, 0x8000);
   gx::exit_stretch(0x8011429Cu, 0x801142ACu);
   g::ret();
@@ -264,23 +249,19 @@ GUEST_ROUTINE(8011429C, 801142AC) {
 GUEST_ROUTINE(801142B0, 8011448C) {
   constexpr int kBlock = 10 + 5;
   gx::frame fr(32, 24);
-  g::pc(0x801142BCu);
   gx::io_wr32(kDmaLength, 2);
   g::charge(3 + 50);
-  g::pc(0x801142C4u);
   for (;;) {
     const bool busy = gx::io_rd32(kDmaStatus) == 0;
     gx::pass_end(busy, 4, 4);
     if (!busy) break;
   }
-  g::pc(0x801142D8u);
   gx::io_wr16(kStreamControl, 2);
   g::charge(3);
 
   s32 start = 0;
   if (!position(&start, 0x801142E0u)) return;
   bool gave_up = false;
-  g::pc(0x801142E8u);
   if (!poll_status(
           start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u))
     return;
@@ -289,16 +270,13 @@ GUEST_ROUTINE(801142B0, 8011448C) {
     if (!g::call(kK4f6Ack, 0x80114330u)) return;
   } else {
     gx::skips(2);  // the give-up's acknowledge
-    g::pc(0x80114340u);
     g::charge(4);
     if ((k4f6_status() & 0xFFF0u) != 0x0080u) {
-      g::pc(0x80114354u);
       gx::io_wr16(kStreamControl, 2);
       gx::io_wr16(kStreamCommand, 0x0042);
       gx::io_wr16(kStreamCommand, 0x23C0);
       gx::io_wr16(kStreamControl, 3);
       g::charge(10);
-      g::pc(0x80114380u);
       for (u32 i = 0; i < 40; ++i) {
         gx::io_wr16(kStreamData, g::rd16(kStreamBlock + 2 * i));
         gx::counted_pass(i, 40, 5);
@@ -308,13 +286,11 @@ GUEST_ROUTINE(801142B0, 8011448C) {
     }
   }
   if (!position(&start, 0x801143B0u)) return;
-  g::pc(0x801143B8u);
   if (!poll_status(
           start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u))
     return;
-  if (!g::call(kWaitDip8, 0x80114470u)) return;
-  if (!g::call(kK4f6Ack, 0x80114478u)) return;
-  g::pc(0x80114480u);
+  if (!g::call(kWaitDip8, 0x8011446Cu)) return;
+  if (!g::call(kK4f6Ack, 0x80114474u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -324,13 +300,10 @@ GUEST_ROUTINE(801142B0, 8011448C) {
 // and 0 to the interrupt acknowledge.
 GUEST_ROUTINE(80114490, 801144C8) {
   gx::frame fr(24, 16);
-  g::pc(0x80114498u);
   (void)gx::io_rd16(kK4f6Flag);
   g::charge(5);  // the frame, the flag's read
-  if (!g::call(kWaitK4f6, 0x801144A0u)) return;
-  g::pc(0x801144A8u);
+  if (!g::call(kWaitK4f6, 0x801144A4u)) return;
   gx::io_wr16(kK3p7IrqAck, 4);
-  g::pc(0x801144B0u);
   gx::io_wr16(kK3p7IrqAck, 0);
   g::charge(6);
   fr.pop();
@@ -350,7 +323,6 @@ GUEST_ROUTINE(801144CC, 80114548) {
     g::charge(1);
   else
     gx::skips(1);  // X := 0x3103
-  g::pc(0x801144ECu);
   for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u, 0x0010u})
     gx::io_wr16(kK4f6Status, w);
   // The words 0x801144EC-0x80114548 less the return and its delay slot.
@@ -363,7 +335,7 @@ GUEST_ROUTINE(8011454C, 8011458C) {
   g::pc(0x8011454Cu);
   g::charge(1);  // the idle status, loaded once for all the tests
   wait_for(
-      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u, 5);
+      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114574u, 5);
   g::ret();
 }
 

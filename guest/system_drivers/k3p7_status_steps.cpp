@@ -65,18 +65,15 @@ bool plain_step(const step& s) {
 // the first block and its status on row 5.
 GUEST_ROUTINE(80112D88, 80112E34) {
   gx::frame fr(24, 20);
-  g::pc(0x80112D94u);
   (void)gx::io_rd16(kK4f6Flag);
   // The split between the steps is an estimate: the description gives only
   // the range.
   g::charge(4);  // the frame, the flag's address and read
-  g::pc(0x80112DA0u);
   for (u32 w : {0x4001u, 0x2000u, 0x4101u, 0x0006u}) {
     gx::io_wr16(kK4f6Status, w);
     g::charge(2);
   }
   if (!block_and_status(kSteps[0], 0x80112DC0u)) return;
-  g::pc(0x80112E28u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -94,17 +91,14 @@ GUEST_ROUTINE(80112FC4, 8011308C) {
   gx::frame fr(24, 20);
   g::charge(2);
   if (!block_and_status(kSteps[4], 0x80112FDCu)) return;
-  g::pc(0x80113028u);
   const u32 b = (u32(gx::io_rd16(kDipSwitches)) >> 6) & 4u;
   // The split between the steps is an estimate: the description gives only
   // the range.
   g::charge(5);  // the DIP read, its shift and mask, the tables' base
-  g::pc(0x80113040u);
   const u32 attr = g::rd32(kMatchAttrs + b);
   const u32 text = g::rd32(kDipTexts + b);
   g::charge(6);
   if (!gx::call4(kPrintString, 0x80113070u, kStatusColumn, 14, attr, text)) return;
-  g::pc(0x80113078u);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -17,7 +17,6 @@ GUEST_ROUTINE(80113D10, 80113D54) {
   if (!g::call(kK5m1LoadPalette, 0x80113D30u)) return;
   if (!g::call(kK5m1LoadHigh, 0x80113D38u)) return;
   if (!g::call(kK5m1SwitchLoad, 0x80113D40u)) return;
-  g::pc(0x80113D48u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -25,7 +24,6 @@ GUEST_ROUTINE(80113D10, 80113D54) {
 
 // The colour triple: red a0, green a1, blue a2.
 GUEST_ROUTINE(80113D58, 80113D74) {
-  g::pc(0x80113D5Cu);
   g::wr16(kBackgroundRed, u16(g::r(g::A0)));
   g::wr16(kBackgroundRed + 2, u16(g::r(g::A1)));
   g::wr16(kBackgroundRed + 4, u16(g::r(g::A2)));
@@ -35,7 +33,6 @@ GUEST_ROUTINE(80113D58, 80113D74) {
 
 // Layer register := 7.
 GUEST_ROUTINE(80113D78, 80113D88) {
-  g::pc(0x80113D80u);
   g::wr16(kK5m1LayerReg, 7);
   gx::exit_stretch(0x80113D78u, 0x80113D88u);
   g::ret();
@@ -43,7 +40,6 @@ GUEST_ROUTINE(80113D78, 80113D88) {
 
 // Layer register := 0.
 GUEST_ROUTINE(80113D8C, 80113D98) {
-  g::pc(0x80113D90u);
   g::wr16(kK5m1LayerReg, 0);
   gx::exit_stretch(0x80113D8Cu, 0x80113D98u);
   g::ret();
@@ -51,9 +47,7 @@ GUEST_ROUTINE(80113D8C, 80113D98) {
 
 // Switch on: flag word := 1, then the register.
 GUEST_ROUTINE(80113D9C, 80113DB4) {
-  g::pc(0x80113DA4u);
   g::wr16(kK5m1Flag, 1);
-  g::pc(0x80113DACu);
   g::wr16(kK5m1Switch, 1);
   gx::exit_stretch(0x80113D9Cu, 0x80113DB4u);
   g::ret();
@@ -61,9 +55,7 @@ GUEST_ROUTINE(80113D9C, 80113DB4) {
 
 // Switch off: flag word := 0, then the register.
 GUEST_ROUTINE(80113DB8, 80113DCC) {
-  g::pc(0x80113DBCu);
   g::wr16(kK5m1Flag, 0);
-  g::pc(0x80113DC4u);
   g::wr16(kK5m1Switch, 0);
   gx::exit_stretch(0x80113DB8u, 0x80113DCCu);
   g::ret();
@@ -73,7 +65,6 @@ GUEST_ROUTINE(80113DB8, 80113DCC) {
 // at (a0, a1) with attribute a2; v0 = the new flag.
 GUEST_ROUTINE(80113DD0, 80113E34) {
   gx::frame fr(24, 20);
-  g::pc(0x80113DD8u);
   const u32 flag = (g::rd16(kK5m1Flag) ^ 1u) & 0xFFFFu;
   g::wr16(kK5m1Flag, u16(flag));
   g::wr16(kK5m1Switch, u16(flag));
@@ -83,7 +74,7 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
   g::r(g::A3, flag != 0 ? kFlagText1 : kFlagText0);
   if (flag != 0) {
     g::charge(2);  // the text's address
-    if (!g::call(kPrintString, 0x80113E04u)) return;
+    if (!g::call(kPrintString, 0x80113E08u)) return;
     g::charge(2);  // the branch over flag 0's call
     gx::skips(3);  // flag 0's text and call
   } else {
@@ -91,7 +82,6 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
     if (!g::call(kPrintString, 0x80113E1Cu)) return;
     gx::skips(6);  // flag 1's text, call and branch
   }
-  g::pc(0x80113E24u);
   g::r(g::V0, flag != 0 ? 1u : 0u);
   g::charge(3);
   fr.pop();
@@ -100,7 +90,6 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
 
 // Register +0x3A := the flag word.
 GUEST_ROUTINE(80113E38, 80113E4C) {
-  g::pc(0x80113E3Cu);
   g::wr16(kK5m1Switch, g::rd16(kK5m1Flag));
   gx::exit_stretch(0x80113E38u, 0x80113E4Cu);
   g::ret();
@@ -110,7 +99,6 @@ GUEST_ROUTINE(80113E38, 80113E4C) {
 GUEST_ROUTINE(80113E50, 80113E84) {
   g::pc(0x80113E50u);
   g::charge(6);  // the pointers and the count (an estimate: the description gives only the range)
-  g::pc(0x80113E64u);
   for (u32 r = 0; r < kK5m1Regs; ++r) {
     g::wr16(k5m1_reg(r), g::rd16(kK5m1RegTable + 2 * r));
     gx::counted_pass(r, kK5m1Regs, 6);
@@ -129,7 +117,6 @@ GUEST_ROUTINE(80113E88, 80113E8C) {
 GUEST_ROUTINE(80113E90, 80113EE4) {
   g::pc(0x80113E90u);
   g::charge(12);  // the pointers and the count (an estimate: the description gives only the range)
-  g::pc(0x80113EA8u);
   for (u32 i = 0; i < 256; ++i) {
     const u16 v = g::rd16(kGammaTable + 2 * i);
     g::wr16(kGammaR + 2 * i, v);
@@ -145,7 +132,6 @@ GUEST_ROUTINE(80113E90, 80113EE4) {
 GUEST_ROUTINE(80113EE8, 80113F1C) {
   g::pc(0x80113EE8u);
   g::charge(6);  // the pointers and the count (an estimate: the description gives only the range)
-  g::pc(0x80113EF8u);
   for (u32 k = 0; k < kPaletteRomBytes; ++k) {
     g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
     gx::counted_pass(k, kPaletteRomBytes, 6);
@@ -157,7 +143,6 @@ GUEST_ROUTINE(80113EE8, 80113F1C) {
 GUEST_ROUTINE(80113F20, 80113F84) {
   g::pc(0x80113F20u);
   g::charge(15);  // the pointers and the count (an estimate: the description gives only the range)
-  g::pc(0x80113F3Cu);
   for (u32 i = 0; i < 256; ++i) {
     const u32 rgb = kHighColours + 3 * i;
     g::wr16(kPlaneR + 2 * (0x7F00 + i), g::rd8(rgb));

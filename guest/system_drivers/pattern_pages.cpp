@@ -14,10 +14,10 @@ constexpr u32 kCaption = 0x802BDD60u;  // 2 records
 // Start: the pattern pages prepared (pattern 0); v0 = 0.
 GUEST_ROUTINE(80113090, 801130AC) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the sp move and the ra store
   if (!g::call(kPatternStart, 0x80113098u)) return;
-  g::pc(0x801130A0u);
   g::r(g::V0, 0);
-  g::charge(4);
+  g::charge(2);  // v0 and the ra reload
   fr.pop();
   g::ret();
 }
@@ -29,7 +29,6 @@ GUEST_ROUTINE(801130B0, 8011316C) {
   constexpr int kLeaveArm = 5 * 2 + 2, kFrameArm = 2 + 6 + 2 + 4 + 2 + 7 + 2 + 2;
   gx::frame fr(24, 16);
   if (!g::call(kLeaveTest, 0x801130B8u)) return;
-  g::pc(0x801130C0u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     if (!g::call(kTextStartup, 0x801130C8u)) return;
@@ -37,27 +36,23 @@ GUEST_ROUTINE(801130B0, 8011316C) {
     if (!g::call(kFrameStart, 0x801130D8u)) return;
     if (!g::call(kFrameEnd, 0x801130E0u)) return;
     if (!g::call(kBankMode2, 0x801130E8u)) return;
-    g::pc(0x801130F0u);
     g::r(g::V0, 1);
     g::charge(2);
     gx::skips(kFrameArm);  // the pattern's frame
   } else {
     if (!g::call(kFrameStart, 0x801130F8u)) return;
-    g::pc(0x80113100u);
     const u32 tick = g::rd32(kTestTick);
     const u32 step = (g::rd32(kP1New) >> 3) & 1u;
     g::charge(6);  // loaded straight into a0 and a1
     g::r(g::A0, tick);
     g::r(g::A1, step);
-    if (!g::call(kPatternDraw, 0x80113114u)) return;
-    if (!gx::call_args(kPrintRecords, 0x80113124u, 2, 2, kCaption)) return;
-    if (!frame_close(0x8011312Cu)) return;
-    g::pc(0x80113150u);
+    if (!g::call(kPatternDraw, 0x80113118u)) return;
+    if (!gx::call_args(kPrintRecords, 0x80113128u, 2, 2, kCaption)) return;
+    if (!frame_close(0x80113130u)) return;
     g::r(g::V0, 0);
     g::charge(2);
     gx::skips(kLeaveArm);  // the rebuild on leaving
   }
-  g::pc(0x80113160u);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -33,12 +33,10 @@ u32 held_from(u32 raw, bool full) {
 GUEST_ROUTINE(801131C4, 80113200) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame
-  if (!gx::call_args(kProbePort, 0x801131CCu, 1, kP1Serial)) return;
-  g::pc(0x801131D4u);
+  if (!gx::call_args(kProbePort, 0x801131D0u, 1, kP1Serial)) return;
   g::wr32(kP1Probe, g::r(g::V0));
   g::charge(2);
-  if (!gx::call_args(kProbePort, 0x801131DCu, 1, kP2Serial)) return;
-  g::pc(0x801131E4u);
+  if (!gx::call_args(kProbePort, 0x801131E4u, 1, kP2Serial)) return;
   g::wr32(kP2Probe, g::r(g::V0));
   g::charge(4);
   fr.pop();
@@ -55,27 +53,21 @@ GUEST_ROUTINE(80113204, 80113444) {
   const u32 prev1 = g::rd16(kP1Held + 2);
   const u32 prev2 = g::rd16(kP2Held + 2);
   g::charge(6);
-  g::pc(0x8011321Cu);
   gx::io_wr16(kP1Serial, 0);
-  g::pc(0x80113224u);
   gx::io_wr16(kP2Serial, 0);
   g::charge(5);
   u32 raw1 = 0, raw2 = 0;
   for (int pass = 0; pass < 12; ++pass) {
     raw1 <<= 1;
     raw2 <<= 1;
-    g::pc(0x8011323Cu);
     const u32 b1 = gx::io_rd16(kP1Serial) & 1u;
-    g::pc(0x80113240u);
     const u32 b2 = gx::io_rd16(kP2Serial) & 1u;
     raw1 |= b1;
     raw2 |= b2;
     gx::counted_pass(u32(pass), 12, 10);
   }
-  g::pc(0x80113268u);
   const u32 held1 = held_from(raw1, g::rd32(kP1Probe) != 0);
   const u32 held2 = held_from(raw2, g::rd32(kP2Probe) != 0);
-  g::pc(0x80113400u);
   g::wr32(kP1Held, held1);
   g::wr32(kP1New, (prev1 ^ held1) & held1);
   g::wr32(kP2Held, held2);
@@ -94,14 +86,12 @@ GUEST_ROUTINE(80113448, 80113478) {
   u32 acc = g::r(g::A1);
   u32 bit = 0;
   g::charge(2);
-  g::pc(0x80113450u);
   for (u32 left = 16; left > 0; --left) {
     bit = gx::io_rd16(port) & 1u;
     acc = (acc << 1) | bit;
     g::r(g::A2, left - 1);
     gx::counted_pass(16 - left, 16, 6);
   }
-  g::pc(0x8011346Cu);
   g::r(g::A1, acc);
   g::r(g::V1, bit);
   g::r(g::V0, (acc & 0xFFu) != 0 ? 1u : 0u);
@@ -114,10 +104,8 @@ GUEST_ROUTINE(8011363C, 8011367C) {
   g::pc(0x8011363Cu);
   const u32 prev = g::rd16(kDipWord + 2);
   g::charge(3);
-  g::pc(0x80113648u);
   const u32 dip = ~u32(gx::io_rd16(kDipSwitches)) & 0xFFu;
   g::charge(4);
-  g::pc(0x8011365Cu);
   g::wr32(kDipWord, dip);
   g::wr32(kDipNew, (prev ^ dip) & dip);
   // The split between the steps is an estimate: the description gives only

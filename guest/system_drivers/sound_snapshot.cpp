@@ -11,7 +11,6 @@ using namespace system_drivers;
 GUEST_ROUTINE(8011347C, 801134B0) {
   g::pc(0x8011347Cu);
   g::charge(6);  // the pointers and the count (an estimate: the description gives only the range)
-  g::pc(0x8011348Cu);
   for (u32 i = 0; i < 8; ++i) {
     g::wr32(kSoundEightCopy + 4 * i, gx::io_rd16(kSoundEight + 2 * i));
     gx::counted_pass(i, 8, 6);
@@ -29,27 +28,22 @@ GUEST_ROUTINE(801134B4, 80113638) {
   constexpr int kTest = 4, kBusyTest = 3, kEscapeTest = 3, kBusyRead = 4, kEscape = 3;
   constexpr int kPass = kEscapeTest + kBusyRead;
   constexpr int kCopy = 98 - kTest - kBusyTest - kPass - kEscape - 2;  // steps 3-6
-  g::pc(0x801134B8u);
   g::charge(kTest);
   if (gx::io_rd16(kSoundSeq) == g::rd16(kSeqSeen)) {
     gx::skips(kBusyTest + kPass + kEscape + kCopy);  // the wait and the copy
     g::ret();
     return;
   }
-  g::pc(0x801134D0u);
   g::charge(kBusyTest);
   if (gx::io_rd16(kSoundBusy) != 0) {
     for (;;) {
-      g::pc(0x801134E0u);
       g::charge(kEscapeTest);
       if (g::rd32(kBusyEscape) != 0) {
-        g::pc(0x801134ECu);
         g::wr16(kSeqSeen, gx::io_rd16(kSoundSeq));
         g::charge(kEscape);
         gx::skips(kBusyRead);  // the rest of the pass
         break;
       }
-      g::pc(0x801134F8u);
       g::charge(kBusyRead);
       if (gx::io_rd16(kSoundBusy) == 0) {
         gx::skips(kEscape);  // the escape's store
@@ -60,27 +54,18 @@ GUEST_ROUTINE(801134B4, 80113638) {
   } else {
     gx::skips(kPass + kEscape);  // the wait
   }
-  g::pc(0x8011350Cu);
   const u32 seq = gx::io_rd16(kSoundSeq);
-  g::pc(0x80113514u);
   const u32 h3144 = gx::io_rd16(kSound3144);
-  g::pc(0x8011351Cu);
   const u32 h3382 = gx::io_rd16(kSound3382);
-  g::pc(0x80113520u);
   const u32 h3144_again = gx::io_rd16(kSound3144);
   const u32 old_edges = g::rd32(kMergedEdges);
-  g::pc(0x8011352Cu);
   const u32 h3380 = gx::io_rd16(kSound3380);
-  g::pc(0x80113534u);
   const u32 v32c0 = gx::io_rd16(kSound32C0);
-  g::pc(0x8011353Cu);
   const u32 v32c2 = gx::io_rd16(kSound32C2);
-  g::pc(0x80113544u);
   gx::io_wr16(kSoundAck, 0);
   g::charge(20);
   constexpr int kRest = kCopy - 20 - 22;  // step 6's stores
 
-  g::pc(0x80113548u);
   const u32 merged = (h3144 & 0x7FFFu) | (h3382 & 0x8000u);
   const u32 rise = ((merged & 0x8000u) != 0 && (g::rd32(kMerged) & 0x8000u) == 0) ? 1u : 0u;
   const u32 edges = (old_edges & 0xFFFF7FFFu) | (rise * 0x8000u);
@@ -88,7 +73,6 @@ GUEST_ROUTINE(801134B4, 80113638) {
   const u32 crise = (g::rd32(kStatusBit3380) ^ cflag) & cflag;
   g::charge(22);
 
-  g::pc(0x801135CCu);
   g::wr16(kSeqSeen, u16(seq));
   g::wr32(kStatusBit3144, (h3144_again >> 15) & 1u);
   g::wr32(kCopy32C0, v32c0);
@@ -113,10 +97,8 @@ GUEST_ROUTINE(80113170, 801131C0) {
   if (!g::call(kCopySoundStatus, 0x80113190u)) return;
   // The tick's load and mask and the three constants at 0x80113198-0x801131A4
   // and in the jal's delay slot.
-  g::pc(0x80113198u);
   g::charge(3);
   if (!gx::call_args(kPrintHex4, 0x801131A8u, 1, 31, 1, 0, g::rd32(kTestTick) & 0xFFFFu)) return;
-  g::pc(0x801131B0u);
   g::charge(3);
   fr.pop();
   g::ret();

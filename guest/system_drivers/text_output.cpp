@@ -144,7 +144,6 @@ GUEST_ROUTINE(801136B0, 801136D4) {
   g::pc(0x801136B0u);
   u32 addr = kTilemap;
   g::charge(4);
-  g::pc(0x801136C0u);
   for (u32 n = 0; n < kPageTiles; ++n) {
     put(addr, kBlank);
     addr += 2;
@@ -158,7 +157,6 @@ GUEST_ROUTINE(801136D8, 8011371C) {
   g::pc(0x801136D8u);
   u32 row_start = tile_addr(g::rs(g::A0), g::rs(g::A1));
   g::charge(8);
-  g::pc(0x801136F8u);
   for (u32 row = 0; row < kScreenRows; ++row) {
     u32 addr = row_start;
     for (u32 col = 0; col < kScreenColumns; ++col) {
@@ -259,7 +257,6 @@ GUEST_ROUTINE(80113AD4, 80113B3C) {
     const u32 attr = g::r(g::A2);
     u32 v = g::r(g::A3);
     g::charge(kSetup);
-    g::pc(0x80113AFCu);
     for (s32 k = 0; k < n; ++k) {
       g::multu(v, 0xCCCCCCCDu);
       const u32 q = g::hi() >> 3;

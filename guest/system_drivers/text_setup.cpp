@@ -14,7 +14,6 @@ GUEST_ROUTINE(80113680, 801136AC) {
   if (!g::call(kScrollSetup, 0x80113688u)) return;
   if (!g::call(kLoadGlyphs, 0x80113690u)) return;
   if (!g::call(kClearText, 0x80113698u)) return;
-  g::pc(0x801136A0u);
   fr.pop();
   gx::exit_stretch(0x801136A0u, 0x801136ACu);
   g::ret();
@@ -23,20 +22,14 @@ GUEST_ROUTINE(80113680, 801136AC) {
 // Scroll registers in the order X, Y, two spare registers, raster line; then
 // a delay of 196,608 passes of three instructions.
 GUEST_ROUTINE(80113C78, 80113CC8) {
-  g::pc(0x80113C7Cu);
   gx::io_wr16(kK2r8X, 0x035C);
-  g::pc(0x80113C88u);
   gx::io_wr16(kK2r8Y, 0);
-  g::pc(0x80113C90u);
   gx::io_wr16(kK2r8Reg4, 0x0087);
-  g::pc(0x80113C98u);
   gx::io_wr16(kK2r8Reg6, 0);
-  g::pc(0x80113C9Cu);
   gx::io_wr16(kK2r8Raster, 0);
   // The split between the writes and the delay is an estimate: the
   // description gives only the range.
   g::charge(16);
-  g::pc(0x80113CB0u);
   // The counter from 1, raised while it is at most 0x2FFFF: its test runs
   // 196,608 times, the last with the counter at 0x30000.
   gx::delay_loop(0x30000u, 3);
@@ -48,7 +41,6 @@ GUEST_ROUTINE(80113C78, 80113CC8) {
 GUEST_ROUTINE(80113CCC, 80113D0C) {
   g::pc(0x80113CCCu);
   g::charge(9);  // the pointers and the count (an estimate: the description gives only the range)
-  g::pc(0x80113CE4u);
   constexpr u32 kHalfwords = kSystemGlyphs * kGlyphBytes / 2;
   for (u32 k = 0; k < kHalfwords; ++k) {
     g::wr16(kGlyphRam + 2 * k, g::rd16(kSystemGlyphSet + 2 * k));
@@ -63,16 +55,13 @@ GUEST_ROUTINE(80113CCC, 80113D0C) {
 GUEST_ROUTINE(80113B98, 80113C3C) {
   g::frame fr(24);
   const u32 sp = g::r(g::SP);
-  g::pc(0x80113BA0u);
   for (u32 w = 0; w < 6; ++w) g::wr32(sp + 4 * w, g::rd32(kTextColours + 4 * w));
   // The split between the steps is an estimate: the description gives only
   // the range.
   g::charge(20);  // the frame and the copy
-  g::pc(0x80113BE8u);
   const u32 at = sp + 3 * g::r(g::A0);
   const u32 red = g::rd8(at), green = g::rd8(at + 1), blue = g::rd8(at + 2);
   g::charge(11);
-  g::pc(0x80113C14u);
   g::wr16(kPlaneR + 2 * kTextColourEntry, u16(red));
   g::wr16(kPlaneG + 2 * kTextColourEntry, u16(green));
   g::wr16(kPlaneB + 2 * kTextColourEntry, u16(blue));

@@ -56,7 +56,6 @@ u32 sum_attr(bool match) {
 
 GUEST_ROUTINE(80110288, 80110698) {
   gx::frame fr(56, 48);
-  g::pc(0x80110290u);
   const u32 bank = 0, base = kDataRomBank0;
   bool failed = false;
   s32 passes = 0;
@@ -81,12 +80,10 @@ GUEST_ROUTINE(80110288, 80110698) {
   if (!sum_pass(base, 0x80110340u, [&](u32 v) { first += v; })) return;
   const u32 first_lo = first & 0xFFFFu;
 
-  g::pc(0x801103D0u);
   passes = 1;
   u16 second = 0;
   g::charge(2);
   if (!sum_pass(base, 0x801103F0u, [&](u32 v) { second = u16(second + v); })) return;
-  g::pc(0x80110440u);
   g::charge(3);
   u16 third = 0;
   constexpr int kThirdPass = 2 + 18 + 4;
@@ -96,11 +93,9 @@ GUEST_ROUTINE(80110288, 80110698) {
     gx::skips(kThirdPass);  // the third pass and its comparison
   } else {
     gx::skips(1);  // the flag's store
-    g::pc(0x80110450u);
     passes = 2;
     g::charge(2);
     if (!sum_pass(base, 0x80110470u, [&](u32 v) { third = u16(third + v); })) return;
-    g::pc(0x801104C0u);
     g::charge(3);
     if (third != first_lo) {
       failed = true;
@@ -123,7 +118,6 @@ GUEST_ROUTINE(80110288, 80110698) {
     if (!print(0x80110530u, 18, kDetailRow, 0, kSecondLabel)) return;
     const u32 second_attr = sum_attr(second == first_lo);
     if (!print_hex4(0x8011055Cu, 22, kDetailRow, second_attr, second)) return;
-    g::pc(0x80110564u);
     g::charge(2);
     if (passes == 2) {
       if (!print(0x80110580u, 27, kDetailRow, 0, kThirdLabel)) return;
@@ -136,7 +130,6 @@ GUEST_ROUTINE(80110288, 80110698) {
     if (!print(0x801105D4u, 33, kTitleRow, 0x2000u, kFail)) return;
   }
 
-  g::pc(0x801105E0u);
   g::charge(2);
   if (failed) {
     gx::skips(2);  // the hide
@@ -145,7 +138,6 @@ GUEST_ROUTINE(80110288, 80110698) {
     // the branch back and its delay slot 2 (run by the leaving pass too).
     for (;;) {
       if (!g::call(kReadInputs, 0x80110604u)) return;
-      g::pc(0x8011060Cu);
       const u32 pressed = g::rd32(kP1Pressed);
       g::charge(2);
       gx::pass_end(pressed == 0, 2, 6);
@@ -158,7 +150,6 @@ GUEST_ROUTINE(80110288, 80110698) {
   }
 
   if (!g::call(kClearText, 0x80110670u)) return;
-  g::pc(0x80110678u);
   g::charge(3);
   fr.pop();
   g::ret();

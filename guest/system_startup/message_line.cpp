@@ -56,23 +56,19 @@ GUEST_ROUTINE(80110AA4, 80110ABC) {
 // moves, the store), five and the return after it.
 GUEST_ROUTINE(80110AC0, 80110B20) {
   gx::frame fr(24, 16);
-  g::pc(0x80110AC8u);
   g::wr32(kMsgShown, 0);
   const u32 drawn = g::rd32(kMsgDrawn);
   g::charge(7);
   if (drawn == 1) {
-    g::pc(0x80110AE0u);
     const s32 col = g::rds32(kMsgColumn), row = g::rds32(kMsgRow);
     const u32 attr = g::rd32(kMsgAttribute);
     g::charge(3);
     if (!print(0x80110AF8u, col, row, attr, kMsgBlankText)) return;
-    g::pc(0x80110B00u);
     g::wr32(kMsgDrawn, 0);
     g::charge(2);
   } else {
     gx::skips(11);  // the erasure: three loads, the call and its moves, the store
   }
-  g::pc(0x80110B0Cu);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -97,7 +93,6 @@ GUEST_ROUTINE(80110B34, 80110B58) {
   } else {
     gx::skips(2);  // the count's reset
   }
-  g::pc(0x80110B4Cu);
   g::wr32(kMsgNumber, number);
   g::charge(3);
   g::ret();
@@ -109,21 +104,17 @@ GUEST_ROUTINE(80110B5C, 80110BF0) {
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 attr = g::r(g::A2);
   gx::frame fr(32, 24);
-  g::pc(0x80110B70u);
   g::charge(8);
   if (col != g::rds32(kMsgColumn) || row != g::rds32(kMsgRow)) {
-    g::pc(0x80110B90u);
     const s32 old_col = g::rds32(kMsgColumn), old_row = g::rds32(kMsgRow);
     const u32 old_attr = g::rd32(kMsgAttribute);
     g::charge(3);
     if (!print(0x80110BB0u, old_col, old_row, old_attr, kMsgBlankText)) return;
-    g::pc(0x80110BB8u);
     g::wr32(kMsgDrawn, 0);
     g::charge(1);
   } else {
     gx::skips(10);  // the erasure: three loads, the call and its moves, the store
   }
-  g::pc(0x80110BC0u);
   g::wr32(kMsgColumn, u32(col));
   g::wr32(kMsgRow, u32(row));
   g::wr32(kMsgAttribute, attr);
@@ -147,12 +138,10 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
   gx::frame fr(32, 24);
   // The return at 0x80110CC0, where the refused and the unmoved calls join.
   const auto leave = [&fr] {
-    g::pc(0x80110CC0u);
     g::charge(1);
     fr.pop();
     g::ret();
   };
-  g::pc(0x80110C04u);
   g::charge(2 + 2);
   if (dx == 0) {
     g::charge(2);
@@ -163,7 +152,6 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
   } else {
     gx::skips(2);  // the row's half of the zero test
   }
-  g::pc(0x80110C10u);
   const s32 c = s32(u32(g::rds32(kMsgColumn)) + u32(dx));
   const s32 r = s32(u32(g::rds32(kMsgRow)) + u32(dy));
   g::charge(8 + 3);
@@ -176,12 +164,10 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
   } else {
     gx::skips(3);  // the row's half of the bound test
   }
-  g::pc(0x80110C40u);
   const s32 old_col = g::rds32(kMsgColumn), old_row = g::rds32(kMsgRow);
   const u32 attr = g::rd32(kMsgAttribute);
   g::charge(3);
   if (!print(0x80110C58u, old_col, old_row, attr, kMsgBlankText)) return;
-  g::pc(0x80110C60u);
   g::wr32(kMsgDrawn, 0);
   g::charge(2);
   g::wr32(kMsgColumn, u32(limited(c)));
@@ -204,16 +190,13 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
   constexpr int kIdle = 20, kRun = 8, kPrint = 11, kShown = 4 + kIdle + kRun + kPrint;
   gx::frame fr(160, 152);
   const u32 idle = fr.sp() + 16, run = fr.sp() + 80;
-  g::pc(0x80110CDCu);
   g::charge(2 + 27);
   copy_words(idle, kMsgIdleFrames, 16);
   copy_words(run, kMsgRunFrames, 16);
 
-  g::pc(0x80110D40u);
   const u32 shown = g::rd32(kMsgShown);
   g::charge(3);
   if (shown == 1) {
-    g::pc(0x80110D50u);
     const s32 tick = g::rds32(kMsgTick);
     const u32 number = g::rd32(kMsgNumber);
     g::charge(4);
@@ -221,7 +204,6 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
     bool print_it = true;
     if (number == 0) {
       gx::skips(kRun);  // the run side
-      g::pc(0x80110D60u);
       const s32 i = ((tick >> 5) & 8) | ((tick >> 2) & 7);
       g::charge(8 + 2);
       bool same = i == g::rds32(kMsgLastFrame);
@@ -235,14 +217,12 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
         gx::skips(6 + 2 + kPrint);  // the store, the load, the jump and the print
         print_it = false;
       } else {
-        g::pc(0x80110DA0u);
         g::wr32(kMsgLastFrame, u32(i));
         text = g::rd32(idle + 4 * u32(i));
         g::charge(6 + 2);
       }
     } else {
       gx::skips(kIdle);  // the idle side
-      g::pc(0x80110DC0u);
       s32 i = tick >> 3;
       if (i >= 16) {
         i = 15;
@@ -256,19 +236,16 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
       g::charge(kRun - 1);
     }
     if (print_it) {
-      g::pc(0x80110DF0u);
       const s32 col = g::rds32(kMsgColumn), row = g::rds32(kMsgRow);
       const u32 attr = g::rd32(kMsgAttribute);
       g::charge(3);
       if (!print(0x80110E08u, col, row, attr, text)) return;
-      g::pc(0x80110E10u);
       g::wr32(kMsgDrawn, 1);
       g::charge(2);
     }
   } else {
     gx::skips(kShown);  // the frame's choice and its print
   }
-  g::pc(0x80110E20u);
   g::wr32(kMsgTick, g::rd32(kMsgTick) + 1);
   g::charge(4 + 1);
   fr.pop();
@@ -285,7 +262,6 @@ GUEST_ROUTINE(80110E5C, 8011102C) {
   gx::frame fr(216, 212);
   const u32 ta = fr.sp() + 16, tb = fr.sp() + 48, tc = fr.sp() + 80, trun = fr.sp() + 112;
   const u32 masks = fr.sp() + 176, tables = fr.sp() + 192;
-  g::pc(0x80110E6Cu);
   // The split of the 117 words is an estimate: the frame and the arguments 10,
   // the five copies 8 each, the tables' addresses 8, the entry 10, the call
   // with its moves 6, the reloads 2 and the return 2; the 39 words that the
@@ -296,7 +272,6 @@ GUEST_ROUTINE(80110E5C, 8011102C) {
   copy_words(tc, kFrameTableC, 8);
   copy_words(trun, kMsgRunFrames, 16);
   copy_words(masks, kFrameTableMasks, 4);
-  g::pc(0x80110FC0u);
   g::wr32(tables + 0, ta);
   g::wr32(tables + 4, tb);
   g::wr32(tables + 8, tc);
@@ -304,12 +279,10 @@ GUEST_ROUTINE(80110E5C, 8011102C) {
   g::charge(8);
 
   // Guest words only: a table number outside 0-3 reads other frame words.
-  g::pc(0x80110FE0u);
   const u32 i = clock & g::rd32(masks + 4 * table);
   const u32 text = g::rd32(g::rd32(tables + 4 * table) + 4 * i);
   g::charge(10);
   if (!print(0x80111010u, col, row, attr, text)) return;
-  g::pc(0x80111018u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -330,7 +303,6 @@ GUEST_ROUTINE(80111030, 80111128) {
   const s32 col0 = g::rs(g::A0), row0 = g::rs(g::A1), pieces = g::rs(g::A2);
   const u32 dir = g::r(g::A3);
   gx::frame fr(48, 40);
-  g::pc(0x80111048u);
   g::charge(10 + 2);
   s32 dc = 0, dr = 0;  // any other direction sets no step
   const u32 tested = dir < kTests ? dir + 1 : kTests;
@@ -364,7 +336,6 @@ GUEST_ROUTINE(80111030, 80111128) {
     s32 c = col0, r = row0;
     for (s32 count = 0;;) {
       if (!print(0x801110ACu, c, r, 0x8000u, kLinePieceText)) return;
-      g::pc(0x801110B4u);
       c = s32(u32(c) + u32(dc));
       r = s32(u32(r) + u32(dr));
       g::charge(2 + 3);
@@ -386,7 +357,6 @@ GUEST_ROUTINE(80111030, 80111128) {
   } else {
     gx::skips(3 + kPass);  // the line's set-up and its pass
   }
-  g::pc(0x80111110u);
   g::charge(7);
   fr.pop();
   g::ret();

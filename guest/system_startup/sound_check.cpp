@@ -49,7 +49,6 @@ GUEST_ROUTINE(8011069C, 80110964) {
   constexpr int kPollPass = 26, kPassSide = 6 + 2 + 2, kNoAnswerSide = 6 + 2, kBadSide = 6 + 5 + 7 + 6;
   constexpr int kFailSide = 6 + 2 + kNoAnswerSide + 2 + kBadSide + 6 + 6;
   gx::frame fr(40, 32);
-  g::pc(0x801106A0u);
   g::wr32(fr.sp() + 28, g::r(g::S0));
   g::wr32(fr.sp() + 24, g::r(g::S1));
   g::charge(3);
@@ -62,7 +61,6 @@ GUEST_ROUTINE(8011069C, 80110964) {
   if (!g::call(kItem8Test, 0x801106B4u)) return;  // memory-test item 8 and its companion
   if (!g::call(kSoundRun, 0x801106BCu)) return;   // sound CPU started
 
-  g::pc(0x801106C4u);
   g::wr32(kBannerFlag, 0);
   g::charge(2);
   if (!g::call(kClearText, 0x801106CCu)) return;
@@ -73,12 +71,10 @@ GUEST_ROUTINE(8011069C, 80110964) {
   if (!print_slot(0x80110714u, 17, 19, 0x2000u, kOpeningRight)) return;
   if (!print_slot(0x8011072Cu, 25, 25, 0, kOpeningFooter)) return;
 
-  g::pc(0x80110730u);
   g::r(g::S0, 0);  // polls
   g::charge(1);
   for (;;) {
     if (!g::call(kReadInputs, 0x80110738u)) return;
-    g::pc(0x80110740u);
     const u32 pressed = g::rd32(kP1Pressed);
     g::charge(2);
     if (pressed != 0) {
@@ -86,13 +82,11 @@ GUEST_ROUTINE(8011069C, 80110964) {
       gx::pass_end(false, 0, kPollPass);
       break;
     }
-    g::pc(0x8011074Cu);
     g::r(g::S0, g::r(g::S0) + 1);
     g::charge(3);
     if (!call5(kAnimFrame, 0x80110768u, 7, 10, 0x8000u, 1, u32(g::rds32(kTickCount) >> 2))) return;
     g::charge(2);
     if (!call5(kAnimFrame, 0x8011078Cu, 32, 10, 0x8400u, 2, u32(g::rds32(kTickCount) >> 2))) return;
-    g::pc(0x80110794u);
     const bool again = g::r(g::S0) <= kOpeningPolls;
     gx::pass_end(again, 3, kPollPass);
     if (!again) break;
@@ -106,18 +100,15 @@ GUEST_ROUTINE(8011069C, 80110964) {
   if (!call4(kMsgSelect, 0x801107DCu, 0, 0, 0, 0)) return;
   if (!call4(kPieceLine, 0x801107F4u, 4, 27, 32, 0)) return;  // the progress line
   if (!g::call(kBringUp, 0x801107FCu)) return;                // start and handshake
-  g::pc(0x80110804u);
   g::r(g::S1, g::r(g::V0));
   const s32 result = g::rs(g::S1);
   g::charge(1);
 
   if (!print_slot(0x8011081Cu, 8, 12, 0, kReportLabel)) return;
-  g::pc(0x80110820u);
   const u16 report = g::rd16(kSoundReportA);
   g::charge(2);
   if (!print_hex4(0x80110838u, 28, 12, 0, report)) return;
 
-  g::pc(0x80110840u);
   g::charge(2);
   if (result == kAnswered) {
     gx::skips(kFailSide);  // the fail side
@@ -127,7 +118,6 @@ GUEST_ROUTINE(8011069C, 80110964) {
   } else {
     gx::skips(kPassSide);  // the pass side
     if (!print(0x80110880u, 30, 14, 0x2000u, kFail)) return;
-    g::pc(0x80110884u);
     g::charge(2);
     if (result == kNoAnswerInTime) {
       gx::skips(2 + kBadSide);  // the bad report's test and side
@@ -138,7 +128,6 @@ GUEST_ROUTINE(8011069C, 80110964) {
       g::charge(2);
       if (result == kReportBad) {
         if (!print(0x801108C4u, 3, 14, 0, kBadReport)) return;
-        g::pc(0x801108C8u);
         const u32 high = g::rd16(kSoundReportB);
         const u32 low = g::rd16(kSoundReportC);
         g::charge(5);
@@ -153,7 +142,6 @@ GUEST_ROUTINE(8011069C, 80110964) {
     // back and its delay slot 2 (run by the leaving pass too).
     for (;;) {
       if (!g::call(kReadInputs, 0x8011091Cu)) return;
-      g::pc(0x80110924u);
       const u32 pressed = g::rd32(kP1Pressed);
       g::charge(2);
       gx::pass_end(pressed == 0, 2, 6);
@@ -162,7 +150,6 @@ GUEST_ROUTINE(8011069C, 80110964) {
   }
 
   if (!g::call(kClearText, 0x80110934u)) return;
-  g::pc(0x8011093Cu);
   g::wr32(kBannerFlag, 1);
   restore();
   g::charge(6);

@@ -41,9 +41,7 @@ GUEST_ROUTINE(80110010, 801100E8) {
   if (!g::call(kInterruptsOff, 0x80110018u)) return;
   if (!g::call(kTimerInstall, 0x80110020u)) return;
 
-  g::pc(0x80110024u);
   gx::io_wr32(kK3p7Reg3C, 1);
-  g::pc(0x8011002Cu);
   gx::io_wr32(kK3p7Reg44, 0);
   g::charge(6);
 
@@ -51,11 +49,9 @@ GUEST_ROUTINE(80110010, 801100E8) {
     if (!g::call(s.routine, s.site)) return;
 
   // Text layer shown, its two other bits cleared.
-  g::pc(0x80110080u);
   g::wr16(kK5m1LayerReg, 4);
   g::charge(3);
 
-  g::pc(0x80110088u);
   const u16 dip = gx::io_rd16(kDipSwitches);
   g::charge(4);
   if (!(dip & kDipFullSequence)) {
@@ -69,7 +65,6 @@ GUEST_ROUTINE(80110010, 801100E8) {
       if (!g::call(s.routine, s.site)) return;
   }
 
-  g::pc(0x801100D8u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -81,13 +76,11 @@ GUEST_ROUTINE(80110010, 801100E8) {
 // test, the limit test and the branch back), seven of the return.
 GUEST_ROUTINE(80110178, 801101CC) {
   gx::frame fr(24, 20);
-  g::pc(0x8011017Cu);
   g::wr32(fr.sp() + 16, g::r(g::S0));
   g::r(g::S0, 0);
   g::charge(5);
   for (;;) {
     if (!g::call(kReadInputs, 0x8011018Cu)) return;
-    g::pc(0x80110194u);
     const u32 pressed = g::rd32(kP1Pressed);
     g::r(g::S0, g::r(g::S0) + 1);
     g::charge(4);
@@ -95,12 +88,10 @@ GUEST_ROUTINE(80110178, 801101CC) {
       gx::skips(4);  // the limit test and the branch back
       break;
     }
-    g::pc(0x801101A4u);
     g::charge(4);
     if (g::r(g::S0) > 0x1FFFFu) break;
     gx::loop_pass(0, 10);
   }
-  g::pc(0x801101B4u);
   g::r(g::S0, g::rd32(fr.sp() + 16));
   g::charge(5);
   fr.pop();
@@ -116,13 +107,11 @@ GUEST_ROUTINE(801101D0, 801101FC) {
   g::charge(2);
   for (;;) {
     if (!g::call(kReadInputs, 0x801101D8u)) return;
-    g::pc(0x801101E0u);
     const u32 pressed = g::rd32(kP1Pressed);
     g::charge(4);
     if (pressed != 0) break;
     gx::loop_pass(0, 6);
   }
-  g::pc(0x801101ECu);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -133,7 +122,6 @@ GUEST_ROUTINE(80110200, 8011021C) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!g::call(kInterruptCheck, 0x80110208u)) return;
-  g::pc(0x80110210u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -147,7 +135,6 @@ GUEST_ROUTINE(80110220, 8011024C) {
   if (!g::call(kMemoryTestScreen, 0x80110228u)) return;
   if (!g::call(kClearText, 0x80110230u)) return;
   if (!g::call(kClearText, 0x80110238u)) return;
-  g::pc(0x80110240u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -161,7 +148,6 @@ GUEST_ROUTINE(80110250, 80110284) {
   if (!g::call(kSecondPass, 0x80110260u)) return;
   if (!g::call(kMsgHide, 0x80110268u)) return;
   if (!g::call(kClearText, 0x80110270u)) return;
-  g::pc(0x80110278u);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -10,7 +10,6 @@ using namespace system_startup;
 GUEST_ROUTINE(801100EC, 80110110) {
   g::pc(0x801100ECu);
   busy_delay();
-  g::pc(0x80110100u);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & 0xFFFFFFFEu);
   g::charge(4);
   g::ret();
@@ -22,17 +21,13 @@ GUEST_ROUTINE(80110114, 80110174) {
   g::pc(0x80110114u);
   g::wr32(kBusyEscape, 0);
   g::charge(2);
-  g::pc(0x8011011Cu);
   gx::io_wr16(kVblankAck, 0);
   g::charge(2);
-  g::pc(0x80110124u);
   g::mtc0(C0_COUNT, 0);
   g::charge(1);
   busy_delay();
-  g::pc(0x80110140u);
   g::mtc0(C0_STATUS, (g::mfc0(C0_STATUS) & kStatusKeep) | kStatusTimerOn);
   g::charge(6);
-  g::pc(0x80110158u);
   g::mtc0(C0_COMPARE, kTimerPeriod);
   g::charge(3);
   busy_delay();
@@ -50,7 +45,6 @@ GUEST_ROUTINE(80110968, 80110998) {
     g::wr32(kHandlerTable + 4 * i, 0);
     gx::pass_end(i + 1 < kHandlerCount, 3, 3);  // the pass that leaves
   }
-  g::pc(0x80110988u);
   g::wr32(kTimerEntry, kTimerHandler);
   g::charge(4);
   g::ret();
@@ -65,21 +59,16 @@ GUEST_ROUTINE(80110968, 80110998) {
 GUEST_ROUTINE(8011099C, 80110A5C) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored
-  g::pc(0x801109A4u);
   const u32 tick = g::rd32(kTickCount) + 1;
   g::wr32(kTickCount, tick);
   g::charge(5);
-  g::pc(0x801109B4u);
   g::mtc0(C0_COUNT, 0);
-  g::pc(0x801109BCu);
   g::mtc0(C0_COMPARE, kTimerPeriod);
   g::charge(5);
 
   if ((tick & 0xFu) == 0) {
-    g::pc(0x801109CCu);
     const u32 lamps = ~g::rd32(kLampWord);
     g::wr32(kLampWord, lamps);
-    g::pc(0x801109D8u);
     gx::io_wr16(kLamps, lamps & 0xFFFFu);
     g::charge(7);
   } else {
@@ -87,7 +76,6 @@ GUEST_ROUTINE(8011099C, 80110A5C) {
   }
   g::charge(2);
 
-  g::pc(0x801109E4u);
   const u32 banner = g::rd32(kBannerFlag);
   g::charge(3);
   if (banner == 1) {
@@ -96,12 +84,10 @@ GUEST_ROUTINE(8011099C, 80110A5C) {
     gx::skips(6);  // the banner's call: its four moves and the jal pair
   }
 
-  g::pc(0x80110A0Cu);
   g::charge(2);
   if (!print_hex4(0x80110A24u, 34, 1, 0, g::rd32(kTickCount) & 0xFFFFu)) return;
   if (!g::call(kMsgStep, 0x80110A2Cu)) return;  // one step of the message line
 
-  g::pc(0x80110A34u);
   g::r(g::V0, 0);
   g::charge(7);
   fr.pop();

@@ -115,11 +115,9 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     g::ret();
   };
 
-  g::pc(0x8003DCD8u);
   g::wr16(rec + OBJ_FRAME_STATE, 0);
   g::charge(ENTRY + PAUSE_TEST);
   if (!paused()) {
-    g::pc(0x8003DCE8u);
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     g::charge(RELEASE_TEST);
     if (mode & OBJF_REMOVE) {

@@ -138,7 +138,6 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
     gx::skips(kSteps);
   } else {
     gx::skips(kTrailWords);
-    g::pc(0x8003F5E0u);
     const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 last = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     g::charge(R_END_TEST);
@@ -167,7 +166,6 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
           if (!evaluate(rec, sp, g::rds16(rec + OBJ_TRACK_FRAME), mirror, g::rdf(kRunQ1),
                         {.site = 0x8003F640u, .words = kFirstLink}))
             return false;
-          g::pc(0x8003F980u);
           g::charge(R_TWO_TEST);
           if (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_TWO_FRAMES) {
             const u16 f = u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1);

@@ -126,7 +126,6 @@ u16 option(u32 mode, u32 bit, u16 flag) {
 
 // Run flags, track opening and defaults. False while an unwind passes.
 bool open_run(u32 rec) {
-  g::pc(0x8003DE98u);
   u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_START_ACTION;
   g::wr32(rec + OBJ_STATE_FLAGS, mode);
   u16 mf = u16(g::rd16(rec + OBJ_PART_CONTROL) & PARTC_HOLD);
@@ -182,7 +181,6 @@ bool open_run(u32 rec) {
                    rec + OBJ_FRAME_COUNT))
       return false;  // opens the track entry into the track state
   }
-  g::pc(0x8003DFB8u);
   const u32 scale = g::rd32(kDefaultScale);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_TRACK_SCALE + 4 * i, scale);
   g::wr16(rec + OBJ_TURN_STEP, 0);
@@ -277,7 +275,6 @@ bool prepare_run(u32 rec, u32 sp) {
 
 // Tip pass and end-point correction.
 bool bend_run(u32 rec, u32 sp) {
-  g::pc(0x8003E220u);
   s32 acc[3];
   for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OBJ_LOCAL_POS + 4 * i);
   const u32 m = sp + FR_ACC_MATRIX;
@@ -325,7 +322,6 @@ bool bend_run(u32 rec, u32 sp) {
 // Companion record: taken from the pool and the trail baked into it.
 bool bake_trail(u32 rec, u32 sp) {
   constexpr int kAfterTaken = K_INIT + 4 + 2 + K_LINKS_TEST + K_CONSTANTS + kTrailPass + K_EXIT;
-  g::pc(0x8003EB4Cu);
   if (!g::call(kAlloc, 0x8003EB4Cu)) return false;  // a free pool record
   const u32 v0 = g::r(g::V0);
   g::wr16(rec + OBJ_COMPANION, u16(v0));
@@ -389,7 +385,6 @@ bool bake_trail(u32 rec, u32 sp) {
 
 bool start_pass(u32 rec, u32 sp) {
   if (!open_run(rec)) return false;
-  g::pc(0x8003DFF0u);
   const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) != 0;
   g::charge(PEER_TEST);
   constexpr int kAfterPrepare =

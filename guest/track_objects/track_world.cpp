@@ -78,7 +78,6 @@ bool world_pose(u32 rec, bool& view_cleared) {
     g::charge(W_PARENT_TEST);
     gx::skips(kPartTests);
   } else {
-    g::pc(0x80040928u);
     g::charge(W_PART_RECORDS + W_PART_RELEASE);
     if (!released) {
       gone = g::rds16(pool_record(b) + REC_KIND) != 2;
@@ -222,7 +221,6 @@ bool view_class(u32 rec, bool cleared) {
   } else {
     gx::skips(V_CONE_N + V_CONE_COS + V_LIMIT_TEST + V_LIMIT + V_LIMIT_ZERO + V_OUT_TEST + V_OUT);
   }
-  g::pc(0x800411E0u);
   const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(V_HIDE_TEST);
   if (mode & OBJF_NO_DRAW) {
@@ -254,7 +252,6 @@ bool view_class(u32 rec, bool cleared) {
   } else {
     gx::skips(V_HIDE + V_SHARED_TEST + V_ANCHOR_TEST + V_ANCHOR + V_STATUS);
   }
-  g::pc(0x80041280u);
   if (g::rds16(rec + OBJ_HIDE_REQUEST) != 0) {
     g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
     g::charge(V_REQUEST_TEST + V_REQUEST);

@@ -68,7 +68,6 @@ void colour_down(u32 at) {
 GUEST_ROUTINE(8002A028, 8002A278) {
   const u32 rec = g::r(g::A0), b = g::r(g::A1);
   const u32 a = rec + 0, bb = rec + 2, d1 = rec + 4, d2 = rec + 6;
-  g::pc(0x8002A030u);
   g::charge(9);
   auto is = [b](u32 mask, u32 want, int words) {
     g::charge(3);

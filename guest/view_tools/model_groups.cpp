@@ -31,7 +31,6 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
   constexpr int kDraw = 3 + 6, kPass = 39 + 1 + 3 + 5 + kDraw + 3, kGroup = 10 + kPass;
   gx::frame fr(kFrame, kRaSlot);
   const s32 group = g::rs(g::A0);
-  g::pc(0x8002ADA8u);
   g::charge(16 + 16);
   bool outside = group < 0;
   if (outside) {
@@ -47,7 +46,6 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
     g::ret();
     return;
   }
-  g::pc(0x8002ADC8u);
   const u32 p = g::rd32(kGroupTable + 4u * u32(group));
   const s32 n = g::rds16(p);
   g::charge(10);
@@ -55,7 +53,6 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
   if (n > 0) {
     u32 rec = p + 2;
     for (s32 count = 0; count < n;) {
-      g::pc(0x8002ADF0u);
       const u16 model = g::rd16(rec);
       u32 sel = g::rd8(rec + 2);
       if (sel >= 6) {
@@ -69,7 +66,6 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
       rec += 18;
       g::charge(39);
       if (!gx::call_args(kRotationSelect, 0x8002AE9Cu, 1, sel)) return;
-      g::pc(0x8002AEA4u);
       ++count;
       g::charge(5);
       if (s16(model) >= 128) {
@@ -78,11 +74,9 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
       } else {
         gx::skips(kDraw);  // the draw
       }
-      g::pc(0x8002AEE4u);
       gx::pass_end(count < n, 3, kPass);
     }
   }
-  g::pc(0x8002AF14u);
   g::charge(12);
   fr.pop();
   g::ret();

@@ -26,24 +26,21 @@ GUEST_ROUTINE(800299C0, 800299F4) {
 GUEST_ROUTINE(800299F8, 80029A7C) {
   gx::frame fr(40, 36);
   const u32 model = g::r(g::A0);
-  g::pc(0x80029A00u);
   stack_args({0, 0, 0});
   // The split is an estimate: 6 words of the one model's call, 5 of the
   // run's set-up and its pass of 9.
   g::charge(4);
   if (model != 0xFFFFFFFFu) {
-    if (!gx::call4(kModelDrawAlt, 0x80029A20u, model, 0, 0, 0)) return;
+    if (!gx::call4(kModelDrawAlt, 0x80029A24u, model, 0, 0, 0)) return;
     gx::skips(5 + 9);  // the run of 64 models
   } else {
     gx::skips(6);  // the one model's call
     g::charge(5);
     for (u32 n = 0; n < 64; ++n) {
-      g::pc(0x80029A38u);
       if (!gx::call4(kModelDraw, 0x80029A4Cu, half(n), 0, 0, 0)) return;
       gx::pass_end(n + 1 < 64, 3, 9);
     }
   }
-  g::pc(0x80029A60u);
   g::r(g::V0, 0);
   g::charge(5);
   fr.pop();

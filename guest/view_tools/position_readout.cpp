@@ -28,17 +28,14 @@ GUEST_ROUTINE(8002BB58, 8002BD4C) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 sp = fr.sp();
   const u32 col = g::r(g::A0), row = g::r(g::A1), words = g::r(g::A2), halves = g::r(g::A3);
-  g::pc(0x8002BB84u);
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + kLabelSlots + 4 * i, g::rd32(kReadoutLabels + 4 * i));
   for (u32 i = 0; i < 4; ++i) g::wr32(sp + kModeSlots + 4 * i, g::rd32(kReadoutModes + 4 * i));
   for (u32 i = 0; i < 4; ++i) g::wr32(sp + kAttrSlots + 4 * i, g::rd32(kReadoutModeAttrs + 4 * i));
   g::charge(40 + 8 + 1);
 
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x8002BC0Cu);
     if (!print_hex(0x8002BC24u, col, row + i, g::rd32(words + 4 * i), 6, kAttrLabel)) return;
     if (!print(0x8002BC38u, col + 6, row + i, kReadoutSeparator, kAttrValue)) return;
-    g::pc(0x8002BC40u);
     const u32 label = g::rd32(sp + kLabelSlots + 4 * i);
     g::charge(2);
     if (!print(0x8002BC50u, col + 7, row + i, label, kAttrLabel)) return;
@@ -46,16 +43,13 @@ GUEST_ROUTINE(8002BB58, 8002BD4C) {
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x8002BC74u);
     if (!print_hex(0x8002BC8Cu, col + 2, row + 3 + i, half(g::rd16(halves + 2 * i)), 4, kAttrLabel)) return;
     if (!print(0x8002BCA0u, col + 6, row + 3 + i, kReadoutSeparator, kAttrValue)) return;
-    g::pc(0x8002BCA8u);
     const u32 label = g::rd32(sp + kLabelSlots + 4 * (3 + i));
     g::charge(2);
     if (!print(0x8002BCB8u, col + 7, row + 3 + i, label, kAttrLabel)) return;
     gx::pass_end(i + 1 < 3, 4, kRowPass);
   }
-  g::pc(0x8002BCD0u);
   g::charge(2);
   if (mode >= 4) {
     mode = 0;
@@ -67,7 +61,6 @@ GUEST_ROUTINE(8002BB58, 8002BD4C) {
   const u32 attr = g::rd32(sp + kAttrSlots + 4 * mode);
   g::charge(5);
   if (!print(0x8002BCF8u, col + 2, row + 6, str, attr)) return;
-  g::pc(0x8002BD00u);
   g::charge(10);
   fr.pop();
   g::ret();

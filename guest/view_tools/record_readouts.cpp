@@ -35,38 +35,32 @@ GUEST_ROUTINE(80029CE0, 80029F60) {
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
   g::charge(14 + 54);
   if (!print(0x80029D2Cu, col, row, label, kAttrBlock)) return;
-  g::pc(0x80029D34u);
   const u32 entry = kSpeedTable + 12u * (g::rd32(kSpeedIndex) & 3u);
   const u32 name = g::rd32(entry);
   g::charge(7);
   if (!print(0x80029D5Cu, col + 7, row, name, kAttrValue)) return;
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x80029D64u);
     if (!print_hex(0x80029D7Cu, col, row + 1 + i, g::rd32(rec + 4 * i), 8, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kHexPass);
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x80029D94u);
     const fs v = per(g::rds32(rec + 4 * i), kPositionUnit);
     if (!print_float(0x80029DC0u, col + 8, row + 1 + i, v, 7, 2, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kFloatPass);
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x80029DD8u);
     if (!print_hex(0x80029DF0u, col, row + 4 + i, half(g::rd16(rec + 12 + 2 * i)), 4, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kHexPass);
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x80029E08u);
     const fs v = per(g::rds16(rec + 12 + 2 * i), kDegree);
     if (!print_float(0x80029E34u, col + 8, row + 4 + i, v, 6, 1, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kFloatPass);
   }
-  g::pc(0x80029F10u);
   g::charge(18);
   fr.pop();
   g::ret();
@@ -82,7 +76,6 @@ GUEST_ROUTINE(80029F64, 8002A024) {
   g::charge(7);
   for (u32 i = 0; i < 7; ++i)
     if (!gx::call_args(kPrint, 0x80029F8Cu + 0x14u * i, 3, col, row + i, kBlankRow, kAttrBlock)) return;
-  g::pc(0x8002A00Cu);
   g::charge(5);
   fr.pop();
   g::ret();
@@ -106,11 +99,9 @@ GUEST_ROUTINE(8002A27C, 8002A4F8) {
     if (!print_float(0x8002A328u + 0x50u * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
   }
   if (!print(0x8002A4A8u, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
-  g::pc(0x8002A4B0u);
   const u32 colour = (u32(g::rd8(rec + 8)) << 16) | (u32(g::rd8(rec + 9)) << 8) | g::rd8(rec + 10);
   g::charge(8);
   if (!print_hex(0x8002A4D4u, col + 4, row + 5, colour, 6, kAttrValue)) return;
-  g::pc(0x8002A4DCu);
   g::charge(9);
   fr.pop();
   g::ret();

@@ -24,26 +24,21 @@ GUEST_ROUTINE(8002A4FC, 8002A648) {
   gx::frame fr(32, 28);
   g::wr32(fr.sp() + 24, g::r(g::S0));
   g::charge(3);  // the frame's sp move, the ra and s0 stores
-  if (!print(0x8002A51Cu, 1, 1, kRowLabels[0], kAttrBlock)) return;
-  g::pc(0x8002A524u);
+  if (!print(0x8002A518u, 1, 1, kRowLabels[0], kAttrBlock)) return;
   g::charge(4);
-  if (!print(0x8002A544u, 6, 1, g::rd32(kShownFlag) != 0 ? kFlagOn : kFlagOff, kAttrValue)) return;
+  if (!print(0x8002A540u, 6, 1, g::rd32(kShownFlag) != 0 ? kFlagOn : kFlagOff, kAttrValue)) return;
   if (!print(0x8002A558u, 1, 2, kRowLabels[1], kAttrBlock)) return;
-  g::pc(0x8002A560u);
   const u32 name = g::rd32(g::rd32(kNamedRecord) + 4);
   g::charge(3);
-  if (!print(0x8002A574u, 7, 2, name, kAttrValue)) return;
-  if (!print(0x8002A588u, 1, 3, kRowLabels[2], kAttrBlock)) return;
-  g::pc(0x8002A590u);
+  if (!print(0x8002A57Cu, 7, 2, name, kAttrValue)) return;
+  if (!print(0x8002A594u, 1, 3, kRowLabels[2], kAttrBlock)) return;
   g::charge(2);
-  if (!print_dec(0x8002A5ACu, 7, 3, half(g::rd16(kShownNumber)), 3, kAttrValue)) return;
-  if (!print(0x8002A5C0u, 1, 4, kRowLabels[3], kAttrBlock)) return;
-  g::pc(0x8002A5C8u);
+  if (!print_dec(0x8002A5B8u, 7, 3, half(g::rd16(kShownNumber)), 3, kAttrValue)) return;
+  if (!print(0x8002A5D0u, 1, 4, kRowLabels[3], kAttrBlock)) return;
   g::charge(4);
-  if (!print(0x8002A5E8u, 8, 4, (g::rd32(kShownBits) & 1u) ? kBitOn : kBitOff, kAttrValue)) return;
-  if (!gx::call4(kViewReadout, 0x8002A604u, 1, 6, kFirstViewLabel, kFirstView)) return;
-  if (!gx::call4(kViewReadout, 0x8002A620u, 1, 14, kSecondViewLabel, kSecondView)) return;
-  g::pc(0x8002A628u);
+  if (!print(0x8002A5F8u, 8, 4, (g::rd32(kShownBits) & 1u) ? kBitOn : kBitOff, kAttrValue)) return;
+  if (!gx::call4(kViewReadout, 0x8002A610u, 1, 6, kFirstViewLabel, kFirstView)) return;
+  if (!gx::call4(kViewReadout, 0x8002A628u, 1, 14, kSecondViewLabel, kSecondView)) return;
   g::charge(5);
   fr.pop();
   g::ret();
@@ -62,7 +57,6 @@ GUEST_ROUTINE(8002A660, 8002A680) {
   g::pc(0x8002A660u);
   g::charge(5);
   if (g::rd16(controls::kP1New) & 0x100) {
-    g::pc(0x8002A678u);
     g::wr32(controls::kTopMode, 3);
     g::charge(2);
   }

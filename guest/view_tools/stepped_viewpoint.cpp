@@ -70,7 +70,7 @@ bool cos_sin(fs theta, fs* c, fs* s, u32 site) {
   *c = g::f(0);
   g::f(12, theta);
   g::charge(2);
-  if (!g::call(kFloatSine, site + 12)) return false;
+  if (!g::call(kFloatSine, site + 16)) return false;
   *s = g::f(0);
   g::charge(1);
   return true;
@@ -87,7 +87,6 @@ GUEST_ROUTINE(8002B6EC, 8002BB54) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 buttons = g::r(g::A0);
   const s32 vstep = g::rs(g::A1), fstep = g::rs(g::A2), sstep = g::rs(g::A3);
-  g::pc(0x8002B740u);
   // What the steps' words leave of the range is charged with the frame, an
   // estimate.
   g::charge(kEntry + kRange - kSteps);
@@ -105,26 +104,21 @@ GUEST_ROUTINE(8002B6EC, 8002BB54) {
   const s32 sideways = counter_step(kTapCounters + 3, buttons, 0x0010, 0x0020, sstep);
 
   // Along the heading: z first, then x, each through single precision.
-  g::pc(0x8002BA04u);
   fs c, s;
   if (!cos_sin(heading(ha), &c, &s, 0x8002BA20u)) return;
-  g::pc(0x8002BA38u);
   const fs fz = fs::cvt(forward) * c;
   const fs sz = fs::cvt(sideways) * s;
   const fs dz = fz - sz;
   g::wr32(za, u32(fs::trunc(fs::cvt(g::rds32(za)) + dz)));
   g::charge(14);
 
-  g::pc(0x8002BA78u);
   if (!cos_sin(heading(ha), &c, &s, 0x8002BA94u)) return;
-  g::pc(0x8002BAACu);
   const fs sx = fs::cvt(sideways) * c;
   const fs fx = fs::cvt(forward) * s;
   const fs dx = sx + fx;
   g::wr32(xa, u32(fs::trunc(fs::cvt(g::rds32(xa)) + dx)));
   g::charge(14);
 
-  g::pc(0x8002BB14u);
   g::charge(14);
   fr.pop();
   g::ret();

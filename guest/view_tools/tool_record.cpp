@@ -92,7 +92,6 @@ void clamp_half(u32 field, s32 high) {
 GUEST_ROUTINE(8002AF54, 8002B114) {
   constexpr int kPointPass = 14, kSlotPass = 10;
   gx::frame fr(24, 16);
-  g::pc(0x8002AF5Cu);
   g::wr32(img(0), g::rd32(kSceneColour));
   g::wr32(img(4), g::rd32(kFirstModel));
   g::wr32(img(8), g::rd32(kLastModel));
@@ -113,7 +112,6 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
     g::wr8(img(64 + i), u8(g::rd16(kSlotTableC + 2 * i)));
     gx::counted_pass(i, 8, kSlotPass);
   }
-  g::pc(0x8002B0B0u);
   g::wr16(img(80), g::rd16(kLightPower));
   g::wr16(img(82), g::rd16(kAmbient));
   for (u32 i = 0; i < 4; ++i) g::wr16(img(84 + 2 * i), g::rd16(kLightAngles + 2 * i));
@@ -131,12 +129,10 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
 GUEST_ROUTINE(8002B118, 8002B5B4) {
   gx::frame fr(24, 20);
   g::wr32(fr.sp() + 16, g::r(g::S0));
-  // What the steps' words leave of the range is charged with the frame, an
-  // estimate.
-  g::charge(kLoadRange - kLoadSteps);
   if (!gx::call4(kBlockRead, 0x8002B134u, kRecordBlock, kImage, kImageBytes, 0)) return;
-  g::pc(0x8002B13Cu);
-  g::charge(kReadTest);
+  // What the steps' words leave of the range is charged with the read's
+  // test, which every path runs, an estimate.
+  g::charge(kReadTest + kLoadRange - kLoadSteps);
   if (g::r(g::V0) == 0) gx::skips(kDefaults);  // a good copy: no defaults
   if (g::r(g::V0) != 0) {
     // Both copies bad: defaults for every field but offsets 80-94.
@@ -164,7 +160,6 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
     }
   }
 
-  g::pc(0x8002B204u);
   g::wr32(kSceneColour, g::rd32(img(0)) & 0x00FFFFFFu);
   g::charge(kColour);
   for (const u32 field : {kFirstModel, kLastModel}) {
@@ -212,7 +207,6 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
     gx::counted_pass(i, 8, kSlotPass);
   }
 
-  g::pc(0x8002B4A0u);
   g::wr16(kLightPower, g::rd16(img(80)));
   clamp_half(kLightPower, 0x4000);
   g::wr16(kAmbient, g::rd16(img(82)));

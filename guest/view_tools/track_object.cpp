@@ -90,7 +90,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
-  g::pc(0x8002BD80u);
   g::charge(16);
   if (g::rd16(rec + REC_FLAGS) & 0x8000u) {
     g::charge(kReleased);
@@ -103,7 +102,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   if (!gx::call_args(kRotationSelect, 0x8002BD94u, 1, 2)) return;
 
   // The frame counter.
-  g::pc(0x8002BD9Cu);
   const u32 f = g::rd32(kPlayControl);
   g::charge(5);
   if ((f & 6u) != 2u) {
@@ -126,7 +124,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
 
   // The wrap: the track opened again, the counter to 0 (reload from point P)
   // or 1, the matrix rebuilt from the angles.
-  g::pc(0x8002BDF8u);
   g::charge(5);
   if (g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + OBJ_FRAME_COUNT)) {
     g::wr16(rec + OBJ_FRAME_STATE, 1);
@@ -134,7 +131,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     if (!gx::call4(kTrackOpen, 0x8002BE1Cu, g::rd32(rec + OBJ_TRACK_BANK), half(g::rd16(rec + OBJ_TRACK_ENTRY)),
                    rec + OBJ_TRACK_STATE, rec + OBJ_FRAME_COUNT))
       return;
-    g::pc(0x8002BE24u);
     bool reload = true;
     g::charge(4);
     if (g::rds16(rec + OBJ_TRACK_FRAME) < -100) {
@@ -152,14 +148,12 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     }
     g::charge(2);
     if (reload) {
-      g::pc(0x8002BE9Cu);
       for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(kPointP + 4 * i));
       for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(kPointAngles + 2 * i));
       g::charge(kReload);
     } else {
       gx::skips(kReload);  // point P
     }
-    g::pc(0x8002BEE4u);
     if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + OBJ_WORLD_ANGLES)),
                    half(g::rd16(rec + OBJ_WORLD_ANGLES + 2)), half(g::rd16(rec + OBJ_WORLD_ANGLES + 4)),
                    rec + OBJ_WORLD_MATRIX))
@@ -169,7 +163,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   }
 
   // The frame's translation and turn from the track.
-  g::pc(0x8002BF08u);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + kMove + 4 * i, 0);
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + kTurn + 2 * i, 0);
   g::charge(10);
@@ -183,7 +176,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
 
   // The move in the object's own axes (the rows of M), each coordinate
   // through single precision.
-  g::pc(0x8002BF50u);
   s32 m[9];
   matrix_of(rec, m);
   s32 d[3], pos[3];
@@ -204,17 +196,14 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     moved[j] = fs::trunc(v);
     g::charge(22);
   }
-  g::pc(0x8002C0A0u);
   if (!gx::call4(kFloatRotation, 0x8002C0B8u, half(g::rd16(sp + kTurn)), half(g::rd16(sp + kTurn + 2)),
                  half(g::rd16(sp + kTurn + 4)), sp + kTurnMatrix))
     return;
   if (!gx::call3(kMatrixProduct, 0x8002C0CCu, rec + OBJ_WORLD_MATRIX, sp + kTurnMatrix, sp + kProduct)) return;
-  g::pc(0x8002C0D4u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, u32(moved[i]));
   for (u32 i = 0; i < 10; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(sp + kProduct + 2 * i));
   g::charge(26);
 
-  g::pc(0x8002C130u);
   g::charge(4);
   if (g::rds16(rec + OBJ_MODEL) >= 128) {
     if (!gx::call3(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS,
@@ -225,7 +214,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   }
 
   // The three angles read back from the new matrix.
-  g::pc(0x8002C150u);
   g::wr16(rec + OBJ_WORLD_ANGLES + 2, 0);
   matrix_of(rec, m);
   u16 angle;
@@ -251,7 +239,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     const fs t2 = -cvt(m[3]);
     if (!angle_of(t2, cvt(m[4]), 0x8002C25Cu, &angle)) return;
     g::wr16(rec + OBJ_WORLD_ANGLES + 4, angle);
-    g::pc(0x8002C270u);
     matrix_of(rec, m);
     const fs m3 = cvt(m[3]), m4 = cvt(m[4]);
     const fs s3 = m3 * m3;
@@ -263,7 +250,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
 
     // The angle about y from the first row against the axes u (horizontal,
     // across row 1) and w (row 1 crossed with u).
-    g::pc(0x8002C2D4u);
     matrix_of(rec, m);
     const fs u0 = cvt(m[4]), u1 = cvt(s32(0u - u32(m[3])));
     const u32 um3 = u32(m[3]), um4 = u32(m[4]), um5 = u32(m[5]);
@@ -276,20 +262,17 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     fs q = w0 * cvt(m[0]);
     q = q + w1 * cvt(m[1]);
     q = q + w2 * cvt(m[2]);
-    g::pc(0x8002C3B0u);
     fs nu = u0 * u0;
     nu = nu + u1 * u1;
     nu = nu + kZero;
     g::charge(60);
     if (!g::le(nu, kZero)) {
-      g::pc(0x8002C3D0u);
       p = p / root(nu);
       fs nw = w0 * w0;
       nw = nw + w1 * w1;
       nw = nw + w2 * w2;
       g::charge(12);
       if (!g::le(nw, kZero)) {
-        g::pc(0x8002C414u);
         q = q / root(nw);
         g::charge(4);
         if (!angle_of(-q, p, 0x8002C434u, &angle)) return;
@@ -303,7 +286,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   }
 
   // Aim the tool viewpoint at the object.
-  g::pc(0x8002C448u);
   g::charge(3);
   if (f & 0x100u) {
     u32 x = g::rd32(rec + OBJ_WORLD_POS), z = g::rd32(rec + OBJ_WORLD_POS + 8);
@@ -312,7 +294,6 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     const fs t3 = cvt(s32(vx - x));
     if (!angle_of(t3, cvt(s32(vz - z)), 0x8002C4A0u, &angle)) return;
     g::wr16(kToolViewAngles + 2, angle);
-    g::pc(0x8002C4B0u);
     x = g::rd32(rec + OBJ_WORLD_POS), z = g::rd32(rec + OBJ_WORLD_POS + 8);
     vx = g::rd32(kToolViewOrigin), vz = g::rd32(kToolViewOrigin + 8);
     const u32 y = g::rd32(rec + OBJ_WORLD_POS + 4), vy = g::rd32(kToolViewOrigin + 4);
@@ -328,17 +309,14 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   }
 
   // The read-out and the counter; single step done.
-  g::pc(0x8002C570u);
   g::charge(4);
   if (g::rd32(kToolPage) >= 4u) {
     if (!gx::call5(kPositionReadout, 0x8002C598u, 30, 1, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, 1)) return;
   } else {
     gx::skips(kReadout);  // the read-out
   }
-  g::pc(0x8002C5A0u);
   g::charge(2);
   if (!print_dec(0x8002C5C0u, 35, 28, half(g::rd16(rec + OBJ_TRACK_FRAME)), 4, kAttrLabel)) return;
-  g::pc(0x8002C5C8u);
   g::wr32(kPlayControl, g::rd32(kPlayControl) & 0xFFFFFFFBu);
   g::charge(22 + kLeft);
   fr.pop();

@@ -77,7 +77,6 @@ constexpr int kRange = 391;
 
 GUEST_ROUTINE(8002A684, 8002AC9C) {
   gx::frame fr(kFrame, kRaSlot);
-  g::pc(0x8002A690u);
 
   // Player 2 switches the player record while the link state allows it.
   g::charge(kEntry + kRange - kSteps);
@@ -89,7 +88,6 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   }
 
   // The state step: off -> showing -> editing -> off.
-  g::pc(0x8002A6C4u);
   const bool stepped = pressed(0x200);
   if (!stepped) gx::skips(kStateStep);
   if (stepped) {
@@ -116,7 +114,6 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     }
   }
 
-  g::pc(0x8002A8A0u);
   const u32 on = flags();
   g::charge(2);
   if (!(on & kFlagTool)) gx::skips(kTool);
@@ -128,7 +125,6 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     } else {
       gx::skips(kPageFlip);
     }
-    g::pc(0x8002A960u);
     const u32 now = flags();
     g::charge(4);
     // Each path shows one page and leaves out the other three.
@@ -151,7 +147,6 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   }
 
   // The records in use: the player's, or the work copies while editing.
-  g::pc(0x8002AAECu);
   const u32 rec = record();
   g::wr32(kViewInUse, rec);
   g::wr32(kLightInUse, rec + PR_LIGHT);
@@ -168,7 +163,6 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     } else {
       gx::skips(kSpeed);
     }
-    g::pc(0x8002AB5Cu);
     if (flags() & kFlagLightPage) {
       gx::skips(kMoverCall);
       if (!gx::call_args(kLightEditor, 0x8002AB78u, 3, kLightCopy, half(g::rd16(controls::kP1Repeat)))) return;
@@ -178,7 +172,6 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
         return;
     }
   }
-  g::pc(0x8002AC88u);
   g::charge(4);
   fr.pop();
   g::ret();

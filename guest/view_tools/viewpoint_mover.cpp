@@ -60,7 +60,6 @@ GUEST_ROUTINE(80029A80, 80029CDC) {
   g::charge(9 + 11);
 
   // Angles P (+12), H (+14) and R (+16).
-  g::pc(0x80029AA4u);
   struct turn {
     u32 mask, want, field;
     bool up;
@@ -73,7 +72,6 @@ GUEST_ROUTINE(80029A80, 80029CDC) {
   }
 
   // The forward direction from the angles as they are now.
-  g::pc(0x80029B44u);
   const u32 p = g::rd16(rec + 12);
   const s32 dy = q14(sine(p), step_len);
   const s32 h = q14(cosine(p), step_len);
@@ -88,7 +86,6 @@ GUEST_ROUTINE(80029A80, 80029CDC) {
     gx::skips(6 + 2 * kQ14);  // the heading's side
   }
 
-  g::pc(0x80029BE0u);
   g::charge(3);
   if (pressed((b & 0x404) == 0x400, 3 * 3)) {
     add_word(rec + 0, 0u - u32(dx));
