@@ -34,7 +34,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     g::ret();
   };
   const u32 part = g::r(g::A0);
-  g::pc(0x800F5960u);
   u32 owner, parent;
   if (!object_pool::part_links(part, &owner, &parent)) {  // hangs on nothing: left alone
     gx::skips(kRange - kEntry - kLeave - kRet);           // everything between the frame's ends
@@ -44,7 +43,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
 
   // Own bits kept first, so a part that is its own owner or parent adds
   // only those.
-  g::pc(0x800F5990u);
   const u32 f = object_pool::merge_part_flags(
       part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(kMerge);
@@ -55,7 +53,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     return;
   }
 
-  g::pc(0x800F59C4u);
   const bool on_owner = parent == owner;
   const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
   const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
@@ -63,7 +60,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   if (!on_owner) gx::skips(1);  // the owner's frame's extra word
 
   // World position = local offset (a row vector) x M + P, column by column.
-  g::pc(0x800F59E0u);
   const fs k = g::rdf(kPlaceScale);
   g::charge(1);
   for (u32 j = 0; j < 3; ++j) {
@@ -87,10 +83,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     g::charge(j < 2 ? 28 : 26);
   }
 
-  g::pc(0x800F5AF8u);
   if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
-  g::pc(0x800F5B08u);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= kFirstDrawn) {
