@@ -44,7 +44,6 @@ GUEST_ROUTINE(800166D4, 80016858) {
   constexpr int kVoice = 11, kSetUp = 2 + 2 + 3 + 2 + 9 + 3 + 3 + kVoice + 21 + 10;
   gx::frame fr(48, 40, gx::charged);
   if (!call0(kCoinsToCredits, 0x800166E0u)) return;
-  g::pc(0x800166E8u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     const s32 wait = s32(g::rd32(kWaitCounter) + 1u);
@@ -58,13 +57,11 @@ GUEST_ROUTINE(800166D4, 80016858) {
       if (!call0(kStatsLeave, 0x80016718u)) return;
       if (!call0(kClearPage, 0x80016720u)) return;
       if (!gx::call_args(kSetTextMode, 0x80016728u, 1, 7)) return;
-      g::pc(0x80016730u);
       g::wr32(kCountdownStopped, 0);
       g::wr32(kPromptClosed, 0);
       g::charge(2);
       // The voice of the prompt, for this cabinet's own record and while the
       // sound set allows it. The position block is the origin.
-      g::pc(0x80016738u);
       const u32 index = g::rd32(kLocalIndex);
       const u32 w = g::rd32(record(index) + PR_FLAGS);
       const u32 code = (w & kSecondSetBit) != 0 ? 20u : 19u;
@@ -87,7 +84,6 @@ GUEST_ROUTINE(800166D4, 80016858) {
       if (!block(0x800167C4u, 2, 4, 0x10F6, 16, 5)) return;
       if (!block(0x800167E4u, 18, 4, 0x1146, 16, 5)) return;
       if (!block(0x80016804u, 34, 4, 0x1196, 4, 5)) return;
-      g::pc(0x8001680Cu);
       g::wr32(kPromptShown, 1);
       g::wr32(kSecondStep, 1);
       g::wr32(kDisplayStep, 1);
@@ -99,14 +95,12 @@ GUEST_ROUTINE(800166D4, 80016858) {
   } else {
     gx::skips(5 + 2 + kSetUp);  // the count, the status display, the set-up
   }
-  g::pc(0x8001682Cu);
   g::charge(4);
   gx::skips(1);  // the other side's value
   if (g::rds32(kWaitCounter) >= kWaitFrames)
     result(0, 0x80016834u);
   else
     result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
-  g::pc(0x80016848u);
   g::charge(3 + 6);
   fr.pop();
   g::ret();
@@ -117,7 +111,6 @@ GUEST_ROUTINE(800166D4, 80016858) {
 GUEST_ROUTINE(8001685C, 80016934) {
   gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016868u)) return;
-  g::pc(0x80016888u);
   g::charge(4);
   if (g::rds32(kCredits) >= g::rds32(kContinuePrice)) {
     g::wr32(kFlowState, g::rd32(kFlowState) + 1);
@@ -125,13 +118,11 @@ GUEST_ROUTINE(8001685C, 80016934) {
   } else {
     gx::skips(3);  // the state's step
   }
-  g::pc(0x8001689Cu);
   g::charge(3);
   // The shot's steps (an estimate): the point's loads 4 words, each of the
   // three tests 2, the close.
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x800168ACu)) return;
-    g::pc(0x800168B4u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(4 + 2);
     if (!in_no_box_x(x)) {
@@ -160,10 +151,8 @@ GUEST_ROUTINE(8001685C, 80016934) {
 GUEST_ROUTINE(80016938, 80016A4C) {
   gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016944u)) return;
-  g::pc(0x80016964u);
   g::wr32(kYesAvailable, 1);
   g::charge(2);
-  g::pc(0x8001696Cu);
   g::charge(3);
   // The shot's steps (an estimate): the point's loads and the row's test 6
   // words, the NO column's test 2, the state's 2, the close, the YES
@@ -172,7 +161,6 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   constexpr int kYesBlock = 18, kInRow = 2 + 2 + kClosePromptWords + 2 + kYesBlock;
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x8001697Cu)) return;
-    g::pc(0x80016984u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
     if (in_box_y(y)) {
@@ -185,14 +173,12 @@ GUEST_ROUTINE(80016938, 80016A4C) {
       }
       g::charge(2);
       if (in_yes_box_x(x)) {
-        g::pc(0x800169ECu);
         g::wr32(kEndTimer, 60);
         g::wr32(kCountdownStopped, 1);
         g::wr32(kPromptClosed, 1);
         g::wr32(kAimMode, 0);
         g::charge(6);
         if (!gx::call_args(kPayCredits, 0x80016A04u, 2, g::rd32(kContinuePrice), 1)) return;
-        g::pc(0x80016A0Cu);
         g::wr32(kFlowState, u32(kStateYesTaken));
         g::wr32(kDisplayStep, u32(kStepYes));
         g::charge(6);
@@ -221,7 +207,6 @@ GUEST_ROUTINE(80016938, 80016A4C) {
 GUEST_ROUTINE(80017024, 8001708C) {
   gx::frame fr(24, 16);
   if (!call0(kForcedRefresh, 0x80017030u)) return;
-  g::pc(0x80017038u);
   g::wr32(kCountdown, u32(kCountdownStart));
   g::wr32(kCountdownStopped, 1);
   g::wr32(kPromptClosed, 1);
@@ -261,7 +246,6 @@ GUEST_ROUTINE(80017090, 800170B8) {
 // paused, the fade to black starts at 20 frames left; v0 = -1 once it is 0.
 GUEST_ROUTINE(800170BC, 80017108) {
   gx::frame fr(24, 16);
-  g::pc(0x800170C4u);
   s32 t = g::rds32(kEndTimer);
   g::charge(7);  // the frame, the timer's load and the tests (the split between the steps is an estimate)
   if (t > 0 && g::rds16(kPause) == 0) {
@@ -276,7 +260,6 @@ GUEST_ROUTINE(800170BC, 80017108) {
   } else {
     gx::skips(4 + 4);  // the count and the fade's call
   }
-  g::pc(0x800170F4u);
   result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON, 0x800170F8u);
   g::charge(2);
   fr.pop();
