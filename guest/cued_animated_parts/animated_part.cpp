@@ -73,7 +73,6 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   };
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(0x800EFFD0u);
   g::charge(kEntry);
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {  // hangs on nothing
@@ -133,7 +132,6 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     g::charge(kMountTest + kMountSide);
     gx::skips(kMountSide);  // the other record's frame
     const spinning_parts::mount_frame m = spinning_parts::frame_of(root, mount);
-    g::pc(0x800F0180u);
     spinning_parts::place(part, m, kOffsetScale);
     spinning_parts::rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), g::rd16(part + PART_ANGLE_Z),
                                 m.matrix, part + PART_MATRIX);
@@ -189,7 +187,6 @@ sound:
               g::rd32(part + PART_POS + 4 * k) + 4u * u32(s32(g::rds16(part + PART_MATRIX + 12 + 2 * k))));
     g::charge(kPointWords);
     const u32 local = g::rd32(player_record::kLocalIndex);
-    g::pc(0x800F0560u);
     const fs near = distance_sq(point, player_record::record(local));
     const fs far = distance_sq(point, player_record::record(1u - local));
     const bool nearer = g::le(near, far);
