@@ -60,7 +60,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 sp = fr.sp();
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(0x800F0830u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {
@@ -106,7 +105,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   gx::step_if(pose_maths::mirror_track(p, g::r(g::S1)), kMirror);
 
   // The part's pose on its mount, then its model.
-  g::pc(0x800F09A0u);
   const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
   // With the 26 words the path that runs every step lacks of the range, an
   // estimate.
@@ -159,7 +157,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
 
   // Its world position: the fixed point carried through the part's frame.
   const u32 r = g::r(g::S0);
-  g::pc(0x800F0D48u);
   g::charge(2);
   pose_maths::place_offset({.offset = r + PART_POINT,
                             .base = r + PART_MATRIX,
@@ -172,7 +169,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
                             .counted_loop = false});
 
   // Pulled toward the view by K along the line from the view origin.
-  g::pc(0x800F0E80u);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
     d[j] = fs::cvt(s32(g::rd32(r + PART_POINT_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
@@ -195,7 +191,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
 
   // The draw matrix's rows scaled: 0 and 1 by one single, 2 by the one
   // counter bit 1 chooses.
-  g::pc(0x800F1000u);
   const fs k3 = g::rdf(kRowScale);
   for (u32 k = 0; k < 6; ++k) {
     const u32 h = r + SEC_MATRIX + 2 * k;
