@@ -134,7 +134,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   // tests 4, the auto-fire side 20, the side of mode 0 8, the single shot's
   // 10; the copies and the end 14 with 6 words that no step of the
   // description places.
-  g::pc(0x80090CB0u);
   const s32 c = g::rds32(kShotCountdown);
   u32 result;
   g::charge(3);
@@ -151,7 +150,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   }
 
   // The point.
-  g::pc(0x80090CE0u);
   g::charge(4);
   if (g::rds16(kRefXSetting) == 0) {
     gx::skips(56 + 6);  // the gun
@@ -160,7 +158,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   } else {
     gx::skips(41);  // the cursor
     if (!gun(out_x, out_y)) {
-      g::pc(0x80090EA0u);
       g::wr32(out_y, 0xFFFFFFFFu);
       g::wr32(out_x, 0xFFFFFFFFu);
       if (result == SHOT_USABLE) result = SHOT_UNUSABLE;
@@ -171,7 +168,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   }
 
   // Shot start while none is pending.
-  g::pc(0x80090EC0u);
   g::charge(4);
   if (g::rds32(kShotCountdown) != 0) gx::skips(20 + 8 + 10);  // a shot pending: no start
   if (g::rds32(kShotCountdown) == 0) {
@@ -194,7 +190,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       g::charge(2);  // the jump past the other sides
     } else if (fire == 0) {
       gx::skips(20 + 10);  // the other sides
-      g::pc(0x80090F08u);
       g::wr32(kShotCountdown, 0);
       g::wr32(kAutofirePhase, 0);
       g::charge(8);
@@ -203,13 +198,11 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       g::wr32(kShotCountdown, 2);
       g::charge(3);
       if (!call4(kOverride, 0x80090F24u, kFlashSingle, 0, 0, 0)) return;
-      g::pc(0x80090F2Cu);
       g::wr32(kAutofirePhase, 0);
       g::charge(1);
     }
   }
 
-  g::pc(0x80090F34u);
   g::wr32(kAimCopyX, g::rd32(out_x));
   g::wr32(kAimCopyY, g::rd32(out_y));
   g::r(g::V0, result);
