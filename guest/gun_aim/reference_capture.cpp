@@ -72,29 +72,24 @@ GUEST_ROUTINE(800912D8, 800913B4) {
   const u32 sp = fr.sp();
   fr.keep(g::S0, kS0);
   const u32 restart = g::r(g::A0);
-  g::pc(0x800912E4u);
   g::charge(3);
   if (g::rds16(kCaptureState) == 0) {
     gx::skips(19);  // the showing state's block
     if (!call1(kBackdrop, 0x800912F4u, 0)) return;
     if (!call1(kAimStep, 0x800912FCu, u32(-1))) return;
-    g::pc(0x80091304u);
     g::charge(2);
     if (g::r(g::V0) != 0) {
-      g::pc(0x8009130Cu);
       const u32 y = g::rd16(kRawGunY) & 0x3FFFu;
       g::wr16(kRawGunY, u16(y));
       const u32 x = g::rd16(kRawGunX);
       g::charge(9);
       if (x >= 2) {
-        g::pc(0x80091330u);
         g::wr16(kRefXSetting, u16(x));
         g::wr16(kRefYSetting, u16(2u * y));
         g::wr16(kScaleUpper, u16(kCaptureScale));
         g::wr16(kScaleLower, u16(kCaptureScale));
         g::charge(6);
         if (!g::call(kSaveSettings, 0x80091348u)) return;
-        g::pc(0x80091350u);
         g::wr16(kCaptureState, 1);
         g::charge(2);
       } else {
@@ -107,7 +102,6 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     gx::skips(27);  // the waiting state's block
     if (!call1(kBackdrop, 0x80091364u, kCursorGrey)) return;
     if (!call1(kAimStep, 0x8009136Cu, 1)) return;
-    g::pc(0x80091374u);
     const u32 x = g::rd32(kAimX), y = g::rd32(kAimY);
     g::wr32(sp + 16, 0);
     g::wr32(sp + 20, 0);
@@ -115,7 +109,6 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     g::wr32(sp + 28, 96);
     g::charge(4);
     if (!call4(kModelDrawPrefixed, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
-    g::pc(0x800913A0u);
     g::charge(2);
     if (restart != 0) {
       g::wr16(kCaptureState, 0);
@@ -124,7 +117,6 @@ GUEST_ROUTINE(800912D8, 800913B4) {
       gx::skips(1);  // the state's store
     }
   }
-  g::pc(0x800913A8u);
   fr.restore(g::S0, kS0);
   fr.pop();
   g::ret();
@@ -134,7 +126,6 @@ GUEST_ROUTINE(800912D8, 800913B4) {
 GUEST_ROUTINE(800913B8, 80091480) {
   gx::frame fr(32, 24, gx::charged);
   if (!capture_screen(0x800913B8u)) return;
-  g::pc(0x80091470u);
   g::wr32(kTopMode, u32(kCaptureMode));
   g::charge(2);
   fr.pop();
@@ -145,15 +136,12 @@ GUEST_ROUTINE(800913B8, 80091480) {
 // player 1's button 0x100 leaves for mode 3.
 GUEST_ROUTINE(80091484, 800914CC) {
   gx::frame fr(24, 16);
-  g::pc(0x8009148Cu);
   g::charge(3);
   if (!call1(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
-  g::pc(0x800914A0u);
   g::charge(3);
   if (g::rd16(kP1New) & 0x100u) {
     if (!call1(kXScrollWord, 0x800914ACu, 0)) return;
     if (!call1(kYScrollWord, 0x800914B4u, 0)) return;
-    g::pc(0x800914BCu);
     g::wr32(kTopMode, u32(kLeaveMode));
     g::charge(2);
   }
