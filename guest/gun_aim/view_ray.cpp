@@ -26,13 +26,10 @@ GUEST_ROUTINE(800909A0, 80090B10) {
   const s32 x = g::rs(g::A0), y = g::rs(g::A1);
   const u32 origin = g::r(g::A2), dir = g::r(g::A3);
 
-  g::pc(0x800909A4u);
   for (u32 k = 0; k < 3; ++k) g::wr32(origin + 4u * k, g::rd32(kCameraOrigin + 4u * k));
   g::charge(8);
 
-  g::pc(0x800909C4u);
   const fs vx = fs::cvt(x - 320);
-  g::pc(0x800909D4u);
   const fs vy = fs::cvt(240 - y);
   const fs d = g::rdf(kScreenDepth);
   g::wrf(sp + kPointSlot + 0, vx);
@@ -75,7 +72,6 @@ GUEST_ROUTINE(800909A0, 80090B10) {
   }
   g::f(2, s);
   g::charge(2);
-  g::pc(0x80090B08u);
   fr.pop();
   g::ret();
 }
