@@ -86,13 +86,11 @@ GUEST_ROUTINE(800900C0, 800901BC) {
   if (!g::call(kClearPage, 0x800900CCu)) return;
   if (!gx::call4(kPrint, 0x800900E4u, u32(kTitleCol), u32(kTitleRow), kTitle, kTextAttr)) return;
   if (!gx::call4(kPrint, 0x800900FCu, u32(kHelpCol), u32(kHelpRow), kHelp, kTextAttr)) return;
-  g::pc(0x80090104u);
   g::wr32(kAddress, kStartAddress);
   g::wr16(kCursor, u16(kStartCursor));
   g::charge(5);
   if (!dump(g::rd32(kAddress), 0x80090130u)) return;
   load_value(0x80090190u);
-  g::pc(0x800901A4u);
   g::wr32(controls::kTopMode, u32(kEditorMode));
   g::charge(3);
   fr.pop();
@@ -118,7 +116,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   if (!gx::call_args(kBackdrop, 0x800901D4u, 2, 0x00FFFFFFu)) return;
 
   // Refresh (dump and value again) or write the value.
-  g::pc(0x800901DCu);
   g::charge(4);
   if (g::rd16(controls::kP1Now) & kHeldRefresh) {
     gx::skips(3 + 5);  // the write's test and store
@@ -129,7 +126,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
     gx::skips(kDumpWords + 5 + 2);  // the refresh
     g::charge(3);
     if (g::rd16(controls::kP1Now) & kHeldWrite) {
-      g::pc(0x80090284u);
       const u16 v = g::rd16(kValue);
       g::wr16(kSavedValue, v);
       g::charge(5);
@@ -141,7 +137,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
 
   // The cursor line over dump row 0: address digits, then value digits, each
   // from the lowest; the digit under the cursor stands out.
-  g::pc(0x800902A0u);
   const u32 address = g::rd32(kAddress);
   const u32 value = g::rd16(kValue);
   const s32 cursor = g::rds16(kCursor);
@@ -161,7 +156,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   }
 
   // At most one action of the repeat bits, in this order.
-  g::pc(0x80090350u);
   const u32 repeat = g::rd16(controls::kP1Repeat);
   // A cursor move: the step, the limit's test and the store 5, the limit's
   // store 1, the jump to the mark 2.
@@ -210,7 +204,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
     g::charge(4);
     if (c < kFirstValueDigit) {
       gx::skips(kValueEdit);  // the value edit
-      g::pc(0x80090420u);
       const u32 step = g::rd32(kAddressSteps + 4u * u32(c));
       const u32 a = stepped(up, g::rd32(kAddress), step);
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
@@ -220,7 +213,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
       g::charge(2);  // the jump past the value edit
     } else {
       gx::skips(kAddressEdit);  // the address edit
-      g::pc(0x80090520u);
       const u32 step = g::rd16(kValueSteps + 2u * u32(c));
       const u32 v = stepped(up, g::rd16(kValue), step);
       g::wr16(kValue, u16(v));
@@ -230,7 +222,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
 
   // The mark: the loads and the test with the blank in its delay slot 4,
   // the asterisk 1, the call with its moves 6.
-  g::pc(0x80090598u);
   const bool changed = g::rd16(kValue) != g::rd16(kSavedValue);
   const u32 mark = changed ? kMarkChanged : kMarkSame;
   g::charge(4);
@@ -240,7 +231,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
     gx::skips(1);  // the asterisk
   }
   if (!gx::call4(kPutTile, 0x800905B0u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
-  g::pc(0x800905B8u);
   g::charge(4);
   if (g::rd16(controls::kP1New) & kNewLeave) {
     g::wr32(controls::kTopMode, u32(kLeaveMode));
