@@ -71,17 +71,14 @@ GUEST_ROUTINE(80008A80, 80008FB4) {
   gx::frame fr(160, 156);
   const u32 sp = fr.sp();
   save_s(sp + 144);
-  g::pc(0x80008A94u);
   const u32 builder = g::rd32(0x80200000u + (sel << 2) + 0x317Cu);
   g::r(g::A0, u32(s32(s16(x))));
   g::r(g::A1, u32(s32(s16(y))));
   g::r(g::A2, u32(s32(s16(z))));
   g::r(g::A3, sp + 16);
   g::charge(14);
-  g::pc(0x80008AB8u);
   if (!g::call_ptr(builder)) return;  // the matrix at sp + 16
   if (!draw_axes(sp + 16, sp + 40, sp + 56, sp + 72, 0x80008AE0u, 0x80008F5Cu)) return;
-  g::pc(0x80008F90u);
   g::charge(6 + 10);
   fr.pop();
   g::ret();
@@ -97,7 +94,6 @@ GUEST_ROUTINE(80008FB8, 800094E4) {
   save_s(sp + 120);
   g::charge(6);
   if (!draw_axes(matrix, sp + 16, sp + 32, sp + 48, 0x80008FF0u, 0x80009464u)) return;
-  g::pc(0x800094A0u);
   const g::fs scale = g::rdf(kAxesScale);
   g::f(0, scale);
   g::wrf(render3d::kParamBlock, scale);
