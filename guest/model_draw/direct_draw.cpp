@@ -68,7 +68,6 @@ GUEST_ROUTINE(8000871C, 800089C4) {
   const u16 texel = u16(g::r(g::A3));
   g::frame fr(56);
   const u32 buf = g::r(g::SP);
-  g::pc(0x80008724u);
   g::charge(7);
   for (u32 i = 0; i < kDirectWords; ++i) {
     set_h(buf, i, g::rd16(kDirectTemplate + 2 * i));
@@ -120,7 +119,6 @@ GUEST_ROUTINE(800089C8, 80008A7C) {
   d = u32(kEyeDistance) - g::rd32(src + 8);
   g::charge(2 + 5);
   g::wr32(dst + 4, u32(perspective(0u - y, d, 0x80008A3Cu)));
-  g::pc(0x80008A6Cu);
   const u32 z = g::rd32(src + 8);
   g::wr32(dst + 8, z);
   g::r(g::V0, z);
