@@ -151,7 +151,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
   constexpr int kDraw = 30, kFirst = 14, kState1 = 3 + 4 + 3 + 3 + 4 + 3 + 3 + 4 + 5 + kDraw + 2,
                 kState2 = 4 + kDraw + 3 + 6 + 3;
   gx::frame fr(48, 40);
-  g::pc(0x800226FCu);
   const u32 rec = g::r(g::A0);
   g::charge(6);
   if (g::rds16(rec + NAME_SET_UP) == 0) {
@@ -162,7 +161,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
   } else {
     gx::skips(kFirst);  // the first run
   }
-  g::pc(0x80022760u);
   const s32 state = g::rds16(kState);
   g::charge(3);
   if (state == 1) {
@@ -185,7 +183,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
         }
       }
     }
-    g::pc(0x800227E0u);
     g::charge(4);
     if (g::rds16(kCount) != 3) {
       g::wr16(rec + NAME_BLINK, 0);
@@ -207,7 +204,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
     g::charge(2);
   } else {
     gx::skips(kState1);  // state 1's steps
-    g::pc(0x80022860u);
     g::charge(3);
     if (state != 2) {
       gx::skips(kState2);  // state 2's steps
@@ -218,7 +214,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
       } else {
         gx::skips(kDraw);  // the draw
       }
-      g::pc(0x800228B8u);
       g::charge(3);
       if (g::rds16(kPause) != 0) {
         gx::skips(6 + 3);  // the countdown and the state's store
@@ -235,7 +230,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
       }
     }
   }
-  g::pc(0x80022914u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -252,14 +246,12 @@ GUEST_ROUTINE(8002292C, 80022A98) {
   constexpr int kFirst = 10, kByOne = 5, kByQuarter = 6, kMove = 2 + 4 + kByOne + kByQuarter, kDraw = 1 + 30,
                 kState1 = 7 + 3 + kMove + 4 + 4 + 2 + kDraw;
   gx::frame fr(48, 40);
-  g::pc(0x80022930u);
   const u32 rec = g::r(g::A0);
   g::charge(6);
   if (g::rds16(rec + NAME_SET_UP) == 0)
     first_run(rec, -160, -80, -36864);
   else
     gx::skips(kFirst);  // the first run
-  g::pc(0x80022970u);
   g::charge(3);
   if (g::rds16(kState) != 1) {
     gx::skips(kState1);  // the steps of state 1
@@ -287,7 +279,6 @@ GUEST_ROUTINE(8002292C, 80022A98) {
         }
       }
     }
-    g::pc(0x80022A1Cu);
     g::charge(4);
     bool shown = false;
     if (g::rds16(kCount) >= 3) {
@@ -309,7 +300,6 @@ GUEST_ROUTINE(8002292C, 80022A98) {
       gx::skips(kDraw);  // the draw
     }
   }
-  g::pc(0x80022A88u);
   g::charge(3);
   fr.pop();
   g::ret();
