@@ -63,7 +63,6 @@ GUEST_ROUTINE(800352C8, 800355C8) {
   if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035310u, kBentWords);
   gx::skips(kShortWords);  // the short side
 
-  g::pc(0x80035320u);
   const fs d = fs::cvt(frames(track) - 1);
   g::charge(4 + kUnnamed);
   if (!track_eval(0, track, p0, h0, 0x80035334u)) return;
@@ -71,7 +70,6 @@ GUEST_ROUTINE(800352C8, 800355C8) {
   g::charge(2);
   if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035360u)) return;
 
-  g::pc(0x80035368u);
   for (u32 i = 0; i < 3; ++i) g::wr32(p0 + 4 * i, g::rd32(p0 + 4 * i) - g::rd32(a + 4 * i));
   g::charge(12);
   for (u32 i = 0; i < 3; ++i) {
@@ -115,7 +113,6 @@ GUEST_ROUTINE(800355CC, 8003594C) {
   if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035614u, kBentWords);
   gx::skips(kShortWords);  // the short side
 
-  g::pc(0x80035624u);
   const fs d = fs::cvt(frames(track) - 1);
   g::charge(4 + kUnnamed);
   if (!track_eval(0, track, p0, h0, 0x80035638u)) return;
@@ -123,7 +120,6 @@ GUEST_ROUTINE(800355CC, 8003594C) {
   g::charge(2);
   if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035664u)) return;
 
-  g::pc(0x8003566Cu);
   for (u32 i = 0; i < 3; ++i) g::wr32(p0 + 4 * i, g::rd32(p0 + 4 * i) - g::rd32(a + 4 * i));
   g::charge(12);
   for (u32 i = 0; i < 3; ++i) {
@@ -171,7 +167,6 @@ GUEST_ROUTINE(80035950, 80035BD4) {
   if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003598Cu, kBentWords);
   gx::skips(kShortWords);  // the short side
 
-  g::pc(0x8003599Cu);
   const fs d = fs::cvt(frames(track) - 1);
   const fs ff = fs::cvt(f);
   const fs gf = d - ff;
@@ -179,7 +174,6 @@ GUEST_ROUTINE(80035950, 80035BD4) {
   if (!track_eval(0, track, p0, h0, 0x800359B8u)) return;
   if (!track_eval(f, track, pos, ang, 0x800359CCu)) return;
 
-  g::pc(0x800359D4u);
   for (u32 i = 0; i < 3; ++i) {
     const u32 diff = g::rd32(a + 4 * i) - g::rd32(p0 + 4 * i);
     g::wrf(rates + 4 * i, fs::cvt(s32(diff)) / d);
