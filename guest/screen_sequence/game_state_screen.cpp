@@ -19,14 +19,12 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
   if (!family_sound(0x8001A314u)) return;
   if (!g::call(kStateStart, 0x8001A32Cu)) return;
   if (!const_call(kSetWindow, 0x8001A340u, {20, 6, 19, 8})) return;
-  g::pc(0x8001A348u);
   g::wr32(kStateResult, 0);
   g::wr32(kStateBefore, 0);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(13);
   g::charge(5);
   if (!g::call(kGameStateStep, 0x8001A364u)) return;
-  g::pc(0x8001A36Cu);
   g::charge(3);
   fr.pop();
   g::ret();
