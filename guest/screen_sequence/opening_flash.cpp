@@ -16,7 +16,6 @@ constexpr u32 kOpeningModel = 0xD97;
 GUEST_ROUTINE(80018660, 8001881C) {
   gx::frame fr(40, 32, gx::charged);
   if (!const_call(kEndActivities, 0x8001866Cu, {0})) return;
-  g::pc(0x80018674u);
   g::charge(3);
   if (g::rd16(kTextReset) == 0) {
     if (!g::call(kClearPage, 0x80018680u)) return;
@@ -24,7 +23,6 @@ GUEST_ROUTINE(80018660, 8001881C) {
     gx::skips(2);  // the clearing call's pair
   }
   if (!const_call(kStatusBands, 0x80018688u, {0})) return;
-  g::pc(0x80018690u);
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
     if (!g::call(kFixedScreen, 0x800186A0u)) return;
@@ -32,7 +30,6 @@ GUEST_ROUTINE(80018660, 8001881C) {
     gx::skips(3 + 2);  // the text mode's test and its call's pair
   } else {
     gx::skips(2 + 2);  // the fixed screen's call pair and the jump after it
-    g::pc(0x800186A8u);
     g::charge(3);
     if (g::rds32(kScreenMode) != 8) {
       if (!const_call(kSetTextMode, 0x800186B8u, {8})) return;
@@ -46,15 +43,12 @@ GUEST_ROUTINE(80018660, 8001881C) {
   if (!const_call(kRasterSplit, 0x80018754u, {u32(-1), 0})) return;
   if (!const_call(kDisplayBits, 0x80018760u, {0, 1})) return;
   if (!const_call(kFadeDown, 0x8001876Cu, {kFadeBlackMode, 30})) return;
-  g::pc(0x80018774u);
   clear_flags(kFadeOutBit);
   g::charge(4);
   if (!g::call(kSaveBooks, 0x80018784u)) return;
-  g::pc(0x8001878Cu);
   g::wr16(kPause, 0);
   g::charge(1);
   if (!family_sound(0x80018794u)) return;
-  g::pc(0x800187ACu);
   g::wr16(kMainTimer, g::rd8(kScreenSetting) == 1 ? 240 : 120);
   g::wr16(kLimitTimer, 1200);
   g::wr8(kAligned, 0);
@@ -64,7 +58,6 @@ GUEST_ROUTINE(80018660, 8001881C) {
   // words the range holds beyond the others.
   g::charge(12 + 2);
   if (!g::call(kOpeningStep, 0x80018800u)) return;
-  g::pc(0x80018808u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -73,7 +66,6 @@ GUEST_ROUTINE(80018660, 8001881C) {
 // Step of the opening sequence (scene 21).
 GUEST_ROUTINE(80018820, 80018A5C) {
   gx::frame fr(40, 32, gx::charged);
-  g::pc(0x8001882Cu);
   g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
   g::charge(5);
   if (g::rd8(kScreenSetting) != 1) {
@@ -89,7 +81,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
 
   // Link alignment: once a sequence, and only upwards.
   if (!g::call(kAgreement, 0x800188ACu)) return;
-  g::pc(0x800188B4u);
   g::charge(3);
   if (g::r(g::V0) != 3) {
     g::wr8(kAligned, 0);
@@ -103,7 +94,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
         g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) &&
         !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
-      g::pc(0x80018914u);
       g::wr8(kAligned, 1);
       const u32 d = g::rd16(kLinkFrameAt);
       g::charge(4);
@@ -119,7 +109,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     }
   }
 
-  g::pc(0x80018954u);
   g::charge(3);
   if (paused()) {
     if (!g::call(kFadeStop, 0x80018964u)) return;
@@ -131,17 +120,14 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     g::wr16(kLimitTimer, u16(g::rds16(kLimitTimer) - 1));
     g::charge(8);
   }
-  g::pc(0x8001898Cu);
   g::charge(6);
   if (g::rds16(kMainTimer) < 31 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
     if (!gx::call2(kFadeUp, 0x800189ACu, kFadeBlackMode, 30)) return;
-    g::pc(0x800189B4u);
     set_flags(kFadeOutBit);
     g::charge(4);
   } else {
     gx::skips(4 + 4);  // the fade-out's call and the flag
   }
-  g::pc(0x800189C4u);
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
     g::wr16(kEndRequest, 0);
@@ -151,7 +137,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     gx::skips(1 + 2);  // the store and the jump after it
     if (!g::call(kLeaveWishInput, 0x800189DCu)) return;
   }
-  g::pc(0x800189E4u);
   g::charge(8);
   if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
     set_scene(22);
@@ -165,7 +150,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
       g::charge(3);
       if (g::rd8(kAligned) == 0) {
         if (!g::call(kAgreement, 0x80018A30u)) return;
-        g::pc(0x80018A38u);
         g::charge(2);
         if (g::r(g::V0) == 3)
           set_scene(38);
@@ -178,7 +162,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   } else {
     gx::skips(2 + 3 + 4 + 9);  // the end: scene 22, the leave test and what follows it
   }
-  g::pc(0x80018A4Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -188,7 +171,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
 GUEST_ROUTINE(80018A60, 80018B74) {
   gx::frame fr(40, 32);
   if (!const_call(kEndActivities, 0x80018A6Cu, {0})) return;
-  g::pc(0x80018A74u);
   g::charge(3);
   if (g::rd16(kTextReset) == 0)
     if (!g::call(kClearPage, 0x80018A80u)) return;
@@ -200,12 +182,10 @@ GUEST_ROUTINE(80018A60, 80018B74) {
   if (!const_call(kDisplayBits, 0x80018B1Cu, {1, 1})) return;
   if (!g::call(kDemoSoundRule, 0x80018B24u)) return;
   if (!g::call(kFlashReset, 0x80018B2Cu)) return;
-  g::pc(0x80018B34u);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(23);
   g::charge(3);
   if (!g::call(kFlashStep, 0x80018B5Cu)) return;
-  g::pc(0x80018B64u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -215,21 +195,17 @@ GUEST_ROUTINE(80018A60, 80018B74) {
 GUEST_ROUTINE(80018B78, 80018C44) {
   gx::frame fr(32, 24, gx::charged);
   fr.keep(g::S0, 20);
-  g::pc(0x80018B84u);
   const u32 flags = g::rd32(kOwnBlock + REC_FLAGS) & ~kSoundBit;
   g::wr32(kOwnBlock + REC_FLAGS, flags | (g::rd16(kSoundEnable) != 0 ? kSoundBit : 0u));
   g::charge(9);
   if (!g::call(kFlashFrame, 0x80018BA8u)) return;
-  g::pc(0x80018BB0u);
   g::r(g::S0, g::r(g::V0));
   g::charge(1);
   if (!gx::call1(kStateStep, 0x80018BB8u, 12)) return;
   if (!g::call(kLeaveWishInput, 0x80018BC0u)) return;
-  g::pc(0x80018BC8u);
   g::charge(5);
   if (g::r(g::S0) == 1 || g::rd16(kEndRequest) != 0) {
     if (!g::call(kFlashEnd, 0x80018BE0u)) return;
-    g::pc(0x80018BE8u);
     const u32 leave = g::rd16(kEndRequest);
     const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + (leave != 0 ? 3 : 1));
     g::wr8(kOwnBlock + REC_SCENE, next);
@@ -243,7 +219,6 @@ GUEST_ROUTINE(80018B78, 80018C44) {
   } else {
     gx::skips(2 + 15 + 2);  // the end call's pair, the next scene and its tests, the store of scene 20
   }
-  g::pc(0x80018C30u);
   fr.restore(g::S0, 20);
   g::charge(4);
   fr.pop();
