@@ -24,13 +24,11 @@ GUEST_ROUTINE(80019400, 80019590) {
   if (!const_call(kStatusBands, 0x800194C0u, {0})) return;
   if (!const_call(kDisplayBits, 0x800194CCu, {1, 1})) return;
   if (!family_sound(0x800194D4u)) return;
-  g::pc(0x800194ECu);
   g::wr32(kOverlayTimer, u32(kOverlayFrames));
   set_scene(1);
   // The split between the steps is an estimate: the timer's store takes the
   // words the range holds beyond the others.
   g::charge(2 + 5);
-  g::pc(0x80019500u);
   if (start_wanted()) {
     if (!g::call(kRequestStart, 0x80019560u)) return;
     g::charge(2);  // the jump over the step's call
@@ -39,7 +37,6 @@ GUEST_ROUTINE(80019400, 80019590) {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
     if (!g::call(kOverlayStep, 0x80019570u)) return;
   }
-  g::pc(0x80019580u);
   g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
   g::ret();
@@ -51,14 +48,12 @@ GUEST_ROUTINE(80019594, 80019660) {
   g::charge(2);  // the frame's sp move and ra store
   if (!gx::call3(kFallLimited, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
   if (!g::call(kBackground, 0x800195B0u)) return;
-  g::pc(0x800195B8u);
   if (start_wanted()) {
     if (!g::call(kRequestStart, 0x80019610u)) return;
     g::charge(2);                          // the jump to the return
     gx::skips(3 + 3 + 3 + 3 + 2 + 2 + 5);  // the timer's count and the end or the step
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    g::pc(0x800195F0u);
     g::charge(3);
     if (g::rd32(kCreditAdded) != 0) g::wr32(kOverlayTimer, u32(kOverlayFrames));
     g::charge(3);
@@ -68,7 +63,6 @@ GUEST_ROUTINE(80019594, 80019660) {
     } else {
       gx::skips(3);  // the timer's count
     }
-    g::pc(0x80019620u);
     g::charge(3);
     if (g::rds32(kOverlayTimer) < 0) {
       set_scene(20);
@@ -80,7 +74,6 @@ GUEST_ROUTINE(80019594, 80019660) {
       if (!gx::call1(kStateStep, 0x80019648u, 2)) return;
     }
   }
-  g::pc(0x80019650u);
   g::charge(3);
   fr.pop();
   g::ret();
