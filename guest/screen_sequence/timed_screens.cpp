@@ -129,13 +129,11 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   if (!const_call(kStatusBands, 0x80019E90u, {0})) return;
   if (!const_call(kRasterSplit, 0x80019E9Cu, {u32(-1), 0})) return;
   if (!const_call(kDisplayBits, 0x80019EA8u, {1, 1})) return;
-  g::pc(0x80019EB0u);
   g::wr32(kScreenTimer, 180);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(9);
   g::charge(4);
   if (!g::call(kWindowStep, 0x80019ECCu)) return;
-  g::pc(0x80019ED4u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -147,12 +145,10 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
   if (!g::call(kBackground, 0x80019EF0u)) return;
   if (!gx::call1(kStateStep, 0x80019EF8u, 3)) return;
   if (!gx::call1(kPanelWidth, 0x80019F00u, 0x15)) return;
-  g::pc(0x80019F08u);
   const s32 w = g::rs(g::V0);
   g::charge(6);
   if (!gx::call3(kPanelDraw, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
   if (!gx::call3(kPanelDraw, 0x80019F30u, 13, 25, 0x1B)) return;
-  g::pc(0x80019F38u);
   g::charge(3);
   if (paused()) {
     if (!g::call(kFadeStop, 0x80019F48u)) return;
@@ -163,7 +159,6 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
     g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
     g::charge(3);
   }
-  g::pc(0x80019F60u);
   // The split between the steps is an estimate: the fade-out's test takes
   // the words the range holds beyond the others.
   g::charge(3 + 4);
@@ -172,14 +167,12 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
   } else {
     gx::skips(4);  // the fade-out's call
   }
-  g::pc(0x80019F7Cu);
   g::charge(3);
   if (g::rds32(kScreenTimer) < 0) {
     if (!choose_scene(0x80019F8Cu, true)) return;
   } else {
     gx::skips(choice_words(true));  // the scene choice
   }
-  g::pc(0x80019FF4u);
   g::charge(2);
   fr.pop();
   g::ret();
