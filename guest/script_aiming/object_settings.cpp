@@ -75,7 +75,6 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD30Cu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 m = g::rds16(cmd);
@@ -106,7 +105,6 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   }
   g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
   g::charge(5);
-  g::pc(0x800BD3A0u);
   const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr32(b + in_block(OBJ_ALT_HEIGHT), w == 0xFFFFFFFFu ? g::rd32(b + (in_block(OBJ_LOCAL_POS) + 4)) : w);
   g::charge(6);
@@ -146,7 +144,6 @@ GUEST_ROUTINE(800BD438, 800BD574) {
   fr.keep(g::S1, 28);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD44Cu);
   g::charge(4 + 19);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
     gx::skips(3 + 22 + 8 + 4 + 3 + 8 + 1);  // steps 2 to 6
@@ -158,7 +155,6 @@ GUEST_ROUTINE(800BD438, 800BD574) {
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
     f = switch_bit(g::rd16(b + in_block(OBJ_DRAW_FLAGS)), g::rd8(cmd), 0x80);
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
-    g::pc(0x800BD4ECu);
     const u32 p = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     const u16 h = p == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(p);
     g::r(g::S1, h);
@@ -212,7 +208,6 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD5C0u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 s = g::rds16(cmd);
