@@ -103,7 +103,6 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
   fr.keep(g::S1, 20);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BDA70u);
   const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(9);
   if (f & 0x10000u) {
@@ -164,7 +163,6 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
   } else {
     gx::skips(kEnabled);
   }
-  g::pc(0x800BDF80u);
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::r(g::V0, next);
