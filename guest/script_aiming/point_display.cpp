@@ -17,7 +17,6 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
   fr.keep(g::S1, 48);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BDFC4u);
   u32 part = g::rd8(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 1);
   g::charge(9 + 29);
   if (part == 0xFFu) {
@@ -43,7 +42,6 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     g::wr32(sp + 16, sp + 24);
     g::charge(6);
     if (!gx::call4(kObjectEyeProject, 0x800BE010u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
-    g::pc(0x800BE018u);
     g::wr32(sp + 24, g::rd32(sp + 24) - 320u);
     g::wr32(sp + 28, 240u - g::rd32(sp + 28));
     g::charge(6);
@@ -75,7 +73,6 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     }
     if (!send) gx::skips(20);  // the message
     if (send) {
-      g::pc(0x800BE0B0u);
       const s32 v = g::rds16(b + in_block(OBJ_POINTS));
       // v / 1000 by the compiler's multiply: high word of v * 0x10624DD3, >> 6, +1 when negative.
       const s32 hi = s32((s64(v) * 0x10624DD3LL) >> 32);
@@ -88,7 +85,6 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       if (!gx::call4(kLinkQueue, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
     }
   }
-  g::pc(0x800BE128u);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3 + 3);
   fr.restore(g::S0, 44);
