@@ -86,7 +86,6 @@ constexpr int kDrawWords = 3 + 2, kSubTestWords = 4, kSubPassWords = kSubTestWor
 GUEST_ROUTINE(800D342C, 800D41A8) {
   gx::frame fr(64, 60, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D3440u);
   g::charge(kEntryWords);
   if (g::rds16(prog::kPause) == 0) {
     // One frame of the object, then the removal test.
