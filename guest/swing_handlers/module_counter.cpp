@@ -63,7 +63,6 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
   // test, 2 for the copy, 2 for the frame's last words, 2 to return.
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D4D80u);
   g::charge(5);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr16(rec + SWINGER_FIRST_RUN, 1);
