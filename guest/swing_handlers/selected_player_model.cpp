@@ -51,7 +51,6 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   constexpr int kRelease = 4, kChoice = 16 + 25, kDraw = 4 + 6;
   gx::frame fr(40, 32, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D310Cu);
   g::charge(5);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr16(rec + SWINGER_FIRST_RUN, 1);
