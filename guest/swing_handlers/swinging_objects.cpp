@@ -122,7 +122,6 @@ GUEST_ROUTINE(800D327C, 800D3428) {
   constexpr int kFollow = 2 + 6, kStart = 4 + kStartWords, kIdle = 2 + 12 + 6 + 6 + 6 + kStart;
   gx::frame fr(24, 20, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D3288u);
   g::charge(5);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
