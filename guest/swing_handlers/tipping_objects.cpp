@@ -79,7 +79,6 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
   const u32 part = g::r(g::A0);
   g::charge(3);
   if (!gx::call1(kPartPose, 0x800D4DD8u, part)) return;  // the part's own routine
-  g::pc(0x800D4DE0u);
   const s32 index = g::rds16(part + PART_OWNER);
   g::charge(10 + 4);
   // An owner index past the pool names no owner: no sound. Each test that
