@@ -93,11 +93,12 @@ struct redirect_entry {
 };
 void redirect(const redirect_entry& e) {
   gx::frame fr(24, 16);
-  g::pc(e.at);
+  g::charge(2);  // the frame's opening
   set_scene(e.scene);
   if (!g::call(e.setup, e.at + 12)) return;
-  g::pc(e.at + 20);
-  g::charge(gx::words(e.first, e.last) - 6);  // less the scene's store (2) and the call (4)
+  // The rest, ra's reload among it: the range less the opening, the
+  // scene's store, the call's pair and the return's (2 each).
+  g::charge(gx::words(e.first, e.last) - 8);
   fr.pop();
   g::ret();
 }
