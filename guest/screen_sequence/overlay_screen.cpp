@@ -69,7 +69,7 @@ GUEST_ROUTINE(80019594, 80019660) {
       g::charge(2);      // the jump over the step's calls
       gx::skips(2 + 3);  // the blanking and the state step
     } else {
-      gx::skips(2 + 2);  // the store of scene 20 and the jump after it
+      gx::skips(2 + 2);                                 // the store of scene 20 and the jump after it
       if (!g::call(kBlankRows18, 0x8001963Cu)) return;  // its site one word before the step's move
       if (!gx::call1(kStateStep, 0x80019648u, 2)) return;
     }
