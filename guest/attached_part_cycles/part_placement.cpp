@@ -83,7 +83,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     g::charge(j < 2 ? 28 : 26);
   }
 
-  if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
+  if (!gx::call3(kMatrixProduct, 0x800F5B6Cu, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
