@@ -87,7 +87,7 @@ GUEST_ROUTINE(80016448, 800165B4) {
   // beyond its charges below.
   if (g::rds32(kLinkStatus) == LINK_OTHER_OUT) {
     gx::skips(16 + 21 + 10 + 5 + 3 + 21);  // the digits and the ring
-    if (!fill_tile(0x80016474u, 15, 9, kBlank, 10, 10)) return;
+    if (!fill_tile(0x8001646Cu, 15, 9, kBlank, 10, 10)) return;
     g::charge(3);
     fr.pop();
     g::ret();
@@ -100,14 +100,14 @@ GUEST_ROUTINE(80016448, 800165B4) {
   g::charge(35 * 2);
   g::charge(16 + 21);
   gx::skips(7 + 3);  // the blank area with its own exit
-  if (!block(0x800164DCu, 15, 9, kCountdownFrame, 10, 10)) return;
-  if (!block(0x80016504u, 17, 12, kDigits + 12u * u32(tens), 3, 4)) return;
-  if (!block(0x8001652Cu, 20, 12, kDigits + 12u * u32(units), 3, 4)) return;
+  if (!block(0x80016500u, 15, 9, kCountdownFrame, 10, 10)) return;
+  if (!block(0x8001651Cu, 17, 12, kDigits + 12u * u32(tens), 3, 4)) return;
+  if (!block(0x80016538u, 20, 12, kDigits + 12u * u32(units), 3, 4)) return;
   const s32 turn = 11 - (f - 60 * seconds) / 5;
   gx::host_divides(1);  // by 5
   g::charge(35 * 1);
   g::charge(10);
-  if (!gx::call_args(kPaletteRotate, 0x80016590u, 3, kRingFirst, kRingLast, u32(turn))) return;
+  if (!gx::call_args(kPaletteRotate, 0x80016574u, 3, kRingFirst, kRingLast, u32(turn))) return;
   g::charge(3);
   fr.pop();
   g::ret();
