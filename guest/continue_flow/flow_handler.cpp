@@ -157,7 +157,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     gx::skips(kMode19);  // mode 19's store
   }
 
-  if (!call0(kCountdownStep, 0x80016CA8u)) return;
+  if (!call0(kCountdownStep, 0x80016C08u)) return;
   const s32 c = g::rs(g::V0);
   const s32 state = g::rds32(kFlowState);
   g::charge(8);
@@ -181,7 +181,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   g::charge(3);
   if (g::rd32(kPromptShown) != 0) {
     if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
-    if (!call0(kState11Step, 0x80016D60u)) return;
+    if (!call0(kState11Step, 0x80016CB8u)) return;
   } else {
     gx::skips(kPrompt);  // the countdown's display
   }
@@ -198,7 +198,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   if (g::rds32(kLinkStatus) == LINK_BOTH_IN) {
     const u32 value = g::rd32(kCountdownStopped) != 0 ? 0u : g::rd32(kCountdown);
     g::charge(4);
-    if (!gx::call_args(kCountdownSend, 0x80016DDCu, 1, value)) return;
+    if (!gx::call_args(kCountdownSend, 0x80016CECu, 1, value)) return;
   } else {
     gx::skips(kSend);  // the countdown's send
   }
@@ -211,7 +211,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
 // frame's shot code goes to the shot flag. a0 is not used.
 GUEST_ROUTINE(80016E00, 80016E24) {
   gx::frame fr(24, 16);
-  if (!gx::call_args(kAimStep, 0x80016E0Cu, 1, g::rd32(kAimMode))) return;
+  if (!gx::call_args(kAimStep, 0x80016E04u, 1, g::rd32(kAimMode))) return;
   g::wr32(kShotFlag, g::r(g::V0));
   g::charge(5);  // with the frame's words: the 10 words of the range
   fr.pop();
