@@ -43,7 +43,7 @@ void result(s32 v, u32 at) {
 GUEST_ROUTINE(800166D4, 80016858) {
   constexpr int kVoice = 11, kSetUp = 2 + 2 + 3 + 2 + 9 + 3 + 3 + kVoice + 21 + 10;
   gx::frame fr(48, 40, gx::charged);
-  if (!call0(kCoinsToCredits, 0x800166E0u)) return;
+  if (!call0(kCoinsToCredits, 0x800166DCu)) return;
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     const s32 wait = s32(g::rd32(kWaitCounter) + 1u);
@@ -51,12 +51,12 @@ GUEST_ROUTINE(800166D4, 80016858) {
     g::charge(5);
     if (wait < kWaitFrames) {
       gx::skips(kSetUp);  // the prompt's set-up
-      if (!call0(kStatusDisplay, 0x80016708u)) return;
+      if (!call0(kStatusDisplay, 0x80016704u)) return;
     } else {
       gx::skips(2);  // the status display's call
       if (!call0(kStatsLeave, 0x80016718u)) return;
-      if (!call0(kClearPage, 0x80016720u)) return;
-      if (!gx::call_args(kSetTextMode, 0x80016728u, 1, 7)) return;
+      if (!call0(kClearPage, 0x8001670Cu)) return;
+      if (!gx::call_args(kSetTextMode, 0x80016718u, 1, 7)) return;
       g::wr32(kCountdownStopped, 0);
       g::wr32(kPromptClosed, 0);
       g::charge(2);
@@ -81,9 +81,9 @@ GUEST_ROUTINE(800166D4, 80016858) {
           if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
         }
       }
-      if (!block(0x800167C4u, 2, 4, 0x10F6, 16, 5)) return;
-      if (!block(0x800167E4u, 18, 4, 0x1146, 16, 5)) return;
-      if (!block(0x80016804u, 34, 4, 0x1196, 4, 5)) return;
+      if (!block(0x80016778u, 2, 4, 0x10F6, 16, 5)) return;
+      if (!block(0x80016794u, 18, 4, 0x1146, 16, 5)) return;
+      if (!block(0x800167B0u, 34, 4, 0x1196, 4, 5)) return;
       g::wr32(kPromptShown, 1);
       g::wr32(kSecondStep, 1);
       g::wr32(kDisplayStep, 1);
@@ -110,7 +110,7 @@ GUEST_ROUTINE(800166D4, 80016858) {
 // in the NO box ends the flow.
 GUEST_ROUTINE(8001685C, 80016934) {
   gx::frame fr(24, 16, gx::charged);
-  if (!credits_step(0x80016868u)) return;
+  if (!credits_step(0x80016864u)) return;
   g::charge(4);
   if (g::rds32(kCredits) >= g::rds32(kContinuePrice)) {
     g::wr32(kFlowState, g::rd32(kFlowState) + 1);
@@ -150,7 +150,7 @@ GUEST_ROUTINE(8001685C, 80016934) {
 // in the NO box ends the flow.
 GUEST_ROUTINE(80016938, 80016A4C) {
   gx::frame fr(24, 16, gx::charged);
-  if (!credits_step(0x80016944u)) return;
+  if (!credits_step(0x80016940u)) return;
   g::wr32(kYesAvailable, 1);
   g::charge(2);
   g::charge(3);
@@ -160,7 +160,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   // the auto-fire call's pair 2).
   constexpr int kYesBlock = 18, kInRow = 2 + 2 + kClosePromptWords + 2 + kYesBlock;
   if (g::rds32(kShotFlag) == 1) {
-    if (!call0(kViewVoice, 0x8001697Cu)) return;
+    if (!call0(kViewVoice, 0x80016968u)) return;
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
     if (in_box_y(y)) {
@@ -178,7 +178,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::wr32(kPromptClosed, 1);
         g::wr32(kAimMode, 0);
         g::charge(6);
-        if (!gx::call_args(kPayCredits, 0x80016A04u, 2, g::rd32(kContinuePrice), 1)) return;
+        if (!gx::call_args(kPayCredits, 0x800169B8u, 2, g::rd32(kContinuePrice), 1)) return;
         g::wr32(kFlowState, u32(kStateYesTaken));
         g::wr32(kDisplayStep, u32(kStepYes));
         g::charge(6);
@@ -206,7 +206,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
 // Flow state 0: the start values of the flow, then state 1 at once.
 GUEST_ROUTINE(80017024, 8001708C) {
   gx::frame fr(24, 16);
-  if (!call0(kForcedRefresh, 0x80017030u)) return;
+  if (!call0(kForcedRefresh, 0x80017024u)) return;
   g::wr32(kCountdown, u32(kCountdownStart));
   g::wr32(kCountdownStopped, 1);
   g::wr32(kPromptClosed, 1);
@@ -220,7 +220,7 @@ GUEST_ROUTINE(80017024, 8001708C) {
   g::wr32(kYesAvailable, 0);
   g::wr32(kFlowState, g::rd32(kFlowState) + 1);
   g::charge(20);  // with the frame's words: the 27 words of the range
-  if (!call0(kState1, 0x80017074u)) return;
+  if (!call0(kState1, 0x8001707Cu)) return;
   result(0, 0x8001707Cu);
   fr.pop();
   g::ret();
