@@ -45,7 +45,7 @@ GUEST_ROUTINE(80016180, 800162CC) {
   for (s32 s = kLastSegment; s >= 0; --s) {
     const u32 entry = segment_entry(s);
     g::charge(10);
-    if (!colour(0x800161D8u, entry, 0)) return;
+    if (!colour(0x800161E4u, entry, 0)) return;
     g::wr32(segment_word(s), 0);
     gx::pass_end(s > 0, 5, 20);  // the store, the step and the test close every pass
   }
@@ -95,7 +95,7 @@ GUEST_ROUTINE(800162D0, 80016444) {
       g::wr32(segment_word(s), 0x20);
       const u32 entry = segment_entry(s);
       g::charge(10);
-      if (!gx::call_args(kColourCopy, 0x800163ACu, 1, entry)) return;
+      if (!gx::call_args(kColourCopy, 0x800163ECu, 1, entry)) return;
       gx::pass_end(s < last, 4, kPass);
     }
   } else {
