@@ -53,7 +53,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
 GUEST_ROUTINE(8001D958, 8001DB04) {
   gx::frame fr(40, 32, gx::charged);
   g::charge(3 + 18);
-  if (!blank_run(9, 30, s32(kLineRow), 0x8001D97Cu)) return;
+  if (!blank_run(9, 30, s32(kLineRow), 0x8001D9C4u)) return;
   s32 c = g::rds32(kCredits);
   s32 p = g::rds32(kContinuePrice);
   g::charge(6);
@@ -78,7 +78,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
     const s32 len = g::rds16(kMessageTable);
     const u32 text = g::rd32(kMessageTable + 4);
     g::charge(8);
-    if (!gx::call4(kPrint, 0x8001D9F0u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
+    if (!gx::call4(kPrint, 0x8001DA44u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
     g::charge(1);
     fr.pop();
     g::ret();
@@ -90,10 +90,10 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   const u32 text = g::rd32(entry + 4);
   const s32 x = 20 - (len + 3) / 2;
   g::charge(12);
-  if (!gx::call4(kPrint, 0x8001DA50u, u32(x), kLineRow, text, kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DA70u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
+  if (!gx::call4(kPrint, 0x8001DA5Cu, u32(x), kLineRow, text, kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DA74u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
   if (!gx::call4(kPutTile, 0x8001DA8Cu, u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DAB0u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DAA4u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
   g::charge(1);
   fr.pop();
   g::ret();
@@ -103,7 +103,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
 GUEST_ROUTINE(8001DB68, 8001DBB8) {
   gx::frame fr(24, 20);
   g::charge(8);  // the frame, its keeps and the run's bounds (the split is an estimate)
-  if (!blank_run(9, 30, 26, 0x8001DB8Cu)) return;
+  if (!blank_run(9, 30, 26, 0x8001DB98u)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -113,10 +113,10 @@ GUEST_ROUTINE(8001DB68, 8001DBB8) {
 GUEST_ROUTINE(8001DBBC, 8001DC64) {
   gx::frame fr(32, 24);
   g::charge(3 + 14);  // the frame, its keeps and the runs' bounds (the split is an estimate)
-  if (!blank_run(15, 24, 18, 0x8001DBE0u)) return;
+  if (!blank_run(15, 24, 18, 0x8001DC10u)) return;
   for (s32 row = 19; row <= 20; ++row) {
     g::charge(2);
-    if (!blank_run(3, 36, row, 0x8001DC1Cu)) return;
+    if (!blank_run(3, 36, row, 0x8001DC3Cu)) return;
     gx::pass_end(row < 20, 2, 2 + 9 + 2);
   }
   g::charge(2);
