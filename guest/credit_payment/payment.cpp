@@ -33,10 +33,10 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   // The frame and its keeps; with the 3 words of the steps the charges
   // below leave out (where they lie is not placed: an estimate).
   g::charge(8);
-  if (!g::call(kCoins, 0x8001DD04u)) return;
+  if (!g::call(kCoins, 0x8001DD08u)) return;
   const s32 pend = g::rs(g::V0);
   g::charge(1);
-  if (!g::call(kReadCredits, 0x8001DD0Cu)) return;
+  if (!g::call(kReadCredits, 0x8001DD14u)) return;
   const s32 cred = g::rs(g::V0);
   g::charge(3);
   u32 result = 0;
@@ -47,20 +47,20 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
     gx::skips(23);  // the credits-first side
     if (pend >= n) {
       gx::skips(17 + 17);  // the partial and the short payment
-      if (!call1(kSpendCoins, 0x8001DD24u, u32(n))) return;
+      if (!call1(kSpendCoins, 0x8001DD2Cu, u32(n))) return;
       book(kCoinsUsed, u32(n), 0x8001DD2Cu);
     } else if (s32(u32(pend) + u32(cred)) >= n) {
       gx::skips(7 + 17);  // the full and the short payment
       g::charge(3);
-      if (!call1(kSpendCoins, 0x8001DD54u, u32(pend))) return;
-      if (!call1(kSpendCredits, 0x8001DD60u, u32(n) - u32(pend))) return;
+      if (!call1(kSpendCoins, 0x8001DD38u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD44u, u32(n) - u32(pend))) return;
       book(kCoinsUsed, u32(pend), 0x8001DD68u);
       book(kCreditsUsed, u32(n) - u32(pend), 0x8001DD78u);
     } else {
       gx::skips(7 + 17);  // the full and the partial payment
       g::charge(3);
-      if (!call1(kSpendCoins, 0x8001DD94u, u32(pend))) return;
-      if (!call1(kSpendCredits, 0x8001DD9Cu, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DD38u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD44u, u32(cred))) return;
       book(kCoinsUsed, u32(pend), 0x8001DDA4u);
       book(kCreditsUsed, u32(cred), 0x8001DDB4u);
       result = 0xFFFFFFFFu;
@@ -70,17 +70,17 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
     g::charge(2);
     if (cred >= n) {
       gx::skips(9 + 9);  // the partial and the short payment
-      if (!call1(kSpendCredits, 0x8001DDE0u, u32(n))) return;
+      if (!call1(kSpendCredits, 0x8001DD34u, u32(n))) return;
     } else if (s32(u32(cred) + u32(pend)) >= n) {
       gx::skips(3 + 9);  // the full and the short payment
       g::charge(3);
-      if (!call1(kSpendCredits, 0x8001DE00u, u32(cred))) return;
-      if (!call1(kSpendCoins, 0x8001DE0Cu, u32(n) - u32(cred))) return;
+      if (!call1(kSpendCredits, 0x8001DD40u, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DD4Cu, u32(n) - u32(cred))) return;
     } else {
       gx::skips(3 + 9);  // the full and the partial payment
       g::charge(3);
-      if (!call1(kSpendCredits, 0x8001DE20u, u32(cred))) return;
-      if (!call1(kSpendCoins, 0x8001DE28u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD40u, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DD4Cu, u32(pend))) return;
       result = 0xFFFFFFFFu;
     }
   }
