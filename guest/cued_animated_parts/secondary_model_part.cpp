@@ -90,14 +90,14 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   if (pose == POSE_START) {
     const u32 entry = u32(pose_maths::track_number(part, g::r(g::S1)));
     g::charge(kOpen - 6);
-    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x800F08B0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    sp + kScratch))
       return;
   } else {
     gx::skips(kOpen);
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))),
+  if (!gx::call4(kTrackEval, 0x800F08D4u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))),
                  g::r(g::S0) + PART_TRACK_STATE, g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
     return;
   const u32 p = g::r(g::S0);
@@ -120,7 +120,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     gx::skips(kDrawCall + kSetUpTest + kSetUp + kPauseTest + kCount + kOddTest + kAfterOdd);
     return leave();
   }
-  if (!gx::call3(kModelPacket, 0x800F0C70u, u32(model), p + PART_POS, p + PART_MATRIX)) return;
+  if (!gx::call3(kModelPacket, 0x800F0D90u, u32(model), p + PART_POS, p + PART_MATRIX)) return;
 
   // The secondary: set up once, counted while unpaused, drawn when odd.
   const u32 q = g::r(g::S0);
@@ -149,11 +149,11 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     gx::skips(kAfterOdd);  // the secondary's draw
     return leave();
   }
-  if (!gx::call4(prog::kAngleMatrix, 0x800F0D20u, u32(s32(g::rds16(q + SEC_ANGLES))),
+  if (!gx::call4(prog::kAngleMatrix, 0x800F0E0Cu, u32(s32(g::rds16(q + SEC_ANGLES))),
                  u32(s32(g::rds16(q + SEC_ANGLES + 2))), u32(s32(g::rds16(q + SEC_ANGLES + 4))), q + SEC_TURN))
     return;
   const u32 s = g::r(g::S0);
-  if (!gx::call3(prog::kMatrixProduct, 0x800F0D38u, s + PART_MATRIX, s + SEC_TURN, s + SEC_MATRIX)) return;
+  if (!gx::call3(prog::kMatrixProduct, 0x800F0E20u, s + PART_MATRIX, s + SEC_TURN, s + SEC_MATRIX)) return;
 
   // Its world position: the fixed point carried through the part's frame.
   const u32 r = g::r(g::S0);
@@ -202,7 +202,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k4)));
   }
   g::charge(70);
-  if (!gx::call4(prog::kModelPacketParam, 0x800F11E0u, kSecondModel, r + PART_POINT_POS, r + SEC_MATRIX, kSecondParam))
+  if (!gx::call4(prog::kModelPacketParam, 0x800F11B0u, kSecondModel, r + PART_POINT_POS, r + SEC_MATRIX, kSecondParam))
     return;
   const u32 e = g::r(g::S0);
   g::charge(4);
