@@ -180,7 +180,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
         gx::skips(2);  // the countdown's clearing
         g::wr32(kShotCountdown, 2);
         g::charge(1);
-        if (!call4(kOverride, 0x80090EF4u, kFlashAuto, 0, 0, 0)) return;
+        if (!call4(kOverride, 0x80090D58u, kFlashAuto, 0, 0, 0)) return;
         g::charge(2);
       } else {
         gx::skips(9);  // the flash
@@ -197,7 +197,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       gx::skips(20 + 8);  // the other sides
       g::wr32(kShotCountdown, 2);
       g::charge(3);
-      if (!call4(kOverride, 0x80090F24u, kFlashSingle, 0, 0, 0)) return;
+      if (!call4(kOverride, 0x80090D44u, kFlashSingle, 0, 0, 0)) return;
       g::wr32(kAutofirePhase, 0);
       g::charge(1);
     }
