@@ -217,20 +217,20 @@ GUEST_ROUTINE(80091010, 800911B4) {
   };
   if (mode >= 1 && mode <= 20) {
     gx::skips(11 + 8);
-    if (!request(press, 2, 2, 1, 0x800910B0u)) return;
+    if (!request(press, 2, 2, 1, 0x800910B8u)) return;
   } else if (mode >= 21) {
     gx::skips(10 + 8);
-    if (!request(r != 0 || press, 3, 2, 2, 0x800910D4u)) return;
+    if (!request(r != 0 || press, 3, 2, 2, 0x800910BCu)) return;
   } else if (mode < 0) {
     gx::skips(10 + 11);
-    if (!request(press, 2, 0, 3, 0x800910F4u)) return;
+    if (!request(press, 2, 0, 3, 0x800910B8u)) return;
   } else {
     gx::skips(10 + 11 + 8);  // no request in mode 0
   }
 
   g::charge(2);
   if (r == SHOT_USABLE) {
-    if (!call4(kViewRay, 0x80091120u, g::rd32(kAimX), g::rd32(kAimY), kRayOrigin, kRayDirection)) return;
+    if (!call4(kViewRay, 0x800910E4u, g::rd32(kAimX), g::rd32(kAimY), kRayOrigin, kRayDirection)) return;
     g::charge(3);
     if (mode >= 0 || mode == -2) {
       start_mark(g::rd32(kAimX), g::rd32(kAimY));
@@ -241,7 +241,7 @@ GUEST_ROUTINE(80091010, 800911B4) {
   } else {
     gx::skips(6 + 3 + 18);  // the ray, the mark's test and the mark
   }
-  if (!g::call(kMarksDraw, 0x8009118Cu)) return;
+  if (!g::call(kMarksDraw, 0x80091134u)) return;
   g::r(g::V0, r);
   fr.restore(g::S1, kS1);
   fr.restore(g::S0, kS0);
