@@ -76,7 +76,7 @@ GUEST_ROUTINE(800912D8, 800913B4) {
   if (g::rds16(kCaptureState) == 0) {
     gx::skips(19);  // the showing state's block
     if (!call1(kBackdrop, 0x800912F4u, 0)) return;
-    if (!call1(kAimStep, 0x800912FCu, u32(-1))) return;
+    if (!call1(kAimStep, 0x80091300u, u32(-1))) return;
     g::charge(2);
     if (g::r(g::V0) != 0) {
       const u32 y = g::rd16(kRawGunY) & 0x3FFFu;
@@ -89,7 +89,7 @@ GUEST_ROUTINE(800912D8, 800913B4) {
         g::wr16(kScaleUpper, u16(kCaptureScale));
         g::wr16(kScaleLower, u16(kCaptureScale));
         g::charge(6);
-        if (!g::call(kSaveSettings, 0x80091348u)) return;
+        if (!g::call(kSaveSettings, 0x8009134Cu)) return;
         g::wr16(kCaptureState, 1);
         g::charge(2);
       } else {
@@ -100,15 +100,15 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     }
   } else {
     gx::skips(27);  // the waiting state's block
-    if (!call1(kBackdrop, 0x80091364u, kCursorGrey)) return;
-    if (!call1(kAimStep, 0x8009136Cu, 1)) return;
+    if (!call1(kBackdrop, 0x800912F4u, kCursorGrey)) return;
+    if (!call1(kAimStep, 0x80091300u, 1)) return;
     const u32 x = g::rd32(kAimX), y = g::rd32(kAimY);
     g::wr32(sp + 16, 0);
     g::wr32(sp + 20, 0);
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 96);
     g::charge(4);
-    if (!call4(kModelDrawPrefixed, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
+    if (!call4(kModelDrawPrefixed, 0x80091328u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
     g::charge(2);
     if (restart != 0) {
       g::wr16(kCaptureState, 0);
@@ -137,11 +137,11 @@ GUEST_ROUTINE(800913B8, 80091480) {
 GUEST_ROUTINE(80091484, 800914CC) {
   gx::frame fr(24, 16);
   g::charge(3);
-  if (!call1(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
+  if (!call1(kCaptureStep, 0x80091494u, g::rd16(kSwitchNew) & 0x80u)) return;
   g::charge(3);
   if (g::rd16(kP1New) & 0x100u) {
     if (!call1(kXScrollWord, 0x800914ACu, 0)) return;
-    if (!call1(kYScrollWord, 0x800914B4u, 0)) return;
+    if (!call1(kYScrollWord, 0x800914B8u, 0)) return;
     g::wr32(kTopMode, u32(kLeaveMode));
     g::charge(2);
   }
