@@ -103,7 +103,7 @@ GUEST_ROUTINE(80000844, 80000874) {
   gx::io_wr16(kLinkAck, 0);
   g::charge(4);
   if (!g::call(0x8000BEACu, 0x80000858u)) return;  // link chip service (control I/O)
-  if (!g::call(0x80002A78u, 0x80000860u)) return;  // raster switch
+  if (!g::call(0x80002A78u, 0x8000085Cu)) return;  // raster switch
   g::r(g::V0, 0);
   g::charge(3);
   fr.pop();
