@@ -215,7 +215,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
 
 // a0 = the part record: posed without rest pose, drawn, G published, span
 // model drawn.
-GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D9A0u, 0x8004DC58u); }
+GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D9A0u, 0x8004D7F0u); }
 
 // a0 = the part record: the same with the rest pose.
 GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, 0x8004ED40u, 0x8004F01Cu); }
