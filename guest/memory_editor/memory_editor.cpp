@@ -83,13 +83,13 @@ GUEST_ROUTINE(800900C0, 800901BC) {
   // (the kept registers' stores and reloads) are charged with the frame.
   gx::frame fr(40, 36);
   g::charge(2 + 5);
-  if (!g::call(kClearPage, 0x800900CCu)) return;
-  if (!gx::call4(kPrint, 0x800900E4u, u32(kTitleCol), u32(kTitleRow), kTitle, kTextAttr)) return;
-  if (!gx::call4(kPrint, 0x800900FCu, u32(kHelpCol), u32(kHelpRow), kHelp, kTextAttr)) return;
+  if (!g::call(kClearPage, 0x800900DCu)) return;
+  if (!gx::call4(kPrint, 0x800900F4u, u32(kTitleCol), u32(kTitleRow), kTitle, kTextAttr)) return;
+  if (!gx::call4(kPrint, 0x8009010Cu, u32(kHelpCol), u32(kHelpRow), kHelp, kTextAttr)) return;
   g::wr32(kAddress, kStartAddress);
   g::wr16(kCursor, u16(kStartCursor));
   g::charge(5);
-  if (!dump(g::rd32(kAddress), 0x80090130u)) return;
+  if (!dump(g::rd32(kAddress), 0x80090148u)) return;
   load_value(0x80090190u);
   g::wr32(controls::kTopMode, u32(kEditorMode));
   g::charge(3);
@@ -113,13 +113,13 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   // over are charged with the frame.
   gx::frame fr(48, 44);
   g::charge(2 + 67);
-  if (!gx::call_args(kBackdrop, 0x800901D4u, 2, 0x00FFFFFFu)) return;
+  if (!gx::call_args(kBackdrop, 0x800902DCu, 2, 0x00FFFFFFu)) return;
 
   // Refresh (dump and value again) or write the value.
   g::charge(4);
   if (g::rd16(controls::kP1Now) & kHeldRefresh) {
     gx::skips(3 + 5);  // the write's test and store
-    if (!dump(g::rd32(kAddress), 0x80090210u)) return;
+    if (!dump(g::rd32(kAddress), 0x80090314u)) return;
     load_value(0x80090268u);
     g::charge(2);  // the jump past the write
   } else {
@@ -145,13 +145,13 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   for (s32 s = 0; s < 8; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == 7 - s);
-    if (!print_hex(0x800902E0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
+    if (!print_hex(0x800903C0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 8, 3, kDigitPass);
   }
   for (s32 s = 0; s < 4; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == kLastDigit - s);
-    if (!print_hex(0x80090330u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
+    if (!print_hex(0x80090400u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 4, 3, kDigitPass);
   }
 
@@ -208,7 +208,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
       const u32 a = stepped(up, g::rd32(kAddress), step);
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
       g::charge(7);
-      if (!dump(g::rd32(kAddress), 0x80090490u)) return;
+      if (!dump(g::rd32(kAddress), 0x80090494u)) return;
       load_value(0x800904F0u);
       g::charge(2);  // the jump past the value edit
     } else {
@@ -230,7 +230,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   } else {
     gx::skips(1);  // the asterisk
   }
-  if (!gx::call4(kPutTile, 0x800905B0u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
+  if (!gx::call4(kPutTile, 0x80090520u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
   g::charge(4);
   if (g::rd16(controls::kP1New) & kNewLeave) {
     g::wr32(controls::kTopMode, u32(kLeaveMode));
