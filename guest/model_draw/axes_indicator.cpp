@@ -78,7 +78,7 @@ GUEST_ROUTINE(80008A80, 80008FB4) {
   g::r(g::A3, sp + 16);
   g::charge(14);
   if (!g::call_ptr(builder)) return;  // the matrix at sp + 16
-  if (!draw_axes(sp + 16, sp + 40, sp + 56, sp + 72, 0x80008AE0u, 0x80008F5Cu)) return;
+  if (!draw_axes(sp + 16, sp + 40, sp + 56, sp + 72, 0x80008AE0u, 0x80008E78u)) return;
   g::charge(6 + 10);
   fr.pop();
   g::ret();
@@ -93,7 +93,7 @@ GUEST_ROUTINE(80008FB8, 800094E4) {
   const u32 sp = fr.sp();
   save_s(sp + 120);
   g::charge(6);
-  if (!draw_axes(matrix, sp + 16, sp + 32, sp + 48, 0x80008FF0u, 0x80009464u)) return;
+  if (!draw_axes(matrix, sp + 16, sp + 32, sp + 48, 0x80008FF0u, 0x80009388u)) return;
   const g::fs scale = g::rdf(kAxesScale);
   g::f(0, scale);
   g::wrf(render3d::kParamBlock, scale);
