@@ -61,9 +61,9 @@ GUEST_ROUTINE(80008488, 800086CC) {
   if (!g::call(kK7b3Init, 0x80008494u)) return;
   if (!g::call(kRampLoad, 0x8000849Cu)) return;
   if (!g::call(kFlagClear, 0x800084A4u)) return;
-  if (!upload_table(kK7b3Table, 0x800084ACu)) return;
+  if (!upload_table(kK7b3Table, 0x800084B4u)) return;
   if (!g::call(kBankMode2, 0x800084DCu)) return;
-  if (!g::call(kWaitBlankEnd, 0x800084E4u)) return;
+  if (!g::call(kWaitBlankEnd, 0x800084F0u)) return;
 
   gx::io_wr16(kK8w2AddressHigh, 0x0300);
   g::charge(3);
@@ -79,7 +79,7 @@ GUEST_ROUTINE(80008488, 800086CC) {
 
   g::r(g::A0, 0);
   g::charge(1);
-  if (!g::call(kRotationSelect, 0x800085DCu)) return;
+  if (!g::call(kRotationSelect, 0x800085D4u)) return;
 
   // Projection parameters, converted by the frame start in the next two frames.
   g::wr32(render3d::kParamBlock, g::rd32(kStartScale));
@@ -130,7 +130,7 @@ GUEST_ROUTINE(80008488, 800086CC) {
 GUEST_ROUTINE(80008438, 80008484) {
   const u32 src = g::r(g::A0);
   gx::frame fr(24, 20);
-  if (!upload_table(src, 0x80008448u)) return;
+  if (!upload_table(src, 0x80008440u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
