@@ -130,7 +130,7 @@ GUEST_ROUTINE(800230C0, 800237F0) {
           put_name(row, side1 ? kOtherName : kOwnName);
           put_name(row + 4, side1 ? kOwnName : kOtherName);
         }
-        if (!gx::call_args(rankings::kSave, 0x800237A8u, 1, u32(s32(flag)))) return;
+        if (!gx::call_args(rankings::kSave, 0x800236B8u, 1, u32(s32(flag)))) return;
         g::wr32(kTopMode, 17);
         g::charge(2);
         break;
