@@ -234,12 +234,12 @@ GUEST_ROUTINE(80022CFC, 80022E50) {
     const s32 s = g::rds16(kTimeLeft) / 60;
     gx::host_divides(2);
     g::charge(25 + 2 * 35);
-    if (!tiles(0x80022DB0u, 32, 24, rankings::kTimeDigits + u32(12 * (s / 10)), 3, 4)) return;
+    if (!tiles(0x80022DD4u, 32, 24, rankings::kTimeDigits + u32(12 * (s / 10)), 3, 4)) return;
     if (!tiles(0x80022DF0u, 35, 24, rankings::kTimeDigits + u32(12 * (s % 10)), 3, 4)) return;
   }
   g::charge(4);
   if (g::rds16(kState) >= 2) {
-    if (!fill(0x80022E18u, 32, 24, kBlank, 6, 4)) return;
+    if (!fill(0x80022E1Cu, 32, 24, kBlank, 6, 4)) return;
     release(rec);
   } else {
     gx::skips(kGone);  // the fill and the release
@@ -270,22 +270,22 @@ GUEST_ROUTINE(80022E54, 800230BC) {
     g::wr16(rec + NAME_CODE, 0x4000);
     g::charge(4);
     if (!tiles(0x80022E90u, 10, 1, 0x41DF, 20, 3)) return;
-    if (!tiles(0x80022EB0u, 1, 21, 0x42E3, 30, 1)) return;
-    if (!tiles(0x80022ED0u, 31, 18, 0x4301, 2, 4)) return;
+    if (!tiles(0x80022EACu, 1, 21, 0x42E3, 30, 1)) return;
+    if (!tiles(0x80022EC8u, 31, 18, 0x4301, 2, 4)) return;
     const s32 p = g::rds32(kPlace);
     const s32 tens = p / 10;
     gx::host_divides(1);
     g::charge(6 + 35);
     if (tens > 0) {
       g::charge(kTens - 7);
-      if (!tiles(0x80022F10u, 1, 18, rankings::kPlaceDigits + u32(6 * tens), 2, 3)) return;
+      if (!tiles(0x80022F0Cu, 1, 18, rankings::kPlaceDigits + u32(6 * tens), 2, 3)) return;
     } else {
       gx::skips(kTens);  // the tens digit
     }
     const s32 p2 = g::rds32(kPlace);
     gx::host_divides(1);  // the units of the place read again: a divide of its own
     g::charge(10 + 35);
-    if (!tiles(0x80022F4Cu, 3, 18, rankings::kPlaceDigits + u32(6 * (p2 - 10 * (p2 / 10))), 2, 3)) return;
+    if (!tiles(0x80022F50u, 3, 18, rankings::kPlaceDigits + u32(6 * (p2 - 10 * (p2 / 10))), 2, 3)) return;
     const s32 p3 = g::rds32(kPlace);
     g::charge(6);
     u32 ending;
@@ -298,22 +298,22 @@ GUEST_ROUTINE(80022E54, 800230BC) {
       g::charge(kEndingHigh);
       gx::skips(kEndingLow);  // the place's own ending
     }
-    if (!tiles(0x80022F88u, 5, 19, ending, 2, 2)) return;
+    if (!tiles(0x80022F94u, 5, 19, ending, 2, 2)) return;
     g::charge(6);
-    if (!number(0x80022FD4u, 29, 18, g::rds32(kKey))) return;
+    if (!number(0x80023008u, 29, 18, g::rds32(kKey))) return;
   }
   g::wr32(fr.sp() + 16, 4);
   g::wr32(fr.sp() + 20, 512);
   g::charge(4);
-  if (!gx::call4(kLightSetup, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + NAME_CODE))), 0, 0)) return;
+  if (!gx::call4(kLightSetup, 0x80022E8Cu, 0x1800, u32(s32(g::rds16(rec + NAME_CODE))), 0, 0)) return;
   if (paused()) {
     gx::skips(3);  // the turn
   } else {
     g::wr16(rec + NAME_CODE, u16(g::rd16(rec + NAME_CODE) + 128u));
     g::charge(3);
   }
-  if (!plain_model(0x80023070u, 3486, 0, 0, u32(-4096))) return;
-  if (!plain_model(0x8002309Cu, 3010, 0, 704, 0x00FF8400u)) return;
+  if (!plain_model(0x80022EC8u, 3486, 0, 0, u32(-4096))) return;
+  if (!plain_model(0x80022EECu, 3010, 0, 704, 0x00FF8400u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
