@@ -45,7 +45,7 @@ GUEST_ROUTINE(80098250, 80098428) {
         gx::pass_end(i + 1 < 256, 4, kValueWords + 4);
       }
       if (!g::call(kFlagSet, 0x800983B8u)) return;                                  // depth-cue table on
-      if (!gx::call1(kDepthCueLoad, 0x800983C8u, kFogCurrent + kFogTable)) return;  // upload
+      if (!gx::call1(kDepthCueLoad, 0x800983C4u, kFogCurrent + kFogTable)) return;  // upload
       g::wr32(kFogFrames, g::rd32(kFogFrames) - 1);
       g::charge(4);
     } else {
