@@ -24,7 +24,7 @@ GUEST_ROUTINE(80013058, 8001316C) {
   } else {
     gx::skips(4);  // the linked side and its jump
   }
-  if (!g::call(kLinkEventsClear, 0x80013094u)) return;  // link event state cleared
+  if (!g::call(kLinkEventsClear, 0x80013088u)) return;  // link event state cleared
 
   g::wr32(kAutoFireCount, 0);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xF7u));
@@ -35,13 +35,13 @@ GUEST_ROUTINE(80013058, 8001316C) {
   g::wr32(kHint8Count, 0);
   g::wr32(kPanelOn, 0);
   g::charge(12);
-  if (!g::call(kSoundOn, 0x800130D0u)) return;  // sound requests on, sound set 3
+  if (!g::call(kSoundOn, 0x800130C0u)) return;  // sound requests on, sound set 3
 
   const u32 index = g::rd32(kLocalIndex);
   const u32 node = g::rd32(kRouteTable + 4u * local_ix);
   const u32 flags = kPlayerBit | (arg != 0 ? kSecondSetBit : 0u);
   g::charge(8);
-  if (!gx::call4(kRecordInit, 0x80013100u, index, node, flags, 0)) return;
+  if (!gx::call4(kRecordInit, 0x800130F8u, index, node, flags, 0)) return;
 
   const u32 other = 1u - g::rd32(kLocalIndex);
   const u32 other_node = g::rd32(kRouteTable + 4u * other_ix);
@@ -53,7 +53,7 @@ GUEST_ROUTINE(80013058, 8001316C) {
   } else {
     gx::skips(2);  // the link bit's set
   }
-  if (!gx::call4(kRecordInit, 0x80013150u, other, other_node, other_flags, 0)) return;
+  if (!gx::call4(kRecordInit, 0x8001314Cu, other, other_node, other_flags, 0)) return;
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();
