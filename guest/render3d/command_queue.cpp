@@ -123,7 +123,7 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   // The batch is full: everything queued so far, this packet included.
   gx::skips(2 * kExit);  // the two early returns
   wait_dma();
-  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032F0u)) return;
+  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032C8u)) return;
   g::charge(31);
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
@@ -142,7 +142,7 @@ GUEST_ROUTINE(800033AC, 800034CC) {
   g::charge(6);
   if (g::rds16(kQueueMode) == 1 && wp != kQueueStart) {
     wait_dma();
-    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033F8u)) return;
+    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033DCu)) return;
     g::charge(39);
   } else {
     gx::skips(kTransfer);  // the transfer
