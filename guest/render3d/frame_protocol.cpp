@@ -75,7 +75,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
     g::r(g::A0, kParamBlock);
     g::r(g::A1, kParamWords);
     g::charge(2);
-    if (!g::call(0x80029370u, 0x80003700u)) return;  // parameter block to chip words
+    if (!g::call(0x80029370u, 0x800036ACu)) return;  // parameter block to chip words
     g::wr32(kParamLength, g::r(g::V0));
     g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
     g::charge(5);
@@ -83,7 +83,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
     gx::skips(2 + 2 + 5);  // the block's conversion
   }
   wait_dma();
-  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x80003730u)) return;
+  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x800036E0u)) return;
 
   g::wr16(kQueueMode, 1);
   g::wr16(kModelSum, 0);
@@ -100,7 +100,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
   for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
   g::charge(60 + 55);
   wait_dma();
-  if (!dma_transfer(kQueueStart, 48, 0x8000393Cu)) return;
+  if (!dma_transfer(kQueueStart, 48, 0x8000390Cu)) return;
 
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
@@ -131,7 +131,7 @@ GUEST_ROUTINE(80003998, 80003B30) {
   g::wr32(sp + 28, 0x0800);       // prefix parameter
   g::charge(12);
   if (!g::call(0x80005C30u, 0x800039D0u)) return;  // model packet (model-draw builders)
-  if (!g::call(0x800033ACu, 0x800039D8u)) return;  // send the rest of the queue
+  if (!g::call(0x800033ACu, 0x800039D0u)) return;  // send the rest of the queue
 
   g::charge(4);
   if (g::rds16(kQueueMode) == 2) {
@@ -158,17 +158,17 @@ GUEST_ROUTINE(80003998, 80003B30) {
   } else {
     gx::skips(kEndSteps);  // the end block
   }
-  if (!g::call(0x800266A0u, 0x80003A60u)) return;  // K7B3 bank state 1?
+  if (!g::call(0x800266A0u, 0x80003A54u)) return;  // K7B3 bank state 1?
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::r(g::A0, kK7b3Block);
     g::charge(2);
-    if (!g::call(0x80025E7Cu, 0x80003A74u)) return;  // block halfwords 2-27 to K7B3
+    if (!g::call(0x80025E7Cu, 0x80003A6Cu)) return;  // block halfwords 2-27 to K7B3
   } else {
     gx::skips(kK7b3);  // the K7B3 block
   }
   wait_dma();
-  if (!dma_transfer(kCloseBlock, 88, 0x80003A90u)) return;
+  if (!dma_transfer(kCloseBlock, 88, 0x80003A8Cu)) return;
   g::charge(26);
   g::charge(2);  // ra and sp reloaded
   fr.pop();
@@ -193,11 +193,11 @@ GUEST_ROUTINE(80003B34, 80003F00) {
   gx::frame fr(32);
   g::charge(6);
   if (g::rds16(kQueueMode) == 1) {
-    if (!g::call(0x80003998u, 0x80003B48u)) return;  // frame end
+    if (!g::call(0x80003998u, 0x80003B4Cu)) return;  // frame end
   } else {
     gx::skips(2);  // the frame end's call
   }
-  if (!marker(0, 0x80003B58u)) return;
+  if (!marker(0, 0x80003B5Cu)) return;
   g::charge(3);
   bool ready = port_status() == kPortReady;
 
@@ -231,7 +231,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
 
   if (!ready) {
     // Recovery.
-    if (!marker(1, 0x80003BA8u)) return;
+    if (!marker(1, 0x80003B94u)) return;
     g::charge(3);
     if (gx::io_rd32(kDmaStatus) == 0) {
       gx::io_wr32(kDmaLength, 2);
@@ -243,7 +243,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     } else {
       gx::skips(5 + 4);  // the length write and the wait
     }
-    if (!marker(2, 0x80003BD8u)) return;
+    if (!marker(2, 0x80003BB0u)) return;
     gx::io_wr16(kStreamControl, 2);
     g::charge(3);
     for (;;) {
@@ -262,7 +262,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
     }
-    if (!marker(3, 0x80003C28u)) return;
+    if (!marker(3, 0x80003BDCu)) return;
     g::charge(4);
     if ((port_status() & 0xFFF0) != 0x0080) {
       // Reload the command stream.
@@ -278,7 +278,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     } else {
       gx::skips(kReload);  // the reload
     }
-    if (!marker(4, 0x80003CA0u)) return;
+    if (!marker(4, 0x80003BFCu)) return;
     for (;;) {
       g::charge(4);
       if ((port_status() & 0x000E) == 0x000E) {
@@ -295,20 +295,20 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
     }
-    if (!marker(5, 0x80003CE8u)) return;
+    if (!marker(5, 0x80003C64u)) return;
     for (;;) {
       const bool held = paused();
       gx::pass_end(held, 5, 5);
       if (!held) break;
     }
-    if (!marker(6, 0x80003D08u)) return;
+    if (!marker(6, 0x80003C88u)) return;
     port_handshake();
   } else {
     gx::skips(kRecovery);  // the recovery
   }
 
-  if (!marker(0, 0x80003D78u)) return;
-  if (!marker(0x10, 0x80003D84u)) return;
+  if (!marker(0, 0x80003CECu)) return;
+  if (!marker(0x10, 0x80003CFCu)) return;
   const u32 result = g::r(g::V0);
   g::charge(4);
   if (paused()) {
