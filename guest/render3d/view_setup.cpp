@@ -62,11 +62,11 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   g::wr16(kViewAngles + 4, u16(z));
   g::wr16(kViewAngles + 6, u16(sel));
   g::charge(14);
-  if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F48u)) return;
+  if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F58u)) return;
   g::charge(9);
-  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kCameraMatrix, 0x80003F80u)) return;
+  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kCameraMatrix, 0x80003FA0u)) return;
   g::charge(8);
-  if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FB8u)) return;
+  if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FE4u)) return;
   // Its third column negated: the view matrix with its third row negated.
   for (u32 i = 2; i < 9; i += 3) g::wr16(local + 2 * i, u16(0u - g::rd16(local + 2 * i)));
   g::charge(12);
@@ -88,7 +88,7 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 4 + 2 * i, g::rd16(local + 2 * i));
   g::r(g::A0, at + 22);
   g::charge(23);
-  if (!g::call(0x8000327Cu, 0x800040A8u)) return;  // commit
+  if (!g::call(0x8000327Cu, 0x80004098u)) return;  // commit
   g::charge(5);
   fr.pop();
   g::ret();
@@ -186,7 +186,7 @@ GUEST_ROUTINE(80004224, 800042DC) {
   const s16 first = s16(g::r(g::A0));
   gx::frame fr(24);
   g::charge(7 + 9);
-  if (!light_matrix(sel, 0x80004274u)) return;
+  if (!light_matrix(sel, 0x80004280u)) return;
   g::wr16(kLightLength, 0x4000);
   g::charge(2 + 3);
   // A parameter's load and sign test, its shift, its store.
