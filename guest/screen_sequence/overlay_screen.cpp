@@ -17,12 +17,12 @@ constexpr s32 kOverlayFrames = 1800;
 GUEST_ROUTINE(80019400, 80019590) {
   gx::frame fr(40, 32);
   if (!text_page(0x8001940Cu)) return;
-  if (!colours(0x8001942Cu)) return;
-  if (!view_and_light(0x8001943Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!const_call(kDepthFade, 0x800194ACu, {3, 0, 0x00FFFFFFu, 0})) return;
-  if (!const_call(kRasterSplit, 0x800194B8u, {u32(-1), 0})) return;
-  if (!const_call(kStatusBands, 0x800194C0u, {0})) return;
-  if (!const_call(kDisplayBits, 0x800194CCu, {1, 1})) return;
+  if (!colours(0x80019428u)) return;
+  if (!view_and_light(0x8001944Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!const_call(kDepthFade, 0x800194D0u, {3, 0, 0x00FFFFFFu, 0})) return;
+  if (!const_call(kRasterSplit, 0x800194DCu, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, 0x800194E4u, {0})) return;
+  if (!const_call(kDisplayBits, 0x800194F0u, {1, 1})) return;
   if (!family_sound(0x800194D4u)) return;
   g::wr32(kOverlayTimer, u32(kOverlayFrames));
   set_scene(1);
@@ -30,12 +30,12 @@ GUEST_ROUTINE(80019400, 80019590) {
   // words the range holds beyond the others.
   g::charge(2 + 5);
   if (start_wanted()) {
-    if (!g::call(kRequestStart, 0x80019560u)) return;
+    if (!g::call(kRequestStart, 0x8001955Cu)) return;
     g::charge(2);  // the jump over the step's call
     gx::skips(2);  // the step's call pair
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    if (!g::call(kOverlayStep, 0x80019570u)) return;
+    if (!g::call(kOverlayStep, 0x80019544u)) return;
   }
   g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
