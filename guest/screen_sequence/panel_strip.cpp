@@ -59,7 +59,7 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
       break;
     }
     if (code >= 0) {
-      if (!gx::call1(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
+      if (!gx::call1(kPanelWidth, 0x80019B10u, u32(s32(code)))) return;
       g::wr16(entry(g::r(g::S0)) + STRIP_WIDTH, u16(g::r(g::V0)));
       g::charge(4);
     } else {
@@ -82,12 +82,12 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   // Clear the top of the tilemap.
   g::charge(4);
   if (g::r(g::S2) != 0) {
-    if (!gx::call5(kFillTile, 0x80019B78u, 0, 0, blank_tile(), 64, 6)) return;
+    if (!gx::call5(kFillTile, 0x80019B38u, 0, 0, blank_tile(), 64, 6)) return;
     g::charge(2);  // the jump over the other fill
     gx::skips(7);  // the other fill
   } else {
     gx::skips(7 + 2);  // the whole fill and the jump after it
-    if (!gx::call5(kFillTile, 0x80019B98u, 40, 0, blank_tile(), 24, 6)) return;
+    if (!gx::call5(kFillTile, 0x80019B38u, 40, 0, blank_tile(), 24, 6)) return;
   }
 
   // Draw the columns that the position shows at once.
@@ -112,12 +112,12 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::charge(8);
     if (code >= 0) {
       if (col + width < limit) {
-        if (!gx::call3(kPanelDraw, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
+        if (!gx::call3(kPanelDraw, 0x80019B9Cu, u32(col), kBandRow, u32(s32(code)))) return;
         g::charge(2);  // the jump over the cut panel
         gx::skips(7);  // the cut panel
       } else {
         gx::skips(5 + 2);  // the whole panel and its jump
-        if (!gx::call5(kPanelColumns, 0x80019C24u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
+        if (!gx::call5(kPanelColumns, 0x80019BA4u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
       }
     } else {
       gx::skips(5 + 2 + 7);  // the panel
@@ -144,7 +144,7 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   // The split between the steps is an estimate: the frame and its keeps take
   // the words the range holds beyond the others.
   g::charge(3 + 23);
-  if (!gx::call2(kRasterSplit, 0x80019C98u, 93, g::rd32(kStripPos))) return;
+  if (!gx::call2(kRasterSplit, 0x80019CE8u, 93, g::rd32(kStripPos))) return;
 
   // The column that left the screen on the left.
   const s32 leaving = s32(((g::rd32(kStripPos) - 64u) & 0x3FFu) >> 4);
@@ -190,7 +190,7 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   g::r(g::S0, u32(entering));
   g::r(g::S1, u32(code));
   if (code >= 0) {
-    if (!gx::call5(kPanelColumns, 0x80019DA0u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
+    if (!gx::call5(kPanelColumns, 0x80019DA8u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
     g::charge(2);                  // the jump over the blanking
     gx::skips(kBlankColumnWords);  // the blanking
   } else {
