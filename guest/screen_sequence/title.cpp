@@ -43,12 +43,12 @@ constexpr int kCueWords = 4 + 3 + 2;
 GUEST_ROUTINE(80018C48, 80018E34) {
   gx::frame fr(40, 32, gx::charged);
   if (!text_page(0x80018C54u)) return;
-  if (!colours(0x80018C74u)) return;
-  if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!const_call(kRasterSplit, 0x80018CE4u, {u32(-1), 0})) return;
-  if (!const_call(kStatusBands, 0x80018CECu, {0})) return;
-  if (!const_call(kDisplayBits, 0x80018CF8u, {1, 1})) return;
-  if (!const_call(kFadeDown, 0x80018D04u, {kFadeBlackMode, 30})) return;
+  if (!colours(0x80018C70u)) return;
+  if (!view_and_light(0x80018C94u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!const_call(kRasterSplit, 0x80018D0Cu, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, 0x80018D14u, {0})) return;
+  if (!const_call(kDisplayBits, 0x80018D20u, {1, 1})) return;
+  if (!const_call(kFadeDown, 0x80018D2Cu, {kFadeBlackMode, 30})) return;
   clear_flags(kFadeOutBit);
   g::wr16(kMainTimer, 300);
   g::wr16(kSecondTimer, 900);
@@ -69,7 +69,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
     gx::skips(2);  // the silent cue state's store
   }
   if (!const_call(kSelectSet, 0x80018D98u, {0})) return;
-  if (!g::call(kAimReset, 0x80018DA0u)) return;
+  if (!g::call(kAimReset, 0x80018DD0u)) return;
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   clear_flags(kSoundBit);
   const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
@@ -85,7 +85,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
 // The family's background: view reset and model 0x9E8 far behind.
 GUEST_ROUTINE(80018E38, 80018E9C) {
   gx::frame fr(40, 32);
-  if (!background(0x80018E48u)) return;
+  if (!background(0x80018E40u)) return;
   g::charge(4);  // the frame's sp move, ra store and reload, sp restored before the return
   fr.pop();
   g::ret();
@@ -116,17 +116,17 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
   g::charge(20 + 46);
 
-  if (!background(0x80018F00u)) return;
-  if (!gx::call1(kStateStep, 0x80018F48u, 1)) return;
+  if (!background(0x80018FB8u)) return;
+  if (!gx::call1(kStateStep, 0x80019004u, 1)) return;
 
-  if (!gx::call1(kPanelWidth, 0x80018F50u, 0x15)) return;
+  if (!gx::call1(kPanelWidth, 0x80019010u, 0x15)) return;
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call3(kPanelDraw, 0x80018F70u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call3(kPanelDraw, 0x80018F80u, 13, 25, 0x1B)) return;
+  if (!gx::call3(kPanelDraw, 0x8001903Cu, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call3(kPanelDraw, 0x80019050u, 13, 25, 0x1B)) return;
 
   // The light gun.
-  if (!gx::call1(kAimStep, 0x80018F88u, u32(-2))) return;
+  if (!gx::call1(kAimStep, 0x8001905Cu, u32(-2))) return;
   const u32 shot = g::r(g::V0);
   g::charge(4);
   if (shot == 1) {
@@ -148,7 +148,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     if (shot == 2) {
       g::charge(3);
       if (g::rd8(kReaction) == 0) {
-        if (!g::call(kCountdownIdle, 0x80019000u)) return;
+        if (!g::call(kCountdownIdle, 0x80019088u)) return;
         g::charge(2);
         if (g::r(g::V0) != 0) {
           set_flags(kLeaveWish);
@@ -166,7 +166,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
 
   // The other cabinet.
-  if (!g::call(kAgreement, 0x80019030u)) return;
+  if (!g::call(kAgreement, 0x800190C8u)) return;
   g::charge(3);
   if (g::r(g::V0) == 3) {
     const u8 peer_kind = g::rd8(kPeerBlock + REC_KIND);
@@ -239,7 +239,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   // Count.
   g::charge(3);
   if (paused()) {
-    if (!g::call(kFadeStop, 0x80019220u)) return;
+    if (!g::call(kFadeStop, 0x80019100u)) return;
     g::charge(2);   // the jump over the count
     gx::skips(16);  // the count
   } else {
@@ -290,7 +290,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   // Fade-out.
   g::charge(8);
   if ((g::rds16(kMainTimer) < 31 || g::rds16(kSecondTimer) < 31) && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-    if (!gx::call2(kFadeUp, 0x80019370u, kFadeBlackMode, 30)) return;
+    if (!gx::call2(kFadeUp, 0x800191E8u, kFadeBlackMode, 30)) return;
     set_flags(kFadeOutBit);
     g::wr8(kReaction, 1);
     g::charge(6);
