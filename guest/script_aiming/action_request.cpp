@@ -79,8 +79,8 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   g::charge(kCodeTest);
   if (c >= kCodes) {         // no such code: reported in the text window, dropped
     gx::skips(kFiledWords);  // the action's filing
-    if (!gx::call2(kWindowHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
-    if (!gx::call1(kEmptyMessage, 0x800BE830u, kBadCodeText)) return;
+    if (!gx::call2(kWindowHex, 0x800BE8CCu, u32(s32(s16(c))), 4)) return;
+    if (!gx::call1(kEmptyMessage, 0x800BE8D8u, kBadCodeText)) return;
     g::charge(2);
     fr.pop();
     g::ret();
@@ -107,7 +107,7 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   // between the steps is an estimate: the empty table's call 6 words of its
   // own, the entry's request 9.
   g::charge(4 + 9);
-  if (!g::call(prog::kRandomByte, 0x800BEE1Cu)) return;
+  if (!g::call(prog::kRandomByte, 0x800BEE34u)) return;
   g::mult(g::r(g::V0), u32(n));
   const s32 prod = s32(g::lo());
   const s32 k = (prod + (prod < 0 ? 255 : 0)) >> 8;
