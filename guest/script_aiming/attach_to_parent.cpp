@@ -22,7 +22,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     const u32 p = g::rd32(cmd + 4);
     const s32 id = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
     g::charge(6);
-    if (!gx::call1(prog::kFindObject, 0x800BCC74u, u32(id))) return;  // object id -> pool index
+    if (!gx::call1(prog::kFindObject, 0x800BCCC4u, u32(id))) return;  // object id -> pool index
     const s16 n = s16(g::r(g::V0));
     g::charge(2);
     if (object_pool::in_pool(n)) {  // an index outside the pool is no parent: nothing to wait for
@@ -43,11 +43,11 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     const s16 k = g::rds16(c);
     g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(k == -1 ? 0 : k));
     g::charge(6);
-    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
+    if (!gx::call3(kBindByIndex, 0x800BCD10u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
       return;
     g::charge(5);
     if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
-      if (!gx::call4(kLinkQueue, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BCD3Cu, kEncodeAttach, b, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // the queue refused the message: try again next frame
         gx::skips(6 + 3);          // the orientation, the step
@@ -60,7 +60,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     } else {
       gx::skips(8);  // the message and its answer's test
     }
-    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))),
+    if (!gx::call4(kOrientation, 0x800BCD5Cu, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))),
                    b + in_block(OBJ_LOCAL_POS), b + in_block(OBJ_LOCAL_ANGLES)))
       return;
   } else {
