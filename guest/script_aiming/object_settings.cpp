@@ -121,7 +121,7 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
     gx::skips(8);  // the message
   } else {
     bool refused = false;
-    if (!queue(0x800BD410u, kEncodeHeight, b, kAcked, refused)) return;
+    if (!queue(0x800BD3DCu, kEncodeHeight, b, kAcked, refused)) return;
     if (refused) {   // the command waits
       gx::skips(3);  // the command's step
       leave24(fr);
@@ -175,7 +175,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
         g::wr16(sp + 18, h);
         g::charge(3);
         bool refused = false;
-        if (!queue(0x800BD54Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
+        if (!queue(0x800BD52Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
         if (refused) {       // +324 keeps its old value: the command waits
           gx::skips(1 + 3);  // the store and the command's step
           g::charge(3);
@@ -219,7 +219,7 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
     gx::skips(8);  // the message
   } else {
     bool refused = false;
-    if (!queue(0x800BD620u, kEncodeTurn, b, kAcked, refused)) return;
+    if (!queue(0x800BD62Cu, kEncodeTurn, b, kAcked, refused)) return;
     if (refused) {   // the command waits
       gx::skips(3);  // the command's step
       leave24(fr);
