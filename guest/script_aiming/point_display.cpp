@@ -41,7 +41,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     const u32 eye = player_record::local_record();
     g::wr32(sp + 16, sp + 24);
     g::charge(6);
-    if (!gx::call4(kObjectEyeProject, 0x800BE010u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
+    if (!gx::call4(kObjectEyeProject, 0x800BE090u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
     g::wr32(sp + 24, g::rd32(sp + 24) - 320u);
     g::wr32(sp + 28, 240u - g::rd32(sp + 28));
     g::charge(6);
@@ -67,7 +67,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       show = (flags & 0x20000u) == 0;
     }
     if (show) {
-      if (!gx::call2(kPointDisplay, 0x800BE0A4u, sp + 24, u32(s32(g::rds16(b + in_block(OBJ_POINTS)))))) return;
+      if (!gx::call2(kPointDisplay, 0x800BE0D8u, sp + 24, u32(s32(g::rds16(b + in_block(OBJ_POINTS)))))) return;
     } else {
       gx::skips(4);  // the display's call
     }
@@ -82,7 +82,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       g::wr8(sp + 35, u8(q));
       gx::host_multiplies(1);
       g::charge(14 + 3);
-      if (!gx::call4(kLinkQueue, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BE128u, kEncodePoints, sp + 32, 0, kAcked)) return;
     }
   }
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
