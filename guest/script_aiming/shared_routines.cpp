@@ -76,7 +76,7 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
     const bool second = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) != 0;
     const u32 code = second ? (s == 0 ? 0x61u : 0x60u) : (s == 0 ? 0x5Fu : 0x5Eu);
     g::charge(8);
-    if (!gx::call2(kRunBoth, 0x800BD788u, b, code)) return;
+    if (!gx::call2(kRunBoth, 0x800BD780u, b, code)) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // the command waits
       g::charge(1);
@@ -111,8 +111,8 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
     const u32 e = g::rd32(cmd + 4);
     g::r(g::S0, e);
     g::charge(3);
-    if (!gx::call1(kPlayerOf, 0x800BD7E4u, b)) return;  // the object's player record
-    if (!gx::call2(kPerPlayerValue, 0x800BD7F0u, g::r(g::V0), g::r(g::S0))) return;
+    if (!gx::call1(kPlayerOf, 0x800BD7E8u, b)) return;  // the object's player record
+    if (!gx::call2(kPerPlayerValue, 0x800BD7F8u, g::r(g::V0), g::r(g::S0))) return;
     g::wr16(b + in_block(OBJ_ANNOUNCE), u16(g::r(g::V0)));
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 1u);
     g::wr8(b + in_block(OBJ_COUNTDOWNS), u8((g::rd8(b + in_block(OBJ_COUNTDOWNS)) & 0x1Fu) | 0x40u));
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
     const u32 n = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8);
     g::charge(5);
     if (n != 0xFFFFFFFFu) {
-      if (!gx::call4(kActionHelper, 0x800BD848u, n & 0xFFFFu, 1, 0, b)) return;
+      if (!gx::call4(kActionHelper, 0x800BD84Cu, n & 0xFFFFu, 1, 0, b)) return;
     } else {
       gx::skips(6);  // the action's call
     }
