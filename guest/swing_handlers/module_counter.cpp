@@ -71,7 +71,7 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
   } else {
     gx::skips(3);  // the first run's stores
   }
-  if (!gx::call1(kObjectStep, 0x800D4D9Cu, rec)) return;  // the object's large routine
+  if (!gx::call1(kObjectStep, 0x800D4D98u, rec)) return;  // the object's large routine
   g::charge(4);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) == 0) {
     g::wr16(rec + OBJ_COUNT16, g::rd16(kCounter));
