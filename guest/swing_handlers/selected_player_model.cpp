@@ -68,7 +68,7 @@ GUEST_ROUTINE(800D3100, 800D3278) {
     } else {
       g::charge(2);
       if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
-        if (!gx::call1(prog::kObjectUpdate, 0x800D3160u, rec + object_pool::REC_BLOCK))
+        if (!gx::call1(prog::kObjectUpdate, 0x800D315Cu, rec + object_pool::REC_BLOCK))
           return;  // one frame of the object
       } else {
         gx::skips(3);  // the update
