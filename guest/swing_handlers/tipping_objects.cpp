@@ -101,7 +101,7 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
     sound = g::rds16(part + PART_MODEL) >= 128;
   }
   if (sound) {
-    if (!gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
+    if (!gx::call2(kMovementSound, 0x800D4E48u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
       return;  // the part's movement sound
   } else {
     gx::skips(later);  // the later tests and the sound's call
