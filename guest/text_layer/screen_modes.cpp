@@ -318,7 +318,7 @@ GUEST_ROUTINE(80000A38, 80001580) {
   g::wr32(kTileTable, kTileTableMain);
   g::charge(kPrefix - kClearCall - kDispatch);
   if (m != 10 && m != 11) {
-    if (!g::call(0x800008B8u, 0x80000A68u)) return;
+    if (!g::call(0x800008B8u, 0x80000A90u)) return;
   } else {
     gx::skips(kClearCall);  // the clear
   }
@@ -356,7 +356,7 @@ GUEST_ROUTINE(80000A38, 80001580) {
     } else {
       gx::skips(kExtraCount + kExtraCopy);  // the extra set
     }
-    if (!g::call(0x800008B8u, 0x8000155Cu)) return;
+    if (!g::call(0x800008B8u, 0x8000105Cu)) return;
   } else {
     gx::skips(kTail);  // the common tail
   }
