@@ -41,10 +41,10 @@ GUEST_ROUTINE(80015D24, 80015F84) {
     g::charge(5);
     if (blink_on && g::rds32(kLowerMarker) == -1) {
       gx::skips(kBlank);  // the blanking
-      if (!gx::call_args(kPanelWidth, 0x80015DCCu, 1, kYesPanel)) return;
+      if (!gx::call_args(kPanelWidth, 0x80015DE4u, 1, kYesPanel)) return;
       const s32 w = g::rs(g::V0);
       g::charge(6);
-      if (!gx::call_args(kPanelDraw, 0x80015DECu, 3, u32(s32(40u - u32(w)) / 2), 20, kYesPanel)) return;
+      if (!gx::call_args(kPanelDraw, 0x80015E10u, 3, u32(s32(40u - u32(w)) / 2), 20, kYesPanel)) return;
       g::charge(2);
     } else {
       gx::skips(kPanel);  // the panel
