@@ -30,12 +30,12 @@ GUEST_ROUTINE(80019400, 80019590) {
   // words the range holds beyond the others.
   g::charge(2 + 5);
   if (start_wanted()) {
-    if (!g::call(kRequestStart, 0x8001955Cu)) return;
+    if (!g::call(kRequestStart, 0x80019538u)) return;
     g::charge(2);  // the jump over the step's call
     gx::skips(2);  // the step's call pair
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    if (!g::call(kOverlayStep, 0x80019544u)) return;
+    if (!g::call(kOverlayStep, 0x80019520u)) return;
   }
   g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
