@@ -28,10 +28,8 @@ bool continue_sequence(u32 rec, u32 base) {
   if (!gx::call_args(kSetTextMode, base + 0x2Cu, 1, 2)) return false;
   if (!call0(kTimersClear, base + 0x34u)) return false;
   if (!call0(kStatusShow, base + 0x3Cu)) return false;
-  g::pc(base + 0x44u);
   exit_flags(rec);
   if (!gx::call_args(kReloadRequest, base + 0x58u, 1, rec)) return false;
-  g::pc(base + 0x60u);
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::wr16(rec + PR_RESULT, u16(g::rd16(rec + PR_RESULT) | kContinueTaken));
@@ -43,10 +41,8 @@ bool continue_sequence(u32 rec, u32 base) {
 bool leave_sequence(u32 rec, u32 base) {
   if (!call0(kBlankRow26, base + 0x0Cu)) return false;
   if (!call0(kTimersClear, base + 0x14u)) return false;
-  g::pc(base + 0x1Cu);
   exit_flags(rec);
   if (!gx::call_args(kReloadRequest, base + 0x30u, 1, rec)) return false;
-  g::pc(base + 0x38u);
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::charge(2);
   return true;
