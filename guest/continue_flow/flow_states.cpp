@@ -13,7 +13,6 @@ namespace {
 // Coins to credits, and the countdown back to its start when credits came in.
 [[nodiscard]] bool credits_step(u32 site) {
   if (!call0(kCoinsToCredits, site)) return false;
-  g::pc(site + 8u);
   g::charge(3);
   if (g::rd32(kCreditAdded) != 0) {
     g::wr32(kCountdown, u32(kCountdownStart));
@@ -24,8 +23,7 @@ namespace {
   return true;
 }
 
-void result(s32 v, u32 at) {
-  g::pc(at);
+void result(s32 v) {
   g::r(g::V0, u32(v));
   g::charge(1);
 }
@@ -98,9 +96,9 @@ GUEST_ROUTINE(800166D4, 80016858) {
   g::charge(4);
   gx::skips(1);  // the other side's value
   if (g::rds32(kWaitCounter) >= kWaitFrames)
-    result(0, 0x80016834u);
+    result(0);
   else
-    result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
+    result(g::rd8(kGameFlags) & kEndFlowBit);
   g::charge(3 + 6);
   fr.pop();
   g::ret();
@@ -139,7 +137,7 @@ GUEST_ROUTINE(8001685C, 80016934) {
   } else {
     gx::skips(2 + 4 + 2 + 2 + 2 + kClosePromptWords);  // the voice's call, the point's tests, the close
   }
-  result(0, 0x80016920u);
+  result(0);
   // The 7 words of the range that no step names (an estimate).
   g::charge(7);
   fr.pop();
@@ -196,7 +194,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   } else {
     gx::skips(2 + 6 + kInRow);  // the voice's call, the point's tests, the close, the YES block
   }
-  result(0, 0x80016A38u);
+  result(0);
   // The 7 words of the range that no step names (an estimate).
   g::charge(7);
   fr.pop();
@@ -221,7 +219,7 @@ GUEST_ROUTINE(80017024, 8001708C) {
   g::wr32(kFlowState, g::rd32(kFlowState) + 1);
   g::charge(20);  // with the frame's words: the 27 words of the range
   if (!call0(kState1, 0x8001707Cu)) return;
-  result(0, 0x8001707Cu);
+  result(0);
   fr.pop();
   g::ret();
 }
@@ -260,7 +258,7 @@ GUEST_ROUTINE(800170BC, 80017108) {
   } else {
     gx::skips(4 + 4);  // the count and the fade's call
   }
-  result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON, 0x800170F8u);
+  result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON);
   g::charge(2);
   fr.pop();
   g::ret();
