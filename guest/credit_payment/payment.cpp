@@ -8,8 +8,7 @@ using namespace credit_payment;
 namespace {
 
 // Bookkeeping word += n.
-void book(u32 word, u32 n, u32 at) {
-  g::pc(at);
+void book(u32 word, u32 n) {
   g::wr32(word, g::rd32(word) + n);
   g::charge(4);
 }
@@ -48,21 +47,21 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
     if (pend >= n) {
       gx::skips(17 + 17);  // the partial and the short payment
       if (!call1(kSpendCoins, 0x8001DD2Cu, u32(n))) return;
-      book(kCoinsUsed, u32(n), 0x8001DD2Cu);
+      book(kCoinsUsed, u32(n));
     } else if (s32(u32(pend) + u32(cred)) >= n) {
       gx::skips(7 + 17);  // the full and the short payment
       g::charge(3);
       if (!call1(kSpendCoins, 0x8001DD38u, u32(pend))) return;
       if (!call1(kSpendCredits, 0x8001DD44u, u32(n) - u32(pend))) return;
-      book(kCoinsUsed, u32(pend), 0x8001DD68u);
-      book(kCreditsUsed, u32(n) - u32(pend), 0x8001DD78u);
+      book(kCoinsUsed, u32(pend));
+      book(kCreditsUsed, u32(n) - u32(pend));
     } else {
       gx::skips(7 + 17);  // the full and the partial payment
       g::charge(3);
       if (!call1(kSpendCoins, 0x8001DD38u, u32(pend))) return;
       if (!call1(kSpendCredits, 0x8001DD44u, u32(cred))) return;
-      book(kCoinsUsed, u32(pend), 0x8001DDA4u);
-      book(kCreditsUsed, u32(cred), 0x8001DDB4u);
+      book(kCoinsUsed, u32(pend));
+      book(kCreditsUsed, u32(cred));
       result = 0xFFFFFFFFu;
     }
   } else {
@@ -182,7 +181,6 @@ GUEST_ROUTINE(8001DF48, 8001DF78) {
 
 // Empty: nothing calls it.
 GUEST_ROUTINE(8001DF7C, 8001DF8C) {
-  g::pc(0x8001DF7Cu);
   gx::skips(3);  // the words after the return, which no path runs
   g::ret();
 }
