@@ -15,11 +15,9 @@ constexpr u32 kRaSlot = 28, kS2Slot = 24, kS1Slot = 20, kS0Slot = 16;
 bool usable(s32 rx, s32 ry) { return rx != 0 && ry != 1; }
 
 // (v x m) / 100 with a 32-bit product, the quotient truncated toward zero.
-s32 percent(s32 v, s32 m, u32 at) {
-  g::pc(at);
+s32 percent(s32 v, s32 m) {
   g::mult(u32(v), u32(m));
   const s32 p = s32(g::lo());
-  g::pc(at + 8);
   g::div(u32(p), 100);
   g::charge(4 + 36 + 4);
   return s32(g::lo());
@@ -28,7 +26,6 @@ s32 percent(s32 v, s32 m, u32 at) {
 // The test cursor: the position before this frame's move, then one move of
 // 6 pixels per axis from player 2's direction bits, clamped to the screen.
 void cursor(u32 out_x, u32 out_y) {
-  g::pc(0x80090D00u);
   g::wr32(out_x, g::rd32(kCursorX));
   g::wr32(out_y, g::rd32(kCursorY));
   const u32 b = g::rd16(kP2Held);
@@ -73,7 +70,6 @@ void cursor(u32 out_x, u32 out_y) {
 // The gun: the reading converted with the working references and scales.
 // False when it is unusable.
 bool gun(u32 out_x, u32 out_y) {
-  g::pc(0x80090DB0u);
   s32 rx = g::rds16(kRawGunX), ry = g::rds16(kRawGunY);
   g::charge(8);
   if (!usable(rx, ry)) {
@@ -87,19 +83,18 @@ bool gun(u32 out_x, u32 out_y) {
   } else {
     gx::skips(8);  // the previous reading
   }
-  g::pc(0x80090DF8u);
   g::wr32(out_x, u32(rx - g::rds16(kRefX)));
   const s32 ref_y = g::rds16(kRefY);
   const s32 y = (ry & 0x8000) ? 2 * (ry & 0x3FFF) - ref_y : 2 * ry - ref_y + 1;
   g::wr32(out_y, u32(y));
   g::charge(14);
 
-  g::wr32(out_x, u32(percent(g::rds32(out_x), 88, 0x80090E30u) + 320));
+  g::wr32(out_x, u32(percent(g::rds32(out_x), 88) + 320));
   g::charge(4);
   const s32 yv = g::rds32(out_y);
   const s32 scale = yv >= 0 ? g::rds16(kScaleLower) : g::rds16(kScaleUpper);
   g::charge(6);
-  const s32 sy = percent(yv, scale, 0x80090E78u) + 240;
+  const s32 sy = percent(yv, scale) + 240;
   g::wr32(out_y, u32(sy));
   g::charge(4);
   return sy <= kLowestUsableY;
