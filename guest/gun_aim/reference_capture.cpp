@@ -32,17 +32,13 @@ bool capture_screen(u32 base) {
   constexpr int kColumnPass = 11, kRowOwn = 3;
   for (u32 r = 0; r < 8; ++r) {
     for (u32 c = 0; c < 10; ++c) {
-      g::pc(base + 0x68u);
       const u32 tile = u32(s32(g::rds16(kTargetPicture + 20u * r + 2u * c)));
       g::charge(2);
       if (!call4(kPutTile, base + 0x80u, 15u + c, 11u + r, tile, kTargetAttr)) return false;
-      g::pc(base + 0x88u);
       gx::pass_end(c + 1 < 10, 3, kColumnPass);
     }
-    g::pc(base + 0x94u);
     gx::pass_end(r + 1 < 8, kRowOwn, kRowOwn + kColumnPass);
   }
-  g::pc(base + 0xA0u);
   g::wr16(kCaptureState, 1);
   g::r(g::S1, g::rd32(sp + kS1));
   g::r(g::S0, g::rd32(sp + kS0));
