@@ -26,7 +26,6 @@ constexpr int kHalfwordPass = 14, kRowPass = 7 + kHalfwordPass + 4, kDumpWords =
     const s32 row = kDumpRow + i;
     if (!print_hex(site, kAddressCol, row, row_addr, 8, kDumpAttr)) return false;
     for (s32 k = 0; k < 4; ++k) {
-      g::pc(site + 0x20);
       const u32 v = gx::io_rd16(row_addr + 2u * u32(k));
       g::charge(4);
       if (!print_hex(site + 0x30, kFirstWordCol + kWordColStep * k, row, v, 4, kDumpAttr)) return false;
@@ -64,8 +63,7 @@ u32 stepped(bool up, u32 v, u32 step) {
 }
 
 // editor_value and editor_saved_value := the halfword at editor_address.
-void load_value(u32 at) {
-  g::pc(at);
+void load_value() {
   const u16 v = gx::io_rd16(g::rd32(kAddress));
   g::wr16(kValue, v);
   g::wr16(kSavedValue, v);
@@ -90,7 +88,7 @@ GUEST_ROUTINE(800900C0, 800901BC) {
   g::wr16(kCursor, u16(kStartCursor));
   g::charge(5);
   if (!dump(g::rd32(kAddress), 0x80090148u)) return;
-  load_value(0x80090190u);
+  load_value();
   g::wr32(controls::kTopMode, u32(kEditorMode));
   g::charge(3);
   fr.pop();
@@ -120,7 +118,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   if (g::rd16(controls::kP1Now) & kHeldRefresh) {
     gx::skips(3 + 5);  // the write's test and store
     if (!dump(g::rd32(kAddress), 0x80090314u)) return;
-    load_value(0x80090268u);
+    load_value();
     g::charge(2);  // the jump past the write
   } else {
     gx::skips(kDumpWords + 5 + 2);  // the refresh
@@ -209,7 +207,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
       g::charge(7);
       if (!dump(g::rd32(kAddress), 0x80090428u)) return;
-      load_value(0x800904F0u);
+      load_value();
       g::charge(2);  // the jump past the value edit
     } else {
       gx::skips(kAddressEdit);  // the address edit
