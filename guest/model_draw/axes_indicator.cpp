@@ -24,20 +24,17 @@ constexpr spike kSpikes[3] = {
 // the first draw call's. False while an unwind passes through.
 bool draw_axes(u32 matrix, u32 vec, u32 rot, u32 points, u32 site, u32 draw_site) {
   for (u32 i = 0; i < POINTS; ++i, site += 0xB4) {
-    g::pc(site - 0x20);
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(kModel[i][k]));
     g::r(g::A0, matrix);
     g::r(g::A1, vec);
     g::r(g::A2, rot);
     g::charge(8);
     if (!g::call(kRowTimes, site)) return false;
-    g::pc(site + 8);
     const u32 rx = g::rd32(rot), ry = g::rd32(rot + 4), rz = g::rd32(rot + 8);
     const u32 d = u32(kEyeDistance) - rz;
     g::charge(6);
     const s32 x = perspective(rx, d, site + 0x20);
     const s32 y = perspective(0u - ry, d, site + 0x58);
-    g::pc(site + 0x90);
     g::wr32(points + 12 * i, u32(x));
     g::wr32(points + 12 * i + 4, u32(y));
     g::wr32(points + 12 * i + 8, rz);
