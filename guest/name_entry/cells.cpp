@@ -22,7 +22,6 @@ void grid_cell(key kind, u32 base) {
   const int kCountTest = cell ? 3 : 2, kTake = cell ? 16 : 15, kAnimation = cell ? 40 : 39;
   constexpr int kFix = 3 + 3 + 2;
   gx::frame fr(24, 16);
-  g::pc(base + 4u);
   const u32 rec = g::r(g::A0);
   const s32 w116 = g::rds32(rec + PART_OFFSET), w120 = g::rds32(rec + PART_OFFSET + 4);
   bool hit = false;
@@ -48,7 +47,6 @@ void grid_cell(key kind, u32 base) {
       }
     }
   }
-  g::pc(base + 0x60u);
   const s32 n = g::rds16(kCount);
   g::charge(2);
   bool take = false;
@@ -79,7 +77,6 @@ void grid_cell(key kind, u32 base) {
       }
     }
   }
-  g::pc(base + 0xF0u);
   g::charge(3);
   if (g::rds16(kPause) != 0) {
     gx::skips(kAnimation);  // the wobble and the fade
@@ -99,7 +96,6 @@ void grid_cell(key kind, u32 base) {
     g::charge(kAnimation + 35);
   }
   if (!gx::call_args(kAttached, base + 0x180u, 1, rec)) return;
-  g::pc(base + 0x188u);
   g::charge(3);
   fr.pop();
   g::ret();
