@@ -15,7 +15,6 @@ namespace {
 bool reload(u32 rec, u32 at, int* left_out = nullptr) {
   int unused = 0;
   int& left = left_out ? *left_out : unused;
-  g::pc(at);
   g::wr16(rec + PR_SHOTS, u16(kFullLoad));
   g::charge(4);
   const u32 flags = g::rd32(rec + PR_FLAGS);
