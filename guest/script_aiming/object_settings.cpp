@@ -15,8 +15,7 @@ void leave24(const gx::frame& fr) {
   g::ret();
 }
 
-void advance(u32 b, u32 len, u32 at) {
-  g::pc(at);
+void advance(u32 b, u32 len) {
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + len);
   g::charge(3);
 }
@@ -128,7 +127,7 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
       return;
     }
   }
-  advance(b, 8, 0x800BD41Cu);
+  advance(b, 8);
   leave24(fr);
 }
 
@@ -190,7 +189,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
       g::charge(1);
     }
   }
-  advance(b, 8, 0x800BD560u);
+  advance(b, 8);
   g::charge(3);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
@@ -226,6 +225,6 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
       return;
     }
   }
-  advance(b, 4, 0x800BD638u);
+  advance(b, 4);
   leave24(fr);
 }
