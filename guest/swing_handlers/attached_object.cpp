@@ -120,7 +120,6 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     const u32 tm = t + (parent ? OBJ_WORLD_MATRIX : 0xBCu);
     const u32 tp = t + (parent ? OBJ_WORLD_POS : 0x80u);
     const u32 scale = parent ? kParentScale : kCarrierScale;
-    g::pc(parent ? 0x800D3600u : 0x800D3B00u);
     g::charge(kSiteExtra);
     for (u32 c = 0; c < 3; ++c) {
       const fs s = g::rdf(scale);
