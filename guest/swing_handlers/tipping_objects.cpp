@@ -19,7 +19,6 @@ void tipping(u32 base, bool lowered) {
   const u32 rec = g::r(g::A0);
   g::charge(kFrameOpen);
   if (!gx::call1(kSpawningAttachment, base + 0x14u, rec)) return;  // the large per-object routine
-  g::pc(base + 0x1Cu);
   g::charge(3);
   if (g::rds16(rec + OBJ_FRAME_STATE) != 2) {
     g::charge(kFrameClose);
@@ -31,7 +30,6 @@ void tipping(u32 base, bool lowered) {
   if (g::rds16(rec + REC_WORK + 2) == 0) {
     g::wr16(rec + REC_WORK + 2, 1);
     if (lowered) {
-      g::pc(base + 0x40u);
       const fs y = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 4))) - g::rdf(kLowering);
       g::wr32(rec + OBJ_LOCAL_POS + 4, u32(fs::trunc(y)));
       g::charge(8);
