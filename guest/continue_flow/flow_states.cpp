@@ -181,7 +181,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::wr32(kDisplayStep, u32(kStepYes));
         g::charge(6);
         if (g::rd32(kLinkTimeout) == 0) {
-          if (!call0(kAutoFireOpen, 0x80016A2Cu)) return;
+          if (!call0(kAutoFireOpen, 0x800169D8u)) return;
         } else {
           gx::skips(2);  // the auto-fire call
         }
@@ -251,7 +251,7 @@ GUEST_ROUTINE(800170BC, 80017108) {
     g::wr32(kEndTimer, u32(t));
     g::charge(4);
     if (t == 20) {
-      if (!gx::call_args(kFadeUp, 0x800170ECu, 2, 0x02000000u, 18)) return;
+      if (!gx::call_args(kFadeUp, 0x800170F0u, 2, 0x02000000u, 18)) return;
     } else {
       gx::skips(4);  // the fade's call with its moves
     }
