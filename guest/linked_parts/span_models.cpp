@@ -212,7 +212,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_site) {
 
 // a0 = the part record: posed without rest pose, drawn, G published, span
 // model drawn.
-GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D7F0u); }
+GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D8E0u); }
 
 // a0 = the part record: the same with the rest pose.
 GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, 0x8004F01Cu); }
