@@ -143,13 +143,13 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   for (s32 s = 0; s < 8; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == 7 - s);
-    if (!print_hex(0x80090354u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
+    if (!print_hex(0x800903C0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 8, 3, kDigitPass);
   }
   for (s32 s = 0; s < 4; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == kLastDigit - s);
-    if (!print_hex(0x80090394u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
+    if (!print_hex(0x80090400u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 4, 3, kDigitPass);
   }
 
@@ -206,7 +206,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
       const u32 a = stepped(up, g::rd32(kAddress), step);
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
       g::charge(7);
-      if (!dump(g::rd32(kAddress), 0x80090428u)) return;
+      if (!dump(g::rd32(kAddress), 0x80090494u)) return;
       load_value();
       g::charge(2);  // the jump past the value edit
     } else {
@@ -228,7 +228,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   } else {
     gx::skips(1);  // the asterisk
   }
-  if (!gx::call4(kPutTile, 0x800904B4u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
+  if (!gx::call4(kPutTile, 0x80090520u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
   g::charge(4);
   if (g::rd16(controls::kP1New) & kNewLeave) {
     g::wr32(controls::kTopMode, u32(kLeaveMode));
