@@ -125,7 +125,7 @@ void cycle_part(u32 at, keep k, int short_words) {
 
   g::charge(3);
   if (s32(g::rd32(owner + OBJ_STATE_FLAGS)) >= 0) {
-    const s32 a = cycle_step(at + 0x60);
+    const s32 a = cycle_step(at + 0x7C);
     if (k == keep::model) {
       g::wr16(owner + CYCLE_MODEL, u16(kCycleRest - a));
       g::charge(3);
@@ -153,7 +153,7 @@ void cycle_part(u32 at, keep k, int short_words) {
   }
 
   const u32 after = k == keep::model ? 0x800F5DD0u : 0x800F5FF0u;
-  if (!gx::call4(kAngleMatrix, after + 0x10, u32(s32(g::rds16(part + PART_ANGLES))),
+  if (!gx::call4(kAngleMatrix, after + 0xC, u32(s32(g::rds16(part + PART_ANGLES))),
                  u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))),
                  part + PART_LOCAL_MATRIX))
     return;
