@@ -8,14 +8,16 @@
 
 using namespace attached_part_cycles;
 
-// The split between the steps is an estimate: 24 words to make the frame
+// The split between the steps is an estimate: 26 words to make the frame
 // (its 6) and take the part's indices, 14 for the records' addresses, 11
 // for the flag merge, 5 and 4 for the two reference frames, 1 for the scale,
 // 28, 28 and 26 for the three coordinates, 3 for the model's test, 23 for
 // the draw (3 and 5 for the first builder, 3 and 7 for the second, 5 for the
-// third), 8 to leave; the request's words are the part routine step's.
+// third); the request's words are the part routine step's. The 6 words
+// that leave lie between the part routine's return (0x800F5C14) and the
+// jr ra.
 GUEST_ROUTINE(800F593C, 800F5C30) {
-  constexpr int kRange = 190, kEntry = 24, kLinks = 14, kMerge = 11, kLeave = 8, kRet = 2;
+  constexpr int kRange = 190, kEntry = 26, kLinks = 14, kMerge = 11, kLeave = 6, kRet = 2;
   constexpr int kAltCall = 5, kThirdTest = 3, kThirdCall = 7, kPlainCall = 5;
   constexpr int kDraw = 3 + kAltCall + kThirdTest + kThirdCall + kPlainCall;
   gx::frame fr(48, 40);
@@ -83,7 +85,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     g::charge(j < 2 ? 28 : 26);
   }
 
-  if (!gx::call3(kMatrixProduct, 0x800F5B6Cu, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
+  if (!gx::call3(kMatrixProduct, 0x800F5B74u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
