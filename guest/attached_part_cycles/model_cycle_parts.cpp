@@ -37,7 +37,6 @@ void count_down(u32 counter, s32 n) {
 // The step of the running phase, 0 .. 3; the running counter falls by one
 // unless the game is paused.
 s32 cycle_step(u32 at) {
-  g::pc(at);
   g::charge(4);
   if (g::rds16(kCycleLength) <= 0) {
     g::wr16(kCycleLength, 1);
@@ -94,7 +93,6 @@ void cycle_part(u32 at, keep k, int short_words) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::charge(3 + short_words);
-  g::pc(at + 0xC);
   const s32 owner_index = g::rds16(part + PART_OWNER);
   if (!object_pool::in_pool(owner_index)) {                                         // hangs on nothing: left alone
     gx::skips(14 + 2 + first_run + 3 + kCycleStep + record_step + part_model + 9);  // all but the closing
@@ -127,7 +125,7 @@ void cycle_part(u32 at, keep k, int short_words) {
 
   g::charge(3);
   if (s32(g::rd32(owner + OBJ_STATE_FLAGS)) >= 0) {
-    const s32 a = cycle_step(at + 0x60);
+    const s32 a = cycle_step(at + 0x7C);
     if (k == keep::model) {
       g::wr16(owner + CYCLE_MODEL, u16(kCycleRest - a));
       g::charge(3);
@@ -155,8 +153,7 @@ void cycle_part(u32 at, keep k, int short_words) {
   }
 
   const u32 after = k == keep::model ? 0x800F5DD0u : 0x800F5FF0u;
-  g::pc(after);
-  if (!gx::call4(kAngleMatrix, after + 0x10, u32(s32(g::rds16(part + PART_ANGLES))),
+  if (!gx::call4(kAngleMatrix, after + 0xC, u32(s32(g::rds16(part + PART_ANGLES))),
                  u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))),
                  part + PART_LOCAL_MATRIX))
     return;
@@ -181,7 +178,6 @@ GUEST_ROUTINE(800F5E04, 800F5E18) {
   g::wr16(kCycleHold, hold);
   g::r(g::V0, 1);
   g::charge(4);
-  g::pc(0x800F5E14u);
   g::ret();
 }
 

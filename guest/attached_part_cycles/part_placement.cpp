@@ -8,14 +8,16 @@
 
 using namespace attached_part_cycles;
 
-// The split between the steps is an estimate: 24 words to make the frame
+// The split between the steps is an estimate: 26 words to make the frame
 // (its 6) and take the part's indices, 14 for the records' addresses, 11
 // for the flag merge, 5 and 4 for the two reference frames, 1 for the scale,
 // 28, 28 and 26 for the three coordinates, 3 for the model's test, 23 for
 // the draw (3 and 5 for the first builder, 3 and 7 for the second, 5 for the
-// third), 8 to leave; the request's words are the part routine step's.
+// third); the request's words are the part routine step's. The 6 words
+// that leave lie between the part routine's return (0x800F5C14) and the
+// jr ra.
 GUEST_ROUTINE(800F593C, 800F5C30) {
-  constexpr int kRange = 190, kEntry = 24, kLinks = 14, kMerge = 11, kLeave = 8, kRet = 2;
+  constexpr int kRange = 190, kEntry = 26, kLinks = 14, kMerge = 11, kLeave = 6, kRet = 2;
   constexpr int kAltCall = 5, kThirdTest = 3, kThirdCall = 7, kPlainCall = 5;
   constexpr int kDraw = 3 + kAltCall + kThirdTest + kThirdCall + kPlainCall;
   gx::frame fr(48, 40);
@@ -34,7 +36,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     g::ret();
   };
   const u32 part = g::r(g::A0);
-  g::pc(0x800F5960u);
   u32 owner, parent;
   if (!object_pool::part_links(part, &owner, &parent)) {  // hangs on nothing: left alone
     gx::skips(kRange - kEntry - kLeave - kRet);           // everything between the frame's ends
@@ -44,7 +45,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
 
   // Own bits kept first, so a part that is its own owner or parent adds
   // only those.
-  g::pc(0x800F5990u);
   const u32 f = object_pool::merge_part_flags(
       part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(kMerge);
@@ -55,7 +55,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     return;
   }
 
-  g::pc(0x800F59C4u);
   const bool on_owner = parent == owner;
   const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
   const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
@@ -63,7 +62,6 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   if (!on_owner) gx::skips(1);  // the owner's frame's extra word
 
   // World position = local offset (a row vector) x M + P, column by column.
-  g::pc(0x800F59E0u);
   const fs k = g::rdf(kPlaceScale);
   g::charge(1);
   for (u32 j = 0; j < 3; ++j) {
@@ -87,10 +85,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     g::charge(j < 2 ? 28 : 26);
   }
 
-  g::pc(0x800F5AF8u);
-  if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
+  if (!gx::call3(kMatrixProduct, 0x800F5B74u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
-  g::pc(0x800F5B08u);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= kFirstDrawn) {

@@ -32,7 +32,6 @@ GUEST_ROUTINE(800165B8, 80016694) {
   } else {
     gx::skips(6 + 4 + 2);  // the frame count and the delay's count
   }
-  g::pc(0x80016600u);
   g::charge(4);
   if (g::rds32(kLinkStatus) == LINK_OTHER_OUT) {
     g::wr32(kCountdown, u32(kCountdownStart));
@@ -40,7 +39,6 @@ GUEST_ROUTINE(800165B8, 80016694) {
   } else {
     gx::skips(2);  // the countdown's hold
   }
-  g::pc(0x80016614u);
   g::charge(3);
   if (paused || g::rd32(kCountdownStopped) != 0) {
     g::r(g::V0, 1);
@@ -50,7 +48,6 @@ GUEST_ROUTINE(800165B8, 80016694) {
     return;
   }
   gx::skips(3);  // the early result
-  g::pc(0x8001662Cu);
   s32 left = g::rds32(kCountdown);
   // The countdown's load and the skip input's three tests (the split
   // between the steps is an estimate).
@@ -66,7 +63,6 @@ GUEST_ROUTINE(800165B8, 80016694) {
   } else {
     gx::skips(12);  // the jump to the previous second
   }
-  g::pc(0x80016670u);
   g::charge(3);
   if (left > 0) {
     --left;
@@ -85,21 +81,18 @@ GUEST_ROUTINE(800165B8, 80016694) {
 // while the other cabinet's player is not in the prompt.
 GUEST_ROUTINE(80016448, 800165B4) {
   gx::frame fr(32, 24);
-  g::pc(0x80016450u);
   const s32 f = g::rs(g::A0);
   g::charge(4);
   // The split between the steps is an estimate: the digits' side 21 words
   // beyond its charges below.
   if (g::rds32(kLinkStatus) == LINK_OTHER_OUT) {
     gx::skips(16 + 21 + 10 + 5 + 3 + 21);  // the digits and the ring
-    if (!fill_tile(0x80016474u, 15, 9, kBlank, 10, 10)) return;
-    g::pc(0x800165A4u);
+    if (!fill_tile(0x8001646Cu, 15, 9, kBlank, 10, 10)) return;
     g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
-  g::pc(0x80016480u);
   const s32 tens = f / 600;
   const s32 seconds = f / 60;
   const s32 units = seconds - 10 * tens;
@@ -107,16 +100,14 @@ GUEST_ROUTINE(80016448, 800165B4) {
   g::charge(35 * 2);
   g::charge(16 + 21);
   gx::skips(7 + 3);  // the blank area with its own exit
-  if (!block(0x800164DCu, 15, 9, kCountdownFrame, 10, 10)) return;
-  if (!block(0x80016504u, 17, 12, kDigits + 12u * u32(tens), 3, 4)) return;
-  if (!block(0x8001652Cu, 20, 12, kDigits + 12u * u32(units), 3, 4)) return;
-  g::pc(0x80016534u);
+  if (!block(0x80016500u, 15, 9, kCountdownFrame, 10, 10)) return;
+  if (!block(0x8001651Cu, 17, 12, kDigits + 12u * u32(tens), 3, 4)) return;
+  if (!block(0x80016538u, 20, 12, kDigits + 12u * u32(units), 3, 4)) return;
   const s32 turn = 11 - (f - 60 * seconds) / 5;
   gx::host_divides(1);  // by 5
   g::charge(35 * 1);
   g::charge(10);
-  if (!gx::call_args(kPaletteRotate, 0x80016590u, 3, kRingFirst, kRingLast, u32(turn))) return;
-  g::pc(0x800165A4u);
+  if (!gx::call_args(kPaletteRotate, 0x80016574u, 3, kRingFirst, kRingLast, u32(turn))) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -139,21 +130,18 @@ GUEST_ROUTINE(80016E28, 80016E88) {
     return;
   }
   gx::skips(2);  // the first test's return
-  g::pc(0x80016E50u);
   g::charge(4);
   if (g::rds32(kLinkStatus) != LINK_BOTH_IN) {
     gx::skips(5 + 4);  // the third test and the store
     g::ret();
     return;
   }
-  g::pc(0x80016E64u);
   g::charge(5);
   if (v < s32(g::rd32(kCountdown) + 16u)) {
     gx::skips(4);  // the store
     g::ret();
     return;
   }
-  g::pc(0x80016E7Cu);
   g::wr32(kCountdown, u32(v));
   g::charge(4);
   g::ret();

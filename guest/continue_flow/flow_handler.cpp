@@ -28,10 +28,8 @@ bool continue_sequence(u32 rec, u32 base) {
   if (!gx::call_args(kSetTextMode, base + 0x2Cu, 1, 2)) return false;
   if (!call0(kTimersClear, base + 0x34u)) return false;
   if (!call0(kStatusShow, base + 0x3Cu)) return false;
-  g::pc(base + 0x44u);
   exit_flags(rec);
   if (!gx::call_args(kReloadRequest, base + 0x58u, 1, rec)) return false;
-  g::pc(base + 0x60u);
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::wr16(rec + PR_RESULT, u16(g::rd16(rec + PR_RESULT) | kContinueTaken));
@@ -43,10 +41,8 @@ bool continue_sequence(u32 rec, u32 base) {
 bool leave_sequence(u32 rec, u32 base) {
   if (!call0(kBlankRow26, base + 0x0Cu)) return false;
   if (!call0(kTimersClear, base + 0x14u)) return false;
-  g::pc(base + 0x1Cu);
   exit_flags(rec);
   if (!gx::call_args(kReloadRequest, base + 0x30u, 1, rec)) return false;
-  g::pc(base + 0x38u);
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::charge(2);
   return true;
@@ -65,7 +61,6 @@ GUEST_ROUTINE(80016698, 800166D0) {
     g::ret();
     return;
   }
-  g::pc(0x800166B0u);
   g::wr32(rec + PR_FLAGS, (w | kFlowBit) & ~kContinuePromptBit);
   g::wr32(kFlowState, 0);
   g::wr32(kDisplayStep, 0);
@@ -77,11 +72,9 @@ GUEST_ROUTINE(80016698, 800166D0) {
 // Continue exit as a routine (entered only through a code pointer).
 GUEST_ROUTINE(80016A50, 80016AE0) {
   gx::frame fr(24, 20);
-  g::pc(0x80016A58u);
   const u32 rec = g::r(g::A0);
   g::charge(3);
   if (!continue_sequence(rec, 0x80016A50u)) return;
-  g::pc(0x80016AD0u);
   fr.pop();
   g::ret();
 }
@@ -89,11 +82,9 @@ GUEST_ROUTINE(80016A50, 80016AE0) {
 // Leave exit as a routine (entered only through a code pointer).
 GUEST_ROUTINE(80016AE4, 80016B38) {
   gx::frame fr(24, 20);
-  g::pc(0x80016AECu);
   const u32 rec = g::r(g::A0);
   g::charge(3);
   if (!leave_sequence(rec, 0x80016AE4u)) return;
-  g::pc(0x80016B28u);
   g::charge(2);
   fr.pop();
   g::ret();
@@ -112,13 +103,11 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   constexpr int kForced = 2 + kClosePromptWords + 3, kPrompt = 5, kSend = 7;
   constexpr int kMain = 2 + 8 + kForced + 6 + 6 + 3 + kPrompt + 8 + 3 + kSend;
   gx::frame fr(32, 24, gx::charged);
-  g::pc(0x80016B44u);
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kStandBit);
   g::charge(6 + 11);
 
   // Flow link status: is the other cabinet's player in the prompt too?
-  g::pc(0x80016B5Cu);
   g::wr32(kLinkStatus, LINK_NONE);
   g::charge(5);
   if (g::rd32(kLinkMode) == 2 && g::rds32(kLinkTimeout) > 0) {
@@ -130,19 +119,15 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     gx::skips(14);  // the status value
   }
 
-  g::pc(0x80016BB4u);
   const u32 state_routine = g::rd32(kStateTable + 4u * g::rd32(kFlowState));
   g::charge(5);
-  g::pc(0x80016BC0u);
   if (!g::call_ptr(state_routine)) return;
-  g::pc(0x80016BC8u);
   const s32 v = g::rs(g::V0);
   g::charge(kExitTest);
   if (v == FLOW_CONTINUE) {
     gx::skips(kExitTest + kLeaveExit + kExitTest + kMode19 + kMain);  // the later tests and steps
     if (!continue_sequence(rec, 0x80016BD4u)) return;
     g::charge(2);  // the jump to the end
-    g::pc(0x80016DE4u);
     g::charge(4);
     fr.pop();
     g::ret();
@@ -154,7 +139,6 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     gx::skips(kExitTest + kMode19 + kMain);  // the later test and steps
     if (!leave_sequence(rec, 0x80016C54u)) return;
     g::charge(2);  // the jump to the end
-    g::pc(0x80016DE4u);
     g::charge(4);
     fr.pop();
     g::ret();
@@ -163,21 +147,18 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   gx::skips(kLeaveExit);  // the leave exit
   g::charge(kExitTest);
   if (v == FLOW_MODE19) {
-    g::pc(0x80016C98u);
     g::wr32(kTopMode, u32(kModeAfterNo));
     g::charge(kMode19);
   } else {
     gx::skips(kMode19);  // mode 19's store
   }
 
-  if (!call0(kCountdownStep, 0x80016CA8u)) return;
-  g::pc(0x80016CB0u);
+  if (!call0(kCountdownStep, 0x80016C08u)) return;
   const s32 c = g::rs(g::V0);
   const s32 state = g::rds32(kFlowState);
   g::charge(8);
   const bool go_on = (c > 0 && state == kStateYesTaken) || (c > 0 && (g::rd8(kGameFlags) & kEndFlowBit) == 0);
   if (!go_on) {  // forced end: time is up, or the game flag ends the flow
-    g::pc(0x80016CE0u);
     g::charge(2);
     close_unless_closing(state);
     g::wr32(kCountdown, 0);
@@ -186,27 +167,21 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     gx::skips(kForced);  // the forced end
   }
 
-  g::pc(0x80016D24u);
   const u32 display_routine = g::rd32(kDisplayTable + 4u * g::rd32(kDisplayStep));
   g::charge(4);
-  g::pc(0x80016D30u);
   if (!g::call_ptr(display_routine)) return;
-  g::pc(0x80016D38u);
   const u32 second_routine = g::rd32(kSecondTable + 4u * g::rd32(kSecondStep));
   g::charge(4);
-  g::pc(0x80016D44u);
   if (!g::call_ptr(second_routine)) return;
 
-  g::pc(0x80016D4Cu);
   g::charge(3);
   if (g::rd32(kPromptShown) != 0) {
     if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
-    if (!call0(kState11Step, 0x80016D60u)) return;
+    if (!call0(kState11Step, 0x80016CB8u)) return;
   } else {
     gx::skips(kPrompt);  // the countdown's display
   }
 
-  g::pc(0x80016D68u);
   u32 w = g::rd32(rec + PR_FLAGS);
   if (g::rd32(kPromptClosed) != 0)
     w &= ~kContinuePromptBit;
@@ -215,16 +190,14 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   g::wr32(rec + PR_FLAGS, w);
   g::charge(8);
 
-  g::pc(0x80016DB0u);
   g::charge(3);
   if (g::rds32(kLinkStatus) == LINK_BOTH_IN) {
     const u32 value = g::rd32(kCountdownStopped) != 0 ? 0u : g::rd32(kCountdown);
     g::charge(4);
-    if (!gx::call_args(kCountdownSend, 0x80016DDCu, 1, value)) return;
+    if (!gx::call_args(kCountdownSend, 0x80016CECu, 1, value)) return;
   } else {
     gx::skips(kSend);  // the countdown's send
   }
-  g::pc(0x80016DE4u);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -234,8 +207,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
 // frame's shot code goes to the shot flag. a0 is not used.
 GUEST_ROUTINE(80016E00, 80016E24) {
   gx::frame fr(24, 16);
-  if (!gx::call_args(kAimStep, 0x80016E0Cu, 1, g::rd32(kAimMode))) return;
-  g::pc(0x80016E14u);
+  if (!gx::call_args(kAimStep, 0x80016E04u, 1, g::rd32(kAimMode))) return;
   g::wr32(kShotFlag, g::r(g::V0));
   g::charge(5);  // with the frame's words: the 10 words of the range
   fr.pop();

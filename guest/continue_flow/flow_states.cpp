@@ -13,7 +13,6 @@ namespace {
 // Coins to credits, and the countdown back to its start when credits came in.
 [[nodiscard]] bool credits_step(u32 site) {
   if (!call0(kCoinsToCredits, site)) return false;
-  g::pc(site + 8u);
   g::charge(3);
   if (g::rd32(kCreditAdded) != 0) {
     g::wr32(kCountdown, u32(kCountdownStart));
@@ -24,8 +23,7 @@ namespace {
   return true;
 }
 
-void result(s32 v, u32 at) {
-  g::pc(at);
+void result(s32 v) {
   g::r(g::V0, u32(v));
   g::charge(1);
 }
@@ -43,8 +41,7 @@ void result(s32 v, u32 at) {
 GUEST_ROUTINE(800166D4, 80016858) {
   constexpr int kVoice = 11, kSetUp = 2 + 2 + 3 + 2 + 9 + 3 + 3 + kVoice + 21 + 10;
   gx::frame fr(48, 40, gx::charged);
-  if (!call0(kCoinsToCredits, 0x800166E0u)) return;
-  g::pc(0x800166E8u);
+  if (!call0(kCoinsToCredits, 0x800166DCu)) return;
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     const s32 wait = s32(g::rd32(kWaitCounter) + 1u);
@@ -52,19 +49,17 @@ GUEST_ROUTINE(800166D4, 80016858) {
     g::charge(5);
     if (wait < kWaitFrames) {
       gx::skips(kSetUp);  // the prompt's set-up
-      if (!call0(kStatusDisplay, 0x80016708u)) return;
+      if (!call0(kStatusDisplay, 0x80016704u)) return;
     } else {
       gx::skips(2);  // the status display's call
       if (!call0(kStatsLeave, 0x80016718u)) return;
-      if (!call0(kClearPage, 0x80016720u)) return;
-      if (!gx::call_args(kSetTextMode, 0x80016728u, 1, 7)) return;
-      g::pc(0x80016730u);
+      if (!call0(kClearPage, 0x8001670Cu)) return;
+      if (!gx::call_args(kSetTextMode, 0x80016718u, 1, 7)) return;
       g::wr32(kCountdownStopped, 0);
       g::wr32(kPromptClosed, 0);
       g::charge(2);
       // The voice of the prompt, for this cabinet's own record and while the
       // sound set allows it. The position block is the origin.
-      g::pc(0x80016738u);
       const u32 index = g::rd32(kLocalIndex);
       const u32 w = g::rd32(record(index) + PR_FLAGS);
       const u32 code = (w & kSecondSetBit) != 0 ? 20u : 19u;
@@ -84,10 +79,9 @@ GUEST_ROUTINE(800166D4, 80016858) {
           if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
         }
       }
-      if (!block(0x800167C4u, 2, 4, 0x10F6, 16, 5)) return;
-      if (!block(0x800167E4u, 18, 4, 0x1146, 16, 5)) return;
-      if (!block(0x80016804u, 34, 4, 0x1196, 4, 5)) return;
-      g::pc(0x8001680Cu);
+      if (!block(0x80016778u, 2, 4, 0x10F6, 16, 5)) return;
+      if (!block(0x80016794u, 18, 4, 0x1146, 16, 5)) return;
+      if (!block(0x800167B0u, 34, 4, 0x1196, 4, 5)) return;
       g::wr32(kPromptShown, 1);
       g::wr32(kSecondStep, 1);
       g::wr32(kDisplayStep, 1);
@@ -99,14 +93,12 @@ GUEST_ROUTINE(800166D4, 80016858) {
   } else {
     gx::skips(5 + 2 + kSetUp);  // the count, the status display, the set-up
   }
-  g::pc(0x8001682Cu);
   g::charge(4);
   gx::skips(1);  // the other side's value
   if (g::rds32(kWaitCounter) >= kWaitFrames)
-    result(0, 0x80016834u);
+    result(0);
   else
-    result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
-  g::pc(0x80016848u);
+    result(g::rd8(kGameFlags) & kEndFlowBit);
   g::charge(3 + 6);
   fr.pop();
   g::ret();
@@ -116,8 +108,7 @@ GUEST_ROUTINE(800166D4, 80016858) {
 // in the NO box ends the flow.
 GUEST_ROUTINE(8001685C, 80016934) {
   gx::frame fr(24, 16, gx::charged);
-  if (!credits_step(0x80016868u)) return;
-  g::pc(0x80016888u);
+  if (!credits_step(0x80016864u)) return;
   g::charge(4);
   if (g::rds32(kCredits) >= g::rds32(kContinuePrice)) {
     g::wr32(kFlowState, g::rd32(kFlowState) + 1);
@@ -125,13 +116,11 @@ GUEST_ROUTINE(8001685C, 80016934) {
   } else {
     gx::skips(3);  // the state's step
   }
-  g::pc(0x8001689Cu);
   g::charge(3);
   // The shot's steps (an estimate): the point's loads 4 words, each of the
   // three tests 2, the close.
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x800168ACu)) return;
-    g::pc(0x800168B4u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(4 + 2);
     if (!in_no_box_x(x)) {
@@ -148,7 +137,7 @@ GUEST_ROUTINE(8001685C, 80016934) {
   } else {
     gx::skips(2 + 4 + 2 + 2 + 2 + kClosePromptWords);  // the voice's call, the point's tests, the close
   }
-  result(0, 0x80016920u);
+  result(0);
   // The 7 words of the range that no step names (an estimate).
   g::charge(7);
   fr.pop();
@@ -159,11 +148,9 @@ GUEST_ROUTINE(8001685C, 80016934) {
 // in the NO box ends the flow.
 GUEST_ROUTINE(80016938, 80016A4C) {
   gx::frame fr(24, 16, gx::charged);
-  if (!credits_step(0x80016944u)) return;
-  g::pc(0x80016964u);
+  if (!credits_step(0x80016940u)) return;
   g::wr32(kYesAvailable, 1);
   g::charge(2);
-  g::pc(0x8001696Cu);
   g::charge(3);
   // The shot's steps (an estimate): the point's loads and the row's test 6
   // words, the NO column's test 2, the state's 2, the close, the YES
@@ -171,8 +158,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   // the auto-fire call's pair 2).
   constexpr int kYesBlock = 18, kInRow = 2 + 2 + kClosePromptWords + 2 + kYesBlock;
   if (g::rds32(kShotFlag) == 1) {
-    if (!call0(kViewVoice, 0x8001697Cu)) return;
-    g::pc(0x80016984u);
+    if (!call0(kViewVoice, 0x80016968u)) return;
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
     if (in_box_y(y)) {
@@ -185,19 +171,17 @@ GUEST_ROUTINE(80016938, 80016A4C) {
       }
       g::charge(2);
       if (in_yes_box_x(x)) {
-        g::pc(0x800169ECu);
         g::wr32(kEndTimer, 60);
         g::wr32(kCountdownStopped, 1);
         g::wr32(kPromptClosed, 1);
         g::wr32(kAimMode, 0);
         g::charge(6);
-        if (!gx::call_args(kPayCredits, 0x80016A04u, 2, g::rd32(kContinuePrice), 1)) return;
-        g::pc(0x80016A0Cu);
+        if (!gx::call_args(kPayCredits, 0x800169B8u, 2, g::rd32(kContinuePrice), 1)) return;
         g::wr32(kFlowState, u32(kStateYesTaken));
         g::wr32(kDisplayStep, u32(kStepYes));
         g::charge(6);
         if (g::rd32(kLinkTimeout) == 0) {
-          if (!call0(kAutoFireOpen, 0x80016A2Cu)) return;
+          if (!call0(kAutoFireOpen, 0x800169D8u)) return;
         } else {
           gx::skips(2);  // the auto-fire call
         }
@@ -210,7 +194,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   } else {
     gx::skips(2 + 6 + kInRow);  // the voice's call, the point's tests, the close, the YES block
   }
-  result(0, 0x80016A38u);
+  result(0);
   // The 7 words of the range that no step names (an estimate).
   g::charge(7);
   fr.pop();
@@ -220,8 +204,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
 // Flow state 0: the start values of the flow, then state 1 at once.
 GUEST_ROUTINE(80017024, 8001708C) {
   gx::frame fr(24, 16);
-  if (!call0(kForcedRefresh, 0x80017030u)) return;
-  g::pc(0x80017038u);
+  if (!call0(kForcedRefresh, 0x80017024u)) return;
   g::wr32(kCountdown, u32(kCountdownStart));
   g::wr32(kCountdownStopped, 1);
   g::wr32(kPromptClosed, 1);
@@ -235,8 +218,8 @@ GUEST_ROUTINE(80017024, 8001708C) {
   g::wr32(kYesAvailable, 0);
   g::wr32(kFlowState, g::rd32(kFlowState) + 1);
   g::charge(20);  // with the frame's words: the 27 words of the range
-  if (!call0(kState1, 0x80017074u)) return;
-  result(0, 0x8001707Cu);
+  if (!call0(kState1, 0x8001707Cu)) return;
+  result(0);
   fr.pop();
   g::ret();
 }
@@ -261,7 +244,6 @@ GUEST_ROUTINE(80017090, 800170B8) {
 // paused, the fade to black starts at 20 frames left; v0 = -1 once it is 0.
 GUEST_ROUTINE(800170BC, 80017108) {
   gx::frame fr(24, 16);
-  g::pc(0x800170C4u);
   s32 t = g::rds32(kEndTimer);
   g::charge(7);  // the frame, the timer's load and the tests (the split between the steps is an estimate)
   if (t > 0 && g::rds16(kPause) == 0) {
@@ -269,15 +251,14 @@ GUEST_ROUTINE(800170BC, 80017108) {
     g::wr32(kEndTimer, u32(t));
     g::charge(4);
     if (t == 20) {
-      if (!gx::call_args(kFadeUp, 0x800170ECu, 2, 0x02000000u, 18)) return;
+      if (!gx::call_args(kFadeUp, 0x800170F0u, 2, 0x02000000u, 18)) return;
     } else {
       gx::skips(4);  // the fade's call with its moves
     }
   } else {
     gx::skips(4 + 4);  // the count and the fade's call
   }
-  g::pc(0x800170F4u);
-  result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON, 0x800170F8u);
+  result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -23,41 +23,35 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   constexpr int kPanel = 14 + 2, kBlank = 7, kPanelLayout = 5 + kPanel + kBlank + 4, kPatch = 2 + 7 + 2, kModel = 43,
                 kCreditLayout = 6 + kPatch + kModel + 4 + kBlank + 2;
   gx::frame fr(48, 40);
-  g::pc(0x80015D2Cu);
   const bool yes = g::rd32(kYesAvailable) != 0;
   g::charge(6 + 5);
-  if (!block(0x80015D58u, 2, kPictureRow, yes ? kYesPicture : kYesPictureOff, kPictureW, kPictureH)) return;
+  if (!block(0x80015D64u, 2, kPictureRow, yes ? kYesPicture : kYesPictureOff, kPictureW, kPictureH)) return;
 
-  g::pc(0x80015D60u);
   const s32 counter = g::rds32(kFlowFrames);
   const s32 k = (counter / 16) % 3;
   gx::host_divides(1);  // the remainder by 3
   g::charge(35 * 1);
   const bool blink_on = (counter & 0x18) != 0;
   g::charge(14);
-  if (!colour(0x80015D98u, kYesColour, yes ? highlight_yes(k) : highlight_yes(0))) return;
-  if (!colour(0x80015DACu, kNoColour, highlight_no(k))) return;
+  if (!colour(0x80015DB0u, kYesColour, yes ? highlight_yes(k) : highlight_yes(0))) return;
+  if (!colour(0x80015DC4u, kNoColour, highlight_no(k))) return;
 
   if (yes) {                   // panel layout
     gx::skips(kCreditLayout);  // the credit layout
-    g::pc(0x80015DB4u);
     g::charge(5);
     if (blink_on && g::rds32(kLowerMarker) == -1) {
       gx::skips(kBlank);  // the blanking
-      if (!gx::call_args(kPanelWidth, 0x80015DCCu, 1, kYesPanel)) return;
-      g::pc(0x80015DD4u);
+      if (!gx::call_args(kPanelWidth, 0x80015DE4u, 1, kYesPanel)) return;
       const s32 w = g::rs(g::V0);
       g::charge(6);
-      if (!gx::call_args(kPanelDraw, 0x80015DECu, 3, u32(s32(40u - u32(w)) / 2), 20, kYesPanel)) return;
+      if (!gx::call_args(kPanelDraw, 0x80015E10u, 3, u32(s32(40u - u32(w)) / 2), 20, kYesPanel)) return;
       g::charge(2);
     } else {
       gx::skips(kPanel);  // the panel
-      if (!blank_lower(0x80015E10u)) return;
+      if (!blank_lower(0x80015DF4u)) return;
     }
-    g::pc(0x80015E18u);
     g::wr32(kLowerMarker, u32(-1));
     g::charge(4);
-    g::pc(0x80015F70u);
     g::charge(4);
     fr.pop();
     g::ret();
@@ -66,28 +60,25 @@ GUEST_ROUTINE(80015D24, 80015F84) {
 
   // Credit layout.
   gx::skips(kPanelLayout);  // the panel layout
-  if (!gx::call_args(kCreditBox, 0x80015E24u, 1, 21)) return;
-  g::pc(0x80015E2Cu);
+  if (!gx::call_args(kCreditBox, 0x80015DD0u, 1, 21)) return;
   const s32 v = g::rs(g::V0);
   g::charge(3);
   if (!blink_on) {
     gx::skips(kModel);  // the model
     const s32 marker = g::rds32(kLowerMarker);
     g::charge(2);
-    if (!call5(kFillEntry, 0x80015E54u, u32(marker), 19, kCreditBoxEntry, 2, 3)) return;
+    if (!call5(kFillEntry, 0x80015E00u, u32(marker), 19, kCreditBoxEntry, 2, 3)) return;
     g::charge(2);
   } else {
     gx::skips(kPatch);  // the patch
     // Depth of the model from the projection setting, through a tangent.
-    g::pc(0x80015E60u);
     g::fs f = g::fs::cvt(g::rds16(kProjectionParam));
     f = f * g::rdf(kDepthC0);
     f = f / g::rdf(kDepthC1);
     f = f / g::rdf(kDepthC2);
     g::f(12, f);
     g::charge(14);
-    if (!g::call(kTan, 0x80015E9Cu)) return;
-    g::pc(0x80015EA4u);
+    if (!g::call(kTan, 0x80015E1Cu)) return;
     const g::fs t = g::f(0);
     const s32 n = g::fs::trunc(g::rdf(kDepthC3) / t);
     const s32 z = -(s32(u32(n) << 17) / 773);
@@ -100,20 +91,17 @@ GUEST_ROUTINE(80015D24, 80015F84) {
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 0x4000);
     g::charge(5);
-    if (!call4(kModelDrawPrefixed, 0x80015F14u, kIdleModel, u32(-31199), 1356, u32(z))) return;
+    if (!call4(kModelDrawPrefixed, 0x80015E88u, kIdleModel, u32(-31199), 1356, u32(z))) return;
   }
-  g::pc(0x80015F1Cu);
   const bool changed = g::rds32(kLowerMarker) != v;
   g::charge(4);
   if (changed) {
-    if (!blank_lower(0x80015F48u)) return;
+    if (!blank_lower(0x80015EB4u)) return;
   } else {
     gx::skips(kBlank);  // the blanking
   }
-  g::pc(0x80015F50u);
   g::wr32(kLowerMarker, u32(v));
   g::charge(2);
-  g::pc(0x80015F70u);
   g::charge(4);
   fr.pop();
   g::ret();

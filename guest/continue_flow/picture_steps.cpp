@@ -7,6 +7,8 @@
 
 using namespace continue_flow;
 
+// The descriptions give the steps' ranges, not the addresses inside them:
+// the calls' sites are estimates, each just past the words charged before it.
 namespace {
 u32 yes_picture() { return g::rd32(kYesAvailable) != 0 ? kYesPicture : kYesPictureOff; }
 
@@ -32,17 +34,14 @@ GUEST_ROUTINE(80015C30, 80015D20) {
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
   g::charge(8);
-  g::pc(0x80015C38u);
   const s32 c = g::rds32(kAnimCounter);
   const s32 s = slide(c);
   g::charge(6);
-  if (!draw_yes(0x80015C74u, s)) return;
-  g::pc(0x80015C7Cu);
+  if (!draw_yes(0x80015C90u, s)) return;
   g::charge(2);
-  if (!blank_column(0x80015CA4u, u32(s) - 1u, s <= 0 ? 9 : 10)) return;
-  if (!draw_no(0x80015CC4u, s)) return;
-  if (!blank_column(0x80015CE4u, 40u - u32(s), kPictureRow)) return;
-  g::pc(0x80015CECu);
+  if (!blank_column(0x80015CB4u, u32(s) - 1u, s <= 0 ? 9 : 10)) return;
+  if (!draw_no(0x80015CD0u, s)) return;
+  if (!blank_column(0x80015CECu, 40u - u32(s), kPictureRow)) return;
   const u32 next = u32(c) + 1u;
   g::wr32(kAnimCounter, next);
   g::charge(4);
@@ -52,7 +51,6 @@ GUEST_ROUTINE(80015C30, 80015D20) {
   } else {
     gx::skips(3);  // the display step's advance
   }
-  g::pc(0x80015D10u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -65,19 +63,16 @@ GUEST_ROUTINE(80015F88, 80016080) {
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
   g::charge(12);
-  g::pc(0x80015F90u);
   const s32 k = g::rds32(kFlowFrames) % 3;
   gx::host_divides(1);  // the remainder by 3
   g::charge(35 * 1);
   g::charge(8);
-  if (!colour(0x80015FB8u, kYesColour, highlight_yes(k))) return;
-  if (!colour(0x80015FC8u, kNoColour, 0)) return;
-  g::pc(0x80015FD0u);
+  if (!colour(0x80015FE4u, kYesColour, highlight_yes(k))) return;
+  if (!colour(0x80015FF8u, kNoColour, 0)) return;
   const s32 c = g::rds32(kAnimCounter);
   const s32 t = slide(c);
   g::charge(6);
-  if (!blank_column(0x80016008u, 27u - u32(t), kPictureRow)) return;
-  g::pc(0x80016010u);
+  if (!blank_column(0x8001602Cu, 27u - u32(t), kPictureRow)) return;
   g::charge(2);
   if (c > 0) {
     g::wr32(kAnimCounter, u32(c - 1));
@@ -87,7 +82,6 @@ GUEST_ROUTINE(80015F88, 80016080) {
   } else {
     gx::skips(6 + 7);  // the counter's step and the picture
   }
-  g::pc(0x80016070u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -100,19 +94,16 @@ GUEST_ROUTINE(80016084, 8001617C) {
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
   g::charge(7);
-  if (!colour(0x80016098u, kYesColour, 0)) return;
-  g::pc(0x800160A0u);
+  if (!colour(0x800160ACu, kYesColour, 0)) return;
   const s32 k = g::rds32(kFlowFrames) % 3;
   gx::host_divides(1);  // the remainder by 3
   g::charge(35 * 1);
   g::charge(8);
-  if (!colour(0x800160C4u, kNoColour, highlight_no(k))) return;
-  g::pc(0x800160CCu);
+  if (!colour(0x800160E0u, kNoColour, highlight_no(k))) return;
   const s32 c = g::rds32(kAnimCounter);
   const s32 t = slide(c);
   g::charge(6);
-  if (!blank_column(0x80016100u, u32(t) + 12u, kPictureRow)) return;
-  g::pc(0x80016108u);
+  if (!blank_column(0x80016114u, u32(t) + 12u, kPictureRow)) return;
   g::charge(2);
   if (c > 0) {
     g::wr32(kAnimCounter, u32(c - 1));
@@ -122,7 +113,6 @@ GUEST_ROUTINE(80016084, 8001617C) {
   } else {
     gx::skips(6 + 5 + 7);  // the counter's step and the picture
   }
-  g::pc(0x8001616Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -136,21 +126,19 @@ void chosen_picture(u32 base, s32 col, u32 entry, bool yes) {
   // Words of the frame and of the moves around its calls that no charge
   // held (the count is the range's; their place here an estimate).
   g::charge(4);
-  if (!fill_tile(base + 0x20u, 1, 19, kBlank, 38, 3)) return;
-  if (!block(base + 0x44u, col, kPictureRow, entry, kPictureW, kPictureH)) return;
-  g::pc(base + 0x4Cu);
+  if (!fill_tile(base + 0x24u, 1, 19, kBlank, 38, 3)) return;
+  if (!block(base + 0x40u, col, kPictureRow, entry, kPictureW, kPictureH)) return;
   const s32 k = g::rds32(kFlowFrames) % 3;
   gx::host_divides(1);  // the remainder by 3
   g::charge(35 * 1);
   g::charge(8);
   if (yes) {
     if (!colour(base + 0x74u, kYesColour, highlight_yes(k))) return;
-    if (!colour(base + 0x84u, kNoColour, 0)) return;
+    if (!colour(base + 0x88u, kNoColour, 0)) return;
   } else {
     if (!colour(base + 0x74u, kYesColour, 0)) return;
-    if (!colour(base + 0x84u, kNoColour, highlight_no(k))) return;
+    if (!colour(base + 0x88u, kNoColour, highlight_no(k))) return;
   }
-  g::pc(base + 0x8Cu);
   g::wr32(kAnimCounter, 17);
   g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
   g::charge(8);

@@ -31,11 +31,9 @@ constexpr piece kPieces[6] = {{3, 0x13E2, 6},  {9, 0x13EE, 5},  {14, 0x13F8, 6},
 // hidden, nothing shown, the six pieces drawn, next second display step.
 GUEST_ROUTINE(80016180, 800162CC) {
   gx::frame fr(40, 32);
-  g::pc(0x80016188u);
   g::charge(4);
   if (g::rds32(kFlowFrames) < 10) {
     gx::skips(8 + 20 + 2 + 42 + 3);  // the set-up
-    g::pc(0x800162BCu);
     g::charge(3);
     fr.pop();
     g::ret();
@@ -45,24 +43,19 @@ GUEST_ROUTINE(80016180, 800162CC) {
   // an estimate).
   g::charge(8);
   for (s32 s = kLastSegment; s >= 0; --s) {
-    g::pc(0x800161A8u);
     const u32 entry = segment_entry(s);
     g::charge(10);
-    if (!colour(0x800161D8u, entry, 0)) return;
-    g::pc(0x800161E0u);
+    if (!colour(0x800161E4u, entry, 0)) return;
     g::wr32(segment_word(s), 0);
     gx::pass_end(s > 0, 5, 20);  // the store, the step and the test close every pass
   }
-  g::pc(0x800161F4u);
   g::wr32(kGaugeShown, 0);
   g::charge(2);
   static constexpr u32 kSites[6] = {0x80016214u, 0x80016230u, 0x8001624Cu, 0x80016268u, 0x80016284u, 0x800162A0u};
   for (int i = 0; i < 6; ++i)
     if (!block(kSites[i], kPieces[i].col, 23, kPieces[i].entry, kPieces[i].width, 2)) return;
-  g::pc(0x800162A8u);
   g::wr32(kSecondStep, g::rd32(kSecondStep) + 1);
   g::charge(3);
-  g::pc(0x800162BCu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -77,7 +70,6 @@ GUEST_ROUTINE(80016180, 800162CC) {
 GUEST_ROUTINE(800162D0, 80016444) {
   constexpr int kPass = 17, kStep = 5 + 1;
   gx::frame fr(32, 24);
-  g::pc(0x800162D8u);
   const u32 progress = g::rd8(local_record() + PR_PROGRESS);
   s32 a = s32(progress / 5u) - 1;
   if (a > 19) a = 19;
@@ -90,29 +82,25 @@ GUEST_ROUTINE(800162D0, 80016444) {
   g::charge(57 + 35);
   if (g::rds16(kPause) != 0 || target < 0) {
     gx::skips(3 + kPass + 4 + kStep);  // the colours and the step
-    g::pc(0x80016434u);
     g::charge(5);
     fr.pop();
     g::ret();
     return;
   }
-  g::pc(0x8001635Cu);
   const s32 shown = g::rds32(kGaugeShown);
   g::charge(3);
   if (shown >= 0) {
     const s32 last = shown > kLastSegment ? kLastSegment : shown;
     for (s32 s = 0; s <= last; ++s) {
-      g::pc(0x80016370u);
       g::wr32(segment_word(s), 0x20);
       const u32 entry = segment_entry(s);
       g::charge(10);
-      if (!gx::call_args(kColourCopy, 0x800163ACu, 1, entry)) return;
+      if (!gx::call_args(kColourCopy, 0x800163ECu, 1, entry)) return;
       gx::pass_end(s < last, 4, kPass);
     }
   } else {
     gx::skips(kPass);  // no segment shown yet
   }
-  g::pc(0x800163C4u);
   g::charge(4);
   if ((g::rd32(kFrameCounter) & 1u) == 0) {
     const s32 next = s32(g::rd32(kGaugeShown) + 1u);
@@ -127,7 +115,6 @@ GUEST_ROUTINE(800162D0, 80016444) {
   } else {
     gx::skips(kStep);  // an odd frame shows no more
   }
-  g::pc(0x80016434u);
   g::charge(5);
   fr.pop();
   g::ret();

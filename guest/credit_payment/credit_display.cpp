@@ -24,14 +24,12 @@ bool blank_run(s32 first, s32 last, s32 row, u32 site) {
 // layout, the background three rows high, the credit panel on row a0-1.
 GUEST_ROUTINE(8001D8D8, 8001D954) {
   gx::frame fr(40, 32);
-  g::pc(0x8001D8E0u);
   const s32 row = g::rs(g::A0);
   const u32 sp = fr.sp();
   g::wr32(sp + 16, sp + 24);
   g::wr32(sp + 20, sp + 28);
   g::charge(6);
   if (!gx::call4(kMeasureLine, 0x8001D900u, 20, g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;
-  g::pc(0x8001D908u);
   const u32 col = g::rd32(sp + 24);
   const u32 width = g::rd32(sp + 28);
   // The two loads, then the other arguments at 0x8001D910-0x8001D918 and in
@@ -39,7 +37,6 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   g::charge(2);
   g::wr32(sp + 16, 3);
   if (!gx::call_args(kFillEntry, 0x8001D91Cu, 3, col, u32(row - 2), kBoxTile, width)) return;
-  g::pc(0x8001D924u);
   g::charge(2);
   if (!gx::call5(kDigitLine, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;
   g::charge(2);
@@ -56,8 +53,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
 GUEST_ROUTINE(8001D958, 8001DB04) {
   gx::frame fr(40, 32, gx::charged);
   g::charge(3 + 18);
-  if (!blank_run(9, 30, s32(kLineRow), 0x8001D97Cu)) return;
-  g::pc(0x8001D99Cu);
+  if (!blank_run(9, 30, s32(kLineRow), 0x8001D9C4u)) return;
   s32 c = g::rds32(kCredits);
   s32 p = g::rds32(kContinuePrice);
   g::charge(6);
@@ -79,27 +75,25 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   constexpr int kFreeEnd = 8 + 6 + 2 + 2, kLineEnd = 12 + 4 * 6 + 2 + 2;
   if (p <= 0) {
     gx::skips(kLineEnd);  // the credit line
-    g::pc(0x8001D9D0u);
     const s32 len = g::rds16(kMessageTable);
     const u32 text = g::rd32(kMessageTable + 4);
     g::charge(8);
-    if (!gx::call4(kPrint, 0x8001D9F0u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
+    if (!gx::call4(kPrint, 0x8001DA44u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
     g::charge(1);
     fr.pop();
     g::ret();
     return;
   }
   gx::skips(kFreeEnd);  // free play's label
-  g::pc(0x8001DA10u);
   const u32 entry = kMessageTable + 8u * (p < c ? 2u : 1u);
   const s32 len = g::rds16(entry);
   const u32 text = g::rd32(entry + 4);
   const s32 x = 20 - (len + 3) / 2;
   g::charge(12);
-  if (!gx::call4(kPrint, 0x8001DA50u, u32(x), kLineRow, text, kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DA70u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
+  if (!gx::call4(kPrint, 0x8001DA5Cu, u32(x), kLineRow, text, kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DA74u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
   if (!gx::call4(kPutTile, 0x8001DA8Cu, u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DAB0u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
+  if (!gx::call4(kPutTile, 0x8001DAA4u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
   g::charge(1);
   fr.pop();
   g::ret();
@@ -109,7 +103,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
 GUEST_ROUTINE(8001DB68, 8001DBB8) {
   gx::frame fr(24, 20);
   g::charge(8);  // the frame, its keeps and the run's bounds (the split is an estimate)
-  if (!blank_run(9, 30, 26, 0x8001DB8Cu)) return;
+  if (!blank_run(9, 30, 26, 0x8001DB98u)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -119,10 +113,10 @@ GUEST_ROUTINE(8001DB68, 8001DBB8) {
 GUEST_ROUTINE(8001DBBC, 8001DC64) {
   gx::frame fr(32, 24);
   g::charge(3 + 14);  // the frame, its keeps and the runs' bounds (the split is an estimate)
-  if (!blank_run(15, 24, 18, 0x8001DBE0u)) return;
+  if (!blank_run(15, 24, 18, 0x8001DC10u)) return;
   for (s32 row = 19; row <= 20; ++row) {
     g::charge(2);
-    if (!blank_run(3, 36, row, 0x8001DC1Cu)) return;
+    if (!blank_run(3, 36, row, 0x8001DC3Cu)) return;
     gx::pass_end(row < 20, 2, 2 + 9 + 2);
   }
   g::charge(2);

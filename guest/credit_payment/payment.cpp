@@ -8,8 +8,7 @@ using namespace credit_payment;
 namespace {
 
 // Bookkeeping word += n.
-void book(u32 word, u32 n, u32 at) {
-  g::pc(at);
+void book(u32 word, u32 n) {
   g::wr32(word, g::rd32(word) + n);
   g::charge(4);
 }
@@ -20,7 +19,6 @@ void book(u32 word, u32 n, u32 at) {
 // play used; any other order takes credits first and books nothing.
 // v0 = 0 when paid in full, -1 when the pools held less (all was taken).
 GUEST_ROUTINE(8001DCE0, 8001DE48) {
-  g::pc(0x8001DCE0u);
   const s32 n = g::rs(g::A0);
   const u32 order = g::r(g::A1);
   g::charge(2);
@@ -34,12 +32,11 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   // The frame and its keeps; with the 3 words of the steps the charges
   // below leave out (where they lie is not placed: an estimate).
   g::charge(8);
-  if (!g::call(kCoins, 0x8001DD04u)) return;
+  if (!g::call(kCoins, 0x8001DD08u)) return;
   const s32 pend = g::rs(g::V0);
   g::charge(1);
-  if (!g::call(kReadCredits, 0x8001DD0Cu)) return;
+  if (!g::call(kReadCredits, 0x8001DD14u)) return;
   const s32 cred = g::rs(g::V0);
-  g::pc(0x8001DD14u);
   g::charge(3);
   u32 result = 0;
   // What each path leaves out of the payment's branches: the coins-first
@@ -49,22 +46,22 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
     gx::skips(23);  // the credits-first side
     if (pend >= n) {
       gx::skips(17 + 17);  // the partial and the short payment
-      if (!call1(kSpendCoins, 0x8001DD24u, u32(n))) return;
-      book(kCoinsUsed, u32(n), 0x8001DD2Cu);
+      if (!call1(kSpendCoins, 0x8001DD2Cu, u32(n))) return;
+      book(kCoinsUsed, u32(n));
     } else if (s32(u32(pend) + u32(cred)) >= n) {
       gx::skips(7 + 17);  // the full and the short payment
       g::charge(3);
-      if (!call1(kSpendCoins, 0x8001DD54u, u32(pend))) return;
-      if (!call1(kSpendCredits, 0x8001DD60u, u32(n) - u32(pend))) return;
-      book(kCoinsUsed, u32(pend), 0x8001DD68u);
-      book(kCreditsUsed, u32(n) - u32(pend), 0x8001DD78u);
+      if (!call1(kSpendCoins, 0x8001DD38u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD44u, u32(n) - u32(pend))) return;
+      book(kCoinsUsed, u32(pend));
+      book(kCreditsUsed, u32(n) - u32(pend));
     } else {
       gx::skips(7 + 17);  // the full and the partial payment
       g::charge(3);
-      if (!call1(kSpendCoins, 0x8001DD94u, u32(pend))) return;
-      if (!call1(kSpendCredits, 0x8001DD9Cu, u32(cred))) return;
-      book(kCoinsUsed, u32(pend), 0x8001DDA4u);
-      book(kCreditsUsed, u32(cred), 0x8001DDB4u);
+      if (!call1(kSpendCoins, 0x8001DD38u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD44u, u32(cred))) return;
+      book(kCoinsUsed, u32(pend));
+      book(kCreditsUsed, u32(cred));
       result = 0xFFFFFFFFu;
     }
   } else {
@@ -72,21 +69,20 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
     g::charge(2);
     if (cred >= n) {
       gx::skips(9 + 9);  // the partial and the short payment
-      if (!call1(kSpendCredits, 0x8001DDE0u, u32(n))) return;
+      if (!call1(kSpendCredits, 0x8001DD34u, u32(n))) return;
     } else if (s32(u32(cred) + u32(pend)) >= n) {
       gx::skips(3 + 9);  // the full and the short payment
       g::charge(3);
-      if (!call1(kSpendCredits, 0x8001DE00u, u32(cred))) return;
-      if (!call1(kSpendCoins, 0x8001DE0Cu, u32(n) - u32(cred))) return;
+      if (!call1(kSpendCredits, 0x8001DD40u, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DD4Cu, u32(n) - u32(cred))) return;
     } else {
       gx::skips(3 + 9);  // the full and the partial payment
       g::charge(3);
-      if (!call1(kSpendCredits, 0x8001DE20u, u32(cred))) return;
-      if (!call1(kSpendCoins, 0x8001DE28u, u32(pend))) return;
+      if (!call1(kSpendCredits, 0x8001DD40u, u32(cred))) return;
+      if (!call1(kSpendCoins, 0x8001DD4Cu, u32(pend))) return;
       result = 0xFFFFFFFFu;
     }
   }
-  g::pc(0x8001DE34u);
   g::r(g::V0, result);
   g::charge(5);
   fr.pop();
@@ -97,7 +93,6 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
 // total of both pools with the credits-rose flag, and the total held at
 // 255 by paying the excess back out of the pools (credits first, unbooked).
 GUEST_ROUTINE(8001DE4C, 8001DF44) {
-  g::pc(0x8001DE4Cu);
   const u32 frame_no = g::rd32(kFrameCounter);
   g::charge(4);
   if (frame_no == g::rd32(kRefreshFrame)) {
@@ -107,7 +102,6 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
   }
   gx::skips(2);  // the early return's pair
   gx::frame fr(24, 20);
-  g::pc(0x8001DE68u);
   g::wr32(kRefreshFrame, frame_no);
   // The frame and the free-play test, with 3 words of the steps that the
   // charges below leave out (where they lie is not placed: an estimate).
@@ -119,7 +113,6 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
     g::charge(3);
   } else {
     gx::skips(3);  // the free play's prices
-    g::pc(0x8001DE80u);
     const u32 start = g::rd8(kSettings);
     g::wr32(kStartPrice, start);
     const u32 cont = g::rd8(kSetContinuePrice);
@@ -138,14 +131,12 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
       gx::skips(1);  // the default's store
     }
   }
-  g::pc(0x8001DEB0u);
   const u32 old = g::rd32(kCredits);
   g::charge(2);
   if (!g::call(kCoins, 0x8001DEB4u)) return;
   const u32 pend = g::r(g::V0);
   if (!g::call(kReadCredits, 0x8001DEBCu)) return;
   const s32 total = s32(pend + g::r(g::V0));
-  g::pc(0x8001DEC4u);
   g::wr32(kCredits, u32(total));
   g::wr32(kCreditAdded, 0);
   g::charge(6);
@@ -158,13 +149,11 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
   g::charge(2);
   if (total > kTotalLimit) {
     if (!call2(kPayCredits, 0x8001DF04u, u32(total - kTotalLimit), 2)) return;
-    g::pc(0x8001DF0Cu);
     g::wr32(kCredits, u32(kTotalLimit));
     g::charge(2);
   } else {
     gx::skips(4 + 2);  // the excess's payment and the limit's store
   }
-  g::pc(0x8001DF14u);
   g::charge(3);
   if (g::rds32(kCredits) < 0) {
     g::wr32(kCredits, 0);
@@ -181,7 +170,6 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
 // set to -1 first so that it raises no credits-rose flag.
 GUEST_ROUTINE(8001DF48, 8001DF78) {
   gx::frame fr(24, 16);
-  g::pc(0x8001DF50u);
   g::wr32(kRefreshFrame, g::rd32(kFrameCounter) - 1);
   g::wr32(kCredits, 0xFFFFFFFFu);
   g::charge(7);
@@ -193,7 +181,6 @@ GUEST_ROUTINE(8001DF48, 8001DF78) {
 
 // Empty: nothing calls it.
 GUEST_ROUTINE(8001DF7C, 8001DF8C) {
-  g::pc(0x8001DF7Cu);
   gx::skips(3);  // the words after the return, which no path runs
   g::ret();
 }

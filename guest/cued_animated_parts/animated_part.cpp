@@ -73,7 +73,6 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   };
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(0x800EFFD0u);
   g::charge(kEntry);
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {  // hangs on nothing
@@ -100,7 +99,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     const u32 entry = u32(pose_maths::track_number(part, root));
     g::charge(5);
     gx::skips(1);  // the other entry's read
-    if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x800F0030u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    fr.sp() + kScratch))
       return;
   } else {
@@ -121,7 +120,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
       gx::skips(kPlay + kSpawnTest + kSpawn);  // the pose, the draw and the spawn
       goto sound;
     }
-    if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackEval, 0x800F0060u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                    part + PART_OFFSET, part + PART_ANGLES))
       return;
     g::charge(kMirrorTest);
@@ -133,14 +132,13 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     g::charge(kMountTest + kMountSide);
     gx::skips(kMountSide);  // the other record's frame
     const spinning_parts::mount_frame m = spinning_parts::frame_of(root, mount);
-    g::pc(0x800F0180u);
     spinning_parts::place(part, m, kOffsetScale);
     spinning_parts::rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), g::rd16(part + PART_ANGLE_Z),
                                 m.matrix, part + PART_MATRIX);
     g::charge(122);
     g::charge(kDrawTest);
     if (g::rds16(part + PART_MODEL) >= 128) {
-      if (!gx::call3(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+      if (!gx::call3(kModelPacket, 0x800F05C0u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
                      part + PART_MATRIX))
         return;
       if (object_pool::part_routine(part, {.read_pc = 0,
@@ -148,7 +146,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
                                            .idle_charge = 0,
                                            .taken_charge = 5,
                                            .call_charge = 0,
-                                           .call_pc = 0x800F0470u,
+                                           .call_pc = 0x800F05ECu,
                                            .address_mask = ~0u,
                                            .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
         return;
@@ -164,7 +162,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     if (req & PARTREQ_SPAWN) {
       g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_SPAWN));
       g::charge(1);
-      if (!gx::call3(kSpawnFollower, 0x800F04B0u, part, g::r(g::S1), g::r(g::S2))) return;
+      if (!gx::call3(kSpawnFollower, 0x800F0614u, part, g::r(g::S1), g::r(g::S2))) return;
     } else {
       gx::skips(kSpawn);  // the spawn
     }
@@ -189,7 +187,6 @@ sound:
               g::rd32(part + PART_POS + 4 * k) + 4u * u32(s32(g::rds16(part + PART_MATRIX + 12 + 2 * k))));
     g::charge(kPointWords);
     const u32 local = g::rd32(player_record::kLocalIndex);
-    g::pc(0x800F0560u);
     const fs near = distance_sq(point, player_record::record(local));
     const fs far = distance_sq(point, player_record::record(1u - local));
     const bool nearer = g::le(near, far);
@@ -202,10 +199,10 @@ sound:
       gx::skips(3);  // the sound set's test
     }
     if (cue) {
-      if (!gx::call1(kSoundCodePick, 0x800F0680u, kSoundId)) return;
+      if (!gx::call1(kSoundCodePick, 0x800F0138u, kSoundId)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       g::charge(1);
-      if (!gx::call4(kSoundRequest, 0x800F06A0u, code, fr.sp() + kPoint, 0, u32(s32(g::rds16(g::r(g::S1) + REC_ID)))))
+      if (!gx::call4(kSoundRequest, 0x800F0154u, code, fr.sp() + kPoint, 0, u32(s32(g::rds16(g::r(g::S1) + REC_ID)))))
         return;
     } else {
       gx::skips(kSound);  // the sound

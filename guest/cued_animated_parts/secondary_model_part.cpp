@@ -60,7 +60,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 sp = fr.sp();
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(0x800F0830u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {
@@ -91,14 +90,14 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   if (pose == POSE_START) {
     const u32 entry = u32(pose_maths::track_number(part, g::r(g::S1)));
     g::charge(kOpen - 6);
-    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x800F08B0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    sp + kScratch))
       return;
   } else {
     gx::skips(kOpen);
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))),
+  if (!gx::call4(kTrackEval, 0x800F08D4u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))),
                  g::r(g::S0) + PART_TRACK_STATE, g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
     return;
   const u32 p = g::r(g::S0);
@@ -106,7 +105,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   gx::step_if(pose_maths::mirror_track(p, g::r(g::S1)), kMirror);
 
   // The part's pose on its mount, then its model.
-  g::pc(0x800F09A0u);
   const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
   // With the 26 words the path that runs every step lacks of the range, an
   // estimate.
@@ -122,7 +120,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     gx::skips(kDrawCall + kSetUpTest + kSetUp + kPauseTest + kCount + kOddTest + kAfterOdd);
     return leave();
   }
-  if (!gx::call3(kModelPacket, 0x800F0C70u, u32(model), p + PART_POS, p + PART_MATRIX)) return;
+  if (!gx::call3(kModelPacket, 0x800F0D90u, u32(model), p + PART_POS, p + PART_MATRIX)) return;
 
   // The secondary: set up once, counted while unpaused, drawn when odd.
   const u32 q = g::r(g::S0);
@@ -151,15 +149,14 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     gx::skips(kAfterOdd);  // the secondary's draw
     return leave();
   }
-  if (!gx::call4(prog::kAngleMatrix, 0x800F0D20u, u32(s32(g::rds16(q + SEC_ANGLES))),
+  if (!gx::call4(prog::kAngleMatrix, 0x800F0E0Cu, u32(s32(g::rds16(q + SEC_ANGLES))),
                  u32(s32(g::rds16(q + SEC_ANGLES + 2))), u32(s32(g::rds16(q + SEC_ANGLES + 4))), q + SEC_TURN))
     return;
   const u32 s = g::r(g::S0);
-  if (!gx::call3(prog::kMatrixProduct, 0x800F0D38u, s + PART_MATRIX, s + SEC_TURN, s + SEC_MATRIX)) return;
+  if (!gx::call3(prog::kMatrixProduct, 0x800F0E20u, s + PART_MATRIX, s + SEC_TURN, s + SEC_MATRIX)) return;
 
   // Its world position: the fixed point carried through the part's frame.
   const u32 r = g::r(g::S0);
-  g::pc(0x800F0D48u);
   g::charge(2);
   pose_maths::place_offset({.offset = r + PART_POINT,
                             .base = r + PART_MATRIX,
@@ -172,7 +169,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
                             .counted_loop = false});
 
   // Pulled toward the view by K along the line from the view origin.
-  g::pc(0x800F0E80u);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
     d[j] = fs::cvt(s32(g::rd32(r + PART_POINT_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
@@ -195,7 +191,6 @@ GUEST_ROUTINE(800F0810, 800F1238) {
 
   // The draw matrix's rows scaled: 0 and 1 by one single, 2 by the one
   // counter bit 1 chooses.
-  g::pc(0x800F1000u);
   const fs k3 = g::rdf(kRowScale);
   for (u32 k = 0; k < 6; ++k) {
     const u32 h = r + SEC_MATRIX + 2 * k;
@@ -207,7 +202,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k4)));
   }
   g::charge(70);
-  if (!gx::call4(prog::kModelPacketParam, 0x800F11E0u, kSecondModel, r + PART_POINT_POS, r + SEC_MATRIX, kSecondParam))
+  if (!gx::call4(prog::kModelPacketParam, 0x800F11B0u, kSecondModel, r + PART_POINT_POS, r + SEC_MATRIX, kSecondParam))
     return;
   const u32 e = g::r(g::S0);
   g::charge(4);

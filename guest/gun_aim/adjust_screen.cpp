@@ -76,23 +76,20 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
   constexpr u32 kFrameA = 32, kS0A = 24, kRaA = 28;
   gx::frame fr(kFrameA, kRaA);
   fr.keep(g::S0, kS0A);
-  g::pc(0x80091A0Cu);
   const u32 setting = g::rd8(kScreenSetting);
   g::charge(5);
-  if (!call1(kSetTextMode, 0x80091A24u, g::rd32(kAdjustModes + 4u * setting))) return;
-  if (!call1(kBackdrop, 0x80091A2Cu, 0)) return;
+  if (!call1(kSetTextMode, 0x80091A18u, g::rd32(kAdjustModes + 4u * setting))) return;
+  if (!call1(kBackdrop, 0x80091A24u, 0)) return;
   g::charge(2);
   if (!draw_block(kAdjustFixedA + kBlockSize * setting, 0x80091A5Cu)) return;
   g::charge(2);
-  if (!draw_block(kAdjustFixedB + kBlockSize * setting, 0x80091A8Cu)) return;
-  if (!call5(kTileBlock, 0x80091AA8u, 12, 9, kTargetEntry, 16, 12)) return;
-  g::pc(0x80091AB0u);
+  if (!draw_block(kAdjustFixedB + kBlockSize * setting, 0x80091A94u)) return;
+  if (!call5(kTileBlock, 0x80091AB0u, 12, 9, kTargetEntry, 16, 12)) return;
   g::wr32(kAdjustPhase, 0);
   g::wr32(kAdjustFrame, 0);
   g::wr32(kAdjustTimer, u32(kAdjustFrames));
   g::charge(5);
-  if (!g::call(kCopyRefs, 0x80091AC4u)) return;
-  g::pc(0x80091ACCu);
+  if (!g::call(kCopyRefs, 0x80091ACCu)) return;
   fr.restore(g::S0, kS0A);
   fr.pop();
   g::ret();
@@ -126,53 +123,46 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   fr.keep(g::S2, kS2);
   fr.keep(g::S1, kS1);
   fr.keep(g::S0, kS0);
-  g::pc(0x80091AF0u);
   const u32 setting = g::rd8(kScreenSetting);
   const u32 a = kAdjustPromptA + kBlockSize * setting;
   const u32 b = kAdjustPromptB + kBlockSize * setting;
   g::charge(12 + 21);
 
   // The timer, and the time-out at exactly 0.
-  g::pc(0x80091B00u);
   if (!paused()) {
     g::wr32(kAdjustTimer, g::rd32(kAdjustTimer) - 1u);
     g::charge(4);
   } else {
     gx::skips(4);  // the timer's count
   }
-  g::pc(0x80091B14u);
   g::charge(3);
   if (g::rds32(kAdjustTimer) == 0) {
-    if (!blank_timer(0x80091B2Cu)) return;
-    if (!blank_exit(0x80091B48u)) return;
-    if (!blank_block(a, 0x80091B6Cu)) return;
-    if (!blank_block(b, 0x80091B90u)) return;
-    g::pc(0x80091B98u);
+    if (!blank_timer(0x80091B98u)) return;
+    if (!blank_exit(0x80091BB4u)) return;
+    if (!blank_block(a, 0x80091BE0u)) return;
+    if (!blank_block(b, 0x80091C0Cu)) return;
     g::wr32(kAdjustPhase, 2);
     g::wr32(kAdjustFrame, 0);
     g::charge(4);
-    if (!call2(kFadeUp, 0x80091BA8u, kCloseFade, 30)) return;
+    if (!call2(kFadeUp, 0x80091C2Cu, kCloseFade, 30)) return;
   } else {
     gx::skips(kTimeout);  // the time-out
   }
 
-  g::pc(0x80091BB0u);
   const s32 phase = g::rds32(kAdjustPhase);
   g::charge(phase == 0 ? 3 : 3 + 2);  // the load and the test for phase 0, then for phase 1
   if (phase == 0) {
     gx::skips(2 + kPhase1 + kPhase2);  // the test for phase 1 and the other phases
     // Shoot the centre: the prompt blinks, 16 frames shown, 16 hidden.
-    g::pc(0x80091BC4u);
     g::charge(4);
     if (g::rd32(kAdjustFrame) & 0x10u) {
       gx::skips(kDraw);
-      if (!blank_block(a, 0x80091BE8u)) return;
+      if (!blank_block(a, 0x80091BC4u)) return;
     } else {
       gx::skips(kBlank);
-      if (!draw_block(a, 0x80091C0Cu)) return;
+      if (!draw_block(a, 0x80091BC8u)) return;
     }
-    if (!call1(kAimStep, 0x80091C14u, u32(-1))) return;
-    g::pc(0x80091C1Cu);
+    if (!call1(kAimStep, 0x80091BD4u, u32(-1))) return;
     const bool shot = g::r(g::V0) != 0;
     g::charge(shot ? 2 + 2 : 2);  // the shot's test, then the raw x's
     if (!shot) {
@@ -180,7 +170,6 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     } else if (g::rd16(kRawGunX) < 2) {
       gx::skips(kShot);
     } else {
-      g::pc(0x80091C34u);
       const s32 ry = s32(g::rd16(kRawGunY) & 0x3FFFu);
       g::wr16(kRawGunY, u16(ry));
       const s32 dx = s32(g::rds16(kRawGunX)) - g::rds16(kRefXSetting);
@@ -188,16 +177,14 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       g::charge(20);
       const s32 ax = abs32(dx), ay = abs32(dy);
       if (6 * ax + 8 * ay < 768) {
-        g::pc(0x80091C90u);
         g::wr16(kRefX, g::rd16(kRawGunX));
         g::wr16(kRefY, u16(2 * ry));
         g::charge(6);
-        if (!blank_block(a, 0x80091CB4u)) return;
-        g::pc(0x80091CBCu);
+        if (!blank_block(a, 0x80091C80u)) return;
         g::wr32(kAdjustPhase, 1);
         g::wr32(kAdjustFrame, 0);
         g::charge(3);
-        if (!call5(kTileBlock, 0x80091CE0u, 33, 8, kExitEntry, 5, 5)) return;
+        if (!call5(kTileBlock, 0x80091CA8u, 33, 8, kExitEntry, 5, 5)) return;
       } else {
         gx::skips(kHit);
       }
@@ -205,22 +192,19 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   } else if (phase == 1) {
     gx::skips(kPhase0 + kPhase2);
     // Shoot the exit box; switch 0x80 re-centres.
-    if (!draw_block(b, 0x80091D08u)) return;
-    g::pc(0x80091D10u);
+    if (!draw_block(b, 0x80091BC0u)) return;
     g::charge(3);
     if (g::rd16(kSwitchNew) & 0x80u) {
-      if (!blank_block(b, 0x80091D34u)) return;
-      if (!blank_exit(0x80091D50u)) return;
-      g::pc(0x80091D58u);
+      if (!blank_block(b, 0x80091BF8u)) return;
+      if (!blank_exit(0x80091C14u)) return;
       g::wr32(kAdjustPhase, 0);
       g::wr32(kAdjustFrame, 0);
       g::charge(2);
-      if (!g::call(kCopyRefs, 0x80091D64u)) return;
+      if (!g::call(kCopyRefs, 0x80091C24u)) return;
     } else {
       gx::skips(kRecentre);
     }
-    if (!call1(kAimStep, 0x80091D6Cu, u32(-2))) return;
-    g::pc(0x80091D74u);
+    if (!call1(kAimStep, 0x80091C30u, u32(-2))) return;
     g::charge(4);
     if (g::r(g::V0) != 0) {
       const s32 x = g::rds32(kAimX), y = g::rds32(kAimY);
@@ -232,14 +216,13 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       if (!inside) {
         gx::skips(2 * (4 - tested) + kExitHit);  // the bounds after it and the hit
       } else {
-        if (!blank_timer(0x80091DB8u)) return;
-        if (!blank_exit(0x80091DD4u)) return;
-        if (!blank_block(b, 0x80091DF8u)) return;
-        g::pc(0x80091E00u);
+        if (!blank_timer(0x80091C84u)) return;
+        if (!blank_exit(0x80091CA0u)) return;
+        if (!blank_block(b, 0x80091CCCu)) return;
         g::wr32(kAdjustFrame, 0);
         g::wr32(kAdjustPhase, 2);
         g::charge(3);
-        if (!call2(kFadeUp, 0x80091E10u, kCloseFade, 30)) return;
+        if (!call2(kFadeUp, 0x80091CE8u, kCloseFade, 30)) return;
       }
     } else {
       gx::skips(10 + kExitHit);  // the bounds and the hit
@@ -247,24 +230,20 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   } else {
     gx::skips(kPhase0 + kPhase1);
     // Closing: the aim keeps being read; 39 unpaused frames, then closed.
-    if (!call1(kAimStep, 0x80091E24u, 0)) return;
-    g::pc(0x80091E2Cu);
+    if (!call1(kAimStep, 0x80091C4Cu, 0)) return;
     if (!paused()) {
       g::wr32(kAdjustPhase, g::rd32(kAdjustPhase) + 1u);
       g::charge(4);
     } else {
       gx::skips(4);  // the phase's count
     }
-    g::pc(0x80091E48u);
     g::charge(3);
     if (g::rds32(kAdjustPhase) >= kClosedPhase) {
       gx::skips(kAfterPhases);  // the digits, the colours, the frame count, the answer
       if (!g::call(kClearPage, 0x80091E54u)) return;
-      if (!g::call(kFadeStop, 0x80091E5Cu)) return;
-      g::pc(0x80091E64u);
+      if (!g::call(kFadeStop, 0x80091C80u)) return;
       g::r(g::V0, u32(-1));
       g::charge(2);
-      g::pc(0x800920ECu);
       fr.restore(g::S3, kS3);
       fr.restore(g::S2, kS2);
       fr.restore(g::S1, kS1);
@@ -278,58 +257,47 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   }
 
   // Timer digits: whole 10-second spans, then whole seconds.
-  g::pc(0x80091E70u);
   const s32 tens = quotient(g::rds32(kAdjustTimer), 600, 36 + 8);
-  if (!call5(kTileBlock, 0x80091EB0u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
-  g::pc(0x80091EB8u);
+  if (!call5(kTileBlock, 0x80091D28u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
   const s32 s = quotient(g::rds32(kAdjustTimer), 60, 36 + 4);
   const s32 u = s - 10 * quotient(s, 10, 36 + 6);
-  if (!call5(kTileBlock, 0x80091F30u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091D74u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
 
   // Colour cycling.
-  g::pc(0x80091F38u);
   const u32 f = u32(eighth(g::rds32(kAdjustFrame)));
-  if (!call3(kPaletteRotate, 0x80091F58u, 2, 5, f)) return;
-  if (!call3(kPaletteRotate, 0x80091F6Cu, 6, 11, f)) return;
-  if (!call3(kPaletteRotate, 0x80091F80u, 18, 21, f)) return;
-  if (!call3(kPaletteRotate, 0x80091F94u, 22, 27, f)) return;
-  g::pc(0x80091F9Cu);
+  if (!call3(kPaletteRotate, 0x80091D98u, 2, 5, f)) return;
+  if (!call3(kPaletteRotate, 0x80091DACu, 6, 11, f)) return;
+  if (!call3(kPaletteRotate, 0x80091DC0u, 18, 21, f)) return;
+  if (!call3(kPaletteRotate, 0x80091DD4u, 22, 27, f)) return;
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
     gx::skips(kFixedPass);  // the other phases' loop
-    g::pc(0x80091FA8u);
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
-    if (!call3(kPaletteRotate, 0x80091FC4u, 60, 61, u32(f10))) return;
+    if (!call3(kPaletteRotate, 0x80091E08u, 60, 61, u32(f10))) return;
     for (u32 i = 48; i <= 59; ++i) {
-      g::pc(0x80091FD0u);
       const s32 step = quotient(g::rds32(kAdjustFrame), 6, 36 + 3);
       const s32 colour = 57 - (step - 10 * quotient(step, 10, 36 + 6));
       g::charge(3);
-      if (!call2(kColourToEntry, 0x8009202Cu, i, u32(colour))) return;
-      g::pc(0x80092034u);
+      if (!call2(kColourToEntry, 0x80091E50u, i, u32(colour))) return;
       gx::pass_end(i < 59, 3, kCycledPass);
     }
   } else {
     gx::skips(kCycled);  // phase 0's set-up and loop
     for (u32 i = 48; i <= 59; ++i) {
-      if (!call2(kColourToEntry, 0x80092070u, i, 51)) return;
-      g::pc(0x80092078u);
+      if (!call2(kColourToEntry, 0x80091DF0u, i, 51)) return;
       gx::pass_end(i < 59, 3, kFixedPass);
     }
   }
 
-  g::pc(0x8009208Cu);
   if (!paused()) {
     g::wr32(kAdjustFrame, g::rd32(kAdjustFrame) + 1u);
     g::charge(4);
   } else {
     gx::skips(4);  // the frame's count
   }
-  g::pc(0x800920B0u);
   const s32 t = g::rds32(kAdjustTimer);
   g::r(g::V0, u32(t >= 0 ? t : 0));
   g::charge(4);
-  g::pc(0x800920ECu);
   fr.restore(g::S3, kS3);
   fr.restore(g::S2, kS2);
   fr.restore(g::S1, kS1);

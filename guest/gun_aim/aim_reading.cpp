@@ -15,11 +15,9 @@ constexpr u32 kRaSlot = 28, kS2Slot = 24, kS1Slot = 20, kS0Slot = 16;
 bool usable(s32 rx, s32 ry) { return rx != 0 && ry != 1; }
 
 // (v x m) / 100 with a 32-bit product, the quotient truncated toward zero.
-s32 percent(s32 v, s32 m, u32 at) {
-  g::pc(at);
+s32 percent(s32 v, s32 m) {
   g::mult(u32(v), u32(m));
   const s32 p = s32(g::lo());
-  g::pc(at + 8);
   g::div(u32(p), 100);
   g::charge(4 + 36 + 4);
   return s32(g::lo());
@@ -28,7 +26,6 @@ s32 percent(s32 v, s32 m, u32 at) {
 // The test cursor: the position before this frame's move, then one move of
 // 6 pixels per axis from player 2's direction bits, clamped to the screen.
 void cursor(u32 out_x, u32 out_y) {
-  g::pc(0x80090D00u);
   g::wr32(out_x, g::rd32(kCursorX));
   g::wr32(out_y, g::rd32(kCursorY));
   const u32 b = g::rd16(kP2Held);
@@ -73,7 +70,6 @@ void cursor(u32 out_x, u32 out_y) {
 // The gun: the reading converted with the working references and scales.
 // False when it is unusable.
 bool gun(u32 out_x, u32 out_y) {
-  g::pc(0x80090DB0u);
   s32 rx = g::rds16(kRawGunX), ry = g::rds16(kRawGunY);
   g::charge(8);
   if (!usable(rx, ry)) {
@@ -87,19 +83,18 @@ bool gun(u32 out_x, u32 out_y) {
   } else {
     gx::skips(8);  // the previous reading
   }
-  g::pc(0x80090DF8u);
   g::wr32(out_x, u32(rx - g::rds16(kRefX)));
   const s32 ref_y = g::rds16(kRefY);
   const s32 y = (ry & 0x8000) ? 2 * (ry & 0x3FFF) - ref_y : 2 * ry - ref_y + 1;
   g::wr32(out_y, u32(y));
   g::charge(14);
 
-  g::wr32(out_x, u32(percent(g::rds32(out_x), 88, 0x80090E30u) + 320));
+  g::wr32(out_x, u32(percent(g::rds32(out_x), 88) + 320));
   g::charge(4);
   const s32 yv = g::rds32(out_y);
   const s32 scale = yv >= 0 ? g::rds16(kScaleLower) : g::rds16(kScaleUpper);
   g::charge(6);
-  const s32 sy = percent(yv, scale, 0x80090E78u) + 240;
+  const s32 sy = percent(yv, scale) + 240;
   g::wr32(out_y, u32(sy));
   g::charge(4);
   return sy <= kLowestUsableY;
@@ -134,7 +129,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   // tests 4, the auto-fire side 20, the side of mode 0 8, the single shot's
   // 10; the copies and the end 14 with 6 words that no step of the
   // description places.
-  g::pc(0x80090CB0u);
   const s32 c = g::rds32(kShotCountdown);
   u32 result;
   g::charge(3);
@@ -151,7 +145,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   }
 
   // The point.
-  g::pc(0x80090CE0u);
   g::charge(4);
   if (g::rds16(kRefXSetting) == 0) {
     gx::skips(56 + 6);  // the gun
@@ -160,7 +153,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   } else {
     gx::skips(41);  // the cursor
     if (!gun(out_x, out_y)) {
-      g::pc(0x80090EA0u);
       g::wr32(out_y, 0xFFFFFFFFu);
       g::wr32(out_x, 0xFFFFFFFFu);
       if (result == SHOT_USABLE) result = SHOT_UNUSABLE;
@@ -171,7 +163,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   }
 
   // Shot start while none is pending.
-  g::pc(0x80090EC0u);
   g::charge(4);
   if (g::rds32(kShotCountdown) != 0) gx::skips(20 + 8 + 10);  // a shot pending: no start
   if (g::rds32(kShotCountdown) == 0) {
@@ -184,7 +175,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
         gx::skips(2);  // the countdown's clearing
         g::wr32(kShotCountdown, 2);
         g::charge(1);
-        if (!call4(kOverride, 0x80090EF4u, kFlashAuto, 0, 0, 0)) return;
+        if (!call4(kOverride, 0x80090D58u, kFlashAuto, 0, 0, 0)) return;
         g::charge(2);
       } else {
         gx::skips(9);  // the flash
@@ -194,7 +185,6 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       g::charge(2);  // the jump past the other sides
     } else if (fire == 0) {
       gx::skips(20 + 10);  // the other sides
-      g::pc(0x80090F08u);
       g::wr32(kShotCountdown, 0);
       g::wr32(kAutofirePhase, 0);
       g::charge(8);
@@ -202,14 +192,12 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       gx::skips(20 + 8);  // the other sides
       g::wr32(kShotCountdown, 2);
       g::charge(3);
-      if (!call4(kOverride, 0x80090F24u, kFlashSingle, 0, 0, 0)) return;
-      g::pc(0x80090F2Cu);
+      if (!call4(kOverride, 0x80090D44u, kFlashSingle, 0, 0, 0)) return;
       g::wr32(kAutofirePhase, 0);
       g::charge(1);
     }
   }
 
-  g::pc(0x80090F34u);
   g::wr32(kAimCopyX, g::rd32(out_x));
   g::wr32(kAimCopyY, g::rd32(out_y));
   g::r(g::V0, result);

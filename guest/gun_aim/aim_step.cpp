@@ -70,17 +70,14 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
   constexpr int kMarkPass = 3 + 9 + 8 + 16 + 3 + 3;
   for (u32 i = 0; i < kMarkSlots; ++i) {
     const u32 m = mark(i);
-    g::pc(0x80090B84u);
     const s32 left = g::rds16(m);
     g::charge(3);
     if (left > 0) {
-      g::pc(0x80090B90u);
       const u32 rec = g::rd32(g::rd8(kSideSetting) == 0 ? kMarkAnimA : kMarkAnimB);
       const s32 age = kMarkFrames - left;
       g::charge(9);
       s32 model = 0;
       for (u32 p = rec + 2;; p += 4) {
-        g::pc(0x80090BB8u);
         const s32 n = g::rds16(p);
         g::charge(3);
         if (n <= 0) {
@@ -96,7 +93,6 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
         gx::loop_pass(2, 8);
       }
       if (model > 0) {
-        g::pc(0x80090BE4u);
         const s32 x = g::rds16(m + 2), y = g::rds16(m + 4);
         g::wr32(sp + 16, 0);
         g::wr32(sp + 20, 0);
@@ -107,7 +103,6 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
       } else {
         gx::skips(10 + 6);  // the draw
       }
-      g::pc(0x80090C1Cu);
       g::wr16(m, u16(g::rds16(m) - 1));
       g::charge(3);
     } else {
@@ -115,7 +110,6 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
     }
     gx::pass_end(i + 1 < kMarkSlots, 3, kMarkPass);
   }
-  g::pc(0x80090C44u);
   fr.restore(g::S3, kS3);
   fr.restore(g::S2, kS2);
   fr.restore(g::S1, kS1);
@@ -187,7 +181,6 @@ GUEST_ROUTINE(80091010, 800911B4) {
   const s32 mode = g::rs(g::A0);
   g::charge(5);
 
-  g::pc(0x80091024u);
   latch_switches();
   u32 fire = 0;
   g::charge(5);
@@ -203,12 +196,10 @@ GUEST_ROUTINE(80091010, 800911B4) {
     gx::skips(6);  // both forms
   }
   if (!call4(kAimRead, 0x80091074u, kAimX, kAimY, fire, 0)) return;
-  g::pc(0x8009107Cu);
   u32 r = g::r(g::V0);
   g::charge(3);
   if (mode == 0) r = 0;
 
-  g::pc(0x80091090u);
   const bool press = (g::rd32(kAimInputPressed) & kTrigger) != 0;
   g::charge(6);
   // One request block (its test, then its call and the jump past the
@@ -226,25 +217,22 @@ GUEST_ROUTINE(80091010, 800911B4) {
   };
   if (mode >= 1 && mode <= 20) {
     gx::skips(11 + 8);
-    if (!request(press, 2, 2, 1, 0x800910B0u)) return;
+    if (!request(press, 2, 2, 1, 0x800910B8u)) return;
   } else if (mode >= 21) {
     gx::skips(10 + 8);
-    if (!request(r != 0 || press, 3, 2, 2, 0x800910D4u)) return;
+    if (!request(r != 0 || press, 3, 2, 2, 0x800910BCu)) return;
   } else if (mode < 0) {
     gx::skips(10 + 11);
-    if (!request(press, 2, 0, 3, 0x800910F4u)) return;
+    if (!request(press, 2, 0, 3, 0x800910B8u)) return;
   } else {
     gx::skips(10 + 11 + 8);  // no request in mode 0
   }
 
-  g::pc(0x800910FCu);
   g::charge(2);
   if (r == SHOT_USABLE) {
-    if (!call4(kViewRay, 0x80091120u, g::rd32(kAimX), g::rd32(kAimY), kRayOrigin, kRayDirection)) return;
-    g::pc(0x80091128u);
+    if (!call4(kViewRay, 0x800910E4u, g::rd32(kAimX), g::rd32(kAimY), kRayOrigin, kRayDirection)) return;
     g::charge(3);
     if (mode >= 0 || mode == -2) {
-      g::pc(0x80091138u);
       start_mark(g::rd32(kAimX), g::rd32(kAimY));
       g::charge(2);
     } else {
@@ -253,8 +241,7 @@ GUEST_ROUTINE(80091010, 800911B4) {
   } else {
     gx::skips(6 + 3 + 18);  // the ray, the mark's test and the mark
   }
-  if (!g::call(kMarksDraw, 0x8009118Cu)) return;
-  g::pc(0x80091194u);
+  if (!g::call(kMarksDraw, 0x80091134u)) return;
   g::r(g::V0, r);
   fr.restore(g::S1, kS1);
   fr.restore(g::S0, kS0);
@@ -266,14 +253,11 @@ GUEST_ROUTINE(80091010, 800911B4) {
 // Resets the aim step as a screen begins: latch, output off, marks cleared.
 GUEST_ROUTINE(800911B8, 80091210) {
   gx::frame fr(24, 16);
-  g::pc(0x800911C0u);
   latch_switches();
   if (!output(0, 0x800911E4u)) return;
-  g::pc(0x800911ECu);
   g::wr16(kPulseCountdown, 0);
   g::charge(3);
   for (u32 i = kMarkSlots; i-- > 0;) {
-    g::pc(0x800911F8u);
     g::wr16(mark(i), 0);
     gx::pass_end(i != 0, 3, 3);
   }

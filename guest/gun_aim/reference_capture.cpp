@@ -32,17 +32,13 @@ bool capture_screen(u32 base) {
   constexpr int kColumnPass = 11, kRowOwn = 3;
   for (u32 r = 0; r < 8; ++r) {
     for (u32 c = 0; c < 10; ++c) {
-      g::pc(base + 0x68u);
       const u32 tile = u32(s32(g::rds16(kTargetPicture + 20u * r + 2u * c)));
       g::charge(2);
       if (!call4(kPutTile, base + 0x80u, 15u + c, 11u + r, tile, kTargetAttr)) return false;
-      g::pc(base + 0x88u);
       gx::pass_end(c + 1 < 10, 3, kColumnPass);
     }
-    g::pc(base + 0x94u);
     gx::pass_end(r + 1 < 8, kRowOwn, kRowOwn + kColumnPass);
   }
-  g::pc(base + 0xA0u);
   g::wr16(kCaptureState, 1);
   g::r(g::S1, g::rd32(sp + kS1));
   g::r(g::S0, g::rd32(sp + kS0));
@@ -72,29 +68,24 @@ GUEST_ROUTINE(800912D8, 800913B4) {
   const u32 sp = fr.sp();
   fr.keep(g::S0, kS0);
   const u32 restart = g::r(g::A0);
-  g::pc(0x800912E4u);
   g::charge(3);
   if (g::rds16(kCaptureState) == 0) {
     gx::skips(19);  // the showing state's block
     if (!call1(kBackdrop, 0x800912F4u, 0)) return;
-    if (!call1(kAimStep, 0x800912FCu, u32(-1))) return;
-    g::pc(0x80091304u);
+    if (!call1(kAimStep, 0x80091300u, u32(-1))) return;
     g::charge(2);
     if (g::r(g::V0) != 0) {
-      g::pc(0x8009130Cu);
       const u32 y = g::rd16(kRawGunY) & 0x3FFFu;
       g::wr16(kRawGunY, u16(y));
       const u32 x = g::rd16(kRawGunX);
       g::charge(9);
       if (x >= 2) {
-        g::pc(0x80091330u);
         g::wr16(kRefXSetting, u16(x));
         g::wr16(kRefYSetting, u16(2u * y));
         g::wr16(kScaleUpper, u16(kCaptureScale));
         g::wr16(kScaleLower, u16(kCaptureScale));
         g::charge(6);
-        if (!g::call(kSaveSettings, 0x80091348u)) return;
-        g::pc(0x80091350u);
+        if (!g::call(kSaveSettings, 0x8009134Cu)) return;
         g::wr16(kCaptureState, 1);
         g::charge(2);
       } else {
@@ -105,17 +96,15 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     }
   } else {
     gx::skips(27);  // the waiting state's block
-    if (!call1(kBackdrop, 0x80091364u, kCursorGrey)) return;
-    if (!call1(kAimStep, 0x8009136Cu, 1)) return;
-    g::pc(0x80091374u);
+    if (!call1(kBackdrop, 0x800912F4u, kCursorGrey)) return;
+    if (!call1(kAimStep, 0x80091300u, 1)) return;
     const u32 x = g::rd32(kAimX), y = g::rd32(kAimY);
     g::wr32(sp + 16, 0);
     g::wr32(sp + 20, 0);
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 96);
     g::charge(4);
-    if (!call4(kModelDrawPrefixed, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
-    g::pc(0x800913A0u);
+    if (!call4(kModelDrawPrefixed, 0x80091328u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
     g::charge(2);
     if (restart != 0) {
       g::wr16(kCaptureState, 0);
@@ -124,7 +113,6 @@ GUEST_ROUTINE(800912D8, 800913B4) {
       gx::skips(1);  // the state's store
     }
   }
-  g::pc(0x800913A8u);
   fr.restore(g::S0, kS0);
   fr.pop();
   g::ret();
@@ -134,7 +122,6 @@ GUEST_ROUTINE(800912D8, 800913B4) {
 GUEST_ROUTINE(800913B8, 80091480) {
   gx::frame fr(32, 24, gx::charged);
   if (!capture_screen(0x800913B8u)) return;
-  g::pc(0x80091470u);
   g::wr32(kTopMode, u32(kCaptureMode));
   g::charge(2);
   fr.pop();
@@ -145,15 +132,12 @@ GUEST_ROUTINE(800913B8, 80091480) {
 // player 1's button 0x100 leaves for mode 3.
 GUEST_ROUTINE(80091484, 800914CC) {
   gx::frame fr(24, 16);
-  g::pc(0x8009148Cu);
   g::charge(3);
-  if (!call1(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
-  g::pc(0x800914A0u);
+  if (!call1(kCaptureStep, 0x80091494u, g::rd16(kSwitchNew) & 0x80u)) return;
   g::charge(3);
   if (g::rd16(kP1New) & 0x100u) {
     if (!call1(kXScrollWord, 0x800914ACu, 0)) return;
-    if (!call1(kYScrollWord, 0x800914B4u, 0)) return;
-    g::pc(0x800914BCu);
+    if (!call1(kYScrollWord, 0x800914B8u, 0)) return;
     g::wr32(kTopMode, u32(kLeaveMode));
     g::charge(2);
   }

@@ -26,13 +26,10 @@ GUEST_ROUTINE(800909A0, 80090B10) {
   const s32 x = g::rs(g::A0), y = g::rs(g::A1);
   const u32 origin = g::r(g::A2), dir = g::r(g::A3);
 
-  g::pc(0x800909A4u);
   for (u32 k = 0; k < 3; ++k) g::wr32(origin + 4u * k, g::rd32(kCameraOrigin + 4u * k));
   g::charge(8);
 
-  g::pc(0x800909C4u);
   const fs vx = fs::cvt(x - 320);
-  g::pc(0x800909D4u);
   const fs vy = fs::cvt(240 - y);
   const fs d = g::rdf(kScreenDepth);
   g::wrf(sp + kPointSlot + 0, vx);
@@ -41,25 +38,15 @@ GUEST_ROUTINE(800909A0, 80090B10) {
   g::charge(12);
 
   for (u32 j = 0; j < 3; ++j) {
-    const u32 at = 0x800909E8u + 0x4Cu * j;  // each column's code in turn
     const fs px = g::rdf(sp + kPointSlot + 0), py = g::rdf(sp + kPointSlot + 4), pd = g::rdf(sp + kPointSlot + 8);
-    g::pc(at + 0x10u);
     const fs m0 = element(0, j);
-    g::pc(at + 0x18u);
     const fs m1 = element(1, j);
-    g::pc(at + 0x20u);
     const fs p0 = m0 * px;
-    g::pc(at + 0x28u);
     const fs p1 = m1 * py;
-    g::pc(at + 0x2Cu);
     const fs sum = p0 + p1;
-    g::pc(at + 0x38u);
     const fs m2 = element(2, j);
-    g::pc(at + 0x3Cu);
     const fs p2 = m2 * pd;
-    g::pc(at + 0x40u);
     const fs c = sum + p2;
-    g::pc(at + 0x44u);
     g::wrf(dir + 4u * j, c);
     g::f(0, c);
     g::charge(19);
@@ -67,7 +54,6 @@ GUEST_ROUTINE(800909A0, 80090B10) {
 
   const fs s = g::rdf(kRayScale);
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(0x80090AE0u + 0xCu * j);
     const fs v = g::rdf(dir + 4u * j) * s;
     g::wrf(dir + 4u * j, v);
     g::f(0, v);
@@ -75,7 +61,6 @@ GUEST_ROUTINE(800909A0, 80090B10) {
   }
   g::f(2, s);
   g::charge(2);
-  g::pc(0x80090B08u);
   fr.pop();
   g::ret();
 }

@@ -27,13 +27,10 @@ void busy_delay(int passes) {
 GUEST_ROUTINE(80000740, 80000774) {
   g::pc(0x80000740u);
   g::wr32(kVblankCounter, 0);
-  g::pc(0x80000748u);
   gx::io_wr16(kVblankAck, 0);
   // The two stores (4) and the counter's set-up (1).
   g::charge(4 + 1);
-  g::pc(0x80000754u);
   busy_delay(100);
-  g::pc(0x8000075Cu);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | 0x2C01u);
   g::charge(5);
   g::ret();
@@ -68,24 +65,20 @@ GUEST_ROUTINE(800007B0, 800007B4) {
 // Vertical blank: acknowledge, raise the three counters, reload the scroll.
 GUEST_ROUTINE(800007B8, 80000820) {
   gx::frame fr(24, 16);
-  g::pc(0x800007BCu);
   gx::io_wr16(kVblankAck, 0);
   // The frame (2), the acknowledge (2) and the counter's set-up (1).
   g::charge(5);
   // A branch-likely to itself: 127 taken passes, then one untaken branch,
   // whose delay slot is annulled.
-  g::pc(0x800007CCu);
   for (int i = 0; i < 127; ++i) gx::loop_pass(2, 2);
   g::charge(1);
   gx::skips(1);  // the decrement, annulled
-  g::pc(0x800007D4u);
   g::wr32(kVblankCounter, g::rd32(kVblankCounter) + 1);
   g::wr32(kVblankCount, g::rd32(kVblankCount) + 1);
   g::wr32(kVblankTotal2, g::rd32(kVblankTotal2) + 1);
   g::charge(11);
   if (!g::call(0x8000A2A8u, 0x80000800u)) return;  // empty routine (control I/O)
   if (!g::call(0x80002A08u, 0x80000808u)) return;  // scroll registers from the scroll words
-  g::pc(0x80000810u);
   g::r(g::V0, 0);
   g::charge(3);
   fr.pop();
@@ -96,10 +89,8 @@ GUEST_ROUTINE(800007B8, 80000820) {
 // switch, whose status read acknowledges the raster interrupt.
 GUEST_ROUTINE(80000824, 80000840) {
   gx::frame fr(24, 16);
-  g::pc(0x80000828u);
   g::charge(2);
   if (!g::call(0x80002A78u, 0x8000082Cu)) return;
-  g::pc(0x80000834u);
   g::r(g::V0, 0);
   g::charge(2);
   fr.pop();
@@ -109,12 +100,10 @@ GUEST_ROUTINE(80000824, 80000840) {
 // Cabinet link: acknowledge, the link chip's service, then the raster switch.
 GUEST_ROUTINE(80000844, 80000874) {
   gx::frame fr(24, 16);
-  g::pc(0x80000848u);
   gx::io_wr16(kLinkAck, 0);
   g::charge(4);
   if (!g::call(0x8000BEACu, 0x80000858u)) return;  // link chip service (control I/O)
-  if (!g::call(0x80002A78u, 0x80000860u)) return;  // raster switch
-  g::pc(0x80000868u);
+  if (!g::call(0x80002A78u, 0x8000085Cu)) return;  // raster switch
   g::r(g::V0, 0);
   g::charge(3);
   fr.pop();

@@ -70,7 +70,6 @@ int draw_words(const member& m) {
 pose_result pose(const member& m, u32 sp) {
   const u32 part = g::r(g::S0);
   // Links.
-  g::pc(m.start + 0x18u);
   u32 owner, parent;
   if (!object_pool::part_links(part, &owner, &parent)) {  // hangs on nothing: left alone
     gx::skips(pose_words(m));                             // the whole pose
@@ -170,7 +169,6 @@ pose_result pose(const member& m, u32 sp) {
   g::charge(6 + m.extra);
   const fs scale = g::rdf(m.scale);
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(m.start + 0x100u + 0x60u * j);
     g::wr32(part + PART_POS + 4 * j, u32(pose_maths::offset_axis(part + PART_OFFSET, p, j, scale, t + 4 * j)));
     g::charge((kPosition - 6) / 3);
   }

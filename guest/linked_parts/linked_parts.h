@@ -152,7 +152,7 @@ struct span_frame {
 // centroid of A, B and G with the orientation at `base`, stretched along the
 // longest centroid-to-point span; the draw call at `site`, pcs placed from
 // `at`. False while an unwind passes.
-bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site);
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 site);
 // The words of the whole span stage, its exclusive steps included.
 int span_words();
 

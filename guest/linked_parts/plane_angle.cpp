@@ -30,10 +30,8 @@ GUEST_ROUTINE(800519E8, 80051B30) {
   const u32 v = g::r(g::A0), p = g::r(g::A1), q = g::r(g::A2);
   gx::frame fr(24, 16);
   g::charge(2);
-  g::pc(0x800519F8u);
   const fs x = component(v, p, 0x80051A84u);
   g::f(14, x);
-  g::pc(0x80051A88u);
   const fs y = component(v, q, 0x80051B20u);  // the division is the call's delay slot
   g::f(12, y);
   g::charge(12);

@@ -65,7 +65,7 @@ int span_words() {
          kOrientation + kStretchDraw;
 }
 
-bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site) {
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 site) {
   // Centroid: each axis summed in 32 bits and divided by 3 toward zero.
   for (u32 c = 0; c < 3; ++c) {
     const u32 sum = g::rd32(kPointSlot1 + 4 * c) + g::rd32(kPointSlot3 + 4 * c) + g::rd32(kPointSlot2 + 4 * c);
@@ -113,7 +113,6 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
   }
   g::charge(6);
 
-  g::pc(at);
   const fs len = guarded_root(len_sq);
   const fs limit = g::rdf(lit.limit);
   g::charge(3);
@@ -124,14 +123,12 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
   }
   gx::skips(kPlainDraw);  // the unstretched draw
   // Stretch value, clamped to +/-32767.
-  g::pc(at + 0x20u);
   s32 t = fs::trunc((len * g::rdf(lit.stretch)) / limit);
   g::charge(kStretchValue);
   if (t > 32767) t = 32767;
   if (t < -32767) t = -32767;
 
   const u32 q = sp + lay.stretch;
-  g::pc(at + 0x40u);
   stretch_matrix(q, d, t, lit);
 
   // Orientation: the base orientation, then the stretch; column by column
@@ -174,7 +171,7 @@ constexpr member kRestSpanMember = {
 };
 
 // The whole routine of a span member: pose, draw, point G, span model.
-void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_site) {
+void span_part(const member& m, const span_literals& lit, u32 span_site) {
   const u32 part = g::r(g::A0);
   gx::frame fr(m.frame, int(m.ra_slot));
   fr.keep(g::S2, m.s2_slot);
@@ -195,7 +192,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
       if (model >= 128) {
         g::charge(kDrawGate);
         if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW)) {
-          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_at, span_site)) return;
+          if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_site)) return;
         } else {
           gx::skips(span_words());  // the span model
         }
@@ -215,7 +212,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
 
 // a0 = the part record: posed without rest pose, drawn, G published, span
 // model drawn.
-GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D9A0u, 0x8004DC58u); }
+GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D8E0u); }
 
 // a0 = the part record: the same with the rest pose.
-GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, 0x8004ED40u, 0x8004F01Cu); }
+GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, 0x8004F01Cu); }

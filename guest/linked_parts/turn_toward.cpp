@@ -18,7 +18,6 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   const u32 sp = g::r(g::SP);
 
   // Weight, held to [0, limit].
-  g::pc(0x8004FB48u);
   fs t = fs::of_bits(g::r(g::A2));
   g::charge(6);
   if (g::lt(t, zero)) {
@@ -27,7 +26,6 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
     gx::skips(4 + 1);  // the limit's test and its clamp
   } else {
     gx::skips(1);  // the clamp to 0
-    g::pc(0x8004FB64u);
     const fs limit = g::rdf(kTurnLimit);
     g::charge(4);
     if (g::lt(limit, t)) {
@@ -39,7 +37,6 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   }
 
   // Blend of the source's forward row with the direction.
-  g::pc(0x8004FB80u);
   const fs u = g::rdf(kTurnBase) - t;
   fs v[3];
   for (u32 k = 0; k < 3; ++k) {
@@ -48,7 +45,6 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
     g::wrf(sp + 4 * k, v[k]);
   }
   g::charge(4 + 3 * 12);
-  g::pc(0x8004FBF0u);
   const fs t1 = v[0] * v[0];
   const fs t2 = t1 + (v[1] * v[1]);
   const fs len = guarded_root(t2 + (v[2] * v[2]));
@@ -63,13 +59,11 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   }
 
   // Row 2: the blend rescaled.
-  g::pc(0x8004FC20u);
   const fs s = g::rdf(kTurnRow2) / len;
   for (u32 k = 0; k < 3; ++k) g::wr16(dst + 12 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * s)));
   g::charge(3 + 3 * 8);
 
   // Cross product of the new row 2 with the source's row 0.
-  g::pc(0x8004FC70u);
   const s32 d6 = g::rds16(dst + 12), d7 = g::rds16(dst + 14), d8 = g::rds16(dst + 16);
   const s32 s0 = g::rds16(src), s1 = g::rds16(src + 2), s2 = g::rds16(src + 4);
   fs c[3];
@@ -85,7 +79,6 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 4 * k, c[k]);
   gx::host_multiplies(3);  // the integer product of each component
   g::charge(7 + 3 * (11 + 4) + 4);
-  g::pc(0x8004FD00u);
   const fs t9 = c[0] * c[0];
   const fs t10 = t9 + (c[1] * c[1]);
   const fs m = guarded_root(t10 + (c[2] * c[2]));
@@ -100,7 +93,6 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   }
 
   // Row 1: the cross product rescaled.
-  g::pc(0x8004FD30u);
   const fs s2r = g::rdf(kTurnRow1) / m;
   for (u32 k = 0; k < 3; ++k) g::wr16(dst + 6 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * s2r)));
   g::charge(3 + 3 * 8);
@@ -116,6 +108,5 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   g::charge(6 + 3 * (4 + 4 + 3) + 1);
   gx::skips(3);  // the exit that returns 0
   fr.pop();
-  g::pc(0x8004FE64u);
   g::ret();
 }

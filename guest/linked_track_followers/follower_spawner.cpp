@@ -60,7 +60,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
 
   // h stays in a register across the print.
   const u32 h = g::rd16(root + OBJ_LOCAL_ANGLE_Y);
-  if (!gx::call2(kWindowHex, 0x800EFF40u, h, 4)) return;
+  if (!gx::call2(kWindowHex, 0x800EFF54u, h, 4)) return;
   u32 id;
   if (h - 0x1000u > 0xBFFFu)
     id = 0x1AB;
@@ -71,6 +71,6 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   else
     id = 0x1AA;
   g::charge(10);
-  if (!gx::call4(kOpenById, 0x800EFF98u, id, 1, g::r(g::S2) + PART_TRACK_STATE, fr.sp() + kScratch)) return;
+  if (!gx::call4(kOpenById, 0x800EFF94u, id, 1, g::r(g::S2) + PART_TRACK_STATE, fr.sp() + kScratch)) return;
   leave();
 }

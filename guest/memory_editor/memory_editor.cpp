@@ -26,7 +26,6 @@ constexpr int kHalfwordPass = 14, kRowPass = 7 + kHalfwordPass + 4, kDumpWords =
     const s32 row = kDumpRow + i;
     if (!print_hex(site, kAddressCol, row, row_addr, 8, kDumpAttr)) return false;
     for (s32 k = 0; k < 4; ++k) {
-      g::pc(site + 0x20);
       const u32 v = gx::io_rd16(row_addr + 2u * u32(k));
       g::charge(4);
       if (!print_hex(site + 0x30, kFirstWordCol + kWordColStep * k, row, v, 4, kDumpAttr)) return false;
@@ -64,8 +63,7 @@ u32 stepped(bool up, u32 v, u32 step) {
 }
 
 // editor_value and editor_saved_value := the halfword at editor_address.
-void load_value(u32 at) {
-  g::pc(at);
+void load_value() {
   const u16 v = gx::io_rd16(g::rd32(kAddress));
   g::wr16(kValue, v);
   g::wr16(kSavedValue, v);
@@ -83,16 +81,14 @@ GUEST_ROUTINE(800900C0, 800901BC) {
   // (the kept registers' stores and reloads) are charged with the frame.
   gx::frame fr(40, 36);
   g::charge(2 + 5);
-  if (!g::call(kClearPage, 0x800900CCu)) return;
-  if (!gx::call4(kPrint, 0x800900E4u, u32(kTitleCol), u32(kTitleRow), kTitle, kTextAttr)) return;
-  if (!gx::call4(kPrint, 0x800900FCu, u32(kHelpCol), u32(kHelpRow), kHelp, kTextAttr)) return;
-  g::pc(0x80090104u);
+  if (!g::call(kClearPage, 0x800900DCu)) return;
+  if (!gx::call4(kPrint, 0x800900F4u, u32(kTitleCol), u32(kTitleRow), kTitle, kTextAttr)) return;
+  if (!gx::call4(kPrint, 0x8009010Cu, u32(kHelpCol), u32(kHelpRow), kHelp, kTextAttr)) return;
   g::wr32(kAddress, kStartAddress);
   g::wr16(kCursor, u16(kStartCursor));
   g::charge(5);
-  if (!dump(g::rd32(kAddress), 0x80090130u)) return;
-  load_value(0x80090190u);
-  g::pc(0x800901A4u);
+  if (!dump(g::rd32(kAddress), 0x80090148u)) return;
+  load_value();
   g::wr32(controls::kTopMode, u32(kEditorMode));
   g::charge(3);
   fr.pop();
@@ -115,21 +111,19 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   // over are charged with the frame.
   gx::frame fr(48, 44);
   g::charge(2 + 67);
-  if (!gx::call_args(kBackdrop, 0x800901D4u, 2, 0x00FFFFFFu)) return;
+  if (!gx::call_args(kBackdrop, 0x800902DCu, 2, 0x00FFFFFFu)) return;
 
   // Refresh (dump and value again) or write the value.
-  g::pc(0x800901DCu);
   g::charge(4);
   if (g::rd16(controls::kP1Now) & kHeldRefresh) {
     gx::skips(3 + 5);  // the write's test and store
-    if (!dump(g::rd32(kAddress), 0x80090210u)) return;
-    load_value(0x80090268u);
+    if (!dump(g::rd32(kAddress), 0x80090314u)) return;
+    load_value();
     g::charge(2);  // the jump past the write
   } else {
     gx::skips(kDumpWords + 5 + 2);  // the refresh
     g::charge(3);
     if (g::rd16(controls::kP1Now) & kHeldWrite) {
-      g::pc(0x80090284u);
       const u16 v = g::rd16(kValue);
       g::wr16(kSavedValue, v);
       g::charge(5);
@@ -141,7 +135,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
 
   // The cursor line over dump row 0: address digits, then value digits, each
   // from the lowest; the digit under the cursor stands out.
-  g::pc(0x800902A0u);
   const u32 address = g::rd32(kAddress);
   const u32 value = g::rd16(kValue);
   const s32 cursor = g::rds16(kCursor);
@@ -150,18 +143,17 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   for (s32 s = 0; s < 8; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == 7 - s);
-    if (!print_hex(0x800902E0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
+    if (!print_hex(0x800903C0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 8, 3, kDigitPass);
   }
   for (s32 s = 0; s < 4; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == kLastDigit - s);
-    if (!print_hex(0x80090330u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
+    if (!print_hex(0x80090400u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 4, 3, kDigitPass);
   }
 
   // At most one action of the repeat bits, in this order.
-  g::pc(0x80090350u);
   const u32 repeat = g::rd16(controls::kP1Repeat);
   // A cursor move: the step, the limit's test and the store 5, the limit's
   // store 1, the jump to the mark 2.
@@ -210,17 +202,15 @@ GUEST_ROUTINE(800901C0, 800905E8) {
     g::charge(4);
     if (c < kFirstValueDigit) {
       gx::skips(kValueEdit);  // the value edit
-      g::pc(0x80090420u);
       const u32 step = g::rd32(kAddressSteps + 4u * u32(c));
       const u32 a = stepped(up, g::rd32(kAddress), step);
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
       g::charge(7);
-      if (!dump(g::rd32(kAddress), 0x80090490u)) return;
-      load_value(0x800904F0u);
+      if (!dump(g::rd32(kAddress), 0x80090494u)) return;
+      load_value();
       g::charge(2);  // the jump past the value edit
     } else {
       gx::skips(kAddressEdit);  // the address edit
-      g::pc(0x80090520u);
       const u32 step = g::rd16(kValueSteps + 2u * u32(c));
       const u32 v = stepped(up, g::rd16(kValue), step);
       g::wr16(kValue, u16(v));
@@ -230,7 +220,6 @@ GUEST_ROUTINE(800901C0, 800905E8) {
 
   // The mark: the loads and the test with the blank in its delay slot 4,
   // the asterisk 1, the call with its moves 6.
-  g::pc(0x80090598u);
   const bool changed = g::rd16(kValue) != g::rd16(kSavedValue);
   const u32 mark = changed ? kMarkChanged : kMarkSame;
   g::charge(4);
@@ -239,8 +228,7 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   } else {
     gx::skips(1);  // the asterisk
   }
-  if (!gx::call4(kPutTile, 0x800905B0u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
-  g::pc(0x800905B8u);
+  if (!gx::call4(kPutTile, 0x80090520u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
   g::charge(4);
   if (g::rd16(controls::kP1New) & kNewLeave) {
     g::wr32(controls::kTopMode, u32(kLeaveMode));

@@ -24,20 +24,17 @@ constexpr spike kSpikes[3] = {
 // the first draw call's. False while an unwind passes through.
 bool draw_axes(u32 matrix, u32 vec, u32 rot, u32 points, u32 site, u32 draw_site) {
   for (u32 i = 0; i < POINTS; ++i, site += 0xB4) {
-    g::pc(site - 0x20);
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(kModel[i][k]));
     g::r(g::A0, matrix);
     g::r(g::A1, vec);
     g::r(g::A2, rot);
     g::charge(8);
     if (!g::call(kRowTimes, site)) return false;
-    g::pc(site + 8);
     const u32 rx = g::rd32(rot), ry = g::rd32(rot + 4), rz = g::rd32(rot + 8);
     const u32 d = u32(kEyeDistance) - rz;
     g::charge(6);
     const s32 x = perspective(rx, d, site + 0x20);
     const s32 y = perspective(0u - ry, d, site + 0x58);
-    g::pc(site + 0x90);
     g::wr32(points + 12 * i, u32(x));
     g::wr32(points + 12 * i + 4, u32(y));
     g::wr32(points + 12 * i + 8, rz);
@@ -71,17 +68,14 @@ GUEST_ROUTINE(80008A80, 80008FB4) {
   gx::frame fr(160, 156);
   const u32 sp = fr.sp();
   save_s(sp + 144);
-  g::pc(0x80008A94u);
   const u32 builder = g::rd32(0x80200000u + (sel << 2) + 0x317Cu);
   g::r(g::A0, u32(s32(s16(x))));
   g::r(g::A1, u32(s32(s16(y))));
   g::r(g::A2, u32(s32(s16(z))));
   g::r(g::A3, sp + 16);
   g::charge(14);
-  g::pc(0x80008AB8u);
   if (!g::call_ptr(builder)) return;  // the matrix at sp + 16
-  if (!draw_axes(sp + 16, sp + 40, sp + 56, sp + 72, 0x80008AE0u, 0x80008F5Cu)) return;
-  g::pc(0x80008F90u);
+  if (!draw_axes(sp + 16, sp + 40, sp + 56, sp + 72, 0x80008AE0u, 0x80008E78u)) return;
   g::charge(6 + 10);
   fr.pop();
   g::ret();
@@ -96,8 +90,7 @@ GUEST_ROUTINE(80008FB8, 800094E4) {
   const u32 sp = fr.sp();
   save_s(sp + 120);
   g::charge(6);
-  if (!draw_axes(matrix, sp + 16, sp + 32, sp + 48, 0x80008FF0u, 0x80009464u)) return;
-  g::pc(0x800094A0u);
+  if (!draw_axes(matrix, sp + 16, sp + 32, sp + 48, 0x80008FF0u, 0x80009388u)) return;
   const g::fs scale = g::rdf(kAxesScale);
   g::f(0, scale);
   g::wrf(render3d::kParamBlock, scale);

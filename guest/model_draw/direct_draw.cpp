@@ -28,16 +28,13 @@ bool clockwise(u32 a, u32 b) {
 
 // One entry: 6 to the acknowledge, the 28 halfwords to the direct port (a
 // pass of 7, as the single entry's send), 8.
-void send(u32 buf, u32 site) {
-  g::pc(site);
+void send(u32 buf) {
   gx::io_wr16(kK3p7IrqAck, 6);
   g::charge(2);
   for (u32 i = 0; i < kDirectWords; ++i) {
-    g::pc(site + 0x10);
     gx::io_wr16(kDirectPort, g::rd16(buf + 2 * i));
     gx::counted_pass(i, kDirectWords, 7);
   }
-  g::pc(site + 0x24);
   gx::io_wr16(kK3p7IrqAck, 8);
   g::charge(3);
 }
@@ -68,7 +65,6 @@ GUEST_ROUTINE(8000871C, 800089C4) {
   const u16 texel = u16(g::r(g::A3));
   g::frame fr(56);
   const u32 buf = g::r(g::SP);
-  g::pc(0x80008724u);
   g::charge(7);
   for (u32 i = 0; i < kDirectWords; ++i) {
     set_h(buf, i, g::rd16(kDirectTemplate + 2 * i));
@@ -82,20 +78,20 @@ GUEST_ROUTINE(8000871C, 800089C4) {
   // Entries 1 and 2: P0 with P1, then P0 with P2, in the order that turns
   // vertices 0 and 1 clockwise, with the template's vertices 2 and 3.
   first_two(buf, p0, p1, clockwise(p0, p1));
-  send(buf, 0x800087D0u);
+  send(buf);
   first_two(buf, p0, p2, clockwise(p0, p2));
-  send(buf, 0x80008840u);
+  send(buf);
   // Entries 3 and 4 keep vertex 1 of entry 2.
   set_vertex(buf, 0, p2);
   set_vertex(buf, 2, p1);
   set_vertex(buf, 3, p1);
   g::charge(12);
-  send(buf, 0x800088D0u);
+  send(buf);
   set_vertex(buf, 0, p1);
   set_vertex(buf, 2, p2);
   set_vertex(buf, 3, p2);
   g::charge(12);
-  send(buf, 0x80008960u);
+  send(buf);
 
   g::r(g::V0, 8);
   g::charge(3);
@@ -120,7 +116,6 @@ GUEST_ROUTINE(800089C8, 80008A7C) {
   d = u32(kEyeDistance) - g::rd32(src + 8);
   g::charge(2 + 5);
   g::wr32(dst + 4, u32(perspective(0u - y, d, 0x80008A3Cu)));
-  g::pc(0x80008A6Cu);
   const u32 z = g::rd32(src + 8);
   g::wr32(dst + 8, z);
   g::r(g::V0, z);

@@ -61,33 +61,27 @@ GUEST_ROUTINE(80008488, 800086CC) {
   if (!g::call(kK7b3Init, 0x80008494u)) return;
   if (!g::call(kRampLoad, 0x8000849Cu)) return;
   if (!g::call(kFlagClear, 0x800084A4u)) return;
-  if (!upload_table(kK7b3Table, 0x800084ACu)) return;
+  if (!upload_table(kK7b3Table, 0x800084B4u)) return;
   if (!g::call(kBankMode2, 0x800084DCu)) return;
-  if (!g::call(kWaitBlankEnd, 0x800084E4u)) return;
+  if (!g::call(kWaitBlankEnd, 0x800084F0u)) return;
 
-  g::pc(0x800084ECu);
   gx::io_wr16(kK8w2AddressHigh, 0x0300);
   g::charge(3);
-  g::pc(0x800084F8u);
   render3d::port_handshake();  // flag read, command reset, ready or 6 vertical blanks
-  g::pc(0x80008550u);
   render3d::setup_words();
 
-  g::pc(0x800085A0u);
   gx::io_wr32(render3d::kDmaSource, kSetupBlock);
   gx::io_wr32(render3d::kDmaLength, kSetupBlockLength);
   gx::io_wr32(render3d::kDmaStart, 1);
   g::charge(8);
   render3d::wait_dma();
-  g::pc(0x800085C8u);
   wait_port_ready();
 
   g::r(g::A0, 0);
   g::charge(1);
-  if (!g::call(kRotationSelect, 0x800085DCu)) return;
+  if (!g::call(kRotationSelect, 0x800085D4u)) return;
 
   // Projection parameters, converted by the frame start in the next two frames.
-  g::pc(0x800085E4u);
   g::wr32(render3d::kParamBlock, g::rd32(kStartScale));
   g::wr16(render3d::kParamBlock + 4, 320);
   g::wr16(render3d::kParamBlock + 6, 240);
@@ -102,7 +96,6 @@ GUEST_ROUTINE(80008488, 800086CC) {
   g::charge(16);
 
   // Light: the matrix of angles (0, 0, 0), direction (0, 1.0, 0), power and ambient.
-  g::pc(0x80008628u);
   const u32 light = g::rd32(kLightBuilder);
   g::r(g::A0, 0);
   g::r(g::A1, 0);
@@ -110,7 +103,6 @@ GUEST_ROUTINE(80008488, 800086CC) {
   g::r(g::A3, render3d::kLightMatrix);
   g::charge(6);
   if (!g::call_ptr(light)) return;
-  g::pc(0x80008640u);
   g::wr16(render3d::kLightLength, kQ14One);
   g::wr16(render3d::kSetupParam2, kAmbient);
   g::wr16(render3d::kSetupParam1, kLightPower);
@@ -123,7 +115,6 @@ GUEST_ROUTINE(80008488, 800086CC) {
   g::charge(4);
   if (!g::call(kViewRotation, 0x80008664u)) return;
 
-  g::pc(0x8000866Cu);
   g::wr32(kCameraOrigin + 0, 0);
   g::wr32(kCameraOrigin + 4, 0);
   g::wr32(kCameraOrigin + 8, 0);
@@ -139,8 +130,7 @@ GUEST_ROUTINE(80008488, 800086CC) {
 GUEST_ROUTINE(80008438, 80008484) {
   const u32 src = g::r(g::A0);
   gx::frame fr(24, 20);
-  if (!upload_table(src, 0x80008448u)) return;
-  g::pc(0x80008474u);
+  if (!upload_table(src, 0x80008440u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -153,15 +143,12 @@ GUEST_ROUTINE(80008438, 80008484) {
 // the second acknowledge and the return (5).
 GUEST_ROUTINE(800086D0, 80008718) {
   const u32 src = g::r(g::A0);
-  g::pc(0x800086D4u);
   gx::io_wr16(kK3p7IrqAck, 6);
   g::charge(7);
   for (u32 i = 0; i < kDirectWords; ++i) {
-    g::pc(0x800086ECu);
     gx::io_wr16(kDirectPort, g::rd16(src + 2 * i));
     gx::counted_pass(i, kDirectWords, 7);
   }
-  g::pc(0x80008708u);
   gx::io_wr16(kK3p7IrqAck, 8);
   g::charge(3);
   g::ret();

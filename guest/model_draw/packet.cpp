@@ -195,10 +195,14 @@ void build(const builder& b) {
   const int saved = angles ? 4 + operand_count(b.pre) + (b.pair ? 1 : 0) : 0;
   gx::frame fr(saved == 0 ? 24 : saved <= 5 ? 64 : 72, saved == 0 ? 16 : 40 + 4 * saved);
   const u32 sp = fr.sp();
+  // The words of the steps are an estimate (the description gives the
+  // steps and the range, not their addresses), and so are the two calls'
+  // sites: each lies just past the words charged before it, the commit's
+  // followed by the frame's reload (2 words) and the return.
+  constexpr int kEntry = 8, kAngleCall = 10, kAfterCommit = 2;
   const u32 last = b.start + 4 * (b.count - 1);
-  g::pc(b.start + 4);
-  int spent = 8;
-  g::charge(spent);
+  int spent = kEntry;
+  g::charge(kEntry);  // the frame and the arguments' reads
 
   u32 matrix = a.matrix;
   if (angles) {
@@ -208,15 +212,12 @@ void build(const builder& b) {
     g::r(g::A1, u32(s32(a.angle[1])));
     g::r(g::A2, u32(s32(a.angle[2])));
     g::r(g::A3, matrix);
-    g::charge(10);
-    spent += 10 + 2;                                    // and the call's pair
-    if (!g::call(kSelectedRotation, b.start + 0x30)) {  // fills the angle matrix
-      gx::skips(int(b.count) - spent - 2);              // an unwind passes over the rest
-      return;
-    }
+    g::charge(kAngleCall);  // the saves and the angles' moves
+    const u32 site = b.start + 4u * u32(spent + kAngleCall);
+    spent += kAngleCall + 2;                        // and the call's pair
+    if (!g::call(kSelectedRotation, site)) return;  // fills the angle matrix
   }
 
-  g::pc(b.start + 0x40);
   packet p{0};
   if (b.form == placement::view_space) {
     p.at = destination();
@@ -266,9 +267,9 @@ void build(const builder& b) {
   }
 
   g::r(g::A0, p.at);
-  g::charge(int(b.count) - spent - 4);
-  if (!g::call(kCommit, last - 0x14)) return;
-  g::pc(last - 0xC);
+  g::charge(int(b.count) - spent - 4 - kAfterCommit);
+  if (!g::call(kCommit, last - 4u * u32(3 + kAfterCommit))) return;
+  g::charge(kAfterCommit);
   fr.pop();
   g::ret();
 }

@@ -36,7 +36,6 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   constexpr int kIdentity = 10, kRotation = 80, kRest = 24 + 16 + kIdentity + kRotation + 5 + 6;
   gx::frame fr(72, 64);
   const u32 sp = fr.sp();
-  g::pc(0x800218C8u);
   const u32 rec = g::r(g::A0);
   // The frame's words and 115 words more than the named steps' own charges
   // give, an estimate charged here.
@@ -52,18 +51,15 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   g::charge(3);
   if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
     gx::skips(kRest);              // the position, the wobble and the draw
-    g::pc(0x80021D48u);
     g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
   const u32 parent = record(p);
-  g::pc(0x80021934u);
   place(rec + PART_POS, o, parent + PART_MATRIX, g::rdf(kChildMatrixScale), parent + PART_POS);
 
   // The wobble: rotation by the angle +208 about the axis +140..+148.
-  g::pc(0x80021A40u);
   const u32 a = sp + 16;  // nine halfwords
   const fs a0 = fs::cvt(g::rds32(rec + NAME_AXIS)), a1 = fs::cvt(g::rds32(rec + NAME_AXIS + 4)),
            a2 = fs::cvt(g::rds32(rec + NAME_AXIS + 8));
@@ -80,7 +76,6 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     gx::skips(kRotation);  // the rotation about the axis
   } else {
     gx::skips(kIdentity);  // the identity
-    g::pc(0x80021AC0u);
     const fs f = g::rdf(kAxisScale) / len;
     const fs x = a0 * f, y = a1 * f, z = a2 * f;
     const u32 w = u32(s32(g::rds16(rec + NAME_WOBBLE)));
@@ -107,11 +102,9 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     g::charge(kRotation);
   }
   if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
-  g::pc(0x80021CF0u);
   if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS,
                  rec + PART_MATRIX, u32(s32(g::rds16(rec + NAME_FADE)))))
     return;
-  g::pc(0x80021D48u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -127,14 +120,12 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
   constexpr int kResting = 8, kSliding = 16 + 6 * 8;
   gx::frame fr(88, 80);
   const u32 sp = fr.sp();
-  g::pc(0x80021D60u);
   const u32 rec = g::r(g::A0);
   // The set-up flag (4), and 244 words more than the named steps' own
   // charges give, an estimate charged here.
   g::charge(4 + 244);
   if (g::rds16(rec + NAME_SET_UP) == 0) g::wr16(rec + NAME_SET_UP, 1);
 
-  g::pc(0x80021D80u);
   g::charge(3);
   if (g::rds16(kState) != 0) {
     g::wr32(rec + PART_OFFSET, 0);
@@ -145,7 +136,6 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     gx::skips(kSliding);  // the slide
   } else {
     gx::skips(kResting);  // the resting pose
-    g::pc(0x80021DB8u);
     const s32 n = g::rds16(kFrames);
     const s32 theta = s32(u32(n) << 15) / 40;
     const s32 h = sine(u32(theta) + 0x4000u) / 2;
@@ -166,7 +156,6 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
   }
 
   // The offset in model units, kept in the frame.
-  g::pc(0x80021F40u);
   const u32 ov = sp + 56;
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -177,21 +166,17 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     g::charge(10);
   }
 
-  g::pc(0x80021FB0u);
   if (!gx::call4(kAngleMatrix, 0x80021FD0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
                  u32(s32(g::rds16(kViewAngles + 4))), rec + PART_MATRIX))
     return;
-  g::pc(0x80021FD8u);
   const u32 b = g::r(g::V0);
   for (u32 i = 0; i < 3; ++i) o[i] = g::rds32(ov + 4u * i);
   place(rec + PART_POS, o, b, g::rdf(kBoardMatrixScale), kCameraOrigin);
 
-  g::pc(0x800220F0u);
   const u32 local = sp + 16;
   if (!gx::call4(kAngleMatrix, 0x80022110u, u32(s32(g::rds16(rec + PART_ANGLES))),
                  u32(s32(g::rds16(rec + PART_ANGLES + 2))), u32(s32(g::rds16(rec + PART_ANGLES + 4))), local))
     return;
-  g::pc(0x80022118u);
   const u32 l = g::r(g::V0);
   for (u32 r = 0; r < 3; ++r) {
     const u32 row = rec + PART_MATRIX + 6u * r;
@@ -204,7 +189,6 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
       gx::counted_pass(3 * r + c, 9, 18);
     }
   }
-  g::pc(0x800223B4u);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -22,7 +22,6 @@ void grid_cell(key kind, u32 base) {
   const int kCountTest = cell ? 3 : 2, kTake = cell ? 16 : 15, kAnimation = cell ? 40 : 39;
   constexpr int kFix = 3 + 3 + 2;
   gx::frame fr(24, 16);
-  g::pc(base + 4u);
   const u32 rec = g::r(g::A0);
   const s32 w116 = g::rds32(rec + PART_OFFSET), w120 = g::rds32(rec + PART_OFFSET + 4);
   bool hit = false;
@@ -48,7 +47,6 @@ void grid_cell(key kind, u32 base) {
       }
     }
   }
-  g::pc(base + 0x60u);
   const s32 n = g::rds16(kCount);
   g::charge(2);
   bool take = false;
@@ -79,7 +77,6 @@ void grid_cell(key kind, u32 base) {
       }
     }
   }
-  g::pc(base + 0xF0u);
   g::charge(3);
   if (g::rds16(kPause) != 0) {
     gx::skips(kAnimation);  // the wobble and the fade
@@ -99,7 +96,6 @@ void grid_cell(key kind, u32 base) {
     g::charge(kAnimation + 35);
   }
   if (!gx::call_args(kAttached, base + 0x180u, 1, rec)) return;
-  g::pc(base + 0x188u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -151,7 +147,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
   constexpr int kDraw = 30, kFirst = 14, kState1 = 3 + 4 + 3 + 3 + 4 + 3 + 3 + 4 + 5 + kDraw + 2,
                 kState2 = 4 + kDraw + 3 + 6 + 3;
   gx::frame fr(48, 40);
-  g::pc(0x800226FCu);
   const u32 rec = g::r(g::A0);
   g::charge(6);
   if (g::rds16(rec + NAME_SET_UP) == 0) {
@@ -162,7 +157,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
   } else {
     gx::skips(kFirst);  // the first run
   }
-  g::pc(0x80022760u);
   const s32 state = g::rds16(kState);
   g::charge(3);
   if (state == 1) {
@@ -185,7 +179,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
         }
       }
     }
-    g::pc(0x800227E0u);
     g::charge(4);
     if (g::rds16(kCount) != 3) {
       g::wr16(rec + NAME_BLINK, 0);
@@ -207,7 +200,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
     g::charge(2);
   } else {
     gx::skips(kState1);  // state 1's steps
-    g::pc(0x80022860u);
     g::charge(3);
     if (state != 2) {
       gx::skips(kState2);  // state 2's steps
@@ -218,7 +210,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
       } else {
         gx::skips(kDraw);  // the draw
       }
-      g::pc(0x800228B8u);
       g::charge(3);
       if (g::rds16(kPause) != 0) {
         gx::skips(6 + 3);  // the countdown and the state's store
@@ -235,7 +226,6 @@ GUEST_ROUTINE(800226F8, 80022928) {
       }
     }
   }
-  g::pc(0x80022914u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -252,14 +242,12 @@ GUEST_ROUTINE(8002292C, 80022A98) {
   constexpr int kFirst = 10, kByOne = 5, kByQuarter = 6, kMove = 2 + 4 + kByOne + kByQuarter, kDraw = 1 + 30,
                 kState1 = 7 + 3 + kMove + 4 + 4 + 2 + kDraw;
   gx::frame fr(48, 40);
-  g::pc(0x80022930u);
   const u32 rec = g::r(g::A0);
   g::charge(6);
   if (g::rds16(rec + NAME_SET_UP) == 0)
     first_run(rec, -160, -80, -36864);
   else
     gx::skips(kFirst);  // the first run
-  g::pc(0x80022970u);
   g::charge(3);
   if (g::rds16(kState) != 1) {
     gx::skips(kState1);  // the steps of state 1
@@ -287,7 +275,6 @@ GUEST_ROUTINE(8002292C, 80022A98) {
         }
       }
     }
-    g::pc(0x80022A1Cu);
     g::charge(4);
     bool shown = false;
     if (g::rds16(kCount) >= 3) {
@@ -309,7 +296,6 @@ GUEST_ROUTINE(8002292C, 80022A98) {
       gx::skips(kDraw);  // the draw
     }
   }
-  g::pc(0x80022A88u);
   g::charge(3);
   fr.pop();
   g::ret();

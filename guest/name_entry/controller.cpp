@@ -77,18 +77,15 @@ bool send_name(u32 site) { return gx::call_args(kSendName, site, 1, kOwnName); }
 
 GUEST_ROUTINE(800230C0, 800237F0) {
   gx::frame fr(48, 40);
-  g::pc(0x800230C4u);
   const u32 rec = g::r(g::A0);
   // The frame and the set-up test (5), and 241 words more than the named
   // steps' own charges give, an estimate charged here.
   g::charge(5 + 241);
   if (g::rds16(rec + NAME_SET_UP) == 0) {
     if (!build_screen()) return;
-    g::pc(0x80023588u);
     g::wr16(rec + NAME_SET_UP, 1);
     g::charge(2);
   }
-  g::pc(0x80023590u);
   g::charge(4);
   if (g::rds16(kPause) == 0) g::wr16(kFrames, u16(g::rd16(kFrames) + 1u));
   const u32 state = u32(s32(g::rds16(kState)));
@@ -109,7 +106,6 @@ GUEST_ROUTINE(800230C0, 800237F0) {
       case kStepExchange:
         g::pc(kStepExchange);
         if (!send_name(0x800235ECu)) return;
-        g::pc(0x800235F4u);
         g::charge(6);
         if (g::rds16(kOtherTaken) != 0 && g::rds16(kOtherState) >= 3) {
           g::wr16(kState, 4);
@@ -134,8 +130,7 @@ GUEST_ROUTINE(800230C0, 800237F0) {
           put_name(row, side1 ? kOtherName : kOwnName);
           put_name(row + 4, side1 ? kOwnName : kOtherName);
         }
-        if (!gx::call_args(rankings::kSave, 0x800237A8u, 1, u32(s32(flag)))) return;
-        g::pc(0x800237B0u);
+        if (!gx::call_args(rankings::kSave, 0x800236B8u, 1, u32(s32(flag)))) return;
         g::wr32(kTopMode, 17);
         g::charge(2);
         break;

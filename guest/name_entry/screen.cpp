@@ -130,19 +130,17 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   gx::frame fr(24, 16);
   g::charge(2);
   if (!g::call(kPoolReset, 0x80023904u)) return;
-  g::pc(0x8002390Cu);
   g::wr8(kGameFlags, g::rd8(kGameFlags) | 0x06u);
   g::charge(4);
-  if (!gx::call_args(kK5m1Bits, 0x80023920u, 2, 0, 0)) return;
-  if (!gx::call_args(kRasterLine, 0x8002392Cu, 2, u32(-1), 0)) return;
+  if (!gx::call_args(kK5m1Bits, 0x80023924u, 2, 0, 0)) return;
+  if (!gx::call_args(kRasterLine, 0x80023934u, 2, u32(-1), 0)) return;
   if (!gx::call_args(kBackdrop, 0x80023934u, 1, 0)) return;
-  if (!g::call(kClearPage, 0x8002393Cu)) return;
+  if (!g::call(kClearPage, 0x80023948u)) return;
   if (!gx::call_args(kTextMode, 0x80023944u, 1, 23)) return;
   if (!g::call(kDisplayReset, 0x8002394Cu)) return;
-  if (!g::call(kFadeStop, 0x80023954u)) return;
-  if (!gx::call_args(kK5m1Bits, 0x80023960u, 2, 1, 1)) return;
+  if (!g::call(kFadeStop, 0x80023964u)) return;
+  if (!gx::call_args(kK5m1Bits, 0x80023974u, 2, 1, 1)) return;
 
-  g::pc(0x80023968u);
   const bool linked = g::rds16(kTableFlag) != 0;
   const u32 table = linked ? rankings::kRankingTable : rankings::kTable0;
   if (linked) {
@@ -162,7 +160,6 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   g::wr16(kOtherState, 0);
   g::charge(24);
   if (!g::call(kPoolAlloc, 0x800239E4u)) return;
-  g::pc(0x800239ECu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
   if (object_pool::in_pool(index)) {
@@ -171,12 +168,10 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   } else {
     gx::skips(6 + 12);  // the controller's set-up: a full pool (or an answer outside it)
   }
-  if (!gx::call_args(kMusicSelect, 0x80023A30u, 1, 269)) return;
-  g::pc(0x80023A38u);
+  if (!gx::call_args(kMusicSelect, 0x80023A40u, 1, 269)) return;
   g::wr32(kTopMode, 24);
   g::charge(2);
-  if (!g::call(kStep, 0x80023A48u)) return;
-  g::pc(0x80023A50u);
+  if (!g::call(kStep, 0x80023A50u)) return;
   g::charge(3);
   fr.pop();
   g::ret();

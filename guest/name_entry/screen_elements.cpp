@@ -59,13 +59,11 @@ bool plain_model(u32 site, u32 model, u32 x, u32 y, u32 z) {
 // Gun element: the aim step (live in state 1), the shot sound, no hit cell yet.
 GUEST_ROUTINE(80023B4C, 80023B9C) {
   gx::frame fr(24, 16);
-  g::pc(0x80023B50u);
   // The split of the 21 words between the steps is an estimate: the calls'
   // pairs at 0x80023B64 and 0x80023B7C leave 6 words before the first, 4
   // between them and 7 after, the return's pair among them.
   g::charge(5);
   if (!gx::call_args(kAimStep, 0x80023B64u, 1, g::rds16(kState) == 1 ? 1u : 0u)) return;
-  g::pc(0x80023B6Cu);
   g::wr16(kTrigger, u16(g::r(g::V0)));
   g::charge(4);
   if (g::rds16(kTrigger) > 0) {
@@ -73,7 +71,6 @@ GUEST_ROUTINE(80023B4C, 80023B9C) {
   } else {
     gx::skips(2);  // the shot sound's call
   }
-  g::pc(0x80023B84u);
   g::wr16(kHitCell, 0xFFFF);
   g::charge(5);
   fr.pop();
@@ -92,7 +89,6 @@ GUEST_ROUTINE(80022A9C, 80022BE4) {
   constexpr int kTest = 3, kDelete = 10, kEnd = 4, kChar = 9, kGlyph = 11, kBlankCall = 7,
                 kPass = 4 + 3 + kGlyph + kBlankCall + 4, kShown = 4 + 3 * kTest + kDelete + kEnd + kChar + 2 + kPass;
   gx::frame fr(40, 32);
-  g::pc(0x80022AA0u);
   g::charge(11);
   if (g::rds16(kState) != 1) {
     gx::skips(kShown);  // the hit cell and the name
@@ -135,7 +131,6 @@ GUEST_ROUTINE(80022A9C, 80022BE4) {
     }
     g::charge(2);
     for (u32 i = 0; i < 3; ++i) {
-      g::pc(0x80022B54u);
       const u32 code = g::rd8(kOwnName + i);
       const s32 col = 9 + 2 * s32(i);
       g::charge(4 + 3);
@@ -151,7 +146,6 @@ GUEST_ROUTINE(80022A9C, 80022BE4) {
       gx::pass_end(i + 1 < 3, 4, kPass);
     }
   }
-  g::pc(0x80022BD0u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -165,7 +159,6 @@ GUEST_ROUTINE(80022BE8, 80022CF8) {
   // fill 2), the fill 7, the release's test 4, the fill and release 11, the
   // return 5.
   gx::frame fr(40, 32);
-  g::pc(0x80022BECu);
   const u32 rec = g::r(g::A0);
   g::charge(1 + 4);
   if (g::rds16(kState) == 1) {
@@ -188,7 +181,6 @@ GUEST_ROUTINE(80022BE8, 80022CF8) {
   } else {
     gx::skips(3 + 34 + 7);  // the blink's test, the box and the fill
   }
-  g::pc(0x80022CACu);
   g::charge(4);
   if (g::rds16(kState) >= 2) {
     if (!fill(0x80022CC8u, 5, 24, kBlank, 27, 4)) return;
@@ -196,7 +188,6 @@ GUEST_ROUTINE(80022BE8, 80022CF8) {
   } else {
     gx::skips(11);  // the fill and the release
   }
-  g::pc(0x80022CE4u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -213,7 +204,6 @@ GUEST_ROUTINE(80022CFC, 80022E50) {
   constexpr int kStart = 5, kClose = 3, kCount = 4 + 2 + kClose, kDigits = 25 + 2 * 7,
                 kRunning = 3 + kStart + 3 + kCount + kDigits, kGone = 7 + 4;
   gx::frame fr(40, 32);
-  g::pc(0x80022D00u);
   const u32 rec = g::r(g::A0);
   g::charge(7);
   if (g::rds16(kState) != 1) {
@@ -240,23 +230,20 @@ GUEST_ROUTINE(80022CFC, 80022E50) {
         gx::skips(kClose);  // the closing store
       }
     }
-    g::pc(0x80022D78u);
     // Seconds by a divide by 60, their tens and units by one divide by 10.
     const s32 s = g::rds16(kTimeLeft) / 60;
     gx::host_divides(2);
     g::charge(25 + 2 * 35);
-    if (!tiles(0x80022DB0u, 32, 24, rankings::kTimeDigits + u32(12 * (s / 10)), 3, 4)) return;
+    if (!tiles(0x80022DD4u, 32, 24, rankings::kTimeDigits + u32(12 * (s / 10)), 3, 4)) return;
     if (!tiles(0x80022DF0u, 35, 24, rankings::kTimeDigits + u32(12 * (s % 10)), 3, 4)) return;
   }
-  g::pc(0x80022DF8u);
   g::charge(4);
   if (g::rds16(kState) >= 2) {
-    if (!fill(0x80022E18u, 32, 24, kBlank, 6, 4)) return;
+    if (!fill(0x80022E1Cu, 32, 24, kBlank, 6, 4)) return;
     release(rec);
   } else {
     gx::skips(kGone);  // the fill and the release
   }
-  g::pc(0x80022E3Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -274,7 +261,6 @@ GUEST_ROUTINE(80022E54, 800230BC) {
   constexpr int kTens = 4 + 7, kEndingLow = 4, kEndingHigh = 1,
                 kFirst = 4 + 3 * 7 + 6 + kTens + 10 + 7 + 6 + kEndingLow + kEndingHigh + 7 + 6 + kNumberPass;
   gx::frame fr(48, 40);
-  g::pc(0x80022E58u);
   const u32 rec = g::r(g::A0);
   g::charge(6);
   if (g::rds16(rec + NAME_SET_UP) != 0) {
@@ -284,25 +270,22 @@ GUEST_ROUTINE(80022E54, 800230BC) {
     g::wr16(rec + NAME_CODE, 0x4000);
     g::charge(4);
     if (!tiles(0x80022E90u, 10, 1, 0x41DF, 20, 3)) return;
-    if (!tiles(0x80022EB0u, 1, 21, 0x42E3, 30, 1)) return;
-    if (!tiles(0x80022ED0u, 31, 18, 0x4301, 2, 4)) return;
-    g::pc(0x80022ED8u);
+    if (!tiles(0x80022EACu, 1, 21, 0x42E3, 30, 1)) return;
+    if (!tiles(0x80022EC8u, 31, 18, 0x4301, 2, 4)) return;
     const s32 p = g::rds32(kPlace);
     const s32 tens = p / 10;
     gx::host_divides(1);
     g::charge(6 + 35);
     if (tens > 0) {
       g::charge(kTens - 7);
-      if (!tiles(0x80022F10u, 1, 18, rankings::kPlaceDigits + u32(6 * tens), 2, 3)) return;
+      if (!tiles(0x80022F0Cu, 1, 18, rankings::kPlaceDigits + u32(6 * tens), 2, 3)) return;
     } else {
       gx::skips(kTens);  // the tens digit
     }
-    g::pc(0x80022F18u);
     const s32 p2 = g::rds32(kPlace);
     gx::host_divides(1);  // the units of the place read again: a divide of its own
     g::charge(10 + 35);
-    if (!tiles(0x80022F4Cu, 3, 18, rankings::kPlaceDigits + u32(6 * (p2 - 10 * (p2 / 10))), 2, 3)) return;
-    g::pc(0x80022F54u);
+    if (!tiles(0x80022F50u, 3, 18, rankings::kPlaceDigits + u32(6 * (p2 - 10 * (p2 / 10))), 2, 3)) return;
     const s32 p3 = g::rds32(kPlace);
     g::charge(6);
     u32 ending;
@@ -315,26 +298,22 @@ GUEST_ROUTINE(80022E54, 800230BC) {
       g::charge(kEndingHigh);
       gx::skips(kEndingLow);  // the place's own ending
     }
-    if (!tiles(0x80022F88u, 5, 19, ending, 2, 2)) return;
-    g::pc(0x80022F90u);
+    if (!tiles(0x80022F94u, 5, 19, ending, 2, 2)) return;
     g::charge(6);
-    if (!number(0x80022FD4u, 29, 18, g::rds32(kKey))) return;
+    if (!number(0x80023008u, 29, 18, g::rds32(kKey))) return;
   }
-  g::pc(0x80023000u);
   g::wr32(fr.sp() + 16, 4);
   g::wr32(fr.sp() + 20, 512);
   g::charge(4);
-  if (!gx::call4(kLightSetup, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + NAME_CODE))), 0, 0)) return;
-  g::pc(0x80023028u);
+  if (!gx::call4(kLightSetup, 0x80022E8Cu, 0x1800, u32(s32(g::rds16(rec + NAME_CODE))), 0, 0)) return;
   if (paused()) {
     gx::skips(3);  // the turn
   } else {
     g::wr16(rec + NAME_CODE, u16(g::rd16(rec + NAME_CODE) + 128u));
     g::charge(3);
   }
-  if (!plain_model(0x80023070u, 3486, 0, 0, u32(-4096))) return;
-  if (!plain_model(0x8002309Cu, 3010, 0, 704, 0x00FF8400u)) return;
-  g::pc(0x800230A4u);
+  if (!plain_model(0x80022EC8u, 3486, 0, 0, u32(-4096))) return;
+  if (!plain_model(0x80022EECu, 3010, 0, 704, 0x00FF8400u)) return;
   g::charge(3);
   fr.pop();
   g::ret();

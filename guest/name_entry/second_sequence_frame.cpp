@@ -23,7 +23,6 @@ GUEST_ROUTINE(800213D4, 8002145C) {
   gx::frame fr(24, 16);
   g::charge(2);
   if (!g::call(kLinkReceive, 0x800213DCu)) return;
-  g::pc(0x800213E4u);
   u32 s = g::rd32(kStepWord);
   g::charge(4);
   if (s >= kSteps) {
@@ -33,12 +32,10 @@ GUEST_ROUTINE(800213D4, 8002145C) {
   } else {
     gx::skips(2);  // the step word's reset
   }
-  g::pc(0x80021404u);
   const u32 routine = g::rd32(kStepTable + 4u * s);
   g::charge(3);
   if (!g::call_ptr(routine)) return;
   if (!g::call(kFrameEnd3d, 0x80021414u)) return;
-  g::pc(0x8002141Cu);
   const u32 e = g::rd32(kExitCode);
   g::charge(4);
   if (e == 3) {
@@ -56,7 +53,6 @@ GUEST_ROUTINE(800213D4, 8002145C) {
     }
   }
   if (!g::call(kLinkSend, 0x80021444u)) return;
-  g::pc(0x8002144Cu);
   g::charge(3);
   fr.pop();
   g::ret();

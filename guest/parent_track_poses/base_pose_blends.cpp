@@ -105,7 +105,6 @@ GUEST_ROUTINE(800374D8, 8003850C) {
   g::pc(0x80037C24u);
   g::charge(3);
   if (!track_eval(frames(x.track) - 1, x.track, pe, re, 0x80037C30u)) return;
-  g::pc(0x80037C38u);
   for (u32 j = 0; j < 3; ++j) g::wr32(q + 4 * j, (g::rd32(p + 4 * j) + g::rd32(x.d_pos + 4 * j)) - g::rd32(pe + 4 * j));
   g::charge(15);
   for (u32 j = 0; j < 3; ++j)
@@ -113,9 +112,7 @@ GUEST_ROUTINE(800374D8, 8003850C) {
   g::charge(15);
   if (!rotation(kFloatRotation, x.b_ang, m3, 0x80037C94u)) return;
   if (!rotation(kAngleMatrix, r, m4, 0x80037CACu)) return;
-  g::pc(0x80037CB4u);
   place_position(m3, kGrowingScale2, q, x.b_pos, p);
-  g::pc(0x80037DC8u);
   q14_times_in_place(m4, m3);
   if (!guest_matrix_to_angles(m4, r, kGrowingAngles2, 0x80038010u)) return;
 
@@ -169,9 +166,7 @@ GUEST_ROUTINE(80038510, 8003952C) {
   g::pc(0x80038C5Cu);
   if (!rotation(kFloatRotation, x.b_ang, r2, 0x80038C68u)) return;
   if (!rotation(kAngleMatrix, x.e_ang, l2, 0x80038C80u)) return;
-  g::pc(0x80038C88u);
   place_position(r2, kEasedBlendScale2, x.d_pos, x.b_pos, p);
-  g::pc(0x80038D9Cu);
   q14_times_in_place(l2, r2);
   if (!guest_matrix_to_angles(l2, gang, kEasedBlendAngles2, 0x80038FD0u)) return;
 

@@ -16,8 +16,7 @@ GUEST_ROUTINE(80039530, 800395C8) {
   const u32 pos = kEndPositions + kEndPositionSize * slot;
   const u32 ang = kEndAngles + kEndAngleSize * slot;
   g::charge(14);
-  if (!track_eval(n - 1, track, pos, ang, 0x80039580u)) return;
-  g::pc(0x80039588u);
+  if (!track_eval(n - 1, track, pos, ang, 0x80039584u)) return;
   g::wr16(ang + 6, g::rd16(ang + 0));
   g::wr16(ang + 8, g::rd16(ang + 2));
   g::wr16(ang + 10, g::rd16(ang + 4));

@@ -94,7 +94,6 @@ GUEST_ROUTINE(80035BD8, 800363C8) {
   const u32 sp = fr.sp();
   g::charge(16 + kUnnamed);
   if (!track_eval(f, track, pos, ang, 0x80035C20u)) return;
-  g::pc(0x80035C28u);
   static constexpr object_sites kSites{0x80035C98u, 0x80035CA0u, 0x80035E20u, 0x80036064u, kObjectScale, kObjectAngles};
   if (!place_in_parent(index, pos, ang, sp + 16, sp + 40, kSites)) return;
   g::pc(0x8003639Cu);
@@ -129,7 +128,6 @@ GUEST_ROUTINE(800363CC, 80036DA4) {
   }
   gx::skips(kZeroPoseWords);  // the zero pose
   if (!track_eval(f, track, pos, ang, 0x80036440u)) return;
-  g::pc(0x80036448u);
   static constexpr object_sites kSites{0x800364B8u, 0x800364C0u, 0x80036640u, 0x800368A0u, kEasedScale, kEasedAngles};
   if (!place_in_parent(index, pos, ang, sp + 16, sp + 40, kSites)) return;
 

@@ -22,9 +22,7 @@ GUEST_ROUTINE(80036DA8, 800374D4) {
   // The parent's matrix, then the track's own rotation from the angles just written.
   if (!rotation(kFloatRotation, parent_ang, a, 0x80036E10u)) return;
   if (!rotation(kAngleMatrix, out_ang, b, 0x80036E28u)) return;
-  g::pc(0x80036E30u);
   place_position(a, kParentScale, d, parent_pos, out_pos);
-  g::pc(0x80036F40u);
   q14_times_in_place(b, a);
   if (!guest_matrix_to_angles(b, out_ang, kParentAngles, 0x80037170u)) return;
   g::pc(0x800374A8u);

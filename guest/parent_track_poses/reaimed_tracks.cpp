@@ -60,18 +60,16 @@ GUEST_ROUTINE(800352C8, 800355C8) {
   const u32 sp = fr.sp();
   const u32 h0 = sp + 16, hl = sp + 16, rates = sp + 24, p0 = sp + 40, pl = sp + 56;
   g::charge(14);
-  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035310u, kBentWords);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003531Cu, kBentWords);
   gx::skips(kShortWords);  // the short side
 
-  g::pc(0x80035320u);
   const fs d = fs::cvt(frames(track) - 1);
   g::charge(4 + kUnnamed);
-  if (!track_eval(0, track, p0, h0, 0x80035334u)) return;
-  if (!track_eval(f, track, pos, ang, 0x80035348u)) return;
+  if (!track_eval(0, track, p0, h0, 0x8003535Cu)) return;
+  if (!track_eval(f, track, pos, ang, 0x80035374u)) return;
   g::charge(2);
-  if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035360u)) return;
+  if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035394u)) return;
 
-  g::pc(0x80035368u);
   for (u32 i = 0; i < 3; ++i) g::wr32(p0 + 4 * i, g::rd32(p0 + 4 * i) - g::rd32(a + 4 * i));
   g::charge(12);
   for (u32 i = 0; i < 3; ++i) {
@@ -112,18 +110,16 @@ GUEST_ROUTINE(800355CC, 8003594C) {
   const u32 sp = fr.sp();
   const u32 h0 = sp + 16, hl = sp + 24, rates = sp + 32, p0 = sp + 48, pl = sp + 64;
   g::charge(16);
-  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035614u, kBentWords);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035628u, kBentWords);
   gx::skips(kShortWords);  // the short side
 
-  g::pc(0x80035624u);
   const fs d = fs::cvt(frames(track) - 1);
   g::charge(4 + kUnnamed);
-  if (!track_eval(0, track, p0, h0, 0x80035638u)) return;
-  if (!track_eval(f, track, pos, ang, 0x8003564Cu)) return;
+  if (!track_eval(0, track, p0, h0, 0x80035680u)) return;
+  if (!track_eval(f, track, pos, ang, 0x80035698u)) return;
   g::charge(2);
-  if (!track_eval(frames(track) - 1, track, pl, hl, 0x80035664u)) return;
+  if (!track_eval(frames(track) - 1, track, pl, hl, 0x800356B8u)) return;
 
-  g::pc(0x8003566Cu);
   for (u32 i = 0; i < 3; ++i) g::wr32(p0 + 4 * i, g::rd32(p0 + 4 * i) - g::rd32(a + 4 * i));
   g::charge(12);
   for (u32 i = 0; i < 3; ++i) {
@@ -168,18 +164,16 @@ GUEST_ROUTINE(80035950, 80035BD4) {
   const u32 sp = fr.sp();
   const u32 h0 = sp + 16, rates = sp + 24, p0 = sp + 40;
   g::charge(12);
-  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003598Cu, kBentWords);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003599Cu, kBentWords);
   gx::skips(kShortWords);  // the short side
 
-  g::pc(0x8003599Cu);
   const fs d = fs::cvt(frames(track) - 1);
   const fs ff = fs::cvt(f);
   const fs gf = d - ff;
   g::charge(8 + kUnnamed);
-  if (!track_eval(0, track, p0, h0, 0x800359B8u)) return;
-  if (!track_eval(f, track, pos, ang, 0x800359CCu)) return;
+  if (!track_eval(0, track, p0, h0, 0x800359F4u)) return;
+  if (!track_eval(f, track, pos, ang, 0x80035A0Cu)) return;
 
-  g::pc(0x800359D4u);
   for (u32 i = 0; i < 3; ++i) {
     const u32 diff = g::rd32(a + 4 * i) - g::rd32(p0 + 4 * i);
     g::wrf(rates + 4 * i, fs::cvt(s32(diff)) / d);

@@ -14,24 +14,61 @@ s32 q14(s32 v) { return v / 16384; }
 s32 n24(s32 v) { return s32(u32(24) * u32(v)) / 64; }
 s32 n61(s32 v) { return s32(u32(61) * u32(v)) / 64; }
 
+// The words of the steps are an estimate (the description gives the range
+// and its count, not the steps' addresses), and so are the places the
+// program needs: the random routine's four sites and the two divides'
+// addresses, each just past the words of the steps before it.
+constexpr int kHeadWords = 10;     // the frame (sp, ra, s0-s4), the angles' and the height word's reads
+constexpr int kStrengthWords = 4;  // a3 against 2049 (3) and its move (1)
+constexpr int kReachWords = 30;    // the angle's sine and cosine, the reaches' terms
+constexpr int kDivideWords = 5;    // the divide, its zero test and its trap, the overflow test and its trap
+constexpr int kClampWords = 8;     // the reaches' limits and their sums
+constexpr int kHeadingWords = 40;  // the point's reads, the heading's sine and cosine, the reaches turned
+// Each pair's offsets, scales and field values.
+constexpr int kPairWords[4] = {130, 110, 120, 121};
+constexpr int kTailWords = 8;  // s0-s4 and ra reloaded, the last moves before the return
+constexpr int kFigureWords = kReachWords + 2 * kDivideWords + kClampWords + 4 * 2 + kHeadingWords + kPairWords[0] +
+                             kPairWords[1] + kPairWords[2] + kPairWords[3] + 8 * kParticleWords;
+static_assert(kHeadWords + kStrengthWords + kFigureWords + kTailWords + 2 == 825, "the range's 825 words");
+
+// The quotient of a reach, the divide at the layout's next word.
+s32 reach_quotient(layout& l, s32 n, s32 d) {
+  const u32 at = l.at;
+  // The divide and the zero test's branch, then the trap (break 7) two words
+  // on, the overflow's (break 6) four.
+  const s32 q = gx::div_checked(u32(n), u32(d), at, 35 + 2, at + 16);
+  l.at += 8;
+  l.run(kDivideWords - 2);
+  return q;
+}
+
 }  // namespace
 
 // (&position, &angles, -, strength source).
 GUEST_ROUTINE(80097560, 80098240) {
   const u32 pos = g::r(g::A0), ang = g::r(g::A1);
   const s32 a3 = g::rs(g::A3);
+  layout l{0x80097560u};
   gx::frame fr(40, 36);
-  g::pc(0x80097578u);
   const u32 h = g::rd16(ang + 2);
   const s32 b = g::rds16(ang + 4);
   const s32 ew = g::rds32(kEffectHeightWord);
+  l.run(kHeadWords);
   s32 strength = 2048;
-  if (ew != 0) strength = a3 >= 2049 ? 2048 : a3;
-  g::charge(14);
+  if (ew == 0) {
+    l.leave(kStrengthWords);  // the test of a3 and its move
+  } else {
+    l.run(kStrengthWords - 1);  // a3 against 2049
+    if (a3 >= 2049) {
+      l.leave(1);  // a3 taken as it is
+    } else {
+      strength = a3;
+      l.run(1);
+    }
+  }
   if (s32(g::rd32(pos + 4) - u32(ew)) >= 4097) {
-    gx::skips(825 - 14 - 8 - 2);  // the figure
-    g::pc(0x80098220u);
-    g::charge(8);
+    l.leave(kFigureWords);
+    l.run(kTailWords);
     fr.pop();
     g::ret();
     return;
@@ -41,16 +78,15 @@ GUEST_ROUTINE(80097560, 80098240) {
   // The reaches' (p - u) x v and (u + p) x v: two multiplies ahead of their
   // divides.
   gx::host_multiplies(2);
-  // The angle's sine and cosine and the reaches' terms (30), and 481 words
-  // more than the named steps' own charges give, an estimate charged here.
-  g::charge(30 + 481 + 2 * 3);
-  s32 rt = u - gx::div_checked(u32((p - u) * v), u32(q - v), 0x80097660u, 40, 0x80097678u);
+  g::charge(2 * 3);
+  l.run(kReachWords);
+  s32 rt = u - reach_quotient(l, (p - u) * v, q - v);
   if (rt > 8192) rt = 8192;
-  s32 lf = gx::div_checked(u32((u + p) * v), u32(v + q), 0x80097690u, 40, 0x800976A8u) - u;
+  s32 lf = reach_quotient(l, (u + p) * v, v + q) - u;
   if (lf < -8192) lf = -8192;
-  g::charge(8);
+  l.run(kClampWords);
   u32 r1 = 0, r4 = 0, unused = 0;
-  if (!random_byte(0x800976C0u, &r1)) return;
+  if (!random_byte(l, &r1)) return;
   const s32 x = g::rds32(pos), z = g::rds32(pos + 8);
   const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
   const s32 s3 = mul(3, strength), half_b = -b / 2, b3 = (3 * b) / 2;
@@ -59,32 +95,32 @@ GUEST_ROUTINE(80097560, 80098240) {
   // The heading's cosine and sine times each reach: four multiplies; 3 x S a
   // shift and an add.
   gx::host_multiplies(4);
-  g::charge(40 + 4 * 3);
+  g::charge(4 * 3);
+  l.run(kHeadingWords);
+  l.run(kPairWords[0]);
   write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)},
-                 0x80097700u);
+                 l);
   write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)},
-                 0x80097700u);
-  if (!random_byte(0x80097880u, &unused)) return;
+                 l);
+  if (!random_byte(l, &unused)) return;
+  l.run(kPairWords[1]);
   write_particle(
       {add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, scaled(6144 - b3, strength), 1, stage(0)},
-      0x80097700u);
+      l);
   write_particle(
       {add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, scaled(b3 + 6144, strength), 1, stage(0)},
-      0x80097700u);
-  if (!random_byte(0x80097B40u, &unused)) return;
+      l);
+  if (!random_byte(l, &unused)) return;
+  l.run(kPairWords[2]);
   write_particle(
-      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, scaled(b + 6144, strength), 1, stage(3)},
-      0x80097700u);
+      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, scaled(b + 6144, strength), 1, stage(3)}, l);
   write_particle(
-      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, scaled(6144 - b, strength), 1, stage(3)},
-      0x80097700u);
-  if (!random_byte(0x80097E00u, &r4)) return;
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)},
-                 0x80097700u);
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)},
-                 0x80097700u);
-  g::pc(0x80098220u);
-  g::charge(8);
+      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, scaled(6144 - b, strength), 1, stage(3)}, l);
+  if (!random_byte(l, &r4)) return;
+  l.run(kPairWords[3]);
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)}, l);
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)}, l);
+  l.run(kTailWords);
   fr.pop();
   g::ret();
 }

@@ -27,17 +27,14 @@ void step_value(u32 off, u32 n, u32 at) {
 GUEST_ROUTINE(80098250, 80098428) {
   constexpr int kStep = 3 * kValueWords + 12 + (kValueWords + 4) + 2 + 3 + 4;
   gx::frame fr(24, 16, gx::charged);
-  g::pc(0x80098258u);
   const s32 n = g::rds32(kFogFrames);
   g::charge(4);
   if (n > 0) {
-    g::pc(0x80098268u);
     g::charge(3);
     if (g::rds16(kPause) == 0) {
       step_value(0, u32(n), 0x80098280u);
       step_value(2, u32(n), 0x800982B0u);
       step_value(4, u32(n), 0x800982E0u);
-      g::pc(0x80098310u);
       gx::io_wr16(kFogRed, g::rd16(kFogCurrent) >> 8);
       gx::io_wr16(kFogGreen, g::rd16(kFogCurrent + 2) >> 8);
       gx::io_wr16(kFogBlue, g::rd16(kFogCurrent + 4) >> 8);
@@ -45,12 +42,10 @@ GUEST_ROUTINE(80098250, 80098428) {
       const u32 n2 = g::rd32(kFogFrames);
       for (u32 i = 0; i < 256; ++i) {
         step_value(kFogTable + 2 * i, n2, 0x80098370u);
-        g::pc(0x800983A0u);
         gx::pass_end(i + 1 < 256, 4, kValueWords + 4);
       }
       if (!g::call(kFlagSet, 0x800983B8u)) return;                                  // depth-cue table on
-      if (!gx::call1(kDepthCueLoad, 0x800983C8u, kFogCurrent + kFogTable)) return;  // upload
-      g::pc(0x800983D0u);
+      if (!gx::call1(kDepthCueLoad, 0x800983C4u, kFogCurrent + kFogTable)) return;  // upload
       g::wr32(kFogFrames, g::rd32(kFogFrames) - 1);
       g::charge(4);
     } else {
@@ -59,7 +54,6 @@ GUEST_ROUTINE(80098250, 80098428) {
   } else {
     gx::skips(3 + kStep);  // the pause's test, the step
   }
-  g::pc(0x80098410u);
   g::charge(3 + 11);
   fr.pop();
   g::ret();

@@ -17,39 +17,50 @@ s32 t23(s32 v) {
 s32 n(s32 k, s32 v) { return (k * v) / 64; }
 }  // namespace
 
+// The words of the steps are an estimate (the description gives the range
+// and its count, not the steps' addresses), and so are the random routine's
+// six sites, each just past the words of the steps before it.
+constexpr int kHeadWords = 9;      // the frame (sp, ra, s0-s2), the height word's read and its branch
+constexpr int kStrengthWords = 4;  // a3 against 2049 (3) and its move (1)
+constexpr int kHeadingWords = 30;  // the heading's reads, its sine and cosine
+// Each pair's offsets, scales and field values: the first pair of each
+// position forms its offsets' terms, the second reuses them.
+constexpr int kPairWords[6] = {150, 100, 130, 100, 130, 113};
+constexpr int kTailWords = 6;  // s0-s2 and ra reloaded, the last moves before the return
+static_assert(kHeadWords + kStrengthWords + kHeadingWords + 6 * 2 + 12 * kParticleWords + kTailWords + 2 +
+                      kPairWords[0] + kPairWords[1] + kPairWords[2] + kPairWords[3] + kPairWords[4] + kPairWords[5] ==
+                  1122,
+              "the range's 1,122 words");
+
 // (&position, &angles, -, strength).
 GUEST_ROUTINE(800963D8, 8009755C) {
   const u32 pos = g::r(g::A0), ang = g::r(g::A1);
   const s32 a3 = g::rs(g::A3);
+  layout l{0x800963D8u};
   gx::frame fr(224, 220);
   for (int i = 0; i < 3; ++i) fr.keep(g::S0 + i, 208 + 4 * u32(i));  // s0-s2
-  g::pc(0x800963F0u);
-  g::charge(5 + 4);  // the frame; the height word read, 2048 set, the branch on it
+  l.run(kHeadWords);
   s32 strength = 2048;
   if (g::rds32(kEffectHeightWord) == 0) {
-    gx::skips(4);  // the test of a3 and its move
+    l.leave(kStrengthWords);  // the test of a3 and its move
   } else {
-    g::charge(3);  // a3 against 2049
+    l.run(kStrengthWords - 1);  // a3 against 2049
     if (a3 >= 2049) {
-      gx::skips(1);  // a3 taken as it is
+      l.leave(1);  // a3 taken as it is
     } else {
       strength = a3;
-      g::charge(1);
+      l.run(1);
     }
   }
   // The size of M = 9216: 9216 x S is (9 x S) << 10, no multiply.
   const s32 full = s32(9216u * u32(strength)) / 2048;
   u32 r1 = 0, r3 = 0, r6 = 0, unused = 0;
-  if (!random_byte(0x80096420u, &r1)) return;
-  g::pc(0x80096428u);
+  if (!random_byte(l, &r1)) return;
   const s32 x = g::rds32(pos), z = g::rds32(pos + 8);
   const s32 a = g::rds16(ang);
   const u32 h = g::rd16(ang + 2);
   const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
-  // The words of the steps are an estimate (the range is all the layout
-  // gives): what the steps charge leaves 723 words of the range, charged
-  // here with the offsets, the scales and the twelve fields' values.
-  g::charge(30 + 723);
+  l.run(kHeadingWords);
   const s32 x1 = add(add(x, t23(c)), -n(101, s)), z1 = add(add(z, -t23(s)), -n(101, c));
   const s32 x2 = add(add(x, -t23(c)), -n(101, s)), z2 = add(add(z, t23(s)), -n(101, c));
   const s32 x5 = add(add(x, c), s / 2), z5 = add(add(z, -s), c / 2);
@@ -58,28 +69,31 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   const s32 x10 = add(add(x, -c), n(171, s)), z10 = add(add(z, s), n(171, c));
   const s32 x11 = add(x, n(174, s)), z11 = add(z, n(174, c));
   const s32 a4 = s32(4u * u32(a));
-  write_particle({x1, z1, 0, h - 0x7000, 5120 + 32 * s32(r1), full, 3, stage(0)}, 0x80096500u);
-  write_particle({x2, z2, 0, h + 0x7000, -5120 - 32 * s32(r1), full, 3, stage(0)}, 0x80096620u);
-  if (!random_byte(0x80096660u, &unused)) return;
-  write_particle({x1, z1, 0, h - 0x7800, 0x4000, scaled(9216 - a4, strength), 0, stage(0)}, 0x80096780u);
-  write_particle({x2, z2, 0, h + 0x7800, -0x4000, scaled(9216 - a4, strength), 0, stage(0)}, 0x800968A0u);
-  if (!random_byte(0x800968E0u, &r3)) return;
-  write_particle({x5, z5, 0x400, h - 0x6800, 5120 + 32 * s32(r3), full, 3, stage(3)}, 0x80096A00u);
-  write_particle({x6, z6, -0x400, h + 0x6800, -5120 - 32 * s32(r3), full, 3, stage(3)}, 0x80096B20u);
-  if (!random_byte(0x80096B60u, &unused)) return;
-  write_particle({x5, z5, 0x400, h - 0x7800, 0x4000, full, 0, stage(3)}, 0x80096C80u);
-  write_particle({x6, z6, -0x400, h + 0x7800, -0x4000, full, 0, stage(3)}, 0x80096DA0u);
-  if (!random_byte(0x80096DE0u, &unused)) return;
-  write_particle({x9, z9, 0x400, h - 0x7800, 0x4000, scaled(9216 + a4, strength), 0, stage(6)}, 0x80096F00u);
-  write_particle({x10, z10, -0x400, h + 0x7800, -0x4000, scaled(9216 + a4, strength), 0, stage(6)}, 0x80097020u);
-  if (!random_byte(0x80097060u, &r6)) return;
-  write_particle({x11, z11, 0, h - 0x6000, -48 * s32(r6), scaled(s32(4096u + 3u * u32(a)), strength), 1, stage(2)},
-                 0x80097280u);
-  write_particle({x11, z11, 0, h + 0x6000, 48 * s32(r6), scaled(s32(4096u + 3u * u32(a)), strength), 1, stage(2)},
-                 0x800974A0u);
-  g::pc(0x80097540u);
+  l.run(kPairWords[0]);
+  write_particle({x1, z1, 0, h - 0x7000, 5120 + 32 * s32(r1), full, 3, stage(0)}, l);
+  write_particle({x2, z2, 0, h + 0x7000, -5120 - 32 * s32(r1), full, 3, stage(0)}, l);
+  if (!random_byte(l, &unused)) return;
+  l.run(kPairWords[1]);
+  write_particle({x1, z1, 0, h - 0x7800, 0x4000, scaled(9216 - a4, strength), 0, stage(0)}, l);
+  write_particle({x2, z2, 0, h + 0x7800, -0x4000, scaled(9216 - a4, strength), 0, stage(0)}, l);
+  if (!random_byte(l, &r3)) return;
+  l.run(kPairWords[2]);
+  write_particle({x5, z5, 0x400, h - 0x6800, 5120 + 32 * s32(r3), full, 3, stage(3)}, l);
+  write_particle({x6, z6, -0x400, h + 0x6800, -5120 - 32 * s32(r3), full, 3, stage(3)}, l);
+  if (!random_byte(l, &unused)) return;
+  l.run(kPairWords[3]);
+  write_particle({x5, z5, 0x400, h - 0x7800, 0x4000, full, 0, stage(3)}, l);
+  write_particle({x6, z6, -0x400, h + 0x7800, -0x4000, full, 0, stage(3)}, l);
+  if (!random_byte(l, &unused)) return;
+  l.run(kPairWords[4]);
+  write_particle({x9, z9, 0x400, h - 0x7800, 0x4000, scaled(9216 + a4, strength), 0, stage(6)}, l);
+  write_particle({x10, z10, -0x400, h + 0x7800, -0x4000, scaled(9216 + a4, strength), 0, stage(6)}, l);
+  if (!random_byte(l, &r6)) return;
+  l.run(kPairWords[5]);
+  write_particle({x11, z11, 0, h - 0x6000, -48 * s32(r6), scaled(s32(4096u + 3u * u32(a)), strength), 1, stage(2)}, l);
+  write_particle({x11, z11, 0, h + 0x6000, 48 * s32(r6), scaled(s32(4096u + 3u * u32(a)), strength), 1, stage(2)}, l);
   for (int i = 0; i < 3; ++i) fr.restore(g::S0 + i, 208 + 4 * u32(i));
-  g::charge(6);
+  l.run(kTailWords);
   fr.pop();
   g::ret();
 }

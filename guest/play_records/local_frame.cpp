@@ -181,38 +181,34 @@ GUEST_ROUTINE(80013368, 8001349C) {
 GUEST_ROUTINE(800134A0, 80013640) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
-  g::pc(0x800134ACu);
   const u32 rec = record(g::rd32(kLocalIndex));
   const u32 other = record(1u - g::rd32(kLocalIndex));
   g::r(g::S0, rec);
   g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
   g::charge(27);
-  if (!gx::call_args(kStatusBits, 0x800134E8u, 1, rec)) return;    // local status bits, reload
-  if (!gx::call_args(kAutoUpdate, 0x800134F0u, 1, other)) return;  // the other player's record
-  g::pc(0x800134F8u);
+  if (!gx::call_args(kStatusBits, 0x80013510u, 1, rec)) return;    // local status bits, reload
+  if (!gx::call_args(kAutoUpdate, 0x8001351Cu, 1, other)) return;  // the other player's record
   g::wr16(kStatusMessage, 0);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     gx::skips(3);                                                   // the play work's call
-    if (!gx::call_args(kFlowHandler, 0x80013510u, 1, rec)) return;  // game-flow state handler
+    if (!gx::call_args(kFlowHandler, 0x80013538u, 1, rec)) return;  // game-flow state handler
     g::charge(2);
   } else {
     gx::skips(3 + 2);  // the flow handler's call and its jump
-    if (!gx::call_args(kPlayWork, 0x80013518u, 1, rec)) return;
+    if (!gx::call_args(kPlayWork, 0x80013540u, 1, rec)) return;
   }
   pause_switch(0x80013520u);
-  if (!g::call(kLocalCounters, 0x800135B8u)) return;  // local record's frame counters
-  g::pc(0x800135C0u);
+  if (!g::call(kLocalCounters, 0x8001358Cu)) return;  // local record's frame counters
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     gx::skips(2);                                    // the status display's call
-    if (!g::call(kStatsFrame, 0x800135D4u)) return;  // statistics and ranking screens
+    if (!g::call(kStatsFrame, 0x800135A4u)) return;  // statistics and ranking screens
     g::charge(2);
   } else {
     gx::skips(2 + 2);                                   // the statistics' call and its jump
-    if (!g::call(kStatusDisplay, 0x800135DCu)) return;  // in-game status display
+    if (!g::call(kStatusDisplay, 0x800135A4u)) return;  // in-game status display
   }
-  g::pc(0x800135E4u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::wr32(kRecFrames, g::rd32(kRecFrames) + 1u);

@@ -11,7 +11,6 @@ GUEST_ROUTINE(80013058, 8001316C) {
   fr.keep(g::S0, 16);
   const u32 arg = g::r(g::A0);
   g::r(g::S0, arg);
-  g::pc(0x80013064u);
   g::wr32(kLocalIndex, 0);
   // The split of the 70 words between the steps is an estimate: each side
   // of the route indices' choice 2, the jump past the other side 2, the
@@ -25,9 +24,8 @@ GUEST_ROUTINE(80013058, 8001316C) {
   } else {
     gx::skips(4);  // the linked side and its jump
   }
-  if (!g::call(kLinkEventsClear, 0x80013094u)) return;  // link event state cleared
+  if (!g::call(kLinkEventsClear, 0x80013088u)) return;  // link event state cleared
 
-  g::pc(0x8001309Cu);
   g::wr32(kAutoFireCount, 0);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xF7u));
   g::wr32(kJumpCount, 0);
@@ -37,16 +35,14 @@ GUEST_ROUTINE(80013058, 8001316C) {
   g::wr32(kHint8Count, 0);
   g::wr32(kPanelOn, 0);
   g::charge(12);
-  if (!g::call(kSoundOn, 0x800130D0u)) return;  // sound requests on, sound set 3
+  if (!g::call(kSoundOn, 0x800130C0u)) return;  // sound requests on, sound set 3
 
-  g::pc(0x800130D8u);
   const u32 index = g::rd32(kLocalIndex);
   const u32 node = g::rd32(kRouteTable + 4u * local_ix);
   const u32 flags = kPlayerBit | (arg != 0 ? kSecondSetBit : 0u);
   g::charge(8);
-  if (!gx::call4(kRecordInit, 0x80013100u, index, node, flags, 0)) return;
+  if (!gx::call4(kRecordInit, 0x800130F8u, index, node, flags, 0)) return;
 
-  g::pc(0x80013108u);
   const u32 other = 1u - g::rd32(kLocalIndex);
   const u32 other_node = g::rd32(kRouteTable + 4u * other_ix);
   u32 other_flags = kSideBit | kPlayerBit | (arg == 0 ? kSecondSetBit : 0u);
@@ -57,7 +53,7 @@ GUEST_ROUTINE(80013058, 8001316C) {
   } else {
     gx::skips(2);  // the link bit's set
   }
-  if (!gx::call4(kRecordInit, 0x80013150u, other, other_node, other_flags, 0)) return;
+  if (!gx::call4(kRecordInit, 0x8001314Cu, other, other_node, other_flags, 0)) return;
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();

@@ -30,7 +30,6 @@ bool aim(u32 mode, u32 site, u32* r) {
 GUEST_ROUTINE(80013644, 80013BB0) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 sp = fr.sp();
-  g::pc(0x8001364Cu);
   const u32 rec = record(g::rd32(kLocalIndex));
   const u32 fa = rec + PR_FLAGS;
   // The frame and the record (6), and 114 words more than the named steps'
@@ -43,14 +42,12 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::charge(4);
   bool shooting = false;
   if (g::rd32(fa) & kFlowBit) {
-    if (!gx::call_args(kFlowAim, 0x80013690u, 1, rec)) return;  // game-flow aim step
-    g::pc(0x80013698u);
+    if (!gx::call_args(kFlowAim, 0x80013844u, 1, rec)) return;  // game-flow aim step
     g::wr32(kShotWord, 0);
     g::charge(2);
   } else if (g::rd32(rec + PR_STATE) & kStateSegmentBit) {
     shooting = true;
   } else {
-    g::pc(0x800136B0u);
     const u32 marks = g::rd32(kFlags0) | g::rd32(kFlags1);
     g::charge(6);
     if ((marks & kJumpPromptBit) && g::rds32(g::rd32(rec + PR_NODE) + NODE_JUMP) != -1) {
@@ -61,12 +58,10 @@ GUEST_ROUTINE(80013644, 80013BB0) {
         const s32 c = g::rds32(kBlink);
         g::charge(5);
         if ((c & 8) != 0 && c < 97) {
-          if (!blank_panel(0x80013720u)) return;
-          g::pc(0x80013728u);
+          if (!blank_panel(0x8001388Cu)) return;
           g::wr32(kPanelOn, 0);
         } else {
-          if (!gx::call_args(kPanelDraw, 0x8001373Cu, 3, 6, 1, 0x1C)) return;  // the prompt panel
-          g::pc(0x80013744u);
+          if (!gx::call_args(kPanelDraw, 0x80013884u, 3, 6, 1, 0x1C)) return;  // the prompt panel
           g::wr32(kPanelOn, 1);
         }
         g::charge(4);
@@ -75,10 +70,9 @@ GUEST_ROUTINE(80013644, 80013BB0) {
           g::charge(4);
         }
       }
-      g::pc(0x80013768u);
       g::wr32(kShotWord, 0);
       u32 r = 0;
-      if (!aim(0xFFFFFFFFu, 0x80013770u, &r)) return;
+      if (!aim(0xFFFFFFFFu, 0x800138B8u, &r)) return;
       g::charge(2);
       if (r == 1) {
         g::wr32(kJumpCount, 5);
@@ -88,8 +82,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     } else {
       g::charge(3);
       if (g::rd32(kPanelOn) != 0) {
-        if (!blank_panel(0x800137D0u)) return;
-        g::pc(0x800137D8u);
+        if (!blank_panel(0x8001386Cu)) return;
         g::wr32(kPanelOn, 0);
         g::charge(1);
       }
@@ -101,7 +94,6 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   }
 
   if (shooting) {
-    g::pc(0x800137F8u);
     g::charge(3);
     if (g::rd32(fa) & kAutoGunBit) {
       g::wr16(rec + PR_SHOTS, u16(kFullLoad));
@@ -111,8 +103,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     const u32 mode = (f & kMayFireBit) == 0 ? 0u : (f & kAutoGunBit) ? 100u : u32(s32(g::rds16(rec + PR_SHOTS)));
     g::charge(8);
     u32 r = 0;
-    if (!aim(mode, 0x80013840u, &r)) return;
-    g::pc(0x80013858u);
+    if (!aim(mode, 0x800138C0u, &r)) return;
     g::wr32(kShotWord, r);
     g::charge(4);
     if ((g::rd32(fa) & kMayFireBit) == 0) g::wr32(kShotWord, 0);
@@ -123,14 +114,12 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     }
     g::charge(3);
     if (g::rd8(kShotCode) != 0) {
-      if (!gx::call_args(kVoiceCue, 0x800138A8u, 1, rec)) return;  // shot sound
+      if (!gx::call_args(kVoiceCue, 0x80013914u, 1, rec)) return;  // shot sound
     } else if (g::rd16(rec + PR_SHOTS) == 0 && (g::rd32(kShotWord) & 0x100u) != 0) {
-      if (!gx::call_args(kVoiceCue, 0x800138D0u, 1, rec)) return;  // empty sound
-      g::pc(0x800138D8u);
+      if (!gx::call_args(kVoiceCue, 0x8001390Cu, 1, rec)) return;  // empty sound
       g::wr32(kEmptyGun, g::rd32(kEmptyGun) + 1u);
       g::charge(3);
     }
-    g::pc(0x800138E8u);
     g::charge(3);
     if (g::rd16(rec + PR_SHOTS) != 0) {
       g::wr32(kEmptyGun, 0);
@@ -151,7 +140,6 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     }
 
     // The shot counted.
-    g::pc(0x80013960u);
     g::charge(3);
     if (g::rd8(kShotCode) != 0) {
       g::wr32(fa, g::rd32(fa) | kShotBit);
@@ -174,7 +162,6 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   }
 
   // Automatic fire inside its window.
-  g::pc(0x800139F0u);
   g::charge(3);
   if (g::rds16(kPause) != 0) return fr.pop(), g::ret();
   const s32 left = g::rds32(kAutoFireCount);
@@ -192,19 +179,16 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::charge(4);
   if ((g::rd32(rec + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) != kStateSegmentBit)
     return fr.pop(), g::ret();
-  if (!gx::call4(kTargetChoice, 0x80013A40u, sp + kXY, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0)) return;
-  g::pc(0x80013A48u);
+  if (!gx::call4(kTargetChoice, 0x80013978u, sp + kXY, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0)) return;
   const u32 t = g::r(g::V0);
   g::wr32(kShotWord, t);
   g::charge(3);
   if (t == 0) return fr.pop(), g::ret();
   for (u32 i = 0; i < 3; ++i) g::wr32(kRayOrigin + 4 * i, g::rd32(rec + PR_TARGET_POS + 4 * i));
   g::charge(9);
-  g::pc(0x80013A78u);
   const u32 ax = u32(s32(g::rds16(rec + PR_TARGET_ANGLES))), ay = u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))),
             az = u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4)));
-  if (!gx::call4(kAngleMatrix, 0x80013A88u, ax, ay, az, sp + kMatrix)) return;  // Q14 rotation of the view angles
-  g::pc(0x80013A90u);
+  if (!gx::call4(kAngleMatrix, 0x800139C0u, ax, ay, az, sp + kMatrix)) return;  // Q14 rotation of the view angles
   const g::fs fx = g::fs::cvt(g::rds32(sp + kXY) - 320);
   const g::fs fy = g::fs::cvt(240 - g::rds32(sp + kXY + 4));
   const g::fs fz = g::rdf(kScreenDepth);
@@ -226,21 +210,19 @@ GUEST_ROUTINE(80013644, 80013BB0) {
 GUEST_ROUTINE(80013BB4, 80013C1C) {
   gx::frame fr(24, 16);
   fr.keep(g::S0, 20);
-  g::pc(0x80013BBCu);
   u32 hit = 0;
   // The split of the 27 words between the steps is an estimate: the frame
   // and the shot bit's test 8, the ray's two moves, the answer's move 1, the
   // miss tests 5, the event's move 1, the return 4.
   g::charge(8);
   if (g::rd32(kShotWord) & 1u) {
-    if (!gx::call_args(kResolveShot, 0x80013BD4u, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
+    if (!gx::call_args(kResolveShot, 0x80013BDCu, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
     hit = g::r(g::V0);
     g::charge(1);
   } else {
     gx::skips(5);  // the hit test's moves, call and answer
   }
   g::r(g::S0, hit);
-  g::pc(0x80013BDCu);
   g::charge(3);
   const bool coded = g::rd8(kShotCode) != 0;
   if (coded) g::charge(2);
@@ -249,7 +231,7 @@ GUEST_ROUTINE(80013BB4, 80013C1C) {
   } else {
     gx::skips(coded ? 3 : 5);  // the miss event (and, with no shot code, the hit's test)
   }
-  if (!g::call(kLinkEventsStep, 0x80013BF8u)) return;  // link event state step
+  if (!g::call(kLinkEventsStep, 0x80013C08u)) return;  // link event state step
   fr.restore(g::S0, 20);
   g::charge(2);
   fr.pop();

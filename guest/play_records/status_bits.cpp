@@ -15,7 +15,6 @@ namespace {
 bool reload(u32 rec, u32 at, int* left_out = nullptr) {
   int unused = 0;
   int& left = left_out ? *left_out : unused;
-  g::pc(at);
   g::wr16(rec + PR_SHOTS, u16(kFullLoad));
   g::charge(4);
   const u32 flags = g::rd32(rec + PR_FLAGS);
@@ -55,7 +54,6 @@ GUEST_ROUTINE(80012F80, 80012FE0) {
 GUEST_ROUTINE(80013170, 800132D4) {
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
-  g::pc(0x80013178u);
   const u32 len = g::rd16(rec + PR_TRACK_LEN);
   const u32 pos = g::rd16(rec + PR_TRACK_POS);
   const s32 n = s16(u16(len - (pos + 1u)));
@@ -76,7 +74,6 @@ GUEST_ROUTINE(80013170, 800132D4) {
     set_bit(fa, kReloadPointBit, n < 31 && g::rds16(rec + PR_NEXT_TRACK) != -1);
     g::charge(14);
   }
-  g::pc(0x80013260u);
   const u32 f = g::rd32(fa) & ~kShotBit;
   g::wr32(fa, f);
   g::charge(6);

@@ -99,7 +99,6 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   constexpr int kCount = 8;                              // the count's update and the batch test
   constexpr int kSend = 4 + 2 + 2 + 6 + 4 + 31 + 4 + 2;  // the transfer, the queue emptied, the return
   gx::frame fr(24);
-  g::pc(0x80003284u);
   const u32 end = g::r(g::A0);
   g::charge(5);
   if (g::rds16(kQueueMode) != 1) {
@@ -110,7 +109,6 @@ GUEST_ROUTINE(8000327C, 800033A8) {
     g::ret();
     return;
   }
-  g::pc(0x80003298u);
   const u16 count = u16(g::rd16(kPacketCount) + 1);
   g::wr16(kPacketCount, count);
   g::charge(kCount);
@@ -124,11 +122,9 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   }
   // The batch is full: everything queued so far, this packet included.
   gx::skips(2 * kExit);  // the two early returns
-  g::pc(0x800032D0u);
   wait_dma();
-  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032F0u)) return;
+  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032C8u)) return;
   g::charge(31);
-  g::pc(0x80003384u);
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::charge(4);
@@ -142,18 +138,15 @@ GUEST_ROUTINE(8000327C, 800033A8) {
 GUEST_ROUTINE(800033AC, 800034CC) {
   constexpr int kTransfer = 4 + 2 + 2 + 6 + 4 + 39;  // the waits, the write-back's call, the registers
   gx::frame fr(24);
-  g::pc(0x800033B4u);
   const u32 wp = g::rd32(kWritePointer);
   g::charge(6);
   if (g::rds16(kQueueMode) == 1 && wp != kQueueStart) {
-    g::pc(0x800033D8u);
     wait_dma();
-    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033F8u)) return;
+    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033DCu)) return;
     g::charge(39);
   } else {
     gx::skips(kTransfer);  // the transfer
   }
-  g::pc(0x80003490u);
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::charge(4);

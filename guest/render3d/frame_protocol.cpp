@@ -48,7 +48,6 @@ bool beam(s32* p, u32 site) {
 GUEST_ROUTINE(800035E8, 80003994) {
   constexpr int kRange = 236, kReturn = 2 + 2;  // ra and sp reloaded, the return
   gx::frame fr(24);
-  g::pc(0x800035F0u);
   g::charge(5);
   if (g::rds16(kQueueMode) != 0) {
     gx::skips(kRange - 5 - kReturn);  // the frame's opening
@@ -57,7 +56,6 @@ GUEST_ROUTINE(800035E8, 80003994) {
     g::ret();
     return;
   }
-  g::pc(0x80003600u);
   g::charge(4);
   if (port_status() != kPortReady) {
     g::wr16(kQueueMode, 2);  // this frame's packets are built and dropped
@@ -69,30 +67,24 @@ GUEST_ROUTINE(800035E8, 80003994) {
     return;
   }
   gx::skips(2);  // the mode's store for a chip not ready
-  g::pc(0x80003614u);
   port_handshake();
-  g::pc(0x8000367Cu);
   setup_words();
 
-  g::pc(0x800036F0u);
   g::charge(3);
   if (g::rd16(kParamMark) != 0) {
     g::r(g::A0, kParamBlock);
     g::r(g::A1, kParamWords);
     g::charge(2);
-    if (!g::call(0x80029370u, 0x80003700u)) return;  // parameter block to chip words
-    g::pc(0x80003708u);
+    if (!g::call(0x80029370u, 0x800036ACu)) return;  // parameter block to chip words
     g::wr32(kParamLength, g::r(g::V0));
     g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
     g::charge(5);
   } else {
     gx::skips(2 + 2 + 5);  // the block's conversion
   }
-  g::pc(0x8000371Cu);
   wait_dma();
-  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x80003730u)) return;
+  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x800036E0u)) return;
 
-  g::pc(0x80003770u);
   g::wr16(kQueueMode, 1);
   g::wr16(kModelSum, 0);
   g::wr16(kEndBlockSwitch, 1);
@@ -100,7 +92,6 @@ GUEST_ROUTINE(800035E8, 80003994) {
 
   // The light packet: vector 0x3D := (0, length, 0); matrix 0x55 := the light
   // matrix; vector 0x3F := matrix 0x55 transposed times vector 0x3D.
-  g::pc(0x80003788u);
   const u32 length = u32(s32(g::rds16(kLightLength)));
   u16 packet[24] = {0x0057, 0x003D, 0x0000, 0x0000, u16(length >> 16), u16(length), 0x0000, 0x0000, 0x004A, 0x0055};
   for (int i = 0; i < 9; ++i) packet[10 + i] = g::rd16(kLightMatrix + 2 * u32(i));
@@ -108,11 +99,9 @@ GUEST_ROUTINE(800035E8, 80003994) {
   for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];
   for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
   g::charge(60 + 55);
-  g::pc(0x80003928u);
   wait_dma();
-  if (!dma_transfer(kQueueStart, 48, 0x8000393Cu)) return;
+  if (!dma_transfer(kQueueStart, 48, 0x8000390Cu)) return;
 
-  g::pc(0x80003978u);
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::wr16(kMatrixSlot, 2);
@@ -132,7 +121,6 @@ GUEST_ROUTINE(80003998, 80003B30) {
   constexpr int kClose = 4 + kTransfer + 26;        // the closing block's wait and transfer
   gx::frame fr(40);
   const u32 sp = g::r(g::SP);
-  g::pc(0x800039A0u);
   g::r(g::A0, 0x0D93);
   g::r(g::A1, 0);
   g::r(g::A2, u32(-928));
@@ -143,9 +131,8 @@ GUEST_ROUTINE(80003998, 80003B30) {
   g::wr32(sp + 28, 0x0800);       // prefix parameter
   g::charge(12);
   if (!g::call(0x80005C30u, 0x800039D0u)) return;  // model packet (model-draw builders)
-  if (!g::call(0x800033ACu, 0x800039D8u)) return;  // send the rest of the queue
+  if (!g::call(0x800033ACu, 0x800039D0u)) return;  // send the rest of the queue
 
-  g::pc(0x800039E0u);
   g::charge(4);
   if (g::rds16(kQueueMode) == 2) {
     gx::skips(2 + 3 + kEndSteps + 2 + 2 + kK7b3 + kClose);  // the closing steps
@@ -157,38 +144,32 @@ GUEST_ROUTINE(80003998, 80003B30) {
   g::wr16(kQueueMode, 2);
   g::charge(2);
 
-  g::pc(0x800039F0u);
   g::charge(3);
   if (g::rds16(kEndBlockSwitch) != 0) {
     if (!g::call(0x800266B8u, 0x800039FCu)) return;  // K7B3 bank state 2?
-    g::pc(0x80003A04u);
     g::charge(2);
     if (g::r(g::V0) != 0) {
       if (!dma_transfer(kEndBlock, 116, 0x80003A14u)) return;
     } else {
       gx::skips(kTransfer);  // the end block's transfer
     }
-    g::pc(0x80003A50u);
     g::wr16(kModelSum, u16(g::rd16(kModelSum) + 1));
     g::charge(4);
   } else {
     gx::skips(kEndSteps);  // the end block
   }
-  if (!g::call(0x800266A0u, 0x80003A60u)) return;  // K7B3 bank state 1?
-  g::pc(0x80003A68u);
+  if (!g::call(0x800266A0u, 0x80003A54u)) return;  // K7B3 bank state 1?
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::r(g::A0, kK7b3Block);
     g::charge(2);
-    if (!g::call(0x80025E7Cu, 0x80003A74u)) return;  // block halfwords 2-27 to K7B3
+    if (!g::call(0x80025E7Cu, 0x80003A6Cu)) return;  // block halfwords 2-27 to K7B3
   } else {
     gx::skips(kK7b3);  // the K7B3 block
   }
-  g::pc(0x80003A7Cu);
   wait_dma();
-  if (!dma_transfer(kCloseBlock, 88, 0x80003A90u)) return;
+  if (!dma_transfer(kCloseBlock, 88, 0x80003A8Cu)) return;
   g::charge(26);
-  g::pc(0x80003B20u);
   g::charge(2);  // ra and sp reloaded
   fr.pop();
   g::ret();
@@ -210,15 +191,13 @@ GUEST_ROUTINE(80003B34, 80003F00) {
                             kBitPass + kHandshake + kMarker + 5 + kMarker + kHandshake;
   constexpr int kPausePass = 2 + 2 + 3 + 3 + 4 + 2;  // the beam, its test, the length write, vblanks, the switch
   gx::frame fr(32);
-  g::pc(0x80003B44u);
   g::charge(6);
   if (g::rds16(kQueueMode) == 1) {
-    if (!g::call(0x80003998u, 0x80003B48u)) return;  // frame end
+    if (!g::call(0x80003998u, 0x80003B4Cu)) return;  // frame end
   } else {
     gx::skips(2);  // the frame end's call
   }
-  if (!marker(0, 0x80003B58u)) return;
-  g::pc(0x80003B60u);
+  if (!marker(0, 0x80003B5Cu)) return;
   g::charge(3);
   bool ready = port_status() == kPortReady;
 
@@ -226,7 +205,6 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     // Until two vertical blanks have passed, the beam is in the vertical
     // blank, or the chip is ready.
     for (;;) {
-      g::pc(0x80003B70u);
       g::charge(3);
       if (vblanks() >= 2) {
         gx::skips(kReadyPass - 3);  // the rest of the pass
@@ -235,7 +213,6 @@ GUEST_ROUTINE(80003B34, 80003F00) {
       }
       s32 p;
       if (!beam(&p, 0x80003B7Cu)) return;
-      g::pc(0x80003B84u);
       g::charge(2);
       if (p >= 501) {
         gx::skips(kReadyPass - 7);  // the status test and the branch back
@@ -254,8 +231,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
 
   if (!ready) {
     // Recovery.
-    if (!marker(1, 0x80003BA8u)) return;
-    g::pc(0x80003BB0u);
+    if (!marker(1, 0x80003B94u)) return;
     g::charge(3);
     if (gx::io_rd32(kDmaStatus) == 0) {
       gx::io_wr32(kDmaLength, 2);
@@ -267,12 +243,10 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     } else {
       gx::skips(5 + 4);  // the length write and the wait
     }
-    if (!marker(2, 0x80003BD8u)) return;
-    g::pc(0x80003BE0u);
+    if (!marker(2, 0x80003BB0u)) return;
     gx::io_wr16(kStreamControl, 2);
     g::charge(3);
     for (;;) {
-      g::pc(0x80003BECu);
       g::charge(4);
       if (port_status() & 0x0002) {
         gx::skips(kBitPass - 4 + kHandshake);  // the rest of the pass, the handshake
@@ -288,8 +262,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
     }
-    if (!marker(3, 0x80003C28u)) return;
-    g::pc(0x80003C30u);
+    if (!marker(3, 0x80003BDCu)) return;
     g::charge(4);
     if ((port_status() & 0xFFF0) != 0x0080) {
       // Reload the command stream.
@@ -305,9 +278,8 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     } else {
       gx::skips(kReload);  // the reload
     }
-    if (!marker(4, 0x80003CA0u)) return;
+    if (!marker(4, 0x80003BFCu)) return;
     for (;;) {
-      g::pc(0x80003CA8u);
       g::charge(4);
       if ((port_status() & 0x000E) == 0x000E) {
         gx::skips(kBitPass - 4 + kHandshake);  // the rest of the pass, the handshake
@@ -323,30 +295,26 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
     }
-    if (!marker(5, 0x80003CE8u)) return;
-    g::pc(0x80003CF0u);
+    if (!marker(5, 0x80003C64u)) return;
     for (;;) {
       const bool held = paused();
       gx::pass_end(held, 5, 5);
       if (!held) break;
     }
-    if (!marker(6, 0x80003D08u)) return;
-    g::pc(0x80003D10u);
+    if (!marker(6, 0x80003C88u)) return;
     port_handshake();
   } else {
     gx::skips(kRecovery);  // the recovery
   }
 
-  if (!marker(0, 0x80003D78u)) return;
-  if (!marker(0x10, 0x80003D84u)) return;
-  g::pc(0x80003D8Cu);
+  if (!marker(0, 0x80003CECu)) return;
+  if (!marker(0x10, 0x80003CFCu)) return;
   const u32 result = g::r(g::V0);
   g::charge(4);
   if (paused()) {
     for (;;) {
       s32 p;
       if (!beam(&p, 0x80003DA0u)) return;
-      g::pc(0x80003DA8u);
       g::charge(2);
       if (p >= 511) {
         gx::io_wr32(kDmaLength, 2);
@@ -373,16 +341,12 @@ GUEST_ROUTINE(80003B34, 80003F00) {
   g::charge(1);
   if (!g::call(0x8000A2A0u, 0x80003E00u)) return;
 
-  g::pc(0x80003E10u);
   gx::delay_loop(4095, 2);
   g::charge(2);
-  g::pc(0x80003E20u);
   gx::io_wr16(kK8w2Control, 0x8000);
   g::charge(3);
-  g::pc(0x80003E30u);
   gx::delay_loop(5375, 2);
   g::charge(1);
-  g::pc(0x80003E40u);
   g::wr16(kQueueMode, 0);
   g::charge(2 + 28);
   fr.pop();

@@ -55,7 +55,6 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   gx::frame fr(48);
   const u32 sp = g::r(g::SP);
   const u32 local = sp + 24;  // the chip view matrix, built here
-  g::pc(0x80003F10u);
   const u32 x = g::r(g::A0), y = g::r(g::A1), z = g::r(g::A2);
   const s16 sel = s16(g::r(g::A3));
   g::wr16(kViewAngles + 0, u16(x));
@@ -63,18 +62,16 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   g::wr16(kViewAngles + 4, u16(z));
   g::wr16(kViewAngles + 6, u16(sel));
   g::charge(14);
-  if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F48u)) return;
+  if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F58u)) return;
   g::charge(9);
-  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kCameraMatrix, 0x80003F80u)) return;
+  if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kCameraMatrix, 0x80003FA0u)) return;
   g::charge(8);
-  if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FB8u)) return;
+  if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FE4u)) return;
   // Its third column negated: the view matrix with its third row negated.
-  g::pc(0x80003FC0u);
   for (u32 i = 2; i < 9; i += 3) g::wr16(local + 2 * i, u16(0u - g::rd16(local + 2 * i)));
   g::charge(12);
 
   // Chip matrix 0x54 through the queue, at the packet address.
-  g::pc(0x80003FF0u);
   g::charge(4);
   u32 at;
   if (g::rds16(kQueueMode) == 1) {
@@ -91,7 +88,7 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 4 + 2 * i, g::rd16(local + 2 * i));
   g::r(g::A0, at + 22);
   g::charge(23);
-  if (!g::call(0x8000327Cu, 0x800040A8u)) return;  // commit
+  if (!g::call(0x8000327Cu, 0x80004098u)) return;  // commit
   g::charge(5);
   fr.pop();
   g::ret();
@@ -161,14 +158,12 @@ GUEST_ROUTINE(800041BC, 80004220) {
   const s16 sel = gx::arg_s16(4);
   const u16 length = u16(g::r(g::A0));
   gx::frame fr(24);
-  g::pc(0x800041C8u);
   // The frame, the fifth argument's load and the moves before the call: of
   // the 15 words before the jal at 0x800041F8, those the matrix step does
   // not charge (8); after it, the ra reload and the moves beside the store
   // (3 of 7). Its range runs straight; the split is an estimate.
   g::charge(8);
   if (!light_matrix(sel, 0x800041F8u)) return;
-  g::pc(0x80004200u);
   g::wr16(kLightLength, length);
   g::charge(4 + 3);
   fr.pop();
@@ -190,10 +185,8 @@ GUEST_ROUTINE(80004224, 800042DC) {
   const s16 second = gx::arg_s16(5);
   const s16 first = s16(g::r(g::A0));
   gx::frame fr(24);
-  g::pc(0x80004234u);
   g::charge(7 + 9);
-  if (!light_matrix(sel, 0x80004274u)) return;
-  g::pc(0x8000427Cu);
+  if (!light_matrix(sel, 0x80004280u)) return;
   g::wr16(kLightLength, 0x4000);
   g::charge(2 + 3);
   // A parameter's load and sign test, its shift, its store.
@@ -219,7 +212,6 @@ GUEST_ROUTINE(800042E0, 800042FC) {
   gx::frame fr(24);
   // The frame's words that no charge held (the count is the range's).
   g::charge(2);
-  g::pc(0x800042E8u);
   g::charge(2);
   if (!g::call(0x80003094u, 0x800042ECu)) return;
   fr.pop();

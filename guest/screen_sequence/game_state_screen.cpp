@@ -10,8 +10,8 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!text_page(0x8001A2B4u)) return;
-  if (!const_call(kK5m1Reg2A, 0x8001A2D4u, {0})) return;
-  if (!const_call(kBackdrop, 0x8001A2DCu, {0})) return;
+  if (!const_call(kK5m1Reg2A, 0x8001A2D8u, {0})) return;
+  if (!const_call(kBackdrop, 0x8001A2E0u, {0})) return;
   if (!const_call(kFadeDown, 0x8001A2ECu, {kFadeBlack, 0x2000})) return;
   if (!const_call(kStatusBands, 0x8001A2F4u, {1})) return;
   if (!const_call(kRasterSplit, 0x8001A300u, {u32(-1), 0})) return;
@@ -19,14 +19,12 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
   if (!family_sound(0x8001A314u)) return;
   if (!g::call(kStateStart, 0x8001A32Cu)) return;
   if (!const_call(kSetWindow, 0x8001A340u, {20, 6, 19, 8})) return;
-  g::pc(0x8001A348u);
   g::wr32(kStateResult, 0);
   g::wr32(kStateBefore, 0);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(13);
   g::charge(5);
   if (!g::call(kGameStateStep, 0x8001A364u)) return;
-  g::pc(0x8001A36Cu);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -46,17 +46,14 @@ constexpr int kObjectStart = 4, kPartStart = 10, kOtherStart = 4;
 // marks, eleven for the handler, five for the return.
 GUEST_ROUTINE(80019670, 80019884) {
   gx::frame fr(24, 16);
-  g::pc(0x80019678u);
   const u32 type = g::rd32(kSide) == 0 ? kTypeSide0 : kTypeSide1;
   g::charge(5);  // the frame's two words and the side's three; the call's moves below
   if (!gx::call2(kCreateMultiPart, 0x8001968Cu, type, 0)) return;
-  g::pc(0x80019694u);
   g::wr16(kPlacedObject, u16(g::r(g::V0)));
   const s16 first = s16(g::r(g::V0));
   g::charge(7);
   if (!object_pool::in_pool(first)) {      // no object made
     gx::skips(52 + kWalkWords + 10 + 11);  // every step after the creation
-    g::pc(0x80019874u);
     g::charge(3);
     fr.pop();
     g::ret();
@@ -64,7 +61,6 @@ GUEST_ROUTINE(80019670, 80019884) {
   }
 
   const u32 p = pool_record(first);
-  g::pc(0x800196B0u);
   g::wr32(
       p + object_record::OBJ_STATE_FLAGS,
       (g::rd32(p + object_record::OBJ_STATE_FLAGS) & ~object_record::OBJF_LINK_FED) | object_record::OBJF_START_ACTION);
@@ -108,7 +104,6 @@ GUEST_ROUTINE(80019670, 80019884) {
       gx::skips(kFoundAnswer + kNoneAnswer);
     }
   }
-  g::pc(0x80019820u);
   g::charge(4);
   if (found >= 0) {
     const u32 r = pool_record(found);
@@ -122,7 +117,6 @@ GUEST_ROUTINE(80019670, 80019884) {
   // The third part: reached along the part chain rather than assumed at
   // index first + 2, so that parts taken from a reordered free list are
   // found too.
-  g::pc(0x80019848u);
   const s16 again = g::rds16(kPlacedObject);
   const s16 second = object_pool::next_index(pool_record(again));
   g::charge(5);
@@ -138,7 +132,6 @@ GUEST_ROUTINE(80019670, 80019884) {
   } else {
     gx::skips(6);  // the third part and the handler's store
   }
-  g::pc(0x80019874u);
   g::charge(3);
   fr.pop();
   g::ret();

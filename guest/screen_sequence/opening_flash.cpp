@@ -15,46 +15,40 @@ constexpr u32 kOpeningModel = 0xD97;
 // Set-up of the opening sequence (scene 20).
 GUEST_ROUTINE(80018660, 8001881C) {
   gx::frame fr(40, 32, gx::charged);
-  if (!const_call(kEndActivities, 0x8001866Cu, {0})) return;
-  g::pc(0x80018674u);
+  if (!const_call(kEndActivities, 0x80018668u, {0})) return;
   g::charge(3);
   if (g::rd16(kTextReset) == 0) {
-    if (!g::call(kClearPage, 0x80018680u)) return;
+    if (!g::call(kClearPage, 0x8001867Cu)) return;
   } else {
     gx::skips(2);  // the clearing call's pair
   }
-  if (!const_call(kStatusBands, 0x80018688u, {0})) return;
-  g::pc(0x80018690u);
+  if (!const_call(kStatusBands, 0x80018684u, {0})) return;
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
-    if (!g::call(kFixedScreen, 0x800186A0u)) return;
+    if (!g::call(kFixedScreen, 0x80018698u)) return;
     g::charge(2);      // the jump over the text mode's test
     gx::skips(3 + 2);  // the text mode's test and its call's pair
   } else {
     gx::skips(2 + 2);  // the fixed screen's call pair and the jump after it
-    g::pc(0x800186A8u);
     g::charge(3);
     if (g::rds32(kScreenMode) != 8) {
-      if (!const_call(kSetTextMode, 0x800186B8u, {8})) return;
+      if (!const_call(kSetTextMode, 0x800186A4u, {8})) return;
     } else {
       gx::skips(2);  // the mode call's pair, its argument in the delay slot
     }
   }
-  if (!colours(0x800186C0u)) return;
-  if (!view_and_light(0x800186E0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
-  if (!const_call(kDepthFade, 0x80018748u, {3, 0, 0x00FFFFFFu, 0})) return;
-  if (!const_call(kRasterSplit, 0x80018754u, {u32(-1), 0})) return;
-  if (!const_call(kDisplayBits, 0x80018760u, {0, 1})) return;
-  if (!const_call(kFadeDown, 0x8001876Cu, {kFadeBlackMode, 30})) return;
-  g::pc(0x80018774u);
+  if (!colours(0x800186ACu)) return;
+  if (!view_and_light(0x800186D0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
+  if (!const_call(kDepthFade, 0x80018750u, {3, 0, 0x00FFFFFFu, 0})) return;
+  if (!const_call(kRasterSplit, 0x8001875Cu, {u32(-1), 0})) return;
+  if (!const_call(kDisplayBits, 0x80018768u, {0, 1})) return;
+  if (!const_call(kFadeDown, 0x80018774u, {kFadeBlackMode, 30})) return;
   clear_flags(kFadeOutBit);
   g::charge(4);
-  if (!g::call(kSaveBooks, 0x80018784u)) return;
-  g::pc(0x8001878Cu);
+  if (!g::call(kSaveBooks, 0x8001878Cu)) return;
   g::wr16(kPause, 0);
   g::charge(1);
   if (!family_sound(0x80018794u)) return;
-  g::pc(0x800187ACu);
   g::wr16(kMainTimer, g::rd8(kScreenSetting) == 1 ? 240 : 120);
   g::wr16(kLimitTimer, 1200);
   g::wr8(kAligned, 0);
@@ -63,8 +57,7 @@ GUEST_ROUTINE(80018660, 8001881C) {
   // The split between the steps is an estimate: the timers' stores take the
   // words the range holds beyond the others.
   g::charge(12 + 2);
-  if (!g::call(kOpeningStep, 0x80018800u)) return;
-  g::pc(0x80018808u);
+  if (!g::call(kOpeningStep, 0x800187F0u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -73,23 +66,21 @@ GUEST_ROUTINE(80018660, 8001881C) {
 // Step of the opening sequence (scene 21).
 GUEST_ROUTINE(80018820, 80018A5C) {
   gx::frame fr(40, 32, gx::charged);
-  g::pc(0x8001882Cu);
   g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
   g::charge(5);
   if (g::rd8(kScreenSetting) != 1) {
-    if (!gx::call3(kPanelDraw, 0x80018850u, 13, 14, 0x1B)) return;
-    if (!gx::call1(kStateStep, 0x80018858u, 0)) return;
+    if (!gx::call3(kPanelDraw, 0x80018848u, 13, 14, 0x1B)) return;
+    if (!gx::call1(kStateStep, 0x80018854u, 0)) return;
   } else {
     gx::skips(5 + 3);  // the panel and the state step
   }
   if (!gx::call3(kSetViewOrigin, 0x80018868u, 0, 0, 0)) return;
-  if (!gx::call4(kViewRotation, 0x80018878u, 0, 0, 0, 4)) return;
-  if (!gx::call1(kRotationSelect, 0x80018880u, 4)) return;
+  if (!gx::call4(kViewRotation, 0x80018880u, 0, 0, 0, 4)) return;
+  if (!gx::call1(kRotationSelect, 0x8001888Cu, 4)) return;
   if (!call_stack(kModelDraw, 0x800188A4u, kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;
 
   // Link alignment: once a sequence, and only upwards.
-  if (!g::call(kAgreement, 0x800188ACu)) return;
-  g::pc(0x800188B4u);
+  if (!g::call(kAgreement, 0x800188C4u)) return;
   g::charge(3);
   if (g::r(g::V0) != 3) {
     g::wr8(kAligned, 0);
@@ -103,7 +94,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
         g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) &&
         !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
-      g::pc(0x80018914u);
       g::wr8(kAligned, 1);
       const u32 d = g::rd16(kLinkFrameAt);
       g::charge(4);
@@ -119,10 +109,9 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     }
   }
 
-  g::pc(0x80018954u);
   g::charge(3);
   if (paused()) {
-    if (!g::call(kFadeStop, 0x80018964u)) return;
+    if (!g::call(kFadeStop, 0x800188F0u)) return;
     g::charge(2);  // the jump over the count
     gx::skips(8);  // the count
   } else {
@@ -131,17 +120,14 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     g::wr16(kLimitTimer, u16(g::rds16(kLimitTimer) - 1));
     g::charge(8);
   }
-  g::pc(0x8001898Cu);
   g::charge(6);
   if (g::rds16(kMainTimer) < 31 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-    if (!gx::call2(kFadeUp, 0x800189ACu, kFadeBlackMode, 30)) return;
-    g::pc(0x800189B4u);
+    if (!gx::call2(kFadeUp, 0x80018930u, kFadeBlackMode, 30)) return;
     set_flags(kFadeOutBit);
     g::charge(4);
   } else {
     gx::skips(4 + 4);  // the fade-out's call and the flag
   }
-  g::pc(0x800189C4u);
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
     g::wr16(kEndRequest, 0);
@@ -149,9 +135,8 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     gx::skips(2);      // the leave wish's call pair
   } else {
     gx::skips(1 + 2);  // the store and the jump after it
-    if (!g::call(kLeaveWishInput, 0x800189DCu)) return;
+    if (!g::call(kLeaveWishInput, 0x80018990u)) return;
   }
-  g::pc(0x800189E4u);
   g::charge(8);
   if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
     set_scene(22);
@@ -164,8 +149,7 @@ GUEST_ROUTINE(80018820, 80018A5C) {
       gx::skips(2 + 2);  // the store of scene 20 and the jump after it
       g::charge(3);
       if (g::rd8(kAligned) == 0) {
-        if (!g::call(kAgreement, 0x80018A30u)) return;
-        g::pc(0x80018A38u);
+        if (!g::call(kAgreement, 0x800189D8u)) return;
         g::charge(2);
         if (g::r(g::V0) == 3)
           set_scene(38);
@@ -178,7 +162,6 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   } else {
     gx::skips(2 + 3 + 4 + 9);  // the end: scene 22, the leave test and what follows it
   }
-  g::pc(0x80018A4Cu);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -187,25 +170,22 @@ GUEST_ROUTINE(80018820, 80018A5C) {
 // Set-up of the flash sequence (scene 22).
 GUEST_ROUTINE(80018A60, 80018B74) {
   gx::frame fr(40, 32);
-  if (!const_call(kEndActivities, 0x80018A6Cu, {0})) return;
-  g::pc(0x80018A74u);
+  if (!const_call(kEndActivities, 0x80018A60u, {0})) return;
   g::charge(3);
   if (g::rd16(kTextReset) == 0)
-    if (!g::call(kClearPage, 0x80018A80u)) return;
-  if (!const_call(kStatusBands, 0x80018A88u, {0})) return;
-  if (!const_call(kSetTextMode, 0x80018A90u, {8})) return;
-  if (!colours(0x80018A98u)) return;
-  if (!view_and_light(0x80018AA8u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
-  if (!const_call(kRasterSplit, 0x80018B10u, {u32(-1), 0})) return;
+    if (!g::call(kClearPage, 0x80018A74u)) return;
+  if (!const_call(kStatusBands, 0x80018A7Cu, {0})) return;
+  if (!const_call(kSetTextMode, 0x80018A84u, {8})) return;
+  if (!colours(0x80018A8Cu)) return;
+  if (!view_and_light(0x80018AB0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
+  if (!const_call(kRasterSplit, 0x80018B24u, {u32(-1), 0})) return;
   if (!const_call(kDisplayBits, 0x80018B1Cu, {1, 1})) return;
   if (!g::call(kDemoSoundRule, 0x80018B24u)) return;
-  if (!g::call(kFlashReset, 0x80018B2Cu)) return;
-  g::pc(0x80018B34u);
+  if (!g::call(kFlashReset, 0x80018B40u)) return;
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(23);
   g::charge(3);
   if (!g::call(kFlashStep, 0x80018B5Cu)) return;
-  g::pc(0x80018B64u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -215,21 +195,17 @@ GUEST_ROUTINE(80018A60, 80018B74) {
 GUEST_ROUTINE(80018B78, 80018C44) {
   gx::frame fr(32, 24, gx::charged);
   fr.keep(g::S0, 20);
-  g::pc(0x80018B84u);
   const u32 flags = g::rd32(kOwnBlock + REC_FLAGS) & ~kSoundBit;
   g::wr32(kOwnBlock + REC_FLAGS, flags | (g::rd16(kSoundEnable) != 0 ? kSoundBit : 0u));
   g::charge(9);
   if (!g::call(kFlashFrame, 0x80018BA8u)) return;
-  g::pc(0x80018BB0u);
   g::r(g::S0, g::r(g::V0));
   g::charge(1);
   if (!gx::call1(kStateStep, 0x80018BB8u, 12)) return;
   if (!g::call(kLeaveWishInput, 0x80018BC0u)) return;
-  g::pc(0x80018BC8u);
   g::charge(5);
   if (g::r(g::S0) == 1 || g::rd16(kEndRequest) != 0) {
-    if (!g::call(kFlashEnd, 0x80018BE0u)) return;
-    g::pc(0x80018BE8u);
+    if (!g::call(kFlashEnd, 0x80018BDCu)) return;
     const u32 leave = g::rd16(kEndRequest);
     const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + (leave != 0 ? 3 : 1));
     g::wr8(kOwnBlock + REC_SCENE, next);
@@ -243,7 +219,6 @@ GUEST_ROUTINE(80018B78, 80018C44) {
   } else {
     gx::skips(2 + 15 + 2);  // the end call's pair, the next scene and its tests, the store of scene 20
   }
-  g::pc(0x80018C30u);
   fr.restore(g::S0, 20);
   g::charge(4);
   fr.pop();

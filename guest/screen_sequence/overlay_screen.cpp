@@ -17,29 +17,26 @@ constexpr s32 kOverlayFrames = 1800;
 GUEST_ROUTINE(80019400, 80019590) {
   gx::frame fr(40, 32);
   if (!text_page(0x8001940Cu)) return;
-  if (!colours(0x8001942Cu)) return;
-  if (!view_and_light(0x8001943Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!const_call(kDepthFade, 0x800194ACu, {3, 0, 0x00FFFFFFu, 0})) return;
-  if (!const_call(kRasterSplit, 0x800194B8u, {u32(-1), 0})) return;
-  if (!const_call(kStatusBands, 0x800194C0u, {0})) return;
-  if (!const_call(kDisplayBits, 0x800194CCu, {1, 1})) return;
+  if (!colours(0x80019428u)) return;
+  if (!view_and_light(0x8001944Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!const_call(kDepthFade, 0x800194D0u, {3, 0, 0x00FFFFFFu, 0})) return;
+  if (!const_call(kRasterSplit, 0x800194DCu, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, 0x800194E4u, {0})) return;
+  if (!const_call(kDisplayBits, 0x800194F0u, {1, 1})) return;
   if (!family_sound(0x800194D4u)) return;
-  g::pc(0x800194ECu);
   g::wr32(kOverlayTimer, u32(kOverlayFrames));
   set_scene(1);
   // The split between the steps is an estimate: the timer's store takes the
   // words the range holds beyond the others.
   g::charge(2 + 5);
-  g::pc(0x80019500u);
   if (start_wanted()) {
-    if (!g::call(kRequestStart, 0x80019560u)) return;
+    if (!g::call(kRequestStart, 0x80019538u)) return;
     g::charge(2);  // the jump over the step's call
     gx::skips(2);  // the step's call pair
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    if (!g::call(kOverlayStep, 0x80019570u)) return;
+    if (!g::call(kOverlayStep, 0x80019520u)) return;
   }
-  g::pc(0x80019580u);
   g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
   g::ret();
@@ -51,14 +48,12 @@ GUEST_ROUTINE(80019594, 80019660) {
   g::charge(2);  // the frame's sp move and ra store
   if (!gx::call3(kFallLimited, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
   if (!g::call(kBackground, 0x800195B0u)) return;
-  g::pc(0x800195B8u);
   if (start_wanted()) {
     if (!g::call(kRequestStart, 0x80019610u)) return;
     g::charge(2);                          // the jump to the return
     gx::skips(3 + 3 + 3 + 3 + 2 + 2 + 5);  // the timer's count and the end or the step
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    g::pc(0x800195F0u);
     g::charge(3);
     if (g::rd32(kCreditAdded) != 0) g::wr32(kOverlayTimer, u32(kOverlayFrames));
     g::charge(3);
@@ -68,19 +63,17 @@ GUEST_ROUTINE(80019594, 80019660) {
     } else {
       gx::skips(3);  // the timer's count
     }
-    g::pc(0x80019620u);
     g::charge(3);
     if (g::rds32(kOverlayTimer) < 0) {
       set_scene(20);
       g::charge(2);      // the jump over the step's calls
       gx::skips(2 + 3);  // the blanking and the state step
     } else {
-      gx::skips(2 + 2);  // the store of scene 20 and the jump after it
-      if (!g::call(kBlankRows18, 0x80019640u)) return;
+      gx::skips(2 + 2);                                 // the store of scene 20 and the jump after it
+      if (!g::call(kBlankRows18, 0x8001963Cu)) return;  // its site one word before the step's move
       if (!gx::call1(kStateStep, 0x80019648u, 2)) return;
     }
   }
-  g::pc(0x80019650u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -100,11 +93,12 @@ struct redirect_entry {
 };
 void redirect(const redirect_entry& e) {
   gx::frame fr(24, 16);
-  g::pc(e.at);
+  g::charge(2);  // the frame's opening
   set_scene(e.scene);
   if (!g::call(e.setup, e.at + 12)) return;
-  g::pc(e.at + 20);
-  g::charge(gx::words(e.first, e.last) - 6);  // less the scene's store (2) and the call (4)
+  // The rest, ra's reload among it: the range less the opening, the
+  // scene's store, the call's pair and the return's (2 each).
+  g::charge(gx::words(e.first, e.last) - 8);
   fr.pop();
   g::ret();
 }

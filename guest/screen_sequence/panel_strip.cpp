@@ -35,7 +35,6 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   fr.keep(g::S2, 32);
-  g::pc(0x80019AC0u);
   g::r(g::S2, g::r(g::A2));
   g::wr32(kStripPos, g::r(g::A1));
   g::wr32(kStripList, g::r(g::A0));
@@ -51,7 +50,6 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   // Count the entries up to the end marker; panels take their own width.
   u32 i = 0;
   for (; i < kStripEntries; ++i) {
-    g::pc(0x80019AE8u);
     g::r(g::S0, i);
     const s16 code = g::rds16(entry(i) + STRIP_CODE);
     g::charge(5);
@@ -61,20 +59,17 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
       break;
     }
     if (code >= 0) {
-      if (!gx::call1(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
-      g::pc(0x80019B10u);
+      if (!gx::call1(kPanelWidth, 0x80019B10u, u32(s32(code)))) return;
       g::wr16(entry(g::r(g::S0)) + STRIP_WIDTH, u16(g::r(g::V0)));
       g::charge(4);
     } else {
       gx::skips(3 + 4);  // the panel's width
     }
-    g::pc(0x80019B20u);
     i = g::r(g::S0);
     g::wr32(kStripTotal, g::rd32(kStripTotal) + u32(s32(g::rds16(entry(i) + STRIP_WIDTH))));
     g::wr32(kStripCount, g::rd32(kStripCount) + 1);
     gx::pass_end(i + 1 < kStripEntries, 12, kCountPass);
   }
-  g::pc(0x80019B50u);
   g::charge(2);
   if (i == kStripEntries) {
     g::wr32(kStripCount, 0);
@@ -85,19 +80,17 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   }
 
   // Clear the top of the tilemap.
-  g::pc(0x80019B60u);
   g::charge(4);
   if (g::r(g::S2) != 0) {
-    if (!gx::call5(kFillTile, 0x80019B78u, 0, 0, blank_tile(), 64, 6)) return;
+    if (!gx::call5(kFillTile, 0x80019B38u, 0, 0, blank_tile(), 64, 6)) return;
     g::charge(2);  // the jump over the other fill
     gx::skips(7);  // the other fill
   } else {
     gx::skips(7 + 2);  // the whole fill and the jump after it
-    if (!gx::call5(kFillTile, 0x80019B98u, 40, 0, blank_tile(), 24, 6)) return;
+    if (!gx::call5(kFillTile, 0x80019B38u, 40, 0, blank_tile(), 24, 6)) return;
   }
 
   // Draw the columns that the position shows at once.
-  g::pc(0x80019BA0u);
   const s32 pos = g::rds32(kStripPos);
   s32 limit = 64;
   g::charge(5);
@@ -112,7 +105,6 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   s32 col = 0;
   if (!(0 < g::rds32(kStripCount) && 0 < limit)) gx::skips(kDrawPass);  // no column
   for (u32 k = 0; s32(k) < g::rds32(kStripCount) && col < limit; ++k) {
-    g::pc(0x80019BD0u);
     g::r(g::S0, k);
     g::r(g::S1, u32(col));
     const s16 code = g::rds16(entry(k) + STRIP_CODE);
@@ -120,22 +112,20 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::charge(8);
     if (code >= 0) {
       if (col + width < limit) {
-        if (!gx::call3(kPanelDraw, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
+        if (!gx::call3(kPanelDraw, 0x80019B9Cu, u32(col), kBandRow, u32(s32(code)))) return;
         g::charge(2);  // the jump over the cut panel
         gx::skips(7);  // the cut panel
       } else {
         gx::skips(5 + 2);  // the whole panel and its jump
-        if (!gx::call5(kPanelColumns, 0x80019C24u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
+        if (!gx::call5(kPanelColumns, 0x80019BA4u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
       }
     } else {
       gx::skips(5 + 2 + 7);  // the panel
     }
-    g::pc(0x80019C2Cu);
     k = g::r(g::S0);
     col = g::rs(g::S1) + g::rds16(entry(k) + STRIP_WIDTH);
     gx::pass_end(s32(k + 1) < g::rds32(kStripCount) && col < limit, 8, kDrawPass);
   }
-  g::pc(0x80019C58u);
   fr.restore(g::S2, 32);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
@@ -150,21 +140,18 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   fr.keep(g::S2, 32);
-  g::pc(0x80019C88u);
   g::r(g::S2, g::r(g::A0));
   // The split between the steps is an estimate: the frame and its keeps take
   // the words the range holds beyond the others.
   g::charge(3 + 23);
-  if (!gx::call2(kRasterSplit, 0x80019C98u, 93, g::rd32(kStripPos))) return;
+  if (!gx::call2(kRasterSplit, 0x80019CE8u, 93, g::rd32(kStripPos))) return;
 
   // The column that left the screen on the left.
-  g::pc(0x80019CA0u);
   const s32 leaving = s32(((g::rd32(kStripPos) - 64u) & 0x3FFu) >> 4);
   g::charge(5);
   if (!blank_column(0x80019CB4u, leaving)) return;
 
   // The strip offset of the column about to enter on the right.
-  g::pc(0x80019CE4u);
   const s32 p = g::rds32(kStripPos) + 672;
   s32 code = -1, offset = 0;
   g::charge(5);
@@ -173,14 +160,12 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   constexpr int kSearchPass = 6 + 5, kFound = 4;
   const s32 total = g::rds32(kStripTotal);
   if (total > 0) {
-    g::pc(0x80019D00u);
     g::div(u32(s32((u32(p) & 0xFFFFu) >> 4)), u32(total));
     s32 k = s32(g::hi());
     g::charge(40);
     bool found = false;
     if (g::rds32(kStripCount) <= 0) gx::skips(kSearchPass);  // no entry
     for (u32 i = 0; s32(i) < g::rds32(kStripCount); ++i) {
-      g::pc(0x80019D30u);
       const s16 width = g::rds16(entry(i) + STRIP_WIDTH);
       g::charge(6);
       if (k < width) {
@@ -199,14 +184,13 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   } else {
     gx::skips(5 + kSearchPass + kFound);  // the search
   }
-  g::pc(0x80019D70u);
   const s32 entering = s32((u32(p) & 0x3FFu) >> 4);
   g::charge(4);
   if (p < 0) code = -1;
   g::r(g::S0, u32(entering));
   g::r(g::S1, u32(code));
   if (code >= 0) {
-    if (!gx::call5(kPanelColumns, 0x80019DA0u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
+    if (!gx::call5(kPanelColumns, 0x80019DA8u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
     g::charge(2);                  // the jump over the blanking
     gx::skips(kBlankColumnWords);  // the blanking
   } else {
@@ -214,7 +198,6 @@ GUEST_ROUTINE(80019C78, 80019E30) {
     if (!blank_column(0x80019DACu, entering)) return;
   }
 
-  g::pc(0x80019DE8u);
   g::charge(3);
   if (!paused()) {
     g::wr32(kStripPos, g::rd32(kStripPos) + g::r(g::S2));
@@ -222,7 +205,6 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   } else {
     gx::skips(3);  // the position's step
   }
-  g::pc(0x80019E10u);
   fr.restore(g::S2, 32);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);

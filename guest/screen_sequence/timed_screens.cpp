@@ -123,19 +123,17 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!text_page(0x80019E40u)) return;
-  if (!colours(0x80019E64u)) return;
-  if (!const_call(kFadeDown, 0x80019E78u, {kFadeBlackMode, 30})) return;
-  if (!const_call(kSetWindow, 0x80019E88u, {20, 6, 19, 8})) return;
-  if (!const_call(kStatusBands, 0x80019E90u, {0})) return;
-  if (!const_call(kRasterSplit, 0x80019E9Cu, {u32(-1), 0})) return;
-  if (!const_call(kDisplayBits, 0x80019EA8u, {1, 1})) return;
-  g::pc(0x80019EB0u);
+  if (!colours(0x80019E5Cu)) return;
+  if (!const_call(kFadeDown, 0x80019E70u, {kFadeBlackMode, 30})) return;
+  if (!const_call(kSetWindow, 0x80019E84u, {20, 6, 19, 8})) return;
+  if (!const_call(kStatusBands, 0x80019E8Cu, {0})) return;
+  if (!const_call(kRasterSplit, 0x80019E98u, {u32(-1), 0})) return;
+  if (!const_call(kDisplayBits, 0x80019EA4u, {1, 1})) return;
   g::wr32(kScreenTimer, 180);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(9);
   g::charge(4);
-  if (!g::call(kWindowStep, 0x80019ECCu)) return;
-  g::pc(0x80019ED4u);
+  if (!g::call(kWindowStep, 0x80019EC4u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -145,17 +143,15 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
 GUEST_ROUTINE(80019EE8, 8001A004) {
   gx::frame fr(24, 16, gx::charged);
   if (!g::call(kBackground, 0x80019EF0u)) return;
-  if (!gx::call1(kStateStep, 0x80019EF8u, 3)) return;
-  if (!gx::call1(kPanelWidth, 0x80019F00u, 0x15)) return;
-  g::pc(0x80019F08u);
+  if (!gx::call1(kStateStep, 0x80019EFCu, 3)) return;
+  if (!gx::call1(kPanelWidth, 0x80019F08u, 0x15)) return;
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call3(kPanelDraw, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call3(kPanelDraw, 0x80019F30u, 13, 25, 0x1B)) return;
-  g::pc(0x80019F38u);
+  if (!gx::call3(kPanelDraw, 0x80019F34u, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call3(kPanelDraw, 0x80019F48u, 13, 25, 0x1B)) return;
   g::charge(3);
   if (paused()) {
-    if (!g::call(kFadeStop, 0x80019F48u)) return;
+    if (!g::call(kFadeStop, 0x80019F5Cu)) return;
     g::charge(2);  // the jump over the count
     gx::skips(3);  // the count
   } else {
@@ -163,23 +159,20 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
     g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
     g::charge(3);
   }
-  g::pc(0x80019F60u);
   // The split between the steps is an estimate: the fade-out's test takes
   // the words the range holds beyond the others.
   g::charge(3 + 4);
   if (g::rds32(kScreenTimer) == 30) {
-    if (!gx::call2(kFadeUp, 0x80019F74u, kFadeBlack, 30)) return;
+    if (!gx::call2(kFadeUp, 0x80019F90u, kFadeBlack, 30)) return;
   } else {
     gx::skips(4);  // the fade-out's call
   }
-  g::pc(0x80019F7Cu);
   g::charge(3);
   if (g::rds32(kScreenTimer) < 0) {
-    if (!choose_scene(0x80019F8Cu, true)) return;
+    if (!choose_scene(0x80019F94u, true)) return;
   } else {
     gx::skips(choice_words(true));  // the scene choice
   }
-  g::pc(0x80019FF4u);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -43,13 +43,12 @@ constexpr int kCueWords = 4 + 3 + 2;
 GUEST_ROUTINE(80018C48, 80018E34) {
   gx::frame fr(40, 32, gx::charged);
   if (!text_page(0x80018C54u)) return;
-  if (!colours(0x80018C74u)) return;
-  if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!const_call(kRasterSplit, 0x80018CE4u, {u32(-1), 0})) return;
-  if (!const_call(kStatusBands, 0x80018CECu, {0})) return;
-  if (!const_call(kDisplayBits, 0x80018CF8u, {1, 1})) return;
-  if (!const_call(kFadeDown, 0x80018D04u, {kFadeBlackMode, 30})) return;
-  g::pc(0x80018D0Cu);
+  if (!colours(0x80018C70u)) return;
+  if (!view_and_light(0x80018C94u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!const_call(kRasterSplit, 0x80018D0Cu, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, 0x80018D14u, {0})) return;
+  if (!const_call(kDisplayBits, 0x80018D20u, {1, 1})) return;
+  if (!const_call(kFadeDown, 0x80018D2Cu, {kFadeBlackMode, 30})) return;
   clear_flags(kFadeOutBit);
   g::wr16(kMainTimer, 300);
   g::wr16(kSecondTimer, 900);
@@ -58,7 +57,6 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   clear_flags(kShotBit);
   g::charge(16);
   if (!family_sound(0x80018D44u)) return;
-  g::pc(0x80018D5Cu);
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
   // The split between the steps is an estimate: the cue state's two tests
@@ -71,17 +69,14 @@ GUEST_ROUTINE(80018C48, 80018E34) {
     gx::skips(2);  // the silent cue state's store
   }
   if (!const_call(kSelectSet, 0x80018D98u, {0})) return;
-  if (!g::call(kAimReset, 0x80018DA0u)) return;
-  g::pc(0x80018DA8u);
+  if (!g::call(kAimReset, 0x80018DD0u)) return;
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   clear_flags(kSoundBit);
   const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
   g::wr8(kOwnBlock + REC_SCENE, next);
   const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(s8(next))));
   g::charge(14);
-  g::pc(0x80018E18u);
   if (!g::call_ptr(routine)) return;
-  g::pc(0x80018E20u);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -90,8 +85,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
 // The family's background: view reset and model 0x9E8 far behind.
 GUEST_ROUTINE(80018E38, 80018E9C) {
   gx::frame fr(40, 32);
-  if (!background(0x80018E48u)) return;
-  g::pc(0x80018E8Cu);
+  if (!background(0x80018E40u)) return;
   g::charge(4);  // the frame's sp move, ra store and reload, sp restored before the return
   fr.pop();
   g::ret();
@@ -112,7 +106,6 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   constexpr int kOther = 4 + kLeader + kFollower;
   gx::frame fr(40, 32, gx::charged);
   // Publish this cabinet's state for the other one.
-  g::pc(0x80018EACu);
   g::wr8(kOwnBlock + REC_KIND, 1);
   g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
   {
@@ -123,19 +116,17 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
   g::charge(20 + 46);
 
-  if (!background(0x80018F00u)) return;
-  if (!gx::call1(kStateStep, 0x80018F48u, 1)) return;
+  if (!background(0x80018FB8u)) return;
+  if (!gx::call1(kStateStep, 0x80019004u, 1)) return;
 
-  if (!gx::call1(kPanelWidth, 0x80018F50u, 0x15)) return;
-  g::pc(0x80018F58u);
+  if (!gx::call1(kPanelWidth, 0x80019010u, 0x15)) return;
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call3(kPanelDraw, 0x80018F70u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call3(kPanelDraw, 0x80018F80u, 13, 25, 0x1B)) return;
+  if (!gx::call3(kPanelDraw, 0x8001903Cu, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call3(kPanelDraw, 0x80019050u, 13, 25, 0x1B)) return;
 
   // The light gun.
-  if (!gx::call1(kAimStep, 0x80018F88u, u32(-2))) return;
-  g::pc(0x80018F90u);
+  if (!gx::call1(kAimStep, 0x8001905Cu, u32(-2))) return;
   const u32 shot = g::r(g::V0);
   g::charge(4);
   if (shot == 1) {
@@ -155,11 +146,9 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     gx::skips(kHit);  // the hit
     g::charge(2);
     if (shot == 2) {
-      g::pc(0x80018FF0u);
       g::charge(3);
       if (g::rd8(kReaction) == 0) {
-        if (!g::call(kCountdownIdle, 0x80019000u)) return;
-        g::pc(0x80019008u);
+        if (!g::call(kCountdownIdle, 0x80019088u)) return;
         g::charge(2);
         if (g::r(g::V0) != 0) {
           set_flags(kLeaveWish);
@@ -177,8 +166,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
 
   // The other cabinet.
-  if (!g::call(kAgreement, 0x80019030u)) return;
-  g::pc(0x80019038u);
+  if (!g::call(kAgreement, 0x800190C8u)) return;
   g::charge(3);
   if (g::r(g::V0) == 3) {
     const u8 peer_kind = g::rd8(kPeerBlock + REC_KIND);
@@ -196,7 +184,6 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
       g::charge(2);  // the jump over the follower
     } else {
       gx::skips(kLeader);  // the leader
-      g::pc(0x800190A0u);
       g::wr16(kSecondTimer, 1024);
       g::charge(6);
       if (g::rds16(kMainTimer) >= 32 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
@@ -209,7 +196,6 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
         } else {
           gx::skips(8);  // the follower's reaction
         }
-        g::pc(0x80019110u);
         g::charge(5);
         if (g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
           gx::skips(kSameScene);  // the same scene's steps
@@ -247,15 +233,13 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
 
   // The other cabinet sounding first silences this one.
-  g::pc(0x800191E0u);
   g::charge(6);
   if ((g::rd32(kPeerBlock + REC_FLAGS) & kSoundBit) && g::rds16(kCueState) == 0) g::wr16(kCueState, 100);
 
   // Count.
-  g::pc(0x80019210u);
   g::charge(3);
   if (paused()) {
-    if (!g::call(kFadeStop, 0x80019220u)) return;
+    if (!g::call(kFadeStop, 0x80019100u)) return;
     g::charge(2);   // the jump over the count
     gx::skips(16);  // the count
   } else {
@@ -270,7 +254,6 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   // Voice cues: the first (its test in the 6, the cue, the jump 2), the
   // second (its test 2, the cue, the jump 2), the silent state (its test 2,
   // the store 2).
-  g::pc(0x80019270u);
   const s16 el = g::rds16(kElapsed);
   const s16 cs = g::rds16(kCueState);
   g::charge(6);
@@ -296,7 +279,6 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
       }
     }
   }
-  g::pc(0x80019310u);
   {
     const s16 c = g::rds16(kCueState);
     const bool sounding = c == 2 || (c == 1 && g::rds16(kElapsed) >= 34);
@@ -306,11 +288,9 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
 
   // Fade-out.
-  g::pc(0x80019340u);
   g::charge(8);
   if ((g::rds16(kMainTimer) < 31 || g::rds16(kSecondTimer) < 31) && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-    if (!gx::call2(kFadeUp, 0x80019370u, kFadeBlackMode, 30)) return;
-    g::pc(0x80019378u);
+    if (!gx::call2(kFadeUp, 0x800191E8u, kFadeBlackMode, 30)) return;
     set_flags(kFadeOutBit);
     g::wr8(kReaction, 1);
     g::charge(6);
@@ -319,7 +299,6 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
 
   // End.
-  g::pc(0x80019390u);
   g::charge(8);
   if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
     const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
@@ -332,13 +311,11 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   } else {
     gx::skips(6 + 2);  // the next scene
   }
-  g::pc(0x800193D4u);
   g::charge(3);
   if (g::rds16(kSecondTimer) < 0)
     set_scene(16);
   else
     gx::skips(2);  // the store of scene 16
-  g::pc(0x800193E4u);
   g::charge(2);
   fr.pop();
   g::ret();

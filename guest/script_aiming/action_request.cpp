@@ -69,7 +69,6 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   const u32 pt = g::r(g::A1);
   const u32 c = g::r(g::A2) & 0xFFFFu;
   const u32 ev = g::r(g::A3);
-  g::pc(0x800BE7FCu);
   g::charge(5 + 45);
   if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
     gx::skips(kCodeTest + kBadCode + kFiledWords);  // the rest
@@ -80,15 +79,14 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   g::charge(kCodeTest);
   if (c >= kCodes) {         // no such code: reported in the text window, dropped
     gx::skips(kFiledWords);  // the action's filing
-    if (!gx::call2(kWindowHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
-    if (!gx::call1(kEmptyMessage, 0x800BE830u, kBadCodeText)) return;
+    if (!gx::call2(kWindowHex, 0x800BE8CCu, u32(s32(s16(c))), 4)) return;
+    if (!gx::call1(kEmptyMessage, 0x800BE8D8u, kBadCodeText)) return;
     g::charge(2);
     fr.pop();
     g::ret();
     return;
   }
   gx::skips(kBadCode);  // the bad code's report
-  g::pc(0x800BE850u);
   if (!file_action(b, pt, ev, ev, c, c, fr.sp() + 16, 0x800BE9A8u)) return;
   fr.pop();
   g::ret();
@@ -109,8 +107,7 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   // between the steps is an estimate: the empty table's call 6 words of its
   // own, the entry's request 9.
   g::charge(4 + 9);
-  if (!g::call(prog::kRandomByte, 0x800BEE1Cu)) return;
-  g::pc(0x800BEE24u);
+  if (!g::call(prog::kRandomByte, 0x800BEE34u)) return;
   g::mult(g::r(g::V0), u32(n));
   const s32 prod = s32(g::lo());
   const s32 k = (prod + (prod < 0 ? 255 : 0)) >> 8;
@@ -121,7 +118,6 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   } else {
     gx::skips(6);  // the empty table's call
     const u32 e = table + 16u * u32(k);
-    g::pc(0x800BEE58u);
     if (!gx::call4(kActionRequest, 0x800BEE6Cu, b, e, u32(s32(g::rds16(e + 14))), 0)) return;
   }
   fr.restore(g::S0, 16);

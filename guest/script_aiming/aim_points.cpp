@@ -22,7 +22,6 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   const u32 out = g::r(g::A1);
   g::r(g::S0, player);
   g::r(g::S1, out);
-  g::pc(at + 0x14u);
   const bool offset = (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
   const u32 pose = offset ? player + PR_OFFSET_POINT : player;
   g::charge(10);
@@ -44,16 +43,13 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   g::wr32(sp + 24, 0);
   g::charge(4 + 2 + 2);
   gx::skips(2);  // the other sign's side
-  g::pc(at + 0x78u);
   if (!gx::call4(prog::kAngleMatrix, at + 0x8Cu, u32(s32(g::rds16(pose + 12))), u32(s32(g::rds16(pose + 14))),
                  u32(s32(g::rds16(pose + 16))), sp + 32))
     return;
   const u32 m = g::r(g::V0);
-  g::pc(at + 0x94u);
   const g::fs k = g::rdf(k_addr);
   g::charge(12);
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(at + 0x98u + 0x40u * j);
     const g::fs u = g::fs::cvt(g::rds16(m + 2 * j)) * k;
     const g::fs v = g::fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
     const g::fs w = g::fs::cvt(g::rds16(m + 12 + 2 * j)) * k;

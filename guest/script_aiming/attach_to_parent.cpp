@@ -15,7 +15,6 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BCC3Cu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   g::charge(6 + 24);
@@ -23,11 +22,10 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     const u32 p = g::rd32(cmd + 4);
     const s32 id = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
     g::charge(6);
-    if (!gx::call1(prog::kFindObject, 0x800BCC74u, u32(id))) return;  // object id -> pool index
+    if (!gx::call1(prog::kFindObject, 0x800BCCC4u, u32(id))) return;  // object id -> pool index
     const s16 n = s16(g::r(g::V0));
     g::charge(2);
     if (object_pool::in_pool(n)) {  // an index outside the pool is no parent: nothing to wait for
-      g::pc(0x800BCC90u);
       const u32 w = g::rd32(object_pool::record(n) + 24);
       g::charge(6);
       if ((w & 0x50u) == 0x10u) {       // the parent is not ready yet: wait
@@ -41,17 +39,15 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     } else {
       gx::skips(6);  // the parent's wait test
     }
-    g::pc(0x800BCCB0u);
     const u32 c = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     const s16 k = g::rds16(c);
     g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(k == -1 ? 0 : k));
     g::charge(6);
-    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
+    if (!gx::call3(kBindByIndex, 0x800BCD10u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
       return;
-    g::pc(0x800BCCDCu);
     g::charge(5);
     if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
-      if (!gx::call4(kLinkQueue, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BCD3Cu, kEncodeAttach, b, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // the queue refused the message: try again next frame
         gx::skips(6 + 3);          // the orientation, the step
@@ -64,14 +60,12 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     } else {
       gx::skips(8);  // the message and its answer's test
     }
-    g::pc(0x800BCD18u);
-    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))),
+    if (!gx::call4(kOrientation, 0x800BCD5Cu, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))),
                    b + in_block(OBJ_LOCAL_POS), b + in_block(OBJ_LOCAL_ANGLES)))
       return;
   } else {
     gx::skips(11 + 6 + 6 + 5 + 13 + 6);  // the lookup, the wait, the binding, the message, the orientation
   }
-  g::pc(0x800BCD38u);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8u);
   g::charge(5);
   fr.restore(g::S0, 16);

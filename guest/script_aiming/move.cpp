@@ -21,7 +21,6 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
   constexpr int kStart = 14 + 4, kLinear = 3 * 10 + 2, kEased = 2 + 3 * 29, kCount = 4, kEnd = 6;
   g::r(g::SP, g::r(g::SP) - 16u);
   const u32 b = g::r(g::A0);
-  g::pc(0x800BE2D4u);
   u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4 + 74);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) != 0) {
@@ -41,7 +40,6 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
     g::charge(4);
   }
-  g::pc(0x800BE360u);
   cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 c = g::rds16(cmd);
   const s32 n = g::rds16(b + in_block(OBJ_SCRIPT_WAIT));
@@ -64,7 +62,6 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
   } else {
     gx::skips(kLinear);  // the linear axes
     const s32 big_n = c;
-    g::pc(0x800BE470u);
     const g::fs k = g::rdf(kEaseScale);
     g::charge(2);
     for (u32 i = 0; i < 3; ++i) {
@@ -82,7 +79,6 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
       g::charge(14);
     }
   }
-  g::pc(0x800BE610u);
   const s16 left = s16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1u);
   g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(left));
   g::charge(4);

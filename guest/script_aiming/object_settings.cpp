@@ -15,8 +15,7 @@ void leave24(const gx::frame& fr) {
   g::ret();
 }
 
-void advance(u32 b, u32 len, u32 at) {
-  g::pc(at);
+void advance(u32 b, u32 len) {
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + len);
   g::charge(3);
 }
@@ -75,7 +74,6 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD30Cu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 m = g::rds16(cmd);
@@ -106,7 +104,6 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   }
   g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
   g::charge(5);
-  g::pc(0x800BD3A0u);
   const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr32(b + in_block(OBJ_ALT_HEIGHT), w == 0xFFFFFFFFu ? g::rd32(b + (in_block(OBJ_LOCAL_POS) + 4)) : w);
   g::charge(6);
@@ -123,14 +120,14 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
     gx::skips(8);  // the message
   } else {
     bool refused = false;
-    if (!queue(0x800BD410u, kEncodeHeight, b, kAcked, refused)) return;
+    if (!queue(0x800BD3DCu, kEncodeHeight, b, kAcked, refused)) return;
     if (refused) {   // the command waits
       gx::skips(3);  // the command's step
       leave24(fr);
       return;
     }
   }
-  advance(b, 8, 0x800BD41Cu);
+  advance(b, 8);
   leave24(fr);
 }
 
@@ -146,7 +143,6 @@ GUEST_ROUTINE(800BD438, 800BD574) {
   fr.keep(g::S1, 28);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD44Cu);
   g::charge(4 + 19);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
     gx::skips(3 + 22 + 8 + 4 + 3 + 8 + 1);  // steps 2 to 6
@@ -158,7 +154,6 @@ GUEST_ROUTINE(800BD438, 800BD574) {
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
     f = switch_bit(g::rd16(b + in_block(OBJ_DRAW_FLAGS)), g::rd8(cmd), 0x80);
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
-    g::pc(0x800BD4ECu);
     const u32 p = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     const u16 h = p == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(p);
     g::r(g::S1, h);
@@ -179,7 +174,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
         g::wr16(sp + 18, h);
         g::charge(3);
         bool refused = false;
-        if (!queue(0x800BD54Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
+        if (!queue(0x800BD52Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
         if (refused) {       // +324 keeps its old value: the command waits
           gx::skips(1 + 3);  // the store and the command's step
           g::charge(3);
@@ -194,7 +189,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
       g::charge(1);
     }
   }
-  advance(b, 8, 0x800BD560u);
+  advance(b, 8);
   g::charge(3);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
@@ -212,7 +207,6 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD5C0u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 s = g::rds16(cmd);
@@ -224,13 +218,13 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
     gx::skips(8);  // the message
   } else {
     bool refused = false;
-    if (!queue(0x800BD620u, kEncodeTurn, b, kAcked, refused)) return;
+    if (!queue(0x800BD62Cu, kEncodeTurn, b, kAcked, refused)) return;
     if (refused) {   // the command waits
       gx::skips(3);  // the command's step
       leave24(fr);
       return;
     }
   }
-  advance(b, 4, 0x800BD638u);
+  advance(b, 4);
   leave24(fr);
 }

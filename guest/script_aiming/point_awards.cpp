@@ -103,7 +103,6 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
   fr.keep(g::S1, 20);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BDA70u);
   const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(9);
   if (f & 0x10000u) {
@@ -120,15 +119,15 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
       g::charge(3);
       if (f & 0x8000u) {
         gx::skips(kOne);
-        if (!g::call(prog::kRandomByte, 0x800BDAB8u)) return;
+        if (!g::call(prog::kRandomByte, 0x800BDCFCu)) return;
         const u32 k = (g::r(g::V0) >> 7) & 1u;
         g::r(g::S1, k);
         g::charge(3 + 3);
-        if (!award(b, player_record::record(k), by_step, v, 0x800BDB40u)) return;
+        if (!award(b, player_record::record(k), by_step, v, 0x800BDD84u)) return;
         g::charge(4);
-        if (!award(b, player_record::record(1u - k), by_step, v, 0x800BDC20u)) return;
+        if (!award(b, player_record::record(1u - k), by_step, v, 0x800BDDECu)) return;
         g::charge(1);  // the string's address's first word
-        if (!gx::call1(kWindowPrint, 0x800BDC30u, kBothText)) return;
+        if (!gx::call1(kWindowPrint, 0x800BDDFCu, kBothText)) return;
         g::charge(2);  // the branch to the end
       } else {
         gx::skips(kBoth);
@@ -139,7 +138,7 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
           g::charge(2);
         else
           gx::skips(2);  // the other player's index
-        if (!award(b, player_record::record(p), by_step, v, 0x800BDD20u)) return;
+        if (!award(b, player_record::record(p), by_step, v, 0x800BDD88u)) return;
       }
     } else {
       gx::skips(kSent);
@@ -156,7 +155,7 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
           g::charge(1);
         else
           gx::skips(1);  // the 0 of the step-chosen form
-        if (!g::call(kAwardValue, 0x800BDF70u)) return;
+        if (!g::call(kAwardValue, 0x800BDD4Cu)) return;
       } else {
         gx::skips(kStepWords + 12);  // the update and the award
       }
@@ -164,7 +163,6 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
   } else {
     gx::skips(kEnabled);
   }
-  g::pc(0x800BDF80u);
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::r(g::V0, next);

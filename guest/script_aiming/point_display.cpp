@@ -17,7 +17,6 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
   fr.keep(g::S1, 48);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BDFC4u);
   u32 part = g::rd8(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 1);
   g::charge(9 + 29);
   if (part == 0xFFu) {
@@ -42,8 +41,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     const u32 eye = player_record::local_record();
     g::wr32(sp + 16, sp + 24);
     g::charge(6);
-    if (!gx::call4(kObjectEyeProject, 0x800BE010u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
-    g::pc(0x800BE018u);
+    if (!gx::call4(kObjectEyeProject, 0x800BE090u, 0xFFFFFFFFu, part, eye, eye + 12)) return;
     g::wr32(sp + 24, g::rd32(sp + 24) - 320u);
     g::wr32(sp + 28, 240u - g::rd32(sp + 28));
     g::charge(6);
@@ -69,13 +67,12 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       show = (flags & 0x20000u) == 0;
     }
     if (show) {
-      if (!gx::call2(kPointDisplay, 0x800BE0A4u, sp + 24, u32(s32(g::rds16(b + in_block(OBJ_POINTS)))))) return;
+      if (!gx::call2(kPointDisplay, 0x800BE0D8u, sp + 24, u32(s32(g::rds16(b + in_block(OBJ_POINTS)))))) return;
     } else {
       gx::skips(4);  // the display's call
     }
     if (!send) gx::skips(20);  // the message
     if (send) {
-      g::pc(0x800BE0B0u);
       const s32 v = g::rds16(b + in_block(OBJ_POINTS));
       // v / 1000 by the compiler's multiply: high word of v * 0x10624DD3, >> 6, +1 when negative.
       const s32 hi = s32((s64(v) * 0x10624DD3LL) >> 32);
@@ -85,10 +82,9 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       g::wr8(sp + 35, u8(q));
       gx::host_multiplies(1);
       g::charge(14 + 3);
-      if (!gx::call4(kLinkQueue, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
+      if (!gx::call4(kLinkQueue, 0x800BE128u, kEncodePoints, sp + 32, 0, kAcked)) return;
     }
   }
-  g::pc(0x800BE128u);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3 + 3);
   fr.restore(g::S0, 44);

@@ -28,7 +28,6 @@ GUEST_ROUTINE(800BD65C, 800BD6C0) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD66Cu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 k = g::rds16(cmd);
   g::charge(10);
@@ -45,7 +44,6 @@ GUEST_ROUTINE(800BD65C, 800BD6C0) {
       return;
     }
     gx::skips(1);  // the wait's branch
-    g::pc(0x800BD6A0u);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
     g::charge(3);
   } else {
@@ -69,18 +67,16 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
   fr.keep(g::S1, 20);
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
-  g::pc(0x800BD738u);
   const s16 s = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   g::r(g::S0, u32(s32(s)));
   g::charge(4 + 6);
   if (s == -1) gx::skips(18);  // the lookup, the code, the call and the wait
   if (s != -1) {
     if (!gx::call1(kPlayerOf, 0x800BD750u, b)) return;  // the object's player record
-    g::pc(0x800BD758u);
     const bool second = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) != 0;
     const u32 code = second ? (s == 0 ? 0x61u : 0x60u) : (s == 0 ? 0x5Fu : 0x5Eu);
     g::charge(8);
-    if (!gx::call2(kRunBoth, 0x800BD788u, b, code)) return;
+    if (!gx::call2(kRunBoth, 0x800BD780u, b, code)) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // the command waits
       g::charge(1);
@@ -90,7 +86,6 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
     }
     gx::skips(1);  // the wait's branch
   }
-  g::pc(0x800BD794u);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3);
   leave32(fr);
@@ -107,7 +102,6 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
   fr.keep(g::S1, 20);
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
-  g::pc(0x800BD7C4u);
   g::charge(4 + 5);
   if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_SHARED))
     gx::skips(32);  // the entry, the calls, the stores and the action
@@ -117,9 +111,8 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
     const u32 e = g::rd32(cmd + 4);
     g::r(g::S0, e);
     g::charge(3);
-    if (!gx::call1(kPlayerOf, 0x800BD7E4u, b)) return;  // the object's player record
-    if (!gx::call2(kPerPlayerValue, 0x800BD7F0u, g::r(g::V0), g::r(g::S0))) return;
-    g::pc(0x800BD7F8u);
+    if (!gx::call1(kPlayerOf, 0x800BD7E8u, b)) return;  // the object's player record
+    if (!gx::call2(kPerPlayerValue, 0x800BD7F8u, g::r(g::V0), g::r(g::S0))) return;
     g::wr16(b + in_block(OBJ_ANNOUNCE), u16(g::r(g::V0)));
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 1u);
     g::wr8(b + in_block(OBJ_COUNTDOWNS), u8((g::rd8(b + in_block(OBJ_COUNTDOWNS)) & 0x1Fu) | 0x40u));
@@ -131,16 +124,14 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
       return;
     }
     gx::skips(1);  // the wait's branch
-    g::pc(0x800BD82Cu);
     const u32 n = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8);
     g::charge(5);
     if (n != 0xFFFFFFFFu) {
-      if (!gx::call4(kActionHelper, 0x800BD848u, n & 0xFFFFu, 1, 0, b)) return;
+      if (!gx::call4(kActionHelper, 0x800BD84Cu, n & 0xFFFFu, 1, 0, b)) return;
     } else {
       gx::skips(6);  // the action's call
     }
   }
-  g::pc(0x800BD850u);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 12u);
   g::charge(3);
   leave32(fr);

@@ -179,7 +179,6 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     fr.pop();
     g::ret();
   };
-  g::pc(0x800BEEB0u);
   g::charge(kEntry);
   if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
     gx::skips(0x800BEE8Cu + 4u * kEntry, 0x800BFEC4u);  // all but the return
@@ -275,13 +274,11 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   // The outcome draw.
   g::charge(kDrawRest);
   if (!g::call(kRandomByteB, 0x800BF290u)) return;
-  g::pc(0x800BF298u);
   const s32 a = s32(~g::r(g::V0) & 0x7Fu);
   s32 h = s32((code >> 8) & 0x7Fu);
   g::charge(kChances);
   if (h < 127) {
     const u32 k = g::rd8(kLinkSetting) & 7u;
-    g::pc(0x800BF2C8u);
     const g::fs f = g::fs::cvt(h) * g::rdf(kChanceScales + 4u * k);
     h = g::fs::trunc(f);
     g::charge(kScale);

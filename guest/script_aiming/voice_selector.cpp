@@ -105,17 +105,15 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::pc(0x800BD968u);
   g::charge(5);
   if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_SHARED) {
-    if (!gx::call1(kPlayerOf, 0x800BD980u, b)) return;  // the object's player record
-    g::pc(0x800BD988u);
+    if (!gx::call1(kPlayerOf, 0x800BD970u, b)) return;  // the object's player record
     const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     const u32 arg = ((w & 0x100u) == 0 ? 2u : 0u) | (s16(w >> 16) > 0 ? 1u : 0u);
     const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) ? 0x6Cu : 0x6Bu;
     g::charge(15);
     gx::skips(1);  // the other code's word
-    if (!gx::call3(kRunBothArg, 0x800BD9C4u, b, code, arg)) return;
+    if (!gx::call3(kRunBothArg, 0x800BD9C0u, b, code, arg)) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // the queue refused: the command waits
       g::charge(1 + 2);
@@ -129,7 +127,6 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
   } else {
     gx::skips(27);  // the lookup, the argument, the call and the wait
   }
-  g::pc(0x800BD9D4u);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3 + 2);
   fr.restore(g::S0, 16);

@@ -86,7 +86,6 @@ constexpr int kDrawWords = 3 + 2, kSubTestWords = 4, kSubPassWords = kSubTestWor
 GUEST_ROUTINE(800D342C, 800D41A8) {
   gx::frame fr(64, 60, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D3440u);
   g::charge(kEntryWords);
   if (g::rds16(prog::kPause) == 0) {
     // One frame of the object, then the removal test.
@@ -111,7 +110,7 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     gx::skips(pose_maths::update_stage_words(kUpdate) + kFirstRunWords);  // paused: the bookkeeping
   }
   // Local matrix from the local angles.
-  if (!pose_maths::local_matrix(rec, 0x800D3520u)) return;
+  if (!pose_maths::local_matrix(rec, 0x800D34A0u)) return;
   u32 a = 0, b = 0;
   const pose_maths::carrier_path mode = pose_maths::choose_carrier(rec, kChoice, &a, &b);
   if (mode == pose_maths::PATH_PARENT || mode == pose_maths::PATH_PART) {
@@ -121,7 +120,6 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     const u32 tm = t + (parent ? OBJ_WORLD_MATRIX : 0xBCu);
     const u32 tp = t + (parent ? OBJ_WORLD_POS : 0x80u);
     const u32 scale = parent ? kParentScale : kCarrierScale;
-    g::pc(parent ? 0x800D3600u : 0x800D3B00u);
     g::charge(kSiteExtra);
     for (u32 c = 0; c < 3; ++c) {
       const fs s = g::rdf(scale);
@@ -138,18 +136,18 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     if (!gx::call3(prog::kMatrixProduct, parent ? 0x800D3700u : 0x800D3C00u, tm, rec + OBJ_LOCAL_MATRIX,
                    rec + OBJ_WORLD_MATRIX))
       return;
-    if (!world_angles(rec, parent ? kParentAngles : kCarrierAngles, parent ? 0x800D3720u : 0x800D3C20u)) return;
+    if (!world_angles(rec, parent ? kParentAngles : kCarrierAngles, parent ? 0x800D372Cu : 0x800D3C2Cu)) return;
   } else {
     gx::skips(2 * kSiteWords);  // not carried: both sites
   }
-  if (!gx::call3(prog::kModelPacket, 0x800D4100u, u32(s32(g::rds16(rec + OBJ_MODEL))), rec + OBJ_WORLD_POS,
+  if (!gx::call3(prog::kModelPacket, 0x800D3DD0u, u32(s32(g::rds16(rec + OBJ_MODEL))), rec + OBJ_WORLD_POS,
                  rec + OBJ_WORLD_MATRIX))
     return;
   for (u32 n = 0; n < 4; ++n) {
     g::charge(kSubTestWords);
     if (g::rd32(kGameState) & (0x00100000u << n)) {
       gx::skips(kDrawWords);  // hidden: its draw
-    } else if (!gx::call3(prog::kModelPacket, 0x800D4120u + 0x14u * n, kSubModel + n, rec + OBJ_WORLD_POS,
+    } else if (!gx::call3(prog::kModelPacket, 0x800D3DF4u + 0x14u * n, kSubModel + n, rec + OBJ_WORLD_POS,
                           rec + OBJ_WORLD_MATRIX)) {
       return;
     }

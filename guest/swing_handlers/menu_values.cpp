@@ -75,7 +75,7 @@ GUEST_ROUTINE(800D2FE4, 800D3038) {
   g::charge(7);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
   const u32 value = g::rd8(g::r(g::A2));
-  if (!gx::call5(kPrintDec, 0x800D300Cu, col, row, value, 3, 0xC000)) return;
+  if (!gx::call5(kPrintDec, 0x800D3014u, col, row, value, 3, 0xC000)) return;
   if (!gx::call4(kPrint, 0x800D3024u, col + 3, row, kSuffix, 0xE000)) return;
   fr.pop();
   g::ret();
@@ -89,8 +89,8 @@ GUEST_ROUTINE(800D303C, 800D30CC) {
   g::charge(15);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
   const u32 n = g::rd8(g::r(g::A2)) >> 4;
-  if (!gx::call5(kPrintDec, 0x800D3070u, col, row, n, 2, 0xC000)) return;
-  if (!gx::call4(kPrint, 0x800D3088u, col + 2, row, kSeparator, 0xC000)) return;
+  if (!gx::call5(kPrintDec, 0x800D308Cu, col, row, n, 2, 0xC000)) return;
+  if (!gx::call4(kPrint, 0x800D30A4u, col + 2, row, kSeparator, 0xC000)) return;
   const u32 word = g::rd32(kColourTable + 4 * n);
   if (!gx::call5(kPrintHex, 0x800D30B4u, col + 3, row, word, 6, 0xC000)) return;
   fr.pop();

@@ -12,8 +12,7 @@ constexpr u32 kCounter = 0x802CECCAu;  // u16
 constexpr u32 kEffectUpdate = 0x8007A05Cu;
 using prog::kObjectStep;
 
-void count(u32 base) {
-  g::pc(base);
+void count() {
   // The split between the steps is an estimate: 4 for the count and its
   // store, 2 for the sign's test, 1 for the reset, 3 for the bound's test,
   // 2 for the clamp.
@@ -42,7 +41,7 @@ void count(u32 base) {
 GUEST_ROUTINE(800D4CE8, 800D4D34) {
   gx::frame fr(24, 16);
   g::charge(4);  // the frame's words: sp down and up, ra kept and back
-  count(0x800D4CF0u);
+  count();
   if (!g::call(kEffectUpdate, 0x800D4D24u)) return;  // the effect's update, a0 unchanged
   fr.pop();
   g::ret();
@@ -50,7 +49,7 @@ GUEST_ROUTINE(800D4CE8, 800D4D34) {
 
 // Counts; v0 = 1.
 GUEST_ROUTINE(800D4D38, 800D4D70) {
-  count(0x800D4D38u);
+  count();
   g::r(g::V0, 1);
   g::charge(1);
   g::ret();
@@ -63,7 +62,6 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
   // test, 2 for the copy, 2 for the frame's last words, 2 to return.
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D4D80u);
   g::charge(5);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr16(rec + SWINGER_FIRST_RUN, 1);
@@ -72,7 +70,7 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
   } else {
     gx::skips(3);  // the first run's stores
   }
-  if (!gx::call1(kObjectStep, 0x800D4D9Cu, rec)) return;  // the object's large routine
+  if (!gx::call1(kObjectStep, 0x800D4D98u, rec)) return;  // the object's large routine
   g::charge(4);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) == 0) {
     g::wr16(rec + OBJ_COUNT16, g::rd16(kCounter));

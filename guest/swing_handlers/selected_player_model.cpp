@@ -51,7 +51,6 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   constexpr int kRelease = 4, kChoice = 16 + 25, kDraw = 4 + 6;
   gx::frame fr(40, 32, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D310Cu);
   g::charge(5);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr16(rec + SWINGER_FIRST_RUN, 1);
@@ -69,7 +68,7 @@ GUEST_ROUTINE(800D3100, 800D3278) {
     } else {
       g::charge(2);
       if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
-        if (!gx::call1(prog::kObjectUpdate, 0x800D3160u, rec + object_pool::REC_BLOCK))
+        if (!gx::call1(prog::kObjectUpdate, 0x800D315Cu, rec + object_pool::REC_BLOCK))
           return;  // one frame of the object
       } else {
         gx::skips(3);  // the update

@@ -9,17 +9,17 @@ namespace {
 
 // The split between the steps is an estimate: 4 for the frame's words, 12
 // for the mark, 3 for the index's test, 31 for the record's fields, 2 for
-// v0 and the frame's other words charged with the return.
+// v0 and the frame's other words charged with the return; and so are the
+// two calls' sites, each just past the words charged before it.
 void spawn_sequence(u32 base, u32 mark) {
   gx::frame fr(32, 24);
   g::charge(4);
   const u32 point = g::r(g::A0);
-  g::pc(base + 0x10u);
   const u32 w = g::rd32(kGameState);
   const u32 f = ((w >> 20) & 0xFu) | mark;
   g::wr32(kGameState, (w & 0xFF0FFFFFu) | (f << 20));
   g::charge(12);
-  if (!g::call(object_pool::kAlloc, base + 0x30u)) return;  // one free pool record
+  if (!g::call(object_pool::kAlloc, base + 0x40u)) return;  // one free pool record
   const s32 index = s32(g::r(g::V0));
   g::charge(3);
   if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
@@ -33,7 +33,7 @@ void spawn_sequence(u32 base, u32 mark) {
     g::wr32(rec + SEQ_TABLE, kSequenceList);
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + SEQ_POS + 4 * i, g::rd32(point + 4 * i));
     g::charge(31);
-    if (!gx::call4(prog::kAngleMatrix, base + 0xD8u, 0, 0, 0xFFFFC000u, rec + SEQ_MATRIX)) return;
+    if (!gx::call4(prog::kAngleMatrix, base + 0xE0u, 0, 0, 0xFFFFC000u, rec + SEQ_MATRIX)) return;
   } else {
     gx::skips(31 + 4 + 2);  // the record's fields and the matrix's call
   }

@@ -122,7 +122,6 @@ GUEST_ROUTINE(800D327C, 800D3428) {
   constexpr int kFollow = 2 + 6, kStart = 4 + kStartWords, kIdle = 2 + 12 + 6 + 6 + 6 + kStart;
   gx::frame fr(24, 20, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800D3288u);
   g::charge(5);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
@@ -168,7 +167,7 @@ GUEST_ROUTINE(800D327C, 800D3428) {
         g::wr16(rec + OBJ_FRAME_STATE, 2);
         g::wr32(kGameState, g::rd32(kGameState) | kSwingTriggered);
         g::charge(4);
-        if (!swing_sound(rec, 0x800D33A0u)) return;
+        if (!swing_sound(rec, 0x800D3340u)) return;
       } else if (!blocked) {
         gx::skips(kStart);  // the start
       }
@@ -176,7 +175,7 @@ GUEST_ROUTINE(800D327C, 800D3428) {
       gx::skips(kIdle - 2);  // the idle values, the trigger's tests, the start
     }
   }
-  if (!gx::call3(kSwingObject, 0x800D33F0u, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
+  if (!gx::call3(kSwingObject, 0x800D336Cu, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
   g::wr8(kGameState, g::rd8(rec + OBJ_LOCAL_ANGLE_Y));
   g::charge(3 + 24);
   fr.pop();

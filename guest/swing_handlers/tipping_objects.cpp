@@ -19,7 +19,6 @@ void tipping(u32 base, bool lowered) {
   const u32 rec = g::r(g::A0);
   g::charge(kFrameOpen);
   if (!gx::call1(kSpawningAttachment, base + 0x14u, rec)) return;  // the large per-object routine
-  g::pc(base + 0x1Cu);
   g::charge(3);
   if (g::rds16(rec + OBJ_FRAME_STATE) != 2) {
     g::charge(kFrameClose);
@@ -31,7 +30,6 @@ void tipping(u32 base, bool lowered) {
   if (g::rds16(rec + REC_WORK + 2) == 0) {
     g::wr16(rec + REC_WORK + 2, 1);
     if (lowered) {
-      g::pc(base + 0x40u);
       const fs y = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 4))) - g::rdf(kLowering);
       g::wr32(rec + OBJ_LOCAL_POS + 4, u32(fs::trunc(y)));
       g::charge(8);
@@ -79,7 +77,6 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
   const u32 part = g::r(g::A0);
   g::charge(3);
   if (!gx::call1(kPartPose, 0x800D4DD8u, part)) return;  // the part's own routine
-  g::pc(0x800D4DE0u);
   const s32 index = g::rds16(part + PART_OWNER);
   g::charge(10 + 4);
   // An owner index past the pool names no owner: no sound. Each test that
@@ -102,7 +99,7 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
     sound = g::rds16(part + PART_MODEL) >= 128;
   }
   if (sound) {
-    if (!gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
+    if (!gx::call2(kMovementSound, 0x800D4E48u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
       return;  // the part's movement sound
   } else {
     gx::skips(later);  // the later tests and the sound's call

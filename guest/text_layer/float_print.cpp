@@ -24,7 +24,6 @@ constexpr int kDigitPass = 15;
 // a0 column, a1 row, a2 the float's bits, a3 width; fifth: fraction digits,
 // sixth: attribute.
 GUEST_ROUTINE(800023F0, 800026B0) {
-  g::pc(0x800023F0u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A3);
   const s32 digits = s32(gx::arg(4));
   const u32 attr = gx::arg(5);
@@ -32,13 +31,11 @@ GUEST_ROUTINE(800023F0, 800026B0) {
   const g::fs zero = g::fs::of_bits(0);
   g::charge(10);
 
-  g::pc(0x80002414u);
   const s32 whole = g::fs::trunc(x);
   s32 point;
   g::charge(4 + 28);
   bool above_minus_one = false;  // -0.0 does not count
   if (whole == 0) {
-    g::pc(0x80002420u);
     above_minus_one = g::lt(x, zero);
     g::charge(kCompare);
   } else {
@@ -64,10 +61,8 @@ GUEST_ROUTINE(800023F0, 800026B0) {
     point = col + width - digits - 1;
     g::charge(4);
   }
-  g::pc(0x80002580u);
   put(point, row, 0x2Eu + attr);
 
-  g::pc(0x80002590u);
   g::fs frac = x - g::fs::cvt(whole);
   g::charge(4);
   if (g::lt(frac, zero)) {
@@ -78,7 +73,6 @@ GUEST_ROUTINE(800023F0, 800026B0) {
   }
   const g::fs mult = g::rdf(kDigitMultiplier);
   g::charge(3);
-  g::pc(0x800025C0u);
   if (digits <= 0) gx::skips(kDigitPass);  // the digits
   for (s32 k = 0; k < digits; ++k) {
     frac = frac * mult;

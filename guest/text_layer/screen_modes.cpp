@@ -310,7 +310,6 @@ GUEST_ROUTINE(800009F0, 80000A34) {
 GUEST_ROUTINE(80000A38, 80001580) {
   gx::frame fr(40, 36);
   const u32 sp = fr.sp();
-  g::pc(0x80000A3Cu);
   g::wr32(sp + 32, g::r(g::S2));
   g::wr32(sp + 28, g::r(g::S1));
   g::wr32(sp + 24, g::r(g::S0));
@@ -319,17 +318,15 @@ GUEST_ROUTINE(80000A38, 80001580) {
   g::wr32(kTileTable, kTileTableMain);
   g::charge(kPrefix - kClearCall - kDispatch);
   if (m != 10 && m != 11) {
-    if (!g::call(0x800008B8u, 0x80000A68u)) return;
+    if (!g::call(0x800008B8u, 0x80000A90u)) return;
   } else {
     gx::skips(kClearCall);  // the clear
   }
-  g::pc(0x80000A70u);
   g::wr32(kNextFreeGlyph, kModeGlyphBase);
   u32 cursor = kModeGlyphBase;
 
   bool tail = true;
   if (m < 30) {
-    g::pc(0x80000A84u);
     const u32 target = g::rd32(kModeTable + 4 * m);
     g::charge(kDispatch);
     const mode_body* body = nullptr;
@@ -346,7 +343,6 @@ GUEST_ROUTINE(80000A38, 80001580) {
   }
 
   if (tail) {
-    g::pc(0x80001520u);
     g::charge(kTailTest + kTailRest);
     if (m != 5) {  // mode 5 keeps no extra set
       const s32 n = std::min(s32(kExtraEnd) - g::rds32(kNextFreeGlyph), s32(kExtraMax));
@@ -360,11 +356,10 @@ GUEST_ROUTINE(80000A38, 80001580) {
     } else {
       gx::skips(kExtraCount + kExtraCopy);  // the extra set
     }
-    if (!g::call(0x800008B8u, 0x8000155Cu)) return;
+    if (!g::call(0x800008B8u, 0x8000105Cu)) return;
   } else {
     gx::skips(kTail);  // the common tail
   }
-  g::pc(0x80001564u);
   g::r(g::S2, g::rd32(sp + 32));
   g::r(g::S1, g::rd32(sp + 28));
   g::r(g::S0, g::rd32(sp + 24));

@@ -64,7 +64,6 @@ GUEST_ROUTINE(80001584, 800015BC) {
 GUEST_ROUTINE(800015C0, 80001690) {
   constexpr int kWritePass = 3, kColumnPass = 5, kRowPass = 1 + kColumnPass + 3;
   gx::frame fr(24, 16);
-  g::pc(0x800015C4u);
   gx::io_wr16(kPageEnd, kXScrollBias);
   gx::io_wr16(kK2r8Y, 0);
   gx::io_wr16(kK2r8Reg4, 0x87);
@@ -72,7 +71,6 @@ GUEST_ROUTINE(800015C0, 80001690) {
   g::wr32(kRasterLine, kNoSplit);
   gx::io_wr16(kK2r8Raster, kNoSplit);
   g::charge(2 + 12 + 15);
-  g::pc(0x800015F8u);
   g::charge(2);
   for (u32 i = 0; i < 4096; ++i) {
     gx::io_wr16(kK2r8Reg4, 0x87);
@@ -82,7 +80,6 @@ GUEST_ROUTINE(800015C0, 80001690) {
   if (!g::call(0x80000A38u, 0x80001608u)) return;  // screen mode 1
   g::r(g::A0, 8);
   if (!g::call(0x80000A38u, 0x80001610u)) return;  // screen mode 8
-  g::pc(0x80001618u);
   g::charge(3);
   for (s32 r = 0; r < 64; ++r) {
     g::charge(1);
@@ -92,7 +89,6 @@ GUEST_ROUTINE(800015C0, 80001690) {
     }
     gx::pass_end(r + 1 < 64, 3, kRowPass);
   }
-  g::pc(0x80001680u);
   g::charge(1);
   fr.pop();
   g::ret();
