@@ -150,7 +150,9 @@ inline u32 other_flags() {
 // selected, `local()` acts here; the script moves on by `size`. False while
 // an unwind passes. `fill_words` and `local_words` are what `fill` and
 // `local` run (the local call's pair included): a path that passes them
-// declares them left out.
+// declares them left out. The steps lie one after the other from the link
+// test on: the message's queue call at `site`, after it the answer's test,
+// this cabinet's test and the local step, then the script's step.
 template <class Fill, class Local>
 [[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill, Local local,
                                     int fill_words, int local_words) {
@@ -174,7 +176,7 @@ template <class Fill, class Local>
   } else {
     gx::skips(local_words);
   }
-  g::pc(site + 0x40);
+  g::pc(site + 8 + 4 * u32(2 + 14 + local_words));
   advance_script(blk, size);
   return true;
 }

@@ -63,11 +63,12 @@ bool start_action(u32 blk, u32 code, u32 count, u32 opt, u32 site) {
 
 // Plays the action in the command's halfword +6 as often as its top byte says.
 // The split between the steps is an estimate: the starting run 12 words,
-// the waiting run 18 and the pointer's step 4, the exit 2.
+// the waiting run 18 and the pointer's step 4, the exit 2, after the frame
+// and the count's test 5 at the entry; the places are laid out from these
+// estimates, word after word.
 GUEST_ROUTINE(800C62A4, 800C634C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C62B0u);
   g::charge(5);
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
     gx::skips(18 + 4);  // the waiting run
@@ -76,11 +77,11 @@ GUEST_ROUTINE(800C62A4, 800C634C) {
     const u32 w = g::rd32(cmd);
     const u32 code = g::rd16(cmd + 6);
     g::charge(6);
-    if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C62DCu)) return;
+    if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C62E0u)) return;
   } else {
     gx::skips(12);  // the starting run
-    if (action_pass_done(blk, 0x800C62ECu)) {
-      g::pc(0x800C6334u);
+    if (action_pass_done(blk, 0x800C62E8u)) {
+      g::pc(0x800C6330u);
       advance(blk, 8);
     } else {
       gx::skips(4);  // the pointer's step
@@ -96,11 +97,11 @@ GUEST_ROUTINE(800C62A4, 800C634C) {
 // The split between the steps is an estimate: the starting run 35 words
 // (the command, the slot's index and the bit's test 17, the linked slot's
 // code 8, the own 4, the call 6), the waiting run 18 and the pointer's step
-// 4, the exit 2.
+// 4, the exit 2, after the frame and the count's test 5 at the entry; the
+// places are laid out from these estimates, word after word.
 GUEST_ROUTINE(800C6350, 800C6454) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C635Cu);
   g::charge(5);
   constexpr int kStart = 17 + 8 + 4 + 6;
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
@@ -134,7 +135,7 @@ GUEST_ROUTINE(800C6350, 800C6454) {
       g::charge(4);
       gx::skips(8);  // the linked slot's code
     }
-    if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C63E0u)) return;
+    if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C63E8u)) return;
   } else {
     gx::skips(kStart);  // the starting run
     if (action_pass_done(blk, 0x800C63F0u)) {
@@ -150,10 +151,11 @@ GUEST_ROUTINE(800C6350, 800C6454) {
 }
 
 // Sets the action in the command's top halfword, holds it and goes on.
+// The split between the steps is an estimate: the frame and the command 4
+// words from the entry, the call's moves 4; the places laid out from it.
 GUEST_ROUTINE(800C6458, 800C64B8) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C6464u);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   g::charge(4);
   if (!start_action(blk, w >> 16, 1, w, 0x800C6478u)) return;
@@ -179,11 +181,12 @@ GUEST_ROUTINE(800C6458, 800C64B8) {
 // position goes back into place.
 // The split between the steps is an estimate: the starting run 28 words
 // (the copies 16, the call 6, the bits 6), the waiting run 18, the restore
-// 10 and the pointer's step 4, the exit 2.
+// 10 and the pointer's step 4, the exit 2, after the frame and the count's
+// test 5 at the entry; the places are laid out from these estimates, word
+// after word.
 GUEST_ROUTINE(800C6E1C, 800C6F2C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C6E28u);
   g::charge(5);
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
     gx::skips(18 + 10 + 4);  // the waiting run
@@ -198,16 +201,16 @@ GUEST_ROUTINE(800C6E1C, 800C6F2C) {
     const u32 w = g::rd32(cmd);
     const u32 code = g::rd16(cmd + 6);
     g::charge(16);
-    if (!start_action(blk, code, 1, w, 0x800C6E90u)) return;
-    g::pc(0x800C6E98u);
+    if (!start_action(blk, code, 1, w, 0x800C6E80u)) return;
+    g::pc(0x800C6E88u);
     const u32 f = (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x400u) & ~0x800u;
     g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::r(g::V0, f);
     g::charge(6);
   } else {
     gx::skips(28);  // the starting run
-    if (action_pass_done(blk, 0x800C6EB0u)) {
-      g::pc(0x800C6EF0u);
+    if (action_pass_done(blk, 0x800C6EA0u)) {
+      g::pc(0x800C6EE8u);
       g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & ~0x600u);
       g::wr32(blk + 0xA8, g::rd32(blk + 0x138));
       g::wr32(blk + 0xAC, g::rd32(blk + 0x13C));
@@ -228,11 +231,11 @@ GUEST_ROUTINE(800C6E1C, 800C6F2C) {
 // The split between the steps is an estimate: the starting run 41 words
 // (the command 11, each turn value 5 with its 0x2000 1, the call 9, the
 // bits 6), the waiting run 18, the bit's clear 4 and the pointer's step 4,
-// the exit 2.
+// the exit 2, after the frame and the count's test 5 at the entry; the
+// places are laid out from these estimates, word after word.
 GUEST_ROUTINE(800C6F30, 800C705C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C6F3Cu);
   g::charge(5);
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
     gx::skips(18 + 4 + 4);  // the waiting run
@@ -254,16 +257,16 @@ GUEST_ROUTINE(800C6F30, 800C705C) {
     const u32 w = g::rd32(cmd);
     const u32 code = g::rd16(cmd + 6);
     g::charge(3);
-    if (!start_action(blk, code, 1, w, 0x800C6FC4u)) return;
-    g::pc(0x800C6FCCu);
+    if (!start_action(blk, code, 1, w, 0x800C6FC8u)) return;
+    g::pc(0x800C6FD0u);
     const u32 f = (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x800u) & ~0x400u;
     g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::r(g::V0, f);
     g::charge(6);
   } else {
     gx::skips(41);  // the starting run
-    if (action_pass_done(blk, 0x800C6FE4u)) {
-      g::pc(0x800C7024u);
+    if (action_pass_done(blk, 0x800C6FE8u)) {
+      g::pc(0x800C7030u);
       g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & ~0x800u);
       g::charge(4);
       advance(blk, 12);

@@ -38,7 +38,9 @@ u16 scaled_angle(g::fs a, u32 consts) {
 // the conversion 20 with two arms of 4, the offset's test 3 and add 2); the
 // helper's call 6 (12 with the bits after it); the waiting run 26 (32: the
 // pass's test 18, the bit's clear 4, the copies back 6, the pointer's step
-// 4); the exit 3.
+// 4); the exit 3. The places are laid out from these estimates, word after
+// word: the head and the start, the relative side, the absolute side, the
+// helper's call, the waiting run, the exit.
 constexpr int kPlayerChoice = 38;
 int aimed_words(const aimed_form& f) { return 18 + 5 + (f.to_target ? 21 : 20) + 2 + 20 + 3 + 2; }
 int aim_words(const aimed_form& f) { return kPlayerChoice + aimed_words(f); }
@@ -47,6 +49,14 @@ int start_words(const aimed_form& f) {
   return (f.to_target ? 19 : 13) + side_words(f, true) + side_words(f, false) + (f.to_target ? 12 : 6);
 }
 int wait_words(const aimed_form& f) { return 18 + 4 + (f.to_target ? 6 : 0) + 4; }
+// The first word of the start run's words, and of a mode's side.
+int start_at(const aimed_form& f) { return 6 + (f.to_target ? 19 : 13); }
+int side_at(const aimed_form& f, bool rel) { return start_at(f) + (rel ? 0 : side_words(f, true)); }
+// The call sites of a side's aim: the point's and the arctangent's.
+int point_site(const aimed_form& f, bool rel) { return side_at(f, rel) + 2 + (rel ? 8 : 6) + kPlayerChoice + 18 + 3; }
+int arctan_site(const aimed_form& f, bool rel) { return point_site(f, rel) + 2 + (f.to_target ? 21 : 20); }
+int helper_site(const aimed_form& f) { return start_at(f) + side_words(f, true) + side_words(f, false) + 4; }
+int wait_at(const aimed_form& f) { return helper_site(f) + 2 + (f.to_target ? 6 : 0); }
 
 // The player the object is set on: 0 or 1, or -1 when none qualifies; the
 // two records' tests charged as one step.
@@ -61,13 +71,13 @@ s32 chosen_player(u32 blk) {
 
 void aimed_action(const aimed_form& form) {
   const u32 blk = g::r(g::A0);
+  const auto word = [&form](int w) { return form.at + 4 * u32(w); };
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(form.at + 0x10);
   g::charge(6);
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) != 0) {
     // Waiting run.
     gx::skips(start_words(form));  // the start run
-    if (!action_pass_done(blk, form.at + 0x300)) {
+    if (!action_pass_done(blk, word(wait_at(form)))) {
       gx::skips(wait_words(form) - 18);  // the end of the command
       fr.pop();
       g::charge(3);
@@ -124,15 +134,17 @@ void aimed_action(const aimed_form& form) {
       const u32 point = (g::rd32(rec + PR_STATE) & kStateSegmentBit) ? rec + PR_TARGET_POS : rec + PR_POS;
       g::charge(18);
       const u32 buf = fr.sp() + kBuffer;
-      if (!gx::call3(kPointInFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
-      g::pc(form.at + 0x1A8);
+      const int site = point_site(form, rel);
+      if (!gx::call3(kPointInFrame, word(site), point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
+      g::pc(word(site + 2));
       const u32 bx = form.to_target ? g::rd32(blk + 0x138) : g::rd32(blk + 0xA8);
       const u32 bz = form.to_target ? g::rd32(blk + 0x140) : g::rd32(blk + 0xB0);
       g::f(12, g::fs::cvt(diff24(g::rd32(buf), bx)));
       g::f(14, g::fs::cvt(diff24(g::rd32(buf + 8), bz)));
       g::charge(form.to_target ? 21 : 20);
-      if (!g::call(prog::kArctan, form.at + 0x1E0)) return;
-      g::pc(form.at + 0x1E8);
+      const int arctan = arctan_site(form, rel);
+      if (!g::call(prog::kArctan, word(arctan))) return;
+      g::pc(word(arctan + 2));
       u16 ang = scaled_angle(g::f(0), rel ? form.rel_consts : form.abs_consts);
       g::wr16(blk + 0x132, ang);
       g::charge(16);
@@ -146,9 +158,9 @@ void aimed_action(const aimed_form& form) {
       }
     }
   }
-  if (!gx::call4(kActionHelper, form.at + 0x260, w1 & 0xFFFFu, 1, w0, blk)) return;
+  if (!gx::call4(kActionHelper, word(helper_site(form)), w1 & 0xFFFFu, 1, w0, blk)) return;
   if (form.to_target) {
-    g::pc(form.at + 0x268);
+    g::pc(word(helper_site(form) + 2));
     const u32 f = (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x400u) & ~0x800u;
     g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::r(g::V0, f);

@@ -23,7 +23,6 @@ struct fade_form {
 void fade_command(const fade_form& form) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(form.at + 0x10);
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
   const u32 mask = selection_mask(w0);
@@ -31,8 +30,13 @@ void fade_command(const fade_form& form) {
   const u32 colour = form.limited ? (w1 & 0x00FFFFFFu) : w1;
   const u32 limit = w1 >> 24;
   // The split between the steps is an estimate: the frame, the command's
-  // words, the mask, the frames and the colour 25 words (32 with a limit).
-  g::charge(form.limited ? 32 : 25);
+  // words, the mask, the frames and the colour 25 words (32 with a limit),
+  // from the entry; the places of the steps after them are laid out from
+  // the estimates, word after word: the link test, the other record's test
+  // (15), the block (5) and the queue's moves (4), its call.
+  const int head = form.limited ? 32 : 25;
+  g::charge(head);
+  const u32 site = form.at + 4 * u32(head + 5 + 15 + 5 + 4);
   const u32 arg = fr.sp() + kArg;
   auto fill = [&](u32 a) {
     g::wr32(a, colour);
@@ -45,10 +49,10 @@ void fade_command(const fade_form& form) {
     g::charge(5);
   };
   auto local = [&]() {
-    return form.limited ? gx::call3(form.fade, form.at + 0xD0, colour, frames, limit)
-                        : gx::call2(form.fade, form.at + 0xD0, colour, frames);
+    return form.limited ? gx::call3(form.fade, site + 0x54, colour, frames, limit)
+                        : gx::call2(form.fade, site + 0x50, colour, frames);
   };
-  if (!mirrored_command(blk, mask, form.encoder, arg, form.at + 0xB0, 8, fill, local, 5, form.limited ? 5 : 4)) return;
+  if (!mirrored_command(blk, mask, form.encoder, arg, site, 8, fill, local, 5, form.limited ? 5 : 4)) return;
   fr.pop();
   g::charge(3);
   g::ret();
@@ -62,14 +66,14 @@ void fade_command(const fade_form& form) {
 GUEST_ROUTINE(800C70E4, 800C72B0) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(0x800C70F4u);
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
   const u32 mask = selection_mask(w0);
   // The split between the steps is an estimate: the frame, the command's
   // words and the mask 30 words; the sides' part 59 (the link test 5, the
   // message 16, each side's pair 5, this cabinet's test 14, the colour and
-  // the transition's call 14).
+  // the transition's call 14), the side set's 18 words between them; the
+  // places of the steps are laid out from these estimates, word after word.
   g::charge(30);
   const u32 s = side_set(w0);
   if (s == 0) gx::skips(59);  // the sides' part
@@ -83,8 +87,8 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
       g::wr8(arg + 5, u8(w1 >> 16));
       g::wr8(arg + 6, u8(w0 >> 16));
       g::charge(8);
-      if (!queue_message(kDepthEncoder, arg, 0x800C71B0u)) return;
-      g::pc(0x800C71B8u);
+      if (!queue_message(kDepthEncoder, arg, 0x800C71E8u)) return;
+      g::pc(0x800C71F0u);
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {
         gx::skips(5 + 5 + 14 + 14 + 4);  // the pairs, the local step, the pointer's step
@@ -111,7 +115,7 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
     if (local_flags() & mask) {
       const u32 colour = g::rd32(kColourTable + 4u * ((w1 >> 4) & 0xFu));
       g::charge(8);
-      if (!gx::call4(prog::kDepthFade, 0x800C7280u, w1 & 0xFu, (w1 >> 16) & 0xFFu, colour, (w0 >> 16) & 0xFFu)) return;
+      if (!gx::call4(prog::kDepthFade, 0x800C7288u, w1 & 0xFu, (w1 >> 16) & 0xFFu, colour, (w0 >> 16) & 0xFFu)) return;
     } else {
       gx::skips(14);  // the colour and the transition's call
     }

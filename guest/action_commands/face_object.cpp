@@ -26,11 +26,14 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(48, 40);
   const u32 pos = fr.sp() + 16, ang = fr.sp() + 28;
-  g::pc(0x800C83C8u);
+  // The split between the steps is an estimate: the frame and the key 4
+  // words from the entry, the index 3, the turn 100 (below); the places are
+  // laid out from these estimates, word after word, each conversion's two
+  // arms and the root's guard's two before the next call.
   const u32 key = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   g::charge(4);
-  if (!gx::call1(kFindByKey, 0x800C83D4u, key)) return;
-  g::pc(0x800C83DCu);
+  if (!gx::call1(kFindByKey, 0x800C83CCu, key)) return;
+  g::pc(0x800C83D4u);
   const s32 idx = s16(g::r(g::V0));
   g::charge(3);
   // The split between the steps is an estimate: the turn 100 words, each
@@ -38,16 +41,16 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
   // it on), the root's guard two of 2; a path runs one arm of each.
   if (idx < 0) gx::skips(100);  // the turn
   if (idx >= 0) {
-    if (!gx::call4(kOrientation, 0x800C83FCu, block_of(idx), u32(s32(g::rds16(blk + 0x8A))), pos, ang)) return;
-    g::pc(0x800C8404u);
+    if (!gx::call4(kOrientation, 0x800C83F0u, block_of(idx), u32(s32(g::rds16(blk + 0x8A))), pos, ang)) return;
+    g::pc(0x800C83F8u);
     const g::fs dx = g::fs::cvt(diff24(g::rd32(pos), g::rd32(blk + 0xA8)));
     const g::fs dy = g::fs::cvt(diff24(g::rd32(pos + 4), g::rd32(blk + 0xAC)));
     const g::fs dz = g::fs::cvt(diff24(g::rd32(pos + 8), g::rd32(blk + 0xB0)));
     g::f(12, -dx);
     g::f(14, -dz);
     g::charge(30);
-    if (!g::call(prog::kArctan, 0x800C8460u)) return;
-    g::pc(0x800C8468u);
+    if (!g::call(prog::kArctan, 0x800C8470u)) return;
+    g::pc(0x800C8478u);
     g::wr16(blk + 0xE2, scaled(g::f(0), 0x802C15C0u));
     gx::skips(6 + 2);  // the conversion's other arm, the root guard's other arm
     const g::fs t0 = dx * dx;
@@ -56,8 +59,8 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
     g::f(12, r);
     g::f(14, -dy);
     g::charge(28);
-    if (!g::call(prog::kArctan, 0x800C8520u)) return;
-    g::pc(0x800C8528u);
+    if (!g::call(prog::kArctan, 0x800C8508u)) return;
+    g::pc(0x800C8510u);
     g::wr16(blk + 0xE0, scaled(g::f(0), 0x802C15CCu));
     gx::skips(6);  // the conversion's other arm
     g::wr16(blk + 0xE4, 0);

@@ -34,33 +34,41 @@ template <class Act>
 void one_word_mirrored(u32 at, u32 encoder, u32 value_mask, Act act) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(at + 0x10);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 v = (w >> 16) & value_mask;
   const u32 mask = selection_mask(w);
   // The split between the steps is an estimate: the frame, the command word,
-  // the value (a masked value takes one word more) and the mask 24 words.
-  g::charge(value_mask == 0xFFu ? 24 : 23);
+  // the value (a masked value takes one word more) and the mask 24 words,
+  // from the entry; the places of the steps after them are laid out from
+  // the estimates, word after word: the link test (5), the other record's
+  // test (15), the block (1) and the queue's moves (4), its call; the local
+  // step's call after the value's table read (5) and its two moves.
+  const int head = value_mask == 0xFFu ? 24 : 23;
+  g::charge(head);
+  const u32 site = at + 4 * u32(head + 5 + 15 + 1 + 4);
   auto fill = [&](u32 a) {
     g::wr32(a, v);
     g::charge(1);
   };
-  auto local = [&]() { return act(v, at + 0x90); };
-  if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, at + 0x70, 4, fill, local, 1, 5 + 4)) return;
+  auto local = [&]() { return act(v, site + 0x64); };
+  if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, site, 4, fill, local, 1, 5 + 4)) return;
   fr.pop();
   g::charge(3);
   g::ret();
 }
 
-// A receiving routine: acts on the value without a player test.
+// A receiving routine: acts on the value without a player test. Its frame
+// (2 words), the act from +8 with its call at +0x24, the ra's reload (1):
+// an estimate, and the places laid out from it.
 template <class Act>
 void received(u32 at, Act act) {
   const u32 v = g::r(g::A0);
   gx::frame fr(24, 16);
+  g::charge(2);
   g::pc(at + 8);
-  if (!act(v, at + 0x28)) return;
+  if (!act(v, at + 0x24)) return;
   fr.pop();
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 

@@ -39,11 +39,13 @@ bool local_side2() {
 
 // A gauge starter: the bit on one byte or both, then the gauge change when
 // `side` is 0 (always) or this cabinet's side matches; `skip_v0` is what v0
-// holds when the gauge change is skipped.
+// holds when the gauge change is skipped. The split between the steps is an
+// estimate: the frame and the value 4 words from the entry, each byte's 8,
+// the side's test 15, the call's move; the call's place laid out from them.
 void gauge_starter(u32 at, int side, u32 skip_v0) {
   const s32 v = s16(g::r(g::A0));
+  const u32 site = at + 4 * u32(4 + (side == 0 ? 2 * 8 : 8 + 15) + 1);
   gx::frame fr(24, 16);
-  g::pc(at + 8);
   g::charge(4);
   if (side != 2) mark_bit02(kSideFlags1, v);
   if (side != 1) mark_bit02(kSideFlags2, v);
@@ -55,7 +57,7 @@ void gauge_starter(u32 at, int side, u32 skip_v0) {
     g::ret();
     return;
   }
-  if (!gx::call1(kGaugeChange, at + 0x5C, u32(v))) return;
+  if (!gx::call1(kGaugeChange, site, u32(v))) return;
   fr.pop();
   g::charge(3);
   g::ret();

@@ -8,24 +8,24 @@ using namespace action_commands;
 GUEST_ROUTINE(800C6140, 800C62A0) {
   const u32 code = g::r(g::A0), count = g::r(g::A1), opt = g::r(g::A2), blk = g::r(g::A3);
   gx::frame fr(40, 36);
-  g::pc(0x800C6160u);
   // The split between the steps is an estimate: the frame with its kept
   // registers and the flag's test 18 words, the diagnostic 12; each option's
   // two arms 1 word each (the OR or the AND), the other left out; the count's
-  // 1 and its -1 two words each; the action code's stores 10.
+  // 1 and its -1 two words each; the action code's stores 10. The places
+  // are laid out from these estimates, word after word.
   g::charge(18);
   if ((g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & 0x40u) != 0) {
     gx::skips(12);  // the diagnostic
   } else {
     // A flag word without bit 6 is reported in the text window.
     g::charge(2);
-    if (!gx::call1(kWindowAttr, 0x800C6170u, 0xD000u)) return;
+    if (!gx::call1(kWindowAttr, 0x800C6194u, 0xD000u)) return;
     const u32 old = g::r(g::V0);
     g::charge(1);
-    if (!gx::call1(kWindowPrint, 0x800C6180u, kActionNote)) return;
-    if (!gx::call1(kWindowAttr, 0x800C6188u, old)) return;
+    if (!gx::call1(kWindowPrint, 0x800C61A4u, kActionNote)) return;
+    if (!gx::call1(kWindowAttr, 0x800C61B0u, old)) return;
   }
-  g::pc(0x800C6190u);
+  g::pc(0x800C61B8u);
   // Repeat count: the low halfword, 1 for a negative one.
   g::wr16(blk + in_block(OBJ_ACTION_REPEATS), u16(count));
   g::charge(3);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800C6140, 800C62A0) {
   } else {
     gx::skips(2);  // the count's -1
   }
-  g::pc(0x800C6294u);
+  g::pc(0x800C628Cu);
   g::r(g::V0, 0xFFFFFFFFu);
   fr.pop();
   g::charge(4);

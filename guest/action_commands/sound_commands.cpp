@@ -28,28 +28,31 @@ bool sounds_on() {
 // The part the sound commands share: stop all sounds for a number with bit
 // 15 (when `stop_all`), the local request when the sound set allows it, then
 // the message for the other cabinet unless the object fails the link-send
-// test. `site` is the first call's address; false while an unwind passes.
+// test. `at` is the address of its first word; false while an unwind passes.
 // The split between the steps is an estimate: the number's test 3 words and
 // the stop's pair 2 (neither where there is no stop-all step), the local
-// request 11 after the sound set's test, the message 18 after the link test.
-bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 site) {
+// request 11 after the sound set's test (3), the message 18 after the link
+// test (5); the calls' places are laid out from these estimates, word after
+// word.
+bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 at) {
+  const auto word = [at, stop_all](u32 w) { return at + 4 * ((stop_all ? 5 : 0) + w); };
   if (stop_all) {
     g::charge(3);
     if (n & 0x8000u) {
-      if (!g::call(kStopAll, site)) return false;
+      if (!g::call(kStopAll, at + 12)) return false;
     } else {
       gx::skips(2);  // the stop's pair
     }
   }
   if (sounds_on()) {
-    if (!gx::call1(prog::kSoundCodePick, site + 0x10, u32(s32(s16(n))))) return false;
+    if (!gx::call1(prog::kSoundCodePick, word(4), u32(s32(s16(n))))) return false;
     const u32 c = u32(s32(s16(g::r(g::V0))));
     g::charge(2);
-    if (!gx::call4(prog::kSoundRequest, site + 0x20, c, pos, d, 0)) return false;
+    if (!gx::call4(prog::kSoundRequest, word(12), c, pos, d, 0)) return false;
   } else {
     gx::skips(11);  // the local request
   }
-  g::pc(site + 0x28);
+  g::pc(word(14));
   if (!link_send_ok(blk)) {
     gx::skips(18);  // the message
   } else {
@@ -60,7 +63,7 @@ bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 site
     g::wr16(arg + 16, u16(d));
     g::wr32(arg + 20, 0);
     g::charge(12);
-    if (!gx::call4(kLinkQueue, site + 0x60, kSoundEncoder, arg, 0, kSoundMessage)) return false;
+    if (!gx::call4(kLinkQueue, word(35), kSoundEncoder, arg, 0, kSoundMessage)) return false;
   }
   return true;
 }
@@ -95,27 +98,27 @@ void finish(const gx::frame& fr, u32 blk, u32 size, u32 at) {
 GUEST_ROUTINE(800C85D0, 800C86E4) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(0x800C85E0u);
   // The split between the steps is an estimate: the frame and the flag's
-  // test 10 words, the command's number and delay 8 and 1.
+  // test 10 words, the command's number and delay 8 and 1; the sound's and
+  // the end's places laid out from them.
   g::charge(10);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     g::charge(8);
-    if (!play_sound(blk, w >> 16, delay_of(w), blk + kPosition, fr.sp() + kArg, true, 0x800C8610u)) return;
+    if (!play_sound(blk, w >> 16, delay_of(w), blk + kPosition, fr.sp() + kArg, true, 0x800C861Cu)) return;
   } else {
     gx::skips(8 + 1 + kPlayWords);  // the command's sound
   }
-  finish(fr, blk, 4, 0x800C86C8u);
+  finish(fr, blk, 4, 0x800C86C4u);
 }
 
 // A sound at the command's own position (copied to the stack first).
 GUEST_ROUTINE(800C86E8, 800C8820) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(0x800C86F8u);
   // The split between the steps is an estimate: the frame and the flag's
-  // test 11 words, the command's number, position copy and delay 16 and 1.
+  // test 11 words, the command's number, position copy and delay 16 and 1;
+  // the sound's and the end's places laid out from them.
   g::charge(11);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
@@ -123,7 +126,7 @@ GUEST_ROUTINE(800C86E8, 800C8820) {
     const u32 pos = fr.sp() + kLocal;
     for (u32 i = 0; i < 12; i += 4) g::wr32(pos + i, g::rd32(cmd + 4 + i));
     g::charge(16);
-    if (!play_sound(blk, w >> 16, delay_of(w), pos, fr.sp() + kArg, true, 0x800C8740u)) return;
+    if (!play_sound(blk, w >> 16, delay_of(w), pos, fr.sp() + kArg, true, 0x800C8758u)) return;
   } else {
     gx::skips(16 + 1 + kPlayWords);  // the command's sound
   }
@@ -134,31 +137,30 @@ GUEST_ROUTINE(800C86E8, 800C8820) {
 GUEST_ROUTINE(800C8824, 800C88FC) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(0x800C8834u);
   // The split between the steps is an estimate: the frame and the flag's
-  // test 9 words.
+  // test 9 words; the sound's and the end's places laid out from them.
   g::charge(9);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
-    if (!play_sound(blk, 0x22, 0, blk + kPosition, fr.sp() + kArg, false, 0x800C8840u)) return;
+    if (!play_sound(blk, 0x22, 0, blk + kPosition, fr.sp() + kArg, false, 0x800C8848u)) return;
   } else {
     gx::skips(kPlayWordsNoStop);  // the sound
   }
-  finish(fr, blk, 4, 0x800C88E0u);
+  finish(fr, blk, 4, 0x800C88DCu);
 }
 
 // One of up to three sounds, chosen at random, at the object's position.
 GUEST_ROUTINE(800C8900, 800C8AAC) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  g::pc(0x800C8910u);
   // The split between the steps is an estimate: the frame and the flag's
   // test 19 words; the sounds' copy 12; the choice 20 (one sound 2, two 8,
-  // three 10, each with its call's pair); the delay 5 and 1.
+  // three 10, each with its call's pair first); the delay 5 and 1; the
+  // places laid out from them, word after word.
   constexpr int kChoice = 2 + 8 + 10;
   g::charge(19);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) < 0) {
     gx::skips(12 + kChoice + 5 + 1 + kPlayWords);  // the sounds
-    finish(fr, blk, 8, 0x800C8A90u);
+    finish(fr, blk, 8, 0x800C8A8Cu);
     return;
   }
   const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
@@ -176,44 +178,44 @@ GUEST_ROUTINE(800C8900, 800C8AAC) {
       g::charge(2);
       gx::skips(8 + 10);  // the two- and three-sound choices
     } else if (s2 == -1) {
-      if (!g::call(prog::kRandomByte, 0x800C8980u)) return;
+      if (!g::call(prog::kRandomByte, 0x800C8984u)) return;
       const u32 r = g::r(g::V0) & 0xFFu;
       n = r < 128 ? u16(s0) : u16(s1);
       g::charge(6);
       gx::skips(2 + 10);  // the one- and three-sound choices
     } else {
-      if (!g::call(prog::kRandomByte, 0x800C89A0u)) return;
+      if (!g::call(prog::kRandomByte, 0x800C89A4u)) return;
       const u32 k = (3u * (g::r(g::V0) & 0xFFu)) >> 8;
       n = g::rd16(sounds + 2 * k);
       g::charge(8);
       gx::skips(2 + 8);  // the one- and two-sound choices
     }
-    g::pc(0x800C89C0u);
+    g::pc(0x800C89CCu);
     const u32 d = delay_of(g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC))));
     g::charge(5);
-    if (!play_sound(blk, n, d, blk + kPosition, fr.sp() + kArg, true, 0x800C89D0u)) return;
+    if (!play_sound(blk, n, d, blk + kPosition, fr.sp() + kArg, true, 0x800C89E4u)) return;
   }
-  finish(fr, blk, 8, 0x800C8A90u);
+  finish(fr, blk, 8, 0x800C8A8Cu);
 }
 
 // Stops the first active request of the command's sound code.
 GUEST_ROUTINE(800C8B0C, 800C8B48) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C8B18u);
+  // The split between the steps is an estimate: the frame and the code 3
+  // words, then the call's moves; its place laid out from them.
   const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   g::charge(3);
-  if (!gx::call2(kCancelRequest, 0x800C8B28u, u32(v), 0)) return;
-  finish(fr, blk, 4, 0x800C8B30u);
+  if (!gx::call2(kCancelRequest, 0x800C8B20u, u32(v), 0)) return;
+  finish(fr, blk, 4, 0x800C8B28u);
 }
 
 // Requests the command's music track unless the object is held out.
 GUEST_ROUTINE(800C8B4C, 800C8B9C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C8B58u);
   // The split between the steps is an estimate: the frame and the flag's
-  // test 7 words, the track's request 5.
+  // test 7 words, the track's request 5; the end's place laid out from them.
   g::charge(7);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
@@ -222,7 +224,7 @@ GUEST_ROUTINE(800C8B4C, 800C8B9C) {
   } else {
     gx::skips(5);  // the track's request
   }
-  finish(fr, blk, 4, 0x800C8B80u);
+  finish(fr, blk, 4, 0x800C8B7Cu);
 }
 
 // The command's value to the channel settings, here when the sound set
@@ -230,24 +232,24 @@ GUEST_ROUTINE(800C8B4C, 800C8B9C) {
 GUEST_ROUTINE(800C8BA0, 800C8C2C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(32, 24);
-  g::pc(0x800C8BACu);
   const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   // The split between the steps is an estimate: the frame and the value 8
-  // words, the local call 3, the message 8.
+  // words, the sound set's test 3 and the local call 3, the link test 5 and
+  // the message 8; the places laid out from them, word after word.
   g::charge(8);
   if (sounds_on()) {
-    if (!gx::call1(kNumberedSound, 0x800C8BC8u, u32(v))) return;
+    if (!gx::call1(kNumberedSound, 0x800C8BD0u, u32(v))) return;
   } else {
     gx::skips(3);  // the local call
   }
-  g::pc(0x800C8BD0u);
+  g::pc(0x800C8BD8u);
   if (!link_send_ok(blk)) {
     gx::skips(8);  // the message
   } else {
     const u32 arg = fr.sp() + 16;
     g::wr16(arg, u16(v));
     g::charge(2);
-    if (!gx::call4(kLinkQueue, 0x800C8BF8u, kChannelEncoder, arg, 0, kChannelMessage)) return;
+    if (!gx::call4(kLinkQueue, 0x800C8C04u, kChannelEncoder, arg, 0, kChannelMessage)) return;
   }
-  finish(fr, blk, 4, 0x800C8C10u);
+  finish(fr, blk, 4, 0x800C8C0Cu);
 }

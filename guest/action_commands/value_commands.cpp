@@ -24,10 +24,12 @@ bool send_value(u32 blk, u32 code, u32 value, u32 site) {
 }  // namespace
 
 // Code 0x71: seven bits of the command's value, bit 8 as the eighth.
+// The split between the steps is an estimate: the frame, the word and the
+// value 13 words from the entry, then the send's moves; the call's place laid
+// out from them.
 GUEST_ROUTINE(800C7070, 800C70E0) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C707Cu);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   s32 h = s32(w) >> 16;
   if (h == -1) {
@@ -38,7 +40,7 @@ GUEST_ROUTINE(800C7070, 800C70E0) {
   }
   const u32 value = (u32(h) & 0x7Fu) | ((w & 0x100u) ? 0x80u : 0u);
   g::charge(12);
-  if (!send_value(blk, 0x71, value, 0x800C70B4u)) return;
+  if (!send_value(blk, 0x71, value, 0x800C70B0u)) return;
   fr.pop();
   g::charge(3);
   g::ret();
@@ -52,19 +54,19 @@ GUEST_ROUTINE(800C7380, 800C738C) { end_straight(g::r(g::A0), {.first = 0x800C73
 GUEST_ROUTINE(800C7518, 800C760C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x800C7524u);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 value = u32(s32(w) >> 16);
   // The split between the steps is an estimate: the frame, the command word's
   // loads and the value 28 words, the side set's, the send 7 (its call's
-  // arguments and pair, the answer's test), the pointer's step 4, the exit 3.
+  // arguments and pair, the answer's test), the pointer's step 4, the exit 3;
+  // the call's place laid out from them.
   g::charge(28);
   const u32 s = side_set(w);
   if (s == 0) {
     gx::skips(7);  // the send
     advance_script(blk, 4);
   } else {
-    if (!send_value(blk, 0x61 + s, value, 0x800C75D8u)) return;
+    if (!send_value(blk, 0x61 + s, value, 0x800C75DCu)) return;
   }
   fr.pop();
   g::charge(3);

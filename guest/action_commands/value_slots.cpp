@@ -39,11 +39,12 @@ GUEST_ROUTINE(800C7EB4, 800C8050) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(48, 44);
   const u32 b = fr.sp() + 16, arg = fr.sp() + 24;
-  g::pc(0x800C7EC4u);
   const u32 w0 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   // The split between the steps is an estimate: the frame, the command's
   // words and the four halfwords 43 words, the count's 1 for -1; the sides'
-  // part 33 (the argument block 12, the send 13, each slot's call 4).
+  // part 33 (the argument block 12, the send 13, each slot's call 4), the
+  // side set's 18 words before it; the places of the steps are laid out from
+  // these estimates, word after word.
   s32 n = s32(w0) >> 16;
   if (n == -1) {
     n = 1;
@@ -66,7 +67,7 @@ GUEST_ROUTINE(800C7EB4, 800C8050) {
     g::wr32(arg + 12, u32(n));
     g::charge(12);
     bool unwound;
-    if (!send_slots(blk, kSlotEncoder, arg, 0x800C7FA8u, &unwound)) {
+    if (!send_slots(blk, kSlotEncoder, arg, 0x800C8000u, &unwound)) {
       if (unwound) return;
       gx::skips(4 + 4 + 4);  // the slots' calls and the pointer's step
       fr.pop();
@@ -75,12 +76,12 @@ GUEST_ROUTINE(800C7EB4, 800C8050) {
       return;
     }
     if (s & 1u) {
-      if (!gx::call2(kSetSlot1, 0x800C7FD0u, b, u32(n))) return;
+      if (!gx::call2(kSetSlot1, 0x800C8018u, b, u32(n))) return;
     } else {
       gx::skips(4);  // slot 1's call
     }
     if (s & 2u) {
-      if (!gx::call2(kSetSlot2, 0x800C7FF0u, b, u32(n))) return;
+      if (!gx::call2(kSetSlot2, 0x800C8028u, b, u32(n))) return;
     } else {
       gx::skips(4);  // slot 2's call
     }
@@ -97,13 +98,14 @@ GUEST_ROUTINE(800C8054, 800C81C8) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(32, 24);
   const u32 arg = fr.sp() + 16;
-  g::pc(0x800C8064u);
   const u32 w0 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   const u8 c[3] = {u8(w1 >> 16), u8(w1 >> 8), u8(w1)};
   // The split between the steps is an estimate: the frame, the command's
   // words and the bytes 34 words; the sides' part 33 (the argument block 6,
-  // the send 13, each slot's bytes 7).
+  // the send 13, each slot's bytes 7), the side set's 18 words before it;
+  // the places of the steps are laid out from these estimates, word after
+  // word.
   g::charge(34);
   const u32 s = side_set(w0);
   if (s == 0) gx::skips(33);  // the sides' part
@@ -112,7 +114,7 @@ GUEST_ROUTINE(800C8054, 800C81C8) {
     for (u32 i = 0; i < 3; ++i) g::wr8(arg + 4 + i, c[i]);
     g::charge(6);
     bool unwound;
-    if (!send_slots(blk, kChannelEncoder, arg, 0x800C8130u, &unwound)) {
+    if (!send_slots(blk, kChannelEncoder, arg, 0x800C8160u, &unwound)) {
       if (unwound) return;
       gx::skips(7 + 7 + 4);  // the slots' bytes and the pointer's step
       fr.pop();
@@ -129,7 +131,7 @@ GUEST_ROUTINE(800C8054, 800C81C8) {
       }
     }
   }
-  g::pc(0x800C81ACu);
+  g::pc(0x800C81A8u);
   advance_script(blk, 8);
   fr.pop();
   g::charge(3);

@@ -28,30 +28,40 @@ void set_digit(u32 text, const digit& d, u32 pc) {
 
 }  // namespace
 
-// Start: control register 15 := 7, then 4; register 13 := 0.
+// Start: control register 15 := 7, then 4; register 13 := 0. The split of
+// its 9 words between the stores is an estimate: the register's address and
+// the 7 before the first store, the 4 before the second, the third's address
+// and its store, the return.
 GUEST_ROUTINE(8000ADC0, 8000ADE8) {
+  g::charge(2);
   g::pc(0x8000ADC8u);
   gx::io_wr16(rtc_reg(RTC_CONTROL), 7);
+  g::charge(2);
   g::pc(0x8000ADD0u);
   gx::io_wr16(rtc_reg(RTC_CONTROL), 4);
+  g::charge(3);
   g::pc(0x8000ADDCu);
   gx::io_wr16(rtc_reg(RTC_READ), 0);
-  g::charge(9);
+  g::charge(2);
   g::ret();
 }
 
 // Read the clock into the date-time text; v0 = its address.
 GUEST_ROUTINE(8000ADEC, 8000AF80) {
+  // The routine runs straight through its 102 words; the split between the
+  // steps is an estimate, and so are the steps' places laid out from it: the
+  // frame and the register's address before the first store (2), the 11
+  // words the steps below do not charge (the addresses and moves between
+  // them) with it, each digit 4 words and each separator 2.
   g::r(g::SP, g::r(g::SP) - 16);
+  g::charge(2);
   g::pc(0x8000ADF4u);
   gx::io_wr16(rtc_reg(RTC_READ), 1);
-  // The routine runs straight through its 102 words; the split between the
-  // steps is an estimate: the 11 words the steps below do not charge (the
-  // addresses and moves between them) are charged here.
-  g::charge(4 + 11);
-  u32 at = 0x8000ADFCu;
-  for (int i = 0; i < 6; ++i, at += 0x10) {
+  g::charge(2 + 11);
+  u32 at = 0x8000AE28u;
+  for (int i = 0; i < 6; ++i) {
     put_digit(kDateDigits[i], at);
+    at += (i == 1 || i == 3) ? 0x18 : 0x10;
     if (i == 1 || i == 3) {
       g::wr8(kRtcText + kDateDigits[i].pos + 1, '/');
       g::charge(2);
@@ -60,7 +70,7 @@ GUEST_ROUTINE(8000ADEC, 8000AF80) {
   g::wr8(kRtcText + 8, '(');
   g::charge(2);
   for (u32 k = 0; k < 3; ++k) {
-    g::pc(0x8000AE6Cu + 0x14 * k);
+    g::pc(0x8000AEA0u + 0x18 * k);
     const u32 w = gx::io_rd16(rtc_reg(RTC_WEEKDAY));
     g::wr8(kRtcText + 9 + k, g::rd8(kWeekdayNames + 4u * w + k));
     g::charge(6);
@@ -68,9 +78,10 @@ GUEST_ROUTINE(8000ADEC, 8000AF80) {
   g::wr8(kRtcText + 12, ')');
   g::wr8(kRtcText + 13, ' ');
   g::charge(4);
-  at = 0x8000AEB0u;
-  for (int i = 0; i < 6; ++i, at += 0x10) {
+  at = 0x8000AEF8u;
+  for (int i = 0; i < 6; ++i) {
     put_digit(kTimeDigits[i], at);
+    at += (i == 1 || i == 3) ? 0x18 : 0x10;
     if (i == 1 || i == 3) {
       g::wr8(kRtcText + kTimeDigits[i].pos + 1, ':');
       g::charge(2);
@@ -88,20 +99,27 @@ GUEST_ROUTINE(8000ADEC, 8000AF80) {
 // (0 when no name matches). The split between the steps is an estimate: the
 // start takes the words the range holds beyond the others; a name's pass
 // is its three compares, five words each (a mismatch leaves the rest out),
-// and its step and branch back (4).
+// and its step and branch back (4). The steps' places are laid out from
+// these estimates, word after word: the start's 41 words (the register's
+// address before the first store), each digit 4, the names' loop, the
+// weekday's store 3.
 GUEST_ROUTINE(8000AF84, 8000B15C) {
   const u32 text = g::r(g::A0);
+  g::charge(1);
   g::pc(0x8000AF88u);
   gx::io_wr16(rtc_reg(RTC_CONTROL), 7);
-  g::charge(3 + 38);
-  u32 at = 0x8000AF90u;
-  for (const digit& d : kDateDigits) set_digit(text, d, at += 0x0C);
+  g::charge(2 + 38);
+  u32 at = 0x8000B028u;
+  for (const digit& d : kDateDigits) {
+    set_digit(text, d, at);
+    at += 0x10;
+  }
   u32 weekday = 0;
   constexpr int kNamePass = 3 * 5 + 4;
   bool found = false;
   for (u32 k = 0; k < 7; ++k) {
     const u32 name = kWeekdayNames + 4u * k;
-    g::pc(0x8000B010u);
+    g::pc(0x8000B088u);
     bool same = true;
     for (u32 i = 0; i < 3 && same; ++i) {
       same = g::rd8(text + 9 + i) == g::rd8(name + i);
@@ -123,12 +141,15 @@ GUEST_ROUTINE(8000AF84, 8000B15C) {
     gx::pass_end(k < 6, 4, kNamePass);
   }
   if (!found) gx::skips(2);  // the match's jump
-  g::pc(0x8000B0A0u);
+  g::pc(0x8000B0DCu);
   gx::io_wr16(rtc_reg(RTC_WEEKDAY), weekday);
   g::charge(3);
-  at = 0x8000B0A8u;
-  for (const digit& d : kTimeDigits) set_digit(text, d, at += 0x0C);
-  g::pc(0x8000B14Cu);
+  at = 0x8000B0E8u;
+  for (const digit& d : kTimeDigits) {
+    set_digit(text, d, at);
+    at += 0x10;
+  }
+  g::pc(0x8000B148u);
   gx::io_wr16(rtc_reg(RTC_CONTROL), 4);
   g::charge(4);
   g::ret();

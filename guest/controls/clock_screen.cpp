@@ -28,10 +28,12 @@ bool show_char(u32 site, u32 pos) {
 }
 
 // The selected field: shown highlighted, stepped by the keys, written back.
-bool edit_field(const field_rule& f, u32 site) {
-  if (!show_char(site, f.pos)) return false;
-  if (!show_char(site + 0x14, f.pos + 1)) return false;
-  g::pc(site + 0x1C);
+// `at` is its block's first word; the two characters' calls follow their
+// moves.
+bool edit_field(const field_rule& f, u32 at) {
+  if (!show_char(at + 0x10, f.pos)) return false;
+  if (!show_char(at + 0x28, f.pos + 1)) return false;
+  g::pc(at + 0x30);
   s32 value = two_digits(kClockEditText, f.pos);
   const u32 repeat = g::rd16(kP1Repeat);
   g::charge(3);
@@ -61,7 +63,7 @@ bool edit_field(const field_rule& f, u32 site) {
 // Weekday of the date in the text: years 88-99 and 100-187 (00-87), the
 // month term from the frame's copy of the month table.
 void weekday(u32 sp) {
-  g::pc(0x8000B6C0u);
+  g::pc(0x8000B784u);
   s32 y = two_digits(kClockEditText, 0);
   g::charge(2);
   if (y < 88) {
@@ -88,7 +90,7 @@ void weekday(u32 sp) {
   // at its place behind the copy, as the program does.
   d += g::rd32(sp + kMonthCopy + 4u * u32(m)) + u32(two_digits(kClockEditText, 6));
   g::charge(13);
-  g::pc(0x8000B770u);
+  g::pc(0x8000B820u);
   g::div(d, 7);
   g::charge(36);
   const s32 w = s32(g::hi());
@@ -133,38 +135,39 @@ GUEST_ROUTINE(8000B160, 8000B1BC) {
 // and the weekday 50; the field change 19 (a key's test 3 and 2, the
 // previous field 6 with the jump past the next 2, the next field 6); the
 // leave 15 (its tests 3 each, the plain leave's store and jump 4, the
-// clock's set 3 and store 2); the return 5.
+// clock's set 3 and store 2); the return 5. The places are laid out from
+// these estimates, word after word.
 GUEST_ROUTINE(8000B1C0, 8000B8E4) {
   constexpr int kFieldBlock = 12 + 6 + 3 + 4 + 2 + 4 + 21 + 2;
   gx::frame fr(80, 0x48);
   const u32 sp = fr.sp();
-  g::pc(0x8000B1C8u);
   g::charge(2);
+  g::pc(0x8000B1C8u);
   for (u32 i = 0; i < 52; i += 4) {
     g::wr32(sp + kMonthCopy + i, g::rd32(kMonthDayOffsets + i));
     g::charge(2);
   }
-  if (!screens::print(0x8000B20Cu, s32(kColumn), s32(kRow), kClockEditText, 0xE000)) return;
+  if (!screens::print(0x8000B240u, s32(kColumn), s32(kRow), kClockEditText, 0xE000)) return;
 
-  g::pc(0x8000B214u);
+  g::pc(0x8000B248u);
   const s32 field = g::rds32(kClockField);
   g::charge(4);
   if (field >= 0 && field < 6) {
     g::charge(4);
     gx::skips(5 * kFieldBlock);  // the other fields' blocks
-    if (!edit_field(kFields[field], 0x8000B240u + 0xC0 * u32(field))) return;
+    if (!edit_field(kFields[field], 0x8000B268u + 0xD8 * u32(field))) return;
   } else {
     gx::skips(4 + 6 * kFieldBlock);  // the jump, every field's block
   }
 
-  g::pc(0x8000B6B0u);
+  g::pc(0x8000B778u);
   g::charge(3);
   if (g::rds32(kClockField) < 3)
     weekday(sp);
   else
     gx::skips(50);  // the weekday
 
-  g::pc(0x8000B7E0u);
+  g::pc(0x8000B84Cu);
   const u32 repeat = g::rd16(kP1Repeat);
   g::charge(3);
   if (repeat & 0x20) {
@@ -186,7 +189,7 @@ GUEST_ROUTINE(8000B1C0, 8000B8E4) {
     }
   }
 
-  g::pc(0x8000B84Cu);
+  g::pc(0x8000B898u);
   const u32 fresh = g::rd16(kP1New);
   g::charge(3);
   if (fresh & 0x100) {
@@ -197,8 +200,8 @@ GUEST_ROUTINE(8000B1C0, 8000B8E4) {
     gx::skips(2 + 2);  // the plain leave's store and jump
     g::charge(3);
     if (fresh & 0xC0C) {
-      if (!screens::call1(kRtcSet, 0x8000B8B4u, kClockEditText)) return;
-      g::pc(0x8000B8BCu);
+      if (!screens::call1(kRtcSet, 0x8000B8C4u, kClockEditText)) return;
+      g::pc(0x8000B8CCu);
       g::wr32(kTopMode, 3);
       g::charge(2);
     } else {

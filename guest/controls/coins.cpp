@@ -40,7 +40,8 @@ bool coin_event(u32 book, u32 site) {
 
 // The per-frame coin and switch handler.
 // The split between the steps is an estimate: the switch word's step takes
-// the words the range holds beyond the others.
+// the words the range holds beyond the others; the steps' places are laid
+// out from the estimates, word after word.
 GUEST_ROUTINE(8000AB10, 8000AD30) {
   gx::frame fr(24, 16, gx::charged);
   if (!g::call(kBookkeepingFrame, 0x8000AB18u)) return;
@@ -62,26 +63,26 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   } else {
     gx::skips(4);  // the bookkeeping count
   }
-  g::pc(0x8000AB78u);
+  g::pc(0x8000AB90u);
   g::charge(3);
   if (g::rd16(kP2New) & 0x0100)
     toggle_pause();
   else
     gx::skips(4);  // the pause toggle
 
-  g::pc(0x8000AB98u);
+  g::pc(0x8000ABACu);
   g::charge(3);
   if (g::rd16(kSwitchNew) & SW_PAUSE) {
-    g::pc(0x8000ABA8u);
+    g::pc(0x8000ABB8u);
     g::charge(3);
     if ((gx::io_rd16(kDipSwitches) & kDipPauseOff) == 0) {
       g::charge(2);
       if (g::rds16(kSoundInit) != 0) {
-        if (!g::call(kSoundSetup, 0x8000ABC4u)) return;
+        if (!g::call(kSoundSetup, 0x8000ABCCu)) return;
       } else {
         gx::skips(2);  // the sound set-up's call pair
       }
-      g::pc(0x8000ABCCu);
+      g::pc(0x8000ABD4u);
       toggle_pause();
     } else {
       gx::skips(2 + 2 + 4);  // the sound test, its call and the toggle
@@ -95,18 +96,18 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   g::wr16(kSwitchRepeat, auto_repeat(now, g::rd16(kSwitchNew), kSwitchHold));
 
   // The service switch: one free credit a press.
-  g::pc(0x8000AC5Cu);
+  g::pc(0x8000AC50u);
   g::charge(3);
   if (g::rd16(kSwitchNew) & SW_SERVICE) {
     g::wr32(kServiceCredits, g::rd32(kServiceCredits) + 1u);
     g::charge(3);
-    if (!coin_event(kBookService, 0x8000AC90u)) return;
+    if (!coin_event(kBookService, 0x8000AC84u)) return;
   } else {
     gx::skips(3 + kCoinEventWords);  // the free credit and its sound
   }
 
   // Coins: at most one a frame, when the reported count rose.
-  g::pc(0x8000ACA8u);
+  g::pc(0x8000AC9Cu);
   const s32 report = g::rds16(kCoinReport);
   g::charge(3);
   if (report != -1) {
@@ -117,7 +118,7 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
     if (old < seen) {
       g::wr32(kPendingCoins, g::rd32(kPendingCoins) + 1u);
       g::charge(3);
-      if (!coin_event(kBookCoins, 0x8000ACF0u)) return;
+      if (!coin_event(kBookCoins, 0x8000ACE8u)) return;
     } else {
       gx::skips(3 + kCoinEventWords);  // the coin and its sound
     }
@@ -126,12 +127,12 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   }
 
   // Hand spent coins over to the sound CPU while its mailbox is free.
-  g::pc(0x8000AD04u);
+  g::pc(0x8000AD00u);
   g::charge(3);
   if (g::rd32(kCoinSpendPending) != 0) {
     g::r(g::A0, g::rd32(kCoinSpendPending));
-    if (!g::call(kCoinMailbox, 0x8000AD08u)) return;
-    g::pc(0x8000AD10u);
+    if (!g::call(kCoinMailbox, 0x8000AD0Cu)) return;
+    g::pc(0x8000AD14u);
     g::wr32(kCoinSpendPending, g::r(g::V0));
     g::charge(1);
   } else {
@@ -161,16 +162,17 @@ GUEST_ROUTINE(8000AD40, 8000AD48) {
 
 // Spend a0 coins: they join the coins waiting for the mailbox, which is
 // offered them at once; v0 = the new coin_count.
+// The split between the steps is an estimate: the frame, the s0 keep and
+// the sum 8 words from the entry, the call after them.
 GUEST_ROUTINE(8000AD4C, 8000AD90) {
   gx::frame fr(24, 20);
-  g::pc(0x8000AD50u);
   const u32 coins = g::r(g::A0);
   g::wr32(fr.sp() + 16, g::r(g::S0));
   g::wr32(kCoinSpendPending, g::rd32(kCoinSpendPending) + coins);
   g::r(g::A0, g::rd32(kCoinSpendPending));
   g::charge(8);
-  if (!g::call(kCoinMailbox, 0x8000AD68u)) return;
-  g::pc(0x8000AD70u);
+  if (!g::call(kCoinMailbox, 0x8000AD6Cu)) return;
+  g::pc(0x8000AD74u);
   g::wr32(kCoinSpendPending, g::r(g::V0));
   g::wr32(kPendingCoins, g::rd32(kPendingCoins) - coins);
   g::r(g::V0, g::rd32(kPendingCoins));

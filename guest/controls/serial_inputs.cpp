@@ -13,9 +13,12 @@ struct player {
 };
 constexpr player kPlayers[] = {
     {kP1Serial, kP1Now, kP1New, kP1Repeat, kP1Hold, 0x8000A960u},
-    {kP2Serial, kP2Now, kP2New, kP2Repeat, kP2Hold, 0x8000AA38u},
+    {kP2Serial, kP2Now, kP2New, kP2Repeat, kP2Hold, 0x8000AA30u},
 };
 
+// The steps' places are laid out from the estimates, word after word: the
+// latch and the clear (7), the bits' loop (a pass of 10), the word's steps
+// (8) and the auto-repeat (27), the second player after the first.
 void read_player(const player& p) {
   g::pc(p.pc);
   gx::io_wr16(p.port, 0);
@@ -23,12 +26,12 @@ void read_player(const player& p) {
   g::wr16(p.now, 0);
   g::charge(6 + 1);  // with the port's address (the split is an estimate)
   for (u32 i = 0; i < 12; ++i) {
-    g::pc(p.pc + 0x18);
+    g::pc(p.pc + 0x1C);
     const u32 bit = gx::io_rd16(p.port) & 1u;
     g::wr16(p.now, u16((g::rd16(p.now) << 1) + bit));
     gx::counted_pass(i, 12, 10);
   }
-  g::pc(p.pc + 0x40);
+  g::pc(p.pc + 0x44);
   const u32 now = g::rd16(p.now) ^ 0xFFFu;  // the lines are low-active
   g::wr16(p.now, u16(now));
   const u32 fresh = now & (now ^ previous);

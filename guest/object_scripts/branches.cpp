@@ -18,14 +18,14 @@ GUEST_ROUTINE(800B751C, 800B7528) {
 GUEST_ROUTINE(800B79E4, 800B7A44) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
-  g::pc(0x800B79ECu);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   // The split between the steps is an estimate: no addresses inside; the
-  // frame's release is the 4 words before the return.
+  // frame and the command 8 words from the entry, the condition's moves and
+  // call after them; the frame's release is the 4 words before the return.
   g::charge(8);
   bool holds = false;
-  if (!condition(b, w0, 0x800B7A14u, holds)) return;
+  if (!condition(b, w0, 0x800B7A0Cu, holds)) return;
   if (holds) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(6);
@@ -128,16 +128,17 @@ GUEST_ROUTINE(800B7D50, 800B7DE0) {
 GUEST_ROUTINE(800B797C, 800B79E0) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
-  g::pc(0x800B7984u);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 8;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   // The split between the steps is an estimate: no addresses inside; the
-  // frame's release is the 5 words before the return.
+  // frame and the command 7 words from the entry, the condition's moves and
+  // call, its answer, the push's moves and call; the frame's release is the 5
+  // words before the return.
   g::charge(7);
   bool holds = false;
   if (!condition(b, w0, 0x800B79A0u, holds)) return;
   if (holds) {
-    if (!gx::call2(kPush, 0x800B79B8u, next, b)) return;
+    if (!gx::call2(kPush, 0x800B79B4u, next, b)) return;
     g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(at + 4));
     g::charge(3);
   } else {
@@ -152,13 +153,15 @@ GUEST_ROUTINE(800B797C, 800B79E0) {
 GUEST_ROUTINE(800B7AF8, 800B7B9C) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's words and the test take 12 of the range's 42, the frame's
+  // opening 2 of them at the entry.
+  g::charge(2);
   g::pc(0x800B7B00u);
   if (!gx::call1(kPop, 0x800B7B08u, b)) return;
   const u32 popped = g::r(g::V0);
   const u32 w0 = g::rd32(cmd(b));
-  // The split between the steps is an estimate: no addresses inside; the
-  // frame's words and the test take 12 of the range's 42.
-  g::charge(12);
+  g::charge(10);
   if ((s32(w0) >> 12) == -1) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), popped);
     g::charge(2);

@@ -74,10 +74,11 @@ GUEST_ROUTINE(800B7BE0, 800B7C80) {
 GUEST_ROUTINE(800B74B8, 800B7518) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: the frame's words 9, its
+  // opening 2 of them charged at the entry and the rest before its release.
+  g::charge(2);
   g::pc(0x800B74C0u);
   const s16 id = g::rds16(b + in_block(OBJ_BOUND_ID));
-  // The split between the steps is an estimate: the frame's words (9) are
-  // charged before its release.
   g::charge(4);
   bool found = true;
   if (id != -1) {
@@ -94,7 +95,7 @@ GUEST_ROUTINE(800B74B8, 800B7518) {
   } else {
     gx::skips(4);  // the command pointer's step: the command waits
   }
-  g::charge(9);
+  g::charge(7);
   fr.pop();
   g::ret();
 }

@@ -17,11 +17,15 @@ constexpr u32 kRefusedText = 0x802C3CFCu;
 // command word, no waiting on a refused message). `first` is what its
 // member charges up to the key's test. The split between the steps is an
 // estimate (no addresses inside): the words of the range beyond the steps
-// charged below are charged with the first.
+// charged below are charged with the first, from the entry. The calls'
+// places are laid out from these estimates, word after word: the own step
+// (8), the share's test (4), the block (8) and the queue's moves (4), its
+// call; the answer's test (2), the report's moves (2) and call, the find's
+// move and call.
 void counter_step(u32 start, bool by_amount, int first) {
   gx::frame fr(32, 28);
   const u32 b = g::r(g::A0);
-  g::pc(start + 8);
+  const auto word = [start](int w) { return start + 4 * u32(w); };
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
   const u32 select = (w0 >> 12) & 1u;
   const u32 amount = by_amount ? (w0 >> 16) & 0xFFu : 1u;
@@ -39,7 +43,7 @@ void counter_step(u32 start, bool by_amount, int first) {
       if (by_amount) g::wr8(arg + 2, u8(amount));
       const u32 enc = by_amount ? (select ? kEncode4A : kEncode49) : (select ? kEncode48 : kEncode47);
       g::charge(8);
-      if (!gx::call4(kLinkQueue, start + 0x80, enc, arg, 0, 0x01000020u)) return;
+      if (!gx::call4(kLinkQueue, word(first + 24), enc, arg, 0, 0x01000020u)) return;
       g::charge(2);
       if (g::rs(g::V0) < 0) {
         if (!by_amount) {
@@ -49,7 +53,7 @@ void counter_step(u32 start, bool by_amount, int first) {
           g::ret();
           return;
         }
-        if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + in_block(REC_ID)))), kRefusedText))
+        if (!gx::call2(kEmptyMessageIdText, word(first + 30), u32(s32(g::rds16(b + in_block(REC_ID)))), kRefusedText))
           return;
       } else {
         gx::skips(report);
@@ -57,7 +61,7 @@ void counter_step(u32 start, bool by_amount, int first) {
     } else {
       gx::skips(16 + report);  // the message's queueing
     }
-    if (!gx::call1(kFindByKey, start + 0xC0, key)) return;
+    if (!gx::call1(kFindByKey, word(first + 29 + report), key)) return;
     const s16 i = s16(g::r(g::V0));
     g::charge(3);
     if (i >= 0)

@@ -21,14 +21,14 @@ void store_counter(u32 b, u32 w0, u32 v) {
 GUEST_ROUTINE(800B8130, 800B8270) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
-  g::pc(0x800B8138u);
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
   // The split between the steps is an estimate: no addresses inside; the
-  // words of the range beyond the steps below are charged with the first.
+  // words of the range beyond the steps below are charged with the first,
+  // from the entry, and the lookup's call placed after them and its move.
   g::charge(30);
   u32 src = b;
   if (key != 0xFFFFFFFFu) {
-    if (!gx::call1(kFindByKey, 0x800B8160u, key)) return;
+    if (!gx::call1(kFindByKey, 0x800B81ACu, key)) return;
     const s16 i = s16(g::r(g::V0));
     src = i < 0 ? 0u : body_of(i);
     g::charge(6);

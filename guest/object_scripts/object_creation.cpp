@@ -48,6 +48,8 @@ void end_walk(u32 b) {
 
 }  // namespace
 
+// The calls' places below are laid out from the estimates, word after word.
+
 // Create with side choice at a start time.
 GUEST_ROUTINE(800B9A64, 800B9B88) {
   gx::frame fr(56, 52);
@@ -87,7 +89,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
   g::wr32(block + 4, w1);
   g::wr32(block + 8, p);
   g::charge(18);
-  if (!gx::call4(kLinkQueue, 0x800B9B18u, side ? kEncode11 : kEncode12, block, 0, 0x01000020u)) return;
+  if (!gx::call4(kLinkQueue, 0x800B9B28u, side ? kEncode11 : kEncode12, block, 0, 0x01000020u)) return;
   g::charge(2);
   if (g::rs(g::V0) < 0) {
     gx::skips(10);  // steps 7 and 8
@@ -96,7 +98,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
     g::ret();
     return;
   }
-  if (!gx::call4(kSetupLinked, 0x800B9B38u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1, p, side)) return;
+  if (!gx::call4(kSetupLinked, 0x800B9B48u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1, p, side)) return;
   advance(b, 8);
   g::charge(4 + 9);
   fr.pop();
@@ -125,7 +127,7 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
   g::charge(5);
   if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     bool refused = false;
-    if (!announce_13(b, fr.sp() + 16, w1, 0x800B9BE8u, refused)) return;
+    if (!announce_13(b, fr.sp() + 16, w1, 0x800B9BFCu, refused)) return;
     if (refused) {
       gx::skips(8);  // steps 4 and 5
       g::charge(6);
@@ -136,7 +138,7 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
   } else {
     gx::skips(13);  // the message's queueing
   }
-  if (!gx::call2(kSetupLocal, 0x800B9C10u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1)) return;
+  if (!gx::call2(kSetupLocal, 0x800B9C14u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1)) return;
   advance(b, 8);
   g::charge(4 + 6);
   fr.pop();
@@ -169,7 +171,7 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
       g::charge(5);
       if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         bool refused = false;
-        if (!announce_13(b, fr.sp() + 16, e, 0x800B9CE0u, refused)) return;
+        if (!announce_13(b, fr.sp() + 16, e, 0x800B9CECu, refused)) return;
         if (refused) {
           gx::skips(15);  // the pass's set-up and count (8), step 5 (7)
           g::charge(18);
@@ -180,7 +182,7 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
       } else {
         gx::skips(13);  // the message's queueing
       }
-      if (!gx::call2(kSetupLocal, 0x800B9D08u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), e)) return;
+      if (!gx::call2(kSetupLocal, 0x800B9D04u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), e)) return;
       g::wr32(b + 92, g::rd32(b + 92) + 1);
       gx::loop_pass(4, 32);
     }
@@ -218,7 +220,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
         gx::skips(49);  // the rest of the pass
         break;
       }
-      if (!gx::call1(kFindByKey, 0x800B9DF0u, k)) return;
+      if (!gx::call1(kFindByKey, 0x800B9DF4u, k)) return;
       const s16 i = s16(g::r(g::V0));
       g::charge(3);
       if (i >= 0) {
@@ -227,7 +229,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
         if (g::rd32(f + in_block(OBJ_STATE_FLAGS)) & 0x10u) {
           g::charge(14);
           if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS))) && !is_shared(g::rd32(f + in_block(OBJ_STATE_FLAGS)))) {
-            if (!gx::call4(kLinkQueue, 0x800B9E80u, kEncodeRemove, f, 0, 4)) return;
+            if (!gx::call4(kLinkQueue, 0x800B9E88u, kEncodeRemove, f, 0, 4)) return;
             g::charge(2);
             if (g::rs(g::V0) < 0) {
               gx::skips(14);  // the pass's removal and count (7), step 4 (7)
@@ -239,7 +241,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
           } else {
             gx::skips(8);  // the message
           }
-          if (!gx::call1(kRemoveByOwner, 0x800B9EA0u, f)) return;
+          if (!gx::call1(kRemoveByOwner, 0x800B9E9Cu, f)) return;
         } else {
           gx::skips(25);  // steps 3.3 and 3.4
         }

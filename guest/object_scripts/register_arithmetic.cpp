@@ -8,6 +8,10 @@ using namespace object_scripts;
 
 namespace object_scripts {
 
+// The words of a checked division's tests after the divide: the zero test's
+// branch, and the zero trap's word with the overflow test.
+constexpr int kDivideChecks = 1 + 5;
+
 u8 add_flags(u32 a, u32 m, u32 r) {
   u8 f = nz(r);
   if (((a ^ r) & (m ^ r)) >> 31) f |= CC_V;
@@ -49,7 +53,15 @@ u32 arith(arith_op op, u32 a, u32 m, u32 div_at, u32 overflow_at, u8& flags) {
       return r;
     }
     case arith_op::div: {
-      const u32 r = u32(gx::div_checked(a, m, div_at, 36, overflow_at));
+      // The checked division, each of its words charged before the trap
+      // that follows it: the divide and the zero test's branch, the zero
+      // trap at +8, the trap word and the overflow test (5), its trap.
+      const u32 r = u32(gx::div_checked(a, m, div_at, 36 + 1));
+      g::charge(kDivideChecks - 1);
+      if (m == 0xFFFFFFFFu && a == 0x80000000u) {
+        g::pc(overflow_at);
+        gx::brk(6);
+      }
       flags = nz(r);
       return r;
     }
@@ -76,7 +88,14 @@ namespace {
 // Each member's `cost` is its range less the return's pair, the linked side
 // of each register selection (kLinkedBodyWords) and the multiply's or
 // divide's word: the split between the steps is an estimate, as the
-// descriptions give no addresses inside.
+// descriptions give no addresses inside. A division's place is laid out
+// from it: the register selections and `before_divide` of the cost come
+// before it, the rest of the cost after it.
+int before_divide(arith_op op, u32 div_offset, int selections) {
+  return op == arith_op::div ? int(div_offset / 4) - selections * kLinkedBodyWords : 0;
+}
+// What of the cost the checked division charges itself.
+int in_divide(arith_op op) { return op == arith_op::div ? kDivideChecks : 0; }
 
 // The shared step: register from bits 12-15, immediate from word 1, the
 // whole flags byte of the running object, then the advance by 8.
@@ -86,12 +105,14 @@ void immediate_step(arith_op op, u32 start, int cost) {
   const u32 reg = reg_addr(b, u32(s32(w0) >> 12) & 0xFu);
   const u32 m = g::rd32(cmd(b) + 4);
   const u32 a = op == arith_op::set ? 0u : reg_read(reg);
+  const int before = before_divide(op, 0x50, 1);
+  g::charge(before);
   u8 f = 0;
   const u32 r = arith(op, a, m, start + 0x50, start + 0x6C, f);
   if (op != arith_op::cmp) reg_write(reg, r);
   g::wr8(b + in_block(OBJ_SCRIPT_CC), f);
   advance(b, 8);
-  g::charge(cost);
+  g::charge(cost - before - in_divide(op));
   g::ret();
 }
 
@@ -104,12 +125,14 @@ void register_step(arith_op op, u32 start, int cost) {
   const u32 src = reg_addr(b, u32(s32(w0) >> 16) & 0xFu);
   const u32 sv = reg_read(src);
   const u32 dv = op == arith_op::set ? 0u : reg_read(dst);
+  const int before = before_divide(op, 0x60, 2);
+  g::charge(before);
   u8 f = 0;
   const u32 r = arith(op, dv, sv, start + 0x60, start + 0x7C, f);
   if (op != arith_op::cmp) reg_write(dst, r);
   g::wr8(b + in_block(OBJ_SCRIPT_CC), f);
   advance(b, 4);
-  g::charge(cost);
+  g::charge(cost - before - in_divide(op));
   g::ret();
 }
 

@@ -27,10 +27,11 @@ GUEST_ROUTINE(800B976C, 800B9808) {
 GUEST_ROUTINE(800B9960, 800B9A60) {
   gx::frame fr(32, 28);
   const u32 b = g::r(g::A0);
-  g::pc(0x800B9968u);
   const u32 n = g::rd32(cmd(b)) >> 16;
   // The split between the steps is an estimate: no addresses inside; the
-  // words after the draw are 34 beside the register's selection.
+  // frame and the bound 6 words from the entry, the bounded draw's moves and
+  // call, the two byte draws' calls and their merge, the words after the draw
+  // 34 beside the register's selection; the calls placed where these lay them.
   g::charge(6);
   u32 v;
   if (n != 0) {
@@ -39,9 +40,9 @@ GUEST_ROUTINE(800B9960, 800B9A60) {
     gx::skips(8);  // the two byte draws (4) and their merge (4)
   } else {
     gx::skips(4);  // the bounded draw's call
-    if (!g::call(prog::kRandomByte, 0x800B99A0u)) return;
+    if (!g::call(prog::kRandomByte, 0x800B9988u)) return;
     const u32 b1 = g::r(g::V0) & 0xFFu;
-    if (!g::call(prog::kRandomByte, 0x800B99A8u)) return;
+    if (!g::call(prog::kRandomByte, 0x800B9990u)) return;
     v = ((g::r(g::V0) & 0xFFu) << 8) | b1;
     g::charge(4);
   }

@@ -9,16 +9,18 @@ namespace {
 // The shared step of the three commands: the continuation word, the
 // condition, the call, and the advance on a non-zero result. `len` is 8 (the
 // body alone) or 16 (two arguments from words 2 and 3). The split between
-// the steps is an estimate: no addresses inside.
+// the steps is an estimate: no addresses inside. The frame and the
+// continuation 8 words from the entry, the condition's moves 2 and its call,
+// its answer 1, the pointer's store 4, the arguments and the routine's load,
+// its call; the places are laid out from these estimates, word after word.
 void routine_call(u32 start, u32 len) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
-  g::pc(start + 8);
   const u32 at = cmd(b), w0 = g::rd32(at);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), at + len);
   g::charge(8);
   bool holds = false;
-  if (!condition(b, w0, start + 0x20, holds)) return;
+  if (!condition(b, w0, start + 0x28, holds)) return;
   const int args = len == 16 ? 2 : 0;  // the two arguments' loads
   if (!holds) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), at + len);
@@ -34,7 +36,7 @@ void routine_call(u32 start, u32 len) {
       g::charge(args);
     }
     g::charge(2);  // the routine's load and the body's move
-    g::pc(start + 0x40);
+    g::pc(start + 4 * u32(19 + args));
     if (!g::call_ptr(routine)) return;
     g::charge(2);
     if (g::r(g::V0) != 0) {

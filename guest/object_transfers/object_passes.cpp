@@ -222,7 +222,9 @@ GUEST_ROUTINE(800C8F10, 800C90B8) {
 }
 
 // Player transfer block: both records' transfer fields (record 1's entry
-// first) with this cabinet's +0x390 and +0x394, queued as one message.
+// first) with this cabinet's +0x390 and +0x394, queued as one message. The
+// split between the steps is an estimate, and the queue's place is laid out
+// from it: each entry 24 words, then the queue's moves and call.
 GUEST_ROUTINE(800C90BC, 800C91B8) {
   gx::frame fr(80, 72);
   const u32 block = fr.sp() + 16;
@@ -244,7 +246,7 @@ GUEST_ROUTINE(800C90BC, 800C91B8) {
     g::charge(24);
   }
   s32 answer = 0;
-  if (!queue(0x800C9190u, kEncPlayers, block, &answer)) return;
+  if (!queue(0x800C918Cu, kEncPlayers, block, &answer)) return;
   if (answer >= 0) g::wr32(kSendState, g::rd32(kSendState) + 1);
   g::charge(8);
   fr.pop();
@@ -258,7 +260,8 @@ GUEST_ROUTINE(800C90BC, 800C91B8) {
 // state's step and the jump to the end 6, the id and its lookup 8, the
 // lookup's test 2, the class's tests 6, the extra words' 4, the queue's call
 // 6, its answer's test 2, the cursor's step 4, the count 3; the end test 4
-// and its state step 4; the end 8.
+// and its state step 4; the end 8. The calls' places are laid out from
+// these estimates, word after word.
 GUEST_ROUTINE(800C91BC, 800C92DC) {
   constexpr int kLeave = 6, kQueue = 6 + 2, kStep = 4, kPass = 4 + kLeave + 8 + 2 + 6 + 4 + kQueue + kStep + 3;
   gx::frame fr(32, 24, gx::charged);
@@ -278,7 +281,7 @@ GUEST_ROUTINE(800C91BC, 800C92DC) {
     gx::skips(kLeave);  // the state's step
     const u32 id = u32(s32(s16(g::rd16(kIdTable + 2 * u32(pos)))));
     g::charge(3);
-    if (!gx::call_args(prog::kFindBody, 0x800C9200u, 3, id)) return;
+    if (!gx::call_args(prog::kFindBody, 0x800C9220u, 3, id)) return;
     const u32 b = g::r(g::V0);
     g::charge(2);
     bool advance = true;
@@ -295,7 +298,7 @@ GUEST_ROUTINE(800C91BC, 800C92DC) {
           gx::skips(kQueue);  // the queue
         } else {
           s32 answer = 0;
-          if (!queue(0x800C9270u, kEncExtra, b, &answer)) return;
+          if (!queue(0x800C9268u, kEncExtra, b, &answer)) return;
           advance = answer >= 0;
           g::charge(2);
         }

@@ -26,14 +26,14 @@ GUEST_ROUTINE(800C8C30, 800C8C3C) {
 
 // Step: run the current state's handler from the program's table; its answer
 // stays in v0. The state is not range-checked (the handlers store only 1-3).
+// The split between the steps is an estimate: the frame, the state and the
+// handler's load 7 words from the entry, the call after them.
 GUEST_ROUTINE(800C8C40, 800C8C70) {
   gx::frame fr(24, 16);
-  g::pc(0x800C8C48u);
   const u32 state = g::rd32(kReqState);
-  g::pc(0x800C8C58u);
   const u32 handler = g::rd32(kReqHandlers + 4 * state);
   g::charge(7);
-  g::pc(0x800C8C60u);
+  g::pc(0x800C8C5Cu);
   if (!g::call_ptr(handler)) return;
   g::charge(2);
   fr.pop();

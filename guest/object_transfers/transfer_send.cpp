@@ -36,13 +36,14 @@ GUEST_ROUTINE(800C92E0, 800C930C) {
 }
 
 // Step: run the current state's handler from the program's table (not
-// range-checked; the handlers store only states 0-10).
+// range-checked; the handlers store only states 0-10). The split between
+// the steps is an estimate: the frame, the state and the handler's load 7
+// words from the entry, the call after them.
 GUEST_ROUTINE(800C9310, 800C9340) {
   gx::frame fr(24, 16);
-  g::pc(0x800C9318u);
   const u32 handler = g::rd32(kSendHandlers + 4 * g::rd32(kSendState));
   g::charge(7);
-  g::pc(0x800C9330u);
+  g::pc(0x800C932Cu);
   if (!g::call_ptr(handler)) return;
   g::charge(2);
   fr.pop();
@@ -122,18 +123,21 @@ GUEST_ROUTINE(800C9588, 800C95E4) {
 GUEST_ROUTINE(800C95E8, 800C962C) {
   gx::frame fr(24, 16);
   g::charge(3);
-  if (!queue_block(0x800C9600u, kEncGame53)) return;
+  if (!queue_block(0x800C9604u, kEncGame53)) return;
   g::charge(7);
   fr.pop();
   g::ret();
 }
 
-// Saves the view parameters into the view and colour block.
+// Saves the view parameters into the view and colour block. The split
+// between the steps is an estimate: the frame's opening 2 words at the entry,
+// the call's moves and call, the state's step and the frame's close 5.
 GUEST_ROUTINE(800C9630, 800C9660) {
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!gx::call_args(kSaveView, 0x800C9640u, 2, kViewBlock)) return;
   next_state();
-  g::charge(7);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -142,7 +146,7 @@ GUEST_ROUTINE(800C9630, 800C9660) {
 GUEST_ROUTINE(800C9664, 800C96A8) {
   gx::frame fr(24, 16);
   g::charge(3);
-  if (!queue_block(0x800C967Cu, kEncView54)) return;
+  if (!queue_block(0x800C9680u, kEncView54)) return;
   g::charge(7);
   fr.pop();
   g::ret();

@@ -8,11 +8,12 @@ using namespace script_steps;
 // The pool-record decision with the step's own a0-a3; always complete.
 GUEST_ROUTINE(800CC5B0, 800CC5CC) {
   gx::frame fr(24, 16);
-  // The frame's words that no charge held (the count is the range's).
-  g::charge(1);
+  // The frame's words that no charge held (the count is the range's): its
+  // opening before the call, the answer and ra's reload after it.
+  g::charge(2);
   if (!g::call(kDecidePool, 0x800CC5B8u)) return;
   g::r(g::V0, 1);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -20,11 +21,12 @@ GUEST_ROUTINE(800CC5B0, 800CC5CC) {
 // The drawn decision with the step's own a0-a3; complete on a non-zero answer.
 GUEST_ROUTINE(800CC5D0, 800CC5EC) {
   gx::frame fr(24, 16);
-  // The frame's words that no charge held (the count is the range's).
-  g::charge(1);
+  // The frame's words that no charge held (the count is the range's): its
+  // opening before the call, the answer and ra's reload after it.
+  g::charge(2);
   if (!g::call(kDecideDrawn, 0x800CC5D8u)) return;
   g::r(g::V0, g::r(g::V0) != 0 ? 1u : 0u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -16,8 +16,9 @@ void done(u32 v0) {
 // Copies point-table entry i into the position and angles, then keeps 24
 // bits of each coordinate, sign-extended from bit 23. The split between the
 // steps is an estimate: the frame's two words and the entry's three (one
-// more for an entry past the first), then the copy's call, the thirteen
-// words of the coordinates and ra's reload.
+// more for an entry past the first), then the copy's three moves and its
+// call (`site`, laid out after them), the thirteen words of the coordinates
+// and ra's reload.
 void place(u32 site, int extra) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
@@ -36,10 +37,10 @@ void place(u32 site, int extra) {
 }  // namespace
 
 // Placement on point-table entry +0x50 + 12.
-GUEST_ROUTINE(800CB390, 800CB3F8) { place(0x800CB3A0u, 12); }
+GUEST_ROUTINE(800CB390, 800CB3F8) { place(0x800CB3B4u, 12); }
 
 // Placement on point-table entry +0x50.
-GUEST_ROUTINE(800CB3FC, 800CB460) { place(0x800CB40Cu, 0); }
+GUEST_ROUTINE(800CB3FC, 800CB460) { place(0x800CB41Cu, 0); }
 
 // y (+0xAC) from a2 to 0 over a1 passes along the sine, then two overshoots
 // past 0 of eight passes each; N + 18 passes in all. Each of the five exits
@@ -119,7 +120,8 @@ GUEST_ROUTINE(800CBA40, 800CBA78) {
 // period; exactly on the target at the last pass. The split between the
 // steps is an estimate: four words of the flag's test, ten of the first
 // pass, thirty of the pass's steps besides the divide's five run words and
-// its trap (never run), seven of the last pass's end, two of the return.
+// its trap (never run), seven of the last pass's end, two of the return; ten
+// of the thirty come before the divide, whose place is laid out after them.
 GUEST_ROUTINE(800CBB24, 800CBC0C) {
   const u32 rec = g::r(g::A0), n = g::r(g::A2);
   g::charge(4);
@@ -136,6 +138,7 @@ GUEST_ROUTINE(800CBB24, 800CBC0C) {
   const u32 start = g::rd32(rec + in_block(OBJ_COMMAND_WORK));
   const u32 d = g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) - start;
   const u32 k = n - u32(s32(g::rds16(rec + in_block(OBJ_SCRIPT_WAIT)))) + 1;
+  g::charge(10);
   const s32 p = gx::div_checked(k << 15, n, 0x800CBB84u, 40);
   const u32 f = u32(0x4000 - sine(u32(p) + 0x4000));
   g::wr16(rec + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + u32(s32(d * f) >> 15)));
@@ -143,7 +146,7 @@ GUEST_ROUTINE(800CBB24, 800CBC0C) {
   g::charge(3 * 1);
   const s16 left = s16(u16(g::rd16(rec + in_block(OBJ_SCRIPT_WAIT)) - 1));
   g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(left));
-  g::charge(30);
+  g::charge(20);
   if (left > 0) {
     gx::skips(7);  // the last pass's end
     done(0);

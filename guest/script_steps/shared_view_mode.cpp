@@ -8,10 +8,11 @@ using namespace script_steps;
 // Applies (a0 = mode, a1 = stamp) through the view's mode setter.
 GUEST_ROUTINE(800CB464, 800CB480) {
   gx::frame fr(24, 16);
-  // The frame's words that no charge held (the count is the range's).
-  g::charge(1);
-  if (!g::call(kSetMode, 0x800CB470u)) return;
+  // The frame's words that no charge held (the count is the range's): its
+  // opening and the argument's move before the call, ra's reload after it.
   g::charge(3);
+  if (!g::call(kSetMode, 0x800CB470u)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }

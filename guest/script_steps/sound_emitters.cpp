@@ -90,12 +90,18 @@ void line_projection(u32 sp, u32 k_at) {
   g::charge(52);
 }
 
+// The calls' places are laid out from the estimates, word after word: the
+// frame's 3 and the placement's moves, the placement's call at word 6; the
+// words after it (33 and the member's more), the first mode's test and its
+// step, the second mode's test and its indices, the home side of i, then the
+// away side (j's projection, then i's offset); the sound's call after them.
 void emitter(const Emitter& em, u32 base) {
+  const auto word = [base, &em](int w) { return base + 4 * u32(w + (w > 6 ? em.more : 0)); };
   gx::frame fr(56, 52);
   const u32 sp = fr.sp(), rec = g::r(g::A0);
   g::charge(3);
   // Placement on the emitter's own entry.
-  if (!gx::call3(kEntryCopy, base + 0x10, em.entry, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES)))
+  if (!gx::call3(kEntryCopy, word(6), em.entry, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES)))
     return;
   for (u32 k = 0; k < 3; ++k) {
     const u32 at = rec + in_block(OBJ_LOCAL_POS) + 4 * k;
@@ -113,7 +119,7 @@ void emitter(const Emitter& em, u32 base) {
     const s32 i = g::rds16(pr + PR_WORK_POINT);
     g::charge(6);
     if (!home(i)) {
-      if (!fetch(sp, i, base + 0x80)) return;
+      if (!fetch(sp, i, word(55))) return;
       heading_offset(sp, em, em.k_offset13);
       g::charge(kJoin);
     } else {
@@ -129,7 +135,7 @@ void emitter(const Emitter& em, u32 base) {
         gx::skips(kTest + kProjectionBlock + kHeadingBlock);  // the away side of i
         g::charge(kTest);
         if (!home(j)) {
-          if (!fetch(sp, i, base + 0x100)) return;
+          if (!fetch(sp, i, word(117))) return;
           line_projection(sp, em.k_project_i);
           g::charge(kJoin);
           gx::skips(kJoin);  // the jump that keeps P
@@ -141,12 +147,12 @@ void emitter(const Emitter& em, u32 base) {
         gx::skips(kTest + kProjectionBlock + kJoin);  // the home side of i
         g::charge(kTest);
         if (home(j)) {
-          if (!fetch(sp, j, base + 0x180)) return;
+          if (!fetch(sp, j, word(181))) return;
           line_projection(sp, em.k_project_j);
           g::charge(kJoin);
           gx::skips(kHeadingBlock);  // the offset
         } else {
-          if (!fetch(sp, i, base + 0x200)) return;
+          if (!fetch(sp, i, word(240))) return;
           heading_offset(sp, em, em.k_offset2);
           g::charge(kJoin);
           gx::skips(kProjectionBlock);  // the projection on j
@@ -156,7 +162,7 @@ void emitter(const Emitter& em, u32 base) {
       gx::skips(kMode2);  // the second mode
     }
   }
-  if (!gx::call2(kMovementSound, base + 0x270, rec, sp + kP)) return;
+  if (!gx::call2(kMovementSound, word(282), rec, sp + kP)) return;
   g::r(g::V0, 0);
   g::charge(3);
   fr.pop();

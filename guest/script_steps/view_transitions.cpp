@@ -82,17 +82,17 @@ GUEST_ROUTINE(800CB51C, 800CB538) {
 
 // One step of B, then A, toward their goals; sends both values; 1 when both
 // rates were 0 on entry. Four words of the frame and the count before the
-// axes (an estimate).
+// axes, each axis's 22 (an estimate), and the places laid out from them.
 GUEST_ROUTINE(800CB544, 800CB620) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  g::pc(0x800CB550u);
+  g::pc(0x800CB554u);
   int settled = 0;
   if (step_axis(rec, kLayoutB, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B))) ++settled;
-  g::pc(0x800CB5A0u);
+  g::pc(0x800CB5ACu);
   if (step_axis(rec, kLayoutA, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A))) ++settled;
-  if (!g::call(kSendView, 0x800CB600u)) return;
+  if (!g::call(kSendView, 0x800CB604u)) return;
   g::charge(4);
   fr.pop();
   done(settled == 2 ? 1 : 0);
@@ -104,7 +104,8 @@ GUEST_ROUTINE(800CB544, 800CB620) {
 // of the flag's set and the steps' test, eight of the segment's read, seven
 // of the end (its own return among them), two of a zero count's raise,
 // thirty-four of the two goals, the step's call with its argument's move,
-// five of the steps' count, three of the return.
+// five of the steps' count, three of the return; the goals' 17 each, after
+// their places, which are laid out from these estimates, word after word.
 GUEST_ROUTINE(800CB624, 800CB754) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0), list = g::r(g::A1);
@@ -142,12 +143,13 @@ GUEST_ROUTINE(800CB624, 800CB754) {
     const s32 vb = g::rds32(list + 4u * i);
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
     set_goal(rec, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, vb, kListDivisor,
-             g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6A0u);
+             g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6A4u);
+    g::charge(17);
     const s32 va = g::rds32(list + 4u * i);
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
     set_goal(rec, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, va, kListDivisor,
-             g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6F0u);
-    g::charge(34);
+             g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6E8u);
+    g::charge(17);
   } else {
     gx::skips(8 + 7 + 2 + 34);  // the segment's read, the end and the segment's start
   }
@@ -164,7 +166,8 @@ GUEST_ROUTINE(800CB624, 800CB754) {
 // between the steps is an estimate: eight words up to the flag's test (the
 // frame and the record's keeping among them), four of the set-up, three of
 // the flag's set, six after the call (the record's reload, the count and its
-// test), five of the completion, one after it (the return address's reload).
+// test), five of the completion, one after it (the return address's reload);
+// the call's place laid out from them.
 GUEST_ROUTINE(800CB758, 800CB7D0) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
@@ -179,7 +182,7 @@ GUEST_ROUTINE(800CB758, 800CB7D0) {
   }
   g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::charge(3);
-  if (!g::call(kSendView, 0x800CB788u)) return;
+  if (!g::call(kSendView, 0x800CB794u)) return;
   const s32 left = g::rds32(rec + in_block(OBJ_COMMAND_WORK)) - 1;
   g::wr32(rec + in_block(OBJ_COMMAND_WORK), u32(left));
   g::charge(6);

@@ -86,10 +86,10 @@ bool call_marker(u32 a0, u32 site, int words) {
 void wait_for_vblank() {
   for (;;) {
     g::pc(kWaitLoad);
-    g::charge(1);
+    g::charge(2);  // the load and the branch back
     const u32 v = g::rd32(interrupts::kVblankCounter);
     g::pc(kWaitBranch);
-    g::charge(2);
+    g::charge(1);  // its delay slot
     if (v != 0) return;
     const s32 b = kq_budget;
     if (b >= 10) kq_budget = ((b - 7) % 3) + 7;
@@ -104,9 +104,10 @@ void wait_for_vblank() {
 
 GUEST_ROUTINE(80000508, 80000694) {
   gx::frame fr(24, 20);
+  g::charge(1);  // the sp move
   g::pc(0x8000050Cu);
   g::wr32(fr.sp() + 16, g::r(g::S0));
-  g::charge(3);
+  g::charge(2);  // s0's and ra's stores
 
   if (!g::call(0x80000458u, 0x80000514u)) return;  // empty routine
   g::pc(0x8000051Cu);

@@ -26,9 +26,10 @@ u32 boot_table() {
 // routine's arguments (8), its call, the break and the branch to itself.
 // Main never returns, so no path runs past its call.
 GUEST_ROUTINE(80000380, 80000454) {
+  g::charge(4);  // Status's read and its bits, before its write
   g::pc(0x80000390u);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | kEntryStatusBits);
-  g::charge(5);
+  g::charge(1);
   g::pc(0x80000394u);
   g::r(g::GP, kGp);
   g::r(g::SP, kInitialSp);
@@ -87,24 +88,26 @@ GUEST_ROUTINE(800004D0, 800004D4) { g::ret(); }
 // Data-cache write-back and invalidate over [a0, a0 + a1), a line at a time.
 // Cache operations cost their instructions and change nothing on the host.
 GUEST_ROUTINE(80000470, 800004C4) {
+  // The split of the 22 words is an estimate, and so are the places laid out
+  // from it: 14 up to the test of n (4 of them before TagLo's write), the
+  // early return's 2, the pass's 4 and the return after the loop's 2.
   g::pc(0x80000470u);
   const u32 line = 1u << (4 + ((g::mfc0(C0_CONFIG) >> 4) & 1));
+  g::charge(4);
   g::pc(0x80000480u);
   g::mtc0(C0_TAGLO, 0);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const u32 end = (a0 + a1 + line - 1) & ~(line - 1);
   u32 start = a0 & ~(line - 1);
   s32 n = s32(end - start);
-  // The split of the 22 words is an estimate: 14 up to the test of n, the
-  // early return's 2, the pass's 4 and the return after the loop's 2.
-  g::charge(14);
+  g::charge(10);
   if (n <= 0) {
     gx::skips(6);  // the loop's pass and the return after it
     g::ret();
     return;
   }
   gx::skips(2);  // the early return
-  g::pc(0x800004A8u);
+  g::pc(0x800004B0u);
   do {
     kq_mips_cacheOp();  // hit write-back and invalidate at `start`
     n -= s32(line);

@@ -8,8 +8,8 @@ using namespace state_gated_parts;
 namespace {
 
 // The split between the steps is an estimate (the count of 43 is all the
-// layout gives): the frame's five stores, the word's read and mask and the
-// branch with its slot (11), the release's read, OR, jump and store (4), the
+// layout gives): the frame's five stores (5), the word's read and mask and
+// the branch with its slot (6), the release's read, OR, jump and store (4), the
 // two moves and the call's pair (4), the release bit's test (3), the model's
 // test (4), the index's clearing (1), a pass of 10 (the model number formed
 // and sign-extended, the position's address, the call's pair with the
@@ -23,9 +23,10 @@ void further_models(u32 start, u32 mask, u32 base) {
   fr.keep(g::S2, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
+  g::charge(5);
   g::pc(start + 0x14);
   const u32 field = g::rd32(kStateFields) & mask;
-  g::charge(11);
+  g::charge(6);
   if (field != 0) {
     g::pc(start + 0x2C);
     gx::skips(kCall + kFlagTest + kModelTest + 1 + kPass);  // the call and the models
@@ -60,7 +61,7 @@ void further_models(u32 start, u32 mask, u32 base) {
       }
     }
   }
-  g::pc(start + 0x98);
+  g::pc(start + 0x94);  // the reloads, the last six words
   fr.restore(g::S2, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);

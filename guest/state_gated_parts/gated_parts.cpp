@@ -9,23 +9,27 @@ namespace {
 
 // `own` is the routine's instruction count (18 where the mask takes a lui).
 // The split between the steps is an estimate (the count is all the layout
-// gives): the frame, the word's read, its mask and the branch with its slot
-// (own - 10), the release's read, OR, jump and store in its slot (4), the
-// call's pair (2), the ra reload with its load slot and the return (4).
+// gives), and so are the steps' places laid out from it: the frame (2), the
+// word's read, its mask and the branch with its slot (own - 12) from +8, the
+// release's read, OR, jump and store in its slot (4), the call's pair (2)
+// and the ra reload with its load slot and the return (4), the routine's
+// last words.
 void gated(u32 start, u32 mask, u32 callee, int own) {
   const u32 rec = g::r(g::A0);
+  const u32 release_at = start + 4 * u32(own - 10), call_at = start + 4 * u32(own - 6);
   gx::frame fr(24, 16);
+  g::charge(2);
   g::pc(start + 8);
   const u32 field = g::rd32(kStateFields) & mask;
-  g::charge(own - 10);
+  g::charge(own - 12);
   if (field != 0) {
-    g::pc(start + 0x24);
+    g::pc(release_at);
     gx::skips(2);  // the call
     release(rec);
     g::charge(4);
   } else {
     gx::skips(4);  // the release
-    if (!g::call(callee, start + 0x30)) return;
+    if (!g::call(callee, call_at)) return;
   }
   g::charge(2);
   fr.pop();

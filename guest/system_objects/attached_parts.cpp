@@ -30,13 +30,18 @@ namespace {
 // of its scale constant and `at` its first instruction.
 // The split between the steps is an estimate: the set-up takes the words
 // the range holds beyond the others; each side of the parent's test two
-// words (the first and its jump over the other), a pass of the axes 34.
+// words (the first and its jump over the other), a pass of the axes 34. The
+// steps' places are laid out from these estimates, word after word: the
+// parent's test at word 54, the constant's read at 60, the axes at 64, the
+// rotation's moves at 98 and its call at 102, the product's call at 108 and
+// the return's reload at 110.
 void place(u32 k_at, u32 at) {
+  const auto word = [at](u32 w) { return at + 4 * w; };
   gx::frame fr(56, 52, gx::charged);
   const u32 sp = fr.sp();
   const u32 part = g::r(g::A0), root = g::r(g::A1), parent = g::r(g::A2);
-  g::pc(at + 0x20);
   g::charge(12 + 40);
+  g::pc(word(54));
   u32 p, m;
   if (parent == root) {
     p = parent + OBJ_WORLD_POS;
@@ -49,14 +54,14 @@ void place(u32 k_at, u32 at) {
     gx::skips(2 + 2);  // the root's fields and the jump after them
     g::charge(2);
   }
-  g::pc(at + 0x3C);
+  g::pc(word(60));
   const g::fs k = g::rdf(k_at);
   g::charge(4);
 
   // World position j = P[j] + (offset . column j of M) x k, in single
   // precision and in this order.
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(at + 0x50);
+    g::pc(word(64));
     const g::fs c0 = g::fs::cvt(g::rds16(m + 2 * j)) * k;
     const g::fs c1 = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
     const g::fs c2 = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
@@ -70,12 +75,12 @@ void place(u32 k_at, u32 at) {
 
   // World matrix := local rotation x parent's matrix.
   const u32 local = sp + 16;
-  g::pc(at + 0x150);
-  if (!call4(kRotYXZ, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLES + 2))),
+  g::pc(word(98));
+  if (!call4(kRotYXZ, word(102), u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLES + 2))),
              u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
-  if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX, 0)) return;
-  g::pc(at + 0x178);
+  if (!call4(kMatrixProduct, word(108), m, local, part + PART_MATRIX, 0)) return;
+  g::pc(word(110));
   g::charge(7);
   fr.pop();
   g::ret();
@@ -98,22 +103,25 @@ constexpr s32 kFixedX = 0x00028A00;  // 166400
 // The shape every part handler shares (a0 = part); `at` is its first
 // instruction. The split between the steps is an estimate: the release's
 // own branch 1 word, the shared steps after the release test 8, the set-up
-// 9, the root's x less 166400 7, the fixed and the zero x with the identity
-// 17 and 15, the draw's call 6.
+// 9, the root's x less 166400 7, the root's x 2, the root's angles 6, the
+// fixed and the zero x with the identity 17 and 15, the draw's call 6. The
+// steps' places are laid out from these estimates, word after word from the
+// flags' merge at the entry: the release at word 20, the shared steps at 21,
+// the pre-step at 38, and each step after it where the one before ends.
 void part_handler(const member& h, u32 at) {
+  const auto word = [at](int w) { return at + 4 * u32(w); };
   gx::frame fr(32, 28);
   const u32 part = g::r(g::A0);
-  g::pc(at + 0x10);
   const part_refs refs = part_inherit(part);
   if (refs.released) {
-    g::pc(at + 0x60);
+    g::pc(word(20));
     g::charge(4);
     gx::skips(h.range_words - 26);  // the set-up, the placement and the draw
     fr.pop();
     g::ret();
     return;
   }
-  g::pc(at + 0x68);
+  g::pc(word(21));
   g::charge(8);
   gx::skips(1);  // the release's branch
   if (g::rds16(part + SYSTEM_SET_UP) == 0) {
@@ -124,40 +132,47 @@ void part_handler(const member& h, u32 at) {
   } else {
     gx::skips(9);  // the set-up
   }
-  g::pc(at + 0x90);
+  int w = 38;
+  g::pc(word(w));
   switch (h.before) {
     case pre::none:
       break;
     case pre::root_x_less:
       g::wr32(part + PART_OFFSET, g::rd32(refs.root + OBJ_WORLD_POS) + 0xFFFD7600u);
       g::charge(7);
+      w += 7;
       break;
     case pre::root_x:
       g::wr32(part + PART_OFFSET, g::rd32(refs.root + OBJ_WORLD_POS));
       g::charge(2);
+      w += 2;
       break;
     case pre::root_angles:
       for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, g::rd16(refs.root + OBJ_LOCAL_ANGLES + 2 * i));
       g::charge(6);
+      w += 6;
       break;
   }
-  if (!call4(kPlace, at + 0xA8, part, refs.root, refs.parent, 0)) return;
-  g::pc(at + 0xB0);
+  if (!call4(kPlace, word(w + 4), part, refs.root, refs.parent, 0)) return;
+  w += 6;
+  g::pc(word(w));
   if (h.after != post::none) {
+    const int post_words = h.after == post::fixed_x ? 11 : 9;
     g::wr32(part + PART_POS, h.after == post::fixed_x ? u32(kFixedX) : 0u);
     g::wr32(part + PART_POS + 8, g::rd32(refs.root + OBJ_WORLD_POS + 8));
-    g::charge(h.after == post::fixed_x ? 11 : 9);
-    if (!call4(kRotYXZ, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
+    g::charge(post_words);
+    if (!call4(kRotYXZ, word(w + post_words + 4), 0, 0, 0, part + PART_MATRIX)) return;  // identity
+    w += post_words + 6;
+    g::pc(word(w));
   }
-  g::pc(at + 0xD4);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= 0) {
-    if (!call4(kModelPacket, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX, 0)) return;
+    if (!call4(kModelPacket, word(w + 7), u32(model), part + PART_POS, part + PART_MATRIX, 0)) return;
   } else {
     gx::skips(6);  // the draw's call
   }
-  g::pc(at + 0xEC);
+  g::pc(word(w + 9));
   g::charge(3);
   fr.pop();
   g::ret();

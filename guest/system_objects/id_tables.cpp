@@ -8,19 +8,21 @@ using namespace system_objects;
 namespace {
 
 // v0 = the entry word of the table for a0's id, or 0 when its block is absent.
+// The split between the steps is an estimate, and so are their places laid
+// out from it: the block's read and test 6 words from the entry, then the
+// entry's read 6 (of which a missing block runs 2) up to the return.
 void table_read(u32 table, u32 at) {
   const u32 id = g::r(g::A0);
-  g::pc(at + 8);
   const u32 block = g::rd32(table + 4u * ((id >> 8) & 0x7Fu));
   g::charge(6);
   if (block == 0) {
     g::r(g::V0, 0);
     g::charge(2);
-    gx::skips(4);  // the entry's read (an estimate: the description gives no addresses inside)
+    gx::skips(4);  // the entry's read
     g::ret();
     return;
   }
-  g::pc(at + 0x24);
+  g::pc(at + 0x18);
   g::r(g::V0, g::rd32(block + 4u + 4u * (id & 0xFFu)));
   g::charge(6);
   g::ret();

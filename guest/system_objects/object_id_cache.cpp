@@ -13,6 +13,9 @@ namespace {
 // way out has its own return. The split between the steps is an estimate:
 // the walk's set-up takes `rest`, the words the range holds beyond the
 // others; a record's pass is its test (8) and the step to the next (6).
+// The steps' places are laid out from these estimates, word after word: the
+// id's test at the entry (4) and its early return (4), the cache's test (5)
+// and the hit's return, the walk's set-up, its pass, the find and the end.
 void lookup(bool block_form, u32 at, int rest) {
   const u32 id = g::r(g::A0) & 0xFFFFu;
   const auto result = [block_form](s32 index) { return block_form ? block_of(index) : u32(index); };
@@ -20,7 +23,8 @@ void lookup(bool block_form, u32 at, int rest) {
   constexpr int kPass = 8 + 6;
   const int found_words = 4 + 6 + answer + 2, end_words = 3 + 2;
   const int walk_words = 4 + rest + kPass + found_words + end_words;
-  g::pc(at + 4);
+  const int miss_at = 13 + answer + 2, pass_at = miss_at + 4 + rest, found_at = pass_at + kPass;
+  const auto word = [at](int w) { return at + 4 * u32(w); };
   g::charge(4);
   if (id == kNoId) {
     g::r(g::V0, u32(-1));
@@ -31,7 +35,7 @@ void lookup(bool block_form, u32 at, int rest) {
   }
   gx::skips(2 + 2);  // the early return
   const u32 entry = cache_entry(id);
-  g::pc(at + 0x18);
+  g::pc(word(8));
   g::charge(5);
   if (g::rd16(entry) == id) {
     // A hit is not checked against its record; an index outside the pool
@@ -46,20 +50,20 @@ void lookup(bool block_form, u32 at, int rest) {
   gx::skips(answer + 2);  // the hit's return
 
   // Miss: the first live record of the active list that carries the id.
-  g::pc(at + 0x34);
+  g::pc(word(miss_at));
   s32 index = object_pool::first_active();
   g::charge(4 + rest);
   if (index < 0) gx::skips(kPass);  // no record
   while (index >= 0) {
     const u32 rec = record(index);
-    g::pc(at + 0x48);
+    g::pc(word(pass_at));
     const u16 flags = g::rd16(rec + REC_FLAGS);
     g::charge(8);
     if ((flags & RECF_FINDABLE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
       gx::skips(6);  // the step to the next record
       gx::pass_end(false, 0, kPass);
       gx::skips(end_words);  // the walk's end without a find
-      g::pc(at + 0xC0);
+      g::pc(word(found_at));
       g::charge(4);
       if ((g::rd32(rec + REC_BLOCK) & OBJF_REMOVE) == 0) {
         g::wr16(entry, u16(id));
@@ -73,12 +77,12 @@ void lookup(bool block_form, u32 at, int rest) {
       g::ret();
       return;
     }
-    g::pc(at + 0x90);
+    g::pc(word(pass_at + 8));
     index = object_pool::next_index(rec);
     gx::pass_end(index >= 0, 6, kPass);
   }
   gx::skips(found_words);  // the find
-  g::pc(at + 0xF0);
+  g::pc(word(found_at + found_words));
   g::r(g::V0, u32(-1));
   g::charge(3);
   g::ret();
@@ -113,8 +117,10 @@ GUEST_ROUTINE(8010FCC8, 8010FCE4) {
 }
 
 // Removes the id a0 from its slot when the slot holds it; v0 = -1.
+// The split between the steps is an estimate, and so are their places laid
+// out from it: the slot's test 7 words, the removal 2, the result and the
+// return 4.
 GUEST_ROUTINE(8010FCE8, 8010FD18) {
-  g::pc(0x8010FCECu);
   const u32 id = g::r(g::A0) & 0xFFFFu;
   const u32 entry = cache_entry(id);
   g::charge(7);
@@ -122,7 +128,7 @@ GUEST_ROUTINE(8010FCE8, 8010FD18) {
     g::wr16(entry, u16(kNoId));
     g::charge(2);
   }
-  g::pc(0x8010FD10u);
+  g::pc(0x8010FD0Cu);
   g::r(g::V0, u32(-1));
   g::charge(2);
   g::ret();

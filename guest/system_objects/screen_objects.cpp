@@ -38,18 +38,18 @@ enum class update { go_on, ended, unwound };
 // The object update at the start of an unpaused frame: the update routine
 // unless skipped or keyless, the per-frame flag bits, the end test (an ended
 // object is marked for release).
-// Its words: the tests (5), the call (3), the flag bits (8), the release
-// mark (5).
+// Its words: the tests (5), the call (3: its move and its pair, at +0x18),
+// the flag bits (8), the release mark (5).
 constexpr int kUpdateWords = 5 + 3 + 8 + 5;
 update object_update(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
   if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-    if (!call1(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
+    if (!call1(kObjectUpdate, at + 0x18, rec + REC_BLOCK)) return update::unwound;
   } else {
     gx::skips(3);  // the update's call
   }
-  g::pc(at + 0x1C);
+  g::pc(at + 0x20);
   const u32 blk = rec + REC_BLOCK;
   g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
@@ -76,7 +76,10 @@ void leave(const gx::frame& fr, u32 at) {
 // scrolling screen with its own speed and draws the frame model above and
 // below.
 // The split between the steps is an estimate: the frame and the pause's test
-// take the words the range holds beyond the others.
+// take the words the range holds beyond the others. The steps' places are
+// laid out from these estimates, word after word: the update at word 9, the
+// end at 30, the start at 37, the step at 47, the draws at 61 and 72, the
+// return at 83.
 GUEST_ROUTINE(8010EE90, 8010EFEC) {
   gx::frame fr(kFrame, 36);
   const u32 rec = g::r(g::A0);
@@ -84,16 +87,15 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
   // jump (3 + 2 + 2); the start (4, 2, the flag's store 1, its call 3); the
   // step (4, 8, 2); the two draws (11 each).
   constexpr int kEnd = 3 + 2 + 2, kStart = 2 + 1 + 3, kStep = 8 + 2, kDraws = 2 * 11;
-  g::pc(0x8010EE9Cu);
   g::charge(2 + 4 + 3);
   if (g::rds16(kPause) == 0) {
-    const update u = object_update(rec, 0x8010EEA8u);
+    const update u = object_update(rec, 0x8010EEB4u);
     if (u == update::unwound) return;
     if (u == update::ended) {
-      g::pc(0x8010EEFCu);
+      g::pc(0x8010EF08u);
       g::charge(3);
       if (g::rds16(rec + SYSTEM_SET_UP) != 0) {
-        if (!g::call(kScrollClear, 0x8010EF04u)) return;  // clears the text layer
+        if (!g::call(kScrollClear, 0x8010EF14u)) return;  // clears the text layer
       } else {
         gx::skips(2);  // the clear's call pair
       }
@@ -107,7 +109,7 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
     gx::skips(kUpdateWords + kEnd);  // the update and the end
   }
 
-  g::pc(0x8010EF0Cu);
+  g::pc(0x8010EF24u);
   g::charge(4);
   if (g::rds16(rec + SYSTEM_SET_UP) == 0) {
     const s32 speed = g::rds16(rec + SCREEN_PARAM);
@@ -115,7 +117,7 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
     if (speed > 0) {
       g::wr16(rec + SYSTEM_SET_UP, 1);
       g::charge(1);
-      if (!call1(kScrollStart, 0x8010EF2Cu, u32(speed))) return;
+      if (!call1(kScrollStart, 0x8010EF44u, u32(speed))) return;
     } else {
       gx::skips(1 + 3);  // the flag's store and the start's call
     }
@@ -123,18 +125,19 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
     gx::skips(kStart);  // the start
   }
 
-  g::pc(0x8010EF34u);
+  g::pc(0x8010EF4Cu);
   g::charge(4);
   if (g::rds16(kPause) == 0 && g::rds16(rec + SYSTEM_SET_UP) != 0 && g::rds16(rec + SCREEN_PARAM) > 0 &&
       g::rd32(kTopMode) != kGameStateNoScroll) {
     g::charge(8);
-    if (!g::call(kScrollStep, 0x8010EF68u)) return;
+    if (!g::call(kScrollStep, 0x8010EF7Cu)) return;
   } else {
     gx::skips(kStep);  // the step
   }
 
-  if (!draw(0x8010EF94u, kFrameModel, 0, 22528, kScreenDepth)) return;
-  if (!draw(0x8010EFC4u, kFrameModel, 0, u32(-22528), kScreenDepth)) return;
+  g::pc(0x8010EF84u);
+  if (!draw(0x8010EFA8u, kFrameModel, 0, 22528, kScreenDepth)) return;
+  if (!draw(0x8010EFD4u, kFrameModel, 0, u32(-22528), kScreenDepth)) return;
   leave(fr, 0x8010EFDCu);
 }
 
@@ -143,6 +146,10 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
 // The split between the steps is an estimate: the frame and the pause's test
 // take the words the range holds beyond the others; an ended object's jump
 // to the return two words, the other early returns branches of their tests.
+// The steps' places are laid out from these estimates, word after word: the
+// update at word 9, the set-up at 32, its test at 41, the count at 44, the
+// model's test at 52, the draws at 55 and 79 (their divisions at 63 and 87),
+// the return at 101.
 GUEST_ROUTINE(8010EFF0, 8010F194) {
   gx::frame fr(kFrame, 36);
   const u32 rec = g::r(g::A0);
@@ -151,10 +158,9 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   // position's 8, its division and its draw's 11).
   constexpr int kDrawsWords = 8 + 5 + 11 + 8 + 3 + 11;
   constexpr int kAfterSetUp = 3 + 4 + 2 + 2 + 3 + kDrawsWords;
-  g::pc(0x8010EFFCu);
   g::charge(2 + 4 + 3);
   if (g::rd32(kPauseCopy) == 0) {
-    const update u = object_update(rec, 0x8010F008u);
+    const update u = object_update(rec, 0x8010F014u);
     if (u == update::unwound) return;
     if (u == update::ended) {
       g::charge(2);                        // the jump to the return
@@ -167,7 +173,7 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
     gx::skips(kUpdateWords + 2);  // the update
   }
 
-  g::pc(0x8010F05Cu);
+  g::pc(0x8010F070u);
   g::charge(4);
   if (g::rds16(rec + SYSTEM_SET_UP) == 0) {
     const u16 duration = g::rd16(rec + SCREEN_PARAM);
@@ -182,14 +188,14 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   } else {
     gx::skips(2 + 3);  // the set-up
   }
-  g::pc(0x8010F07Cu);
+  g::pc(0x8010F094u);
   g::charge(3);
   if (g::rds16(rec + SYSTEM_SET_UP) != 1) {
     gx::skips(kAfterSetUp - 3);  // the count and the draws
     leave(fr, 0x8010F184u);
     return;
   }
-  g::pc(0x8010F088u);
+  g::pc(0x8010F0A0u);
   g::charge(4);
   if (g::rd32(kPauseCopy) == 0) {
     const s32 c = g::rds16(rec + SYSTEM_COUNT);
@@ -203,7 +209,7 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
   } else {
     gx::skips(2 + 2);  // the count
   }
-  g::pc(0x8010F0A8u);
+  g::pc(0x8010F0C0u);
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) {
     gx::skips(kDrawsWords);  // the draws
@@ -211,21 +217,23 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
     return;
   }
 
-  g::pc(0x8010F0B4u);
+  g::pc(0x8010F0CCu);
   s32 model = g::rds16(rec + OBJ_MODEL);
   s32 c = g::rds16(rec + SYSTEM_COUNT);
   s32 n = g::rds16(rec + SCREEN_PARAM);
   g::charge(8);
-  const s32 upper = 18944 + div_checked(s32(1280u * u32(c)), n, 0x8010F0D0u);
-  if (!draw(0x8010F114u, model, 0, u32(upper), kScreenDepth)) return;
+  const s32 upper = 18944 + div_checked(s32(1280u * u32(c)), n, 0x8010F0ECu);
+  g::pc(0x8010F100u);
+  if (!draw(0x8010F124u, model, 0, u32(upper), kScreenDepth)) return;
 
-  g::pc(0x8010F11Cu);
+  g::pc(0x8010F12Cu);
   model = g::rds16(rec + OBJ_MODEL);
   c = g::rds16(rec + SYSTEM_COUNT);
   n = g::rds16(rec + SCREEN_PARAM);
   g::charge(8);
-  const u32 lower = u32(-17920) - divu_checked(4608u * u32(c), u32(n), 0x8010F138u);
-  if (!draw(0x8010F174u, model, 0, lower, kScreenDepth)) return;
+  const u32 lower = u32(-17920) - divu_checked(4608u * u32(c), u32(n), 0x8010F14Cu);
+  g::pc(0x8010F158u);
+  if (!draw(0x8010F17Cu, model, 0, lower, kScreenDepth)) return;
   leave(fr, 0x8010F184u);
 }
 
@@ -233,7 +241,10 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
 // x from the root's start to its end over the root's duration.
 // The split between the steps is an estimate: the frame and the first
 // test take the words the range holds beyond the others; the early returns
-// are branches of their tests.
+// are branches of their tests. The steps' places are laid out from these
+// estimates, word after word: the flags at word 16, the set-up at 36, the
+// count at 46, the position at 54 (its division at 64), the draw at 69, the
+// return at 83.
 GUEST_ROUTINE(8010F198, 8010F2F4) {
   gx::frame fr(kFrame, 36);
   const u32 part = g::r(g::A0);
@@ -241,7 +252,7 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
   // the position (4; 6, the division 5), the draw (3 + 11).
   constexpr int kSetUp = 3 + 4, kCount = 4 + 2 + 2, kSlide = 6 + 5, kDraw = 3 + 11;
   g::charge(2 + 3 + 11);
-  g::pc(0x8010F1A8u);
+  g::pc(0x8010F1D8u);
   const part_refs refs = part_inherit(part);
   if (refs.released) {
     gx::skips(3 + kSetUp + kCount + 4 + kSlide + kDraw);  // the object's steps
@@ -249,7 +260,7 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
     return;
   }
   const u32 root = refs.root;
-  g::pc(0x8010F1FCu);
+  g::pc(0x8010F228u);
   g::charge(3);
   if (g::rds16(part + SYSTEM_SET_UP) == 0) {
     g::charge(3);
@@ -265,7 +276,7 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
     return;
   }
   gx::skips(kSetUp);  // the set-up
-  g::pc(0x8010F22Cu);
+  g::pc(0x8010F250u);
   g::charge(4);
   if (g::rd32(kPauseCopy) == 0) {
     const s32 c = g::rds16(part + SYSTEM_COUNT);
@@ -279,7 +290,7 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
   } else {
     gx::skips(2 + 2);  // the count
   }
-  g::pc(0x8010F24Cu);
+  g::pc(0x8010F270u);
   const s32 n = g::rds16(root + SLIDER_DURATION);
   const u32 end = g::rd32(root + SLIDER_END_X);
   g::charge(4);
@@ -289,14 +300,14 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
     const u32 span = g::rd32(root + SLIDER_START_X) - end;
     const s32 c = g::rds16(part + SYSTEM_COUNT);
     g::charge(6);
-    x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F274u));
+    x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F298u));
     gx::host_multiplies(1);
     g::charge(3 * 1);
   }
-  g::pc(0x8010F2A0u);
+  g::pc(0x8010F2ACu);
   const s32 model = g::rds16(root + SLIDER_MODEL);
   const u32 y = g::rd32(root + SLIDER_Y);
   g::charge(3);
-  if (!draw(0x8010F2D4u, model, x, y, kSlideDepth)) return;
+  if (!draw(0x8010F2DCu, model, x, y, kSlideDepth)) return;
   leave(fr, 0x8010F2E4u);
 }

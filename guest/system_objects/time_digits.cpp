@@ -40,21 +40,24 @@ s32 work_out(digit which, s32 t) {
 // counts them: the five share every step but the digit's working out and its
 // model number, whose words are the rest of the range. The split between the
 // steps is an estimate: the release's own branch 1 word, the set-up 10, the
-// shared steps of a full run 48, the digit the rest.
+// shared steps of a full run 48, the digit the rest. The steps' places are
+// laid out from these estimates, word after word from the flags' merge at
+// the entry: the release at word 20, the shared steps at 21, the placement's
+// call at 37, the digit at 39, its draw's call 7 words before the range's end.
 void digit_handler(digit which, int range_words, u32 base, s32 x, s32 y, u32 at) {
+  const auto word = [at](int w) { return at + 4 * u32(w); };
   gx::frame fr(32, 28);
   const u32 part = g::r(g::A0);
-  g::pc(at + 0x10);
   const part_refs refs = part_inherit(part);
   if (refs.released) {
-    g::pc(at + 0x60);
+    g::pc(word(20));
     g::charge(4);
     gx::skips(range_words - 26);  // the set-up, the placement and the digit's draw
     fr.pop();
     g::ret();
     return;
   }
-  g::pc(at + 0x68);
+  g::pc(word(21));
   g::charge(3);
   gx::skips(1);  // the release's branch
   if (g::rds16(part + SYSTEM_SET_UP) == 0) {
@@ -67,13 +70,13 @@ void digit_handler(digit which, int range_words, u32 base, s32 x, s32 y, u32 at)
   } else {
     gx::skips(10);  // the set-up
   }
-  if (!call3(kPlaceCopy, at + 0xA0, part, refs.root, refs.parent)) return;
-  g::pc(at + 0xA8);
+  if (!call3(kPlaceCopy, word(37), part, refs.root, refs.parent)) return;
+  g::pc(word(39));
   const s32 t = g::rds16(refs.root + TIME_ROOT_FRAMES);
   const s32 model = s16(u16(base + u32(work_out(which, t))));
   g::charge(range_words - 49);
-  if (!call3(kModelPacket, at + 0x130, u32(model), part + PART_POS, part + PART_MATRIX)) return;
-  g::pc(at + 0x138);
+  if (!call3(kModelPacket, word(range_words - 7), u32(model), part + PART_POS, part + PART_MATRIX)) return;
+  g::pc(word(range_words - 5));
   g::charge(3);
   fr.pop();
   g::ret();

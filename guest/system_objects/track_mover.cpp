@@ -22,7 +22,7 @@ bool request_sound(u32 code, u32 site, u32 at) {
   const s32 variant = s32(s16(g::r(g::V0)));
   g::pc(site + 8);
   g::charge(1);
-  return call4(kSoundRequest, site + 0x14, u32(variant), at, 0, 0);
+  return call4(kSoundRequest, site + 0x1C, u32(variant), at, 0, 0);
 }
 
 }  // namespace
@@ -42,14 +42,15 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
   // the ramp (3 + 16 + 5 + 5, its multiply's and divide's cycles apart), the
   // cruise (10 + 6), the ease-in (20 + 9), the hold (3). The split between
   // the steps is an estimate: the start takes the word the range holds
-  // beyond the others.
+  // beyond the others. The steps' places are laid out from these estimates,
+  // word after word: the state's read at word 4, the cases from word 10 in
+  // this order, the return at 101.
   constexpr int kWait = 3 + 6 + 2, kRamp = 16 + 5 + 5 + 2, kCruise = 10 + 6 + 2, kEase = 20 + 9 + 2, kHold = 3;
   constexpr int kCases = kWait + kRamp + kCruise + kEase + kHold;
-  g::pc(0x8010E144u);
   g::charge(3 + 1);
   if (g::rds16(kPause) != 0) {
     gx::skips(6 + kCases + 2);  // the step
-    g::pc(0x8010E2D8u);
+    g::pc(0x8010E2D4u);
     g::ret();
     return;
   }
@@ -59,7 +60,7 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
   switch (state) {
     case 0:                       // waiting for the hit
       gx::skips(kCases - kWait);  // the other cases
-      g::pc(0x8010E178u);
+      g::pc(0x8010E168u);
       g::charge(3);
       if (g::rd8(start_at) == 0) {
         gx::skips(6 + 2);  // the start and its jump
@@ -72,7 +73,7 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
       break;
     case 1: {                     // ramp: speed x t / 120 for t = 0 .. 120
       gx::skips(kCases - kRamp);  // the other cases
-      g::pc(0x8010E1A4u);
+      g::pc(0x8010E194u);
       const s32 t = g::rds16(counter_at);
       const u32 prod = g::rd32(speed_at) * u32(t);
       gx::host_multiplies(1);
@@ -96,7 +97,7 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
     }
     case 2: {                       // cruise until 15 frames' travel from the target
       gx::skips(kCases - kCruise);  // the other cases
-      g::pc(0x8010E218u);
+      g::pc(0x8010E204u);
       const u32 speed = g::rd32(speed_at);
       const u32 position = g::rd32(position_at) + speed;
       g::wr32(position_at, position);
@@ -114,7 +115,7 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
     }
     case 3: {                     // ease-in: the speed approaches a 64th of the distance left
       gx::skips(kCases - kEase);  // the other cases
-      g::pc(0x8010E25Cu);
+      g::pc(0x8010E24Cu);
       const u32 target = g::rd32(target_at);
       const s32 d = s32(target - g::rd32(position_at));
       const s32 speed = g::rds32(speed_at);
@@ -141,7 +142,7 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
       g::charge(3);
       break;
   }
-  g::pc(0x8010E2D8u);
+  g::pc(0x8010E2D4u);
   g::charge(2);
   g::ret();
 }
@@ -149,13 +150,14 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
 // Per-frame handler of a track mover (a0 = record). Only the count is given
 // (149 words), so the split between the steps is an estimate; the calls move
 // the arguments the callees take, and the changed state's branch ends with
-// the jump over the unchanged state's.
+// the jump over the unchanged state's. The steps' places are laid out from
+// these estimates, word after word in the order of the steps below.
 GUEST_ROUTINE(8010E2E4, 8010E534) {
+  const auto word = [](int w) { return 0x8010E2E4u + 4 * u32(w); };
   gx::frame fr(40, 36);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
   const u32 blk = rec + REC_BLOCK;
-  g::pc(0x8010E2F0u);
   g::charge(5);
 
   // The words of the steps the paths leave out: the object update (3), the
@@ -165,25 +167,25 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   constexpr int kUpdate = 3, kEnd = 9, kStep = 8, kLinked = 12, kChanged = 28 + 2, kUnchanged = 45;
   constexpr int kCallback = 4, kSound = 10;
   if (g::rds16(kPause) == 0) {
-    g::pc(0x8010E300u);
+    g::pc(word(5));
     g::charge(5);
     if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
+      if (!gx::call1(kObjectUpdate, word(11), blk)) return;  // object update of the block
     } else {
       gx::skips(kUpdate);
     }
-    g::pc(0x8010E320u);
+    g::pc(word(13));
     g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
     if (g::rd32(blk) & OBJF_REMOVE) {
-      g::pc(0x8010E344u);
+      g::pc(word(20));
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::wr32(kMoverPosition, g::rd32(rec + MOVER_TARGET) & 0x00FFFFFFu);
       g::charge(kEnd);
       // Everything after the end's test is left out.
       gx::skips(3 + kStep + kLinked + 9 + 3 + kChanged + kUnchanged + 4);
-      g::pc(0x8010E520u);
+      g::pc(word(143));
       g::charge(4);
       fr.pop();
       g::ret();
@@ -194,21 +196,21 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     gx::skips(5 + kUpdate + 7 + kEnd);  // paused: the update and the end's test left out
   }
 
-  g::pc(0x8010E36Cu);
+  g::pc(word(29));
   g::charge(3);
   if ((g::rd32(blk) & OBJF_LINK_FED) == 0) {
     g::r(g::A0, blk);
     g::charge(1);
-    if (!g::call(kMotionStep, 0x8010E378u)) return;
-    g::pc(0x8010E380u);
+    if (!g::call(kMotionStep, word(33))) return;
+    g::pc(word(35));
     g::wr32(kMoverPosition, g::rd32(rec + MOVER_POSITION) & 0x00FFFFFFu);
     g::charge(5);
     gx::skips(kLinked);
   } else {
     gx::skips(kStep);
     // Linked: the position as the other cabinet will have it by now.
-    if (!g::call(kLinkAge, 0x8010E398u)) return;
-    g::pc(0x8010E3A0u);
+    if (!g::call(kLinkAge, word(40))) return;
+    g::pc(word(42));
     const u32 frames = g::r(g::V0);
     const u32 ahead = frames * g::rd32(rec + MOVER_SPEED);
     gx::host_multiplies(1);
@@ -218,31 +220,31 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   }
 
   // Every sound of the mover is requested at the view origin.
-  g::pc(0x8010E3C8u);
+  g::pc(word(52));
   const u32 at = sp + 16;
   for (u32 i = 0; i < 3; ++i) g::wr32(at + 4 * i, g::rd32(kCameraOrigin + 4 * i));
   g::charge(9);
 
   const auto state = [rec]() { return g::rd16(rec + MOVER_STATE); };
-  g::pc(0x8010E3ECu);
+  g::pc(word(61));
   g::charge(3);
   if (g::rd32(blk) & MOVER_CHANGED) {
     gx::skips(kUnchanged);
-    g::pc(0x8010E3F8u);
+    g::pc(word(64));
     g::charge(3);
     if (state() == 1) {
-      if (!gx::call2(kRegisterCallback, 0x8010E408u, kWaveShake, 30)) return;
+      if (!gx::call2(kRegisterCallback, word(69), kWaveShake, 30)) return;
     } else {
       gx::skips(kCallback);
     }
-    g::pc(0x8010E410u);
+    g::pc(word(71));
     g::charge(3);
     if (state() == 4) {
-      if (!gx::call2(kRegisterCallback, 0x8010E420u, kWaveShake, 20)) return;
-      g::pc(0x8010E428u);
+      if (!gx::call2(kRegisterCallback, word(76), kWaveShake, 20)) return;
+      g::pc(word(78));
       g::charge(4);
       if (sound_on()) {
-        if (!request_sound(0xFB, 0x8010E43Cu, at)) return;
+        if (!request_sound(0xFB, word(83), at)) return;
       } else {
         gx::skips(kSound);
       }
@@ -252,37 +254,37 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::charge(2);  // the jump over the unchanged state's steps
   } else {
     gx::skips(kChanged);
-    g::pc(0x8010E460u);
+    g::pc(word(94));
     g::charge(3);
     if (state() == 2) {
       g::charge(3);
       if ((g::rd32(kFrameCounter) & 0x1Fu) == 0) {
-        if (!gx::call2(kRegisterCallback, 0x8010E47Cu, kSixStepShake, 60)) return;
+        if (!gx::call2(kRegisterCallback, word(102), kSixStepShake, 60)) return;
       } else {
         gx::skips(kCallback);
       }
     } else {
       gx::skips(3 + kCallback);
     }
-    g::pc(0x8010E484u);
+    g::pc(word(104));
     g::charge(3);
     if (state() == 1) {
       g::charge(4);
       if (sound_on()) {
-        if (!request_sound(0xFA, 0x8010E4A0u, at)) return;
+        if (!request_sound(0xFA, word(112), at)) return;
       } else {
         gx::skips(kSound);
       }
     } else {
       gx::skips(4 + kSound);
     }
-    g::pc(0x8010E4C4u);
+    g::pc(word(121));
     g::charge(4);
     const u32 s = state();
     if (s == 2 || s == 3) {
       g::charge(4);
       if (sound_on()) {
-        if (!request_sound(0x112, 0x8010E4E4u, at)) return;
+        if (!request_sound(0x112, word(130), at)) return;
       } else {
         gx::skips(kSound);
       }
@@ -291,10 +293,10 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     }
   }
 
-  g::pc(0x8010E508u);
+  g::pc(word(139));
   g::wr32(blk, g::rd32(blk) & ~MOVER_CHANGED);
   g::charge(4);
-  g::pc(0x8010E520u);
+  g::pc(word(143));
   g::charge(4);
   fr.pop();
   g::ret();
@@ -305,11 +307,11 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
 GUEST_ROUTINE(8010E538, 8010E560) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x8010E540u);
   g::wr16(rec + MOVER_STATE, 0);
   g::wr32(rec + REC_HANDLER, kMoverHandler);
   // The split between the steps is an estimate: the frame 2 words, the
-  // stores with the handler's address 4, the frame's close 1.
+  // stores with the handler's address 4, the frame's close 1; the call's
+  // place laid out from them.
   g::charge(6);
   if (!g::call(kMoverHandler, 0x8010E550u)) return;
   g::pc(0x8010E558u);
@@ -327,26 +329,28 @@ GUEST_ROUTINE(8010E744, 8010E848) {
   const u32 rec = g::r(g::A0);
   const u32 pos = rec + OBJ_LOCAL_POS;
   const u32 prev = rec + SMOOTH_PREVIOUS;
-  g::pc(0x8010E750u);
+  // The steps' places are laid out from these estimates, word after word:
+  // the clear at word 5, the age's call at 9, the copy at 13, the zero test
+  // at 21, the means at 34, the pose's move at 58 and its call at 59.
   g::charge(5);
   if ((g::rd32(rec + REC_BLOCK) & OBJF_LINK_FED) == 0) {
-    g::pc(0x8010E760u);
+    g::pc(0x8010E758u);
     for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, 0);
     g::charge(kClear);
     gx::skips(kAgeTest + kCopy + kZeroTest + kFirstCopy + kMeans);  // steps 2 and 3
   } else {
     gx::skips(kClear);
-    if (!g::call(kAgeDropped, 0x8010E770u)) return;
-    g::pc(0x8010E778u);
+    if (!g::call(kAgeDropped, 0x8010E768u)) return;
+    g::pc(0x8010E770u);
     g::charge(2);
     if (g::r(g::V0) == 0) {
-      g::pc(0x8010E780u);
+      g::pc(0x8010E778u);
       for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, g::rd32(pos + 4 * j));
       g::charge(kCopy);
       gx::skips(kZeroTest + kFirstCopy + kMeans);  // step 3
     } else {
       gx::skips(kCopy);
-      g::pc(0x8010E7A8u);
+      g::pc(0x8010E798u);
       g::charge(kZeroTest);
       if (g::rd32(prev) == 0 && g::rd32(prev + 4) == 0 && g::rd32(prev + 8) == 0) {
         for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, g::rd32(pos + 4 * j));
@@ -354,7 +358,7 @@ GUEST_ROUTINE(8010E744, 8010E848) {
       } else {
         gx::skips(kFirstCopy);
       }
-      g::pc(0x8010E7E0u);
+      g::pc(0x8010E7CCu);
       for (u32 j = 0; j < 3; ++j) {
         const s32 mean = s32(g::rd32(pos + 4 * j) + g::rd32(prev + 4 * j)) / 2;
         g::wr32(pos + 4 * j, u32(mean));
@@ -363,11 +367,11 @@ GUEST_ROUTINE(8010E744, 8010E848) {
       }
     }
   }
-  g::pc(0x8010E834u);
+  g::pc(0x8010E82Cu);
   g::r(g::A0, rec);
   g::charge(1);
-  if (!g::call(kAttachedPose, 0x8010E834u)) return;
-  g::pc(0x8010E83Cu);
+  if (!g::call(kAttachedPose, 0x8010E830u)) return;
+  g::pc(0x8010E838u);
   g::charge(3);
   fr.pop();
   g::ret();
