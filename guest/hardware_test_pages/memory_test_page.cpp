@@ -14,7 +14,8 @@ using namespace hardware_test_pages;
 // the rows' set-up (3) and a row's pass (9, its pair among them), the names,
 // the label and the width (6, 9, 5, 8), the input reading (1), the frame's
 // release (5), each call's pair and the return's besides; the 27 words of the
-// range beyond these are charged with the fields.
+// range beyond these are charged with the fields. The call sites are placed
+// by these words.
 GUEST_ROUTINE(80116560, 8011676C) {
   const u32 i = g::r(g::A0);
   gx::frame fr(48, 40);
@@ -23,7 +24,6 @@ GUEST_ROUTINE(80116560, 8011676C) {
   fr.keep(g::S2, 36);
   const u32 it = item(i);
   g::charge(9);
-  g::pc(0x80116584u);
   g::wr32(kPageAddress, g::rd32(it + ITEM_BASE));
   g::wr32(kPageStep, g::rd32(it + ITEM_STEP));
   g::wr32(kPageRow, u32(kFirstRow));
@@ -47,30 +47,24 @@ GUEST_ROUTINE(80116560, 8011676C) {
   g::wr16(kPagePattern, 0);
   g::wr32(kPageLimit, g::rd32(kPageAddress) + g::rd32(it + ITEM_SIZE));
   g::charge(8);
-  if (!call(kPrintString, 0x8011661Cu, {1, 5, 0, kTextHeading})) return;
-  g::pc(0x80116624u);
+  if (!call(kPrintString, 0x80116680u, {1, 5, 0, kTextHeading})) return;
   g::charge(3);
   for (s32 row = kFirstRow; row < 25; ++row) {
-    if (!call(kPrintString, 0x80116638u, {3, u32(row), 0, kTextBlankRow})) return;
-    g::pc(0x80116640u);
+    if (!call(kPrintString, 0x80116694u, {3, u32(row), 0, kTextBlankRow})) return;
     gx::pass_end(row + 1 < 25, 7, 7 + 2);
   }
   g::charge(6);
-  if (!call(kPrintString, 0x80116668u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
-  g::pc(0x80116670u);
+  if (!call(kPrintString, 0x801166D0u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
   g::charge(9);
-  if (!call(kPrintString, 0x80116698u, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
+  if (!call(kPrintString, 0x801166FCu, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
     return;
-  g::pc(0x801166A0u);
   g::charge(5);
-  if (!call(kPrintString, 0x801166B8u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
-  g::pc(0x801166C0u);
+  if (!call(kPrintString, 0x80116718u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
   g::wr32(fr.sp() + 16, 2);
   g::charge(8);
-  if (!call(kPrintDecN, 0x801166E0u, {14, 4, 0, g::rd32(item(i) + ITEM_WIDTH)})) return;
+  if (!call(kPrintDecN, 0x80116740u, {14, 4, 0, g::rd32(item(i) + ITEM_WIDTH)})) return;
   g::charge(1);
-  if (!g::call(kReadInputs, 0x801166ECu)) return;
-  g::pc(0x801166F4u);
+  if (!g::call(kReadInputs, 0x8011674Cu)) return;
   fr.restore(g::S2, 36);
   fr.restore(g::S1, 32);
   fr.restore(g::S0, 28);
