@@ -104,7 +104,6 @@ GUEST_ROUTINE(80043248, 80043A60) {
   };
 
   // The track object's gates, and the start copy between them and its call.
-  g::pc(0x8004325Cu);
   const gate_flow gate = track_gates(rec, 0x800432D4u);
   if (gate == GATE_UNWIND) return;
   if (gate == GATE_LEAVE) {
