@@ -87,7 +87,6 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
   };
   const u32 part = g::r(g::A0), k = g::r(g::A1), mode = g::r(g::A2), state_at = g::r(g::A3);
   links l;
-  g::pc(0x800E79D8u);
   const bool linked = part_links(part, l);
   if (!linked || tie_flags(part, l, true)) {
     if (!linked) gx::skips(12);  // the flag merge
