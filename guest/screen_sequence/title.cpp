@@ -23,7 +23,6 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 // test (4), the call (3), the state's store (2).
 constexpr int kCueWords = 4 + 3 + 2;
 [[nodiscard]] bool cue(u32 at, u32 code, s16 state) {
-  g::pc(at);
   const u32 set = g::rd32(kSoundSet);
   g::charge(4);
   if (g::rd16(set + 4) != 0) {
@@ -31,7 +30,6 @@ constexpr int kCueWords = 4 + 3 + 2;
   } else {
     gx::skips(3);  // the cue's call
   }
-  g::pc(at + 24);
   g::wr16(kCueState, u16(state));
   g::charge(2);
   return true;
@@ -42,9 +40,9 @@ constexpr int kCueWords = 4 + 3 + 2;
 // Set-up of the title (scenes 24 and 26; 26 plays no voice cue).
 GUEST_ROUTINE(80018C48, 80018E34) {
   gx::frame fr(40, 32, gx::charged);
-  if (!text_page(0x80018C54u)) return;
+  if (!text_page(0x80018C50u)) return;
   if (!colours(0x80018C70u)) return;
-  if (!view_and_light(0x80018C94u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!view_and_light(0x80018C80u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
   if (!const_call(kRasterSplit, 0x80018D0Cu, {u32(-1), 0})) return;
   if (!const_call(kStatusBands, 0x80018D14u, {0})) return;
   if (!const_call(kDisplayBits, 0x80018D20u, {1, 1})) return;
