@@ -14,9 +14,9 @@ constexpr u32 kCue1 = 0x36E, kCue2 = 0x36F;
 void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 [[nodiscard]] bool background(u32 at) {
-  return const_call(kSetViewOrigin, at, {0, 0, 0}) && const_call(kViewRotation, at + 16, {0, 0, 0, 4}) &&
-         const_call(kRotationSelect, at + 24, {4}) &&
-         const_call(kModelDraw, at + 56, {kTitleModel, 0, 0, 0x00FF1000u}, {0, 0, 0});
+  return const_call_next(at, kSetViewOrigin, {0, 0, 0}) && const_call_next(at, kViewRotation, {0, 0, 0, 4}) &&
+         const_call_next(at, kRotationSelect, {4}) &&
+         const_call_next(at, kModelDraw, {kTitleModel, 0, 0, 0x00FF1000u}, {0, 0, 0});
 }
 
 // Plays a voice cue when the current sound set switches the cues on: its
@@ -83,8 +83,9 @@ GUEST_ROUTINE(80018C48, 80018E34) {
 // The family's background: view reset and model 0x9E8 far behind.
 GUEST_ROUTINE(80018E38, 80018E9C) {
   gx::frame fr(40, 32);
+  g::charge(2);  // the frame's sp move and ra store
   if (!background(0x80018E40u)) return;
-  g::charge(4);  // the frame's sp move, ra store and reload, sp restored before the return
+  g::charge(2);  // ra's reload, sp restored before the return
   fr.pop();
   g::ret();
 }
@@ -114,7 +115,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
   g::charge(20 + 46);
 
-  if (!background(0x80018FB8u)) return;
+  if (!background(0x80018FB0u)) return;
   if (!gx::call1(kStateStep, 0x80019004u, 1)) return;
 
   if (!gx::call1(kPanelWidth, 0x80019010u, 0x15)) return;
