@@ -52,12 +52,12 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   // stores take the words the range holds beyond the others.
   g::charge(4 + 5);
   if (start_wanted()) {
-    if (!const_call(kRequestStart, at + 0x11C, {0})) return;
+    if (!const_call(kRequestStart, at + 0x12C, {0})) return;
     g::charge(2);  // the jump over the step's call
     gx::skips(2);  // the step's call pair
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    if (!g::call(step, at + 0x12C)) return;
+    if (!g::call(step, at + 0x13C)) return;
   }
   g::charge(3);
   fr.pop();
@@ -98,7 +98,7 @@ void overlay_step(u32 at, bool second, int rest) {
       gx::skips(end - 3 - 2);  // the choice
     } else {
       gx::skips(3 + 2);  // the state step and the jump after it
-      if (!choose_scene(at + 0xB4, !second)) return;
+      if (!choose_scene(at + 0xB0, !second)) return;
       if (!second)
         if (!gx::call1(kStateStep, at + 0xF8, 2)) return;
     }
