@@ -48,7 +48,7 @@ GUEST_ROUTINE(80018660, 8001881C) {
   if (!g::call(kSaveBooks, 0x8001878Cu)) return;
   g::wr16(kPause, 0);
   g::charge(1);
-  if (!family_sound(0x80018794u)) return;
+  if (!family_sound(0x80018798u)) return;
   g::wr16(kMainTimer, g::rd8(kScreenSetting) == 1 ? 240 : 120);
   g::wr16(kLimitTimer, 1200);
   g::wr8(kAligned, 0);
