@@ -17,7 +17,7 @@ constexpr s32 kOverlayFrames = 1800;
 GUEST_ROUTINE(80019400, 80019590) {
   gx::frame fr(40, 32);
   if (!text_page(0x80019400u)) return;
-  if (!colours(0x80019420u)) return;
+  if (!colours(0x80019428u)) return;
   if (!view_and_light(0x80019438u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
   if (!const_call(kDepthFade, 0x800194D0u, {3, 0, 0x00FFFFFFu, 0})) return;
   if (!const_call(kRasterSplit, 0x800194DCu, {u32(-1), 0})) return;
