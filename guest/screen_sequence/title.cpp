@@ -54,7 +54,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr8(kReaction, 0);
   clear_flags(kShotBit);
   g::charge(16);
-  if (!family_sound(0x80018D44u)) return;
+  if (!family_sound(0x80018D74u)) return;
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
   // The split between the steps is an estimate: the cue state's two tests
@@ -74,6 +74,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr8(kOwnBlock + REC_SCENE, next);
   const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(s8(next))));
   g::charge(14);
+  g::pc(0x80018E10u);  // the jalr: an estimate past the words before it (no address is given)
   if (!g::call_ptr(routine)) return;
   g::charge(3);
   fr.pop();
