@@ -56,7 +56,6 @@ bool target(u32 block, u32 anchor, u32 q) {
   gx::skips(kMode0);  // mode 0
   g::charge(2);
   if (mode == 1) {
-    g::pc(0x800E4D20u);
     pose_maths::place_offset({.offset = block + SC_ARGS,
                               .base = anchor + OBJ_WORLD_MATRIX,
                               .base_pos = anchor + OBJ_WORLD_POS,
@@ -137,7 +136,6 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
   const u32 sp = fr.sp();
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + SLOT_P + 4 * i, g::rd32(block + SC_FROM + 4 * i));
   g::charge(13);
-  g::pc(0x800E4C00u);
   if (!gx::call1(kFindObject, 0x800E4C00u, u32(s32(g::rds16(block + SC_ANCHOR))))) return;
   const s32 t = s16(g::r(g::V0));
   g::charge(4 + 62);
@@ -149,7 +147,6 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
     if (!target(block, anchor, sp + SLOT_Q)) {
       gx::skips(kAfterTarget);  // the direction, the spawn
     } else {
-      g::pc(0x800E4F80u);
       for (u32 i = 0; i < 3; ++i) {
         const s32 d = s32(g::rd32(sp + SLOT_Q + 4 * i) - g::rd32(sp + SLOT_P + 4 * i));
         g::wrf(sp + SLOT_D + 4 * i, fs::cvt(d));

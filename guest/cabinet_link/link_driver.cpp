@@ -67,11 +67,11 @@ void count_up(u32 addr) {
 GUEST_ROUTINE(8000C30C, 8000C398) {
   const u32 values[] = {0x00FF, 0, 3, 0, 0, 0, 0};
   for (u32 n = 1; n <= 7; ++n) {
-    g::pc(0x8000C30Cu + 8 * n);
+    g::pc(0x8000C30Cu + 8 * (n - 1));
     wr(n, values[n - 1]);
     g::charge(2);
   }
-  g::pc(0x8000C350u);
+  g::pc(0x8000C30Cu + 8 * 7);
   g::wr16(0x802F3100u, 0);  // incoming frame length
   g::wr16(kLinkOutLength, 0);
   for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount}) {
@@ -90,43 +90,43 @@ GUEST_ROUTINE(8000C30C, 8000C398) {
 GUEST_ROUTINE(8000BEAC, 8000BF34) {
   gx::frame fr(32, 24);
   const u32 sp = fr.sp();
-  g::pc(0x8000BEB0u);
   g::wr32(sp + 20, g::r(g::S1));
   g::wr32(sp + 16, g::r(g::S0));
   g::r(g::A0, 0x00333333u);
   // The split between the steps is an estimate: the frame and the hook's
   // argument 6 words, each test 4, 2 and 4, the move of s1 1, the frame's
-  // end 6; each call not made leaves out its pair.
+  // end 6; each call not made leaves out its pair. The calls stand where
+  // those words lay them.
   g::charge(6);
-  if (!g::call(kEmptyHook, 0x8000BEC0u)) return;
+  if (!g::call(kEmptyHook, 0x8000BEC4u)) return;
   g::r(g::S1, g::r(g::V0));
   g::pc(0x8000BECCu);
   const u32 status = rd(0);
   g::r(g::S0, status);
   g::charge(4);
   if (status & R0_RX_WAITING) {
-    if (!g::call(kReceive, 0x8000BED8u)) return;
+    if (!g::call(kReceive, 0x8000BEDCu)) return;
   } else {
     gx::skips(2);  // the receive step's call
   }
-  g::pc(0x8000BEE0u);
+  g::pc(0x8000BEE4u);
   g::charge(2);
   if (status & R0_TX_IDLE) {
-    if (!g::call(kTransmit, 0x8000BEE8u)) return;
+    if (!g::call(kTransmit, 0x8000BEECu)) return;
   } else {
     gx::skips(2);  // the transmit step's call
   }
-  g::pc(0x8000BEF0u);
+  g::pc(0x8000BEF4u);
   g::charge(4);
   if (rd(0) & R0_RX_WAITING) {
-    if (!g::call(kReceive, 0x8000BF00u)) return;
+    if (!g::call(kReceive, 0x8000BF04u)) return;
   } else {
     gx::skips(2);  // the second receive step's call
   }
   g::r(g::A0, g::r(g::S1));
   g::charge(1);
-  if (!g::call(kEmptyHook, 0x8000BF08u)) return;
-  g::pc(0x8000BF10u);
+  if (!g::call(kEmptyHook, 0x8000BF10u)) return;
+  g::pc(0x8000BF18u);
   g::r(g::S1, g::rd32(sp + 20));
   g::r(g::S0, g::rd32(sp + 16));
   g::charge(6);

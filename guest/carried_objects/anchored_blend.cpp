@@ -95,7 +95,6 @@ GUEST_ROUTINE(80043248, 80043A60) {
   g::r(g::S1, rec);
   g::charge(6);
   auto leave = [&] {
-    g::pc(0x80043A50u);
     fr.restore(g::S1, 48);
     fr.restore(g::S0, 44);
     g::charge(4);
@@ -104,7 +103,6 @@ GUEST_ROUTINE(80043248, 80043A60) {
   };
 
   // The track object's gates, and the start copy between them and its call.
-  g::pc(0x8004325Cu);
   const gate_flow gate = track_gates(rec, 0x800432D4u);
   if (gate == GATE_UNWIND) return;
   if (gate == GATE_LEAVE) {
@@ -112,7 +110,6 @@ GUEST_ROUTINE(80043248, 80043A60) {
     return leave();
   }
   if (gate == GATE_ON) {
-    g::pc(0x800432DCu);
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + ANCHOR_INDEX);
     g::charge(12);
@@ -126,13 +123,11 @@ GUEST_ROUTINE(80043248, 80043A60) {
   }
 
   // The track object with the update held off.
-  g::pc(0x80043340u);
   const u32 behaviour = g::rd32(rec + REC_DESCRIPTOR);
   g::r(g::S0, behaviour);
   g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(3);
   if (!gx::call_args(kObjectStep, 0x8004334Cu, 1, rec)) return;  // the track object
-  g::pc(0x80043354u);
   g::wr32(rec + REC_DESCRIPTOR, g::r(g::S0));
   g::wrf(rec + ANCHOR_WEIGHT, kb(0x00));
   g::charge(5);
@@ -205,7 +200,6 @@ GUEST_ROUTINE(80043248, 80043A60) {
   }
 
   // Position blend.
-  g::pc(0x800435A0u);
   const fs w = g::rdf(rec + ANCHOR_WEIGHT);
   const fs full = kb(0x24);
   g::charge(4);

@@ -184,17 +184,17 @@ GUEST_ROUTINE(80042484, 80042614) {
   f.leave();
 }
 
-// Track object that draws its own model.
+// Track object that draws its own model (the calls' sites placed by the
+// words of the steps before them, an estimate).
 GUEST_ROUTINE(80042BFC, 80042C44) {
   const u32 rec = g::r(g::A0);
   short_frame f;
   g::r(g::S0, rec);
-  if (!g::call(kObjectStep, 0x80042C0Cu)) return;  // the track object
-  g::pc(0x80042C14u);
+  if (!g::call(kObjectStep, 0x80042C08u)) return;  // the track object, s0 := a0 in its delay slot
   const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(4);
   if (g::rds16(rec + OBJ_FRAME_STATE) != 0 && model >= kFirstModel) {
-    if (!gx::call_args(kModelPacket, 0x80042C30u, 3, u32(s32(model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
+    if (!gx::call_args(kModelPacket, 0x80042C2Cu, 3, u32(s32(model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;  // model draw packet
   }
   f.leave();

@@ -19,17 +19,18 @@ void exit_flags(u32 rec) {
 // The continue exit on record `rec`: the credit line blanked, the play record
 // booked and a new one started, the play screen back, the record restored
 // to its starting lives. `base` is where the sequence's code lies (it exists
-// as a routine and once more inside the handler).
+// as a routine and once more inside the handler); the calls' sites are
+// estimates past the moves and the flags' words charged before each.
 bool continue_sequence(u32 rec, u32 base) {
   if (!call0(kBlankRow26, base + 0x0Cu)) return false;
   if (!call0(kPlayFiling, base + 0x14u)) return false;
   if (!call0(kContinueStart, base + 0x1Cu)) return false;
   if (!call0(kClearPage, base + 0x24u)) return false;
-  if (!gx::call_args(kSetTextMode, base + 0x2Cu, 1, 2)) return false;
-  if (!call0(kTimersClear, base + 0x34u)) return false;
-  if (!call0(kStatusShow, base + 0x3Cu)) return false;
+  if (!gx::call_args(kSetTextMode, base + 0x30u, 1, 2)) return false;
+  if (!call0(kTimersClear, base + 0x38u)) return false;
+  if (!call0(kStatusShow, base + 0x40u)) return false;
   exit_flags(rec);
-  if (!gx::call_args(kReloadRequest, base + 0x58u, 1, rec)) return false;
+  if (!gx::call_args(kReloadRequest, base + 0x64u, 1, rec)) return false;
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::wr16(rec + PR_RESULT, u16(g::rd16(rec + PR_RESULT) | kContinueTaken));
@@ -42,7 +43,7 @@ bool leave_sequence(u32 rec, u32 base) {
   if (!call0(kBlankRow26, base + 0x0Cu)) return false;
   if (!call0(kTimersClear, base + 0x14u)) return false;
   exit_flags(rec);
-  if (!gx::call_args(kReloadRequest, base + 0x30u, 1, rec)) return false;
+  if (!gx::call_args(kReloadRequest, base + 0x38u, 1, rec)) return false;
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::charge(2);
   return true;

@@ -158,7 +158,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
   // the auto-fire call's pair 2).
   constexpr int kYesBlock = 18, kInRow = 2 + 2 + kClosePromptWords + 2 + kYesBlock;
   if (g::rds32(kShotFlag) == 1) {
-    if (!call0(kViewVoice, 0x80016968u)) return;
+    if (!call0(kViewVoice, 0x80016970u)) return;
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
     if (in_box_y(y)) {
@@ -176,12 +176,12 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::wr32(kPromptClosed, 1);
         g::wr32(kAimMode, 0);
         g::charge(6);
-        if (!gx::call_args(kPayCredits, 0x800169B8u, 2, g::rd32(kContinuePrice), 1)) return;
+        if (!gx::call_args(kPayCredits, 0x800169C0u, 2, g::rd32(kContinuePrice), 1)) return;
         g::wr32(kFlowState, u32(kStateYesTaken));
         g::wr32(kDisplayStep, u32(kStepYes));
         g::charge(6);
         if (g::rd32(kLinkTimeout) == 0) {
-          if (!call0(kAutoFireOpen, 0x800169D8u)) return;
+          if (!call0(kAutoFireOpen, 0x800169E0u)) return;
         } else {
           gx::skips(2);  // the auto-fire call
         }

@@ -8,11 +8,11 @@ using namespace device_test_screens;
 GUEST_ROUTINE(8008EDC0, 8008EE30) {
   gx::frame fr(24, 16);
   g::charge(1);
-  if (!g::call(prog::kClearPage, 0x8008EDC8u)) return;
+  if (!g::call(prog::kClearPage, 0x8008EDC4u)) return;
   if (!gx::call4(text_layer::kPrint, 0x8008EDDCu, 15, 2, kColourLabels[0], kLabel)) return;
-  if (!gx::call4(text_layer::kPrint, 0x8008EDF0u, 2, 4, kColourLabels[1], kLabel)) return;
-  if (!gx::call4(text_layer::kPrint, 0x8008EE04u, 22, 4, kColourLabels[2], kLabel)) return;
-  g::pc(0x8008EE0Cu);
+  if (!gx::call4(text_layer::kPrint, 0x8008EDF4u, 2, 4, kColourLabels[1], kLabel)) return;
+  if (!gx::call4(text_layer::kPrint, 0x8008EE0Cu, 22, 4, kColourLabels[2], kLabel)) return;
+  g::pc(0x8008EE14u);
   g::wr32(kColourValue, 0x00FFFFFFu);
   g::wr32(kColourSelect, 0);
   g::wr32(kTopMode, u32(kModeColour));
@@ -64,14 +64,13 @@ void step(s32 delta) {
 
 GUEST_ROUTINE(8008EE34, 8008F030) {
   gx::frame fr(32, 24);
-  g::pc(0x8008EE3Cu);
   g::charge(3);  // the frame and the value's address
   u32 attr = attr_for(0);
-  if (!gx::call5(text_layer::kPrintHex, 0x8008EE60u, 10, 4, u32(s32(g::rds16(kColourValue))), 2, attr)) return;
+  if (!gx::call5(text_layer::kPrintHex, 0x8008EE64u, 10, 4, u32(s32(g::rds16(kColourValue))), 2, attr)) return;
   attr = attr_for(1);
-  if (!gx::call5(text_layer::kPrintHex, 0x8008EE94u, 14, 4, u32(g::rds32(kColourValue) >> 8), 2, attr)) return;
+  if (!gx::call5(text_layer::kPrintHex, 0x8008EE90u, 14, 4, u32(g::rds32(kColourValue) >> 8), 2, attr)) return;
   attr = attr_for(2);
-  if (!gx::call5(text_layer::kPrintHex, 0x8008EEC4u, 18, 4, g::rd32(kColourValue), 2, attr)) return;
+  if (!gx::call5(text_layer::kPrintHex, 0x8008EEBCu, 18, 4, g::rd32(kColourValue), 2, attr)) return;
   if (bit(kP1Repeat, 0x0040))
     step(1);
   else

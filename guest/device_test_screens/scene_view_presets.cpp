@@ -78,8 +78,8 @@ GUEST_ROUTINE(8008E508, 8008E654) {
 GUEST_ROUTINE(8008E658, 8008E6B0) {
   gx::frame fr(24, 16);
   g::charge(1);
-  if (!g::call(prog::kClearPage, 0x8008E660u)) return;
-  g::pc(0x8008E668u);
+  if (!g::call(prog::kClearPage, 0x8008E65Cu)) return;
+  g::pc(0x8008E664u);
   g::wr32(kSceneView + SV_ROUTINE2, 0xFFFFFFFFu);
   g::wr32(kSceneView + SV_LIST2, 0xFFFFFFFFu);
   g::wr32(kScenePreset, 0);

@@ -9,8 +9,8 @@ using namespace device_test_screens;
 GUEST_ROUTINE(8008DFC0, 8008DFFC) {
   gx::frame fr(24, 16);
   g::charge(1);
-  if (!g::call(prog::kClearPage, 0x8008DFC8u)) return;
-  g::pc(0x8008DFD0u);
+  if (!g::call(prog::kClearPage, 0x8008DFC4u)) return;
+  g::pc(0x8008DFCCu);
   g::wr32(kSoundCode, 0);
   g::charge(2);
   if (!gx::call4(text_layer::kPrint, 0x8008DFE4u, 15, 2, 0x802C3214u, kTitle)) return;

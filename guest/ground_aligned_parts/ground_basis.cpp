@@ -10,7 +10,6 @@ using namespace ground_aligned_parts;
 GUEST_ROUTINE(800E2F70, 800E3208) {
   const u32 out = gx::arg(4);
   const u32 c[4] = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)};
-  g::pc(0x800E2F80u);
   // The fifth argument's load and the twelve coordinates, each loaded once.
   g::charge(1 + 12);
   fs n[3];
@@ -28,7 +27,6 @@ GUEST_ROUTINE(800E2F70, 800E3208) {
       g::charge(2 + 2 * 2 + 1 + (i == 0 ? 0 : 1));
     }
   }
-  g::pc(0x800E3150u);
   const fs zero = fs::cvt(0);
   const fs xx = n[0] * n[0];
   const fs yy = n[1] * n[1];
@@ -58,7 +56,6 @@ GUEST_ROUTINE(800E320C, 800E33CC) {
   const u32 u = g::r(g::A0), r = g::r(g::A1), m = g::r(g::A2);
   g::r(g::SP, g::r(g::SP) - 16);
   const u32 sp = g::r(g::SP);
-  g::pc(0x800E3210u);
   for (u32 i = 0; i < 3; ++i) g::wr16(m + 6 + 2 * i, g::rd16(u + 2 * i));
   const s32 ux = g::rds16(u), uy = g::rds16(u + 2), uz = g::rds16(u + 4);
   const s32 rx = g::rds16(r), ry = g::rds16(r + 2), rz = g::rds16(r + 4);
@@ -86,7 +83,6 @@ GUEST_ROUTINE(800E320C, 800E33CC) {
   if (!g::lt(zero, len)) {
     gx::skips(kRows);
   } else {
-    g::pc(0x800E32F0u);
     const fs s = g::rdf(kRowLength) / len;
     g::wr16(m, u16(u32(fs::trunc(g::rdf(sp) * s))));
     g::wr16(m + 2, u16(u32(fs::trunc(g::rdf(sp + 4) * s))));

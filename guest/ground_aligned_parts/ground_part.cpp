@@ -25,7 +25,8 @@ enum : u32 {
 // The words of the steps (only the range is given: the split is an
 // estimate, and the 24 words that the steps' own words leave of the 438 are
 // charged with the part's position). The early returns branch to the
-// return.
+// return. The steps lie in the order written here (each range after its
+// test), their places and calls where those words lay them.
 constexpr int kFlatten = 20, kHeight2 = 8, kHeight3 = 10;
 constexpr int kSetUp = 8, kModelTest = 3, kDrawTest = 5, kSide = 4, kPose = 2 + 2 * kSide;
 constexpr int kRangeTest = 3, kTests = 4 * kRangeTest, kJump = 2;
@@ -88,9 +89,9 @@ bool ground_basis(u32 part, u32 sp, s32 x, s32 z, u32 mp, bool rule3) {
   }
   g::wr32(sp + NORMAL_ARG, normal);
   g::charge(1);
-  if (!gx::call4(kQuadNormal, rule3 ? 0x800E3844u : 0x800E39D4u, corners, corners + 12, corners + 24, corners + 36))
+  if (!gx::call4(kQuadNormal, rule3 ? 0x800E37B8u : 0x800E393Cu, corners, corners + 12, corners + 24, corners + 36))
     return false;
-  return gx::call3(kAxisBasis, rule3 ? 0x800E3858u : 0x800E39E8u, normal, mp + 12, part + PART_MATRIX);
+  return gx::call3(kAxisBasis, rule3 ? 0x800E37CCu : 0x800E3950u, normal, mp + 12, part + PART_MATRIX);
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     gx::skips(3 + kSetUp + kModelTest + kAfterModel);  // all up to the return
   }
   if (go) {
-    g::pc(0x800E3490u);
+    g::pc(0x800E3484u);
     const bool on_owner = parent == owner;
     const s32 x = g::rds32(on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS);
     const s32 z = g::rds32(on_owner ? owner + OBJ_WORLD_POS + 8 : parent + PART_POS + 8);
@@ -191,11 +192,11 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     g::wr32(part + PART_POS + 4, u32(y));
     g::wr32(part + PART_POS + 8, u32(z));
     g::charge(kPlace);
-    if (!gx::call3(kModelPacket, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+    if (!gx::call3(kModelPacket, 0x800E3A7Cu, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
                    part + PART_MATRIX))
       return;
   }
-  g::pc(0x800E3A7Cu);
+  g::pc(0x800E3A84u);
   fr.restore(g::S0, SLOT_S0);
   fr.restore(g::S1, SLOT_S1);
   fr.restore(g::S2, SLOT_S2);

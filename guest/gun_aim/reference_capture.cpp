@@ -15,7 +15,8 @@ constexpr u32 kCursorGrey = 0x00D0D0D0u;
 // routines share this code at the same offsets). Ends in the showing state.
 // The split between the steps is an estimate: the kept registers 2 words,
 // the calls' moves and pairs 21, the rows' set-up 2, a column's pass 11, a
-// row's own words 3, the state's store and the reloads 5.
+// row's own words 3, the state's store and the reloads 5; and so are the
+// calls' sites, each past its argument moves.
 bool capture_screen(u32 base) {
   constexpr u32 kS0 = 16, kS1 = 20;
   const u32 sp = g::r(g::SP);
@@ -23,18 +24,18 @@ bool capture_screen(u32 base) {
   gx::keep_at(sp, g::S0, kS0);
   g::charge(2);
   if (!g::call(kClearPage, base + 0x10u)) return false;
-  if (!call1(kXScrollWord, base + 0x18u, 0)) return false;
-  if (!call1(kYScrollWord, base + 0x20u, 0)) return false;
-  if (!call1(kSetTextMode, base + 0x28u, 22)) return false;
-  if (!call3(kPanelDraw, base + 0x3Cu, 3, 6, 29)) return false;
-  if (!call3(kPanelDraw, base + 0x50u, 2, 23, 30)) return false;
+  if (!call1(kXScrollWord, base + 0x1Cu, 0)) return false;
+  if (!call1(kYScrollWord, base + 0x28u, 0)) return false;
+  if (!call1(kSetTextMode, base + 0x34u, 22)) return false;
+  if (!call3(kPanelDraw, base + 0x48u, 3, 6, 29)) return false;
+  if (!call3(kPanelDraw, base + 0x5Cu, 2, 23, 30)) return false;
   g::charge(2);
   constexpr int kColumnPass = 11, kRowOwn = 3;
   for (u32 r = 0; r < 8; ++r) {
     for (u32 c = 0; c < 10; ++c) {
       const u32 tile = u32(s32(g::rds16(kTargetPicture + 20u * r + 2u * c)));
       g::charge(2);
-      if (!call4(kPutTile, base + 0x80u, 15u + c, 11u + r, tile, kTargetAttr)) return false;
+      if (!call4(kPutTile, base + 0x84u, 15u + c, 11u + r, tile, kTargetAttr)) return false;
       gx::pass_end(c + 1 < 10, 3, kColumnPass);
     }
     gx::pass_end(r + 1 < 8, kRowOwn, kRowOwn + kColumnPass);

@@ -102,7 +102,7 @@ void group_step(u32 start, u32 pos, s32 last, u32 group_start_routine) {
       const u16 k1 = u16(k + 1);
       g::wr16(pos, k1);
       g::charge(3);
-      if (!call(group_start_routine, start + 80, {u32(s32(s16(k1)))})) return;
+      if (!call(group_start_routine, start + 84, {u32(s32(s16(k1)))})) return;
     } else {
       gx::skips(3 + 2);  // the position's store and the start's call
     }

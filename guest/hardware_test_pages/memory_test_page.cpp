@@ -14,7 +14,8 @@ using namespace hardware_test_pages;
 // the rows' set-up (3) and a row's pass (9, its pair among them), the names,
 // the label and the width (6, 9, 5, 8), the input reading (1), the frame's
 // release (5), each call's pair and the return's besides; the 27 words of the
-// range beyond these are charged with the fields.
+// range beyond these are charged with the fields. The call sites are placed
+// by these words.
 GUEST_ROUTINE(80116560, 8011676C) {
   const u32 i = g::r(g::A0);
   gx::frame fr(48, 40);
@@ -23,7 +24,6 @@ GUEST_ROUTINE(80116560, 8011676C) {
   fr.keep(g::S2, 36);
   const u32 it = item(i);
   g::charge(9);
-  g::pc(0x80116584u);
   g::wr32(kPageAddress, g::rd32(it + ITEM_BASE));
   g::wr32(kPageStep, g::rd32(it + ITEM_STEP));
   g::wr32(kPageRow, u32(kFirstRow));
@@ -47,30 +47,24 @@ GUEST_ROUTINE(80116560, 8011676C) {
   g::wr16(kPagePattern, 0);
   g::wr32(kPageLimit, g::rd32(kPageAddress) + g::rd32(it + ITEM_SIZE));
   g::charge(8);
-  if (!call(kPrintString, 0x8011661Cu, {1, 5, 0, kTextHeading})) return;
-  g::pc(0x80116624u);
+  if (!call(kPrintString, 0x80116680u, {1, 5, 0, kTextHeading})) return;
   g::charge(3);
   for (s32 row = kFirstRow; row < 25; ++row) {
-    if (!call(kPrintString, 0x80116638u, {3, u32(row), 0, kTextBlankRow})) return;
-    g::pc(0x80116640u);
+    if (!call(kPrintString, 0x80116694u, {3, u32(row), 0, kTextBlankRow})) return;
     gx::pass_end(row + 1 < 25, 7, 7 + 2);
   }
   g::charge(6);
-  if (!call(kPrintString, 0x80116668u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
-  g::pc(0x80116670u);
+  if (!call(kPrintString, 0x801166D0u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
   g::charge(9);
-  if (!call(kPrintString, 0x80116698u, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
+  if (!call(kPrintString, 0x801166FCu, {g::rd32(kItemNameEnds + 4 * i) + 1, 5, 0, g::rd32(kItemNames + 8 * i + 4)}))
     return;
-  g::pc(0x801166A0u);
   g::charge(5);
-  if (!call(kPrintString, 0x801166B8u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
-  g::pc(0x801166C0u);
+  if (!call(kPrintString, 0x80116718u, {1, 4, 0, g::rd32(kWidthLabel)})) return;
   g::wr32(fr.sp() + 16, 2);
   g::charge(8);
-  if (!call(kPrintDecN, 0x801166E0u, {14, 4, 0, g::rd32(item(i) + ITEM_WIDTH)})) return;
+  if (!call(kPrintDecN, 0x80116740u, {14, 4, 0, g::rd32(item(i) + ITEM_WIDTH)})) return;
   g::charge(1);
-  if (!g::call(kReadInputs, 0x801166ECu)) return;
-  g::pc(0x801166F4u);
+  if (!g::call(kReadInputs, 0x8011674Cu)) return;
   fr.restore(g::S2, 36);
   fr.restore(g::S1, 32);
   fr.restore(g::S0, 28);
@@ -86,10 +80,9 @@ constexpr u32 kStepRa = 48;
 
 // Closing of a slice: the item's end routine, the frame restored.
 void finish(gx::frame& fr) {
-  g::pc(0x80116A6Cu);
   g::charge(2);
+  g::pc(0x80116A7Cu);  // after the pass's words and the end routine's two
   if (!g::call_ptr(g::rd32(kPageEnd))) return;
-  g::pc(0x80116A74u);
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
   g::charge(7);
   fr.pop();
@@ -112,7 +105,7 @@ void finish(gx::frame& fr) {
 // the failure's test 2, the hold bit's test 5, the slice's end 8, the rows'
 // test 5 and restart 2, the raster's reading and the branch back 8); the
 // end routine and the frame's release (11); each call's pair and the
-// return's besides.
+// return's besides. The test pass's calls stand where these words put them.
 GUEST_ROUTINE(80116770, 80116AA8) {
   constexpr int kIdle = 9, kRows = 3, kInputs = 5, kPaused = 2, kRestart = 2, kStart = 22, kWait = 2 + 6;
   constexpr int kMismatch = 36, kUnit = 14, kClosing = 9, kHoldOff = 8, kRaster = 8;
@@ -180,28 +173,27 @@ GUEST_ROUTINE(80116770, 80116AA8) {
   }
   // Test iterations.
   for (;;) {
-    g::pc(0x80116860u);
     g::charge(4);
     g::r(g::A0, g::rd32(kPageAddress));
-    if (!g::call_ptr(g::rd32(kPageRead))) return;
     g::pc(0x80116870u);
+    if (!g::call_ptr(g::rd32(kPageRead))) return;
     const u32 v = g::r(g::V0);
     const u32 p = g::rd16(kPatterns + 2u * g::rd16(kPagePattern));
     g::charge(9);
     g::r(g::A0, g::rd32(kPageAddress));
     g::r(g::A1, p);
+    g::pc(0x8011689Cu);
     if (!g::call_ptr(g::rd32(kPageWrite))) return;
-    g::pc(0x80116898u);
     g::charge(3);
     g::r(g::A0, g::rd32(kPageAddress));
+    g::pc(0x801168B0u);
     if (!g::call_ptr(g::rd32(kPageRead))) return;
-    g::pc(0x801168A4u);
     const u32 r = g::r(g::V0);
     g::charge(5);
     g::r(g::A0, g::rd32(kPageAddress));
     g::r(g::A1, v & 0xFFFFu);
+    g::pc(0x801168CCu);
     if (!g::call_ptr(g::rd32(kPageWrite))) return;
-    g::pc(0x801168B8u);
     const u32 mask = g::rd16(kPageMask);
     const bool failed = (p & mask) != (r & mask);
     g::charge(7);
@@ -209,25 +201,20 @@ GUEST_ROUTINE(80116770, 80116AA8) {
     if (failed) {
       const s32 row = g::rds32(kPageRow);
       g::charge(4);
-      if (!call(kPrintString, 0x801168E0u, {3, u32(row), 0x2000, kTextMismatch})) return;
-      g::pc(0x801168E8u);
+      if (!call(kPrintString, 0x80116900u, {3, u32(row), 0x2000, kTextMismatch})) return;
       g::wr32(fr.sp() + 16, 8);
       g::charge(6);
-      if (!call(kPrintHexN, 0x80116904u, {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)})) return;
-      g::pc(0x8011690Cu);
+      if (!call(kPrintHexN, 0x80116920u, {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)})) return;
       g::wr32(fr.sp() + 16, 4);
       g::charge(6);
-      if (!call(kPrintHexN, 0x80116924u, {22, g::rd32(kPageRow), 0, p})) return;
-      g::pc(0x8011692Cu);
+      if (!call(kPrintHexN, 0x80116940u, {22, g::rd32(kPageRow), 0, p})) return;
       g::wr32(fr.sp() + 16, 4);
       g::charge(6);
-      if (!call(kPrintHexN, 0x80116944u, {29, g::rd32(kPageRow), 0, r & 0xFFFFu})) return;
-      g::pc(0x8011694Cu);
+      if (!call(kPrintHexN, 0x80116960u, {29, g::rd32(kPageRow), 0, r & 0xFFFFu})) return;
       g::wr32(kPageRow, g::rd32(kPageRow) + 1);
       g::charge(6);
     }
     // Next pattern; after the last one, the next unit.
-    g::pc(0x80116958u);
     const u32 k = u32(g::rd16(kPagePattern) + 1) & 0xFFFFu;
     g::wr16(kPagePattern, u16(k));
     g::charge(8);
@@ -243,12 +230,11 @@ GUEST_ROUTINE(80116770, 80116AA8) {
         gx::skips(2 + (failed ? kFailure : 0) + kRaster);
         g::wr32(kPageRunning, 0);
         g::charge(7);
-        if (!call(kPrintString, 0x801169C8u, {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing})) return;
+        if (!call(kPrintString, 0x801169F4u, {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing})) return;
         finish(fr);
         return;
       }
     }
-    g::pc(0x801169E0u);
     g::charge(2);
     if (failed) {
       g::charge(5);
@@ -266,7 +252,6 @@ GUEST_ROUTINE(80116770, 80116AA8) {
         gx::skips(2);  // the rows' restart
       }
     }
-    g::pc(0x80116A50u);
     const u32 position = gx::io_rd16(kRasterPort);
     if (position >= 520) {
       g::charge(8);

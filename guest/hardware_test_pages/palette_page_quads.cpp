@@ -144,7 +144,8 @@ GUEST_ROUTINE(80117EC0, 80117F40) {
 }
 
 // Page 5: the quads of a list whose items carry their own corner shades,
-// depth exponents and palette bank.
+// depth exponents and palette bank. Pages 5, 6, 8 and 10 give only their
+// ranges: the calls' sites are placed by the steps' estimated words.
 GUEST_ROUTINE(80117F84, 801180CC) {
   gx::frame fr(120, 112);
   fr.keep(g::S0, 104);
@@ -152,7 +153,6 @@ GUEST_ROUTINE(80117F84, 801180CC) {
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(4);
   copy_quad_template(0x802BE4F8u, rec);
-  g::pc(0x80117FD0u);
   const u32 n = g::rd16(0x802BE924u);
   g::wr32(cursor, 0x802BE926u);
   g::charge(4);
@@ -163,21 +163,19 @@ GUEST_ROUTINE(80117F84, 801180CC) {
                                        corner(2, C_DEPTH_EXP), corner(3, C_DEPTH_EXP), Q_BANK};
     for (u32 i = 0; i < n; ++i) {
       g::charge(2);
-      if (!corners(0x80117FF0u, rec, cursor)) return;
-      g::pc(0x80117FF8u);
+      if (!corners(0x80117FFCu, rec, cursor)) return;
       const u32 p = g::rd32(cursor);
       for (u32 k = 0; k < 9; ++k) {
         g::wr32(cursor, p + 2 * (k + 1));
         g::wr16(rec + kFields[k], g::rd16(p + 2 * k));
       }
       g::charge(37);
-      if (!draw(0x801180A0u, rec)) return;
+      if (!draw(0x80118098u, rec)) return;
       gx::pass_end(i + 1 < n, 2, 45);  // the count and the exit test
     }
   } else {
     gx::skips(1 + 45);  // the loop's set-up and its pass
   }
-  g::pc(0x801180B4u);
   fr.restore(g::S1, 108);
   fr.restore(g::S0, 104);
   g::charge(8);
@@ -193,7 +191,6 @@ GUEST_ROUTINE(80118110, 801181D4) {
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(4);
   copy_quad_template(0x802BE7ECu, rec);
-  g::pc(0x8011815Cu);
   g::wr16(rec + Q_MODE, 0);
   const u32 n = g::rd16(0x802BEAC8u);
   g::wr32(cursor, 0x802BEACAu);
@@ -202,16 +199,14 @@ GUEST_ROUTINE(80118110, 801181D4) {
     g::charge(1);
     for (u32 i = 0; i < n; ++i) {
       g::charge(2);
-      if (!corners(0x8011818Cu, rec, cursor)) return;
-      if (!draw(0x80118194u, rec)) return;
-      g::pc(0x8011819Cu);
+      if (!corners(0x80118190u, rec, cursor)) return;
+      if (!draw(0x80118198u, rec)) return;
       g::wr16(rec + Q_MODE, u16(g::rd16(rec + Q_MODE) + 1));
       gx::pass_end(i + 1 < n, 5, 11);
     }
   } else {
     gx::skips(1 + 11);  // the loop's set-up and its pass
   }
-  g::pc(0x801181BCu);
   fr.restore(g::S1, 108);
   fr.restore(g::S0, 104);
   g::charge(7);
@@ -235,39 +230,33 @@ GUEST_ROUTINE(8011828C, 80118418) {
   // s0-s2 5 words, the second loop's set-up 4.
   g::charge(5);
   copy_quad_template(0x802BE4F8u, rec);
-  g::pc(0x801182D8u);
   g::wr16(rec + Q_BANK, 0x7E);
   g::wr32(cursor, 0x802BEBD4u);
   g::charge(5);
-  if (!corners(0x801182ECu, rec, cursor)) return;
+  if (!corners(0x80118300u, rec, cursor)) return;
   g::charge(3);
   for (u32 k = 0; k < 25; ++k) {
-    g::pc(0x80118300u);
     g::wr32(rec + Q_SORT, (0x00FFFFFFu << k) & 0x00FFFFFFu);
     g::charge(4);
-    if (!draw(0x8011830Cu, rec)) return;
-    g::pc(0x80118314u);
+    if (!draw(0x80118324u, rec)) return;
     g::wr16(rec + Q_BANK, u16(g::rd16(rec + Q_BANK) - 2));
     move_corners(rec, 16);
     gx::pass_end(k + 1 < 25, 17, 23);
   }
-  g::pc(0x80118360u);
   g::wr16(rec + Q_BANK, 0x7E);
   g::wr32(cursor, 0x802BEBE4u);
   g::wr16(rec + Q_MODE, 0);
   g::charge(7);
-  if (!corners(0x80118378u, rec, cursor)) return;
+  if (!corners(0x8011838Cu, rec, cursor)) return;
   g::charge(4);
   for (u32 k = 0; k < 4; ++k) {
     g::charge(2);
-    if (!draw(0x80118388u, rec)) return;
-    g::pc(0x80118390u);
+    if (!draw(0x801183ACu, rec)) return;
     g::wr16(rec + Q_BANK, u16(g::rd16(rec + Q_BANK) - 4));
     g::wr16(rec + Q_MODE, u16(g::rd16(rec + Q_MODE) ^ 1));
     move_corners(rec, 32);
     gx::pass_end(k + 1 < 4, 19, 23);
   }
-  g::pc(0x801183FCu);
   fr.restore(g::S2, 104);
   fr.restore(g::S1, 100);
   fr.restore(g::S0, 96);
@@ -291,7 +280,6 @@ GUEST_ROUTINE(801184DC, 801185EC) {
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
   g::charge(5);
   copy_quad_template(0x802BECA4u, rec);
-  g::pc(0x80118528u);
   g::wr16(rec + Q_TEX, 0);
   const u32 n = g::rd16(0x802BECECu);
   g::wr32(cursor, 0x802BECEEu);
@@ -302,19 +290,17 @@ GUEST_ROUTINE(801184DC, 801185EC) {
   if (n == 0) gx::skips(28);  // the entry's pass, not entered
   for (u32 r = 0; r < n; ++r) {
     g::charge(3);
-    if (!corners(0x80118550u, rec, cursor)) return;
+    if (!corners(0x80118570u, rec, cursor)) return;
     g::charge(2);
     for (u32 j = 0; j < 4; ++j) {
       g::charge(1);
-      if (!draw(0x80118560u, rec)) return;
-      g::pc(0x80118568u);
+      if (!draw(0x80118584u, rec)) return;
       g::wr16(rec + Q_TEX, u16(g::rd16(rec + Q_TEX) + 1));
       move_corners(rec, 128);
       gx::pass_end(j + 1 < 4, 18, 21);
     }
     if (r + 1 < n) gx::loop_pass(0, 28);
   }
-  g::pc(0x801185D0u);
   fr.restore(g::S2, 112);
   fr.restore(g::S1, 108);
   fr.restore(g::S0, 104);

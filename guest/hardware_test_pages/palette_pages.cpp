@@ -44,7 +44,6 @@ GUEST_ROUTINE(801174A0, 80117548) {
 GUEST_ROUTINE(8011754C, 801175A4) {
   gx::frame fr(24, 16);
   g::charge(4);
-  g::pc(0x80117558u);
   if (g::r(g::A1) != 0) {
     const s32 n = g::rds32(kPageIndex) + 1;
     g::wr32(kPageIndex, u32(n) & (n < kPageCount ? 0xFFFFFFFFu : 0u));
@@ -52,9 +51,9 @@ GUEST_ROUTINE(8011754C, 801175A4) {
   } else {
     gx::skips(8);  // the step
   }
-  g::pc(0x80117580u);
   const u32 routine = g::rd32(kPageTable + 4 * g::rd32(kPageIndex));
   g::charge(5);
+  g::pc(0x80117590u);  // the page routine's jalr, placed by the steps' words
   if (!g::call_ptr(routine)) return;
   g::charge(2);
   fr.pop();

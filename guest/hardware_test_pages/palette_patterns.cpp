@@ -143,7 +143,6 @@ GUEST_ROUTINE(80118884, 80118CB8) {
   g::charge(3);
   u32 t = kBankColours;
   for (u32 b = 8; b <= 126; ++b) {
-    g::pc(0x80118B90u);
     if ((b - 8) % 3 == 0) {
       t = kBankColours;
       g::charge(3);
@@ -153,10 +152,9 @@ GUEST_ROUTINE(80118884, 80118CB8) {
     const u32 red = g::rd16(t), green = g::rd16(t + 2), blue = g::rd16(t + 4);
     t += 6;
     g::charge(11);
-    if (!call(kBankFill, 0x80118BC0u, {b, red, green, blue})) return;
+    if (!call(kBankFill, 0x80118BC8u, {b, red, green, blue})) return;
     gx::pass_end(b < 126, 2, 3 + 11 + 2 + 2);
   }
-  g::pc(0x80118BD8u);
   ramps();
   restore_frame(fr);
 }

@@ -7,30 +7,30 @@
 using namespace hardware_test_pages;
 
 // Page change (a0 = page number): v0 = 1 and the tilemap cleared when it
-// differs from the page drawn last, else 0.
+// differs from the page drawn last, else 0. The clear's site is placed by
+// the steps' words (an estimate).
 GUEST_ROUTINE(8011882C, 80118880) {
   const u32 page = g::r(g::A0);
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   g::charge(7);
-  g::pc(0x80118844u);
   const u32 shown = g::rd32(kPageShown);
   u32 result = 0;
   if (shown != page) {
     g::wr32(kPageBefore, shown);
     g::charge(1);
-    if (!g::call(kClearText, 0x80118850u)) return;
+    if (!g::call(kClearText, 0x8011884Cu)) return;
     result = 1;
+    g::charge(1);  // v0 := 1
   } else {
     gx::skips(1 + 2 + 1);  // the store, the clear's call and v0 := 1
   }
-  g::pc(0x80118860u);
   g::wr32(kPageShown, page);
   g::r(g::V0, result);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
-  g::charge(shown != page ? 10 : 9);
+  g::charge(9);
   fr.pop();
   g::ret();
 }

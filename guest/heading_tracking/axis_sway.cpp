@@ -33,15 +33,14 @@ GUEST_ROUTINE(800FE8DC, 800FEB0C) {
   const u32 rec = g::r(g::A0);
   const u32 axis = g::r(g::A1);
   g::frame fr(56);
-  g::pc(0x800FE8E4u);
   g::charge(1 + 12 + 3);
   if (axis == 0) {
     gx::skips(kPush);  // the push
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, 0);
     g::charge(kCleared);
   } else {
-    gx::skips(kCleared);  // the cleared axis and its jump
-    g::pc(0x800FE8F8u);
+    gx::skips(kCleared);                               // the cleared axis and its jump
+    g::pc(0x800FE8DCu + 4 * (1 + 12 + 3 + kCleared));  // the push, after the cleared axis
     const fs s = g::rdf(kSwayScale);
     const fs ux = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS)) * s;
     const fs uy = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS + 2)) * s;
@@ -67,7 +66,7 @@ GUEST_ROUTINE(800FE8DC, 800FEB0C) {
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, g::rd16(axis + 2 * j));
     g::charge(kPush);
   }
-  g::pc(0x800FEA58u);
+  g::pc(0x800FE8DCu + 4 * (1 + 12 + 3 + kCleared + kPush));  // the spring-dampers
   settle(rec + PLACED_X_RATE, rec + OBJ_LOCAL_ANGLES);
   settle(rec + PLACED_Z_RATE, rec + OBJ_LOCAL_ANGLE_Z);
   fr.pop();

@@ -59,7 +59,8 @@ void side_end(bool reached, bool bounce, bool stop, int side_words) {
 }
 
 // The second point's world position, then the sound there when the current
-// sound set lets these sounds through. The calls from `site` on.
+// sound set lets these sounds through. The calls from `site` on, each after
+// the words of the steps before it (an estimate).
 bool sound_at(u32 part, u32 sound, u32 site) {
   if (!gx::call1(kSecondPoint, site, part)) return false;
   const u32 set = g::rd32(kSoundSet);
@@ -68,10 +69,10 @@ bool sound_at(u32 part, u32 sound, u32 site) {
     gx::skips(kSoundCalls);  // the sound's calls
     return true;
   }
-  if (!gx::call1(kSoundCodePick, site + 0x14u, sound)) return false;
+  if (!gx::call1(kSoundCodePick, site + 0x1Cu, sound)) return false;
   const u32 code = half(u16(g::r(g::V0)));
   g::charge(1);
-  return gx::call4(kSoundRequest, site + 0x24u, code, part + PART_POINT_POS, 0, 0);
+  return gx::call4(kSoundRequest, site + 0x38u, code, part + PART_POINT_POS, 0, 0);
 }
 
 // One step of a swing in progress: the angle moves by the rate, the pull
@@ -82,7 +83,6 @@ bool swing_step(const hinge& h, u32 part) {
   g::wr16(part + PART_ANGLE_Z, angle);
   const s32 c = cosine(half(angle));
   g::charge(10);
-  g::pc(h.start + 0x78u);
   const fs k = g::rdf(h.gain);
   const fs pull = fs::cvt(c) * k;
   const fs before = fs::cvt(old_rate);
@@ -178,9 +178,11 @@ void follow(const hinge& h, u32 part) {
   if (n != 1) {
     // A track of one frame divides by zero: the program's check traps and
     // the quotient reads 0.
-    const s32 q = gx::div_checked(u32(3 * s) << 12, u32(n), h.start + 0x218u, 38, h.start + 0x234u);
+    // The divide and its zero test before the break two words on; the
+    // overflow's test after.
+    const s32 q = gx::div_checked(u32(3 * s) << 12, u32(n), h.start + 0x218u, 37, h.start + 0x234u);
     target = s16(u16(u32(q) + 0x800u));
-    g::charge(4);
+    g::charge(1 + 4);
   } else {
     gx::skips(7);  // the quotient
   }
@@ -204,7 +206,6 @@ void run_hinge(const hinge& h) {
     fr.pop();
     g::ret();
   };
-  g::pc(h.start + 0x10u);
   const bool paused = g::rds16(kPause) != 0;
   g::charge(3);
   if (paused) {

@@ -25,8 +25,9 @@ void fixed_pose_part(const fixed_pose& p, u32 site) {
   g::wr16(part + PART_ANGLES, u16(p.ax));
   g::wr16(part + PART_ANGLES + 2, u16(p.ay));
   g::wr16(part + PART_ANGLES + 4, u16(p.az));
-  g::charge(p.own);
+  g::charge(p.own - 2);
   if (!g::call(kAttachedPartStep, site)) return;
+  g::charge(2);  // the ra reload and the word before the return
   fr.pop();
   g::ret();
 }
@@ -72,8 +73,11 @@ void hinged_part(const hinged& h) {
   else
     command = (g::rd32(kPartCommandWord) & h.field) >> h.shift;
   g::charge(4);
-  if (!gx::call2(h.swing, h.start + 0x78u, part, command)) return;
-  if (!gx::call1(kAttachedPartStep, h.start + 0x80u, g::r(g::S0))) return;
+  // The two calls' sites follow from the words before them (an estimate):
+  // the swing's after its two moves, the step's after its pair and its move.
+  const u32 swing_site = h.start + 4u * u32(4 + 3 + h.setup_cost + 4 + 2);
+  if (!gx::call2(h.swing, swing_site, part, command)) return;
+  if (!gx::call1(kAttachedPartStep, swing_site + 12, g::r(g::S0))) return;
   fr.restore(g::S0, 16);
   g::charge(2);
   fr.pop();

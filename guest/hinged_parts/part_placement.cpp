@@ -40,7 +40,6 @@ GUEST_ROUTINE(8010C83C, 8010CA24) {
   links l;
   if (jointed_part_poses::part_links(part, l)) {
     const pose f = parent_frame(l);
-    g::pc(0x8010C8A0u);
     place(part + PART_POINT_POS, part + PART_POINT, f, kPointScale);
     g::charge(14);
   } else {

@@ -62,14 +62,12 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
                  part + PART_ANGLES))
     return;
   mirror(part, l.root);
-  g::pc(0x800E7000u);
   place(part, p, kNextScale, part + JOINTED_NEXT_POS);
   orient(part, p.matrix, part + JOINTED_NEXT_MATRIX);
   if (!gx::call4(prog::kTrackEval, 0x800E741Cu, u32(s32(g::rds16(l.root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return;
   mirror(part, l.root);
-  g::pc(0x800E7440u);
   place(part, p, kCurrentScale, part + PART_POS);
   orient(part, p.matrix, part + PART_MATRIX);
   const s32 model = g::rds16(part + PART_MODEL);

@@ -54,7 +54,6 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     return;
   mirror(part, l.root);
   const pose p = parent_pose(l);
-  g::pc(0x800E9980u);
   place(part, p, kScale, part + PART_POS);
   orient(part, p.matrix, part + PART_MATRIX);
   const s32 model = g::rds16(part + PART_MODEL);

@@ -36,7 +36,6 @@ GUEST_ROUTINE(800297E8, 80029854) {
 GUEST_ROUTINE(80029858, 800298C8) {
   g::frame fr(8);
   const u32 sp = g::r(g::SP);
-  g::pc(0x8002985Cu);
   const u32 b = single_from_chip(g::r(g::A0));
   // The split between the steps is an estimate (the range is all the layout
   // gives): the negative mantissa's 5 words and the positive one's 1.
@@ -47,7 +46,6 @@ GUEST_ROUTINE(80029858, 800298C8) {
     gx::skips(5);  // the negative mantissa
     g::charge(20);
   }
-  g::pc(0x800298B8u);
   g::wr32(sp, b);
   g::f(0, g::rdf(sp));
   g::charge(2);
@@ -62,19 +60,15 @@ GUEST_ROUTINE(80029858, 800298C8) {
 GUEST_ROUTINE(800298CC, 800299B4) {
   g::frame fr(32);
   const u32 sp = g::r(g::SP);
-  g::pc(0x800298D0u);
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + 4 * i, g::rd32(kGroupOffsets + 4 * i));
   g::charge(14);
-  g::pc(0x80029904u);
   u32 p = g::r(g::A2) + 2u * g::rd32(sp + 4u * g::r(g::A0));
   u32 out = g::r(g::A1);
   g::charge(4);
   for (u32 k = 0; k < 4; ++k) {
-    g::pc(0x80029914u);
     const u32 hi = g::rd16(p), lo = g::rd16(p + 2);
     p += 4;
     const u32 b = single_from_chip((hi << 16) | lo);
-    g::pc(0x8002999Cu);
     g::wr32(sp + 24, b);
     g::f(0, g::rdf(sp + 24));
     g::wrf(out, g::f(0));

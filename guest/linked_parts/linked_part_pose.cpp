@@ -263,7 +263,7 @@ namespace {
 constexpr int kPointAExtra = 47;
 constexpr member kPlain = {
     0x8004DCB0u, 80,           76,          72,          68,          64,    16,           true,
-    false,       kScalePointA, 0x8004DD34u, 0x8004DDD8u, 0x8004E3A4u, false, kPointAExtra,
+    false,       kScalePointA, 0x8004DD64u, 0x8004DDD8u, 0x8004E3A0u, false, kPointAExtra,
 };
 
 }  // namespace

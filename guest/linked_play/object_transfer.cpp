@@ -57,7 +57,8 @@ GUEST_ROUTINE(800AF84C, 800AF8DC) {
 // incoming stream are not applied. The split between the steps is an
 // estimate: 22 words before the byte copy (the frame among them), a byte's
 // pass 6, a pass of the word copy 9, each bit's merge 3 for its test and 3
-// for its store, the extra words' copy 12.
+// for its store, the extra words' copy 12; the steps' places and calls stand
+// where those words lay them.
 GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   constexpr int kApplied = 9 + 6 + 4 + 2 + 6 + 2 + 5 * 6 + 3 + 2 + 12;  // from the word copy on
   g::pc(0x800AF8E0u);
@@ -90,7 +91,7 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
     fr.pop();
     g::ret();
   };
-  if (!gx::call_args(kFindBlock, 0x800AF960u, 2, u32(s32(g::rds16(buf + in_block(REC_ID)))))) return;
+  if (!gx::call_args(kFindBlock, 0x800AF968u, 2, u32(s32(g::rds16(buf + in_block(REC_ID)))))) return;
   const u32 blk = g::r(g::V0);
   g::r(g::S1, blk);
   g::charge(3);
@@ -98,7 +99,7 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
     gx::skips(3 + kApplied);  // the remote test and the state's application
     return done();
   }
-  g::pc(0x800AF970u);
+  g::pc(0x800AF97Cu);
   const u32 old = g::rd32(blk);
   g::charge(3);
   if (!(old & 0x80000000u)) {
@@ -115,16 +116,16 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   }
   for (u32 w = kMain / 16 * 16; w < kMain; w += 4) g::wr32(blk + w, g::rd32(buf + w));
   g::charge(6);
-  if (!gx::call_args(kFindIndex, 0x800AFA00u, 2, u32(g::rds16(g::r(g::S1) + in_block(OBJ_BOUND_ID))))) return;
+  if (!gx::call_args(kFindIndex, 0x800AF9CCu, 2, u32(g::rds16(g::r(g::S1) + in_block(OBJ_BOUND_ID))))) return;
   g::wr16(g::r(g::S1) + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
   g::charge(2);
   {
     const u32 b = g::r(g::S1);
-    if (!gx::call_args(kBindById, 0x800AFA20u, 4, b, u32(g::rds16(b + in_block(OBJ_PARENT_ID))),
+    if (!gx::call_args(kBindById, 0x800AF9ECu, 4, b, u32(g::rds16(b + in_block(OBJ_PARENT_ID))),
                        u32(g::rds16(b + in_block(OBJ_PARENT_PART_NO)))))
       return;
   }
-  g::pc(0x800AFA28u);
+  g::pc(0x800AF9F4u);
   const u32 b = g::r(g::S1);
   const u32 was = g::rd32(fr.sp() + 392), was_flags = g::rd32(fr.sp() + 396);
   const u32 changed = g::rd32(b) ^ was;

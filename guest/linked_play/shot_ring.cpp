@@ -215,7 +215,6 @@ GUEST_ROUTINE(800B3434, 800B348C) {
 // and the pause's test taken as 5 words.
 GUEST_ROUTINE(800B3490, 800B34E0) {
   gx::frame fr(24, 16);
-  g::pc(0x800B3498u);
   g::charge(5);
   if (g::rds16(kPause) != 0) {
     gx::skips(4 + 6 + 2 + 2);  // the countdown, its timeout, the ring step's call pair, the frame's close
@@ -233,7 +232,7 @@ GUEST_ROUTINE(800B3490, 800B34E0) {
   } else {
     gx::skips(6);  // the timeout's three stores
   }
-  if (!g::call(0x800B3188u, 0x800B34D0u)) return;  // ring step
+  if (!g::call(0x800B3188u, 0x800B34CCu)) return;  // ring step
   g::charge(2);
   fr.pop();
   g::ret();

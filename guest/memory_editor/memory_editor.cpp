@@ -15,7 +15,8 @@ namespace {
 // The dump: 20 rows from `from`, each its address and four halfwords read
 // with plain loads (a device at the address sees the reads). `site` is the
 // address-print call of the routine's copy of the loop, the halfword print
-// follows 0x30 later. Its words (kDumpWords): the set-up 3, a row's pass of
+// follows 0x2C later, past the load and the print's moves (the sites are
+// estimates: the description gives none). Its words (kDumpWords): the set-up 3, a row's pass of
 // 25 (the address's print 7, a halfword's pass of 14: the load 4, the print
 // 7, the step and the branch back 3; the row's step and branch back 4).
 constexpr int kHalfwordPass = 14, kRowPass = 7 + kHalfwordPass + 4, kDumpWords = 3 + kRowPass;
@@ -28,7 +29,7 @@ constexpr int kHalfwordPass = 14, kRowPass = 7 + kHalfwordPass + 4, kDumpWords =
     for (s32 k = 0; k < 4; ++k) {
       const u32 v = gx::io_rd16(row_addr + 2u * u32(k));
       g::charge(4);
-      if (!print_hex(site + 0x30, kFirstWordCol + kWordColStep * k, row, v, 4, kDumpAttr)) return false;
+      if (!print_hex(site + 0x2C, kFirstWordCol + kWordColStep * k, row, v, 4, kDumpAttr)) return false;
       gx::pass_end(k + 1 < 4, 3, kHalfwordPass);
     }
     gx::pass_end(i + 1 < kDumpRows, 4, kRowPass);

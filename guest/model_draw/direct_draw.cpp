@@ -104,18 +104,19 @@ GUEST_ROUTINE(8000871C, 800089C4) {
 // Its words (an estimate, as the projection's): each coordinate's 5 before
 // the projection (its loads, the negation of y, the divisor formed), the
 // projection's 14, the quotient's move and the store; the tail's load, store
-// and return with v0 set in its slot (4).
+// and return with v0 set in its slot (4). The divides' addresses follow
+// from these words too (the description gives none inside the range).
 GUEST_ROUTINE(800089C8, 80008A7C) {
   const u32 src = g::r(g::A0), dst = g::r(g::A1);
   g::pc(0x800089C8u);
   const u32 x = g::rd32(src);
   u32 d = u32(kEyeDistance) - g::rd32(src + 8);
   g::charge(5);
-  g::wr32(dst, u32(perspective(x, d, 0x800089F0u)));
+  g::wr32(dst, u32(perspective(x, d, 0x800089DCu)));
   const u32 y = g::rd32(src + 4);
   d = u32(kEyeDistance) - g::rd32(src + 8);
   g::charge(2 + 5);
-  g::wr32(dst + 4, u32(perspective(0u - y, d, 0x80008A3Cu)));
+  g::wr32(dst + 4, u32(perspective(0u - y, d, 0x80008A30u)));
   const u32 z = g::rd32(src + 8);
   g::wr32(dst + 8, z);
   g::r(g::V0, z);

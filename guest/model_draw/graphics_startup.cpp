@@ -38,8 +38,8 @@ bool upload_table(u32 src, u32 site) {
   }
   g::r(g::A0, src);
   g::charge(1);
-  if (!g::call(kK7b3Upload, site + 0x20)) return false;
-  return g::call(kBankMode2, site + 0x28);
+  if (!g::call(kK7b3Upload, site + 0x24)) return false;  // past the source's move
+  return g::call(kBankMode2, site + 0x2C);
 }
 
 // Reads the K4F6 status until it is ready; no time-out. A pass of 4 words:
@@ -62,7 +62,7 @@ GUEST_ROUTINE(80008488, 800086CC) {
   if (!g::call(kRampLoad, 0x8000849Cu)) return;
   if (!g::call(kFlagClear, 0x800084A4u)) return;
   if (!upload_table(kK7b3Table, 0x800084B4u)) return;
-  if (!g::call(kBankMode2, 0x800084DCu)) return;
+  if (!g::call(kBankMode2, 0x800084E8u)) return;
   if (!g::call(kWaitBlankEnd, 0x800084F0u)) return;
 
   gx::io_wr16(kK8w2AddressHigh, 0x0300);
@@ -102,6 +102,7 @@ GUEST_ROUTINE(80008488, 800086CC) {
   g::r(g::A2, 0);
   g::r(g::A3, render3d::kLightMatrix);
   g::charge(6);
+  g::pc(0x80008634u);  // the jalr: an estimate past the words before it (no address is given)
   if (!g::call_ptr(light)) return;
   g::wr16(render3d::kLightLength, kQ14One);
   g::wr16(render3d::kSetupParam2, kAmbient);

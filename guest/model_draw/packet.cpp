@@ -288,7 +288,13 @@ s32 perspective(u32 v, u32 d, u32 at) {
   const bool minus_one = d == 0xFFFFFFFFu;
   const int runs = d == 0 ? 11 : !minus_one ? 10 : n == 0x80000000u ? 13 : 12;
   gx::skips(14 - runs);
-  return gx::div_checked(n, d, at, 35 + runs, at + 24);
+  // The branch and the divide in its slot come before the zero trap (2
+  // words), the words up to the overflow trap before that one (6); the rest
+  // of the checks run after them.
+  const int before_trap = minus_one && n == 0x80000000u ? 6 : 2;
+  const s32 q = gx::div_checked(n, d, at, 35 + before_trap, at + 24);
+  g::charge(runs - before_trap);
+  return q;
 }
 
 }  // namespace model_draw

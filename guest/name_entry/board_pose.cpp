@@ -144,7 +144,6 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     static const u32 fields[6] = {PART_OFFSET, PART_OFFSET + 4, PART_OFFSET + 8,
                                   PART_ANGLES, PART_ANGLES + 2, PART_ANGLES + 4};
     for (u32 i = 0; i < 6; ++i) {
-      g::pc(0x80021E00u + 0x20u * i);
       const fs v = ((fs::cvt(t) * g::rdf(kEaseScale)) * g::rdf(kSlide + 8u * i)) + g::rdf(kSlide + 8u * i + 4u);
       const s32 iv = fs::trunc(v);
       if (i < 3)

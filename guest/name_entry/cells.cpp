@@ -17,7 +17,7 @@ enum class key { cell, erase };
 // stores, three of each axis word's test and two of its fix; three of the
 // pause's test, 40 (the delete key 39) of the wobble and the fade; the draw's
 // move and pair, five after.
-void grid_cell(key kind, u32 base) {
+void grid_cell(key kind, u32 last) {
   const bool cell = kind == key::cell;
   const int kCountTest = cell ? 3 : 2, kTake = cell ? 16 : 15, kAnimation = cell ? 40 : 39;
   constexpr int kFix = 3 + 3 + 2;
@@ -95,7 +95,9 @@ void grid_cell(key kind, u32 base) {
     gx::host_divides(1);
     g::charge(kAnimation + 35);
   }
-  if (!gx::call_args(kAttached, base + 0x180u, 1, rec)) return;
+  // The frame's close (3) follows the call up to the return; its site is an
+  // estimate (the description gives none inside the range).
+  if (!gx::call_args(kAttached, last - 0x18u, 1, rec)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -127,10 +129,10 @@ constexpr u32 kEndModel = 3172, kCursorModel = 3173;
 }  // namespace
 
 // Character cell, codes 0-30.
-GUEST_ROUTINE(800223CC, 80022564) { grid_cell(key::cell, 0x800223CCu); }
+GUEST_ROUTINE(800223CC, 80022564) { grid_cell(key::cell, 0x80022564u); }
 
 // Delete key, cell 31.
-GUEST_ROUTINE(80022568, 800226F4) { grid_cell(key::erase, 0x80022568u); }
+GUEST_ROUTINE(80022568, 800226F4) { grid_cell(key::erase, 0x800226F4u); }
 
 // End key: takes the end shot in state 1 and blinks while three characters
 // stand; in state 2 it flashes through its 60-frame countdown and then moves

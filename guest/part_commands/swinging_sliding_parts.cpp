@@ -8,7 +8,7 @@ using namespace part_commands;
 namespace {
 
 struct moving_part {
-  u32 start;    // the routine's first address (call sites follow from it)
+  u32 start;    // the routine's first address (the calls' sites follow from it)
   u32 bit;      // its command bit
   bool slides;  // moves the y offset, else swings the x angle
   s32 far_end, rest_end;
@@ -49,8 +49,14 @@ void run_moving_part(const moving_part& p) {
   }
   const u32 mode = (g::rd32(kStateFields) & p.bit) ? 1u : 2u;
   g::charge(3 + bit_cost(p.bit));  // bit 31 is tested by its sign
-  if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + COMMANDED_RATE, u32(p.far_end), u32(p.rest_end), mode))
-    return;
+  // The calls' sites are estimates (the descriptions give only the ranges):
+  // each stands past the words charged before it, the step's five moves, the
+  // rotation's four and the placement's one.
+  const int bc = bit_cost(p.bit);
+  const u32 step_site = p.start + 4u * u32(5 + 10 + bc + (p.slides ? 3 : 0) + 3 + bc + 5);
+  const u32 rotation_site = step_site + 8 + 4u * u32(13 + bc + 4);
+  const u32 place_site = rotation_site + 8 + 4;
+  if (!gx::call5(kAngleStep, step_site, moved, rec + COMMANDED_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
   g::wr16(rec + COMMANDED_BIT, u16(command_bit(g::rd32(kStateFields), p.bit)));
   if (p.slides) {
     g::wr32(rec + PART_OFFSET + 4, u32(s32(g::rds16(rec + PART_ANGLE_Y))));
@@ -67,8 +73,8 @@ void run_moving_part(const moving_part& p) {
   g::charge(13 + bit_cost(p.bit));
   const u32 x = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 y = u32(s32(g::rds16(rec + PART_ANGLE_Y)));
-  if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPlacePart, p.start + 0xB0, g::r(g::S0))) return;
+  if (!gx::call4(kRotYXZ, rotation_site, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
+  if (!gx::call1(kPlacePart, place_site, g::r(g::S0))) return;
   fr.restore(g::S0, 20);
   g::charge(3 + p.extra);
   fr.pop();

@@ -31,14 +31,23 @@ constexpr int kFigureWords = kReachWords + 2 * kDivideWords + kClampWords + 4 * 
                              kPairWords[1] + kPairWords[2] + kPairWords[3] + 8 * kParticleWords;
 static_assert(kHeadWords + kStrengthWords + kFigureWords + kTailWords + 2 == 825, "the range's 825 words");
 
-// The quotient of a reach, the divide at the layout's next word.
-s32 reach_quotient(layout& l, s32 n, s32 d) {
-  const u32 at = l.at;
+// The places the program needs, estimates past the words before them: the
+// two reaches' divides, then the random routine's four sites.
+constexpr int kBeforeDivide = kHeadWords + kStrengthWords + kReachWords;
+constexpr u32 kDivideAt[2] = {0x80097560u + 4u * u32(kBeforeDivide),
+                              0x80097560u + 4u * u32(kBeforeDivide + kDivideWords)};
+constexpr int kBetweenCalls[3] = {kHeadingWords + kPairWords[0] + 2 * kParticleWords,
+                                  kPairWords[1] + 2 * kParticleWords, kPairWords[2] + 2 * kParticleWords};
+constexpr u32 site(size_t k) {
+  return emitter_site(0x80097560u, kBeforeDivide + 2 * kDivideWords + kClampWords, kBetweenCalls, k);
+}
+
+// The quotient of a reach, the divide at `at`.
+s32 reach_quotient(u32 at, s32 n, s32 d) {
   // The divide and the zero test's branch, then the trap (break 7) two words
   // on, the overflow's (break 6) four.
   const s32 q = gx::div_checked(u32(n), u32(d), at, 35 + 2, at + 16);
-  l.at += 8;
-  l.run(kDivideWords - 2);
+  g::charge(kDivideWords - 2);
   return q;
 }
 
@@ -48,27 +57,26 @@ s32 reach_quotient(layout& l, s32 n, s32 d) {
 GUEST_ROUTINE(80097560, 80098240) {
   const u32 pos = g::r(g::A0), ang = g::r(g::A1);
   const s32 a3 = g::rs(g::A3);
-  layout l{0x80097560u};
   gx::frame fr(40, 36);
   const u32 h = g::rd16(ang + 2);
   const s32 b = g::rds16(ang + 4);
   const s32 ew = g::rds32(kEffectHeightWord);
-  l.run(kHeadWords);
+  g::charge(kHeadWords);
   s32 strength = 2048;
   if (ew == 0) {
-    l.leave(kStrengthWords);  // the test of a3 and its move
+    gx::skips(kStrengthWords);  // the test of a3 and its move
   } else {
-    l.run(kStrengthWords - 1);  // a3 against 2049
+    g::charge(kStrengthWords - 1);  // a3 against 2049
     if (a3 >= 2049) {
-      l.leave(1);  // a3 taken as it is
+      gx::skips(1);  // a3 taken as it is
     } else {
       strength = a3;
-      l.run(1);
+      g::charge(1);
     }
   }
   if (s32(g::rd32(pos + 4) - u32(ew)) >= 4097) {
-    l.leave(kFigureWords);
-    l.run(kTailWords);
+    gx::skips(kFigureWords);
+    g::charge(kTailWords);
     fr.pop();
     g::ret();
     return;
@@ -79,14 +87,14 @@ GUEST_ROUTINE(80097560, 80098240) {
   // divides.
   gx::host_multiplies(2);
   g::charge(2 * 3);
-  l.run(kReachWords);
-  s32 rt = u - reach_quotient(l, (p - u) * v, q - v);
+  g::charge(kReachWords);
+  s32 rt = u - reach_quotient(kDivideAt[0], (p - u) * v, q - v);
   if (rt > 8192) rt = 8192;
-  s32 lf = reach_quotient(l, (u + p) * v, v + q) - u;
+  s32 lf = reach_quotient(kDivideAt[1], (u + p) * v, v + q) - u;
   if (lf < -8192) lf = -8192;
-  l.run(kClampWords);
+  g::charge(kClampWords);
   u32 r1 = 0, r4 = 0, unused = 0;
-  if (!random_byte(l, &r1)) return;
+  if (!random_byte(site(0), &r1)) return;
   const s32 x = g::rds32(pos), z = g::rds32(pos + 8);
   const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
   const s32 s3 = mul(3, strength), half_b = -b / 2, b3 = (3 * b) / 2;
@@ -96,31 +104,27 @@ GUEST_ROUTINE(80097560, 80098240) {
   // shift and an add.
   gx::host_multiplies(4);
   g::charge(4 * 3);
-  l.run(kHeadingWords);
-  l.run(kPairWords[0]);
-  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)},
-                 l);
-  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)},
-                 l);
-  if (!random_byte(l, &unused)) return;
-  l.run(kPairWords[1]);
+  g::charge(kHeadingWords);
+  g::charge(kPairWords[0]);
+  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)});
+  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)});
+  if (!random_byte(site(1), &unused)) return;
+  g::charge(kPairWords[1]);
   write_particle(
-      {add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, scaled(6144 - b3, strength), 1, stage(0)},
-      l);
+      {add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, scaled(6144 - b3, strength), 1, stage(0)});
   write_particle(
-      {add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, scaled(b3 + 6144, strength), 1, stage(0)},
-      l);
-  if (!random_byte(l, &unused)) return;
-  l.run(kPairWords[2]);
+      {add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, scaled(b3 + 6144, strength), 1, stage(0)});
+  if (!random_byte(site(2), &unused)) return;
+  g::charge(kPairWords[2]);
   write_particle(
-      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, scaled(b + 6144, strength), 1, stage(3)}, l);
+      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, scaled(b + 6144, strength), 1, stage(3)});
   write_particle(
-      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, scaled(6144 - b, strength), 1, stage(3)}, l);
-  if (!random_byte(l, &r4)) return;
-  l.run(kPairWords[3]);
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)}, l);
-  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)}, l);
-  l.run(kTailWords);
+      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, scaled(6144 - b, strength), 1, stage(3)});
+  if (!random_byte(site(3), &r4)) return;
+  g::charge(kPairWords[3]);
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)});
+  write_particle({add(x, n61(s)), add(z, n61(c)), 0, h + 0x6000, 48 * s32(r4), mul(2, strength), 1, stage(6)});
+  g::charge(kTailWords);
   fr.pop();
   g::ret();
 }

@@ -32,9 +32,9 @@ GUEST_ROUTINE(80098250, 80098428) {
   if (n > 0) {
     g::charge(3);
     if (g::rds16(kPause) == 0) {
-      step_value(0, u32(n), 0x80098280u);
-      step_value(2, u32(n), 0x800982B0u);
-      step_value(4, u32(n), 0x800982E0u);
+      step_value(0, u32(n), 0x80098274u);  // the divides' addresses: estimates, kValueWords apart
+      step_value(2, u32(n), 0x800982B8u);
+      step_value(4, u32(n), 0x800982FCu);
       gx::io_wr16(kFogRed, g::rd16(kFogCurrent) >> 8);
       gx::io_wr16(kFogGreen, g::rd16(kFogCurrent + 2) >> 8);
       gx::io_wr16(kFogBlue, g::rd16(kFogCurrent + 4) >> 8);

@@ -50,32 +50,6 @@ inline s32 scaled(s32 m, s32 strength) {
   return mul(m, strength) / 2048;
 }
 
-// The layout of an emitter whose description gives its range and count but
-// not its steps' addresses: each step's words are an estimate, and the
-// places the program needs (the random routine's sites, a divide's address
-// for its break) stand just past the estimated words of the steps before
-// them. `at` is the next word.
-struct layout {
-  u32 at;
-  // A step's words, charged where it runs.
-  void run(int words) {
-    g::charge(words);
-    at += 4u * u32(words);
-  }
-  // A step's words that a decision leaves out.
-  void leave(int words) {
-    gx::skips(words);
-    at += 4u * u32(words);
-  }
-  void step_if(bool runs, int words) { runs ? run(words) : leave(words); }
-  // A call's site: its jal pair, charged by the call.
-  u32 site() {
-    const u32 s = at;
-    at += 8;
-    return s;
-  }
-};
-
 // One emitted particle: its fields, written into the first free entry in
 // the order x, y (the effect height word), z, turn, heading, third angle,
 // scale, kind and last stage.
@@ -89,7 +63,7 @@ struct particle_fields {
 // moves (24).
 constexpr int kParticleStores = 24;
 constexpr int kParticleWords = 4 + kParticleStores;
-inline void write_particle(const particle_fields& p, layout& l) {
+inline void write_particle(const particle_fields& p) {
   const u32 e = free_slot();
   g::wr32(e + kX, u32(p.x));
   g::wr32(e + kY, g::rd32(kEffectHeightWord));
@@ -101,14 +75,23 @@ inline void write_particle(const particle_fields& p, layout& l) {
   g::wr16(e + kKind, u16(p.kind));
   g::wr16(e + kStage, u16(p.stage));
   g::r(g::V0, u32(p.stage));
-  l.run(kParticleStores);
-  l.at += 4;  // the scan's pass, charged by free_slot
+  g::charge(kParticleStores);
 }
 
-// The shared random byte, masked, called at the layout's next site; false
-// while an unwind passes.
-inline bool random_byte(layout& l, u32* out) {
-  if (!g::call(kRandomByte, l.site())) return false;
+// The sites of an emitter whose description gives its range and count but
+// not its steps' addresses: estimates, each just past the estimated words of
+// the steps before it (the k-th of `calls` after `head` words, with `before`
+// the words of the steps between one call and the next).
+template <size_t N>
+constexpr u32 emitter_site(u32 start, int head, const int (&before)[N], size_t k) {
+  int words = head;
+  for (size_t j = 0; j < k; ++j) words += 2 + before[j];
+  return start + 4u * u32(words);
+}
+
+// The shared random byte, masked; false while an unwind passes.
+inline bool random_byte(u32 site, u32* out) {
+  if (!g::call(kRandomByte, site)) return false;
   *out = g::r(g::V0) & 0xFF;
   return true;
 }

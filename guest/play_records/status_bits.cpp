@@ -42,10 +42,12 @@ inline void set_bit(u32 a, u32 bit, bool on) {
 // The reload alone, entered through a pointer; a0 = record.
 GUEST_ROUTINE(80012F80, 80012FE0) {
   gx::frame fr(40, 32);
+  g::charge(2);  // the frame's sp move and ra store
   int left = 0;
-  if (!reload(g::r(g::A0), 0x80012F88u, &left)) return;
+  // The reload's words follow (the sound's site an estimate past them).
+  if (!reload(g::r(g::A0), 0x80012F98u, &left)) return;
   gx::skips(left);
-  g::charge(3);
+  g::charge(1);  // ra's reload
   fr.pop();
   g::ret();
 }

@@ -25,7 +25,8 @@ void leave(const gx::frame& fr, u32 v0) {
 // bit's test 5, the event's call 4, the event's result and the jump to the
 // exit 3, the other exits' result 1, the reloads 4 and the return 2; the 20
 // words the steps so split leave over are charged with the frame. A test
-// that fails leaves out the steps after it up to the event's result.
+// that fails leaves out the steps after it up to the event's result. The
+// two calls' sites are placed by these words.
 GUEST_ROUTINE(800D5878, 800D5AE8) {
   constexpr int kEvent = 4 + 3, kHeld = 5 + kEvent, kHigh = 6 + kHeld, kLow = 6 + kHigh, kFar = 4 + kLow;
   constexpr int kProjections = 12 + 10 + 2 + 60;
@@ -37,7 +38,6 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   gx::frame fr(80, 76);
   fr.keep(g::S0, 72);
   const u32 blk = g::r(g::A0);
-  g::pc(0x800D5884u);
   const u32 n = g::rd32(blk + ARRIVAL_PLAYER);
   g::charge(6 + 20);
   if (n >= 2) return fail(fr, 12 + kProjections + kFar);
@@ -55,9 +55,8 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   }
   g::r(g::A3, sp + 48);
   g::charge(10);
-  if (!g::call(kRotYXZ, 0x800D592Cu)) return;  // turned frame, Ry x Rx x Rz
+  if (!g::call(kRotYXZ, 0x800D5968u)) return;  // turned frame, Ry x Rx x Rz
   const u32 m = g::r(g::V0);
-  g::pc(0x800D5934u);
   const fs k = g::rdf(kZoneScale);
   const fs X = fs::cvt(g::rds32(sp + 32));
   const fs Y = fs::cvt(g::rds32(sp + 36));
@@ -79,20 +78,16 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   g::wr32(sp + 24, u32(w));
   g::r(g::V0, u32(w));
   g::charge(60);
-  g::pc(0x800D5A58u);
   if (w >= kDepthNear) return fail(fr, kFar);
   g::charge(4);
   if (g::rds32(sp + 24) < kDepthFar) return fail(fr, kLow);
-  g::pc(0x800D5A70u);
   g::charge(6);
   if (g::lt(fs::cvt(g::rds32(sp + 16)), g::rdf(kZoneLow))) return fail(fr, kHigh);
-  g::pc(0x800D5A88u);
   g::charge(6);
   if (g::lt(g::rdf(kZoneHigh), fs::cvt(g::rds32(sp + 16)))) return fail(fr, kHeld);
   g::charge(5);
   if ((g::rd32(g::r(g::S0) + PR_FLAGS) & kHitsHeldBit) != 0) return fail(fr, kEvent);
-  if (!gx::call2(kPlayerHitEvent, 0x800D5AC4u, g::r(g::S0), kZoneEvent)) return;  // the player's hit event
-  g::pc(0x800D5ACCu);
+  if (!gx::call2(kPlayerHitEvent, 0x800D5ABCu, g::r(g::S0), kZoneEvent)) return;  // the player's hit event
   g::charge(3);
   gx::skips(1);  // the other exits' result
   leave(fr, 2);

@@ -19,13 +19,13 @@ constexpr int kPass = 16;  // the words of a pass
 // with the branch back 6), the return 6.
 void print_line(u32 text, u32 at, int entry) {
   gx::frame fr(32, 28);
-  g::pc(at + 4);
+  // The pass and the return stand where those words lay them.
+  const u32 pass_at = at + 4 * u32(entry + 2 + 3 + 4 + 1);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
   u32 col = g::r(g::A0);
   const u32 row = g::r(g::A1), attr = g::r(g::A2);
-  g::pc(at + 0x14);
   u32 c = g::rd8(text);
   g::charge(entry + 2);
   int left = 7 + 1 + kPass;  // the tests not made, the count's start and the pass
@@ -45,8 +45,8 @@ void print_line(u32 text, u32 at, int entry) {
     u32 at_char = text;
     g::charge(1);
     for (;;) {
-      if (!gx::call4(kPutTile, at + 0x4C, col, row, c, attr)) return;
-      g::pc(at + 0x54);
+      if (!gx::call4(kPutTile, pass_at + 4 * 4, col, row, c, attr)) return;
+      g::pc(pass_at + 4 * (4 + 2));
       col += 1;
       g::charge(4);
       if (--remaining < 0) {
@@ -60,7 +60,7 @@ void print_line(u32 text, u32 at, int entry) {
   } else {
     gx::skips(left);  // the tests not made, the count's start and the pass
   }
-  g::pc(at + 0x90);
+  g::pc(pass_at + 4 * kPass);
   fr.restore(g::S2, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);

@@ -5,7 +5,7 @@
 namespace screen_point_models {
 
 step_result object_step(u32 rec, u32 site) {
-  g::pc(site - 0x14);
+  g::pc(site - 4 * (3 + 3 + 1));
   // Three words of each test, three of the call with its move.
   g::charge(3);
   if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {

@@ -44,8 +44,9 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   // 0x80103B94-0x80103BA0: the frame; 0x80103BA4-0x80103C14: five words of
   // the pause test, the common step, three of the count (the split of the
   // test's words an estimate).
+  g::charge(4);
   g::pc(0x80103BA4u);
-  g::charge(4 + 5);
+  g::charge(5);
   if (g::rds16(kPause) == 0) {
     const step_result st = object_step(rec, 0x80103BD4u);
     if (st == STEP_UNWIND) return;

@@ -46,7 +46,7 @@ step_result gated_step(u32 rec, u32 at) {
     gx::skips(kStepWords);  // the object step
     return STEP_ON;
   }
-  return object_step(rec, at + 0x2C);
+  return object_step(rec, at + 4 * (3 + 5 + 3 + 3 + 1));  // after the frame, the gate and the tests
 }
 
 // The model of +640 offset by the setting's table entry.
@@ -80,8 +80,8 @@ s32 setting_model(u32 rec, u32 table, s32 base) {
       if (!cue) gx::skips(2);  // the cue
     }
   }
-  if (cue && !g::call(kViewSoundD2, at + 0x20)) return false;
-  g::pc(at + 0x28);
+  if (cue && !g::call(kViewSoundD2, at + 4 * (3 + 3 + 3))) return false;
+  g::pc(at + 4 * (3 + 3 + 3 + 2));
   g::wr16(rec + SCREEN_POINT_LAST_Y, u16(g::rd32(rec + SCREEN_POINT_Y)));
   g::charge(2);
   return true;
@@ -96,7 +96,7 @@ void one_model(u32 at, s32 depth, int table, int range) {
   const step_result st = gated_step(rec, at);
   if (st == STEP_UNWIND) return;
   if (st == STEP_ENDED) return leave_ended(f, range);
-  g::pc(at + 0x60);
+  g::pc(at + 4 * (3 + 5 + kStepWords));
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return leave_no_model(f, range);
   s32 model;
@@ -116,8 +116,9 @@ void one_model(u32 at, s32 depth, int table, int range) {
       model = g::rds16(rec + OBJ_MODEL_LAST);
     }
   }
-  if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), depth,
-                   0, 0x4000, kMemberArgWords))
+  // The draw is the last call, before the frame's closing 3 words.
+  if (!screen_draw(f.fr.sp(), at + 4 * u32(range) - 4 * (2 + 3 + 2), model, g::rds32(rec + SCREEN_POINT_X),
+                   g::rds32(rec + SCREEN_POINT_Y), depth, 0, 0x4000, kMemberArgWords))
     return;
   f.leave();
 }
@@ -153,15 +154,15 @@ GUEST_ROUTINE(80103878, 80103A68) {
   const step_result st = gated_step(rec, 0x80103878u);
   if (st == STEP_UNWIND) return;
   if (st == STEP_ENDED) return leave_ended(f, 125);
-  if (!cue_rule(rec, 0x801038E8u)) return;
+  if (!cue_rule(rec, 0x80103878u + 4 * (3 + 5 + kStepWords))) return;
   g::pc(0x80103920u);
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return leave_no_model(f, 125 - 13);  // the cue rule ran
   const s32 model = setting_model(rec, kFarOffsets, kFarBase);
-  if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 57344,
+  if (!screen_draw(f.fr.sp(), 0x801039C4u, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 57344,
                    0, 0x4000, kMemberArgWords))
     return;
-  g::pc(0x801039B8u);
+  g::pc(0x801039CCu);
   const s32 y = s32(g::rd32(rec + SCREEN_POINT_Y) - 36u);
   g::charge(1);
   if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), y, 86016, 0, 0x2000,
@@ -179,7 +180,7 @@ GUEST_ROUTINE(80103A6C, 80103B90) {
   const step_result st = gated_step(rec, 0x80103A6Cu);
   if (st == STEP_UNWIND) return;
   if (st == STEP_ENDED) return leave_ended(f, 74);
-  g::pc(0x80103ADCu);
+  g::pc(0x80103A6Cu + 4 * (3 + 5 + kStepWords));
   g::charge(3);
   if (g::rds16(kPause) == 0) return leave_ended(f, 74 - 3);  // the pause test ran
   g::charge(3);
@@ -204,7 +205,7 @@ GUEST_ROUTINE(80103ED4, 80104008) {
   const step_result st = gated_step(rec, 0x80103ED4u);
   if (st == STEP_UNWIND) return;
   if (st == STEP_ENDED) return leave_ended(f, 78);
-  if (!cue_rule(rec, 0x80103F44u)) return;
+  if (!cue_rule(rec, 0x80103ED4u + 4 * (3 + 5 + kStepWords))) return;
   g::pc(0x80103F7Cu);
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return leave_no_model(f, 78 - 13);  // the cue rule ran

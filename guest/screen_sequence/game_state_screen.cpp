@@ -9,7 +9,7 @@ using namespace screen_sequence;
 GUEST_ROUTINE(8001A2A8, 8001A37C) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
-  if (!text_page(0x8001A2B4u)) return;
+  if (!text_page(0x8001A2B0u)) return;
   if (!const_call(kK5m1Reg2A, 0x8001A2D8u, {0})) return;
   if (!const_call(kBackdrop, 0x8001A2E0u, {0})) return;
   if (!const_call(kFadeDown, 0x8001A2ECu, {kFadeBlack, 0x2000})) return;
@@ -37,11 +37,9 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
 GUEST_ROUTINE(8001A380, 8001A3FC) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored
-  g::pc(0x8001A388u);
   g::wr32(kStateBefore, g::rd32(kStateResult));
   g::charge(3);
   if (!g::call(kStateFrame, 0x8001A394u)) return;
-  g::pc(0x8001A39Cu);
   const s32 r = g::rs(g::V0);
   g::wr32(kStateResult, u32(r));
   g::charge(3);
@@ -64,7 +62,6 @@ GUEST_ROUTINE(8001A380, 8001A3FC) {
     }
   }
   if (!gx::call1(kStateStep, 0x8001A3E4u, 4)) return;
-  g::pc(0x8001A3ECu);
   g::charge(3);
   fr.pop();
   g::ret();

@@ -38,7 +38,7 @@ GUEST_ROUTINE(80018660, 8001881C) {
     }
   }
   if (!colours(0x800186ACu)) return;
-  if (!view_and_light(0x800186D0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
+  if (!view_and_light(0x800186BCu, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
   if (!const_call(kDepthFade, 0x80018750u, {3, 0, 0x00FFFFFFu, 0})) return;
   if (!const_call(kRasterSplit, 0x8001875Cu, {u32(-1), 0})) return;
   if (!const_call(kDisplayBits, 0x80018768u, {0, 1})) return;
@@ -48,7 +48,7 @@ GUEST_ROUTINE(80018660, 8001881C) {
   if (!g::call(kSaveBooks, 0x8001878Cu)) return;
   g::wr16(kPause, 0);
   g::charge(1);
-  if (!family_sound(0x80018794u)) return;
+  if (!family_sound(0x80018798u)) return;
   g::wr16(kMainTimer, g::rd8(kScreenSetting) == 1 ? 240 : 120);
   g::wr16(kLimitTimer, 1200);
   g::wr8(kAligned, 0);
@@ -177,7 +177,7 @@ GUEST_ROUTINE(80018A60, 80018B74) {
   if (!const_call(kStatusBands, 0x80018A7Cu, {0})) return;
   if (!const_call(kSetTextMode, 0x80018A84u, {8})) return;
   if (!colours(0x80018A8Cu)) return;
-  if (!view_and_light(0x80018AB0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
+  if (!view_and_light(0x80018A9Cu, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
   if (!const_call(kRasterSplit, 0x80018B24u, {u32(-1), 0})) return;
   if (!const_call(kDisplayBits, 0x80018B1Cu, {1, 1})) return;
   if (!g::call(kDemoSoundRule, 0x80018B24u)) return;

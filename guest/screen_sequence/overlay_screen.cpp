@@ -16,26 +16,26 @@ constexpr s32 kOverlayFrames = 1800;
 // Set-up of the overlay screen (scene 0).
 GUEST_ROUTINE(80019400, 80019590) {
   gx::frame fr(40, 32);
-  if (!text_page(0x8001940Cu)) return;
+  if (!text_page(0x80019400u)) return;
   if (!colours(0x80019428u)) return;
-  if (!view_and_light(0x8001944Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!view_and_light(0x80019438u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
   if (!const_call(kDepthFade, 0x800194D0u, {3, 0, 0x00FFFFFFu, 0})) return;
   if (!const_call(kRasterSplit, 0x800194DCu, {u32(-1), 0})) return;
   if (!const_call(kStatusBands, 0x800194E4u, {0})) return;
   if (!const_call(kDisplayBits, 0x800194F0u, {1, 1})) return;
-  if (!family_sound(0x800194D4u)) return;
+  if (!family_sound(0x800194DCu)) return;
   g::wr32(kOverlayTimer, u32(kOverlayFrames));
   set_scene(1);
   // The split between the steps is an estimate: the timer's store takes the
   // words the range holds beyond the others.
   g::charge(2 + 5);
   if (start_wanted()) {
-    if (!g::call(kRequestStart, 0x80019538u)) return;
+    if (!g::call(kRequestStart, 0x80019540u)) return;
     g::charge(2);  // the jump over the step's call
     gx::skips(2);  // the step's call pair
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    if (!g::call(kOverlayStep, 0x80019520u)) return;
+    if (!g::call(kOverlayStep, 0x80019528u)) return;
   }
   g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();

@@ -95,39 +95,50 @@ constexpr int load_cost(u32 v) { return (s32(v) >= -32768 && s32(v) <= 0xFFFF) |
 // load_cost, each stack word by its store and (unless it is 0, stored from
 // the zero register) its load; the last instruction before the jal moves
 // into its delay slot, which the call's 4 already holds.
+// The instructions that set the arguments, the last one in the jal's delay
+// slot left out (the call's 4 holds it).
+inline int const_moves(std::initializer_list<u32> regs, std::initializer_list<u32> stack) {
+  int n = 0;
+  for (const u32 v : stack) n += v == 0 ? 1 : load_cost(v) + 1;
+  for (const u32 v : regs) n += load_cost(v);
+  return n > 0 ? n - 1 : 0;
+}
 [[nodiscard]] inline bool const_call(u32 routine, u32 site, std::initializer_list<u32> regs,
                                      std::initializer_list<u32> stack = {}) {
-  int n = 0;
   u32 at = g::r(g::SP) + 16;
   for (const u32 v : stack) {
     g::wr32(at, v);
     at += 4;
-    n += v == 0 ? 1 : load_cost(v) + 1;
   }
   int reg = g::A0;
-  for (const u32 v : regs) {
-    g::r(reg++, v);
-    n += load_cost(v);
-  }
-  g::charge(n > 0 ? n - 1 : 0);
+  for (const u32 v : regs) g::r(reg++, v);
+  g::charge(const_moves(regs, stack));
   return g::call(routine, site);
+}
+// The same where the call's site is not given: it stands at `at` past the
+// argument moves, and `at` moves on past the call's pair.
+[[nodiscard]] inline bool const_call_next(u32& at, u32 routine, std::initializer_list<u32> regs,
+                                          std::initializer_list<u32> stack = {}) {
+  const u32 site = at + 4u * u32(const_moves(regs, stack));
+  at = site + 8;
+  return const_call(routine, site, regs, stack);
 }
 
 // ---- steps the set-ups share ---------------------------------------------------------------------------
 // Text page: cleared unless the set-up mode handler changed the text mode in
-// this frame; text mode 8 unless already. Sites: the two calls.
+// this frame; text mode 8 unless already. `at` is its first word; the sites
+// of its two calls (the descriptions do not give them) follow the words
+// charged before each.
 [[nodiscard]] inline bool text_page(u32 at) {
-  g::pc(at);
   g::charge(3);
   if (g::rd16(kTextReset) == 0) {
-    if (!g::call(kClearPage, at + 8)) return false;
+    if (!g::call(kClearPage, at + 12)) return false;
   } else {
     gx::skips(2);  // the clearing call's pair
   }
-  g::pc(at + 16);
   g::charge(3);
   if (g::rds32(kScreenMode) != 8) {
-    if (!const_call(kSetTextMode, at + 24, {8})) return false;
+    if (!const_call(kSetTextMode, at + 32, {8})) return false;
   } else {
     gx::skips(2);  // the mode call's pair, its argument in the delay slot
   }
@@ -139,12 +150,14 @@ constexpr int load_cost(u32 v) { return (s32(v) >= -32768 && s32(v) <= 0xFFFF) |
   return const_call(kK5m1Reg2A, at, {0xFF}) && const_call(kBackdrop, at + 8, {0});
 }
 
-// Projection, view, rotation entry 2, white light and the member's light.
+// Projection, view, rotation entry 2, white light and the member's light,
+// from `at` on, each call's site past its argument moves.
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
-  return const_call(kProjection, at, {1440, 320, 240, 0}, {0, 0}) && const_call(kProjection2, at + 16, {0, 0, 0}) &&
-         const_call(kViewRotation, at + 32, {0, 0, 0, 4}) && const_call(kSetViewOrigin, at + 48, {0, 0, 0}) &&
-         const_call(kRotationSelect, at + 56, {2}) && const_call(kLightColour, at + 64, {0x00FFFFFFu}) &&
-         const_call(kLightSetup, at + 80, {l0, l1, l2, l3}, {l4, l5});
+  return const_call_next(at, kProjection, {1440, 320, 240, 0}, {0, 0}) &&
+         const_call_next(at, kProjection2, {0, 0, 0}) && const_call_next(at, kViewRotation, {0, 0, 0, 4}) &&
+         const_call_next(at, kSetViewOrigin, {0, 0, 0}) && const_call_next(at, kRotationSelect, {2}) &&
+         const_call_next(at, kLightColour, {0x00FFFFFFu}) &&
+         const_call_next(at, kLightSetup, {l0, l1, l2, l3}, {l4, l5});
 }
 
 // Music off, sounds off, the demo-sound rule.

@@ -13,7 +13,6 @@ namespace {
 // overlay screen or the overlay screen of scene 0 instead.
 [[nodiscard]] bool choose_scene(u32 at, bool credit_test) {
   if (!g::call(kAgreement, at)) return false;
-  g::pc(at + 8);
   const bool game_state = g::r(g::V0) == 5;
   g::charge(4);
   set_scene(game_state ? 12 : 26);
@@ -46,23 +45,20 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   if (!family_sound(at + 0xAC)) return;
   if (end_state)
     if (!g::call(kEndState8, at + 0xC4)) return;
-  g::pc(at + 0xCC);
   g::wr32(kScreenTimer, u32(frames));
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(step_scene);
   // The split between the steps is an estimate: the timer's and the record's
   // stores take the words the range holds beyond the others.
   g::charge(4 + 5);
-  g::pc(at + 0xE0);
   if (start_wanted()) {
-    if (!const_call(kRequestStart, at + 0x11C, {0})) return;
+    if (!const_call(kRequestStart, at + 0x12C, {0})) return;
     g::charge(2);  // the jump over the step's call
     gx::skips(2);  // the step's call pair
   } else {
     gx::skips(2 + 2);  // the request's call pair and the jump after it
-    if (!g::call(step, at + 0x12C)) return;
+    if (!g::call(step, at + 0x13C)) return;
   }
-  g::pc(at + 0x138);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -78,7 +74,6 @@ void overlay_step(u32 at, bool second, int rest) {
   // The words of the end: the end's choice, or the state step and the jump
   // over the choice.
   const int end = (3 + 2) + choice_words(!second) + (second ? 0 : 3);
-  g::pc(at + 0x24);
   if (start_wanted()) {
     if (!gx::call1(kRequestStart, at + 0x5C, 0)) return;
     g::charge(2);                                          // the jump to the return
@@ -89,7 +84,6 @@ void overlay_step(u32 at, bool second, int rest) {
       g::charge(3);
       if (g::rd32(kCreditAdded) != 0) g::wr32(kScreenTimer, 1800);
     }
-    g::pc(at + 0x80);
     g::charge(3);
     if (!paused()) {
       g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
@@ -97,7 +91,6 @@ void overlay_step(u32 at, bool second, int rest) {
     } else {
       gx::skips(3);  // the timer's count
     }
-    g::pc(at + 0x98);
     g::charge(3 + rest);
     if (g::rds32(kScreenTimer) >= 0) {
       if (!gx::call1(kStateStep, at + 0xA8, 2)) return;
@@ -105,12 +98,11 @@ void overlay_step(u32 at, bool second, int rest) {
       gx::skips(end - 3 - 2);  // the choice
     } else {
       gx::skips(3 + 2);  // the state step and the jump after it
-      if (!choose_scene(at + 0xB4, !second)) return;
+      if (!choose_scene(at + 0xB0, !second)) return;
       if (!second)
         if (!gx::call1(kStateStep, at + 0xF8, 2)) return;
     }
   }
-  g::pc(at + (second ? 0xE0 : 0x108));
   g::charge(2);
   fr.pop();
   g::ret();
@@ -122,7 +114,7 @@ void overlay_step(u32 at, bool second, int rest) {
 GUEST_ROUTINE(80019E34, 80019EE4) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
-  if (!text_page(0x80019E40u)) return;
+  if (!text_page(0x80019E3Cu)) return;
   if (!colours(0x80019E5Cu)) return;
   if (!const_call(kFadeDown, 0x80019E70u, {kFadeBlackMode, 30})) return;
   if (!const_call(kSetWindow, 0x80019E84u, {20, 6, 19, 8})) return;

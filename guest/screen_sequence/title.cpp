@@ -14,16 +14,15 @@ constexpr u32 kCue1 = 0x36E, kCue2 = 0x36F;
 void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 [[nodiscard]] bool background(u32 at) {
-  return const_call(kSetViewOrigin, at, {0, 0, 0}) && const_call(kViewRotation, at + 16, {0, 0, 0, 4}) &&
-         const_call(kRotationSelect, at + 24, {4}) &&
-         const_call(kModelDraw, at + 56, {kTitleModel, 0, 0, 0x00FF1000u}, {0, 0, 0});
+  return const_call_next(at, kSetViewOrigin, {0, 0, 0}) && const_call_next(at, kViewRotation, {0, 0, 0, 4}) &&
+         const_call_next(at, kRotationSelect, {4}) &&
+         const_call_next(at, kModelDraw, {kTitleModel, 0, 0, 0x00FF1000u}, {0, 0, 0});
 }
 
 // Plays a voice cue when the current sound set switches the cues on: its
 // test (4), the call (3), the state's store (2).
 constexpr int kCueWords = 4 + 3 + 2;
 [[nodiscard]] bool cue(u32 at, u32 code, s16 state) {
-  g::pc(at);
   const u32 set = g::rd32(kSoundSet);
   g::charge(4);
   if (g::rd16(set + 4) != 0) {
@@ -31,7 +30,6 @@ constexpr int kCueWords = 4 + 3 + 2;
   } else {
     gx::skips(3);  // the cue's call
   }
-  g::pc(at + 24);
   g::wr16(kCueState, u16(state));
   g::charge(2);
   return true;
@@ -42,9 +40,9 @@ constexpr int kCueWords = 4 + 3 + 2;
 // Set-up of the title (scenes 24 and 26; 26 plays no voice cue).
 GUEST_ROUTINE(80018C48, 80018E34) {
   gx::frame fr(40, 32, gx::charged);
-  if (!text_page(0x80018C54u)) return;
+  if (!text_page(0x80018C50u)) return;
   if (!colours(0x80018C70u)) return;
-  if (!view_and_light(0x80018C94u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  if (!view_and_light(0x80018C80u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
   if (!const_call(kRasterSplit, 0x80018D0Cu, {u32(-1), 0})) return;
   if (!const_call(kStatusBands, 0x80018D14u, {0})) return;
   if (!const_call(kDisplayBits, 0x80018D20u, {1, 1})) return;
@@ -56,7 +54,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr8(kReaction, 0);
   clear_flags(kShotBit);
   g::charge(16);
-  if (!family_sound(0x80018D44u)) return;
+  if (!family_sound(0x80018D74u)) return;
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
   // The split between the steps is an estimate: the cue state's two tests
@@ -76,6 +74,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr8(kOwnBlock + REC_SCENE, next);
   const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(s8(next))));
   g::charge(14);
+  g::pc(0x80018E10u);  // the jalr: an estimate past the words before it (no address is given)
   if (!g::call_ptr(routine)) return;
   g::charge(3);
   fr.pop();
@@ -85,8 +84,9 @@ GUEST_ROUTINE(80018C48, 80018E34) {
 // The family's background: view reset and model 0x9E8 far behind.
 GUEST_ROUTINE(80018E38, 80018E9C) {
   gx::frame fr(40, 32);
+  g::charge(2);  // the frame's sp move and ra store
   if (!background(0x80018E40u)) return;
-  g::charge(4);  // the frame's sp move, ra store and reload, sp restored before the return
+  g::charge(2);  // ra's reload, sp restored before the return
   fr.pop();
   g::ret();
 }
@@ -116,7 +116,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   }
   g::charge(20 + 46);
 
-  if (!background(0x80018FB8u)) return;
+  if (!background(0x80018FB0u)) return;
   if (!gx::call1(kStateStep, 0x80019004u, 1)) return;
 
   if (!gx::call1(kPanelWidth, 0x80019010u, 0x15)) return;

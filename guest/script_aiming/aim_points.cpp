@@ -7,8 +7,9 @@ using namespace script_aiming;
 
 namespace {
 
-// The shared body; `at` is the routine's first address (call sites and
-// steps follow at the same distances in both routines).
+// The shared body; `at` is the routine's first address (the call sites,
+// estimates past the words charged before each, and the steps follow at the
+// same distances in both routines).
 void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   // The split of the range's words between the steps is an estimate: the
   // frame and the pose block's choice 10 and its offset 1, each offset's
@@ -36,7 +37,7 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   g::wr32(sp + 16, u32(x));
   g::charge(5 + 2 + 1);
   gx::skips(2);  // the other sign's side
-  if (!g::call(prog::kRandomByte, at + 0x50u)) return;
+  if (!g::call(prog::kRandomByte, at + 0x54u)) return;
   s32 y = s32(g::r(g::V0) & 0xFFu) - 128;
   y = y < 0 ? y - my : y + my;
   g::wr32(sp + 20, u32(y));

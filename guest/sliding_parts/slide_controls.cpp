@@ -27,22 +27,26 @@ bool step(const slider& p, u32 part, u32 site) {
 
 // `unheld`: the member's words of its frame and of the moves around its
 // call that no other charge holds (its range's count less the others; where
-// they sit is an estimate).
-void handler(const slider& p, u32 site, int unheld) {
+// they sit is an estimate): those that the call's return address leaves
+// room for before it, the rest after it.
+constexpr int kStepBefore = 5 + 5;  // the state field's words and the call's moves
+void handler(const slider& p, u32 at, u32 site, int unheld) {
+  const int before = gx::words(at, site - 4) - kStepBefore;
   gx::frame fr(32, 28);
-  g::charge(unheld);
+  g::charge(before);
   fr.keep(g::S0, 24);
   const u32 part = g::r(g::A0);
   if (!step(p, part, site)) return;
   fr.restore(g::S0, 24);
-  g::charge(3);
+  g::charge(3 + unheld - before);
   fr.pop();
   g::ret();
 }
 
-void initialiser(const slider& p, u32 field, s32 travel, u32 site, int unheld) {
+void initialiser(const slider& p, u32 at, u32 field, s32 travel, u32 site, int unheld) {
+  const int before = gx::words(at, site - 4) - 12 - kStepBefore;
   gx::frame fr(32, 28);
-  g::charge(unheld);
+  g::charge(before);
   fr.keep(g::S0, 24);
   const u32 part = g::r(g::A0);
   g::wr16(kSoundTrigger, 0);
@@ -52,7 +56,7 @@ void initialiser(const slider& p, u32 field, s32 travel, u32 site, int unheld) {
   g::charge(12);
   if (!step(p, part, site)) return;
   fr.restore(g::S0, 24);
-  g::charge(3);
+  g::charge(3 + unheld - before);
   fr.pop();
   g::ret();
 }
@@ -77,16 +81,16 @@ void setter(const slider& p, bool outward, s32 limit, u32 field, int tail = 6) {
 
 }  // namespace
 
-GUEST_ROUTINE(800E8110, 800E8178) { handler(kFirst, 0x800E8140u, 2); }
-GUEST_ROUTINE(800E817C, 800E8210) { initialiser(kFirst, 0, 0, 0x800E81D8u, 1); }
-GUEST_ROUTINE(800E8214, 800E82B4) { initialiser(kFirst, 0x40000000u, 14080, 0x800E827Cu, 4); }
+GUEST_ROUTINE(800E8110, 800E8178) { handler(kFirst, 0x800E8110u, 0x800E8140u, 2); }
+GUEST_ROUTINE(800E817C, 800E8210) { initialiser(kFirst, 0x800E817Cu, 0, 0, 0x800E81D8u, 1); }
+GUEST_ROUTINE(800E8214, 800E82B4) { initialiser(kFirst, 0x800E8214u, 0x40000000u, 14080, 0x800E827Cu, 4); }
 GUEST_ROUTINE(800E82B8, 800E82F0) { setter(kFirst, true, 14080, 0x20000000u); }
 GUEST_ROUTINE(800E82F4, 800E8328) { setter(kFirst, false, 0, 0x60000000u); }
 GUEST_ROUTINE(800E832C, 800E8364) { setter(kFirst, true, 11520, 0x80000000u); }
 GUEST_ROUTINE(800E8368, 800E839C) { setter(kFirst, false, 0, 0xC0000000u); }
-GUEST_ROUTINE(800E83A0, 800E8410) { handler(kSecond, 0x800E83D4u, 4); }
-GUEST_ROUTINE(800E8414, 800E84B0) { initialiser(kSecond, 0, 0, 0x800E8474u, 3); }
-GUEST_ROUTINE(800E84B4, 800E855C) { initialiser(kSecond, 0x10000000u, 14080, 0x800E8520u, 6); }
+GUEST_ROUTINE(800E83A0, 800E8410) { handler(kSecond, 0x800E83A0u, 0x800E83D4u, 4); }
+GUEST_ROUTINE(800E8414, 800E84B0) { initialiser(kSecond, 0x800E8414u, 0, 0, 0x800E8474u, 3); }
+GUEST_ROUTINE(800E84B4, 800E855C) { initialiser(kSecond, 0x800E84B4u, 0x10000000u, 14080, 0x800E8520u, 6); }
 GUEST_ROUTINE(800E8560, 800E8598) { setter(kSecond, true, 14080, 0x08000000u); }
 // Sets both bits of the field: state 3 whatever it held.
 GUEST_ROUTINE(800E859C, 800E85C4) { setter(kSecond, false, 0, 0x18000000u, 3); }

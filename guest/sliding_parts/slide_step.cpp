@@ -28,7 +28,9 @@ constexpr u32 kPlace = 0x800E7CDCu;         // states 2 and 5: held
 // code's jal (the trigger's test 6, the first terms of the sound point 36,
 // the mode test 2, its two sides 36 and 35, the sound set's test 5, the
 // code's move 1), 4 to the request's jal, 8 after it (the trigger's clear 2,
-// the epilogue 4 and the return). Inside each span the split is an estimate.
+// the epilogue 4 and the return). Inside each span the split is an estimate,
+// and so is where a block's growth term stands: its divide first, after the
+// block's tests.
 constexpr int kPrologue = 12, kExit = 2, kBound = 7, kTable = 4 + 2, kRest = 3;
 constexpr int kBlocks = 44 + 36 + 34 + 33;
 constexpr int kPlaceDraw = 130 + 2;
@@ -87,7 +89,6 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
   };
   const u32 part = g::r(g::A0), k = g::r(g::A1), mode = g::r(g::A2), state_at = g::r(g::A3);
   links l;
-  g::pc(0x800E79D8u);
   const bool linked = part_links(part, l);
   if (!linked || tie_flags(part, l, true)) {
     if (!linked) gx::skips(12);  // the flag merge
@@ -105,14 +106,15 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
     g::charge(kRest);
     gx::skips(kTable + kBlocks);  // the jump and the state blocks
   } else {
-    g::pc(0x800E7A7Cu);
     const u32 target = g::rd32(kStateTable + 4 * s);
-    g::charge(kTable);  // the table's read and the computed jump
-    gx::skips(kRest);   // the rest block
+    g::charge(kTable - 2);  // the table's read
+    g::pc(0x800E7A7Cu);
+    g::charge(2);      // the computed jump and its delay slot
+    gx::skips(kRest);  // the rest block
     if (target == kOutWithRate) {
       gx::skips(kBlocks - 44);  // the other blocks
       if (!paused(44)) {
-        const s32 n = rate_growth(g::rds16(travel_at), k, 0x800E7AB0u);
+        const s32 n = rate_growth(g::rds16(travel_at), k, 0x800E7AA8u);
         g::wr16(travel_at, u16(g::rd16(travel_at) + k + u32(n)));
         g::charge(25);
         if (arrival(g::rds16(travel_at) >= kFarEnd, 4)) {
@@ -124,7 +126,7 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
       gx::skips(kBlocks - 36);  // the other blocks
       if (!paused(36)) {
         const u32 nk = 0u - k;
-        const s32 n = rate_growth(g::rds16(travel_at) - kFarEnd, nk, 0x800E7B60u);
+        const s32 n = rate_growth(g::rds16(travel_at) - kFarEnd, nk, 0x800E7B58u);
         g::wr16(travel_at, u16(g::rd16(travel_at) + u32(n) - k));
         g::charge(15);
         if (arrival(g::rds16(travel_at) <= 0, 6)) {
@@ -136,7 +138,7 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
     } else if (target == kOutFixed) {
       gx::skips(kBlocks - 34);  // the other blocks
       if (!paused(34)) {
-        const s32 n = growth(5, g::rds16(travel_at), kFixedRate, 0x800E7BF0u);
+        const s32 n = growth(5, g::rds16(travel_at), kFixedRate, 0x800E7BDCu);
         g::wr16(travel_at, u16(g::rd16(travel_at) + u32(kFixedRate) + u32(n)));
         g::charge(18);
         if (arrival(g::rds16(travel_at) >= kNearEnd, 4)) {
@@ -147,7 +149,7 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
     } else if (target == kBackFixed) {
       gx::skips(kBlocks - 33);  // the other blocks
       if (!paused(33)) {
-        const s32 n = growth(5, g::rds16(travel_at) - kNearEnd, -kFixedRate, 0x800E7C78u);
+        const s32 n = growth(5, g::rds16(travel_at) - kNearEnd, -kFixedRate, 0x800E7C64u);
         g::wr16(travel_at, u16(g::rd16(travel_at) - u32(kFixedRate) + u32(n)));
         g::charge(15);
         if (arrival(g::rds16(travel_at) <= 0, 6)) {

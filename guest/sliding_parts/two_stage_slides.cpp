@@ -111,13 +111,15 @@ GUEST_ROUTINE(800E8D44, 800E9438) {
     g::charge(kSet);
     gx::skips(2 * kMoving + kSet);  // the moving blocks and the rest block
   } else if (s == 1) {
+    // Each stage's move stands after the 57 words that the stage before it
+    // and the wait run (an estimate of where, as the split).
     if (!paused() &&
-        stages(v1, rest1, out1, step1, 8, 0x800E8E40u, v2, rest2, out2, step2, 10, 0x800E8F20u, true, counter, wait))
+        stages(v1, rest1, out1, step1, 8, 0x800E8E40u, v2, rest2, out2, step2, 10, 0x800E8F24u, true, counter, wait))
       g::wr16(state_at, 2);
     gx::skips(2 * kSet + kMoving);  // the other blocks
   } else if (s == 3) {
     if (!paused() &&
-        stages(v2, out2, rest2, step2, 10, 0x800E9020u, v1, out1, rest1, step1, 8, 0x800E9100u, false, counter, wait))
+        stages(v2, out2, rest2, step2, 10, 0x800E9020u, v1, out1, rest1, step1, 8, 0x800E9104u, false, counter, wait))
       g::wr16(state_at, 0);
     gx::skips(2 * kSet + kMoving);  // the other blocks
   } else {

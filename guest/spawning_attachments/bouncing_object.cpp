@@ -17,7 +17,8 @@ constexpr u32 kFrame = 56;
 // the floor test 4 and the bounce 37, the spawn's test 4, its remainder 15
 // (the operands 2, the divide with its checks 11, the test 2) and the spawn
 // 44, the draw's tests 9 and the draw 15, the exit 5; the 12 words the named
-// steps leave short of the 203 are charged with the drag.
+// steps leave short of the 203 are charged with the drag. The steps lie in
+// that order, their places and calls where those words lay them.
 constexpr int kBounce = 37, kRemainder = 2 + gx::kCheckedQuotientWords + 2, kSpawn = 44;
 constexpr int kMoved = 27 + 26 + 4 + kBounce + 4 + kRemainder + kSpawn;
 constexpr int kDraw = 15, kDrawTests = 3 + 3 + 3 + kDraw;
@@ -29,8 +30,8 @@ s32 half_toward_zero(s32 v) { return s32(u32(v) + (u32(v) >> 31)) >> 1; }
 // Spawns one record of the kind at `kind` at this record's position. False
 // while an unwind passes.
 bool spawn(u32 rec) {
-  if (!g::call(kAlloc, 0x8006A274u)) return false;
-  g::pc(0x8006A27Cu);
+  if (!g::call(kAlloc, 0x8006A2B0u)) return false;
+  g::pc(0x8006A2B8u);
   const s32 n = g::rs(g::V0);
   g::charge(2);
   if (!object_pool::in_pool(n)) {  // a full pool (or an answer outside it)
@@ -64,7 +65,7 @@ bool spawn(u32 rec) {
 // One frame of movement, the bounce and the spawn; false while an unwind
 // passes, *ended when the count ran out.
 bool step(u32 rec, bool* ended) {
-  g::pc(0x8006A0C8u);
+  g::pc(0x8006A0C4u);
   const u16 n = u16(g::rd16(rec + SEQ_FRAME) - 1u);
   g::wr16(rec + SEQ_FRAME, n);
   g::charge(6);
@@ -76,7 +77,7 @@ bool step(u32 rec, bool* ended) {
     return true;
   }
   gx::skips(4);  // the release
-  g::pc(0x8006A0F0u);
+  g::pc(0x8006A0ECu);
   for (u32 i = 0; i < 3; ++i)
     g::wr16(rec + EMITTED_TUMBLE + 2 * i,
             u16(g::rd16(rec + EMITTED_TUMBLE + 2 * i) + g::rd16(rec + EMITTED_SPIN + 2 * i)));
@@ -84,12 +85,12 @@ bool step(u32 rec, bool* ended) {
     g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + EMITTED_VEL + 4 * i));
   g::wr32(rec + EMITTED_VEL + 4, g::rd32(rec + EMITTED_VEL + 4) - g::rd32(rec + EMITTED_GRAVITY));
   g::charge(27);
-  g::pc(0x8006A160u);
+  g::pc(0x8006A158u);
   wr(rec + EMITTED_VEL, fs::trunc(fs::cvt(rd(rec + EMITTED_VEL)) * g::rdf(kDrag)));
   wr(rec + EMITTED_VEL + 8, fs::trunc(fs::cvt(rd(rec + EMITTED_VEL + 8)) * g::rdf(kDrag)));
   g::charge(26);
 
-  g::pc(0x8006A198u);
+  g::pc(0x8006A1C0u);
   g::charge(4);
   if (!(rd(rec + EMITTED_FLOOR) < rd(rec + SEQ_POS + 4))) {
     // The bounce: a quarter of the vertical speed back up, half the
@@ -113,13 +114,13 @@ bool step(u32 rec, bool* ended) {
     gx::skips(kBounce);
   }
 
-  g::pc(0x8006A238u);
+  g::pc(0x8006A264u);
   g::charge(4);
   if (g::rd32(rec + EMITTED_TRAIL) - 1u < 461u) {
     const s32 count = g::rds16(rec + SEQ_FRAME);
     const s32 period = g::rds16(rec + EMITTED_LIFE);
     g::charge(2);  // the operands
-    gx::checked_quotient(u32(count), period, 0x8006A250u, 36, 0x8006A26Cu);
+    gx::checked_quotient(u32(count), period, 0x8006A27Cu, 36, 0x8006A298u);
     g::charge(2);
     if (g::hi() == 0) return spawn(rec);
     gx::skips(kSpawn);
@@ -147,7 +148,7 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
     gx::skips(6 + 4 + kMoved);  // the frame's count, motion and spawn
   }
   if (!ended) {
-    g::pc(0x8006A318u);
+    g::pc(0x8006A360u);
     g::charge(3);
     if (g::rds16(rec + EMITTED_MODEL) >= 128) {
       const s32 c = g::rds16(rec + SEQ_FRAME);
@@ -155,13 +156,13 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
       const bool shown = blink_shown(rec, c);
       if (!shown) gx::skips(kDraw);
       if (shown) {
-        if (!gx::call1(kRotationSelect, 0x8006A354u, 1)) return;
-        g::pc(0x8006A35Cu);
+        if (!gx::call1(kRotationSelect, 0x8006A388u, 1)) return;
+        g::pc(0x8006A390u);
         g::wr32(fr.sp() + 16, u32(g::rds16(rec + EMITTED_TUMBLE)));
         g::wr32(fr.sp() + 20, u32(g::rds16(rec + EMITTED_TUMBLE + 2)));
         g::wr32(fr.sp() + 24, u32(g::rds16(rec + EMITTED_TUMBLE + 4)));
         g::charge(6);
-        if (!gx::call4(kModelDraw, 0x8006A3B4u, u32(g::rds16(rec + EMITTED_MODEL)), g::rd32(rec + SEQ_POS),
+        if (!gx::call4(kModelDraw, 0x8006A3B8u, u32(g::rds16(rec + EMITTED_MODEL)), g::rd32(rec + SEQ_POS),
                        g::rd32(rec + SEQ_POS + 4), g::rd32(rec + SEQ_POS + 8)))
           return;
       }
@@ -169,7 +170,7 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
       gx::skips(kDrawTests - 3);  // the blink tests and the draw
     }
   }
-  g::pc(0x8006A3BCu);
+  g::pc(0x8006A3C0u);
   fr.restore(g::S0, 48);
   g::charge(3);
   fr.pop();

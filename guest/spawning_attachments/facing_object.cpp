@@ -15,7 +15,9 @@ constexpr u32 kFrame = 80, kMatrixSlot = 16, kPosSlot = 40;
 // the entry 11, the delay's count 3, the matrix 45, the walk's set-up 3 and
 // its pass 22, the draw's tests 9 and the draw 50 (the operands 2, the divide
 // with its checks 11, the sway 30 and its two raises, the call 5), the pause test 3 and the
-// motion 45 (move 12, scale 20, counters 10, release 3), the exit 5.
+// motion 45 (move 12, scale 20, counters 10, release 3), the exit 5. The
+// steps lie in that order, their places and calls where those words lay
+// them.
 constexpr int kMatrix = 45, kWalkPass = 22, kMotion = 12 + 20 + 10 + 3;
 constexpr int kDraw = 2 + gx::kCheckedQuotientWords + 30 + 2 + 5;
 constexpr int kAfterWalk = 3 + 3 + 3 + kDraw + 3 + kMotion;
@@ -43,17 +45,17 @@ s32 model_of(u32 e) { return g::rds16(e + 2); }
 // The draw of the current entry's model at the swayed position; `sp` is the
 // routine's frame. False while an unwind passes.
 bool draw(u32 rec, u32 sp, s32 model) {
-  g::pc(0x8006A56Cu);
+  g::pc(0x8006A548u);
   const u32 num = u32(s32(g::rds16(rec + EMITTED_PHASE))) << 16;
   g::charge(2);  // the operands
   const u32 angle =
-      u32(gx::checked_quotient(num, g::rds16(rec + EMITTED_PERIOD), 0x8006A574u, 36, 0x8006A598u)) & 0xFFFFu;
+      u32(gx::checked_quotient(num, g::rds16(rec + EMITTED_PERIOD), 0x8006A550u, 36, 0x8006A574u)) & 0xFFFFu;
   const s32 s = g::rds16(kSineTable + 2 * angle);
   g::wr32(sp + kPosSlot, u32(g::rds32(rec + SEQ_POS) + q14_toward_zero(s, g::rds32(rec + EMITTED_SWAY))));
   g::wr32(sp + kPosSlot + 4, g::rd32(rec + SEQ_POS + 4));
   g::wr32(sp + kPosSlot + 8, u32(g::rds32(rec + SEQ_POS + 8) + q14_toward_zero(s, g::rds32(rec + EMITTED_SWAY + 4))));
   g::charge(30);
-  return gx::call3(kModelPacket, 0x8006A600u, u32(model), sp + kPosSlot, sp + kMatrixSlot);
+  return gx::call3(kModelPacket, 0x8006A608u, u32(model), sp + kPosSlot, sp + kMatrixSlot);
 }
 
 }  // namespace
@@ -67,7 +69,7 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
   const u32 sp = fr.sp();
   g::charge(5);
 
-  g::pc(0x8006A3E4u);
+  g::pc(0x8006A3E8u);
   const u32 table = g::rd32(rec + SEQ_TABLE);
   const s32 n = g::rds16(rec + SEQ_FRAME);
   g::charge(6);
@@ -84,7 +86,7 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
 
   u32 current = 0;
   if (!done) {
-    g::pc(0x8006A418u);
+    g::pc(0x8006A40Cu);
     const s32 s0 = s16(u16(u32(g::rds32(rec + EMITTED_SCALE_H) >> 8)));
     const s32 s1 = s16(u16(u32(g::rds32(rec + EMITTED_SCALE_V) >> 8)));
     for (u32 i = 0; i < 3; ++i) g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s0, g::rds16(kViewMatrix + 2 * i))));
@@ -94,14 +96,14 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
 
     // The entry whose range holds the frame count; at the end entry the
     // table starts over.
-    g::pc(0x8006A4D0u);
+    g::pc(0x8006A4C0u);
     const s32 paused = g::rds16(kPause);
     u32 p = table;
     g::charge(3);
     // A pass: the end test 3, the start over 5 + 2, the start test 4 and
     // its step on 2, the next start's test 4 and its step on 2.
     for (;;) {
-      g::pc(0x8006A4DCu);
+      g::pc(0x8006A4CCu);
       g::charge(3);
       if (model_of(p) < 0) {
         p = table;
@@ -138,7 +140,7 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
   }
 
   if (!done) {
-    g::pc(0x8006A540u);
+    g::pc(0x8006A524u);
     const s32 model = model_of(current);
     g::charge(3);
     if (model >= 0) {
@@ -153,7 +155,7 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
     } else {
       gx::skips(3 + 3 + kDraw);  // the blink tests and the draw
     }
-    g::pc(0x8006A608u);
+    g::pc(0x8006A610u);
     g::charge(3);
     if (g::rds16(kPause) != 0) {
       gx::skips(kMotion);
@@ -182,7 +184,7 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
     }
   }
 
-  g::pc(0x8006A6CCu);
+  g::pc(0x8006A6D0u);
   fr.restore(g::S0, 72);
   g::charge(3);
   fr.pop();

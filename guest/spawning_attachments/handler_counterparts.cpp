@@ -42,7 +42,7 @@ GUEST_ROUTINE(8006A6E4, 8006A860) {
     }
     at += 16;
   }
-  g::pc(0x8006A85Cu);
+  g::pc(0x8006A85Cu - 4 * kEnd);  // the fall-through's words before the return
   g::r64(g::V0, a0);
   g::charge(kEnd);
   gx::skips(kRange - run - kEnd - kRet);  // the rows' bodies

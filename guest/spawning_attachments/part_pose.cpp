@@ -37,7 +37,9 @@ constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
 // the track's and the model's tests 3 each, the evaluation 6, the mirror's
 // test 4 and its negations 9, the parent's choice 6, the world position 114,
 // the rotation and the world matrix 137, the reset 30; the draw 5, or the
-// chosen member's three forms and their two tests 28.
+// chosen member's three forms and their two tests 28. The steps lie in that
+// order, the reset after the rotation; their places and calls stand where
+// those words lay them.
 enum : int {
   kFlags = 27,
   kStateTest = 3,
@@ -91,7 +93,7 @@ bool chosen_draw(const member& v, u32 sp, u32 owner, u32 part, u32 model) {
   g::charge(kAltTest);
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     gx::skips(kThirdTest + kThirdDraw + kPlainDraw);  // the second test and the other two forms
-    return gx::call3(kModelPacketAlt, at + 0x5C0, model, part + PART_POS, part + PART_MATRIX);
+    return gx::call3(kModelPacketAlt, at + 0x5CC, model, part + PART_POS, part + PART_MATRIX);
   }
   gx::skips(kAltDraw);  // the first form
   g::charge(kThirdTest);
@@ -99,7 +101,7 @@ bool chosen_draw(const member& v, u32 sp, u32 owner, u32 part, u32 model) {
     gx::skips(kPlainDraw);  // the plain form
     g::wr32(sp + 16, 0x0000060Eu);
     g::charge(2);
-    return gx::call4(kModelPacketThird, at + 0x5F0, model, part + PART_POS, part + PART_MATRIX, 15);
+    return gx::call4(kModelPacketThird, at + 0x5FC, model, part + PART_POS, part + PART_MATRIX, 15);
   }
   gx::skips(kThirdDraw);  // the third form
   return gx::call3(kModelPacket, at + 0x610, model, part + PART_POS, part + PART_MATRIX);
@@ -109,14 +111,14 @@ bool chosen_draw(const member& v, u32 sp, u32 owner, u32 part, u32 model) {
 // while an unwind passes.
 bool pose_part(u32 part, const member& v, u32 sp) {
   const u32 at = v.start;
-  g::pc(at + 0x20);
+  g::pc(at + 4 * 6);
   u32 owner, parent;
   if (!take_flags(part, &owner, &parent)) {
     gx::skips(kStateTest + kOpen + kTrackTest + kModelTest + kReset + pose_words(v));  // the rest
     return true;
   }
 
-  g::pc(at + 0x80);
+  g::pc(at + 4 * (6 + kFlags));
   const s32 state = g::rds16(owner + OBJ_FRAME_STATE);
   g::charge(kStateTest);
   if (state == 0) {
@@ -155,7 +157,7 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   else
     gx::skips(kNegations);  // the negations
 
-  g::pc(at + 0x130);
+  g::pc(at + 0x12C);
   const bool from_owner = parent == owner;
   const u32 pos = from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
   const u32 mat = from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
@@ -166,16 +168,16 @@ bool pose_part(u32 part, const member& v, u32 sp) {
 
   // Local rotation of the angles (second axis, then first, then third),
   // from the sine table, then the world matrix R x M.
-  g::pc(at + 0x2D0);
+  g::pc(at + 0x30C);
   pose_maths::compose_rotation(part + PART_ANGLES, mat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(kRotation + 3 * (14 + 27));  // the builders count the fourteen and the 27 products
 
-  g::pc(at + 0x5A0);
+  g::pc(at + 0x5A8);
   const u32 model = u32(g::rds16(part + PART_MODEL));
   if (v.chooses) return chosen_draw(v, sp, owner, part, model);
-  return gx::call3(kModelPacket, at + 0x5B8, model, part + PART_POS, part + PART_MATRIX);
+  return gx::call3(kModelPacket, at + 0x5B4, model, part + PART_POS, part + PART_MATRIX);
 }
 
 void run_member(const member& v) {
@@ -208,7 +210,6 @@ GUEST_ROUTINE(8006829C, 8006830C) {
   fr.keep(g::S0, 16);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::pc(0x800682A8u);
   // An owner index outside the pool names no owner: no viewpoint model.
   const s32 owner_index = g::rds16(part + PART_OWNER);
   g::charge(15);

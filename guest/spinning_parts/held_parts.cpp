@@ -18,6 +18,7 @@ struct held_member {
 // is an estimate (only the ranges are given): the frame and the owner's load
 // 5, the root record's address and the pose's stores the member's words (the
 // second's angle a one more, its load), the calls' moves 5, the frame's end 3.
+// The calls' sites are placed by these words.
 void hold(const held_member& h, u32 call_rot, u32 call_place) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -51,8 +52,8 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
 
 }  // namespace
 
-GUEST_ROUTINE(800EC514, 800EC5A0) { hold({0x6400, 0x13100, 0, SPIN_HOLD_ANGLE_1, 17}, 0x800EC578u, 0x800EC588u); }
+GUEST_ROUTINE(800EC514, 800EC5A0) { hold({0x6400, 0x13100, 0, SPIN_HOLD_ANGLE_1, 17}, 0x800EC57Cu, 0x800EC588u); }
 
 GUEST_ROUTINE(800EC5A4, 800EC634) {
-  hold({0xA000, u32(-0x13100), 0x8000, SPIN_HOLD_ANGLE_2, 18}, 0x800EC60Cu, 0x800EC61Cu);
+  hold({0xA000, u32(-0x13100), 0x8000, SPIN_HOLD_ANGLE_2, 18}, 0x800EC610u, 0x800EC61Cu);
 }

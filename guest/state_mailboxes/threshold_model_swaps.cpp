@@ -18,7 +18,7 @@ constexpr int kFirstRun = 3, kRangeA = 5, kSwapA = 7, kRangeB = 4, kSwapB = 6;
 void swap_and_step(u32 at, u32 threshold) {
   gx::frame fr(24, 16);
   const u32 part = g::r(g::A0);
-  g::pc(at + 8);
+  const int level_words = threshold > 1 ? 4 : 3;
   g::charge(5);
   if (g::rds16(part + MAILBOX_FIRST_RUN) == 0) {
     g::wr16(part + MAILBOX_FIRST_RUN, 1);
@@ -29,7 +29,7 @@ void swap_and_step(u32 at, u32 threshold) {
   }
   g::pc(at + 0x20);
   const u32 level = g::rd8(kPartCommandWord);
-  g::charge(threshold > 1 ? 4 : 3);
+  g::charge(level_words);
   if (level >= threshold) {
     const u32 m = g::rd16(part + PART_MODEL);
     g::charge(kRangeA);
@@ -50,7 +50,8 @@ void swap_and_step(u32 at, u32 threshold) {
   } else {
     gx::skips(kRangeA + kSwapA + kRangeB + kSwapB);  // the swaps
   }
-  g::pc(at + 0x84);
+  // The call after every step's words.
+  g::pc(at + 4 * u32(5 + kFirstRun + level_words + kRangeA + kSwapA + kRangeB + kSwapB));
   if (!g::call(kPartRoutine)) return;
   g::charge(1);
   fr.pop();

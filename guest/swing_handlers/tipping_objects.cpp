@@ -14,7 +14,7 @@ namespace {
 // reloads at the return.
 constexpr int kFrameOpen = 3, kFrameClose = 2;
 
-void tipping(u32 base, bool lowered) {
+void tipping(u32 base, u32 last, bool lowered) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   g::charge(kFrameOpen);
@@ -49,22 +49,27 @@ void tipping(u32 base, bool lowered) {
       g::charge(12);
     }
   }
-  if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+  // The copies and the frame's close follow the rotation's call up to the
+  // return: its site (an estimate, as no address inside the range is given)
+  // stands that many words before the range's end.
+  constexpr int kCopies = 2 * (3 + 3 + 9);
+  const u32 rotation_site = last - 4u * u32(kCopies + kFrameClose + 2 + 1);
+  if (!gx::call4(prog::kRotXYZ, rotation_site, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Y))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Z))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
-  g::charge(2 * (3 + 3 + 9) + kFrameClose);  // a load and a store for each copied field
+  g::charge(kCopies + kFrameClose);  // a load and a store for each copied field
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800D458C, 800D46E4) { tipping(0x800D458Cu, true); }
-GUEST_ROUTINE(800D46E8, 800D4820) { tipping(0x800D46E8u, false); }
+GUEST_ROUTINE(800D458C, 800D46E4) { tipping(0x800D458Cu, 0x800D46E4u, true); }
+GUEST_ROUTINE(800D46E8, 800D4820) { tipping(0x800D46E8u, 0x800D4820u, false); }
 
 // A part of a multi-part object, with the movement sound while its parent is
 // active. The split between the steps is an estimate: three words of the

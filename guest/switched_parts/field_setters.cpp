@@ -9,7 +9,6 @@ namespace {
 
 // Field := 0: base in v0, word in v1, mask in a0.
 void clear_field(u32 start, u32 keep) {
-  g::pc(start + 8);
   g::r(g::V0, kGameState);
   g::r(g::V1, g::rd32(kGameState + 0x14));
   g::r(g::A0, keep);
@@ -22,7 +21,6 @@ void clear_field(u32 start, u32 keep) {
 
 // Field := 2: base in a0, word in v0, mask then bit in v1.
 void arm_field(u32 start, u32 keep, u32 bit) {
-  g::pc(start + 8);
   g::r(g::A0, kGameState);
   g::r(g::V0, g::rd32(kGameState + 0x14));
   g::r(g::V1, keep);

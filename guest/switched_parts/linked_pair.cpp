@@ -47,7 +47,6 @@ void setup(const pair_kind& k) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  g::pc(k.setup + 0x10);
   const u32 field = (g::rd32(kPartCommandWord) >> k.shift) & 3u;
   g::charge(k.test_words);  // the frame, the word's load and test, the branch pair
   if (field < 2) {

@@ -31,7 +31,8 @@ constexpr s32 kAimOffsetY = -15103;
 // angles and the flip flag 14, the aiming call 3, the spawn test 4, the
 // spawn (the model and the root 8, the loose part's call 5, its test 2, the
 // motion 5, the spin's negation 3, the field's set 5), the close 3; the
-// words of the range past them (`extra`) are charged with the offset.
+// words of the range past them (`extra`) are charged with the offset. The
+// two calls' sites are placed by these words.
 constexpr int kReleaseWords = 6 + 2;
 int spawn_words(const loose_aiming_part& p) { return 8 + 5 + 2 + 5 + (p.negate_spin ? 3 : 0) + 5; }
 
@@ -68,7 +69,8 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::wr16(rec + PART_ANGLES + 4, 0);
   g::wr32(rec + PART_AIM_FLIP, (g::rd32(kStateFields) >> p.flip_bit) & 1u);
   g::charge(14 + p.extra);
-  if (!gx::call1(kTargetingPart, p.start + 0x70, rec)) return;
+  const u32 aim_site = p.start + 4u * u32(5 + 5 + 4 + kReleaseWords + 14 + p.extra + 1);
+  if (!gx::call1(kTargetingPart, aim_site, rec)) return;
   g::charge(4);
   if ((g::rd32(kStateFields) & F) == Q) {
     const u32 r = g::r(g::S0);
@@ -78,7 +80,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
     // An owner index outside the pool: nothing to break off from, no piece.
     u32 piece = 0;
     if (object_pool::in_pool(root_index)) {
-      if (!gx::call3(kLoosePart, p.start + 0xBC, r, object_pool::record(root_index), r)) return;
+      if (!gx::call3(kLoosePart, aim_site + 4u * (2 + 4 + 8 + 3), r, object_pool::record(root_index), r)) return;
       piece = g::r(g::V0);
     } else {
       gx::skips(5);  // the loose part's call

@@ -33,8 +33,9 @@ constexpr int kHandOver = 120, kLarge = 10, kDefault = 2, kEnd = 38;
 
 // The hand-over: the linked record takes the pose, the frame and the
 // outgoing bank's track; the record restarts at frame 1 on the new bank.
-// Its 120 words: the copies 80, the bank's test 4, the track's opening 6
-// and its call 6 or the closed track 6, the record's words 18.
+// Its 120 words: the copies 80, the bank's test 6, the track's opening 6
+// and its call 6 or the closed track 6, the record's words 16 (the 16 after
+// the call's given site).
 bool hand_over(u32 rec, u32 link) {
   g::pc(0x80044E18u);
   g::wr16(link + FOLLOWER_TIMER, u16(-2));
@@ -50,7 +51,7 @@ bool hand_over(u32 rec, u32 link) {
   copy_halves(rec + OBJ_WORLD_MATRIX, link + OBJ_WORLD_MATRIX, 9);
   g::charge(80);
   const u32 id = g::rd16(link + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
-  g::charge(4);
+  g::charge(6);
   if (id < u32(kBanks)) {
     gx::skips(6);  // the closed track
     const u32 bank = g::rd32(kBankTableA + 8 * id);
@@ -73,7 +74,7 @@ bool hand_over(u32 rec, u32 link) {
   g::wr16(rec + OBJ_TRACK_SELECT, bank);
   g::wr16(rec + OBJ_TRACK_FRAME, 1);
   g::wr16(rec + FOLLOWER_SWITCH, u16(0x4000 | (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER)));
-  g::charge(18);
+  g::charge(16);
   return true;
 }
 
@@ -236,8 +237,9 @@ GUEST_ROUTINE(80044B80, 800450D4) {
   gx::frame fr(64, 0x18);
   // The prologue 5 and the pending switch's reset: its test 6, its stores
   // 16, the pose mode's 2.
+  g::charge(5);
   g::pc(0x80044B94u);
-  g::charge(5 + 6);
+  g::charge(6);
   if ((g::rd16(rec + FOLLOWER_SWITCH) & 0x8000) && g::rds16(rec + OBJ_TRACK_FRAME) > 0) {
     g::wr16(rec + OBJ_TRACK_FRAME, u16(-g::rds16(rec + OBJ_TRACK_FRAME)));
     const fs scale = g::rdf(kSwitchScale);

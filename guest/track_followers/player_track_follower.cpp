@@ -196,14 +196,14 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::ret();
 }
 
-// The entry of the side that player record 0's kSecondSetBit names.
+// The entry of the side that player record 0's kSecondSetBit names (the
+// split of its words, and so the call's site, an estimate: the frame and the
+// side's test 5, the ra reload and the load's slot 2).
 GUEST_ROUTINE(80044B28, 80044B50) {
   gx::frame fr(24, 0x10);
-  g::pc(0x80044B30u);
   g::r(g::A1, (g::rd32(kRecords + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
   g::charge(5);
-  if (!g::call(kFollower, 0x80044B40u)) return;
-  g::pc(0x80044B48u);
+  if (!g::call(kFollower, 0x80044B3Cu)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -212,11 +212,9 @@ GUEST_ROUTINE(80044B28, 80044B50) {
 // The same for player record 1's.
 GUEST_ROUTINE(80044B54, 80044B7C) {
   gx::frame fr(24, 0x10);
-  g::pc(0x80044B5Cu);
   g::r(g::A1, (g::rd32(player_record::kRecord1 + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
   g::charge(5);
-  if (!g::call(kFollower, 0x80044B6Cu)) return;
-  g::pc(0x80044B74u);
+  if (!g::call(kFollower, 0x80044B68u)) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -22,33 +22,34 @@ void leave(const gx::frame& fr) {
 
 }  // namespace
 
-// a0 = the part record.
+// a0 = the part record. Only the range is given: the calls' sites are
+// placed by the steps' words, each effect's copy of the code 49 words (51
+// for the two that read the view's heading).
 GUEST_ROUTINE(800FDE94, 800FE17C) {
+  static constexpr u32 kAllocSite[3] = {0x800FDEF4u, 0x800FDFB8u, 0x800FE084u};
+  static constexpr u32 kRandomSite[3] = {0x800FDF94u, 0x800FE058u, 0x800FE124u};
+  static constexpr u32 kRotationSite[3] = {0x800FDFB0u, 0x800FE07Cu, 0x800FE148u};
   const u32 part = g::r(g::A0);
   gx::frame fr(56, 52);
   for (u32 i = 0; i < 9; ++i) fr.keep(kSaved[i], 16 + 4 * i);
   g::r(g::S0, part);
   g::charge(12);
   // a0 is the part as it came; a1 = 0 sits in the delay slot.
-  if (!gx::call_args(kTrackPart, 0x800FDEC8u, 0, part, 0)) return;
+  if (!gx::call_args(kTrackPart, 0x800FDEC4u, 0, part, 0)) return;
 
-  g::pc(0x800FDED0u);
   const fs y = fs::cvt(g::rds32(part + PART_POS + 4));
-  g::pc(0x800FDEDCu);
   const bool landed = g::le(y, g::rdf(kLandingHeight));
   g::charge(8);
   if (!landed) return leave(fr);
 
-  g::pc(0x800FDEECu);
   g::wr32(part + REC_HANDLER, kPartSecond);
   g::charge(2);
   for (u32 n = 0; n < 3; ++n) {
-    if (!g::call(object_pool::kAlloc, 0x800FDEF8u + 0x60 * n)) return;
+    if (!g::call(object_pool::kAlloc, kAllocSite[n])) return;
     const s32 index = g::rs(g::V0);
     g::charge(2);
     if (!object_pool::in_pool(index)) return leave(fr);  // a full pool (or an answer outside it)
     const u32 e = object_pool::record(index);
-    g::pc(0x800FDF08u + 0x60 * n);
     g::wr16(e + object_pool::REC_INDEX, u16(index));
     g::wr16(e + object_pool::REC_FLAGS, 0x4000);
     g::wr16(e + object_pool::REC_KIND, 5);
@@ -66,10 +67,9 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
     g::wr32(e + 144, 42);
     g::wr16(e + 170, 0x4000);
     g::charge(36);
-    if (!g::call(kRandomByte, 0x800FDF80u + 0x60 * n)) return;
+    if (!g::call(kRandomByte, kRandomSite[n])) return;
     const u32 r = g::r(g::V0) & 0xFFu;
     u32 angle;
-    g::pc(0x800FDF88u + 0x60 * n);
     if (n == 0) {
       angle = u32((s32(r) - 128) * 64);
       g::charge(3);
@@ -80,7 +80,7 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
     }
     // The angle's last step writes a1; a0, a2 and a3 are set, one of them
     // in the delay slot.
-    if (!gx::call_args(kRotXYZ, 0x800FDFA8u + 0x60 * n, 2, 0, angle, 0, e + 76)) return;
+    if (!gx::call_args(kRotXYZ, kRotationSite[n], 2, 0, angle, 0, e + 76)) return;
   }
   leave(fr);
 }

@@ -29,12 +29,14 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   // The words of the steps: the flags (30), the release (its store and the
   // jump to the return, 2 + 2), the pose's copy (40), the counter (its test
   // 3, its step 6, the limit 3, the end 5), the model's test (3), the draw
-  // (the vector 15, the angle's call 5, its scaling 10, the packet 7). The
+  // (the vector 15, the angle's call 5, its scaling 9, the packet 7). The
   // split between the steps is an estimate: the frame and its keeps take the
-  // words the range holds beyond the others.
-  constexpr int kFlags = 30, kRelease = 2 + 2, kCopy = 40, kCounter = 3 + 6 + 3 + 5, kDraw = 15 + 5 + 10 + 7;
-  g::charge(12);
-  g::pc(0x800FA890u);
+  // words the range holds beyond the others (13). The steps lie in that
+  // order, their places and calls where those words lay them, up to the
+  // angle's call at the site given for it.
+  constexpr int kFlags = 30, kRelease = 2 + 2, kCopy = 40, kCounter = 3 + 6 + 3 + 5, kDraw = 15 + 5 + 9 + 7;
+  g::charge(13);
+  g::pc(0x800FA8A4u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   const s32 oi = g::rds16(part + PART_OWNER), pi = g::rds16(part + PART_PARENT);
   if (!object_pool::in_pool(oi) || !object_pool::in_pool(pi)) {
@@ -54,7 +56,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
     return leave();
   }
   gx::skips(kRelease);  // the release
-  g::pc(0x800FA910u);
+  g::pc(0x800FA92Cu);
   for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_OFFSET + 4 * j, 0);
   for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_ANGLES + 2 * j, 0);
   const bool on_object = obj == par;
@@ -65,7 +67,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   for (u32 e = 0; e < 9; ++e) g::wr16(part + PART_MATRIX + 2 * e, g::rd16(mat + 2 * e));
   g::charge(40);
 
-  g::pc(0x800FA9C0u);
+  g::pc(0x800FA9CCu);
   g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     const u16 count = u16(g::rd16(part + VIEW_FACING_COUNTER) + 1u);
@@ -87,7 +89,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   } else {
     gx::skips(6 + 3 + 5);  // the counter's step, limit and end
   }
-  g::pc(0x800FAA04u);
+  g::pc(0x800FAA10u);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model < kFirstModel) {
@@ -98,7 +100,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   // The vector from the part to the viewer.
   const u32 v = fr.sp() + 24;
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(0x800FAA14u + 12 * j);
+    g::pc(0x800FAA1Cu + 4 * 5 * j);
     const s32 d = s32(g::rd32(kCameraOrigin + 4 * j) - g::rd32(part + PART_POS + 4 * j));
     g::wrf(v + 4 * j, fs::cvt(d));
     g::charge(5);
@@ -110,7 +112,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   const fs u = t / g::rdf(kAngleDivisor);
   const fs a = u - k1;
   const u32 angle = u32(s32(s16(u16(fs::trunc(a)))));
-  g::charge(10);
-  if (!gx::call5(kParamPacket, 0x800FAAA8u, u32(model), part + PART_POS, part + PART_MATRIX, angle, 0)) return;
+  g::charge(9);
+  if (!gx::call5(kParamPacket, 0x800FAAA4u, u32(model), part + PART_POS, part + PART_MATRIX, angle, 0)) return;
   leave();
 }

@@ -62,7 +62,7 @@ TEST_F(GameStateScreenTest, EveryCallReturnsPastItsOwnJal) {
   const struct {
     u32 routine, ra;
   } want[] = {
-      {kClearPage, 0x8001A2C4u},      {kSetTextMode, 0x8001A2D4u},   {kK5m1Reg2A, 0x8001A2E0u},
+      {kClearPage, 0x8001A2C4u},      {kSetTextMode, 0x8001A2D8u},   {kK5m1Reg2A, 0x8001A2E0u},
       {kBackdrop, 0x8001A2E8u},       {kFadeDown, 0x8001A2F4u},      {kStatusBands, 0x8001A2FCu},
       {kRasterSplit, 0x8001A308u},    {kDisplayBits, 0x8001A314u},   {kMusicSelect, 0x8001A31Cu},
       {kStopAllButCoin, 0x8001A324u}, {kDemoSoundRule, 0x8001A32Cu}, {kStateStart, 0x8001A334u},
