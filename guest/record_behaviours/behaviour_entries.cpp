@@ -94,8 +94,8 @@ GUEST_ROUTINE(800A3D4C, 800A3D6C) {
 }
 
 GUEST_ROUTINE(800A3D70, 800A3D98) {
-  g::pc(0x800A3D7Cu);
-  start_wrapper(kObjectStart1, 0x800A3D8Cu);
+  g::pc(0x800A3D70u);
+  start_wrapper(kObjectStart1, 0x800A3D80u);
 }
 
 GUEST_ROUTINE(800A3D9C, 800A3E1C) {
@@ -104,8 +104,8 @@ GUEST_ROUTINE(800A3D9C, 800A3E1C) {
 }
 
 GUEST_ROUTINE(800A3E20, 800A3E48) {
-  g::pc(0x800A3E2Cu);
-  start_wrapper(kObjectStart2, 0x800A3E3Cu);
+  g::pc(0x800A3E20u);
+  start_wrapper(kObjectStart2, 0x800A3E30u);
 }
 
 GUEST_ROUTINE(800A3E4C, 800A3ECC) {

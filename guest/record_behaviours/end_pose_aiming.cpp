@@ -88,7 +88,7 @@ void aim_start(u32 object_field, u32 site) {
 
 // Aim start, object of the idle behaviour.
 GUEST_ROUTINE(800A28FC, 800A2940) {
-  g::pc(0x800A2904u);
+  g::pc(0x800A28FCu);
   aim_start(PR_IDLE_OBJECT, 0x800A2930u);
 }
 
@@ -119,6 +119,6 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
 
 // Aim start, object of the running segment.
 GUEST_ROUTINE(800A2B74, 800A2BB8) {
-  g::pc(0x800A2B7Cu);
+  g::pc(0x800A2B74u);
   aim_start(PR_SEGMENT_OBJECT, 0x800A2BA8u);
 }

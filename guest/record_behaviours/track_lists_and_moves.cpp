@@ -21,7 +21,7 @@ bool open_entry(u32 rec, u32 entry, u32 site) {
 GUEST_ROUTINE(800A2010, 800A2078) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2018u);
+  g::pc(0x800A2010u);
   g::wr32(rec + PR_LIST_INDEX, 0);
   const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4);
   g::charge(9);  // the frame, the index's store and the entry's test (the split is an estimate)
