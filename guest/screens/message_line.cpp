@@ -154,11 +154,11 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
 // the line off. Text modes 3 and 7 are left alone.
 GUEST_ROUTINE(80009ED0, 80009F18) {
   gx::frame fr(24, 16);
-  g::pc(0x80009ED4u);
+  g::pc(0x80009ED0u);
   const s32 mode = g::rds32(kScreenMode);
   g::charge(6);
   if (mode != 3 && mode != 7) {
-    g::pc(0x80009EECu);
+    g::pc(0x80009EE8u);
     g::charge(3);
     if (g::rds32(kShownMessage) >= 0) {
       if (!call1(kSetTextMode, 0x80009EF8u, 2)) return;

@@ -253,12 +253,12 @@ GUEST_ROUTINE(800098F0, 8000990C) {
 // Item symbol a2 at (a0, a1): six entries, 2 x 3, from one of two sets.
 GUEST_ROUTINE(80009910, 80009970) {
   gx::frame fr(32, 24);
-  g::pc(0x80009914u);
+  g::pc(0x80009910u);
   const u32 item = g::r(g::A2);
   const u32 first = 6u * item + (g::rds32(kScreenMode) == 7 ? 5272u : 3966u);
   g::charge(12);
-  if (!block(0x80009958u, g::rs(g::A0), g::rs(g::A1), first, 2, 3)) return;
-  g::pc(0x80009960u);
+  if (!block(0x80009954u, g::rs(g::A0), g::rs(g::A1), first, 2, 3)) return;
+  g::pc(0x8000995Cu);
   g::charge(4);
   fr.pop();
   g::ret();
