@@ -81,11 +81,11 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
   // is given): the mode's load and its test for 0 5, the set-up call 3, the
   // test for mode 2 3, the two stores 3, the panels 38.
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x800CDAE4u);
+  g::pc(0x800CDAE8u);
   g::charge(5);
   const u32 mode = g::rd32(kScreenMode);
   if (mode == 0) {
-    if (!gx::call1(kSetTextMode, 0x800CDAF8u, 2)) return;
+    if (!gx::call1(kSetTextMode, 0x800CDB00u, 2)) return;
     gx::skips(3);  // the test for mode 2
   } else {
     g::charge(3);
@@ -97,11 +97,11 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
       return;
     }
   }
-  g::pc(0x800CDB10u);
+  g::pc(0x800CDB08u);
   g::wr16(kPanelsShown, 1);
   g::wr16(kNumberBCountdown, 0);
   g::charge(3);
-  if (!draw_fixed_panels(0x800CDB20u)) return;
+  if (!draw_fixed_panels(0x800CDB28u)) return;
   fr.pop();
   g::ret();
 }
@@ -109,11 +109,11 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
 // Hide: blanks the panels and stops the numbers.
 GUEST_ROUTINE(800CDBC4, 800CDC3C) {
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x800CDBC8u);
+  g::pc(0x800CDBCCu);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
   g::charge(4);
-  if (!blank_hide_set(0x800CDBE4u)) return;
+  if (!blank_hide_set(0x800CDBF0u)) return;
   g::pc(0x800CDC30u);
   g::wr16(kNumberACountdown, 0);
   g::charge(1);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(800CDBC4, 800CDC3C) {
 // Bands: the band tile across the top and bottom four rows.
 GUEST_ROUTINE(800CDC40, 800CDC90) {
   gx::frame fr(24, 20);
-  g::pc(0x800CDC44u);
+  g::pc(0x800CDC40u);
   g::charge(2);  // the frame and ra kept
   if (!fill(0x800CDC5Cu, 0, 0, kBandTile, 64, 4)) return;
   if (!fill(0x800CDC78u, 0, 26, kBandTile, 64, 4)) return;

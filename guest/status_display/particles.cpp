@@ -99,9 +99,9 @@ bool particle_draw(u32 site, u32 rec) {
 // other 11 are charged with the frame, an estimate of their place.
 GUEST_ROUTINE(800CD82C, 800CD914) {
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x800CD830u);
+  g::pc(0x800CD834u);
   g::charge(11);
-  if (!particle_launch(0x800CD874u)) return;
+  if (!particle_launch(0x800CD894u)) return;
   fr.pop();
   g::ret();
 }
