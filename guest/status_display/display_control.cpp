@@ -34,17 +34,17 @@ bool blank_hide_set(u32 site) {
 // and the first stores 8, the three blank areas' calls 21, the second stores
 // with the transition 15 and its 60 1, a record's pass 3, the last stores 9;
 // those named come to 59 words of the 71, the other 12 charged with the
-// first stores.
+// first stores. The step addresses and call sites are placed by these
+// words, from the entry on.
 GUEST_ROUTINE(800CF46C, 800CF584) {
   gx::frame fr(24, 20);
-  g::pc(0x800CF470u);
   g::wr16(kIconsShown, 8);
   g::wr16(kPrevCount, 8);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
   g::charge(8 + 12);
-  if (!blank_hide_set(0x800CF498u)) return;
-  g::pc(0x800CF4E8u);
+  if (!blank_hide_set(0x800CF4D0u)) return;
+  g::pc(0x800CF510u);
   g::wr16(kNumberACountdown, 0);
   g::wr16(kGauge, 0);
   g::wr16(kEnable, 0);
