@@ -138,14 +138,15 @@ GUEST_ROUTINE(800CDC40, 800CDC90) {
 // flag's store 4, the test for 1 3, the band tile 1, the gauge's test 3, the
 // full gauge's return 3, the blank tile 1, the two calls 14, the close 1;
 // those named come to 32 words of the 39, the other 7 charged with the
-// first.
+// calls, before the first. The call sites are placed by these words, from
+// the entry on.
 GUEST_ROUTINE(800CF618, 800CF6B0) {
   constexpr int kFills = 14, kFullReturn = 3;
+  constexpr int kUnnamed = 7;
   gx::frame fr(24, 20);
-  g::pc(0x800CF61Cu);
   const u32 a0 = g::r(g::A0);
   g::wr16(kBandFlag, u16(a0));
-  g::charge(4 + 7 + 3);
+  g::charge(4 + 3);
   u32 tile;
   if (s32(a0) == 1) {
     tile = kBandTile;
@@ -155,7 +156,7 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
     gx::skips(1);  // the band tile
     g::charge(3);
     if (g::rds16(kGauge) == kGaugeFull) {
-      gx::skips(1 + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
+      gx::skips(1 + kUnnamed + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
       g::charge(1);
       fr.pop();
       g::ret();
@@ -165,8 +166,9 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
     tile = kBlankTile;
     g::charge(1);
   }
-  if (!fill(0x800CF660u, 0, 0, tile, 64, 6)) return;
-  if (!fill(0x800CF67Cu, 0, 26, tile, 64, 4)) return;
+  g::charge(kUnnamed);
+  if (!fill(0x800CF684u, 0, 0, tile, 64, 6)) return;
+  if (!fill(0x800CF6A0u, 0, 26, tile, 64, 4)) return;
   g::charge(1);
   fr.pop();
   g::ret();
@@ -370,10 +372,9 @@ GUEST_ROUTINE(800CF458, 800CF468) {
 // fill's five arguments and its call (7).
 GUEST_ROUTINE(800CF6B4, 800CF6F8) {
   gx::frame fr(24, 20);
-  g::pc(0x800CF6B8u);
   const s32 a0 = g::rs(g::A0);
   g::wr16(kSelector, u16(a0));
-  g::charge(7);
+  g::charge(5);
   if (a0 < 0) {
     g::charge(3);
     if (g::rd32(kScreenMode) == 2) {
@@ -384,6 +385,7 @@ GUEST_ROUTINE(800CF6B4, 800CF6F8) {
   } else {
     gx::skips(3 + 7);
   }
+  g::charge(2);  // the ra reload and the frame's release, after the call
   fr.pop();
   g::ret();
 }
