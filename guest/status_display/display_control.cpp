@@ -184,7 +184,8 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
 // mode test 4, each band's call 7 with the flag's clear 1, the full gauge's
 // stores 3, the drain's tests 6, its step 5, the empty gauge's stores 2,
 // the close 2; those named come to 129 words of the 155, the other 26
-// charged with the first.
+// charged with the first. The step addresses and call sites are placed by
+// these words, from the entry on, the drain's after the fill's.
 GUEST_ROUTINE(800CDC94, 800CDEFC) {
   constexpr int kModel = 10, kRescale = 9, kLevel = 5 + 2 + 2 + kRescale + 2 * kModel, kBands = 7 + 7 + 1;
   constexpr int kFullEnd = 4 + kBands + 3, kFill = 5 + kFullEnd, kDrain = 6 + kBands + 5 + 2;
@@ -194,21 +195,21 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     fr.pop();
     g::ret();
   };
-  g::pc(0x800CDC98u);
+  g::pc(0x800CDC94u);
   g::charge(4 + 26);
   if (g::rds16(kBandFlag) != 0) {
-    if (!model(0x800CDCD4u, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
-    if (!model(0x800CDD04u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDD2Cu, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDD54u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
   } else {
     gx::skips(2 * kModel);  // the fixed bands
   }
-  g::pc(0x800CDD0Cu);
+  g::pc(0x800CDD5Cu);
   g::charge(3);
   const s32 gauge = g::rds16(kGauge);
   if (gauge != 0) {
     s32 h = 240 - gauge / 256;
     g::charge(5);
-    if (!g::call(kViewValue, 0x800CDD28u)) return;
+    if (!g::call(kViewValue, 0x800CDD7Cu)) return;
     g::charge(2);
     if (g::rs(g::V0) != 1440) {
       g::mult(u32(h), 752);
@@ -218,12 +219,12 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       gx::skips(kRescale);  // the rescale
     }
     h = s16(h);
-    if (!model(0x800CDD90u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
-    if (!model(0x800CDDC0u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDDD0u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDDF8u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
   } else {
     gx::skips(kLevel);  // the gauge's bands
   }
-  g::pc(0x800CDDC8u);
+  g::pc(0x800CDE00u);
   g::charge(5);
   const s32 step = g::rds16(kGaugeStep);
   if (step == 0 || g::rds16(kPause) != 0) {
@@ -239,14 +240,14 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       const u32 mode = g::rd32(kScreenMode);
       g::charge(4);
       if (mode == 2 || mode >= 9) {
-        if (!fill(0x800CDE34u, 0, 0, kBandTile, 64, 4)) return;
-        if (!fill(0x800CDE50u, 0, 26, kBandTile, 64, 4)) return;
+        if (!fill(0x800CDE4Cu, 0, 0, kBandTile, 64, 4)) return;
+        if (!fill(0x800CDE68u, 0, 26, kBandTile, 64, 4)) return;
         g::wr16(kPanelsShown, 0);
         g::charge(1);
       } else {
         gx::skips(kBands);  // the bands' calls
       }
-      g::pc(0x800CDE5Cu);
+      g::pc(0x800CDE74u);
       g::wr16(kGauge, kGaugeFull);
       g::wr16(kGaugeStep, 0);
       g::charge(3);
@@ -257,14 +258,14 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     gx::skips(kFill);  // the fill
     g::charge(6);
     if (g::rds16(kGauge) == kGaugeFull && g::rds16(kBandFlag) == 0 && g::rd32(kScreenMode) == 2) {
-      if (!fill(0x800CDE9Cu, 0, 0, kBlankTile, 40, 4)) return;
-      if (!fill(0x800CDEB8u, 0, 26, kBlankTile, 40, 4)) return;
+      if (!fill(0x800CDEACu, 0, 0, kBlankTile, 40, 4)) return;
+      if (!fill(0x800CDEC8u, 0, 26, kBlankTile, 40, 4)) return;
       g::wr16(kPanelsShown, 0);
       g::charge(1);
     } else {
       gx::skips(kBands);  // the blanks' calls
     }
-    g::pc(0x800CDEC4u);
+    g::pc(0x800CDED4u);
     const s16 now = s16(g::rd16(kGauge) + u16(step));
     g::wr16(kGauge, u16(now));
     g::charge(5);
