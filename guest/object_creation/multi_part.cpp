@@ -301,7 +301,7 @@ GUEST_ROUTINE(80032334, 8003245C) {
       gx::pass_end(k + 1 < count, kPass, kPass);
     }
   }
-  g::pc(0x80032454u);
+  g::pc(0x8003242Cu);
   g::r(g::V0, u32(result));
   g::charge(2);
   g::ret();

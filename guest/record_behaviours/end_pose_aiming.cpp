@@ -99,17 +99,17 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
   gx::frame fr(32, 28);
   g::charge(68);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2950u);
+  g::pc(0x800A2A54u);
   end_mirror(rec);
   s32 target = -1;
-  if (!aim_target(rec, 0x800A2988u, 0x800A29C0u, &target)) return;
-  g::pc(0x800A2B2Cu);
+  if (!aim_target(rec, 0x800A2A80u, 0x800A2AA4u, &target)) return;
+  g::pc(0x800A2B1Cu);
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
+  if (!gx::call4(kTrackPoseB, 0x800A2B48u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
   g::charge(3);

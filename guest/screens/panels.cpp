@@ -273,7 +273,7 @@ GUEST_ROUTINE(80009974, 80009A80) {
   constexpr int kTest = 3, kMode = 5, kTests = 9, kValues = 4 * 2, kDraw = 21;
   const u32 count = gx::arg(4);
   gx::frame fr(32, 24);
-  g::pc(0x8000997Cu);
+  g::pc(0x80009974u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 first_col = g::r(g::A3);
   const u32 e = panel_entry(g::r(g::A2));
@@ -311,8 +311,8 @@ GUEST_ROUTINE(80009974, 80009A80) {
   const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
   g::charge(kDraw - 7);
   g::wr32(fr.sp() + 20, u32(width));
-  if (!call5(kWindow, 0x80009A68u, u32(col), u32(row), base + first_col, count, u32(height))) return;
-  g::pc(0x80009A70u);
+  if (!call5(kWindow, 0x80009A44u, u32(col), u32(row), base + first_col, count, u32(height))) return;
+  g::pc(0x80009A4Cu);
   g::charge(4);
   fr.pop();
   g::ret();
