@@ -151,7 +151,7 @@ GUEST_ROUTINE(80046938, 80046C60) {
   constexpr int kAttached = kLife + kLifeEnd + kSpin + kPlace + kGravity;
   const u32 r = g::r(g::A0);
   gx::frame fr(40, 0x24);
-  g::pc(0x80046948u);
+  g::pc(0x80046938u);
   g::charge(8 + kUnnamed);
   if (g::rds16(kPause) == 0) {
     const s32 ai = g::rds16(r + PIECE_ANCHOR);
@@ -173,8 +173,8 @@ GUEST_ROUTINE(80046938, 80046C60) {
       }
       g::wr32(r + REC_HANDLER, kFreePiece);
       g::charge(3);
-      if (!gx::call_args(kFreePiece, 0x80046A1Cu, 1, r)) return;
-      g::pc(0x80046A24u);
+      if (!gx::call_args(kFreePiece, 0x80046A28u, 1, r)) return;
+      g::pc(0x80046A30u);
       g::charge(4);
       gx::skips(kAttached + kFloorTest + kBounce + kDraw + kClose);  // the attached step, the floor and the draw
       fr.pop();
@@ -199,7 +199,7 @@ GUEST_ROUTINE(80046938, 80046C60) {
     gx::skips(3 + kAnchor + kHandOver + kAttached);  // steps 2 to 8
   }
   // The floor test also runs while the game is paused.
-  g::pc(0x80046B70u);
+  g::pc(0x80046B10u);
   g::charge(kFloorTest);
   if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
     bounce(r);
@@ -210,8 +210,8 @@ GUEST_ROUTINE(80046938, 80046C60) {
   } else {
     gx::skips(kBounce);  // the bounce
   }
-  if (!draw(r, fr.sp(), 0x80046BF8u)) return;
-  g::pc(0x80046C4Cu);
+  if (!draw(r, fr.sp(), 0x80046BCCu)) return;
+  g::pc(0x80046C10u);
   g::charge(kClose);
   fr.pop();
   g::ret();
