@@ -98,7 +98,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
     fr.pop();
     g::ret();
   };
-  g::pc(0x800CD4E8u);
+  g::pc(0x800CD4E4u);
   g::charge(5 + 44);
   if (g::rd32(kScreenMode) != 2) {
     gx::skips(12 + 3 + kLowerClear + 3 + 4 + kChain);  // the rest of the routine
@@ -111,7 +111,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
   g::charge(3);
   if (k == -1) {
     if (last != 0) {
-      if (!blank_lower(0x800CD56Cu)) return;
+      if (!blank_lower(0x800CD5F8u)) return;
       g::wr16(kLowerKey, 0);
       g::charge(1);
     } else {
@@ -127,12 +127,12 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
     return leave();
   }
   g::wr16(kLowerKey, u16(k + 1));
-  g::pc(0x800CD5A0u);
+  g::pc(0x800CD600u);
   g::charge(4);
   if (g::rds16(kGauge) == kGaugeFull) {
     gx::skips(kChain - kFull);  // the other cases
-    if (!blank_lower(0x800CD5C0u)) return;
-    if (!block(0x800CD5DCu, 30, 1, 0x420, 6, 2)) return;
+    if (!blank_lower(0x800CD624u)) return;
+    if (!block(0x800CD640u, 30, 1, 0x420, 6, 2)) return;
     return leave();
   }
   gx::skips(kFull);  // the full gauge's case
@@ -140,7 +140,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
   if (k == 0) {
     gx::skips(3 + kSelected + kBlink);  // the other cases
     g::charge(1);
-    if (!block(0x800CD600u, 11, 20, 0x2B7, 18, 4)) return;
+    if (!block(0x800CD648u, 11, 20, 0x2B7, 18, 4)) return;
     return leave();
   }
   gx::skips(kZero);  // the case of 0
@@ -152,8 +152,8 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
       if (!blank_centre(0x800CD650u)) return;
     } else {
       gx::skips(kBlank);  // the centre's blank
-      if (!draw_centre_panel(0x800CD670u)) return;
-      if (!blank_lower(0x800CD7A0u)) return;
+      if (!draw_centre_panel(0x800CD658u)) return;
+      if (!blank_lower(0x800CD734u)) return;
     }
     return leave();
   }
@@ -163,9 +163,9 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
   const bool visible = k >= 61 ? rem(k, 30, 0x88888889u) >= 11 : rem(k, 15, 0x88888889u) >= 6;
   gx::skips(visible ? kBlank : kBlock);  // the other side
   if (visible) {
-    if (!block(0x800CD7ECu, 11, 20, 0x2FF, 18, 4)) return;
+    if (!block(0x800CD73Cu, 11, 20, 0x2FF, 18, 4)) return;
   } else {
-    if (!blank_lower(0x800CD80Cu)) return;
+    if (!blank_lower(0x800CD744u)) return;
   }
   leave();
 }
