@@ -19,6 +19,8 @@ namespace {
 // voice's call 3, the count 3), the counted shot 11, the object report 25
 // (the link's test 4, the segment's 3, the node's 4, the lookup's call 3,
 // its test 3, the removal's call 8).
+// Each step runs from the address its caller gives it, where the words
+// before it end, and lays its calls out after its own words.
 constexpr int kBegin = 9, kCountdown = 17, kMagazine = 5, kRandomFire = 18, kCountedShot = 11, kReport = 25;
 
 u32 flags_of(u32 rec) { return g::rd32(rec + PR_FLAGS); }
@@ -48,7 +50,7 @@ bool begin(u32 rec, u32 at) {
   g::wr32(rec + PR_POINTS, 0);
   g::wr32(rec + PR_SEG_POINTS, 0);
   g::charge(6);
-  return call_rec(kStatusBits, at + 0x18, rec);
+  return call_rec(kStatusBits, at + 0x1C, rec);  // past the 6 stores' words and the move
 }
 
 // While the record has shots left the countdown runs down and then asks to
@@ -122,8 +124,8 @@ bool counted_shot(u32 rec, u32 at) {
   g::pc(at);
   set_flags(rec, flags_of(rec) | kShotBit);
   g::charge(3);
-  if (!call_rec(kVoiceCue, at + 0x0C, rec)) return false;
-  g::pc(at + 0x14);
+  if (!call_rec(kVoiceCue, at + 0x10, rec)) return false;  // past the 3 words and the move
+  g::pc(at + 0x18);
   const u32 left = g::rd16(rec + PR_SHOTS) - 1u;
   g::wr16(rec + PR_SHOTS, u16(left));
   g::charge(4);
@@ -167,7 +169,7 @@ bool object_report(u32 rec, u32 at) {
   }
   g::r(g::A0, pool_record(i) + REC_BLOCK);
   g::charge(6);
-  return g::call(kRemoveByOwner, at + 0x50);
+  return g::call(kRemoveByOwner, at + 0x5C);  // past the index's test and these 6
 }
 
 }  // namespace
@@ -198,7 +200,7 @@ GUEST_ROUTINE(8002765C, 80027880) {
   g::pc(0x80027680u);
   const u32 code = u32(s32(g::rds16(rec + PR_NODE_ID)));
   if (!call3(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
-  if (!begin(rec, 0x80027690u)) return;
+  if (!begin(rec, 0x8002768Cu)) return;
   g::pc(0x800276B0u);
   g::charge(3);
   if (!paused()) {
@@ -264,14 +266,14 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
     g::ret();
   };
   g::charge(2 + 10);
-  if (!begin(rec, 0x80027A7Cu)) return;
-  g::pc(0x80027A9Cu);
+  if (!begin(rec, 0x80027AA4u)) return;
+  g::pc(0x80027AC8u);
   g::charge(3);
   if (paused()) {
     gx::skips(3 + kStand + kMagazine + 6 + kDraw + 3 + kCountedShot);  // the rest of the update
     return leave();
   }
-  g::pc(0x80027AA8u);
+  g::pc(0x80027AD4u);
   const u32 flags = flags_of(rec);
   g::charge(3);
   if (flags & kHitReactionBit) {
@@ -282,16 +284,16 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
     gx::skips(3);  // the hit reaction
     set_flags(rec, flags & ~kStandBit);
     g::charge(3);
-    if (!stand_countdown(rec, kDemoStandDelay, 0x80027AC4u)) return;
+    if (!stand_countdown(rec, kDemoStandDelay, 0x80027AF8u)) return;
   }
-  magazine_hold(rec, 0x80027B20u);
-  g::pc(0x80027B34u);
+  magazine_hold(rec, 0x80027B3Cu);
+  g::pc(0x80027B50u);
   g::wr32(kDemoShot, (flags_of(rec) & kMayFireBit) ? u32(s32(g::rds16(rec + PR_SHOTS))) : 0u);
   g::charge(6);
   if (g::rd32(kDemoShot) != 0) {
     u32 r;
-    if (!random_byte(0x80027B58u, &r)) return;
-    g::pc(0x80027B60u);
+    if (!random_byte(0x80027B68u, &r)) return;
+    g::pc(0x80027B70u);
     g::charge(2);
     if (r < 128) {
       g::wr32(kDemoShot, 0);
@@ -299,21 +301,21 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
       gx::skips(5 + 1);  // the target's call and store
     } else {
       gx::skips(1);  // the clear
-      if (!call3(kTargetChoice, 0x80027B78u, kDemoAimX, rec, rec + PR_ANGLES)) return;
-      g::pc(0x80027B80u);
+      if (!call3(kTargetChoice, 0x80027B88u, kDemoAimX, rec, rec + PR_ANGLES)) return;
+      g::pc(0x80027B90u);
       g::wr32(kDemoShot, g::r(g::V0));
       g::charge(1);
     }
   } else {
     gx::skips(kDraw);  // the draw and the target
   }
-  g::pc(0x80027B88u);
+  g::pc(0x80027B94u);
   g::charge(3);
   if (g::rd32(kDemoShot) == 0) {
     gx::skips(kCountedShot);  // the shot
     return leave();
   }
-  if (!counted_shot(rec, 0x80027B94u)) return;
+  if (!counted_shot(rec, 0x80027BA0u)) return;
   leave();
 }
 
@@ -353,11 +355,11 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     g::ret();
   };
   g::charge(2 + 4);
-  if (!begin(rec, 0x80027C34u)) return;
-  g::pc(0x80027C54u);
+  if (!begin(rec, 0x80027C44u)) return;
+  g::pc(0x80027C68u);
   g::charge(3);
   if (!paused()) {
-    g::pc(0x80027C60u);
+    g::pc(0x80027C74u);
     const u32 flags = flags_of(rec);
     g::charge(3);
     if (flags & kHitReactionBit) {
@@ -366,7 +368,7 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
       gx::skips(3);  // the stand bit
     } else {
       gx::skips(1);  // the hit reaction's store
-      g::pc(0x80027C78u);
+      g::pc(0x80027C84u);
       const bool stand = g::rd32(kStandInput) != 0;
       set_flags(rec, stand ? (flags | kStandBit) : (flags & ~kStandBit));
       g::charge(3);
@@ -375,12 +377,12 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
   } else {
     gx::skips(kInput);  // the input
   }
-  magazine_hold(rec, 0x80027C98u);
-  g::pc(0x80027CACu);
+  magazine_hold(rec, 0x80027C9Cu);
+  g::pc(0x80027CB0u);
   g::wr32(kPlayerShot, (flags_of(rec) & kMayFireBit) ? g::rd32(kShotRequest) : 0u);
   g::wr32(kShotRequest, 0);
   g::charge(7);
-  g::pc(0x80027CC8u);
+  g::pc(0x80027CCCu);
   g::charge(3);
   if (paused()) {
     gx::skips(3 + kCountedShot);  // the shot's test and the shot
@@ -391,7 +393,7 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     gx::skips(kCountedShot);  // the shot
     return leave();
   }
-  if (!counted_shot(rec, 0x80027CDCu)) return;
+  if (!counted_shot(rec, 0x80027CE4u)) return;
   leave();
 }
 
@@ -437,7 +439,7 @@ GUEST_ROUTINE(80027D80, 80027EFC) {
     gx::skips(kBegin + 3 + kFrame + kReport);  // the rest of the update
     return leave();
   }
-  if (!begin(rec, 0x80027DA0u)) return;
+  if (!begin(rec, 0x80027D9Cu)) return;
   g::pc(0x80027DC0u);
   g::charge(3);
   if (!paused()) {
