@@ -22,7 +22,8 @@ GUEST_ROUTINE(800F4D70, 800F4F18) {
   // count's test 2, the divisor 3, a point's pass of 57 (each weight's call
   // and its quotient 8, each component 12 with its singles loaded straight
   // into the FPU, the step and the branch back 5), the result and the
-  // frame's return 10 and the return.
+  // frame's return 10 and the return. The places are plausible ones, laid
+  // out by that split.
   constexpr int kPass = 8 + 8 + 3 * 12 + 5;
   const u32 id = g::r(g::A0), item = g::r(g::A1), out = g::r(g::A3);
   const s32 n = g::rs(g::A2);
@@ -47,37 +48,38 @@ GUEST_ROUTINE(800F4D70, 800F4F18) {
     g::ret();
   };
 
+  g::charge(12);  // the frame
   g::pc(0x800F4DA0u);
   const u32 items = g::rd32(kShapeTable + kShapeEntrySize * (id - u32(kFirstShapeId)));
-  g::charge(16);
+  g::charge(4);
   if (items == 0) {
     gx::skips(5 + 12 + 2 + 3 + kPass);  // steps 2 to 6
     return leave(0);
   }
   const u32 at = items + kItemSize * item;
   g::charge(5);
-  if (!gx::call2(kUnpackVector, 0x800F4DD8u, at + ITEM_CORNER, sp + kCorner)) return;
-  if (!gx::call2(kUnpackVector, 0x800F4DE8u, at + ITEM_SIDE_U, sp + kSideU)) return;
-  if (!gx::call2(kUnpackVector, 0x800F4DF8u, at + ITEM_SIDE_V, sp + kSideV)) return;
+  if (!gx::call2(kUnpackVector, 0x800F4DCCu, at + ITEM_CORNER, sp + kCorner)) return;
+  if (!gx::call2(kUnpackVector, 0x800F4DDCu, at + ITEM_SIDE_U, sp + kSideU)) return;
+  if (!gx::call2(kUnpackVector, 0x800F4DECu, at + ITEM_SIDE_V, sp + kSideV)) return;
   g::charge(2);
   if (n <= 0) {
     gx::skips(3 + kPass);  // the divisor and the points
     return leave(1);
   }
 
-  g::pc(0x800F4E10u);
+  g::pc(0x800F4DFCu);
   const fs d = g::rdf(kWeightDivisor);
   g::f(20, d);
   g::charge(3);
   for (s32 i = 0; i < n; ++i) {
     const u32 pt = out + 12u * u32(i);
-    if (!g::call(kRandomByte, 0x800F4E28u)) return;
-    g::pc(0x800F4E30u);
+    if (!g::call(kRandomByte, 0x800F4E08u)) return;
+    g::pc(0x800F4E10u);
     const fs u = fs::cvt(s32(g::r(g::V0) & 0xFFu)) / d;
     g::f(22, u);
     g::charge(6);
-    if (!g::call(kRandomByte, 0x800F4E48u)) return;
-    g::pc(0x800F4E50u);
+    if (!g::call(kRandomByte, 0x800F4E28u)) return;
+    g::pc(0x800F4E30u);
     const fs v = fs::cvt(s32(g::r(g::V0) & 0xFFu)) / d;
     g::charge(6);
     for (u32 c = 0; c < 3; ++c) {
