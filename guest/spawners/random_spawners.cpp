@@ -79,7 +79,7 @@ GUEST_ROUTINE(80084020, 80084594) {
   g::r(g::S1, g::r(g::A3));
   const u32 sp = fr.sp();
   g::charge(12);
-  if (!g::call(object_pool::kAlloc, 0x80084048u)) return;
+  if (!g::call(object_pool::kAlloc, 0x80084050u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
   // The record's side 324 words: its common steps 95, the parent's side 142
@@ -91,10 +91,10 @@ GUEST_ROUTINE(80084020, 80084594) {
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
     // The two angles' stores 2, the vector's loads and sign flips 4, the
-    // result's load 1, with the 43 words of the record's side that no step
-    // of the description places (an estimate: the range's words less those
-    // of its named steps).
-    g::charge(7 + 43);
+    // result's load 1, with one of the 43 words of the record's side that no
+    // step of the description places (an estimate: the range's words less
+    // those of its named steps); the other 42 after the random byte.
+    g::charge(7 + 1);
     from_kind_table(rec, g::rs(g::S4));
     copy3(rec + SEQ_POS, g::r(g::S2));
     if (!random_orientation(sp + 16, 0x800840E0u)) return;
@@ -104,7 +104,7 @@ GUEST_ROUTINE(80084020, 80084594) {
     g::wr16(sp + 18, u16(to_angle(g::f(0), kFrameHeading)));
     if (!g::call(prog::kRandomByte, 0x80084218u)) return;
     g::wr16(sp + 20, u16(g::r(g::V0) << 8));
-    g::charge(3);
+    g::charge(3 + 42);
     const u32 parent = g::r(g::S1);
     const u32 r = g::r(g::S0);
     const u32 local = sp + 40, o = sp + 24;
@@ -140,7 +140,7 @@ GUEST_ROUTINE(80084020, 80084594) {
     } else {
       gx::skips(142);  // the parent's side
       message_block(sp + 64, u16(g::r(g::S4)), r + SEQ_POS, sp + 16, 0xFFFF);
-      if (!announce(sp + 64, 0x80084520u)) return;
+      if (!announce(sp + 64, 0x80084508u)) return;
       const u32 r2 = g::r(g::S0);
       copy3(r2 + SEQ_OFFSET, r2 + SEQ_POS);
       for (u32 i = 0; i < 9; ++i) g::wr16(r2 + SEQ_LOCAL_MATRIX + 2 * i, g::rd16(r2 + SEQ_MATRIX + 2 * i));
