@@ -124,9 +124,10 @@ GUEST_ROUTINE(800838B8, 80083C20) {
       gx::skips(2);  // the mark's OR and store
     }
     g::wr16(slot, g::rd16(rec + object_pool::REC_INDEX));
-    // With the record side's 41 words that no step of the description
-    // places (an estimate: the range's words less those of its named steps).
-    g::charge(12 + 41);
+    // With 16 of the record side's 41 words that no step of the description
+    // places (an estimate: the range's words less those of its named steps);
+    // the other 25 after the heading, where both slot sides go on.
+    g::charge(12 + 16);
     header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);
     g::wr32(rec + object_pool::REC_HANDLER, kOffsetSetup);
     g::charge(3);
@@ -137,7 +138,7 @@ GUEST_ROUTINE(800838B8, 80083C20) {
     if (!heading(g::r(g::S1), 0x80083A44u)) return;
     g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kHeadingK)));
     g::wr16(sp + F_ANGLES + 4, 0);
-    g::charge(2);
+    g::charge(2 + 25);
     const u16 tag = parent_tag(g::r(g::S2), g::r(g::S0));
     g::charge(2);                         // the slot argument's test
     if (g::r(g::S4) == 0) gx::skips(28);  // the random byte and the message
