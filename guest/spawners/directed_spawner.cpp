@@ -49,7 +49,7 @@ u16 parent_tag(u32 parent, u32 rec) {
 
 void wrapper(u32 slot, const angle_consts& k, u32 site, u32 atan_site) {
   gx::frame fr(32, 24, gx::charged);
-  g::pc(site - 0x40u);
+  g::pc(site - 0x1Cu);
   const u8 flags = g::rd8(kGameFlags);
   g::charge(5);
   // The split between the steps is an estimate: the spawner's side 6 words
@@ -204,5 +204,5 @@ GUEST_ROUTINE(80083C24, 80083E28) {
   g::ret();
 }
 
-GUEST_ROUTINE(80085288, 80085320) { wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x80085308u, 0x800852C8u); }
-GUEST_ROUTINE(80085324, 800853BC) { wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x800853A4u, 0x80085364u); }
+GUEST_ROUTINE(80085288, 80085320) { wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x800852ACu, 0x800852C4u); }
+GUEST_ROUTINE(80085324, 800853BC) { wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x80085348u, 0x80085360u); }
