@@ -162,17 +162,17 @@ void model_line(bool first, u32 start) {
   } else {
     gx::skips(6 + 2);  // the string and its jump
     if (!print_hex(start + 0x128, s32(a0), s32(a1), u32(shown), 3, attr)) return;
-    if (!put_tile(start + 0x13C, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    if (!put_tile(start + 0x140, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
-  g::pc(start + 0x144);
+  g::pc(start + 0x148);
   g::charge(2);
   if (k == 0) {
     const u32 partner = first ? kLastModelLine : kFirstModelLine;
-    if (!call5(partner, start + 0x15C, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+    if (!call5(partner, start + 0x164, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
   } else {
     gx::skips(kPartner);  // the partner's call
   }
-  g::pc(start + 0x164);
+  g::pc(start + 0x16C);
   g::charge(8);
   fr.pop();
   g::ret();
