@@ -195,11 +195,10 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
-  g::pc(0x8002CFFCu);
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + 4);
+  g::charge(11 + 4);  // from the entry; the places below laid out from the estimate, word after word
   const u32 attr = line_attr(g::r(g::A3));
   g::charge(2);
   if (k == 0) {
@@ -218,8 +217,8 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
     } else {
       gx::skips(4);  // the limit
     }
-    if (!print_hex(0x8002D064u, s32(a0), s32(a1), b, 2, attr)) return;
-    if (!put_tile(0x8002D078u, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
+    if (!print_hex(0x8002D084u, s32(a0), s32(a1), b, 2, attr)) return;
+    if (!put_tile(0x8002D09Cu, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
     g::charge(2);  // the jump past the length's side
   } else {
     gx::skips(kCurveSide);  // the curve number's side
@@ -241,13 +240,13 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
         gx::skips(1);  // 256
       }
       g::wr16(kDepthLength, u16(v));
-      if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
-      if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+      if (!print_hex(0x8002D11Cu, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
+      if (!put_tile(0x8002D134u, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
     } else {
       gx::skips(kLengthSide);  // the curve length's side
     }
   }
-  g::pc(0x8002D134u);
+  g::pc(0x8002D13Cu);
   g::charge(2);
   if (s != 0) {
     if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
