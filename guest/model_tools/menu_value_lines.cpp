@@ -323,13 +323,13 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
     shown = sh(field);
     g::charge(5 + (k == 2 ? 2 : 0));
   }
-  g::pc(0x8002D390u);
+  g::pc(0x8002D384u);  // the stores, the calls and the reloads: the routine's last 24 words
   g::wr16(kLightAngle2, 0);
   g::wr16(kLightAxes, 4);
   g::charge(4);
   if (!print_hex(0x8002D3A8u, s32(a0), s32(a1), shown, 4, attr)) return;
-  if (!put_tile(0x8002D3BCu, s32(a0 + 4), s32(a1), kLetterH, attr)) return;
-  g::pc(0x8002D3C4u);
+  if (!put_tile(0x8002D3C0u, s32(a0 + 4), s32(a1), kLetterH, attr)) return;
+  g::pc(0x8002D3C8u);
   g::charge(7);
   fr.pop();
   g::ret();
