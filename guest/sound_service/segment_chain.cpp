@@ -148,7 +148,8 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
 // The set-up's words, on the path that runs them (a four-argument call 6,
 // the set-up routine's call 6, the once sound's 3). The split between the
 // steps is an estimate: the description gives only the range; what the
-// steps' words leave of it is charged with the frame.
+// steps' words leave of it is charged with the frame, from the entry; the
+// places are laid out from these estimates, word after word.
 constexpr int kSetupHead = 16, kNoTrack = 5, kOpenCall = 6, kOpened = 2, kLength = 10, kBlocks = 4, kPair = 7,
               kFields = 16, kSetupCall = 6, kOnceTest = 4, kOnceCall = 3, kSetupReturn = 2;
 constexpr int kOpenSide = kOpenCall + kOpened + kLength + kChainPass;
@@ -160,7 +161,6 @@ constexpr int kSetupRange = 156;
 GUEST_ROUTINE(800A0BEC, 800A0E58) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A0C00u);
   u32 p = g::rd32(rec + PR_NODE);
   // The whole state word: only kStateEndAtOnceBit (bit 12), from bit 0 of
   // the node's flags.
@@ -181,8 +181,8 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   } else {
     gx::skips(kNoTrack);
     g::wr16(rec + PR_TRACK_ID, u16(track));
-    if (!gx::call4(kOpenById, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
-    g::pc(0x800A0C88u);
+    if (!gx::call4(kOpenById, 0x800A0D28u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
+    g::pc(0x800A0D30u);
     g::wr16(rec + PR_TRACK_POS, 0);
     opened = true;
     g::charge(kOpened);
@@ -199,7 +199,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
       g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }
-  g::pc(0x800A0D20u);
+  g::pc(0x800A0D98u);
   p = g::rd32(rec + PR_NODE);
   g::wr32(rec + PR_OFFSET_STEP, 0);
   g::wr32(rec + PR_OFFSET_STEP + 4, 0);
@@ -221,14 +221,14 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::charge(kFields);
   const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);
   if (setup != kNone) {
-    if (!call_entry(setup, rec, 0x800A0E04u)) return;
+    if (!call_entry(setup, rec, 0x800A0E30u)) return;
   } else {
     gx::skips(kSetupCall);
   }
-  g::pc(0x800A0E10u);
+  g::pc(0x800A0E38u);
   g::charge(kOnceTest);
   if (opened && g::rds16(rec + PR_COUNTDOWN) != kNoLength) {
-    if (!sound_service::call1(kOnceSound, 0x800A0E2Cu, rec)) return;
+    if (!sound_service::call1(kOnceSound, 0x800A0E4Cu, rec)) return;
   } else {
     gx::skips(kOnceCall);
   }
