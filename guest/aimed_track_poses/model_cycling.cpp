@@ -18,8 +18,7 @@ GUEST_ROUTINE(8003DC10, 8003DC98) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x8003DC24u);
-  g::charge(10);
+  g::charge(10);  // the frame and the first model's test, from the entry (an estimate, as the rest)
   if (g::rds16(rec + REC_MODEL_FIRST) == 0) {
     g::wr16(rec + REC_MODEL_FIRST, g::rd16(rec + OBJ_MODEL));
     g::charge(1);
@@ -49,7 +48,7 @@ GUEST_ROUTINE(8003DC10, 8003DC98) {
       }
     }
   }
-  g::pc(0x8003DC88u);
+  g::pc(0x8003DC84u);
   fr.restore(g::S0, 16);
   fr.pop();
   g::charge(4);

@@ -52,7 +52,7 @@ GUEST_ROUTINE(8003A3F8, 8003A490) {
   gx::frame fr(32, 24, gx::charged);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
-  g::pc(0x8003A410u);
+  g::pc(0x8003A408u);  // after the frame's four words (an estimate, as the rest)
   const u32 e = state_entry(kAimStateB, slot);
   const s32 last = s32(g::rds16(track + TRACK_COUNT)) - 1;
   g::charge(10);

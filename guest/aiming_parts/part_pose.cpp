@@ -145,16 +145,21 @@ void world_transform(const pose_layout& L, const records& rec) {
     gx::skips(3);  // the object's addresses and the branch over the parent's
   }
 
+  // The position: four words before the first axis, then the axes' words
+  // in three equal parts (their split an estimate), each charged after its
+  // axis's place, the odd words after the last.
+  const int axis_words = (gx::words(L.position, L.angles - 4) - 4) / 3;
+  g::charge(4);
   pose_maths::place_offset({.offset = part + PART_OFFSET,
                             .base = m,
                             .base_pos = p,
                             .scale = L.scale,
                             .out = part + PART_POS,
-                            .charge = 0,
+                            .charge = axis_words,
                             .axis_pc = L.position + 0x10,
-                            .axis_step = 0x7C,
+                            .axis_step = 4u * u32(axis_words),
                             .counted_loop = false});
-  g::charge(gx::words(L.position, L.angles - 4));
+  g::charge(gx::words(L.position, L.angles - 4) - 4 - 3 * axis_words);
 
   g::pc(L.angles);
   s32 r[9];

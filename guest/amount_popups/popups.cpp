@@ -34,7 +34,8 @@ g::fr height_scale(const draw_constants& k, s32 c) {
 // height scale. `base` is the first address of the routine's draw. Its
 // words: the view-space position 27, the matrix's call with its four
 // arguments, the turned position 90, the height scale, the scaled axis 21,
-// the model's test 3 and its draw's call with three arguments.
+// the model's test 3 and its draw's call with three arguments. The places
+// are laid out from these words, one after the other from `base`.
 constexpr int kModelDraw = 2 + 3;
 constexpr int kDrawWords = 27 + 2 + 4 + 90 + kHeightWords + 21 + 3 + kModelDraw;
 bool draw(u32 rec, const draw_constants& k, u32 base) {
@@ -45,14 +46,14 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
     v[i] = div773(s32(w));
     g::charge(9);
   }
-  g::pc(base + 0x40u);
+  g::pc(base + 0x6Cu);
   const u32 m = sp + kMatrixSlot;
-  if (!gx::call4(kAngleMatrix, base + 0x50u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
+  if (!gx::call4(kAngleMatrix, base + 0x7Cu, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
                  u32(s32(g::rds16(kViewAngles + 4))), m))
     return false;
   const fs scale = g::rdf(k.scale);
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(base + 0x60u + 0x40u * j);
+    g::pc(base + 0x84u + 0x78u * j);
     fs a = fs::cvt(g::rds16(m + 2 * j)) * scale;
     fs b = fs::cvt(g::rds16(m + 2 * (3 + j))) * scale;
     const fs d = fs::cvt(g::rds16(m + 2 * (6 + j))) * scale;
@@ -65,19 +66,19 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
     g::wr32(sp + kPosSlot + 4 * j, u32(fs::trunc(a)));
     g::charge(30);
   }
-  g::pc(base + 0x120u);
+  g::pc(base + 0x1ECu);
   const fs f = height_scale(k, g::rds16(rec + POP_FRAMES));
   for (u32 i = 3; i < 6; ++i) {
-    g::pc(base + 0x140u + 0x10u * (i - 3));
+    g::pc(base + 0x22Cu + 0x1Cu * (i - 3));
     const s32 e = fs::trunc(fs::cvt(g::rds16(m + 2 * i)) * f);
     g::wr16(m + 2 * i, u16(e));
     g::charge(7);
   }
-  g::pc(base + 0x170u);
+  g::pc(base + 0x280u);
   const s16 model = g::rds16(rec + POP_MODEL);
   g::charge(3);
   if (model > 0) {
-    if (!gx::call3(kModelPacket, base + 0x180u, u32(s32(model)), sp + kPosSlot, m)) return false;
+    if (!gx::call3(kModelPacket, base + 0x298u, u32(s32(model)), sp + kPosSlot, m)) return false;
   } else {
     gx::skips(kModelDraw);  // the model's draw
   }
@@ -116,14 +117,14 @@ void leave(const gx::frame& fr) {
 // The split between the steps is an estimate: the frame and the pause's
 // test 5, the release test 3, the motion 18 and the spring 16, the draw, the
 // second pause test 3, the count, the close 3; and 4 words that the steps
-// leave of the range's 232, charged with the frame.
+// leave of the range's 232, charged with the frame. The places are laid out
+// from these estimates, word after word.
 GUEST_ROUTINE(801052BC, 80105658) {
   constexpr int kRelease = 3, kMotion = 18 + 16, kUnnamed = 4;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x801052CCu);
   const bool paused = g::rds16(kPause) != 0;
   g::charge(5 + kUnnamed);
   if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
@@ -135,13 +136,13 @@ GUEST_ROUTINE(801052BC, 80105658) {
     }
     // Motion: x from the float x, up by frames left / 16, one deeper, then
     // the damped spring of the x toward its target.
-    g::pc(0x801052E8u);
+    g::pc(0x801052ECu);
     g::wr32(rec + POP_POS, u32(fs::trunc(g::rdf(rec + POP_X))));
     const s32 c = g::rds16(rec + POP_FRAMES);
     g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + u32(c / 16));
     g::wr32(rec + POP_POS + 8, g::rd32(rec + POP_POS + 8) - 1u);
     g::charge(18);
-    g::pc(0x80105330u);
+    g::pc(0x80105334u);
     fs t = g::rdf(rec + POP_TARGET_X) - g::rdf(rec + POP_X);
     t = t / g::rdf(kSpringDistance);
     const fs u = g::rdf(rec + POP_VELOCITY) / g::rdf(kSpringDamping);
@@ -151,8 +152,8 @@ GUEST_ROUTINE(801052BC, 80105658) {
     g::wrf(rec + POP_X, g::rdf(rec + POP_X) + v);
     g::charge(16);
   }
-  if (!draw(rec, kPositiveDraw, 0x80105370u)) return;
-  g::pc(0x80105630u);
+  if (!draw(rec, kPositiveDraw, 0x80105374u)) return;
+  g::pc(0x80105614u);
   g::charge(3);
   count_down(rec, g::rds16(kPause) != 0);
   leave(fr);
@@ -163,7 +164,8 @@ GUEST_ROUTINE(801052BC, 80105658) {
 // test 4, the claim 4, the flag's test 3 and the release mark 4, the pause's
 // test 3, the release test 3, the frames' test 4, the slide in x 16 or in y
 // 14, the draw, the second pause test 3, the count, the close 3; and 37
-// words that the steps leave of the range's 278, charged with the frame.
+// words that the steps leave of the range's 278, charged with the frame. The
+// places are laid out from these estimates, word after word.
 GUEST_ROUTINE(8010565C, 80105AB0) {
   constexpr int kClaim = 4, kFlagTest = 3, kMark = 4, kRelease = 3, kSlideX = 16, kSlideY = 14, kUnnamed = 37;
   constexpr int kMotion = 4 + kSlideX + kSlideY;
@@ -173,7 +175,6 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
   g::r(g::S0, rec);
   // The first run claims the flag; a later run that finds it cleared by a
   // newer loss ends this popup.
-  g::pc(0x8010566Cu);
   g::charge(4 + kUnnamed);
   if (g::rds16(rec + POP_REGISTERED) == 0) {
     g::wr16(kNegativeFlag, 1);
@@ -190,7 +191,7 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
       gx::skips(kMark);  // the release mark
     }
   }
-  g::pc(0x801056B0u);
+  g::pc(0x8010572Cu);
   const bool paused = g::rds16(kPause) != 0;
   g::charge(3);
   if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
@@ -202,7 +203,7 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
     }
     // Motion: first in x (frames left 30 and up), then in y, toward the
     // target, by a step that shrinks with the frames left.
-    g::pc(0x801056D0u);
+    g::pc(0x80105744u);
     const s32 c = g::rds16(rec + POP_FRAMES);
     g::charge(4);
     if (c >= 30) {
@@ -221,8 +222,8 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
       gx::skips(kSlideX);  // the slide in x
     }
   }
-  if (!draw(rec, kNegativeDraw, 0x80105780u)) return;
-  g::pc(0x80105A88u);
+  if (!draw(rec, kNegativeDraw, 0x801057CCu)) return;
+  g::pc(0x80105A6Cu);
   g::charge(3);
   count_down(rec, g::rds16(kPause) != 0);
   leave(fr);
@@ -236,7 +237,8 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
 // model's thousands 14, the positive set-up 12 with each side of its x
 // target 2, the negative set-up 16 with each of its three x targets 2, the
 // position 12, the y target 8 with each side 2, the close 4; and 20 words
-// that the steps leave of the range's 143, charged with the set-up.
+// that the steps leave of the range's 143, charged with the set-up. The
+// places are laid out from these estimates, word after word.
 GUEST_ROUTINE(80105AB4, 80105CEC) {
   constexpr int kLatch = 3, kBlock = 3, kZero = 3, kThousands = 10, kAllocTest = 2 + 2, kUnnamed = 20;
   constexpr int kRecordSetUp = 16 + kUnnamed, kPlace = 14, kPositiveSetUp = 12 + 2, kNegativeSetUp = 16 + 2 * 2;
@@ -263,7 +265,6 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     gx::skips(rest);
     done();
   };
-  g::pc(0x80105AD0u);
   g::charge(8);
   if (g::rds32(kLinkMode) == 0) {
     g::charge(kLatch);
@@ -282,8 +283,8 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::charge(kThousands);
   rest -= kThousands;
   if (s32(u32(q) * 1000u) != m || q >= 11) return leave();
-  if (!g::call(kAlloc, 0x80105B3Cu)) return;
-  g::pc(0x80105B44u);
+  if (!g::call(kAlloc, 0x80105B20u)) return;
+  g::pc(0x80105B28u);
   const s32 index = g::rs(g::V0);
   g::charge(kAllocTest - 2);
   rest -= kAllocTest;
@@ -298,7 +299,7 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::wr16(rec + REC_WORK + 4, 0);
   g::wr16(rec + POP_FRAMES, u16(kFrames));
   g::charge(kRecordSetUp);
-  g::pc(0x80105B88u);
+  g::pc(0x80105BC0u);
   const s32 x = g::rds32(point);
   const s32 per = div1000(amount);
   const bool on_screen = x >= -kScreenHalfWidth && x <= kScreenHalfWidth;
@@ -318,14 +319,14 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     g::charge(16);
     gx::skips(2 * 2 + kPositiveSetUp);  // the other two x targets, the positive set-up
   }
-  g::pc(0x80105C60u);
+  g::pc(0x80105C80u);
   g::wr32(rec + POP_POS, u32(x));
   g::wr32(rec + POP_POS + 4, g::rd32(point + 4));
   g::wr32(rec + POP_POS + 8, u32(kDepth));
   g::wr32(rec + POP_VELOCITY, 0);
   g::wrf(rec + POP_X, fs::cvt(x));
   g::charge(12);
-  g::pc(0x80105CA8u);
+  g::pc(0x80105CB0u);
   g::wr32(rec + POP_TARGET_Y, g::rds32(point + 4) < kUpperRows ? g::rd32(kTargetUp) : 0u);
   g::charge(8);
   gx::skips(2);  // the other y target

@@ -51,13 +51,18 @@ constexpr int kPoseWords = 5 + kSign + kLinkTests + kParentWay + kLinkWay + kDet
 // the y angle 29, the upright test 8 and 10, the x angle 43, the z angle's
 // vectors and roots 83, its conversion 22 and 20); how a sub-step's words
 // split between its arguments and its conversion, and the z step's between
-// its vectors and its roots, is an estimate. Each conversion is charged
-// whole on both its sides.
+// its vectors and its roots, is an estimate, held to the sites of the x and
+// z calls, between which the x angle's conversion and the z step's vectors,
+// roots and arguments lie: each conversion 19, the pole's and the z angle's
+// 3 and 1 words more after them. Each conversion is charged whole on both
+// its sides.
 pose_maths::world_angle_charges copy_charges(bool second) {
-  const int conv = second ? 20 : 22;
+  // The conversions' 19 words; the vertical row's pole keeps its arguments
+  // of the first estimate (the conversion's 22 and 20), the rest after it.
+  const int conv = 19, pole_conv = second ? 20 : 22;
   return {.entry = 11,
-          .pole = (second ? 35 : 37) - 4 - conv,
-          .pole_tail = 0,
+          .pole = (second ? 35 : 37) - 4 - pole_conv,
+          .pole_tail = pole_conv - conv,
           .y_args = 29 - 4 - conv,
           .upright_test = second ? 7 : 5,
           .upright_second = 2,
@@ -66,7 +71,7 @@ pose_maths::world_angle_charges copy_charges(bool second) {
           .z_vectors = 52,
           .z_second = 16,
           .z_args = 83 - 4 - 52 - 16,
-          .z_tail = 0,
+          .z_tail = pole_conv - conv,
           .conv = conv,
           .conv_high = 0};
 }

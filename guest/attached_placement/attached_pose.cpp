@@ -148,7 +148,7 @@ GUEST_ROUTINE(80102770, 80103424) {
 GUEST_ROUTINE(80103428, 8010344C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(0x80103430u);
+  g::pc(0x80103428u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_HANDLER_MARK);
   g::charge(5);
   if (!g::call(kAttachedPose, 0x8010343Cu)) return;

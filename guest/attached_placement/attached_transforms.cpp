@@ -179,18 +179,18 @@ void world_transform(const transform_kind& k) {
 }
 
 // The installer: the record's work fields cleared, the transform made its
-// routine and run once. Twenty instructions.
+// routine and run once. Twenty instructions, the call's site placed by the
+// words before it (only the range is given).
 void install(u32 self, u32 transform) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
-  g::pc(self + 8);
   for (u32 o : {REC_WORK, REC_WORK + 2, REC_WORK + 4, REC_MODEL_FIRST}) g::wr16(rec + o, 0);
   g::wr32(rec + OBJ_COMMAND_WORK + 12, 0);
   g::wr16(rec + PLACED_REFERENCE_ID, 0xFFFFu);
   for (u32 o : {PLACED_X_RATE, PLACED_Y_RATE, PLACED_Z_RATE}) g::wr32(rec + o, 0);
   g::wr32(rec + REC_HANDLER, transform);
   g::charge(15);
-  if (!g::call(transform, self + 0x40)) return;
+  if (!g::call(transform, self + 0x3C)) return;
   g::charge(1);
   fr.pop();
   g::ret();

@@ -30,7 +30,7 @@ GUEST_ROUTINE(BFC0162C, BFC0172C) {
     u32 addr, size, site;
   };
   static const clear clears[] = {
-      {JUMP_BUFFER, JB_SIZE, 0xBFC01674u}, {STEP_BREAKPOINTS, 20, 0xBFC01684u}, {CONTEXT, PC_SIZE, 0xBFC01694u}};
+      {JUMP_BUFFER, JB_SIZE, 0xBFC01678u}, {STEP_BREAKPOINTS, 20, 0xBFC0168Cu}, {CONTEXT, PC_SIZE, 0xBFC016A0u}};
   for (const clear& c : clears) {
     g::r(g::A0, c.addr);
     g::r(g::A1, 0);
@@ -40,9 +40,9 @@ GUEST_ROUTINE(BFC0162C, BFC0172C) {
   }
   g::r(g::A0, s0);
   g::charge(1);
-  if (!g::call(CONTEXT_CAPTURE, 0xBFC016A0u)) return;
+  if (!g::call(CONTEXT_CAPTURE, 0xBFC016ACu)) return;
 
-  g::pc(0xBFC016A8u);
+  g::pc(0xBFC016B4u);
   const u32 v1 = (g::mfc0(C0_STATUS) & 0xFFFFFFFDu) | 1u;
   g::r(g::V1, v1);
   g::wr32(JUMP_BUFFER + JB_STATUS, v1);

@@ -277,7 +277,7 @@ GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
   g::charge(1);
   if (!frame_length(q.frame, 0xBFC04EA4u, n)) return;
   const checked c =
-      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC4u, 3 + kPass + kAnswer + kReply);
+      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC8u, 3 + kPass + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 cursor = q.frame + MF_PAYLOAD;
   g::charge(3);

@@ -165,11 +165,11 @@ GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
     g::wr32(state(MS_ACCEPTED), 0);
     g::wr32(state(MS_POSTED), 0);
     g::charge(8 + 1);
-    if (!call_slot(svc + CS_STEP_DONE, 0xBFC03BE4u)) return;
+    if (!call_slot(svc + CS_STEP_DONE, 0xBFC03BFCu)) return;
     g::r(g::A0, 0);
     g::r(g::A1, 0);
     g::charge(2);
-    if (!call_slot(svc + CS_MODE, 0xBFC03BF4u)) return;
+    if (!call_slot(svc + CS_MODE, 0xBFC03C0Cu)) return;
     g::charge(2);
     if (g::r(g::V0) != 0) {
       gx::skips(4 + 3 + 4 + 2);  // the option bits and the event
@@ -193,7 +193,7 @@ GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
     return leave();
   }
   gx::skips(kFirst);
-  g::pc(0xBFC03C40u);
+  g::pc(0xBFC03C14u);
   g::charge(3);
   bool stop = (g::rd8(state(MS_OPTIONS)) & 0x01u) == 0;
   if (stop) {
@@ -205,7 +205,7 @@ GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
   if (stop) {
     gx::skips(kWithdraw);
     g::charge(1);
-    if (!call_slot(svc + CS_STEP_DONE, 0xBFC03C68u)) return;
+    if (!call_slot(svc + CS_STEP_DONE, 0xBFC03C3Cu)) return;
     g::charge(2);
     return leave();
   }
@@ -213,11 +213,11 @@ GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) & 0xFFFFFFFEu);
   g::charge(10 + 1);
-  if (!call_slot(svc + CS_STEP_DONE, 0xBFC03CA4u)) return;
+  if (!call_slot(svc + CS_STEP_DONE, 0xBFC03C64u)) return;
   g::r(g::A0, 8);
   g::r(g::A1, 0);
   g::charge(2);
-  if (!call_slot(svc + CS_MODE, 0xBFC03CB4u)) return;
+  if (!call_slot(svc + CS_MODE, 0xBFC03C74u)) return;
   leave();
 }
 

@@ -100,7 +100,7 @@ GUEST_ROUTINE(BFC04084, BFC041D8) {
     g::charge(10);
     ret_from(ra);
   };
-  const checked c = check_request(list == 0, port_rec, frame, TEXT_NO_ITEMS, 500, 0xBFC040B4u, kAfter);
+  const checked c = check_request(list == 0, port_rec, frame, TEXT_NO_ITEMS, 500, 0xBFC040D0u, kAfter);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 k = 0, total = 0;
   g::charge(3);
@@ -111,7 +111,7 @@ GUEST_ROUTINE(BFC04084, BFC041D8) {
       break;
     }
     u32 len;
-    if (!length_of(g::rd32(e + 4), 0xBFC040DCu, len)) return;
+    if (!length_of(g::rd32(e + 4), 0xBFC040D8u, len)) return;
     total += len + 2;
     ++k;
     gx::loop_pass(5, kWalk1);
@@ -129,14 +129,14 @@ GUEST_ROUTINE(BFC04084, BFC041D8) {
     g::wr8(out++, g::rd8(e + 3));
     const u32 name = g::rd32(e + 4);
     u32 len;
-    if (!length_of(name, 0xBFC04140u, len)) return;
-    if (!copy(out, name, len + 1, 0xBFC04154u)) return;
+    if (!length_of(name, 0xBFC040E0u, len)) return;
+    if (!copy(out, name, len + 1, 0xBFC040E8u)) return;
     out += len + 1;
     gx::loop_pass(12, kWalk2);
   }
   copy_header(buf, frame);
   g::charge(3);
-  if (!send_reply(port_rec, buf, total + 1, 0xBFC041A4u)) return;
+  if (!send_reply(port_rec, buf, total + 1, 0xBFC04130u)) return;
   leave();
 }
 
@@ -170,7 +170,7 @@ GUEST_ROUTINE(BFC041DC, BFC0438C) {
     g::charge(10);
     ret_from(ra);
   };
-  const checked c = check_request(list == 0, port_rec, frame, TEXT_NO_NAMES, 500, 0xBFC0420Cu, kAfter);
+  const checked c = check_request(list == 0, port_rec, frame, TEXT_NO_NAMES, 500, 0xBFC04228u, kAfter);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 k = 0, total = 0;
   g::charge(3);
@@ -198,12 +198,12 @@ GUEST_ROUTINE(BFC041DC, BFC0438C) {
     }
     const u32 name = g::rd32(e);
     u32 len;
-    if (!length_of(name, 0xBFC04290u, len)) return;
-    if (!copy(out, name, len + 1, 0xBFC042A4u)) return;
+    if (!length_of(name, 0xBFC04238u, len)) return;
+    if (!copy(out, name, len + 1, 0xBFC04240u)) return;
     out += len + 1;
     gx::loop_pass(7, kWalk2);
   }
-  g::pc(0xBFC042C0u);
+  g::pc(0xBFC04278u);
   for (u32 i = 0; i < 4; ++i) g::wr8(out++, g::rd8(IMAGE_PREFIX + i));
   g::charge(12 + 3);
   for (s32 shift = 28; shift >= 0; shift -= 4) {
@@ -216,6 +216,6 @@ GUEST_ROUTINE(BFC041DC, BFC0438C) {
   g::charge(2);
   copy_header(buf, frame);
   g::charge(3);
-  if (!send_reply(port_rec, buf, total + 14, 0xBFC0436Cu)) return;
+  if (!send_reply(port_rec, buf, total + 14, 0xBFC04278u)) return;
   leave();
 }

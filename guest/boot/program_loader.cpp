@@ -64,7 +64,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   g::r(g::A1, 0);
   g::r(g::A2, 0);
   g::charge(3);
-  if (!g::call(CACHE_SYNC, 0xBFC020A8u)) return;
+  if (!g::call(CACHE_SYNC, 0xBFC0210Cu)) return;
 
   const u32 phoff = g::rd32(img + E_PHOFF);
   g::charge(3);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   for (u32 i = 0; i < g::rd16(img + E_PHNUM); ++i) {
     // The pass's end: the index's step and the test against e_phnum.
     auto next = [&]() { gx::pass_end(i + 1 < g::rd16(img + E_PHNUM), kTail, kPass); };
-    g::pc(0xBFC020C0u);
+    g::pc(0xBFC02120u);
     const u32 h = img + phoff + 32 * i;
     g::charge(kHead);
     if ((g::rd32(h + P_TYPE) & 1u) == 0) {       // every odd type is loaded
@@ -94,7 +94,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
     g::r(g::A2, filesz);
     g::r(g::A3, 7);
     g::charge(6);
-    if (!g::call(CHECKED_WRITE, 0xBFC02100u)) return;
+    if (!g::call(CHECKED_WRITE, 0xBFC02158u)) return;
     g::charge(2);
     if (g::r(g::V0) != filesz) return refuse(kZero + kFill + kTail + kAfterLoop);
     const u32 memsz = g::rd32(h + P_MEMSZ);
@@ -107,7 +107,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
       g::r(g::A2, 0);
       g::r(g::A3, 0);
       g::charge(6);
-      if (!g::call(CHECKED_FILL, 0xBFC0214Cu)) return;
+      if (!g::call(CHECKED_FILL, 0xBFC02190u)) return;
       g::charge(2);
       if (g::r(g::V0) != rest) return refuse(kTail + kAfterLoop);
     } else {
@@ -118,7 +118,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
 
   // Section scan: for every SHT_MIPS_REGINFO header it stores the word at
   // e_shoff + 20 into the f6 slot of the context, as the ROM's code does.
-  g::pc(0xBFC02180u);
+  g::pc(0xBFC021B0u);
   const u32 shoff = g::rd32(img + E_SHOFF);
   const u32 shnum = g::rd16(img + E_SHNUM);
   g::charge(4);
@@ -133,7 +133,7 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
     gx::pass_end(i + 1 < shnum, 6, kScanPass);
   }
 
-  g::pc(0xBFC021D0u);
+  g::pc(0xBFC021C0u);
   g::wr32(CONTEXT + PC_COUNT, 0);
   g::wr32(CONTEXT + PC_COMPARE, 10000);
   g::wr32(CONTEXT + PC_EPC, g::rd32(img + E_ENTRY));
@@ -146,8 +146,8 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   g::r(g::A1, 0);
   g::r(g::A2, 0);
   g::charge(3);
-  if (!g::call(CACHE_SYNC, 0xBFC0222Cu)) return;
-  g::pc(0xBFC02234u);
+  if (!g::call(CACHE_SYNC, 0xBFC0220Cu)) return;
+  g::pc(0xBFC02214u);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) | 0x04u));
   g::r(g::V0, 0);
   gx::skips(kRefusal);  // the refusal's v0 and branch

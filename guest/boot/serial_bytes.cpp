@@ -66,7 +66,7 @@ GUEST_ROUTINE(BFC02F28, BFC02FAC) {
     gx::skips(3 + 5 + 3 + 3 + 3);  // the other tests and arms
     g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) | 1u);
     g::charge(4);
-    if (!answer('T', 0xBFC02F48u)) return;
+    if (!answer('T', 0xBFC02F4Cu)) return;
   } else {
     gx::skips(6);  // the 0x14 arm
     g::charge(3);
@@ -74,14 +74,14 @@ GUEST_ROUTINE(BFC02F28, BFC02FAC) {
       gx::skips(3 + 3 + 3);  // the echo bit's test and arms
       g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) & ~1u);
       g::charge(3);
-      if (!answer('U', 0xBFC02F68u)) return;
+      if (!answer('U', 0xBFC02F54u)) return;
     } else {
       gx::skips(5);  // the 0x15 arm
       g::charge(3);
       if (g::rd32(ECHO_WORD) & 1u) {
         gx::skips(3);  // the 0
         g::charge(1);
-        if (!answer(c, 0xBFC02F88u)) return;
+        if (!answer(c, 0xBFC02F5Cu)) return;
       } else {
         gx::skips(3 + 1);  // the echo and the -1
         g::r(g::V0, 0);
@@ -130,12 +130,12 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
     g::charge(8);
     for (;;) {
       // A look for a byte.
-      g::pc(0xBFC0301Cu);
+      g::pc(0xBFC03044u);
       s32 byte = -1;
       g::charge(4);
       if (g::rd8(port_rec + PR_FLAGS) & 1u) {
         g::charge(1);
-        if (!call_slot(svc + CS_LOCK, 0xBFC03030u)) return;
+        if (!call_slot(svc + CS_LOCK, 0xBFC03058u)) return;
         const u32 s = g::r(g::V0);
         const u32 w = g::rd8(SERIAL + SS_WRITE), r = g::rd8(SERIAL + SS_READ);
         g::charge(6);
@@ -148,7 +148,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
         }
         g::r(g::A0, s);
         g::charge(2);
-        if (!call_slot(svc + CS_UNLOCK, 0xBFC03070u)) return;
+        if (!call_slot(svc + CS_UNLOCK, 0xBFC03098u)) return;
         g::charge(2);
         if (byte >= 0) {
           g::charge(2);
@@ -181,7 +181,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
       if (byte >= 0) {
         g::r(g::A0, u32(byte));
         g::charge(1);
-        if (!g::call(SERIAL_FILTER, 0xBFC030D0u)) return;
+        if (!g::call(SERIAL_FILTER, 0xBFC030B4u)) return;
         g::charge(2);
         if (g::r(g::V0) == 0) {
           g::charge(2);
@@ -192,7 +192,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
         look_at_clock = false;  // consumed: decide without the clock
       }
       if (look_at_clock) {
-        g::pc(0xBFC030E0u);
+        g::pc(0xBFC030BCu);
         const u32 now = g::mfc0(C0_COUNT);
         g::charge(4);
         if (deadline < now) {

@@ -86,7 +86,7 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
     g::charge(2);
     if (b == s32(SYN)) gx::skips(kHuntPass);  // the hunt's pass
     while (b != s32(SYN)) {
-      if (!next(0xBFC031C8u)) return;
+      if (!next(0xBFC031ECu)) return;
       g::charge(2);
       if (b < 0) {
         gx::skips(2 + kAfterHunt);  // the SYN test, all after the hunt
@@ -113,7 +113,7 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   } else {
     gx::skips(3);  // the resumed SYN's
     for (;;) {
-      g::pc(0xBFC03228u);
+      g::pc(0xBFC03204u);
       g::charge(2);
       if (b < 0) {
         g::wr16(rec + FR_COUNT, u16(c));  // the frame goes on at the next call
@@ -145,7 +145,7 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
       } else {
         gx::skips(4 + 3);  // the byte's tests, the store
       }
-      if (!next(0xBFC03270u)) return;
+      if (!next(0xBFC03230u)) return;
       gx::pass_end(true, 2, kCollectPass);
     }
   }
@@ -190,7 +190,7 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
 
   g::r(g::A0, g::rd16(frame + MF_LENGTH));
   g::charge(1);
-  if (!g::call(ORDER16, 0xBFC03318u)) return;
+  if (!g::call(ORDER16, 0xBFC03238u)) return;
   const u32 length = g::r(g::V0) & 0xFFFFu;
   g::charge(4);
   if (m != length + 8) {
@@ -202,7 +202,7 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   g::r(g::A0, frame);
   g::r(g::A1, m);
   g::charge(2);
-  if (!g::call(CHECKSUM, 0xBFC03338u)) return;
+  if (!g::call(CHECKSUM, 0xBFC03258u)) return;
   g::charge(3);
   if (g::r(g::V0) != g::rd8(frame + MF_CHECKSUM)) {
     g::charge(2);

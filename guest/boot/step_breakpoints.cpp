@@ -188,12 +188,12 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
   g::r(g::A1, pc_at);
   g::r(g::A2, target_word);
   g::charge(12);
-  if (!g::call(STEP_DECODE, 0xBFC02648u)) return;
+  if (!g::call(STEP_DECODE, 0xBFC02630u)) return;
   const u32 f = g::r(g::V0);
   g::charge(2);
   if (f & CT_AFTER_SLOT) {
     gx::skips(2 + kDelay + kPlain + kRefuse);  // the other arms and the -1
-    if (!plant(bp, 0, pc_at + 8, 0xBFC02664u)) return;
+    if (!plant(bp, 0, pc_at + 8, 0xBFC0264Cu)) return;
     g::charge(2);
   } else {
     gx::skips(kAfterSlot);
@@ -204,7 +204,7 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
       g::r(g::A1, pc_at + 4);
       g::r(g::A2, second_word);
       g::charge(4);
-      if (!g::call(STEP_DECODE, 0xBFC02684u)) return;
+      if (!g::call(STEP_DECODE, 0xBFC02658u)) return;
       g::charge(2);
       if (g::r(g::V0) & CT_DELAY) return refuse(4 + 2 + 2);  // a transfer in the delay slot
       u32 target = g::rd32(target_word);
@@ -218,14 +218,14 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
       } else {
         gx::skips(1);
       }
-      if (!plant(bp, 0, target, 0xBFC026D0u)) return;
+      if (!plant(bp, 0, target, 0xBFC02690u)) return;
       g::charge(3);
       if ((f & (CT_DELAY | CT_FALLS)) != (CT_DELAY | CT_FALLS)) {
         gx::skips(2 + kPlant);  // the second test and plant
       } else {
         g::charge(2);
         if (target != pc_at + 8) {
-          if (!plant(bp, 1, pc_at + 8, 0xBFC026F0u)) return;
+          if (!plant(bp, 1, pc_at + 8, 0xBFC026B8u)) return;
         } else {
           gx::skips(kPlant);
         }
@@ -233,10 +233,10 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
       g::charge(2);
     } else {
       gx::skips(kDelay + kRefuse);
-      if (!plant(bp, 0, pc_at + 4, 0xBFC02704u)) return;
+      if (!plant(bp, 0, pc_at + 4, 0xBFC026C0u)) return;
     }
   }
-  g::pc(0xBFC0270Cu);
+  g::pc(0xBFC026C8u);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) | 1u));
   g::charge(4);
   leave(0);

@@ -54,17 +54,17 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::ret();
   };
 
-  g::pc(0x80104020u);
+  g::pc(0x80104098u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(6);
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, 0x80104044u, rec + OBJ_STATE_FLAGS)) return;
+      if (!gx::call1(prog::kObjectUpdate, 0x801040C0u, rec + OBJ_STATE_FLAGS)) return;
     } else {
       gx::skips(kUpdateCall);  // the update
     }
-    g::pc(0x8010404Cu);
+    g::pc(0x801040C8u);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(kClears);
@@ -77,27 +77,27 @@ GUEST_ROUTINE(8010400C, 80104378) {
         gx::skips(kEndRest);  // the end's clears
         return leave();
       }
-      g::pc(0x80104290u);
+      g::pc(0x80104248u);
       g::charge(6);
       if (g::rds16(rec + MSG_PANEL) != -1 && (g::rd16(rec + MSG_PANEL_FLAGS) & 1)) {
-        if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x801042A8u, 0x801042CCu)) return;
+        if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x80104264u, 0x80104290u)) return;
       } else {
         gx::skips(kBlank);  // the panel's blanking
       }
-      g::pc(0x801042D4u);
+      g::pc(0x80104298u);
       g::charge(6);
       if (g::rd32(kPanelOn) != 0 && g::rd32(kLinkMode) != 0) {
-        if (!gx::call5(kFillTile, 0x801042FCu, 6, 1, text_layer::kBlank, 33, 2)) return;
-        g::pc(0x80104304u);
+        if (!gx::call5(kFillTile, 0x801042C4u, 6, 1, text_layer::kBlank, 33, 2)) return;
+        g::pc(0x801042CCu);
         g::wr32(kPanelOn, 0);
         g::charge(1);
       } else {
         gx::skips(kTopFill);  // the top panel's fill
       }
-      g::pc(0x80104308u);
+      g::pc(0x801042D0u);
       g::charge(4);
       if (g::rd16(rec + MSG_NUMBER) >= 2) {
-        if (!g::call(kLeaveMessage, 0x80104318u)) return;
+        if (!g::call(kLeaveMessage, 0x801042E0u)) return;
       } else {
         gx::skips(kLeaveCall);  // the message screen's end
       }
@@ -111,12 +111,12 @@ GUEST_ROUTINE(8010400C, 80104378) {
   }
 
   // The message screen: chosen at the first frame, again in screen mode 2.
-  g::pc(0x80104080u);
+  g::pc(0x801040ECu);
   g::charge(3);
   if (g::rds16(rec + MSG_PHASE) == 0) {
     gx::skips(kRefresh);  // the mode's test and its call
-    if (!gx::call1(kMessageScreen, 0x80104090u, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
-    g::pc(0x80104098u);
+    if (!gx::call1(kMessageScreen, 0x801040FCu, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
+    g::pc(0x80104104u);
     g::wr16(rec + MSG_PHASE, 1);
     g::wr16(rec + MSG_LAST, 0xFFFFu);
     g::wr16(rec + MSG_PANEL_FLAGS, 0);
@@ -127,21 +127,21 @@ GUEST_ROUTINE(8010400C, 80104378) {
     gx::skips(kStart);  // the start
     g::charge(3);
     if (g::rds32(kScreenMode) == 2) {
-      if (!gx::call1(kMessageScreen, 0x801040E4u, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
+      if (!gx::call1(kMessageScreen, 0x80104134u, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
     } else {
       gx::skips(kRefreshCall);  // the call
     }
   }
 
   // The centred panel while the age lies in 2..119, blanked once after.
-  g::pc(0x801040ECu);
+  g::pc(0x8010413Cu);
   g::charge(3);
   if (g::rds16(rec + MSG_PANEL) != -1) {
     g::charge(5);
     if (g::rds16(rec + MSG_AGE) >= 120 && g::rds16(rec + MSG_PANEL_FLAGS) > 0) {
       gx::skips(kWindow);  // the window's draws
-      if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x80104110u, 0x80104134u)) return;
-      g::pc(0x8010413Cu);
+      if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x80104160u, 0x8010418Cu)) return;
+      g::pc(0x80104194u);
       g::wr16(rec + MSG_PANEL, 0xFFFFu);
       g::wr16(rec + MSG_PANEL_FLAGS, u16(g::rd16(rec + MSG_PANEL_FLAGS) & ~1u));
       g::charge(5);
@@ -159,8 +159,8 @@ GUEST_ROUTINE(8010400C, 80104378) {
           g::pc(0x801041A8u);
           const s32 col = centre(g::rs(g::V0));
           g::charge(4);
-          if (!gx::call3(kPanelDraw, 0x801041BCu, u32(col), 10, u32(s32(g::rds16(rec + MSG_PANEL))))) return;
-          g::pc(0x801041C4u);
+          if (!gx::call3(kPanelDraw, 0x801041C4u, u32(col), 10, u32(s32(g::rds16(rec + MSG_PANEL))))) return;
+          g::pc(0x801041CCu);
           g::wr16(rec + MSG_PANEL_FLAGS, u16(g::rd16(rec + MSG_PANEL_FLAGS) | 1u));
           g::charge(3);
         } else {
@@ -175,7 +175,7 @@ GUEST_ROUTINE(8010400C, 80104378) {
   }
 
   // A newly posted message byte goes to the bottom line.
-  g::pc(0x801041D0u);
+  g::pc(0x801041D8u);
   const u32 b = g::rd8(kPostedMessage);
   g::charge(5);
   if (s32(b) == g::rds16(rec + MSG_LAST)) {
@@ -188,14 +188,14 @@ GUEST_ROUTINE(8010400C, 80104378) {
   if (m == 0 || s32(m) >= threshold) {
     const u32 colour = (g::rd8(kPostedMessage) & 0x80) ? (g::rd32(rec + MSG_COLOUR) & 0x00FFFFFFu) : kWhite;
     g::charge(7);
-    if (!gx::call2(kShowMessage, 0x80104254u, m, colour)) return;
-    g::pc(0x8010425Cu);
+    if (!gx::call2(kShowMessage, 0x80104234u, m, colour)) return;
+    g::pc(0x8010423Cu);
     g::wr16(rec + MSG_LAST, u16(g::rd8(kPostedMessage)));
     g::charge(3);
   } else {
     gx::skips(kMessage);  // the message
   }
-  g::pc(0x80104268u);
+  g::pc(0x80104248u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MSG_POSTED);
   g::charge(4);
   leave();

@@ -15,8 +15,17 @@ enum builders { ONE_BUILDER, FLAT_OR_DEFAULT, THREE_BUILDERS };
 // The split between the steps is an estimate: the display state's test 4,
 // the model's test 3, the alternative's tests 4 and its move 1; the builder
 // tests 4 (and 3 for the third builder), each builder's call with its moves
-// and, but for the last, the jump past the others 2.
+// and, but for the last, the jump past the others 2. Only the ranges are
+// given: the call sites and step addresses below are placed by these words,
+// from the entry on, each kind's own.
+struct part_layout {
+  u32 alt_call, third_call, default_call, read, routine_call, close;
+};
+constexpr part_layout kLayouts[] = {{0, 0, 0x12C, 0x134, 0x158, 0x160},           // one builder
+                                    {0x150, 0, 0x16C, 0x174, 0x198, 0x1A0},       // flat or default
+                                    {0x150, 0x180, 0x19C, 0x1A4, 0x1C8, 0x1D0}};  // three builders
 void part_handler(builders kind, u32 base, u32 frame_size) {
+  const part_layout& at = kLayouts[kind];
   const bool alternatives = kind != ONE_BUILDER;
   constexpr int kAltCall = 3 + 2 + 2, kThirdCall = 3 + (5 + 2) + 2, kDefaultCall = 3 + 2;
   const int draw = 4 + (alternatives ? kAltCall : 0) + (kind == THREE_BUILDERS ? kThirdCall : 0) + kDefaultCall;
@@ -26,7 +35,6 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 o = 0, q = 0;
   const bool linked = object_pool::part_links(p, &o, &q);
-  g::pc(base + 0x10);
   const u16 f = linked ? object_pool::merge_part_flags(
                              p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
                        : u16(0x8000u);
@@ -67,38 +75,37 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       }
     }
     if (shown) {
-      const u32 site = base + 0x100;
       g::charge(4);
       bool ok;
       if (kind != ONE_BUILDER && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
-        ok = gx::call_args(kModelPacketAlt, site, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        ok = gx::call_args(kModelPacketAlt, base + at.alt_call, 3, u32(m), p + PART_POS, p + PART_MATRIX);
         g::charge(2);  // the jump past the other builders
         gx::skips(draw - 4 - kAltCall);
       } else if (kind == THREE_BUILDERS && (g::charge(3), g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-        ok = gx::call5(kModelPacketThird, site + 0x10, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
+        ok = gx::call5(kModelPacketThird, base + at.third_call, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
         g::charge(2);  // the jump past the default builder
         gx::skips(kAltCall + kDefaultCall);
       } else {
-        ok = gx::call_args(kModelPacket, site + 0x20, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        ok = gx::call_args(kModelPacket, base + at.default_call, 3, u32(m), p + PART_POS, p + PART_MATRIX);
         gx::skips(draw - 4 - kDefaultCall - (kind == THREE_BUILDERS ? 3 : 0));
       }
       if (!ok) return;
     }
 
     // The one-shot request.
-    const object_pool::part_routine_flow served = object_pool::part_routine(p, {.read_pc = base + 0x140,
+    const object_pool::part_routine_flow served = object_pool::part_routine(p, {.read_pc = base + at.read,
                                                                                 .test_charge = 4,
                                                                                 .idle_charge = 0,
                                                                                 .taken_charge = 5,
                                                                                 .call_charge = 0,
-                                                                                .call_pc = base + 0x158,
+                                                                                .call_pc = base + at.routine_call,
                                                                                 .address_mask = ~0u,
                                                                                 .v0_copies = false});
     if (served == object_pool::ROUTINE_UNWIND) return;
   } else {
     gx::skips(41 + (alternatives ? 4 : 0) + 3 + alternative + draw + (4 + 5 + 2));  // the part's steps
   }
-  g::pc(base + 0x160);
+  g::pc(base + at.close);
   g::charge(4);
   fr.pop();
   g::ret();

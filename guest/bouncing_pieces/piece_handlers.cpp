@@ -55,7 +55,7 @@ bool draw(u32 r, u32 sp, u32 site) {
   g::pc(site + 8);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(r + PIECE_ANGLES + 2 * i))));
   g::charge(9);
-  return gx::call4(kModelDraw, site + 0x2C, u32(s32(g::rds16(r + PIECE_MODEL))), g::rd32(r + PIECE_POS),
+  return gx::call4(kModelDraw, site + 0x3C, u32(s32(g::rds16(r + PIECE_MODEL))), g::rd32(r + PIECE_POS),
                    g::rd32(r + PIECE_POS + 4), g::rd32(r + PIECE_POS + 8));
 }
 
@@ -63,13 +63,14 @@ bool draw(u32 r, u32 sp, u32 site) {
 // between the steps is an estimate: the frame and the pause test 8, the life
 // 5 and its end 4, the spin 12, the move 12 (four words an axis), gravity and
 // drag 16, the floor test 5, the bounce 34 (33 where the angle it sets is 0,
-// stored from the zero register), the draw 19 and the close 4.
+// stored from the zero register), the draw 19 and the close 4. Only the
+// ranges are given: the step addresses and call sites are placed by these
+// words, from the entry on.
 void free_step(u16 landing, u32 base) {
   const int landing_words = landing != 0 ? 4 : 3;
   constexpr int kSpin = 12, kMove = 12, kGravity = 16, kFloorTest = 5, kBounce = 30;
   const u32 r = g::r(g::A0);
   gx::frame fr(40, 0x24);
-  g::pc(base + 0x10);
   g::charge(8);
   if (g::rds16(kPause) == 0) {
     if (!live(r)) {
@@ -95,8 +96,9 @@ void free_step(u16 landing, u32 base) {
   } else {
     gx::skips(5 + 4 + kSpin + kMove + kGravity + kFloorTest + kBounce + landing_words);  // steps 2 to 7
   }
-  if (!draw(r, fr.sp(), base + 0x180)) return;
-  g::pc(base + 0x1B4);
+  const u32 draw_at = base + (landing != 0 ? 0x188 : 0x184);
+  if (!draw(r, fr.sp(), draw_at)) return;
+  g::pc(draw_at + 0x44);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -151,7 +153,7 @@ GUEST_ROUTINE(80046938, 80046C60) {
   constexpr int kAttached = kLife + kLifeEnd + kSpin + kPlace + kGravity;
   const u32 r = g::r(g::A0);
   gx::frame fr(40, 0x24);
-  g::pc(0x80046948u);
+  g::pc(0x80046938u);
   g::charge(8 + kUnnamed);
   if (g::rds16(kPause) == 0) {
     const s32 ai = g::rds16(r + PIECE_ANCHOR);
@@ -173,8 +175,8 @@ GUEST_ROUTINE(80046938, 80046C60) {
       }
       g::wr32(r + REC_HANDLER, kFreePiece);
       g::charge(3);
-      if (!gx::call_args(kFreePiece, 0x80046A1Cu, 1, r)) return;
-      g::pc(0x80046A24u);
+      if (!gx::call_args(kFreePiece, 0x80046A28u, 1, r)) return;
+      g::pc(0x80046A30u);
       g::charge(4);
       gx::skips(kAttached + kFloorTest + kBounce + kDraw + kClose);  // the attached step, the floor and the draw
       fr.pop();
@@ -199,7 +201,7 @@ GUEST_ROUTINE(80046938, 80046C60) {
     gx::skips(3 + kAnchor + kHandOver + kAttached);  // steps 2 to 8
   }
   // The floor test also runs while the game is paused.
-  g::pc(0x80046B70u);
+  g::pc(0x80046B10u);
   g::charge(kFloorTest);
   if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
     bounce(r);
@@ -210,8 +212,8 @@ GUEST_ROUTINE(80046938, 80046C60) {
   } else {
     gx::skips(kBounce);  // the bounce
   }
-  if (!draw(r, fr.sp(), 0x80046BF8u)) return;
-  g::pc(0x80046C4Cu);
+  if (!draw(r, fr.sp(), 0x80046BCCu)) return;
+  g::pc(0x80046C10u);
   g::charge(kClose);
   fr.pop();
   g::ret();

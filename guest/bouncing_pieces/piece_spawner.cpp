@@ -130,12 +130,12 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
     g::charge(2);
   } else {
     gx::skips(2);  // the result 0
-    if (!fill_piece(index, src, owner, seed, kHeadingFactor, kHeadingDivisor, 0x80046D7Cu, 0x80046DCCu)) return;
-    g::pc(0x80046F90u);
+    if (!fill_piece(index, src, owner, seed, kHeadingFactor, kHeadingDivisor, 0x80046D90u, 0x80046DC8u)) return;
+    g::pc(0x80046ECCu);
     g::r(g::V0, pool_record(index));
     g::charge(19);
   }
-  g::pc(0x80046F98u);
+  g::pc(0x80046F18u);
   for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, 0x14 + 4 * u32(i));
   for (int i = 0; i < 3; ++i) g::f(20 + 2 * i, g::rdf(fr.sp() + 0x28 + 4 * u32(i)));
   g::charge(10);

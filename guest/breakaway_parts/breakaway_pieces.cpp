@@ -28,7 +28,11 @@ constexpr int kVertical = 38, kYaw = 28, kUprightTest = 12, kUpright = 2, kPitch
               kReturn = 2;
 // The path that runs every step the description names falls short of the
 // range; the words it lacks are charged with the new record's fields, an
-// estimate (the description gives no addresses inside the routine).
+// estimate (the description gives no addresses inside the routine). The
+// steps' places are laid out from these estimates, word after word, in the
+// order above: the rotation's call at word 32, the placement's at 35, the
+// allocation's at 51, the matrix test after the new record's fields, each
+// angle case's arctangent after its words.
 constexpr int kSteps = kPrologue + kResetMark + kPairTest + kLocalPose + kRotation + kPlace + kBreakTest + kStay +
                        kOwner + kAllocation + kFields + kMatrixTest + kVertical + kYaw + kUprightTest + kUpright +
                        kPitch + kVector + kPairStore + kRelease + kReturn;
@@ -96,8 +100,8 @@ void run_breakaway_piece(const breakaway_piece& p) {
   g::charge(kLocalPose);
   const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
-  if (!gx::call4(prog::kRotYXZ, p.start + 0x7C, ax, ay, 0, rec + PART_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPlacePart, p.start + 0x84, g::r(g::S0))) return;
+  if (!gx::call4(prog::kRotYXZ, p.start + 0x80, ax, ay, 0, rec + PART_LOCAL_MATRIX)) return;
+  if (!gx::call1(kPlacePart, p.start + 0x8C, g::r(g::S0))) return;
   g::charge(kBreakTest);
   const bool requested = (game_state_pair(p) & F) == Q;
   const auto stay = [&] {
@@ -125,7 +129,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
   }
   g::r(g::S1, object_pool::record(owner));
   g::charge(kOwner);
-  if (!g::call(kAlloc, p.start + 0xC8)) return;
+  if (!g::call(kAlloc, p.start + 0xCC)) return;
   const s32 index = g::rs(g::V0);
   g::charge(kAllocation - 2);
   // An index outside the pool counts as none, like the allocator's -1.
@@ -148,7 +152,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
     auto m = [rec](u32 i) { return fs::cvt(g::rds16(rec + PART_MATRIX + 2 * i)); };
     const fs zero = fs::of_bits(0);
     const u32 c = p.constants;
-    const u32 step8 = p.start + 0x1C0;
+    const u32 step8 = p.start + 4 * u32(55 + fields_words(p));
     g::pc(step8);
     const fs m6 = m(6), m8 = m(8);
     g::charge(kMatrixTest);
@@ -158,15 +162,15 @@ void run_breakaway_piece(const breakaway_piece& p) {
       g::wr16(np + PIECE_ANGLES, g::lt(m7, zero) ? 0xC000 : 0x4000);
       const fs m2 = m(2), m0 = m(0);
       g::charge(14);
-      if (!arctan(-m2, m0, step8 + 0x40)) return;
-      g::pc(step8 + 0x48);
+      if (!arctan(-m2, m0, step8 + 0x68)) return;
+      g::pc(step8 + 0x70);
       g::wr16(np + PIECE_ANGLES + 2, to_angle(g::f(0), c));
       g::charge(20);
     } else {
       gx::skips(kVertical);
       g::charge(4);
-      if (!arctan(m6, m8, step8 + 0x98)) return;
-      g::pc(step8 + 0xA0);
+      if (!arctan(m6, m8, step8 + 0xD8)) return;
+      g::pc(step8 + 0xE0);
       g::wr16(np + PIECE_ANGLES + 2, to_angle(g::f(0), c + 12));
       g::charge(20);
       const fs m3 = m(3), m5 = m(5), m4 = m(4);
@@ -183,8 +187,8 @@ void run_breakaway_piece(const breakaway_piece& p) {
         const fs h = fs::sqrt(t0 + t1);
         const fs m7 = m(7);
         g::charge(16);
-        if (!arctan(-m7, h, step8 + 0x140)) return;
-        g::pc(step8 + 0x148);
+        if (!arctan(-m7, h, step8 + 0x1B0)) return;
+        g::pc(step8 + 0x1B8);
         g::wr16(np + PIECE_ANGLES, to_angle(g::f(0), c + 24));
         g::charge(20);
       }

@@ -25,7 +25,10 @@ u32 linked(u32 rec) { return object_pool::record(g::rds16(rec + PART_OWNER)); }
 // 5; the angle 7 (10 packed); the two calls' moves 5; the request's test 5;
 // the model's store 2, the spawn's moves 3 and its answer's test 2; the
 // piece's motion 14 (16 with the velocity negated, 3 more with the spin);
-// the pair's store 5; the close 4.
+// the pair's store 5; the close 4. The calls' places are laid out from these
+// estimates, word after word: the matrix's call after the angle and its four
+// moves, the placement's after its move, the spawn's after the request's
+// test, the model's store and its moves.
 void run_turning_part(const turning_part& p) {
   constexpr int kLinked = 5, kRelease = 5, kClose = 4;
   const u32 F = 3u << p.k, Q = 1u << p.k, D = 2u << p.k;
@@ -34,6 +37,7 @@ void run_turning_part(const turning_part& p) {
   const int piece = (p.negate_vel ? 16 : 14) + (p.negate_spin ? 3 : 0);
   const int spawn = 2 + kLinked + 3 + 2 + 2 + piece + 5;
   const int placed = angle + (4 + 2) + (1 + 2) + 5 + spawn;  // what a part not released runs
+  const u32 matrix_site = p.start + 4 * u32(13 + first + 4 + kRelease + angle + 4);
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
@@ -86,13 +90,13 @@ void run_turning_part(const turning_part& p) {
   g::charge(angle);
   const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
-  if (!gx::call4(kAngleMatrix, p.start + 0x90, ax, ay, u32(s32(s16(a))), rec + PART_LOCAL_MATRIX)) return;
-  if (!gx::call1(kPlacePart, p.start + 0x98, g::r(g::S0))) return;
+  if (!gx::call4(kAngleMatrix, matrix_site, ax, ay, u32(s32(s16(a))), rec + PART_LOCAL_MATRIX)) return;
+  if (!gx::call1(kPlacePart, matrix_site + 12, g::r(g::S0))) return;
   g::charge(5);
   if ((g::rd32(kStateFields) & F) == Q) {
     g::wr32(rec + PART_SPAWN_MODEL, p.model);
     g::charge(2 + kLinked);
-    if (!gx::call3(kLoosePart, p.start + 0xB8, rec, linked(rec), rec)) return;
+    if (!gx::call3(kLoosePart, matrix_site + 80, rec, linked(rec), rec)) return;
     const u32 spawned = g::r(g::V0);
     g::charge(2);
     if (spawned != 0) {

@@ -360,8 +360,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
 GUEST_ROUTINE(801064FC, 801066E0) {
   constexpr int kOffset = 31, kRest = 3 + 60 + kOffset + 8;  // what a follower that goes on runs
   const u32 rec = g::r(g::A0);
-  g::pc(0x80106500u);
-  const bool released = take_flags(rec);
+  const bool released = take_flags(rec);  // from the entry
   g::frame fr(48);
   g::charge(2);
   if (released) {
@@ -374,8 +373,9 @@ GUEST_ROUTINE(801064FC, 801066E0) {
   g::charge(3);
 
   // Spread: r grows with the member number; the direction comes from the
-  // member's elevation and azimuth bytes.
-  g::pc(0x80106560u);
+  // member's elevation and azimuth bytes (its place laid out after the
+  // flags, the frame and the handler's store).
+  g::pc(0x80106550u);
   const s32 m = g::rds16(rec + FOLLOWER_MEMBER);
   const fs t0 = fs::cvt(m) * g::rdf(kSpreadStep);
   const fs r = t0 + g::rdf(kSpreadBase);

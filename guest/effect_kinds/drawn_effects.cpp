@@ -69,8 +69,9 @@ void init(const pair& p) {
     return done();
   }
   g::charge(3);
-  const u32 pick = p.init + (p.second_draw ? 0xD8 : 0x88), request = p.init + (p.second_draw ? 0xF0 : 0xA0);
-  const u32 alloc = p.init + (p.second_draw ? 0xF8 : 0xA8), draw = p.init + (p.second_draw ? 0x198 : 0x148);
+  // The call sites are plausible ones, laid out by the words above.
+  const u32 pick = p.init + (p.second_draw ? 0x98 : 0x6C), request = p.init + (p.second_draw ? 0xB8 : 0x8C);
+  const u32 alloc = p.init + (p.second_draw ? 0xC0 : 0x94), draw = p.init + (p.second_draw ? 0x19C : 0x14C);
   if (cls != -1) {
     u32 sound = 0x30;
     g::charge(3);
@@ -81,7 +82,7 @@ void init(const pair& p) {
       if (cls == 8) {
         gx::skips(code_words(p));  // the other classes' code
       } else if (p.second_draw) {
-        if (!g::call(kRandomByte, p.init + 0x60)) return;
+        if (!g::call(kRandomByte, p.init + 0x50)) return;
         const u32 r2 = g::r(g::V0) & 0xFFu;
         sound = r2 < 26 ? 0x3A : r2 < 230 ? 0x39 : 0x3B;
         // The three codes: the first test and the jump to the store 6, the

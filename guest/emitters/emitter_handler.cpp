@@ -64,6 +64,7 @@ void world_pose() {
   bool broken;
   if (q == p || !object_pool::in_pool(q)) {  // a part index outside the pool: the parent itself
     enter(ST_PARENT);
+    g::pc(0x8006AAC0u);  // the parent variant's first words
     g::charge(kVariantLead);
     broken = finished;
     if (broken)
@@ -354,7 +355,7 @@ void gates() {
     spawn();
     return;
   }
-  g::pc(0x8006A940u);
+  g::pc(0x8006A938u);  // the table's word and the jump, phase 1's last six words
   const u32 target = g::rd32(kFirstTable + 4u * u32(k - 1));
   switch (target) {
     case kLinkSelect:

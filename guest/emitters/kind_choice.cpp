@@ -61,7 +61,7 @@ void distance_kind() {
     gx::skips(kBandPass);  // no band: the loop not entered
   } else {
     for (;;) {
-      g::pc(0x8006C7F0u);
+      g::pc(0x8006C810u);  // the band's pass after the sum, the root and the first test
       g::charge(kBandCompare);
       if (g::le(fs::cvt(g::rds32(p)), dist)) {
         k = g::rds32(p + 4);

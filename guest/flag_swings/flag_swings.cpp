@@ -26,8 +26,13 @@ u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
 constexpr int kSoundCalls = 3 + 6;
 
 // Sound 74 at the record when the bit is set, was not at the end of the
-// previous run, and the sound set allows sounds.
-bool sound_check(u32 rec, u32 mask, u32 site) {
+// previous run, and the sound set allows sounds. `at` is the check's first
+// word, the pick's jal after the tests and its move; the cursor is left past
+// the request's pair.
+bool sound_check(u32 rec, u32 mask, u32& at) {
+  const u32 first = at, site = first + 4u * (4u + 2u + 4u + 1u);
+  at = site + 8u + 4u * 4u + 8u;
+  g::pc(first);
   g::charge(4);
   if (flag(mask) != 1) {
     gx::skips(2 + 4 + kSoundCalls);  // the seen test, the sound
@@ -45,7 +50,7 @@ bool sound_check(u32 rec, u32 mask, u32 site) {
   }
   if (!gx::call1(kSoundCodePick, site, kSwingSound)) return false;
   const s32 code = s16(g::r(g::V0));
-  return gx::call4(kSoundRequest, site + 0x18, u32(code), rec + OBJ_WORLD_POS, 0, 0);
+  return gx::call4(kSoundRequest, site + 8u + 4u * 4u, u32(code), rec + OBJ_WORLD_POS, 0, 0);
 }
 
 void run_swing(const swing& s) {
@@ -64,22 +69,20 @@ void run_swing(const swing& s) {
   } else {
     gx::skips(12);  // the set-up
   }
-  if (s.early_check) {
-    g::pc(s.base + 0x60);
-    if (!sound_check(rec, s.mask, s.base + 0x60)) return;
-  }
+  // The places are plausible ones, laid out by the steps' words.
+  u32 at = s.base + 4u * (6u + 12u);
+  if (s.early_check && !sound_check(rec, s.mask, at)) return;
   const u32 mode = flag(s.mask) ? 1u : 2u;
   g::charge(3);
   if (mode == 2)
     g::charge(1);
   else
     gx::skips(1);  // mode 2
-  g::pc(s.base + 0xB0);
-  if (!gx::call5(kAngleStep, s.base + 0xB0, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode))
-    return;
-  if (!gx::call1(kAttachedPose, s.base + 0xB8, rec)) return;
-  g::pc(s.base + 0xC0);
-  if (!sound_check(rec, s.mask, s.base + 0xC0)) return;
+  const u32 angle = at + 4u * (4u + 5u), pose = angle + 8u + 4u;
+  at = pose + 8u;
+  if (!gx::call5(kAngleStep, angle, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode)) return;
+  if (!gx::call1(kAttachedPose, pose, rec)) return;
+  if (!sound_check(rec, s.mask, at)) return;
   g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);

@@ -93,10 +93,10 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
 GUEST_ROUTINE(8001E0D0, 8001E0FC) {
   gx::skips(3);  // the three words past the return
   gx::frame fr(24, 16);
-  g::pc(0x8001E0D8u);
+  g::pc(0x8001E0D0u);
   g::wr32(kLinkedLatch, 0);
   g::charge(3);
-  if (!g::call(kReset, 0x8001E0E0u)) return;
+  if (!g::call(kReset, 0x8001E0DCu)) return;
   g::charge(2);
   fr.pop();
   g::ret();

@@ -74,7 +74,7 @@ void mask_values(u32 mask, u32& n, writer& out, int body, int pass, Value value)
 // the lookup 50, its answer's test 2 and value 1, slot 0's test 2 and the
 // halfword 2, the bytes 3, the count 1, the end 4); the terminator, v0 and
 // the ra reload 6, the return 2. The 71 words these leave short of the range
-// are charged with the message's head.
+// are charged after the id's lookup, where every path goes on.
 GUEST_ROUTINE(800B099C, 800B0DC4) {
   constexpr int kFirstBody = 2 + 1 + kLookupWords + 2 + 1 + 4 + 2 + 3 + 1;
   constexpr int kFirstPass = 4 + kFirstBody + 4;
@@ -89,11 +89,11 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   out.h(id);
   out.w(first);
   out.w(second);
-  g::charge(30 + 71);
+  g::charge(30);
   if (!find(id, 0x800B0A30u)) return;
   const s32 i = s32(g::r(g::V0));
   u32 n = 0;
-  g::charge(2);  // the first mask's test
+  g::charge(71 + 2);  // the words no step names, the first mask's test
   if (first != 0) {
     g::charge(2);  // k and the count
     mask_values(first, n, out, kFirstBody, kFirstPass, [&](u32 k) {
@@ -176,8 +176,8 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
 // applied 16, the pass's end 4); the second mask's tests 4, the set-up 2 and
 // its pass 68 (the bit 4, the value 2, the lookup 50, its answer's test 2,
 // the two halfwords 6 with slot 0's test, the end 4); v0 and the reloads 4,
-// the return 2. The 90 words these leave short of the range are charged with
-// the message's head.
+// the return 2. The 90 words these leave short of the range are charged
+// after the id's lookup, where every path that reads the whole list goes on.
 GUEST_ROUTINE(800B0DC8, 800B1288) {
   constexpr int kRange = 305;
   constexpr int kListPass = 4 + 3 + 2 + 2;
@@ -187,12 +187,13 @@ GUEST_ROUTINE(800B0DC8, 800B1288) {
   constexpr int kSecondBody = 2 + kLookupWords + 2 + 6;
   constexpr int kSecondPass = 4 + kSecondBody + 4;
   constexpr int kMasks = 2 + 2 + kFirstPass + 4 + 2 + kSecondPass;
-  constexpr int kAfterList = 2 + 5 + 4 + kMasks + 4;
+  constexpr int kUnnamed = 90;
+  constexpr int kAfterList = 2 + 5 + kUnnamed + 4 + kMasks + 4;
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 10, kRange)) return give(kInEnd);
   reader in{a0};
   const u32 id = in.h(), first = in.w(), second = in.w();
-  g::charge(24 + 90);
+  g::charge(24);
   const u32 n = std::min(kMaxValues, bits(first) + bits(second));
   // The list: n values, then the terminator; a list that goes on past them
   // is read on to its terminator.
@@ -222,7 +223,7 @@ GUEST_ROUTINE(800B0DC8, 800B1288) {
   g::charge(2);  // the sp move and the ra store
   if (!find(id, 0x800B0E90u)) return;
   const s32 i = s32(g::r(g::V0));
-  g::charge(2);  // the answer's test
+  g::charge(kUnnamed + 2);  // the words no step names, the answer's test
   if (i < 0) {
     gx::skips(2 + kMasks);  // the list's test and the two masks
   } else {

@@ -43,7 +43,7 @@ bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
   const bool same = e.key == e.start;
   g::charge(6);
   // Player record set-up (index, word +856, state word, follow-up flag).
-  if (!gx::call4(kRecordInit, site + 0x18, index, word, top | e.state, same ? 1 : 0)) return false;
+  if (!gx::call4(kRecordInit, site + 0x30, index, word, top | e.state, same ? 1 : 0)) return false;
   g::wr32(rec + PR_TIME_A, u32(x));
   g::wr32(rec + PR_TIME_B, u32(y));
   g::wr32(rec + PR_SEG_FRAMES, u32(s32(s16(u16(e.code)))));
@@ -51,7 +51,7 @@ bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
   if (s16(u16(e.track)) < -1) {
     gx::skips(2);  // the track position's store
     // The sender's record was following its track: step this one.
-    if (!gx::call_args(kSegmentOpen, site + 0x44, 1, rec)) return false;
+    if (!gx::call_args(kSegmentOpen, site + 0x5C, 1, rec)) return false;
   } else {
     g::wr16(rec + PR_TRACK_POS, u16(e.track));
     g::charge(2);
@@ -97,7 +97,8 @@ GUEST_ROUTINE(800B03C4, 800B0588) {
 // Decoder: a0 = the first operand. v0 = a0 + 38. The split between the
 // steps is an estimate: the frame and entry A's reads 93 words, entry B's
 // 83, each record's set-up 39 (the track position's store 2 and the step's
-// call 3, the marks' stores 4).
+// call 3, the marks' stores 4). The call sites are plausible ones, laid out
+// by that split.
 GUEST_ROUTINE(800B058C, 800B0998) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, kOperands)) {
@@ -111,13 +112,13 @@ GUEST_ROUTINE(800B058C, 800B0998) {
   g::charge(93);
   // The sender's record 0 becomes this cabinet's record 1 (driven by the
   // other cabinet: bits 31 and 30).
-  if (!apply(a, 1, 0xC0000000u, x, y, 0x800B0640u)) return;
+  if (!apply(a, 1, 0xC0000000u, x, y, 0x800B0714u)) return;
   in.p = a0 + 22;
   const entry b = read_entry(in, nullptr, nullptr);
   g::charge(83);
   // The sender's record 1 becomes record 0; both take the sender's own
   // counters.
-  if (!apply(b, 0, 0x40000000u, x, y, 0x800B0840u)) return;
+  if (!apply(b, 0, 0x40000000u, x, y, 0x800B08FCu)) return;
   g::r(g::V0, a0 + kOperands);
   g::charge(4);
   fr.pop();

@@ -183,14 +183,14 @@ GUEST_ROUTINE(80116AE8, 80116B1C) {
 // start's lowest digit, sums 0; then the labels.
 GUEST_ROUTINE(80116B20, 80116B78) {
   gx::frame fr(24, 16);
-  g::pc(0x80116B28u);
+  g::pc(0x80116B20u);
   g::wr32(kAreaStart, 0xA8040000u);
   g::wr32(kAreaLength, 0x300u);
   g::wr32(kDigitCursor, 8);
   g::wr16(kWordSum, 0);
   g::wr16(kByteSum, 0);
   g::charge(15);
-  if (!call_with(kPrintRecords, 0x80116B60u, 5, kChecksumLabels)) return;
+  if (!call_with(kPrintRecords, 0x80116B5Cu, 5, kChecksumLabels)) return;
   g::charge(4);
   fr.pop();
   g::ret();

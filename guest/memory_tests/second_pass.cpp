@@ -28,7 +28,7 @@ GUEST_ROUTINE(8011537C, 801153D8) {
     g::charge(2);
     if (!call_with(kSecondItem, 0x8011539Cu, i, row)) return;
     g::charge(2);
-    if (!call_with(kNextRow, 0x801153A8u, row + 1, i)) return;
+    if (!call_with(kNextRow, 0x801153ACu, row + 1, i)) return;
     row = g::r(g::V0);
     gx::pass_end(i + 1 < kItemCount, 2, 10);  // the count and the exit test
   }
@@ -253,8 +253,8 @@ GUEST_ROUTINE(80115E50, 80115F24) {
   for (;;) {
     g::charge(1);
     delay_loop(10000, 2);
-    if (!g::call(kReadInputs, 0x80115EF0u)) return;
-    g::pc(0x80115EF8u);
+    if (!g::call(kReadInputs, 0x80115EDCu)) return;
+    g::pc(0x80115EE4u);
     g::charge(4);
     if (g::rd32(kP1Pressed) != 0) break;
     gx::loop_pass(0, 1 + 2 + 2 + 4);

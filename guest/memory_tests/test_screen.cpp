@@ -139,11 +139,11 @@ GUEST_ROUTINE(801146D0, 80114748) {
   gx::frame fr(32, 28);
   g::charge(5);
   u32 total = 0;
-  if (!call_with(kScreenList, 0x801146ECu, LIST_PAGE1)) return;
+  if (!call_with(kScreenList, 0x801146E4u, LIST_PAGE1)) return;
   for (u32 i = 0; i < kItemCount; ++i) {
-    g::pc(0x801146F4u);
+    g::pc(0x801146ECu);
     if (i != 8) {
-      if (!call_with(kEngine, 0x801146FCu, i)) return;
+      if (!call_with(kEngine, 0x801146ECu, i)) return;
       total += g::r(g::V0);
       g::charge(3);
       gx::skips(2);  // item 8's arm
@@ -151,10 +151,10 @@ GUEST_ROUTINE(801146D0, 80114748) {
       g::charge(2);
       gx::skips(5);  // the engine's arm
     }
-    if (!call_with(kScreenList, 0x80114710u, i)) return;
+    if (!call_with(kScreenList, 0x80114700u, i)) return;
     gx::pass_end(i + 1 < kItemCount, 4, 13);  // the count and the exit test
   }
-  if (!call_with(kScreenList, 0x80114724u, LIST_END)) return;
+  if (!call_with(kScreenList, 0x80114718u, LIST_END)) return;
   g::r(g::V0, total);
   g::charge(7);
   fr.pop();

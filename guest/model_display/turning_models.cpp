@@ -24,21 +24,22 @@ GUEST_ROUTINE(80010A68, 80010AA8) {
 
 // Draw step: the seven models, the queue sent, the angle advanced. The
 // steps named come to 97 words of the 105: the other 8 are charged with the
-// angle's step, an estimate of their place.
+// angle's step, an estimate of their place. The call sites are plausible
+// ones, laid out by those words.
 GUEST_ROUTINE(80010AAC, 80010C4C) {
   gx::frame fr(40, 32, gx::charged);
-  if (!gx::call1(kRotationSelect, 0x80010ABCu, kRotationOrder)) return;
+  if (!gx::call1(kRotationSelect, 0x80010AB8u, kRotationOrder)) return;
   for (u32 i = 0; i < 7; ++i) {
-    const u32 site = 0x80010AE4u + 0x24u * i;
-    g::pc(site - 0x18u);
+    const u32 site = 0x80010AE8u + 0x30u * i;
+    g::pc(site - 0x28u);
     g::wr32(fr.sp() + 16, u32(s32(g::rds16(kAngleX))));
     g::wr32(fr.sp() + 20, u32(s32(g::rds16(kAngleY))));
     g::wr32(fr.sp() + 24, u32(s32(g::rds16(kAngleZ))));
     g::charge(6);
     if (!gx::call4(kDrawModel, site, kModels[i], kPosX, kPosY, kPosZ)) return;
   }
-  if (!g::call(kQueueSend, 0x80010C28u)) return;
-  g::pc(0x80010C30u);
+  if (!g::call(kQueueSend, 0x80010C10u)) return;
+  g::pc(0x80010C18u);
   g::wr16(kAngleY, u16(g::rd16(kAngleY) + 256u));
   g::charge(3 + 8);
   fr.pop();

@@ -162,17 +162,17 @@ void model_line(bool first, u32 start) {
   } else {
     gx::skips(6 + 2);  // the string and its jump
     if (!print_hex(start + 0x128, s32(a0), s32(a1), u32(shown), 3, attr)) return;
-    if (!put_tile(start + 0x13C, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    if (!put_tile(start + 0x140, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
-  g::pc(start + 0x144);
+  g::pc(start + 0x148);
   g::charge(2);
   if (k == 0) {
     const u32 partner = first ? kLastModelLine : kFirstModelLine;
-    if (!call5(partner, start + 0x15C, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+    if (!call5(partner, start + 0x164, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
   } else {
     gx::skips(kPartner);  // the partner's call
   }
-  g::pc(start + 0x164);
+  g::pc(start + 0x16C);
   g::charge(8);
   fr.pop();
   g::ret();
@@ -195,11 +195,10 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
-  g::pc(0x8002CFFCu);
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + 4);
+  g::charge(11 + 4);  // from the entry; the places below laid out from the estimate, word after word
   const u32 attr = line_attr(g::r(g::A3));
   g::charge(2);
   if (k == 0) {
@@ -218,8 +217,8 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
     } else {
       gx::skips(4);  // the limit
     }
-    if (!print_hex(0x8002D064u, s32(a0), s32(a1), b, 2, attr)) return;
-    if (!put_tile(0x8002D078u, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
+    if (!print_hex(0x8002D084u, s32(a0), s32(a1), b, 2, attr)) return;
+    if (!put_tile(0x8002D09Cu, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
     g::charge(2);  // the jump past the length's side
   } else {
     gx::skips(kCurveSide);  // the curve number's side
@@ -241,13 +240,13 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
         gx::skips(1);  // 256
       }
       g::wr16(kDepthLength, u16(v));
-      if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
-      if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+      if (!print_hex(0x8002D11Cu, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
+      if (!put_tile(0x8002D134u, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
     } else {
       gx::skips(kLengthSide);  // the curve length's side
     }
   }
-  g::pc(0x8002D134u);
+  g::pc(0x8002D13Cu);
   g::charge(2);
   if (s != 0) {
     if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
@@ -324,13 +323,13 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
     shown = sh(field);
     g::charge(5 + (k == 2 ? 2 : 0));
   }
-  g::pc(0x8002D390u);
+  g::pc(0x8002D384u);  // the stores, the calls and the reloads: the routine's last 24 words
   g::wr16(kLightAngle2, 0);
   g::wr16(kLightAxes, 4);
   g::charge(4);
   if (!print_hex(0x8002D3A8u, s32(a0), s32(a1), shown, 4, attr)) return;
-  if (!put_tile(0x8002D3BCu, s32(a0 + 4), s32(a1), kLetterH, attr)) return;
-  g::pc(0x8002D3C4u);
+  if (!put_tile(0x8002D3C0u, s32(a0 + 4), s32(a1), kLetterH, attr)) return;
+  g::pc(0x8002D3C8u);
   g::charge(7);
   fr.pop();
   g::ret();

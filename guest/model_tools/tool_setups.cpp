@@ -36,7 +36,7 @@ u32 entry_table(u32 block, u32 table_word, u32 count_word, u32 addr_words, s16 m
   }
   if (n <= 0) gx::skips(pass);  // the entries' loop
   for (s32 i = 0; i < n; ++i) {
-    g::pc(at + 0x30);
+    g::pc(at + 0x28);
     const u32 off = g::rd32(t + 4 + 4 * u32(i));
     if (marker != 0) {
       if (g::rds16(t + off) != marker) {
@@ -79,23 +79,27 @@ bool open_track(u32 site, u32 bank) {
 // the built-in bank 5 and its track), the pass's call 2, the mode's step
 // and the reloads 10, the return 2; the words the steps so split leave over
 // (61 of the sequence tool's 255, 49 of the track player's 236) are charged
-// with the frame.
+// with the frame, but for one of the sequence tool's, charged with the
+// reloads: its group's call lies where the first words put it. The places
+// are laid out from these estimates, word after word.
 void tool_setup(bool first, u32 s) {
+  const int lead = first ? 60 : 49, mode_words = first ? 35 : 8;
+  const auto word = [s](int w) { return s + 4 * u32(w); };
+  const int B = 43 + lead, W = B + mode_words;  // the mode's start values, the work area
   constexpr int kHeldSide = 7, kGroupSide = table_words(true), kResultSide = 2;
   constexpr int kSpawnSide = 4 + table_words(false) + 3 + 2, kTrackSide = table_words(true) + kOpenTrack;
   constexpr int kBuiltIn = 5 + kOpenTrack;
   gx::frame fr(kFrame, kSaveRa);
   const u32 sp = fr.sp();
-  g::pc(s + 4);
   for (int i = 0; i < 4; ++i) g::wr32(sp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
-  g::charge(6 + (first ? 61 : 49));
+  g::charge(6 + lead);
 
-  if (!g::call(kClearPage, s + 0x18)) return;
-  if (!callv(kProjection, s + 0x34, {1440, 320, 240, 0, 0, 0})) return;
-  if (!call3(kProjection2, s + 0x44, 0, 0, 0)) return;
-  if (!callv(kLightSetup, s + 0x64, {0x2000, 0, 0, 0, 4, 0x2000})) return;
+  if (!g::call(kClearPage, word(6 + lead))) return;
+  if (!callv(kProjection, word(14 + lead), {1440, 320, 240, 0, 0, 0})) return;
+  if (!call3(kProjection2, word(19 + lead), 0, 0, 0)) return;
+  if (!callv(kLightSetup, word(27 + lead), {0x2000, 0, 0, 0, 4, 0x2000})) return;
 
-  g::pc(s + 0x6C);
+  g::pc(word(29 + lead));
   g::wr32(kStepSize, 1024);
   g::wr32(kToolViewOrigin, 0);
   g::wr32(kToolViewOrigin + 4, first ? 4800 : 0);
@@ -115,7 +119,7 @@ void tool_setup(bool first, u32 s) {
       g::wr16(kSlotC + 2 * i, 0);
       gx::counted_pass(i, 8, 6);
     }
-    g::pc(s + 0xE0);
+    g::pc(word(B + 13));
     g::wr16(kTableToggle, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(kPointP + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(kPointAngles + 2 * i, 0);
@@ -132,16 +136,16 @@ void tool_setup(bool first, u32 s) {
     g::wr32(kBankRequest, 1);
     g::charge(8);
   }
-  g::pc(s + 0x140);
+  g::pc(word(W));
   g::wr32(kSceneColour, 64);
   g::wr32(kFirstModel, 0xFFFFFFFFu);
   g::wr32(kLastModel, 0xFFFFFFFFu);
   g::wr32(kModelGroup, 0xFFFFFFFFu);
   g::charge(7);
-  if (!g::call(kRecordLoad, s + 0x15C)) return;  // the persistent record over the start values
+  if (!g::call(kRecordLoad, word(W + 7))) return;  // the persistent record over the start values
 
   // Bits 0 and 1 held together: no models, no group, depth curve (3, 0).
-  g::pc(s + 0x164);
+  g::pc(word(W + 9));
   g::charge(4);
   if ((g::rd16(kHeld) & 3) == 3) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
@@ -153,23 +157,23 @@ void tool_setup(bool first, u32 s) {
   } else {
     gx::skips(kHeldSide);  // the held bits' side
   }
-  if (!call1(kBackdrop, s + 0x194, g::rd32(kSceneColour))) return;
-  if (!call4(kDepthFade, s + 0x1B4, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
-  g::pc(s + 0x1BC);
+  if (!call1(kBackdrop, word(W + 21), g::rd32(kSceneColour))) return;
+  if (!call4(kDepthFade, word(W + 27), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
+  g::pc(word(W + 29));
   for (u32 i = 5; i-- > 0;) g::wr8(kTapCounters + i, 0);
   g::charge(6);
-  if (!g::call(kInit, s + 0x1D0)) return;
+  if (!g::call(kInit, word(W + 35))) return;
 
   // The model-group block.
-  if (!g::call(kGroupSearch, s + 0x1D8)) return;
-  g::pc(s + 0x1E0);
+  if (!g::call(kGroupSearch, word(W + 37))) return;
+  g::pc(word(W + 39));
   g::charge(2);
   if (g::r(g::V0) == 0) {
-    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, s + 0x1E8);
+    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, word(W + 41));
   } else {
     gx::skips(kGroupSide);  // the group table
   }
-  g::pc(s + 0x260);
+  g::pc(word(W + 65));
   g::charge(3);
   if (g::rd32(kGroupResult) != 0) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
@@ -180,14 +184,14 @@ void tool_setup(bool first, u32 s) {
 
   if (first) {
     // The spawn-list block and the first group.
-    if (!g::call(kSpawnSearch, s + 0x278)) return;
-    g::pc(s + 0x280);
+    if (!g::call(kSpawnSearch, word(W + 70))) return;
+    g::pc(word(W + 72));
     g::charge(2);
     if (g::r(g::V0) == 0) {
       const u32 x = g::rd32(kSpawnBlock);
       g::wr32(kSpawnBlockWord, g::rd32(x + 16));
       g::charge(4);
-      entry_table(x, 24, kSlotCount, kSpawnLists, 0, 0, s + 0x290);
+      entry_table(x, 24, kSlotCount, kSpawnLists, 0, 0, word(W + 78));
       if (!call1(kSpawnGroup, 0x8002CFACu, g::rd32(kSpawnLists))) return;
       g::pc(0x8002CFB4u);
       g::wr16(kLeader, u16(g::r(g::V0)));
@@ -197,33 +201,33 @@ void tool_setup(bool first, u32 s) {
     }
   } else {
     // The track-bank block and its first track, or the built-in bank.
-    if (!g::call(kTrackSearch, s + 0x278)) return;
-    g::pc(s + 0x280);
+    if (!g::call(kTrackSearch, word(W + 70))) return;
+    g::pc(word(W + 72));
     g::charge(2);
     if (g::r(g::V0) == 0) {
-      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, s + 0x288);
-      if (!open_track(s + 0x300, g::rd32(kTrackBanks))) return;
+      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, word(W + 74));
+      if (!open_track(word(W + 102), g::rd32(kTrackBanks))) return;
     } else {
       gx::skips(kTrackSide);  // the bank table and its track
     }
-    g::pc(s + 0x310);
+    g::pc(word(W + 106));
     g::charge(3);
     if (g::rd32(kSearchResult) != 0) {
       g::wr32(kTrackBankCount, 1);
       g::wr32(kTrackBanks, kBuiltInTrackBank);
       g::charge(5);
-      if (!open_track(s + 0x330, kBuiltInTrackBank)) return;
+      if (!open_track(word(W + 118), kBuiltInTrackBank)) return;
     } else {
       gx::skips(kBuiltIn);  // the built-in bank
     }
   }
 
-  const u32 pass_site = first ? 0x8002CFBCu : s + 0x340;
+  const u32 pass_site = word(W + (first ? 102 : 122));
   if (!g::call(kObjectPass, pass_site)) return;
   g::pc(pass_site + 8);
   g::wr32(kTopMode, g::rd32(kTopMode) + 1);
   for (int i = 0; i < 4; ++i) g::r(g::S0 + i, g::rd32(sp + kSaveS0 + 4 * u32(i)));
-  g::charge(10);
+  g::charge(10 + (first ? 1 : 0));
   fr.pop();
   g::ret();
 }

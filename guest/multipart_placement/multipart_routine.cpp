@@ -405,17 +405,19 @@ flow blend(step& s) {
 // World position, then the orientation by the blend or the direct path.
 flow place(step& s) {
   const u32 part = s.part;
+  // Each axis's words after its place, 0x54 bytes apart from 0x80061808.
   g::pc(s.p3(0x80061804u));
+  g::charge(gx::words(0x80061804u, 0x80061804u));
   pose_maths::place_offset({.offset = part + PART_OFFSET,
                             .base = s.pmat,
                             .base_pos = s.porg,
                             .scale = s.t.consts + C_SCALE,
                             .out = part + PART_POS,
-                            .charge = 0,
+                            .charge = gx::words(0x80061808u, 0x80061858u),
                             .axis_pc = s.p3(0x80061808u),
                             .axis_step = 0x54,
                             .counted_loop = false});
-  g::charge(gx::words(0x80061804u, 0x8006196Cu));
+  g::charge(gx::words(0x80061904u, 0x8006196Cu));
 
   g::pc(s.p3(0x80061970u));
   if (g::lt(s.weight, s.k(C_LIMIT))) {

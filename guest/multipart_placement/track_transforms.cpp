@@ -146,7 +146,7 @@ void track_part(const track_routine& t, u32 last) {
   fr.keep(g::S0, F_S0);
   g::charge(5);
   if (!place(t, fr.sp())) return;
-  g::pc(last - 0x14u);
+  g::pc(last - 0x1Cu);  // the reloads, the six words before the return (an estimate)
   fr.restore(g::S2, F_S2);
   fr.restore(g::S1, F_S1);
   fr.restore(g::S0, F_S0);

@@ -175,7 +175,7 @@ GUEST_ROUTINE(80031BEC, 80031F90) {
   constexpr int kAfterTest = kChain + kHeadFields + 4 + 2 + kParts;
   gx::frame fr(40, 32);
   const u32 type = g::r(g::A0) & 0xFFFFu, descriptor = g::r(g::A1);
-  g::pc(0x80031BF0u);
+  g::pc(0x80031BECu);
   for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
   g::charge(6 + 53);
   u32 layout;
@@ -186,8 +186,8 @@ GUEST_ROUTINE(80031BEC, 80031F90) {
   }
   g::r(g::A0, u32(n));
   g::charge(1);
-  if (!g::call(kAllocChain, 0x80031C3Cu)) return;
-  g::pc(0x80031C44u);
+  if (!g::call(kAllocChain, 0x80031D00u)) return;
+  g::pc(0x80031D08u);
   const s32 h = g::rs(g::V0);
   g::charge(2);
   if (!object_pool::in_pool(h)) {  // a full pool (or an answer outside it)
@@ -195,9 +195,9 @@ GUEST_ROUTINE(80031BEC, 80031F90) {
     return finish(fr, -1);
   }
   const std::vector<s32> list = chain(h, n);
-  if (!init_head(h, layout, n, true, descriptor, 0x80031D2Cu)) return;
+  if (!init_head(h, layout, n, true, descriptor, 0x80031DCCu)) return;
   init_parts(list, layout, h);
-  g::pc(0x80031F6Cu);
+  g::pc(0x80031E24u);
   finish(fr, s16(h));
 }
 
@@ -211,7 +211,7 @@ GUEST_ROUTINE(80031F94, 80032330) {
   gx::frame fr(40, 32);
   const s32 head = s16(g::r(g::A0));
   const u32 type = g::r(g::A1) & 0xFFFFu;
-  g::pc(0x80031F98u);
+  g::pc(0x80031F94u);
   for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
   g::charge(6 + 54);
   u32 layout;
@@ -226,8 +226,8 @@ GUEST_ROUTINE(80031F94, 80032330) {
     return finish(fr, -1);
   }
   if (n >= 2) {
-    if (!call2(kInsertChain, 0x80031FF0u, u32(head), u32(n - 1))) return;
-    g::pc(0x80031FF8u);
+    if (!call2(kInsertChain, 0x800320B8u, u32(head), u32(n - 1))) return;
+    g::pc(0x800320C0u);
     g::charge(2);
     if (!object_pool::in_pool(g::rs(g::V0))) {  // refused (or an answer outside the pool)
       gx::skips(kRecords);                      // the records' steps
@@ -239,7 +239,7 @@ GUEST_ROUTINE(80031F94, 80032330) {
   const std::vector<s32> list = chain(head, n);
   if (!init_head(head, layout, n, false, 0, 0)) return;
   init_parts(list, layout, head);
-  g::pc(0x8003230Cu);
+  g::pc(0x800322CCu);
   finish(fr, head);
 }
 
@@ -301,7 +301,7 @@ GUEST_ROUTINE(80032334, 8003245C) {
       gx::pass_end(k + 1 < count, kPass, kPass);
     }
   }
-  g::pc(0x80032454u);
+  g::pc(0x8003242Cu);
   g::r(g::V0, u32(result));
   g::charge(2);
   g::ret();

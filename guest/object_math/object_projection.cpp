@@ -20,7 +20,10 @@ GUEST_ROUTINE(800329BC, 80033100) {
   // The steps fall short of the range by 271 words: an estimate, 106 of
   // them charged with the selectors (as in the position copy, whose steps
   // are the same) and 165 with the choice of the constant set (the eye
-  // projection's copy in this routine).
+  // projection's copy in this routine). The places are laid out from these
+  // estimates, word after word: the projection after the selectors' longest
+  // path, the eye view's call after the constants and its own words, the
+  // screen point after the view and the perspective.
   constexpr int kSelectorExtra = 106, kProjectionExtra = 165;
   // The words of the screen point with its result; of the eye view (its
   // steps, the call's four moves and its pair) and of the perspective.
@@ -34,13 +37,13 @@ GUEST_ROUTINE(800329BC, 80033100) {
     const eye_constants k = part == 0 ? eye_constants{kObjEyeScale, kObjEyeFactor, kObjEyeLimit}
                                       : eye_constants{kPartEyeScale, kPartEyeFactor, kPartEyeLimit};
     s32 view[3];
-    g::pc(0x80032C40u);
+    g::pc(0x80032BF4u);
     g::charge(4 + kProjectionExtra);
-    if (!eye_view(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale, false, 0x80032CE0u, view))
+    if (!eye_view(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale, false, 0x80032F08u, view))
       return;
     s32 x, y;
     if (eye_perspective(view, k.factor, k.limit, &x, &y)) {
-      g::pc(0x80033098u);
+      g::pc(0x8003307Cu);
       const s32 sx = x + kCentreX, sy = kCentreY - y;
       g::wr32(screen, u32(sx));
       g::wr32(screen + 4, u32(sy));
@@ -83,7 +86,7 @@ GUEST_ROUTINE(80033104, 8003339C) {
   } else {
     gx::skips(kCopy);  // the copy
   }
-  g::pc(0x80033394u);
+  g::pc(0x80033390u);
   g::r(g::V0, u32(result));
   g::charge(2);
   g::ret();

@@ -134,11 +134,11 @@ const angle_solver kSolver{conv_at(kSolverAngles),
                            conv_at(kSolverAngles + 24),
                            conv_at(kSolverAngles + 36),
                            conv_at(kSolverAngles + 48),
-                           0x80033BD0u,
-                           0x80033C74u,
-                           0x80033D1Cu,
-                           0x80033DA0u,
-                           0x80033F94u,
+                           0x80033D04u,
+                           0x80033D54u,
+                           0x80033DACu,
+                           0x80033E14u,
+                           0x80033F64u,
                            true,
                            false};
 
@@ -152,14 +152,14 @@ GUEST_ROUTINE(80033878, 80034138) {
   const u32 sp = fr.sp();
   const u32 block = g::r(g::A0), pos_out = g::r(g::A2), ang_out = g::r(g::A3);
   const s32 ref = s16(g::r(g::A1));
-  g::pc(0x8003387Cu);
   for (u32 i = 0; i < 8; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
   g::wr32(sp + F_F20, g::f(20).bits);
   g::wr32(sp + F_F22, g::f(22).bits);
   for (u32 k = 0; k < 3; ++k) g::wr32(pos_out + 4 * k, g::rd32(block + BLOCK_POSITION + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr16(ang_out + 2 * k, g::rd16(block + BLOCK_ANGLES + 2 * k));
   // The path that runs every step falls 5 words short of the range; they
-  // are charged with the copies, an estimate.
+  // are charged with the copies, an estimate. The steps' places (and the
+  // solver's call sites) are laid out from these estimates, word after word.
   g::charge(30 + 5);
   // A reference outside the pool names no record: no frame, as no reference.
   const bool named = object_pool::in_pool(ref);
@@ -174,10 +174,10 @@ GUEST_ROUTINE(80033878, 80034138) {
   const int frame_steps = (4 + 2) + 27 + 9 * kElement + angles + frame_transform_words();
   if (!f.has) gx::skips(frame_steps + (named ? 0 : 7));  // no frame (and, unnamed, the kind's test)
   if (f.has) {
-    if (!call4(kRotYXZ, 0x80033978u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
+    if (!call4(kRotYXZ, 0x80033938u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
                u32(s32(g::rds16(block + BLOCK_ANGLES + 2))), u32(s32(g::rds16(block + BLOCK_ANGLES + 4))), sp + F_R))
       return;
-    g::pc(0x80033980u);
+    g::pc(0x80033940u);
     transpose(f.matrix, sp + F_OT);
     // P := R x O transposed, row by row, in Q14.
     for (u32 r = 0; r < 3; ++r)
@@ -193,10 +193,10 @@ GUEST_ROUTINE(80033878, 80034138) {
         g::charge(kElement);
       }
     if (!matrix_angles(sp + F_P, kSolver, ang_out, ang_out + 2, ang_out + 4)) return;
-    g::pc(0x80033FA8u);
+    g::pc(0x80033F94u);
     frame_transform(block + BLOCK_POSITION, f.position, sp + F_OT, kSolverScale, sp + F_DIFF, pos_out);
   }
-  g::pc(0x800340F8u);
+  g::pc(0x80034104u);
   g::f(22, g::rdf(sp + F_F22));
   g::f(20, g::rdf(sp + F_F20));
   for (u32 i = 0; i < 8; ++i) fr.restore(g::S0 + int(i), F_S0 + 4 * i);

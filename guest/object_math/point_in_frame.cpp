@@ -41,10 +41,11 @@ GUEST_ROUTINE(8003413C, 800343D0) {
   g::frame fr(40);  // the transposed matrix at +0, the difference at +20
   const u32 point = g::r(g::A0), out = g::r(g::A2);
   const s32 ref = s16(g::r(g::A1));
-  g::pc(0x80034140u);
   for (u32 k = 0; k < 3; ++k) g::wr32(out + 4 * k, g::rd32(point + 4 * k));
   g::charge(10);
-  // The frame's words: the kind's test and choice, the transpose, the transform.
+  // The frame's words: the kind's test and choice, the transpose, the
+  // transform; their places are laid out from these estimates, word after
+  // word from the copy's 10 at the entry.
   constexpr int kKindTest = 9, kTranspose = 27, kFrameShortfall = 24;
   if (!object_pool::in_pool(ref)) {  // a reference outside the pool names no record: no frame
     gx::skips(kKindTest + kTranspose + frame_transform_words() + kFrameShortfall);
@@ -54,7 +55,7 @@ GUEST_ROUTINE(8003413C, 800343D0) {
     if (!f.has) gx::skips(kTranspose + frame_transform_words() + kFrameShortfall);  // no frame: transpose and transform
     if (f.has) {
       g::r(g::A3, f.position);
-      g::pc(0x800341D0u);
+      g::pc(0x80034188u);
       transpose(f.matrix, g::r(g::SP));
       frame_transform(point, f.position, g::r(g::SP), kFrameScale, g::r(g::SP) + 20, out);
       // The path that runs every step falls 24 words short of the range;
@@ -63,7 +64,7 @@ GUEST_ROUTINE(8003413C, 800343D0) {
       g::charge(kFrameShortfall);
     }
   }
-  g::pc(0x800343CCu);
+  g::pc(0x800343C4u);
   g::charge(2);
   fr.pop();
   g::ret();

@@ -121,17 +121,19 @@ using namespace object_math;
 // Projects the world point a2 for the eye at a0 (position) and a1 (angles)
 // into the projection record a3; v0 = its visibility word.
 // The frame: the callee's argument words, the matrix at sp + 16 (18 bytes),
-// then s0, s1 and ra.
+// then s0, s1 and ra. The places are laid out from the steps' estimates,
+// word after word: the frame 6 from the entry, the eye view's call after
+// its words, the view's stores after the view, the perspective's stores and
+// the end after the perspective.
 GUEST_ROUTINE(80032460, 800326D0) {
   gx::frame fr(48, 44);
   const u32 eye = g::r(g::A0), angles = g::r(g::A1), point = g::r(g::A2), rec = g::r(g::A3);
-  g::pc(0x80032464u);
   fr.keep(g::S0, 36);
   fr.keep(g::S1, 40);
   g::charge(6);
   s32 view[3];
   if (!eye_view(eye, angles, point, fr.sp() + 16, kEyeScale, true, 0x800324E8u, view)) return;
-  g::pc(0x800325A0u);
+  g::pc(0x800325F8u);
   for (u32 k = 0; k < 3; ++k) g::wr32(rec + 4 * k, u32(view[k]));
   // The path that runs every step falls 20 words short of the range; they
   // are charged here, an estimate (most are the truncations' rounding-mode
@@ -141,12 +143,12 @@ GUEST_ROUTINE(80032460, 800326D0) {
   s32 x, y;
   s32 visibility = 1;
   if (eye_perspective(stored, kEyeFactor, kEyeLimit, &x, &y)) {
-    g::pc(0x8003268Cu);
+    g::pc(0x80032694u);
     g::wr32(rec, u32(x));
     g::wr32(rec + 4, u32(y));
     visibility = kProjected;
   }
-  g::pc(0x800326A8u);
+  g::pc(0x800326ACu);
   g::wr32(rec + 12, u32(visibility));
   g::r(g::V0, u32(visibility));
   fr.restore(g::S1, 40);
@@ -170,7 +172,6 @@ GUEST_ROUTINE(800326D4, 800329B8) {
   gx::frame fr(40, 32);
   const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
   const u32 out = g::r(g::A2);
-  g::pc(0x800326E0u);
   fr.keep(g::S0, 36);
   g::charge(6);
   const selection sel = resolve_selectors(object, part, kSelectorExtra);

@@ -43,6 +43,8 @@ void copy_colour(u32 entry, u32 c) {
 // pass 12 (the stores 6, the loads, the steps and the branch back 6), the
 // fixed colours' values 2 and their stores 6 each, the return 2; the 27
 // words the steps so split leave over are charged with the loop's set-up.
+// The step addresses are placed by these words, both arms of the set's test
+// laid before the loop.
 GUEST_ROUTINE(80002B30, 80002CE4) {
   constexpr int kPass = 12;
   g::pc(0x80002B30u);
@@ -60,7 +62,7 @@ GUEST_ROUTINE(80002B30, 80002CE4) {
     gx::skips(4);  // set 3's base and its jump
   }
   g::charge(6 + 27);
-  g::pc(0x80002B60u);
+  g::pc(0x80002BE8u);
   for (u32 c = 0; c < 255; ++c) {
     set_entry(kCurrentSet + c, g::rd8(src + 3 * c), g::rd8(src + 3 * c + 1), g::rd8(src + 3 * c + 2));
     gx::pass_end(c + 1 < 255, 6, kPass);
@@ -74,7 +76,7 @@ GUEST_ROUTINE(80002B30, 80002CE4) {
       {0x7FF0, 0x00, 0xFF, 0x00}, {0x7FE0, 0xFF, 0xFF, 0xFF}, {0x7FD0, 0xFF, 0x00, 0x00}, {0x7FC0, 0xFF, 0xFF, 0x00},
       {0x7FB0, 0x00, 0x00, 0xFF}, {0x7FA0, 0x00, 0x00, 0x00}, {0x7FE2, 0x00, 0x00, 0x00}, {0x7FEF, 0xBB, 0x00, 0x00},
   };
-  g::pc(0x80002BA0u);
+  g::pc(0x80002C20u);
   for (const fixed& f : kFixed) set_entry(f.entry, f.r, f.g, f.b);
   g::ret();
 }

@@ -195,10 +195,10 @@ GUEST_ROUTINE(80048344, 800483CC) {
   // 35 words; the split between the steps is an estimate (only the range is
   // given): the frame and the capture's test 7, the capture 2, the call's
   // move 1, the cycle's compare 5, the pause test 4, the step and its test
-  // 6, the wrap 2, the frame's end 4.
+  // 6, the wrap 2, the frame's end 4; the places laid out from these, word
+  // after word.
   const u32 p = g::r(g::A0);
   gx::frame fr(24, 0x14);
-  g::pc(0x80048350u);
   g::charge(7);
   if (g::rds16(p + PART_TRACK_FIRST_MODEL) == 0) {
     g::wr16(p + PART_TRACK_FIRST_MODEL, g::rd16(p + PART_MODEL));
@@ -207,8 +207,8 @@ GUEST_ROUTINE(80048344, 800483CC) {
     gx::skips(2);  // the capture
   }
   g::charge(1);
-  if (!g::call(kPartRoutine, 0x80048368u)) return;
-  g::pc(0x80048370u);
+  if (!g::call(kPartRoutine, 0x8004836Cu)) return;
+  g::pc(0x80048374u);
   g::charge(5);
   bool step = false;
   if (g::rds16(p + PART_TRACK_FIRST_MODEL) < g::rds16(p + PART_MODEL_ALT)) {
@@ -228,7 +228,7 @@ GUEST_ROUTINE(80048344, 800483CC) {
       gx::skips(2);  // the wrap
     }
   }
-  g::pc(0x800483BCu);
+  g::pc(0x800483B8u);
   g::charge(4);
   fr.pop();
   g::ret();

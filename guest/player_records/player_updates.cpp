@@ -19,6 +19,8 @@ namespace {
 // voice's call 3, the count 3), the counted shot 11, the object report 25
 // (the link's test 4, the segment's 3, the node's 4, the lookup's call 3,
 // its test 3, the removal's call 8).
+// Each step runs from the address its caller gives it, where the words
+// before it end, and lays its calls out after its own words.
 constexpr int kBegin = 9, kCountdown = 17, kMagazine = 5, kRandomFire = 18, kCountedShot = 11, kReport = 25;
 
 u32 flags_of(u32 rec) { return g::rd32(rec + PR_FLAGS); }
@@ -48,7 +50,7 @@ bool begin(u32 rec, u32 at) {
   g::wr32(rec + PR_POINTS, 0);
   g::wr32(rec + PR_SEG_POINTS, 0);
   g::charge(6);
-  return call_rec(kStatusBits, at + 0x18, rec);
+  return call_rec(kStatusBits, at + 0x1C, rec);  // past the 6 stores' words and the move
 }
 
 // While the record has shots left the countdown runs down and then asks to
@@ -101,8 +103,8 @@ bool random_fire(u32 rec, u32 at) {
     return true;
   }
   u32 r;
-  if (!random_byte(at + 0x1C, &r)) return false;
-  g::pc(at + 0x24);
+  if (!random_byte(at + 0x14, &r)) return false;  // past the tests' 5 words
+  g::pc(at + 0x1C);
   g::charge(2);
   if (r >= 8) {
     gx::skips(3 + 3 + 3);  // the shot
@@ -110,8 +112,8 @@ bool random_fire(u32 rec, u32 at) {
   }
   set_flags(rec, flags_of(rec) | kShotBit);
   g::charge(3);
-  if (!call_rec(kVoiceCue2, at + 0x3C, rec)) return false;
-  g::pc(at + 0x44);
+  if (!call_rec(kVoiceCue2, at + 0x34, rec)) return false;
+  g::pc(at + 0x3C);
   g::wr16(rec + PR_SHOTS, u16(g::rd16(rec + PR_SHOTS) - 1u));
   g::charge(3);
   return true;
@@ -122,8 +124,8 @@ bool counted_shot(u32 rec, u32 at) {
   g::pc(at);
   set_flags(rec, flags_of(rec) | kShotBit);
   g::charge(3);
-  if (!call_rec(kVoiceCue, at + 0x0C, rec)) return false;
-  g::pc(at + 0x14);
+  if (!call_rec(kVoiceCue, at + 0x10, rec)) return false;  // past the 3 words and the move
+  g::pc(at + 0x18);
   const u32 left = g::rd16(rec + PR_SHOTS) - 1u;
   g::wr16(rec + PR_SHOTS, u16(left));
   g::charge(4);
@@ -167,21 +169,21 @@ bool object_report(u32 rec, u32 at) {
   }
   g::r(g::A0, pool_record(i) + REC_BLOCK);
   g::charge(6);
-  return g::call(kRemoveByOwner, at + 0x50);
+  return g::call(kRemoveByOwner, at + 0x5C);  // past the index's test and these 6
 }
 
 }  // namespace
 
 // The automatic player (a0 = record): a random stand countdown, held off at
 // stage code (1, 1) for 300 frames, and random fire. The words of its own
-// steps are estimates: the frame and the link test 5, the split's call 5,
+// steps are estimates: the frame 4, the link test 4, the split's call 5,
 // the pause's test 3, the flags 3, the hit reaction 3, the stand bit's clear
 // 3, the stage tests 6, the restart's test 3, the hold count's clear 1 and
-// its step 5, the close 3; with the shared steps they come to 116 words of
-// the 138, the other 22 charged with the link test.
+// its step 5, the close 3; with the shared steps they come to 119 words of
+// the 138, the other 19 charged after the link test, before the split.
 GUEST_ROUTINE(8002765C, 80027880) {
   constexpr int kStage = 3 + 1 + 5, kStand = 3 + 6 + kStage + kCountdown,
-                kFrame = 3 + 3 + kStand + kMagazine + kRandomFire;
+                kFrame = 3 + 3 + kStand + kMagazine + kRandomFire, kUnplaced = 19;
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
@@ -189,20 +191,22 @@ GUEST_ROUTINE(8002765C, 80027880) {
     fr.pop();
     g::ret();
   };
+  g::charge(4);  // the frame
   g::pc(0x8002766Cu);
-  g::charge(5 + 22);
+  g::charge(4);
   if (flags_of(rec) & kLinkDrivenBit) {
-    gx::skips(5 + kBegin + 3 + kFrame + kReport);  // the rest of the update
+    gx::skips(kUnplaced + 5 + kBegin + 3 + kFrame + kReport);  // the rest of the update
     return leave();
   }
-  g::pc(0x80027680u);
+  g::charge(kUnplaced);
+  g::pc(0x800276C8u);
   const u32 code = u32(s32(g::rds16(rec + PR_NODE_ID)));
-  if (!call3(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
-  if (!begin(rec, 0x80027690u)) return;
-  g::pc(0x800276B0u);
+  if (!call3(kSplitFields, 0x800276D4u, code, kStageCodeHi, kStageCodeLo)) return;
+  if (!begin(rec, 0x800276DCu)) return;
+  g::pc(0x80027700u);
   g::charge(3);
   if (!paused()) {
-    g::pc(0x800276BCu);
+    g::pc(0x8002770Cu);
     const u32 flags = flags_of(rec);
     g::charge(3);
     if (flags & kHitReactionBit) {
@@ -214,10 +218,10 @@ GUEST_ROUTINE(8002765C, 80027880) {
       set_flags(rec, flags & ~kStandBit);
       g::charge(3);
       bool countdown = true;
-      g::pc(0x800276D8u);
+      g::pc(0x80027730u);
       g::charge(6);
       if (g::rds32(kStageCodeHi) == 1 && g::rds32(kStageCodeLo) == 1) {
-        g::pc(0x800276F0u);
+        g::pc(0x80027748u);
         g::charge(3);
         if (g::rd32(kGameState) & kHoldOffRestart) {
           g::wr32(kAutoHoldFrames, 0);
@@ -235,11 +239,11 @@ GUEST_ROUTINE(8002765C, 80027880) {
       }
       if (!countdown)
         gx::skips(kCountdown);  // the countdown
-      else if (!stand_countdown(rec, kAutoStandDelay, 0x80027720u))
+      else if (!stand_countdown(rec, kAutoStandDelay, 0x8002776Cu))
         return;
     }
-    magazine_hold(rec, 0x800277A0u);
-    if (!random_fire(rec, 0x800277B4u)) return;
+    magazine_hold(rec, 0x800277B0u);
+    if (!random_fire(rec, 0x800277C4u)) return;
   } else {
     gx::skips(kFrame);  // the frame's steps
   }
@@ -264,14 +268,14 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
     g::ret();
   };
   g::charge(2 + 10);
-  if (!begin(rec, 0x80027A7Cu)) return;
-  g::pc(0x80027A9Cu);
+  if (!begin(rec, 0x80027AA4u)) return;
+  g::pc(0x80027AC8u);
   g::charge(3);
   if (paused()) {
     gx::skips(3 + kStand + kMagazine + 6 + kDraw + 3 + kCountedShot);  // the rest of the update
     return leave();
   }
-  g::pc(0x80027AA8u);
+  g::pc(0x80027AD4u);
   const u32 flags = flags_of(rec);
   g::charge(3);
   if (flags & kHitReactionBit) {
@@ -282,16 +286,16 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
     gx::skips(3);  // the hit reaction
     set_flags(rec, flags & ~kStandBit);
     g::charge(3);
-    if (!stand_countdown(rec, kDemoStandDelay, 0x80027AC4u)) return;
+    if (!stand_countdown(rec, kDemoStandDelay, 0x80027AF8u)) return;
   }
-  magazine_hold(rec, 0x80027B20u);
-  g::pc(0x80027B34u);
+  magazine_hold(rec, 0x80027B3Cu);
+  g::pc(0x80027B50u);
   g::wr32(kDemoShot, (flags_of(rec) & kMayFireBit) ? u32(s32(g::rds16(rec + PR_SHOTS))) : 0u);
   g::charge(6);
   if (g::rd32(kDemoShot) != 0) {
     u32 r;
-    if (!random_byte(0x80027B58u, &r)) return;
-    g::pc(0x80027B60u);
+    if (!random_byte(0x80027B68u, &r)) return;
+    g::pc(0x80027B70u);
     g::charge(2);
     if (r < 128) {
       g::wr32(kDemoShot, 0);
@@ -299,21 +303,21 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
       gx::skips(5 + 1);  // the target's call and store
     } else {
       gx::skips(1);  // the clear
-      if (!call3(kTargetChoice, 0x80027B78u, kDemoAimX, rec, rec + PR_ANGLES)) return;
-      g::pc(0x80027B80u);
+      if (!call3(kTargetChoice, 0x80027B88u, kDemoAimX, rec, rec + PR_ANGLES)) return;
+      g::pc(0x80027B90u);
       g::wr32(kDemoShot, g::r(g::V0));
       g::charge(1);
     }
   } else {
     gx::skips(kDraw);  // the draw and the target
   }
-  g::pc(0x80027B88u);
+  g::pc(0x80027B94u);
   g::charge(3);
   if (g::rd32(kDemoShot) == 0) {
     gx::skips(kCountedShot);  // the shot
     return leave();
   }
-  if (!counted_shot(rec, 0x80027B94u)) return;
+  if (!counted_shot(rec, 0x80027BA0u)) return;
   leave();
 }
 
@@ -353,11 +357,11 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     g::ret();
   };
   g::charge(2 + 4);
-  if (!begin(rec, 0x80027C34u)) return;
-  g::pc(0x80027C54u);
+  if (!begin(rec, 0x80027C44u)) return;
+  g::pc(0x80027C68u);
   g::charge(3);
   if (!paused()) {
-    g::pc(0x80027C60u);
+    g::pc(0x80027C74u);
     const u32 flags = flags_of(rec);
     g::charge(3);
     if (flags & kHitReactionBit) {
@@ -366,7 +370,7 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
       gx::skips(3);  // the stand bit
     } else {
       gx::skips(1);  // the hit reaction's store
-      g::pc(0x80027C78u);
+      g::pc(0x80027C84u);
       const bool stand = g::rd32(kStandInput) != 0;
       set_flags(rec, stand ? (flags | kStandBit) : (flags & ~kStandBit));
       g::charge(3);
@@ -375,12 +379,12 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
   } else {
     gx::skips(kInput);  // the input
   }
-  magazine_hold(rec, 0x80027C98u);
-  g::pc(0x80027CACu);
+  magazine_hold(rec, 0x80027C9Cu);
+  g::pc(0x80027CB0u);
   g::wr32(kPlayerShot, (flags_of(rec) & kMayFireBit) ? g::rd32(kShotRequest) : 0u);
   g::wr32(kShotRequest, 0);
   g::charge(7);
-  g::pc(0x80027CC8u);
+  g::pc(0x80027CCCu);
   g::charge(3);
   if (paused()) {
     gx::skips(3 + kCountedShot);  // the shot's test and the shot
@@ -391,7 +395,7 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     gx::skips(kCountedShot);  // the shot
     return leave();
   }
-  if (!counted_shot(rec, 0x80027CDCu)) return;
+  if (!counted_shot(rec, 0x80027CE4u)) return;
   leave();
 }
 
@@ -419,11 +423,12 @@ GUEST_ROUTINE(80027D24, 80027D7C) {
 
 // The partner of the player at this cabinet (a0 = the other record): stands
 // with the same stand input and fires at random. The words of its own steps
-// are estimates: the frame and the link test 5, the pause's test 3, the
-// stand bit 8, the close 3; with the shared steps they come to 78 words of
-// the 96, the other 18 charged with the link test.
+// are estimates: the frame 4, the link test 4, the pause's test 3, the
+// stand bit 8, the close 3; with the shared steps they come to 81 words of
+// the 96, the other 15 charged after the link test, before the start's
+// stores, where the steps after them leave none.
 GUEST_ROUTINE(80027D80, 80027EFC) {
-  constexpr int kFrame = 8 + kMagazine + kRandomFire;
+  constexpr int kFrame = 8 + kMagazine + kRandomFire, kUnplaced = 15;
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
@@ -431,26 +436,28 @@ GUEST_ROUTINE(80027D80, 80027EFC) {
     fr.pop();
     g::ret();
   };
+  g::charge(4);  // the frame
   g::pc(0x80027D90u);
-  g::charge(5 + 18);
+  g::charge(4);
   if (flags_of(rec) & kLinkDrivenBit) {
-    gx::skips(kBegin + 3 + kFrame + kReport);  // the rest of the update
+    gx::skips(kUnplaced + kBegin + 3 + kFrame + kReport);  // the rest of the update
     return leave();
   }
-  if (!begin(rec, 0x80027DA0u)) return;
-  g::pc(0x80027DC0u);
+  g::charge(kUnplaced);
+  if (!begin(rec, 0x80027DDCu)) return;
+  g::pc(0x80027E00u);
   g::charge(3);
   if (!paused()) {
-    g::pc(0x80027DCCu);
+    g::pc(0x80027E0Cu);
     const u32 flags = flags_of(rec);
     const bool stand = g::rd32(kStandInput) != 0;
     set_flags(rec, stand ? (flags | kStandBit) : (flags & ~kStandBit));
     g::charge(8);
-    magazine_hold(rec, 0x80027DF0u);
-    if (!random_fire(rec, 0x80027E04u)) return;
+    magazine_hold(rec, 0x80027E2Cu);
+    if (!random_fire(rec, 0x80027E40u)) return;
   } else {
     gx::skips(kFrame);  // the frame's steps
   }
-  if (!object_report(rec, 0x80027E5Cu)) return;
+  if (!object_report(rec, 0x80027E88u)) return;
   leave();
 }

@@ -93,9 +93,11 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
 // 11), the screen's tests 4 + 4, the hit box's 8, the held test 3, the hit
 // event's 4; each of the eight answers 2 of its own, the shared exit 2 and
 // the return 2. The 99 words the named steps leave short of the 304 are
-// charged with the turned point.
+// charged with the frame (5, before the flag's test) and the turned point
+// (94). The steps' places, the calls' sites and the divides' addresses are
+// where these words lay them.
 GUEST_ROUTINE(800270DC, 80027598) {
-  constexpr int kAnswers = 8, kAnswerWords = 2, kTurnEstimate = 99;
+  constexpr int kAnswers = 8, kAnswerWords = 2, kFrameEstimate = 5, kTurnEstimate = 99 - kFrameEstimate;
   constexpr int kAfterHeld = 4, kAfterBox = 3 + kAfterHeld, kAfterScreenY = 8 + kAfterBox;
   constexpr int kAfterScreenX = 4 + kAfterScreenY, kAfterDepth = 2 + 4 + 11 + 4 + 11 + 4 + kAfterScreenX;
   constexpr int kAfterDirection = 2 + kAfterDepth,
@@ -112,32 +114,32 @@ GUEST_ROUTINE(800270DC, 80027598) {
     fr.pop();
     g::ret();
   };
+  g::charge(kFrameEstimate);  // the frame, of the words the named steps leave short
   g::pc(0x800270F0u);
   g::charge(6);
   if (!(g::rd32(rec + PR_FLAGS) & kOpenToShotsBit)) return answer(0, kAfterFlag);
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) {
-    g::pc(0x80027100u + 12 * i);
+    g::pc(0x80027108u + 20 * i);
     d[i] =
         s32((g::rd32(s + ARRIVAL_POS + 4 * i) + g::rd32(rec + PR_OFFSET_STEP + 4 * i)) - g::rd32(rec + PR_POS + 4 * i));
+    g::charge(5);
   }
-  g::charge(15);
   u32 m;
-  if (!view_matrix(rec, sp + 24, 0x80027160u, &m)) return;
-  g::pc(0x80027168u);
+  if (!view_matrix(rec, sp + 24, 0x8002716Cu, &m)) return;
+  g::pc(0x80027174u);
   fs k = g::rdf(kShotTestScale);
   s32 v[3];
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(0x80027170u + 0x40 * j);
+    g::pc(0x80027174u + 0x50 * j);
     v[j] = turned(m, k, d, j);
   }
   g::charge(kTurnEstimate);
-  if (!view_matrix(rec, sp + 44, 0x800272A8u, &m)) return;
-  g::pc(0x800272B0u);
+  if (!view_matrix(rec, sp + 44, 0x80027404u, &m)) return;
+  g::pc(0x8002740Cu);
   k = g::rdf(kShotTestScale);
   s32 dir[3];
   for (u32 i = 0; i < 3; ++i) dir[i] = g::rds32(s + ARRIVAL_VEL + 4 * i);
-  g::pc(0x800272C0u);
   const s32 w = turned(m, k, dir, 2);
   g::charge(3);
   if (w <= 0) return answer(0, kAfterDirection);
@@ -147,10 +149,10 @@ GUEST_ROUTINE(800270DC, 80027598) {
   const u32 ny = 0u - u32(kFocal) * u32(v[1]);
   gx::host_multiplies(2);  // the two products
   g::charge(2 + 3 * 2 + 4);
-  const s32 sx = gx::checked_quotient(nx, s32(v[2]), 0x80027490u, 36, 0x800274B4u);
+  const s32 sx = gx::checked_quotient(nx, s32(v[2]), 0x80027488u, 36, 0x800274ACu);
   g::charge(4);
-  const s32 sy = gx::checked_quotient(ny, s32(v[2]), 0x800274C0u, 36, 0x800274E4u);
-  g::pc(0x800274ECu);
+  const s32 sy = gx::checked_quotient(ny, s32(v[2]), 0x800274C4u, 36, 0x800274E8u);
+  g::pc(0x800274F0u);
   g::charge(4);
   if (u32(sx + 319) >= 639u) return answer(0, kAfterScreenX);
   g::charge(4);
@@ -162,15 +164,15 @@ GUEST_ROUTINE(800270DC, 80027598) {
     g::charge(2);
     if (outside[t]) return answer(1, 2 * (3 - t) + kAfterBox);
   }
-  g::pc(0x80027540u);
+  g::pc(0x80027530u);
   g::charge(3);
   if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) return answer(2, kAfterHeld);
-  g::pc(0x8002754Cu);
+  g::pc(0x8002753Cu);
   const u32 code = g::rd32(s + ARRIVAL_KIND);
   g::charge(2);
   g::r(g::A0, rec);
   g::r(g::A1, code);
-  if (!g::call(kPlayerHitEvent, 0x80027558u)) return;
+  if (!g::call(kPlayerHitEvent, 0x80027544u)) return;
   answer(1, 0);
 }
 

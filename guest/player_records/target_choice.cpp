@@ -16,7 +16,7 @@ namespace {
 // pair and the selector 4, the projection's call 7, its test 3), each
 // rejection's jump back 2; the jitter 14, each answer's value 1, the close
 // 7; those named come to 82 words of the 124, the other 42 charged with the
-// frame.
+// answer, where the jitter's calls leave room for them.
 constexpr int kWalkPass = 13, kTarget = 7, kChance = 4, kProjection = 4 + 7 + 3, kBack = 2;
 constexpr int kCandidatePass = 4 + kWalkPass + kTarget + kBack + kChance + kBack + kProjection + kBack;
 constexpr int kJitter = 14;
@@ -90,11 +90,11 @@ GUEST_ROUTINE(80027884, 80027A70) {
   const u32 out = g::r(g::A0), eye = g::r(g::A1), angles = g::r(g::A2);
   auto answer = [&](u32 v) {
     g::r(g::V0, v);
-    g::charge(1 + 7);
+    g::charge(1 + 7 + 42);
     fr.pop();
     g::ret();
   };
-  g::charge(9 + 42);
+  g::charge(9);
   s32 c = -1;
   for (;;) {
     const trial t = try_candidate(c, out, eye, angles);
@@ -115,8 +115,8 @@ GUEST_ROUTINE(80027884, 80027A70) {
   g::pc(0x80027970u);
   g::wr32(out, g::rd32(out) - 16u + (g::r(g::V0) & 31u));
   g::charge(5);
-  if (!g::call(kRandomByte, 0x80027980u)) return;
-  g::pc(0x80027988u);
+  if (!g::call(kRandomByte, 0x80027984u)) return;
+  g::pc(0x8002798Cu);
   g::wr32(out + 4, g::rd32(out + 4) - 16u + (g::r(g::V0) & 31u));
   g::charge(5);
   answer(1);

@@ -32,7 +32,9 @@ constexpr u32 kFrame = 48, kRa = 44, kSaved = 20;
 // The words of the steps on the path that runs them (a call's jal pair
 // among them). The description gives only the range: the split between the
 // steps is an estimate, and the words the steps leave of the range (15 for
-// the pair, 30 for the trio) are charged with the matrix.
+// the pair, 30 for the trio) are charged with the matrix. The places (the
+// arctangent's call, the elements' placing and draws) are plausible ones,
+// laid out by that split from the entry.
 constexpr int kHead = 12, kFlags = 12, kDirect = 4, kArctanMoves = 8, kAngle = 60, kSplit = 8, kPlain = 5;
 constexpr int kArctanWay = kArctanMoves + 2 + kAngle + kSplit + kPlain, kHeading = kDirect + kArctanWay;
 constexpr int kMatrix = 120, kLevel = 44, kFolded = 2, kOffset = 6, kPlace = 3 * 26, kModel = 2, kDraw = 4 + 2;
@@ -60,7 +62,6 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::r(g::S1, g::r(g::A1));
   g::r(g::S2, g::r(g::A2));
   g::r(g::S3, g::r(g::A3));
-  g::pc(base + 0x30);
   g::charge(kHead);
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {
@@ -84,12 +85,13 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     gx::skips(kArctanWay);  // the heading from the mount's matrix
   } else {
     gx::skips(kDirect);  // the root's heading
-    g::pc(base + 0xC0);
+    const u32 at = base + 4u * u32(kHead + kFlags + kDirect), site = at + 4u * u32(kArctanMoves);
+    g::pc(at);
     g::f(12, fs::cvt(g::rds16(m.matrix)));
     g::f(14, fs::cvt(g::rds16(m.matrix + 4)));
     g::charge(kArctanMoves);
-    if (!g::call(kArctan, base + 0xD0)) return;
-    g::pc(base + 0xD8);
+    if (!g::call(kArctan, site)) return;
+    g::pc(site + 8);
     const fs p = g::f(0) * g::rdf(k.mul);
     const fs t = p / g::rdf(k.div);
     g::charge(kAngle);
@@ -115,13 +117,14 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     g::wr32(part + PART_OFFSET + 4, u32(el[e].y));
     g::wr32(part + PART_OFFSET + 8, u32(el[e].z));
     g::charge(kOffset);
-    g::pc(base + 0x300 + 0x100 * u32(e));
+    const u32 at = base + 4u * u32(kHead + kFlags + kHeading + kMatrix + missing + kLevel + e * kElement + kOffset);
+    g::pc(at);
     place(part, m, el[e].scale);
     const s32 model = g::rs(g::S1 + e);
     g::charge(kModel);
     if (always || model >= 128) {
-      if (!gx::call4(kModelPacketParam, base + 0x3F0 + 0x100 * u32(e), u32(model), part + PART_POS, part + PART_MATRIX,
-                     g::r(g::S4)))
+      if (!gx::call4(kModelPacketParam, at + 4u * u32(kPlace + kModel + 4), u32(model), part + PART_POS,
+                     part + PART_MATRIX, g::r(g::S4)))
         return;
     } else {
       gx::skips(kDraw);  // the draw

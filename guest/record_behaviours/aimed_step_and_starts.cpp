@@ -15,26 +15,26 @@ GUEST_ROUTINE(800A2BBC, 800A3000) {
   gx::frame fr(56, 52);
   g::charge(72);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2BC8u);
+  g::pc(0x800A2CDCu);
   end_mirror(rec);
   s32 target = -1;
-  if (!aim_target(rec, 0x800A2C00u, 0x800A2C38u, &target)) return;
-  g::pc(0x800A2DA4u);
+  if (!aim_target(rec, 0x800A2D08u, 0x800A2D2Cu, &target)) return;
+  g::pc(0x800A2D60u);
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2DD4u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
+  if (!gx::call4(kTrackPoseB, 0x800A2D8Cu, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
-  g::pc(0x800A2DDCu);
+  g::pc(0x800A2D94u);
   g::charge(5);
   if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) {
     for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_OFFSET_STEP + k, 0u - g::rd32(rec + PR_OFFSET_POINT + k));
     for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_TARGET_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
     g::charge(15);
-    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, 0x800A2E38u)) return;
+    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, 0x800A2E04u)) return;
     for (u32 k = 0; k < 12; k += 4)
       g::wr32(rec + PR_OFFSET_STEP + k, g::rd32(rec + PR_OFFSET_STEP + k) + g::rd32(rec + PR_OFFSET_POINT + k));
     g::charge(12);

@@ -29,7 +29,9 @@ void start_wrapper(u32 member, u32 site) {
 }
 
 // Per-frame wrapper: mark, advance the counter (by 832 a frame of link lag
-// for a record fed from the other cabinet), then the member's routine.
+// for a record fed from the other cabinet), then the member's routine. Only
+// the ranges are given: the step addresses and call sites are placed by the
+// words charged before them, from the entry on.
 void frame_wrapper(u32 member, u32 base) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -47,12 +49,12 @@ void frame_wrapper(u32 member, u32 base) {
     g::charge(8);
     gx::skips(5);  // the plain step
   } else {
-    g::pc(base + 0x54);
+    g::pc(base + 0x50);
     g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + kCounterStep);
     g::charge(5);
     gx::skips(2 + 8);  // the link lag's call and its step
   }
-  if (!gx::call_args(member, base + 0x6C, 1, rec)) return;
+  if (!gx::call_args(member, base + 0x68, 1, rec)) return;
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();
@@ -94,24 +96,18 @@ GUEST_ROUTINE(800A3D4C, 800A3D6C) {
 }
 
 GUEST_ROUTINE(800A3D70, 800A3D98) {
-  g::pc(0x800A3D7Cu);
-  start_wrapper(kObjectStart1, 0x800A3D8Cu);
+  g::pc(0x800A3D70u);
+  start_wrapper(kObjectStart1, 0x800A3D80u);
 }
 
-GUEST_ROUTINE(800A3D9C, 800A3E1C) {
-  g::pc(0x800A3DA8u);
-  frame_wrapper(kObjectPose1, 0x800A3D9Cu);
-}
+GUEST_ROUTINE(800A3D9C, 800A3E1C) { frame_wrapper(kObjectPose1, 0x800A3D9Cu); }
 
 GUEST_ROUTINE(800A3E20, 800A3E48) {
-  g::pc(0x800A3E2Cu);
-  start_wrapper(kObjectStart2, 0x800A3E3Cu);
+  g::pc(0x800A3E20u);
+  start_wrapper(kObjectStart2, 0x800A3E30u);
 }
 
-GUEST_ROUTINE(800A3E4C, 800A3ECC) {
-  g::pc(0x800A3E58u);
-  frame_wrapper(kObjectPose2, 0x800A3E4Cu);
-}
+GUEST_ROUTINE(800A3E4C, 800A3ECC) { frame_wrapper(kObjectPose2, 0x800A3E4Cu); }
 
 // Start of the plain counter: mark, counter 0x20000.
 GUEST_ROUTINE(800A3ED0, 800A3EE8) {
@@ -123,10 +119,7 @@ GUEST_ROUTINE(800A3ED0, 800A3EE8) {
   g::ret();
 }
 
-GUEST_ROUTINE(800A3EEC, 800A3F6C) {
-  g::pc(0x800A3EF8u);
-  frame_wrapper(kTrackPosition, 0x800A3EECu);
-}
+GUEST_ROUTINE(800A3EEC, 800A3F6C) { frame_wrapper(kTrackPosition, 0x800A3EECu); }
 
 // Install the path update routine over a prepared work area.
 GUEST_ROUTINE(800A3F70, 800A4010) {

@@ -88,7 +88,7 @@ void aim_start(u32 object_field, u32 site) {
 
 // Aim start, object of the idle behaviour.
 GUEST_ROUTINE(800A28FC, 800A2940) {
-  g::pc(0x800A2904u);
+  g::pc(0x800A28FCu);
   aim_start(PR_IDLE_OBJECT, 0x800A2930u);
 }
 
@@ -99,17 +99,17 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
   gx::frame fr(32, 28);
   g::charge(68);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2950u);
+  g::pc(0x800A2A54u);
   end_mirror(rec);
   s32 target = -1;
-  if (!aim_target(rec, 0x800A2988u, 0x800A29C0u, &target)) return;
-  g::pc(0x800A2B2Cu);
+  if (!aim_target(rec, 0x800A2A80u, 0x800A2AA4u, &target)) return;
+  g::pc(0x800A2B1Cu);
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
+  if (!gx::call4(kTrackPoseB, 0x800A2B48u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
   g::charge(3);
@@ -119,6 +119,6 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
 
 // Aim start, object of the running segment.
 GUEST_ROUTINE(800A2B74, 800A2BB8) {
-  g::pc(0x800A2B7Cu);
+  g::pc(0x800A2B74u);
   aim_start(PR_SEGMENT_OBJECT, 0x800A2BA8u);
 }

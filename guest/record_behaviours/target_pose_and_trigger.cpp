@@ -21,7 +21,7 @@ void keep_start_pose(u32 rec) {
 GUEST_ROUTINE(800A2370, 800A25B8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A237Cu);
+  g::pc(0x800A2370u);
   g::charge(13);  // the frame, its keeps and the load slots (the split between the steps is an estimate)
   keep_start_pose(rec);
   const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
@@ -32,7 +32,7 @@ GUEST_ROUTINE(800A2370, 800A25B8) {
   }
   for (u32 k = 0; k < 3; ++k) g::wr16(rec + PR_TARGET_ANGLES + 2 * k, g::rd16(object + POSE_ANGLES + 4 * k));
   g::charge(7);
-  if (!offset_point(rec, fr.sp() + 16, kPoseScale, kPoseVector, 0x800A2424u)) return;
+  if (!offset_point(rec, fr.sp() + 16, kPoseScale, kPoseVector, 0x800A2440u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -62,14 +62,14 @@ GUEST_ROUTINE(800A2760, 800A2764) {
 GUEST_ROUTINE(800A2768, 800A27D8) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2774u);
+  g::pc(0x800A2768u);
   g::wr32(fr.sp() + 16, rec);
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
   g::charge(10);  // the frame, its keeps and the two stack arguments (the split is an estimate)
-  if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + PR_START_POS,
+  if (!gx::call4(kReaimedStart, 0x800A27A0u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + PR_START_POS,
                  rec + PR_START_ANGLES))
     return;
-  g::pc(0x800A279Cu);
+  g::pc(0x800A27A8u);
   end_mirror(rec);
   g::charge(3);
   fr.pop();

@@ -21,7 +21,7 @@ bool open_entry(u32 rec, u32 entry, u32 site) {
 GUEST_ROUTINE(800A2010, 800A2078) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2018u);
+  g::pc(0x800A2010u);
   g::wr32(rec + PR_LIST_INDEX, 0);
   const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4);
   g::charge(9);  // the frame, the index's store and the entry's test (the split is an estimate)
@@ -43,7 +43,7 @@ GUEST_ROUTINE(800A2010, 800A2078) {
 GUEST_ROUTINE(800A207C, 800A2154) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2084u);
+  g::pc(0x800A207Cu);
   const s32 frame = g::rds16(rec + PR_TRACK_POS);
   const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
   const s32 i = g::rds32(rec + PR_LIST_INDEX);
@@ -59,7 +59,7 @@ GUEST_ROUTINE(800A207C, 800A2154) {
     gx::skips(6 + 2 + 12);  // the list's next entry
   } else {
     mirror = false;
-    g::pc(0x800A20B0u);
+    g::pc(0x800A20B4u);
     const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4 + 4 * u32(i));
     g::charge(6);
     if (s16(entry) == -1) {
@@ -76,14 +76,14 @@ GUEST_ROUTINE(800A207C, 800A2154) {
     }
   }
   if (mirror) {
-    g::pc(0x800A2108u);
+    g::pc(0x800A20F0u);
     end_mirror(rec);
   } else {
     gx::skips(8);  // the end mirror
   }
-  g::pc(0x800A2130u);
+  g::pc(0x800A2110u);
   g::charge(2);
-  if (!gx::call4(kTrackEval, 0x800A2140u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec, rec + PR_ANGLES))
+  if (!gx::call4(kTrackEval, 0x800A2128u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec, rec + PR_ANGLES))
     return;
   g::charge(3);
   fr.pop();

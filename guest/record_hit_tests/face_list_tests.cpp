@@ -13,12 +13,14 @@ enum : u32 { F_VEC = 16, F_P0 = 32, F_P1 = 48, F_P2 = 64 };
 
 // `faces` entries tested; `early_add`: the rounding addend read once before
 // the first face (kept in f20) rather than at the hit.
-// The split between the steps is an estimate: the frame and its keeps take
-// `rest`, the words the member's range holds beyond the others. A face's
+// The split between the steps is an estimate: the frame and its keeps 24,
+// and `rest`, the words the member's range holds beyond the others, charged
+// where every path runs: those the first corner's call at `site0` leaves
+// room for before it, the others with the reloads. A face's
 // pass: its three corners (8 and the call 6 each), the edges (36), the ray's
 // test (30, 14, 24, 20), the step to the next face (4, where there is one);
 // a hit's point and code 20.
-void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_size, u32 site0, int rest) {
+void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_size, u32 start, u32 site0, int rest) {
   const int step = faces > 1 ? 4 : 0;
   const int pass = 3 * (8 + 6) + 36 + 30 + 14 + 24 + 20 + step;
   gx::frame fr(frame_size, int(frame_size) - 4);
@@ -38,7 +40,8 @@ void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_s
   const s16 kind = g::rds16(rec + object_pool::REC_KIND);
   record_volume vol;
   u32 v0 = 0;
-  g::charge(24 + rest);
+  const int early = gx::words(start, site0 - 4) - (8 + 4) - 24;
+  g::charge(24 + early);
   if (!volume_of(rec, kind, &vol)) gx::skips(pass + 20);  // no face list
   if (volume_of(rec, kind, &vol)) {
     const u32 sp = fr.sp();
@@ -57,7 +60,7 @@ void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_s
       for (int n = 0; n < 3; ++n) {
         for (u32 i = 0; i < 3; ++i) g::wr32(vec + 4 * i, u32(pts[n][i]));
         g::charge(8);
-        if (!gx::call4(kTransformPoint, site0 + 0x20u * u32(n), g::r(g::S3), vec, g::r(g::S1), outs[n])) return;
+        if (!gx::call4(kTransformPoint, site0 + 0x38u * u32(n), g::r(g::S3), vec, g::r(g::S1), outs[n])) return;
       }
       const u32 p0 = sp + F_P0;
       fs u[3], v[3];
@@ -104,13 +107,13 @@ void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_s
   g::r(g::V0, v0);
   if (early_add) g::f(20, fs::of_bits(g::rd32(fr.sp() + f20_slot)));
   for (int i = first; i < 9; ++i) fr.restore(kept[i], frame_size - 8 - 4 * u32(i - first));
-  g::charge(12);
+  g::charge(12 + rest - early);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(80082384, 80082804) { face_list_test(kFaces1Consts, 1, false, 200, 0x80082430u, 65); }
-GUEST_ROUTINE(80082808, 80082CC8) { face_list_test(kFaces2Consts, 2, true, 224, 0x800828C0u, 77); }
-GUEST_ROUTINE(80082CCC, 8008318C) { face_list_test(kFaces8Consts, 8, true, 224, 0x80082D84u, 77); }
+GUEST_ROUTINE(80082384, 80082804) { face_list_test(kFaces1Consts, 1, false, 200, 0x80082384u, 0x80082430u, 65); }
+GUEST_ROUTINE(80082808, 80082CC8) { face_list_test(kFaces2Consts, 2, true, 224, 0x80082808u, 0x800828C0u, 77); }
+GUEST_ROUTINE(80082CCC, 8008318C) { face_list_test(kFaces8Consts, 8, true, 224, 0x80082CCCu, 0x80082D84u, 77); }

@@ -76,8 +76,7 @@ GUEST_ROUTINE(80080CE8, 80080F04) {
     const u32 centre = fr.sp() + 16, world = fr.sp() + 32;
     for (u32 i = 0; i < 3; ++i) g::wr32(centre + 4 * i, u32(s32(g::rds16(desc + 2 * i))));
     g::charge(12);
-    g::pc(0x80080DA0u);
-    if (!gx::call4(kTransformPoint, 0x80080DA0u, vol.matrix, centre, vol.position, world)) return;
+    if (!gx::call4(kTransformPoint, 0x80080DB8u, vol.matrix, centre, vol.position, world)) return;
     const u32 o = g::r(g::S2);
     const ray_dir d{g::r(g::S1)};
     const fs e[3] = {fs::cvt(s32(g::rd32(world) - g::rd32(o))), fs::cvt(s32(g::rd32(world + 4) - g::rd32(o + 4))),

@@ -27,7 +27,8 @@ void done(const gx::frame& fr) {
 // choice 2 and its move 1 on each side), the point and the angles 16, the
 // matrix's call 6, the rotated vector 60, the arctangent's pair 2, the turn
 // 24, the close 3; those named come to 161 words of the 209, the other 48
-// charged with the rotated vector.
+// charged with the rotated vector; the calls' sites are where these words
+// lay them.
 GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   constexpr int kIdWay = 3 + 3, kPlayerWay = 4 + 24 + 2 + 2 + 2, kTurn = 16 + 6 + 60 + 48 + 2 + 24;
   gx::frame fr(64, 56);
@@ -76,11 +77,11 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   u32 ang[3];
   for (u32 k = 0; k < 3; ++k) ang[k] = u32(s32(s16(u16(0u - g::rd16(o + in_block(OBJ_WORLD_ANGLES) + 2 * k)))));
   g::charge(16);
-  if (!gx::call4(prog::kAngleMatrix, 0x800CB0D0u, ang[0], ang[1], ang[2], sp + kM)) return;
+  if (!gx::call4(prog::kAngleMatrix, 0x800CB0ACu, ang[0], ang[1], ang[2], sp + kM)) return;
   const s32 dx = s32(g::rd32(sp + kT) - g::rd32(o + in_block(OBJ_WORLD_POS)));
   const s32 dy = s32(g::rd32(sp + kT + 4) - g::rd32(o + in_block(OBJ_WORLD_POS) + 4));
   const s32 dz = s32(g::rd32(sp + kT + 8) - g::rd32(o + in_block(OBJ_WORLD_POS) + 8));
-  g::pc(0x800CB100u);
+  g::pc(0x800CB0B4u);
   const fs k1 = g::rdf(0x802C15E0u);
   auto e = [&](u32 i) {
     const fs m = fs::cvt(g::rds16(sp + kM + 2 * i));
@@ -102,8 +103,8 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   g::f(12, fs::cvt(fs::trunc(x)));
   g::f(14, fs::cvt(fs::trunc(z)));
   g::charge(60 + 48);
-  if (!g::call(prog::kArctan, 0x800CB1F0u)) return;
-  g::pc(0x800CB1F8u);
+  if (!g::call(prog::kArctan, 0x800CB264u)) return;
+  g::pc(0x800CB26Cu);
   const u32 n = pose_maths::angle_word(g::f(0), 0x802C15E4u, {.charge = 0, .split_charge = 0, .plain_charge = 0});
   const s32 step = s32(s16(u16(n))) >> 3;
   const u32 o2 = g::r(g::S0);

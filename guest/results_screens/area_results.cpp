@@ -24,7 +24,11 @@ void side_bonus(s32& b0, s32& b1) {
 
 // Area results step: a0 = the pool record.
 // The split between the steps is an estimate: the frame and the phase 12
-// words, with the 113 of the range that no step names; the opening's test 2
+// words; the 113 of the range that no step names are charged in the steps
+// whose code between the calls has room for them (the opening 2, the
+// requests' test 2, the exchange 1, the time 71, the totals 17, the count
+// 21), an estimate of
+// where they lie; the opening's test 2
 // and its steps 58 (the area 6, the variant 6, the call 4, the own slots 16,
 // the other's test 8 and clears 12, the bonus, done and phase 6); the
 // exchange's test 3 and its steps 33; the requests' test 4 and its end 4;
@@ -34,29 +38,33 @@ void side_bonus(s32& b0, s32& b1) {
 // 16; the count's bonus 16, sum 8 and call 3; the winner's one-shot 5 and
 // call 2; the end 6.
 GUEST_ROUTINE(8010437C, 80104954) {
-  constexpr int kOpening = 6 + 6 + 4 + 16 + 8 + 12 + 6, kExchange = 6 + 24 + 3;
+  constexpr int kOpeningMore = 2, kTestMore = 2, kExchangeMore = 1, kTimeMore = 21 + 4 + 46, kTotalsMore = 17,
+                kCountMore = 21;
+  constexpr int kOpening = 6 + 6 + 4 + 16 + 8 + 12 + 6 + kOpeningMore, kExchange = 6 + 24 + kExchangeMore + 3;
   constexpr int kHeadingCall = 2, kOnce = 3 + 2, kPage = kOnce + 2, kNoBonus = 2,
                 kQuotient = gx::kCheckedQuotientWords + 6;
-  constexpr int kTime = 12 + 10 + kNoBonus + kQuotient + 4, kTotals = 16 + 16, kCount = 16 + 8 + 3, kWinner = kOnce + 2;
-  constexpr int kRequests = 3 + kHeadingCall + 3 + kPage + 3 + kTime + 3 + kTotals + 3 + kCount + 3 + kWinner + 6;
+  constexpr int kTime = 12 + 10 + kNoBonus + kQuotient + 4 + kTimeMore, kTotals = 16 + 16 + kTotalsMore,
+                kCount = 16 + 8 + kCountMore + 3, kWinner = kOnce + 2;
+  constexpr int kRequests = 3 + kHeadingCall + 3 + kPage + 3 + kTime + 3 + kTotals + 3 + kCount + 3 + kWinner + 5;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  g::charge(6);  // the frame
   g::pc(0x80104394u);
   const u32 p = own_record();
   g::r(g::S1, p);
   const s16 phase = g::rds16(rec + RESULTS_PHASE);
-  g::charge(12 + 113 + 2);
+  g::charge(6 + 2);
 
   if (phase == 0) {
     // Opening: the statistics screen of the area, this side's slots filled,
     // the other side's cleared unless the other record is remote.
     const s32 n = area_index();
-    if (!gx::call2(kOpen, 0x801043D8u, u32(n), screen_variant())) return;
-    g::pc(0x801043E0u);
+    if (!gx::call2(kOpen, 0x801043ECu, u32(n), screen_variant())) return;
+    g::pc(0x801043F4u);
     const auto& own = side_slots(p);
     g::wr32(own.w912, g::rd32(p + PR_TIME_A));
     g::wr32(own.w916, g::rd32(p + PR_TIME_B));
@@ -64,7 +72,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
     g::wr32(own.w904, g::rd32(p + PR_POINTS));
     g::charge(16);
     clear_other_slots(0, 12);
-    g::pc(0x80104494u);
+    g::charge(kOpeningMore);
+    g::pc(0x8010448Cu);
     g::wr32(kBonus, 0);
     g::wr16(rec + RESULTS_DONE, 0);
     g::wr16(rec + RESULTS_PHASE, u16(g::rd16(rec + RESULTS_PHASE) + 1u));
@@ -87,7 +96,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     mask = won ? mask | bit : mask & ~bit;
     g::wr16(p + PR_RESULT, u16(mask));
     g::wr16(kCopies[side1 ? 1 : 0].h924, u16(mask));
-    g::charge(24);
+    g::charge(24 + kExchangeMore);
     if (!gx::call1(kSendResults, 0x80104534u, p)) return;
   } else {
     gx::skips(kExchange);  // the exchange
@@ -97,7 +106,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
   g::pc(0x8010453Cu);
   const u32 rq = g::rd16(rec + RESULTS_REQUESTS);
   g::r(g::S2, rq);
-  g::charge(4);
+  g::charge(4 + kTestMore);
   if (rq == 0 || g::rds16(rec + RESULTS_PHASE) <= 0) {
     gx::skips(kRequests);  // the requests and their end
     g::charge(4);
@@ -136,7 +145,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     const u32 table = g::rds32(kLinkMode) == 1 ? kBonusTable1 : kBonusTable2;
     const u32 e = table + BT_SIZE * u32(area_index());
     const s32 d = s32(g::rd32(e + BT_LIMIT) - g::rd32(p + PR_TIME_B));
-    g::charge(10 - 6);
+    g::charge(10 - 6 + 21);
     if (d < 0) {
       g::wr32(kBonus, 0);
       g::charge(kNoBonus);
@@ -149,7 +158,9 @@ GUEST_ROUTINE(8010437C, 80104954) {
       g::charge(3 * 1);
       g::charge(6);
     }
+    g::charge(4);
     g::pc(0x801046A8u);
+    g::charge(46);
     if (!gx::call2(kTimeBlock, 0x8010476Cu, g::rd32(p + PR_TIME_B), g::rd32(kBonus))) return;
   } else {
     gx::skips(kTime);  // the time
@@ -161,7 +172,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     side_bonus(b0, b1);
     const u32 t0 = g::rd32(kCopies[0].w904) + u32(b0);
     const u32 t1 = g::rd32(kCopies[1].w904) + u32(b1);
-    if (!side_panels(t0, t1, 10, 0x80104840u)) return;
+    if (!side_panels(t0, t1, 10 + kTotalsMore, 0x80104840u)) return;
   } else {
     gx::skips(kTotals);  // the totals
   }
@@ -171,7 +182,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     s32 b0, b1;
     side_bonus(b0, b1);
     const u32 sum = g::rd32(kCopies[0].w908) + g::rd32(kCopies[1].w908) + u32(b0) + u32(b1);
-    g::charge(8);
+    g::charge(8 + kCountMore);
     if (!gx::call1(kTotalRow, 0x8010490Cu, sum)) return;
   } else {
     gx::skips(kCount);  // the count
@@ -189,7 +200,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 16);
-  g::charge(6);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -202,7 +213,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
 GUEST_ROUTINE(80104958, 80104B10) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::charge(2);  // the frame
+  g::charge(3);  // the frame and a word of the 59 that no step names
   g::pc(0x80104964u);
   g::charge(3);
   if (g::rds16(rec + RESULTS_PHASE) != 0) {
@@ -223,7 +234,7 @@ GUEST_ROUTINE(80104958, 80104B10) {
   const bool s = (g::rd32(r0 + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   const bool o = (of & kSecondSetBit) != 0, x = (of & kLinkDrivenBit) != 0;
-  g::charge(20 + 59);
+  g::charge(20 + 58);
   if (x || o != s) {
     g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);
     g::charge(4);

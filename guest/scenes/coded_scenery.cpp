@@ -147,7 +147,7 @@ GUEST_ROUTINE(80092A1C, 80093160) {
     g::pc(0x80093088u);
     gx::loop_pass(3, kListPass);
   }
-  g::pc(0x80093130u);
+  g::pc(0x8009312Cu);
   g::charge(12);
   fr.pop();
   g::ret();

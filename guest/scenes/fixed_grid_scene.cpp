@@ -47,7 +47,7 @@ GUEST_ROUTINE(80092944, 80092A18) {
     case kDrawBoth:
       if (target == kDrawBoth && k < 19) gx::skips(6);  // the height test
       if (!gx::call3(kPacketDraw, 0x800929D8u, 0x7D7, kFixedPos, kFixedMatrix)) return;
-      if (!gx::call3(kPacketDraw, 0x800929F0u, 0x7D8, kFixedPos, kFixedMatrix)) return;
+      if (!gx::call3(kPacketDraw, 0x800929ECu, 0x7D8, kFixedPos, kFixedMatrix)) return;
       g::charge(4);
       break;
     case kDone:

@@ -24,53 +24,59 @@ void leave(const gx::frame& fr, u32 at) {
 // Each member runs straight through its range. `rest` is the words of its
 // range the steps do not charge, charged with the frame: their place there
 // is an estimate (the members that scale a matrix's rows by a fraction of
-// 100 hold the most of them).
+// 100 hold the most of them). The steps follow the frame and those words,
+// each where the words before it end (`at`), and the frame's close after
+// them.
 
 // The three members with swaying models, markers and a phase model drawn by
 // matrix at half size.
-void sway_marker_phase(u32 first, u32 yaw, s32 num, s32 den, s32 x, s32 z, int rest, u32 at) {
+void sway_marker_phase(u32 first, u32 yaw, s32 num, s32 den, s32 x, s32 z, int rest, u32 start) {
   gx::frame fr(72, 68);
   g::charge(5 + rest);
-  if (!sway_set(kSwayB, 4, 0x813, 4, 4, kHalfSize, at + 0x80)) return;
-  if (!marker_run(kMarkersB, 18, true, at + 0xC0)) return;
-  const u32 model = phase_model(0x832, 4, 15);
-  if (!phase_by_matrix(model, yaw, num, den, x, z, fr.sp() + 32, at + 0x110)) return;
-  if (!fixed_models({first, 0x80F, 0x804}, at + 0x230)) return;
-  leave(fr, at + 0x270);
+  u32 at = start + 4u * u32(5 + rest);
+  if (!sway_set(kSwayB, 4, 0x813, 4, 4, kHalfSize, at)) return;
+  if (!marker_run(kMarkersB, 18, true, at)) return;
+  const u32 model = phase_model(0x832, 4, 15, at);
+  if (!phase_by_matrix(model, yaw, num, den, x, z, fr.sp() + 32, at)) return;
+  if (!fixed_models({first, 0x80F, 0x804}, at)) return;
+  leave(fr, at);
 }
 
 // Trio first, then a phase model drawn by matrix, then maybe the effect pass.
 void trio_phase(std::initializer_list<u32> trio, u32 base, s32 period, u32 yaw, s32 num, s32 den, s32 x, s32 z,
-                bool effect, int rest, u32 at) {
+                bool effect, int rest, u32 start) {
   gx::frame fr(64, 56);
   g::charge(4 + rest);
-  if (!fixed_models(trio, at + 0x14)) return;
-  const u32 model = phase_model(base, 4, period);
-  if (!phase_by_matrix(model, yaw, num, den, x, z, fr.sp() + 24, at + 0x60)) return;
-  if (effect && !effect_pass(0xFFFECE00u, at + 0xC0)) return;
-  leave(fr, at + 0xD0);
+  u32 at = start + 4u * u32(4 + rest);
+  if (!fixed_models(trio, at)) return;
+  const u32 model = phase_model(base, 4, period, at);
+  if (!phase_by_matrix(model, yaw, num, den, x, z, fr.sp() + 24, at)) return;
+  if (effect && !effect_pass(0xFFFECE00u, at)) return;
+  leave(fr, at);
 }
 
 // A phase model of the 30-step animation drawn by angles, the fixed model,
 // maybe the effect pass.
-void angles_phase(u32 yaw, s32 x, s32 z, bool effect, u32 at) {
+void angles_phase(u32 yaw, s32 x, s32 z, bool effect, u32 start) {
   gx::frame fr(40, 32);
   g::charge(4 + 5);  // the frame and 5 words the steps do not charge
-  const u32 model = phase_model(0x850, 4, 30);
-  if (!phase_by_angles(model, yaw, x, z, at + 0x50)) return;
-  if (!fixed_models({0x804}, at + 0x68)) return;
-  if (effect && !effect_pass(0xFFFEC780u, at + 0x80)) return;
-  leave(fr, at + 0x90);
+  u32 at = start + 4u * (4 + 5);
+  const u32 model = phase_model(0x850, 4, 30, at);
+  if (!phase_by_angles(model, yaw, x, z, at)) return;
+  if (!fixed_models({0x804}, at)) return;
+  if (effect && !effect_pass(0xFFFEC780u, at)) return;
+  leave(fr, at);
 }
 }  // namespace
 
 GUEST_ROUTINE(8009388C, 800939EC) {
   gx::frame fr(48, 44);
   g::charge(5 + 7);  // the frame and 7 words the steps do not charge
-  if (!sway_set(kSwayA, 3, 0x813, 4, 4, 0, 0x80093910u)) return;
-  if (!marker_run(kMarkersA, 4, true, 0x80093940u)) return;
-  if (!fixed_models({0x807, 0x804, 0x80E}, 0x80093990u)) return;
-  leave(fr, 0x800939D0u);
+  u32 at = 0x8009388Cu + 4u * (5 + 7);
+  if (!sway_set(kSwayA, 3, 0x813, 4, 4, 0, at)) return;
+  if (!marker_run(kMarkersA, 4, true, at)) return;
+  if (!fixed_models({0x807, 0x804, 0x80E}, at)) return;
+  leave(fr, at);
 }
 
 GUEST_ROUTINE(800939F0, 80093C74) { sway_marker_phase(0x808, 0x1DDE, 1, 2, 0x79E00, 0x5AA00, 20, 0x800939F0u); }
@@ -94,10 +100,11 @@ GUEST_ROUTINE(800943E8, 800944BC) {
   // The frame and the words of its range the steps below do not charge (8):
   // the range runs straight, their place here is an estimate.
   g::charge(4 + 8);
-  if (!fixed_models({0x80B, 0x810, 0x806}, 0x80094400u)) return;
-  const u32 model = phase_model(0x832, 4, 15);
-  if (!phase_by_angles(model, 0xE38, 0x16A800, 0xBB800, 0x80094490u)) return;
-  leave(fr, 0x800944A0u);
+  u32 at = 0x800943E8u + 4u * (4 + 8);
+  if (!fixed_models({0x80B, 0x810, 0x806}, at)) return;
+  const u32 model = phase_model(0x832, 4, 15, at);
+  if (!phase_by_angles(model, 0xE38, 0x16A800, 0xBB800, at)) return;
+  leave(fr, at);
 }
 
 // The two tile grids of the program's data, then one marker; the selector is
@@ -105,10 +112,13 @@ GUEST_ROUTINE(800943E8, 800944BC) {
 GUEST_ROUTINE(800944C0, 80094540) {
   gx::frame fr(24, 16);
   g::charge(3 + 5);  // the frame and 5 words the steps do not charge
-  if (!gx::call2(kTileGrid, 0x800944D8u, kGridPair, 56)) return;
-  if (!gx::call2(kTileGrid, 0x800944ECu, kGridPair + 28, 56)) return;
-  if (!marker_run(kOneMarker, 1, false, 0x800944F8u)) return;
-  leave(fr, 0x80094530u);
+  u32 at = 0x800944C0u + 4u * (3 + 5);
+  // Each grid: its two moves and the call's pair.
+  if (!gx::call2(kTileGrid, at + 8, kGridPair, 56)) return;
+  if (!gx::call2(kTileGrid, at + 24, kGridPair + 28, 56)) return;
+  at += 32;
+  if (!marker_run(kOneMarker, 1, false, at)) return;
+  leave(fr, at);
 }
 
 GUEST_ROUTINE(80094544, 8009473C) {
@@ -116,12 +126,15 @@ GUEST_ROUTINE(80094544, 8009473C) {
   // The frame and the words of its range the steps below do not charge (47):
   // the range runs straight, their place here is an estimate.
   g::charge(4 + 47);
-  const u32 model = phase_model(0x850, 3, 30);
-  if (!gx::call1(kSelect, 0x800945A0u, 4)) return;
-  if (!phase_by_matrix(model, 0x2123, 3, 10, -14080, -47360, fr.sp() + 24, 0x800945C0u)) return;
-  if (!gx::call1(kSelect, 0x800946F0u, 2)) return;
-  if (!fixed_models({0x804}, 0x80094710u)) return;
-  leave(fr, 0x80094720u);
+  u32 at = 0x80094544u + 4u * (4 + 47);
+  const u32 model = phase_model(0x850, 3, 30, at);
+  if (!gx::call1(kSelect, at + 4, 4)) return;  // its move and the call's pair
+  at += 12;
+  if (!phase_by_matrix(model, 0x2123, 3, 10, -14080, -47360, fr.sp() + 24, at)) return;
+  if (!gx::call1(kSelect, at + 4, 2)) return;
+  at += 12;
+  if (!fixed_models({0x804}, at)) return;
+  leave(fr, at);
 }
 
 GUEST_ROUTINE(80094740, 800947F4) { angles_phase(0x27D2, -145920, -266240, true, 0x80094740u); }

@@ -24,12 +24,13 @@ bool square_root(fs v, u32 site, fs* out) {
 GUEST_ROUTINE(80093164, 8009330C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(48, 40);
+  g::charge(3);  // the frame's words before the clock's load (an estimate, as the split below)
   g::pc(0x80093170u);
   const s32 w = g::rds32(kFrameClock);
   const s32 q = w / 6;  // a multiply-high by 0x2AAAAAAB
   const s32 p = q - 16 * (q / 16);
   gx::host_multiplies(1);
-  g::charge(22 + 3);
+  g::charge(19 + 3);
   const fs dx = fs::cvt(s32(g::rd32(rec) - g::rd32(kViewX)));
   const fs dy = fs::cvt(s32(g::rd32(rec + 4) - g::rd32(kViewY)));
   const fs dz = fs::cvt(s32(g::rd32(rec + 8) - g::rd32(kViewZ)));
@@ -61,7 +62,7 @@ GUEST_ROUTINE(80093164, 8009330C) {
                      sx16(g::rd16(kViewAngles)), sx16(g::rd16(kViewAngleY)), sx16(spin), scale))
       return;
   }
-  g::pc(0x800932F4u);
+  g::pc(0x800932F0u);
   g::charge(6);
   fr.pop();
   g::ret();

@@ -70,8 +70,9 @@ GUEST_ROUTINE(80093310, 80093888) {
   const u32 backdrop = vz <= 0x2FFFF ? 0x25Du : vz <= 0x7FFFF ? 0x25Eu : 0x25Fu;
   g::charge(8);
   if (!gx::call3(kPacketDraw, 0x800936D8u, backdrop, kFixedPos, kFixedMatrix)) return;
-  if (!sway_set(kSway, 5, 0x811, 5, 4, 0, 0x80093790u)) return;
-  if (!marker_run(kMarkers, 11, true, 0x800937C8u)) return;
+  u32 at = 0x800936E0u;  // past the backdrop's call
+  if (!sway_set(kSway, 5, 0x811, 5, 4, 0, at)) return;
+  if (!marker_run(kMarkers, 11, true, at)) return;
   if (!gx::call3(kPacketDraw, 0x80093840u, 0x22E, kFixedPos, kFixedMatrix)) return;
   g::pc(0x80093848u);
   g::charge(24);

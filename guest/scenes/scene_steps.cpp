@@ -25,10 +25,14 @@ bool scaled_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 a
   return gx::call4(kScaledDraw, site, model, x, y, z);
 }
 
-bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
+bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32& at) {
+  // A pass: 30 words for the angles, the draw's stacked arguments (3, or 4
+  // with the scale), 4 moves, the call's pair and 3.
+  const int args = scale ? 4 : 3, pass = 30 + args + 4 + 2 + 3;
+  const u32 site = at + 4u * u32(30 + args + 4);
   for (int i = 0; i < n; ++i) {
     const u32 e = table + 16u * u32(i);
-    g::pc(site - 0x30);
+    g::pc(at);
     const u32 t = u32(g::rds32(kFrameClock)) * g::rd32(e + 12);  // the clock times the sway rate: a multiply
     const s32 div = i == 0 ? d0 : d;
     const s32 ax = sine_table::sine(t + 0x4000u) / div;
@@ -48,39 +52,42 @@ bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
     if (!ok) return false;
     g::pc(site + 8);
     // The record's step and the count's test; a pass that goes round again
-    // runs the pass's words once more: 30 for the angles, the draw's
-    // stacked arguments (3, or 4 with the scale), 4 moves, the call's pair
-    // and these 3.
+    // runs the pass's words once more.
     if (i + 1 < n)
-      gx::loop_pass(3, 30 + (scale ? 4 : 3) + 4 + 2 + 3);
+      gx::loop_pass(3, pass);
     else
       g::charge(3);
   }
+  at += 4u * u32(pass);
   return true;
 }
 
-bool marker_run(u32 table, int n, bool close, u32 site) {
-  if (!gx::call1(kSelect, site, 4)) return false;
+bool marker_run(u32 table, int n, bool close, u32& at) {
+  // The selector's move and pair, a marker's pass (its move, the call's pair
+  // and the record's step with the count's test, 3), the closing selector's
+  // move and pair.
+  if (!gx::call1(kSelect, at + 4, 4)) return false;
   for (int i = 0; i < n; ++i) {
-    if (!gx::call1(kMarker, site + 0x10, table + 16u * u32(i))) return false;
-    g::pc(site + 0x18);
-    // The record's step and the count's test; a pass that goes round again
-    // runs its move, the call's pair and these 3 once more.
+    if (!gx::call1(kMarker, at + 0x10, table + 16u * u32(i))) return false;
+    g::pc(at + 0x18);
+    // A pass that goes round again runs its 6 words once more.
     gx::pass_end(i + 1 < n, 3, 1 + 2 + 3);
   }
-  if (close && !gx::call1(kSelect, site + 0x28, 2)) return false;
+  if (close && !gx::call1(kSelect, at + 0x28, 2)) return false;
+  at += 4u * u32(3 + 6 + (close ? 3 : 0));
   return true;
 }
 
-bool fixed_models(std::initializer_list<u32> models, u32 site) {
+bool fixed_models(std::initializer_list<u32> models, u32& at) {
   for (const u32 m : models) {
-    if (!gx::call3(kPacketDraw, site, m, kFixedPos, kFixedMatrix)) return false;
-    site += 0x14;
+    // The three moves and the call's pair.
+    if (!gx::call3(kPacketDraw, at + 12, m, kFixedPos, kFixedMatrix)) return false;
+    at += 0x14;
   }
   return true;
 }
 
-u32 phase_model(u32 base, s32 div, s32 period) {
+u32 phase_model(u32 base, s32 div, s32 period, u32& at) {
   const s32 f = g::rds32(kFrameClock);
   if ((div & (div - 1)) == 0) {
     // A division by a power of two is a shift, the dividend raised by
@@ -88,15 +95,18 @@ u32 phase_model(u32 base, s32 div, s32 period) {
     // divide, with the period's load, the remainder's move and the base.
     g::charge(2 + 4 + 36 + 3);
     gx::host_divides(1);
+    at += 4u * (2 + 4 + 1 + 3);
   } else {
     g::charge(2 + 36 + 36 + 4);
     gx::host_divides(2);
+    at += 4u * (2 + 1 + 1 + 4);
   }
   return base + u32((f / div) % period);
 }
 
-bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, u32 site) {
-  if (!gx::call4(kRotYXZ, site, 0, yaw, 0, m)) return false;
+bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, u32& at) {
+  if (!gx::call4(kRotYXZ, at + 16, 0, yaw, 0, m)) return false;
+  at += 24;
   if (den != 0) {
     for (const u32 k : {0u, 1u, 2u, 6u, 7u, 8u}) {
       const s32 v = g::rds16(m + 2 * k);
@@ -109,15 +119,24 @@ bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, 
         gx::host_divides(1);
       }
     }
+    at += 4u * 6 * 6;  // six elements of 6 words
   }
-  return gx::call5(kValueDraw, site + 0x40, model, u32(x), 0, u32(z), m);
+  // The stacked matrix, 4 moves and the call's pair.
+  const u32 site = at + 20;
+  at += 28;
+  return gx::call5(kValueDraw, site, model, u32(x), 0, u32(z), m);
 }
 
-bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32 site) {
+bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32& at) {
+  // The three stacked angles, 4 moves and the call's pair.
+  const u32 site = at + 28;
+  at += 36;
   return angle_draw(site, sx16(model), u32(x), 0, u32(z), 0, yaw, 0);
 }
 
-bool effect_pass(u32 height, u32 site) {
+bool effect_pass(u32 height, u32& at) {
+  const u32 site = at + 4;
+  at += 20;
   if (!gx::call1(kEffectHeight, site, height)) return false;
   return g::call(kParticlePass, site + 8);  // draw pass of the effect particle table
 }

@@ -48,8 +48,10 @@ GUEST_ROUTINE(800923E4, 8009270C) {
   constexpr int kDrawn = 24 + 6 + 5 + 1, kPlacedPass = 3 + 20 + 2 + kDrawn + 3;
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 52);
+  // The steps' places and the calls' sites are where the estimated words
+  // lay them (the tile grid's call shared by its two counts).
   g::charge(54);
-  g::pc(0x80092404u);
+  g::pc(0x800924BCu);
   const u32 grid = g::rd32(rec + PR_BLOCK_40);
   const s32 vz0 = g::rds32(kViewZ);
   s32 zs = vz0;
@@ -58,12 +60,12 @@ GUEST_ROUTINE(800923E4, 8009270C) {
     zs = 0;
     g::charge(kClear);
     gx::skips(kGridSide);
-    if (!gx::call2(kTileGrid, 0x80092414u, grid, 80)) return;
+    if (!gx::call2(kTileGrid, 0x800924F0u, grid, 80)) return;
   } else {
     gx::skips(kClear + kGridSide);
-    if (!gx::call2(kTileGrid, 0x80092424u, grid, 56)) return;
+    if (!gx::call2(kTileGrid, 0x800924F0u, grid, 56)) return;
   }
-  g::pc(0x80092430u);
+  g::pc(0x800924F8u);
   const s32 vx = g::rds32(kViewX);
   u32 i = 0;
   g::charge(8);
@@ -79,7 +81,7 @@ GUEST_ROUTINE(800923E4, 8009270C) {
     gx::skips(2 * kFirst);
   }
   for (;; ++i) {
-    g::pc(0x80092470u);
+    g::pc(0x80092520u);
     const u32 e = kPieces + 8 * i;
     const s32 px = g::rds32(e);
     g::charge(3);
@@ -106,17 +108,17 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       if (model) {
         g::charge(kValue);
         gx::skips(2 * kValue);  // the other values
-        if (!gx::call3(kPacketDraw, 0x800924F0u, model, kFixedPos, kFixedMatrix)) return;
+        if (!gx::call3(kPacketDraw, 0x800925ACu, model, kFixedPos, kFixedMatrix)) return;
       } else {
         gx::skips(3 * kValue + 5);  // the values and the draw
       }
     }
-    g::pc(0x80092500u);
+    g::pc(0x800925B4u);
     gx::pass_end(true, 3, kPiecePass);
   }
   u32 c = kDrawnModels;
   for (u32 e = kPlaced;; e += 20) {
-    g::pc(0x80092540u);
+    g::pc(0x800925C0u);
     const s32 model = g::rds16(e);
     g::charge(3);
     if (model == -1) {
@@ -143,25 +145,25 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       g::wr32(c + 28, u32(fs::trunc(z)));
       const u32 a = sx16(u32(fs::trunc((g::rdf(e + 16) * g::rdf(kTurnMul)) / g::rdf(kTurnDiv))));
       g::charge(24);
-      if (!gx::call4(kSelectedRotation, 0x80092640u, 0, a, 0, c)) return;
-      if (!gx::call3(kPacketDraw, 0x80092654u, u32(model), c + 20, c)) return;
+      if (!gx::call4(kSelectedRotation, 0x80092694u, 0, a, 0, c)) return;
+      if (!gx::call3(kPacketDraw, 0x800926A8u, u32(model), c + 20, c)) return;
       c += kDrawnRecord;
       g::charge(1);
     } else {
       gx::skips(kDrawn + (within ? 0 : 2));  // the room's test and the drawn model's steps
     }
-    g::pc(0x80092664u);
+    g::pc(0x800926B4u);
     gx::pass_end(true, 3, kPlacedPass);
   }
-  g::pc(0x8009267Cu);
+  g::pc(0x800926C0u);
   g::wr16(c + 18, 0xFFFFu);
   g::charge(4);
   if (g::rds32(kViewX) > 0xEE000) {
-    if (!g::call(kPlacementGroupDraw, 0x80092694u)) return;  // placement model group
+    if (!g::call(kPlacementGroupDraw, 0x800926D0u)) return;  // placement model group
   } else {
     gx::skips(2);  // the group's call
   }
-  g::pc(0x800926F0u);
+  g::pc(0x800926D8u);
   g::charge(12);
   fr.pop();
   g::ret();
@@ -180,9 +182,9 @@ GUEST_ROUTINE(80092710, 80092940) {
   const s32 px = g::rs(g::A0), py = g::rs(g::A1), pz = g::rs(g::A2);
   gx::frame fr(112, 100);
   const u32 sp = fr.sp();
-  g::charge(34);
+  g::charge(34);  // the steps' places and the calls' sites are where the estimated words lay them
   for (u32 i = 22;; ++i) {
-    g::pc(0x80092760u);
+    g::pc(0x80092798u);
     const s32 first = g::rds32(kPieces + 8 * i);
     g::charge(3);
     if (first < 0) {
@@ -197,14 +199,14 @@ GUEST_ROUTINE(80092710, 80092940) {
       const u32 model = near_only(i) ? kNearModel + i : kFarModel + i;
       g::charge(6);
       gx::skips(1);  // the other choice
-      if (!gx::call5(kValueDraw, 0x800927A8u, model, u32(px), u32(py), u32(pz), kFixedMatrix2)) return;
+      if (!gx::call5(kValueDraw, 0x800927E4u, model, u32(px), u32(py), u32(pz), kFixedMatrix2)) return;
     }
-    g::pc(0x800927B4u);
+    g::pc(0x800927ECu);
     gx::pass_end(true, 3, kPiecePass);
   }
   const u32 pos = sp + 24, mat = sp + 40;
   for (u32 e = kPlaced;; e += 20) {
-    g::pc(0x800927E0u);
+    g::pc(0x800927F8u);
     const s32 model = g::rds16(e);
     g::charge(3);
     if (model == -1) {
@@ -234,10 +236,10 @@ GUEST_ROUTINE(80092710, 80092940) {
     } else {
       gx::skips(26 + 6 + 5);  // the pose and the draw
     }
-    g::pc(0x80092900u);
+    g::pc(0x800928F8u);
     gx::pass_end(true, 3, kPlacedPass);
   }
-  g::pc(0x80092910u);
+  g::pc(0x80092904u);
   g::charge(14);
   fr.pop();
   g::ret();

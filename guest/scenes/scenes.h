@@ -90,23 +90,27 @@ grid_walk grid_probe(u32 grid, u32 at);
 bool grid_cell(const grid_walk& w, u16 e, u32* index);
 
 // ---- fixed scene steps (false while an unwind passes) ------------------------------------
+// Each step's words are an estimate (the descriptions give no addresses
+// inside these routines); a step runs from `at`, its first word, lays its
+// calls out after the words before them and leaves `at` past its last word,
+// so that a routine's steps follow one another as their words lay them.
 // Sway set: n records of 16 bytes from `table`, model `model`, the rocking
 // divided by d0 for the first record and d for the others, drawn with
-// kAngleDraw (scale 0) or kScaledDraw at `scale`.
-bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site);
+// kAngleDraw (scale 0) or kScaledDraw at `scale`; one pass's words.
+bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32& at);
 // Marker run: selector 4, n markers from `table`, then selector 2 if `close`.
-bool marker_run(u32 table, int n, bool close, u32 site);
+bool marker_run(u32 table, int n, bool close, u32& at);
 // Models drawn at the fixed position with the fixed matrix.
-bool fixed_models(std::initializer_list<u32> models, u32 site);
+bool fixed_models(std::initializer_list<u32> models, u32& at);
 // Phase model: model = base + (F / div) mod period.
-u32 phase_model(u32 base, s32 div, s32 period);
+u32 phase_model(u32 base, s32 div, s32 period, u32& at);
 // Drawn by matrix: Ry turn by `yaw` into the matrix at `m`, rows 0 and 2
 // scaled by num/den (den 0 = as built), then kValueDraw at (x, 0, z).
-bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, u32 site);
+bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, u32& at);
 // Drawn by angles: kAngleDraw at (x, 0, z) with angles (0, yaw, 0).
-bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32 site);
+bool phase_by_angles(u32 model, u32 yaw, s32 x, s32 z, u32& at);
 // Effect pass: the effect height word, then the particle draw pass.
-bool effect_pass(u32 height, u32 site);
+bool effect_pass(u32 height, u32& at);
 
 // Calls with angle arguments on the stack of the current frame.
 bool angle_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 az);

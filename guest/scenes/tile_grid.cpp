@@ -8,7 +8,7 @@ namespace scenes {
 grid_walk grid_probe(u32 grid, u32 at) {
   grid_walk w{};
   w.grid = grid;
-  g::pc(at - 0x30);
+  g::pc(at - 4 * 20);  // the 20 words before the first divide
   const u32 heading = g::rd16(kViewAngleY);
   const u32 k = heading >> 12;
   w.list = g::rd32(kSectorTable + 8 * k);
@@ -17,11 +17,14 @@ grid_walk grid_probe(u32 grid, u32 at) {
   const u32 pz = g::rd32(kViewZ) + u32(sine_table::cosine(heading) << 3);
   g::charge(20);
   // Each divide runs its divide, the zero test, the -1 test and the move
-  // from lo (7 words); its two breaks and the most negative dividend's test
-  // (4 words) are left out as the quotient is taken.
-  w.col0 = gx::div_checked(px - g::rd32(grid + 0), g::rd32(grid + 8), at, 35 + 7, at + 0x14);
+  // from lo (7 words, 2 of them before the zero divisor's break); its two
+  // breaks and the most negative dividend's test (4 words) are left out as
+  // the quotient is taken.
+  w.col0 = gx::div_checked(px - g::rd32(grid + 0), g::rd32(grid + 8), at, 35 + 2, at + 0x14);
+  g::charge(5);
   gx::skips(4);
-  w.row0 = gx::div_checked(pz - g::rd32(grid + 4), g::rd32(grid + 12), at + 0x20, 35 + 7, at + 0x34);
+  w.row0 = gx::div_checked(pz - g::rd32(grid + 4), g::rd32(grid + 12), at + 0x20, 35 + 2, at + 0x34);
+  g::charge(5);
   gx::skips(4);
   return w;
 }
@@ -59,9 +62,10 @@ GUEST_ROUTINE(80092120, 800923E0) {
   const s32 limit = g::rs(g::A1);
   gx::frame fr(128, 124);
   // The frame's stores and the argument moves (14), and 49 words more than
-  // the named steps' own charges give, an estimate charged here.
+  // the named steps' own charges give, an estimate charged here; the steps'
+  // places and the calls' sites are where these words lay them.
   g::charge(14 + 49);
-  const grid_walk w = grid_probe(grid, 0x80092188u);
+  const grid_walk w = grid_probe(grid, 0x8009226Cu);
   const s32 base_a = g::rds16(grid + 24);
   const s32 base_b = g::rds16(grid + 26);
   g::charge(6);
@@ -78,7 +82,7 @@ GUEST_ROUTINE(80092120, 800923E0) {
     return true;
   };
   for (s32 i = 0; i < limit; ++i) {
-    g::pc(0x80092220u);
+    g::pc(0x800922DCu);
     const u16 e = g::rd16(w.list + 2u * u32(i));
     g::charge(4);
     if (e == 0 && i > 0) {
@@ -87,14 +91,14 @@ GUEST_ROUTINE(80092120, 800923E0) {
     }
     u32 index = 0;
     if (grid_cell(w, e, &index)) {
-      if (!layer(base_a, index, 0x80092318u) || !layer(base_b, index, 0x80092368u)) return;
+      if (!layer(base_a, index, 0x80092358u) || !layer(base_b, index, 0x80092384u)) return;
     } else {
       gx::skips(2 * kLayer);  // both layers
     }
-    g::pc(0x800923A0u);
+    g::pc(0x8009239Cu);
     gx::pass_end(i + 1 < limit, 4, kPass);
   }
-  g::pc(0x800923B4u);
+  g::pc(0x800923ACu);
   g::charge(12);
   fr.pop();
   g::ret();

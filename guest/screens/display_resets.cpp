@@ -28,11 +28,11 @@ GUEST_ROUTINE(800094F4, 80009500) {
 // to go, top-level mode 1.
 GUEST_ROUTINE(80009A90, 80009AD4) {
   gx::frame fr(24, 16);
-  if (!call0(kClearPage, 0x80009A98u)) return;
-  if (!call1(kSetTextMode, 0x80009AA0u, 1)) return;
+  if (!call0(kClearPage, 0x80009A90u)) return;
+  if (!call1(kSetTextMode, 0x80009A9Cu, 1)) return;
   if (!call1(kSetTextMode, 0x80009AA8u, 2)) return;
-  if (!call1(kBackdrop, 0x80009AB0u, 0)) return;
-  g::pc(0x80009AB8u);
+  if (!call1(kBackdrop, 0x80009AB4u, 0)) return;
+  g::pc(0x80009ABCu);
   g::wr16(kWaitCountdown, 300);
   g::wr32(controls::kTopMode, 1);
   g::charge(5);

@@ -50,7 +50,7 @@ GUEST_ROUTINE(80009C00, 80009E38) {
   constexpr int kClear = 3 + kEraseWords + 3;                       // the steps for none
   constexpr int kShow = 3 + kEraseWords + kPlaceWords + 7 + 5 + 1;  // the steps for a message
   gx::frame fr(40, 32);
-  g::pc(0x80009C04u);
+  g::pc(0x80009C00u);
   u32 n = g::r(g::A0);
   const u32 colour = g::r(g::A1);
   const s32 mode = g::rds32(kScreenMode);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(80009C00, 80009E38) {
   } else {
     gx::skips(kLineOff);
   }
-  g::pc(0x80009C38u);
+  g::pc(0x80009C44u);
   g::charge(3);
   if (g::rds32(kShownMessage) < 0) {
     g::charge(kEarlyClose);
@@ -84,25 +84,25 @@ GUEST_ROUTINE(80009C00, 80009E38) {
   if (n == 0) {
     gx::skips(kShow);
     if (shown > 0) {
-      if (!erase(u32(shown), 0x80009CD8u)) return;
+      if (!erase(u32(shown), 0x80009CF4u)) return;
     } else {
       gx::skips(kEraseWords);
     }
-    g::pc(0x80009CE0u);
+    g::pc(0x80009CFCu);
     g::wr32(kShownMessage, 0);
     g::charge(3);
   } else {
     gx::skips(kClear);
     if (shown > 0) {
-      if (!erase(u32(shown), 0x80009D38u)) return;
+      if (!erase(u32(shown), 0x80009CFCu)) return;
     } else {
       gx::skips(kEraseWords);
     }
-    g::pc(0x80009D40u);
+    g::pc(0x80009D04u);
     const placement p = place(n);
-    if (!block(0x80009D84u, p.col, p.row, p.image, p.cols, p.rows)) return;
-    if (!call3(kPaletteEntry, 0x80009DA0u, kMessageBank, kMessageColourEntry, colour)) return;
-    g::pc(0x80009DA8u);
+    if (!block(0x80009D74u, p.col, p.row, p.image, p.cols, p.rows)) return;
+    if (!call3(kPaletteEntry, 0x80009D88u, kMessageBank, kMessageColourEntry, colour)) return;
+    g::pc(0x80009D90u);
     g::wr32(kShownMessage, n);
     g::charge(1);
   }
@@ -119,19 +119,19 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
   // the message call 4, the line off with its return 6, the text mode with
   // the line on and the return 13.
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x80009E40u);
+  g::pc(0x80009E44u);
   const u32 screen = g::r(g::A0);
   const s32 mode = g::rds32(kScreenMode);
   g::charge(8);
   if (mode == 0 || mode == 2) {
-    if (!call0(kClearPage, 0x80009E6Cu)) return;
+    if (!call0(kClearPage, 0x80009E64u)) return;
     g::charge(2);      // the jump on to the text mode
     gx::skips(4 + 6);  // the message call, the line off
   } else if (mode == 9 || mode == 10) {
-    if (!call2(0x80009C00u, 0x80009E84u, 0, 0x00FFFFFFu)) return;
+    if (!call2(0x80009C00u, 0x80009E6Cu, 0, 0x00FFFFFFu)) return;
     gx::skips(4 + 6);  // the clear, the line off
   } else {
-    g::pc(0x80009EB4u);
+    g::pc(0x80009E90u);
     g::wr32(kShownMessage, 0xFFFFFFFFu);
     g::charge(3);
     gx::skips(4 + 4 + 13);  // the clear, the message call, the text mode
@@ -139,11 +139,11 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
     g::ret();
     return;
   }
-  g::pc(0x80009E8Cu);
+  g::pc(0x80009E74u);
   const u32 text_mode = g::rd32(kScreenModeTable + 4u * screen);
   g::charge(4);
-  if (!call1(kSetTextMode, 0x80009E98u, text_mode)) return;
-  g::pc(0x80009EA0u);
+  if (!call1(kSetTextMode, 0x80009E88u, text_mode)) return;
+  g::pc(0x80009E90u);
   g::wr32(kShownMessage, 0);
   g::charge(3);
   fr.pop();
@@ -154,11 +154,11 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
 // the line off. Text modes 3 and 7 are left alone.
 GUEST_ROUTINE(80009ED0, 80009F18) {
   gx::frame fr(24, 16);
-  g::pc(0x80009ED4u);
+  g::pc(0x80009ED0u);
   const s32 mode = g::rds32(kScreenMode);
   g::charge(6);
   if (mode != 3 && mode != 7) {
-    g::pc(0x80009EECu);
+    g::pc(0x80009EE8u);
     g::charge(3);
     if (g::rds32(kShownMessage) >= 0) {
       if (!call1(kSetTextMode, 0x80009EF8u, 2)) return;

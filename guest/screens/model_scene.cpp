@@ -153,7 +153,7 @@ GUEST_ROUTINE(80009F78, 8000A274) {
 // End of the scene's state: the screen fade off.
 GUEST_ROUTINE(8000A278, 8000A294) {
   gx::frame fr(24, 16);
-  if (!call0(kFadeStop, 0x8000A280u)) return;
+  if (!call0(kFadeStop, 0x8000A278u)) return;
   g::charge(4);  // with the frame's words: the 8 words of the range
   fr.pop();
   g::ret();

@@ -253,12 +253,12 @@ GUEST_ROUTINE(800098F0, 8000990C) {
 // Item symbol a2 at (a0, a1): six entries, 2 x 3, from one of two sets.
 GUEST_ROUTINE(80009910, 80009970) {
   gx::frame fr(32, 24);
-  g::pc(0x80009914u);
+  g::pc(0x80009910u);
   const u32 item = g::r(g::A2);
   const u32 first = 6u * item + (g::rds32(kScreenMode) == 7 ? 5272u : 3966u);
   g::charge(12);
-  if (!block(0x80009958u, g::rs(g::A0), g::rs(g::A1), first, 2, 3)) return;
-  g::pc(0x80009960u);
+  if (!block(0x80009954u, g::rs(g::A0), g::rs(g::A1), first, 2, 3)) return;
+  g::pc(0x8000995Cu);
   g::charge(4);
   fr.pop();
   g::ret();
@@ -273,7 +273,7 @@ GUEST_ROUTINE(80009974, 80009A80) {
   constexpr int kTest = 3, kMode = 5, kTests = 9, kValues = 4 * 2, kDraw = 21;
   const u32 count = gx::arg(4);
   gx::frame fr(32, 24);
-  g::pc(0x8000997Cu);
+  g::pc(0x80009974u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 first_col = g::r(g::A3);
   const u32 e = panel_entry(g::r(g::A2));
@@ -311,8 +311,8 @@ GUEST_ROUTINE(80009974, 80009A80) {
   const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
   g::charge(kDraw - 7);
   g::wr32(fr.sp() + 20, u32(width));
-  if (!call5(kWindow, 0x80009A68u, u32(col), u32(row), base + first_col, count, u32(height))) return;
-  g::pc(0x80009A70u);
+  if (!call5(kWindow, 0x80009A44u, u32(col), u32(row), base + first_col, count, u32(height))) return;
+  g::pc(0x80009A4Cu);
   g::charge(4);
   fr.pop();
   g::ret();

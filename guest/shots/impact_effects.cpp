@@ -184,7 +184,8 @@ constexpr sites kThrownSites = {0x80078DDCu, 0x80078DF4u, 0x80078DFCu, 0x80078F6
 // allocation 4, the set-up 16, the mode's test 3 and the set's choice 5, two
 // copies of the reaction's head of 121 words each, the shared tail 38, the
 // completion 10, the end 9; with the 7 words that no step of the
-// description places, charged with the frame.
+// description places, charged after the allocation (the frame's words and
+// the sound's fill the range up to the call sites the description gives).
 GUEST_ROUTINE(80076720, 80076CA8) {
   constexpr copy_words kCopy = {13, 1};
   const u32 owner = g::r(g::A0);
@@ -195,9 +196,10 @@ GUEST_ROUTINE(80076720, 80076CA8) {
   fr.keep(g::S1, 52);
   fr.keep(g::S0, 48);
   g::wr32(fr.sp() + 72, g::f(20).bits);
-  g::charge(10 + 7);
+  g::charge(10);
   u32 e;
   if (!start(kDrawnSites, owner, 163, &e)) return;
+  g::charge(7);
   if (!e) gx::skips(16 + 3 + 5 + 2 * copy_of(kCopy) + kTail + 10);  // the record's steps
   if (e) {
     g::charge(3);

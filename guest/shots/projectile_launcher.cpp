@@ -42,9 +42,12 @@ GUEST_ROUTINE(80079668, 800799CC) {
   // addresses), the target and positions 14, the limits 14, the lift 8, the
   // descent 12, the flight time 8, the speeds 24, the arctangent's pair 2,
   // the heading and rates 20, the release 4, the end 7; with the 42 words
-  // that no step of the description places, charged with the frame.
-  constexpr int kBlocks = gx::words(BLK_BOTH, BLK_NONE - 4) + 2, kSpeeds = 24 + 2 + 20;
-  g::charge(7 + 42);
+  // that no step of the description places: 11 charged with the frame, so
+  // that the steps before the blocks end at block A's address, and 31 after
+  // the blocks. The allocation's and the arctangent's sites are where these
+  // words lay them.
+  constexpr int kBlocks = gx::words(BLK_BOTH, BLK_NONE - 4) + 2, kSpeeds = 24 + 2 + 20, kAfterBlocks = 31;
+  g::charge(7 + 11);
   auto done = [&] {
     fr.restore(g::S2, 32);
     fr.restore(g::S1, 28);
@@ -54,9 +57,9 @@ GUEST_ROUTINE(80079668, 800799CC) {
     g::ret();
   };
   s32 ix;
-  if (!allocate(0x80079688u, &ix)) return;
+  if (!allocate(0x800796B0u, &ix)) return;
   if (ix < 0) {
-    gx::skips(24 + 4 + 5 + kBlocks + 14 + 14 + 8 + 12 + 8 + kSpeeds + 4);  // the throw
+    gx::skips(24 + 4 + 5 + kBlocks + kAfterBlocks + 14 + 14 + 8 + 12 + 8 + kSpeeds + 4);  // the throw
     return done();
   }
   const u32 p = pool_record(ix);
@@ -123,6 +126,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
       g::jump(block);
       return;
   }
+  g::charge(kAfterBlocks);
   g::wr32(p + FLIGHT_TARGET, u32(sel));
   for (u32 k = 0; k < 3; ++k) g::wr32(p + FLIGHT_POS + 4 * k, g::rd32(par + PART_POS + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr32(p + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
@@ -175,7 +179,7 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::f(12, g::rdf(p + FLIGHT_VEL));
   g::f(14, g::rdf(p + FLIGHT_VEL + 8));
   g::charge(24);
-  if (!g::call(kArctan, 0x80079968u)) return;
+  if (!g::call(kArctan, 0x8007994Cu)) return;
   const fs h = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
   g::wr16(p + FLIGHT_HEADING, u16(to_unsigned(h, g::rdf(kHeadTop))));
   g::wr16(p + FLIGHT_SPIN, 0);

@@ -23,17 +23,18 @@ void spawn(const member& m) {
   g::charge(4);
   const u32 point = fr.sp() + 32, w = fr.sp() + 16;
   next_offset(par, m.entries, point);
-  if (!gx::call4(kPointTransform, m.entry + 0x70, par + PART_MATRIX, point, par + PART_POS, w)) return;
-  // The split of the words between the steps is an estimate: 4 test the
-  // sound set, 11 request the sound, 108 fill and turn the new record.
+  if (!gx::call4(kPointTransform, m.entry + 0x78, par + PART_MATRIX, point, par + PART_POS, w)) return;
+  // The split of the words between the steps is an estimate, and so are the
+  // calls' sites it lays out: 4 test the sound set, 11 request the sound,
+  // 108 fill and turn the new record.
   g::charge(4);
   if (sound_on()) {
-    if (!positioned_sound(m.sound, w, 0x10000, m.entry + 0x88, m.entry + 0xA0)) return;
+    if (!positioned_sound(m.sound, w, 0x10000, m.entry + 0x94, m.entry + 0xB4)) return;
   } else {
     gx::skips(11);  // the code pick and the request
   }
   s32 ix;
-  if (!allocate(m.entry + 0xA8, &ix)) return;
+  if (!allocate(m.entry + 0xBC, &ix)) return;
   if (ix < 0) gx::skips(108);  // the record's fields, the random draw, the turned matrix
   if (ix >= 0) {
     const u32 e = pool_record(ix);
@@ -44,7 +45,7 @@ void spawn(const member& m) {
     g::wr32(e + SEQ_TABLE, kSeq);
     for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(w + 4 * k));
     g::charge(16);
-    if (!g::call(kRandomByte, m.entry + 0x104)) return;
+    if (!g::call(kRandomByte, m.entry + 0x134)) return;
     turned_matrix(par + PART_MATRIX, e + SEQ_MATRIX, g::r(g::V0));
   }
   fr.restore(g::S1, 60);

@@ -14,7 +14,7 @@ namespace {
 // index's test 3), the marks 6, the ready word's reading 3, the follow test
 // 8 and the copy 20, the object step's call 3, the end 5; `rest` is the
 // words of the range that no step names.
-void slot_object(u32 start, u32 slot_word, u32 type, int rest) {
+void slot_object(u32 start, u32 last, u32 slot_word, u32 type, int rest) {
   constexpr int kMade = 4 + 11 + 6, kFill = 34 + 4 + 4 + kMade, kReady = 10 + kFill + 3, kFollow = 20;
   constexpr int kGo = 8 + kFollow + 3, kBody = 6 + kReady + kGo;
   gx::frame fr(32, 24, gx::charged);
@@ -22,8 +22,13 @@ void slot_object(u32 start, u32 slot_word, u32 type, int rest) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
+  // The end's words past the frame's reloads, up to the return: what of
+  // its 5 the end has no room for is charged here with the rest.
+  const int end = gx::words(start + 0x298, last - 8) - 3, early = rest + 5 - end;
   g::pc(start + 0x14);
-  g::charge(8 + rest);
+  g::charge(8 + early);
+  // The creation's call after the words before it (its site a plausible one).
+  const u32 create = start + 0x14 + 4u * u32(8 + early + 6 + 10 + 34 + 2);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) !=
       0) {  // a shared object (or one asked to be)
     const u32 s = (g::rd32(slot_word) & kSecondSetBit) ? 1u : 0u;
@@ -46,8 +51,8 @@ void slot_object(u32 start, u32 slot_word, u32 type, int rest) {
         for (u32 i = 0; i < 3; ++i) g::wr16(kSideAngles + 6 * s + 2 * i, u16(g::rd32(block + 12 + 4 * i)));
         g::wr32(kSlotRoutine + 4 * s, kSlotRoutineAddr);
         g::charge(34);
-        if (!gx::call2(kCreateMultiPart, start + 0x140, type, 0)) return;  // the slot's object
-        g::pc(start + 0x148);
+        if (!gx::call2(kCreateMultiPart, create, type, 0)) return;  // the slot's object
+        g::pc(create + 8);
         const s32 first = s16(u16(g::r(g::V0)));
         g::charge(4);
         // An answer outside the pool is a full pool, as a negative one is.
@@ -108,14 +113,14 @@ void slot_object(u32 start, u32 slot_word, u32 type, int rest) {
   g::pc(start + 0x298);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
-  g::charge(5);
+  g::charge(end);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800D73CC, 800D7678) { slot_object(0x800D73CCu, player_record::kRecords + PR_FLAGS, 82, 37); }
+GUEST_ROUTINE(800D73CC, 800D7678) { slot_object(0x800D73CCu, 0x800D7678u, player_record::kRecords + PR_FLAGS, 82, 37); }
 GUEST_ROUTINE(800D767C, 800D7924) {
-  slot_object(0x800D767Cu, player_record::kRecords + player_record::kRecordSize + PR_FLAGS, 94, 36);
+  slot_object(0x800D767Cu, 0x800D7924u, player_record::kRecords + player_record::kRecordSize + PR_FLAGS, 94, 36);
 }

@@ -104,36 +104,39 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
       {0x3A00, 0x3163}, {0x3100, 0x0100}, {0x3480, 0x0100}, {0x3482, 0x0100},
       {0x3280, 0x0100}, {0x3440, 0x0100}, {0x30F0, 0x3163},
   };
-  // The words no step holds (45: the table loop's set-up among them) are
-  // charged here, an estimate: the description gives the range alone.
-  g::charge(4 + 45);
-  u32 at = 0x8009CD18u;
+  // The frame 4; each write two words (its value and its store). The words
+  // no step holds (45: the table loop's set-up among them) are charged at
+  // the end, an estimate: the description gives the range alone. The places
+  // are plausible ones, laid out by these words.
+  g::charge(4);
+  u32 at = 0x8009CD1Cu;
   for (const word& w : kFirst) {
     g::pc(at);
     gx::io_wr16(shared(w.offset), w.value);
     g::charge(2);
-    at += 4;
+    at += 8;
   }
   // The 19 halfwords of the program's table, composed from its bytes.
+  const u32 table = at;
   for (u32 i = 0; i < 19; ++i) {
-    g::pc(0x8009CE38u);
+    g::pc(table);
     const u32 hi = g::rd8(kSetupHalfwords + 2 * i);
     const u32 lo = g::rd8(kSetupHalfwords + 2 * i + 1);
     gx::io_wr16(shared(0x2010 + 2 * i), (hi << 8) + lo);
     gx::counted_pass(i, 19, 9);
   }
-  at = 0x8009CE60u;
+  at = table + 4u * 9u;
   for (const word& w : kLast) {
     g::pc(at);
     gx::io_wr16(shared(w.offset), w.value);
     g::charge(2);
-    at += 4;
+    at += 8;
   }
-  if (!gx::call1(kSettingSend, 0x8009CEB8u, kSetupSettings)) return;  // the program's setting bytes
-  if (!g::call(kSavedSettingsSend, 0x8009CEC0u)) return;              // then the saved ones (settings module)
-  g::pc(0x8009CEC8u);
+  if (!gx::call1(kSettingSend, at + 4u, kSetupSettings)) return;  // the program's setting bytes
+  if (!g::call(kSavedSettingsSend, at + 12u)) return;             // then the saved ones (settings module)
+  g::pc(at + 20u);
   g::wr16(kSoundFlags, 0);
-  g::charge(3);
+  g::charge(3 + 45);
   fr.pop();
   g::ret();
 }

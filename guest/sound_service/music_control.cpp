@@ -9,26 +9,26 @@ using namespace sound_service;
 GUEST_ROUTINE(800A0140, 800A01A4) {
   // The split between the steps is an estimate: the description gives only
   // the range: the frame and the track's test 7, the new track's stop and
-  // store 5, the stop word's test 3, the stop's 8, ra's reload 1, the return.
+  // store 5, the stop word's test 3, the stop's 8, ra's reload 1, the return;
+  // the places laid out from these, word after word.
   gx::frame fr(24, 16);
   const s16 track = s16(g::r(g::A0));
-  g::pc(0x800A0150u);
   g::charge(7);
   if (track != g::rds16(kRequestedTrack)) {
-    if (!call1(kChannelStop, 0x800A015Cu, 0)) return;  // channel 0 := 0
-    g::pc(0x800A0164u);
+    if (!call1(kChannelStop, 0x800A0160u, 0)) return;  // channel 0 := 0
+    g::pc(0x800A0168u);
     g::wr16(kRequestedTrack, u16(track));
     g::charge(2);
   } else {
     gx::skips(5);  // the stop and the new track's store
   }
-  g::pc(0x800A016Cu);
+  g::pc(0x800A0170u);
   g::charge(3);
   if (g::rd32(kMusicStop) != 0) {
     g::wr16(kCurrentTrack, u16(g::rd16(kRequestedTrack) + 1));
     g::charge(4);
-    if (!call1(kChannelStop, 0x800A0188u, 0)) return;
-    g::pc(0x800A0190u);
+    if (!call1(kChannelStop, 0x800A0190u, 0)) return;
+    g::pc(0x800A0198u);
     g::wr32(kMusicStop, 0);
     g::charge(1);
   } else {
@@ -42,14 +42,16 @@ GUEST_ROUTINE(800A0140, 800A01A4) {
 // Releases the music: bit 0x2000 on channel 0, no track requested, the
 // service's music step held off.
 GUEST_ROUTINE(800A027C, 800A02AC) {
+  // The frame 2 before the call, the two stores with their values and
+  // addresses 5 and ra's reload 1 after it (an estimate: the description
+  // gives only the range).
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!call1(kChannelRelease, 0x800A0288u, 0)) return;
   g::pc(0x800A0290u);
   g::wr16(kRequestedTrack, 0xFFFFu);
   g::wr32(kMusicStop, 1);
-  // The frame 2, the two stores with their values and addresses 5, ra's
-  // reload 1 (an estimate: the description gives only the range).
-  g::charge(8);
+  g::charge(6);
   fr.pop();
   g::ret();
 }

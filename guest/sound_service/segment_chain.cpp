@@ -148,7 +148,8 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
 // The set-up's words, on the path that runs them (a four-argument call 6,
 // the set-up routine's call 6, the once sound's 3). The split between the
 // steps is an estimate: the description gives only the range; what the
-// steps' words leave of it is charged with the frame.
+// steps' words leave of it is charged with the frame, from the entry; the
+// places are laid out from these estimates, word after word.
 constexpr int kSetupHead = 16, kNoTrack = 5, kOpenCall = 6, kOpened = 2, kLength = 10, kBlocks = 4, kPair = 7,
               kFields = 16, kSetupCall = 6, kOnceTest = 4, kOnceCall = 3, kSetupReturn = 2;
 constexpr int kOpenSide = kOpenCall + kOpened + kLength + kChainPass;
@@ -160,7 +161,6 @@ constexpr int kSetupRange = 156;
 GUEST_ROUTINE(800A0BEC, 800A0E58) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A0C00u);
   u32 p = g::rd32(rec + PR_NODE);
   // The whole state word: only kStateEndAtOnceBit (bit 12), from bit 0 of
   // the node's flags.
@@ -181,8 +181,8 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   } else {
     gx::skips(kNoTrack);
     g::wr16(rec + PR_TRACK_ID, u16(track));
-    if (!gx::call4(kOpenById, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
-    g::pc(0x800A0C88u);
+    if (!gx::call4(kOpenById, 0x800A0D28u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
+    g::pc(0x800A0D30u);
     g::wr16(rec + PR_TRACK_POS, 0);
     opened = true;
     g::charge(kOpened);
@@ -199,7 +199,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
       g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }
-  g::pc(0x800A0D20u);
+  g::pc(0x800A0D98u);
   p = g::rd32(rec + PR_NODE);
   g::wr32(rec + PR_OFFSET_STEP, 0);
   g::wr32(rec + PR_OFFSET_STEP + 4, 0);
@@ -221,14 +221,14 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::charge(kFields);
   const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);
   if (setup != kNone) {
-    if (!call_entry(setup, rec, 0x800A0E04u)) return;
+    if (!call_entry(setup, rec, 0x800A0E30u)) return;
   } else {
     gx::skips(kSetupCall);
   }
-  g::pc(0x800A0E10u);
+  g::pc(0x800A0E38u);
   g::charge(kOnceTest);
   if (opened && g::rds16(rec + PR_COUNTDOWN) != kNoLength) {
-    if (!sound_service::call1(kOnceSound, 0x800A0E2Cu, rec)) return;
+    if (!sound_service::call1(kOnceSound, 0x800A0E4Cu, rec)) return;
   } else {
     gx::skips(kOnceCall);
   }
@@ -242,7 +242,8 @@ namespace {
 // The segment step's words, on the path that runs them (a four-argument
 // call 6, the segment-end routine's call 6). The split between the steps is
 // an estimate: the description gives only the range; what the steps' words
-// leave of it is charged with the frame.
+// leave of it is charged with the frame, from the entry; the places are
+// laid out from these estimates, word after word.
 constexpr int kStepEntry = 6, kOpenHead = 5, kCall4 = 6, kFactors = 10, kEndRow = 24, kCopies = 9, kStartCall = 3,
               kOpenedFlag = 2, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5, kStepReturn = 2;
 constexpr int kFollowOn = kOpenHead + 3 * kCall4 + kFactors + 3 * kEndRow + kCopies + kStartCall + kOpenedFlag;
@@ -253,7 +254,6 @@ constexpr int kSegmentRange = 160;
 GUEST_ROUTINE(800A0E5C, 800A10D8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A0E70u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateEndBit);
   g::wr16(rec + PR_MODE, 0);
   g::charge(kStepEntry + kSegmentRange - kSegmentSteps);
@@ -262,18 +262,18 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
     g::charge(5);
-    if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
+    if (!gx::call4(kOpenById, 0x800A0EE4u, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
       return;
-    g::pc(0x800A0EB4u);
+    g::pc(0x800A0EECu);
     g::wr16(rec + PR_COUNTDOWN, 0xFFFFu);  // length unknown while the follow-on track runs
-    if (!gx::call4(kTrackEval, 0x800A0ECCu, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
+    if (!gx::call4(kTrackEval, 0x800A0EFCu, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
                    rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES))
       return;
     const u32 buf = fr.sp() + kMatrix;
-    if (!gx::call4(kAngleMatrix, 0x800A0EECu, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
+    if (!gx::call4(kAngleMatrix, 0x800A0F14u, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
                    u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))), u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4))), buf))
       return;
-    g::pc(0x800A0EF4u);
+    g::pc(0x800A0F1Cu);
     const u32 m = g::r(g::V0);
     const g::fs k = g::rdf(kEndFactor);
     const g::fs x = g::fs::cvt(g::rds32(kOffsetX));
@@ -281,7 +281,7 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     const g::fs z = g::fs::cvt(g::rds32(kOffsetZ));
     g::charge(10);
     for (u32 j = 0; j < 3; ++j) {
-      g::pc(0x800A0F20u + 0x40 * j);
+      g::pc(0x800A0F44u + 0x60 * j);
       const g::fs a = g::fs::cvt(g::rds16(m + 2 * j)) * k;
       const g::fs b = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
       const g::fs c = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
@@ -292,22 +292,22 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
       g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(g::fs::trunc(s)));
       g::charge(24);
     }
-    g::pc(0x800A1000u);
+    g::pc(0x800A1064u);
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
     g::wr32(rec + PR_OFFSET_STEP, 0);
     g::wr32(rec + PR_OFFSET_STEP + 4, 0);
     g::wr32(rec + PR_OFFSET_STEP + 8, 0);
     g::charge(9);
-    if (!sound_service::call1(kSegmentStart, 0x800A1030u, rec)) return;
-    g::pc(0x800A1038u);
+    if (!sound_service::call1(kSegmentStart, 0x800A108Cu, rec)) return;
+    g::pc(0x800A1094u);
     g::wr32(kSegmentOpened, 1);
     g::charge(2);
   }
-  g::pc(0x800A1040u);
+  g::pc(0x800A109Cu);
   g::charge(3);
   if (g::rd32(rec + PR_SEGMENT_OBJECT) != kNone) {
-    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A1064u)) return;
-    g::pc(0x800A106Cu);
+    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A10B8u)) return;
+    g::pc(0x800A10C0u);
     g::wr32(rec + PR_SEGMENT_ROUTINE, g::rd32(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT)) + 4));
     g::charge(kRoutineWord);
   } else {

@@ -44,7 +44,9 @@ void copy_position(u32 e, u32 pos) {
 // the once-only codes' search 7, the coin code 2, the end codes' search and
 // rename 9, the shared codes' search and rename 9, the kind 5, the refresh
 // search 19 (a pass 8 and the refresh 11), the free search 21 (a pass 5 and
-// the new entry 16), the dropped request 2, the return 2.
+// the new entry 16), the dropped request 2, the return 2. The places are
+// laid out from these estimates, word after word: the enable test at word 3,
+// the kind at 167.
 GUEST_ROUTINE(8009FB1C, 8009FE78) {
   constexpr int kCodes = 133, kOnce = kFindPass, kCoin = 2, kEnd = kFindPass + 2, kShared = kFindPass + 2, kKind = 5,
                 kRefreshPass = 8 + 11, kFreePass = 5 + 16, kDropped = 2;
@@ -57,7 +59,7 @@ GUEST_ROUTINE(8009FB1C, 8009FE78) {
     gx::skips(4 + kCodes + kBlocks + kAfter);  // the whole request
     return g::ret();
   }
-  g::pc(0x8009FB2Cu);
+  g::pc(0x8009FB28u);
   g::charge(4);
   if (g::rds16(kSoundEnable) == 0 && code != CODE_COIN) {
     gx::skips(kCodes + kBlocks + kAfter);  // the whole request
@@ -90,7 +92,7 @@ GUEST_ROUTINE(8009FB1C, 8009FE78) {
   } else {
     gx::skips(kBlocks);
   }
-  g::pc(0x8009FCA0u);
+  g::pc(0x8009FDB8u);
   const s32 kind = g::rds16(sound_record(code) + SR_KIND);
   g::charge(kKind);
   if (kind >= kRefreshKind) {
@@ -153,8 +155,7 @@ GUEST_ROUTINE(8009FE7C, 8009FED0) {
   const u32 mod = gx::arg(4);
   gx::frame fr(24, 16);
   const s32 code = s16(g::r(g::A0));
-  g::pc(0x8009FE8Cu);
-  g::charge(9);
+  g::charge(9);  // the frame, the fifth argument and the enable test, from the entry (an estimate)
   if (g::rds16(kSoundEnable) != 0) {
     gx::skips(3);  // the coin code's test
   } else {

@@ -62,11 +62,15 @@ bool channel_attr(sites& s, u32& attr) {
   return true;
 }
 
-// Page set-up; page A also clears the slot fields and the init flag.
-bool set_up(bool a, sites s) {
-  if (!call0(kClearPage, s.next())) return false;
-  if (!print(s, 10, 2, a ? 0x802C3410u : 0x802C3480u, ATTR_NORMAL)) return false;
-  g::pc(s.at + 8);
+// Page set-up; page A also clears the slot fields and the init flag. The
+// calls' places are laid out from the steps' words (an estimate, as the
+// split is): the frame 2, the clear's call, the title's four moves and call,
+// the stores 4 (8 on page A), the defaults' call, the levels' move and call.
+bool set_up(bool a, u32 start) {
+  const u32 defaults = start + 4 * (14 + (a ? 4 : 0));
+  if (!call0(kClearPage, start + 8)) return false;
+  if (!gx::call4(kPrint, start + 0x20, 10, 2, a ? 0x802C3410u : 0x802C3480u, ATTR_NORMAL)) return false;
+  g::pc(start + 0x28);
   g::wr32(kTestValue, a ? 1 : 0);
   g::wr32(kCursor, 4);
   g::charge(4);
@@ -75,9 +79,9 @@ bool set_up(bool a, sites s) {
     g::wr32(kSlotValue, 0x3000);
     g::charge(4);
   }
-  if (!call0(kDefaults, s.next())) return false;
-  if (!call1(kSendLevels, s.next(), kSoundSettings)) return false;
-  g::pc(s.at + 8);
+  if (!call0(kDefaults, defaults)) return false;
+  if (!call1(kSendLevels, defaults + 12, kSoundSettings)) return false;
+  g::pc(defaults + 20);
   if (a) {
     g::wr16(kSoundInit, 0);
     g::charge(1);
@@ -270,7 +274,7 @@ bool page_frame(bool a, u32 sp, sites s, int range) {
 GUEST_ROUTINE(800A02B0, 800A031C) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame (the split between the steps an estimate: the description gives only the range)
-  if (!set_up(true, sites{0x800A02B0u})) return;
+  if (!set_up(true, 0x800A02B0u)) return;
   fr.pop();
   g::ret();
 }
@@ -287,7 +291,7 @@ GUEST_ROUTINE(800A0320, 800A07C4) {
 GUEST_ROUTINE(800A07C8, 800A0820) {
   gx::frame fr(24, 16);
   g::charge(2);  // the frame (the split between the steps an estimate: the description gives only the range)
-  if (!set_up(false, sites{0x800A07C8u})) return;
+  if (!set_up(false, 0x800A07C8u)) return;
   fr.pop();
   g::ret();
 }

@@ -49,7 +49,7 @@ u16 parent_tag(u32 parent, u32 rec) {
 
 void wrapper(u32 slot, const angle_consts& k, u32 site, u32 atan_site) {
   gx::frame fr(32, 24, gx::charged);
-  g::pc(site - 0x40u);
+  g::pc(site - 0x1Cu);
   const u8 flags = g::rd8(kGameFlags);
   g::charge(5);
   // The split between the steps is an estimate: the spawner's side 6 words
@@ -124,9 +124,10 @@ GUEST_ROUTINE(800838B8, 80083C20) {
       gx::skips(2);  // the mark's OR and store
     }
     g::wr16(slot, g::rd16(rec + object_pool::REC_INDEX));
-    // With the record side's 41 words that no step of the description
-    // places (an estimate: the range's words less those of its named steps).
-    g::charge(12 + 41);
+    // With 16 of the record side's 41 words that no step of the description
+    // places (an estimate: the range's words less those of its named steps);
+    // the other 25 after the heading, where both slot sides go on.
+    g::charge(12 + 16);
     header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);
     g::wr32(rec + object_pool::REC_HANDLER, kOffsetSetup);
     g::charge(3);
@@ -137,7 +138,7 @@ GUEST_ROUTINE(800838B8, 80083C20) {
     if (!heading(g::r(g::S1), 0x80083A44u)) return;
     g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kHeadingK)));
     g::wr16(sp + F_ANGLES + 4, 0);
-    g::charge(2);
+    g::charge(2 + 25);
     const u16 tag = parent_tag(g::r(g::S2), g::r(g::S0));
     g::charge(2);                         // the slot argument's test
     if (g::r(g::S4) == 0) gx::skips(28);  // the random byte and the message
@@ -203,5 +204,5 @@ GUEST_ROUTINE(80083C24, 80083E28) {
   g::ret();
 }
 
-GUEST_ROUTINE(80085288, 80085320) { wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x80085308u, 0x800852C8u); }
-GUEST_ROUTINE(80085324, 800853BC) { wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x800853A4u, 0x80085364u); }
+GUEST_ROUTINE(80085288, 80085320) { wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x800852ACu, 0x800852C4u); }
+GUEST_ROUTINE(80085324, 800853BC) { wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x80085348u, 0x80085360u); }

@@ -99,12 +99,13 @@ GUEST_ROUTINE(80083298, 800838B4) {
   header(rec, index, 0x4000);
   from_kind_table(rec, g::rs(g::S4));
   copy3(rec + SEQ_POS, g::r(g::S2));
-  // The two angles' stores 2, the vector's loads and sign flips 4, with the
-  // 62 words of the record's side that no step of the description places
-  // (an estimate: the range's words less those of its named steps).
-  g::charge(6 + 62);
+  // The two angles' stores 2, the vector's loads and sign flips 4; the 62
+  // words of the record's side that no step of the description places (an
+  // estimate: the range's words less those of its named steps) are charged
+  // after the matrix, where both sides go on.
+  g::charge(6);
   // Elevation and heading of the direction, then a random roll.
-  if (!elevation(g::r(g::S3), 0x8008337Cu)) return;
+  if (!elevation(g::r(g::S3), 0x80083388u)) return;
   g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
   if (!heading(g::r(g::S3), 0x800833C8u)) return;
   g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kHeadingK)));
@@ -112,16 +113,17 @@ GUEST_ROUTINE(80083298, 800838B4) {
   const u32 roll = (g::r(g::V0) & 0xFFu) << 8;
   g::wr16(sp + F_ANGLES + 4, u16(roll));
   g::charge(4);
-  if (!gx::call4(prog::kAngleMatrix, 0x80083428u, u32(s32(g::rds16(sp + F_ANGLES))),
+  if (!gx::call4(prog::kAngleMatrix, 0x80083430u, u32(s32(g::rds16(sp + F_ANGLES))),
                  u32(s32(g::rds16(sp + F_ANGLES + 2))), u32(s32(s16(roll))), g::r(g::S0) + SEQ_MATRIX))
     return;
+  g::charge(62);
   const u32 r = g::r(g::S0);
   const u32 parent = g::r(g::S1);
   const u32 block = sp + F_BLOCK;
   if (parent == 0) {
     gx::skips(171);  // the parent's side
     message_block(block, u16(g::r(g::S5)), r + SEQ_POS, sp + F_ANGLES, 0xFFFF);
-    if (!announce(block, 0x80083830u)) return;
+    if (!announce(block, 0x8008380Cu)) return;
     const u32 r2 = g::r(g::S0);
     copy3(r2 + SEQ_OFFSET, r2 + SEQ_POS);
     for (u32 i = 0; i < 9; ++i) g::wr16(r2 + SEQ_LOCAL_MATRIX + 2 * i, g::rd16(r2 + SEQ_MATRIX + 2 * i));

@@ -18,11 +18,11 @@ const int kKept[5] = {g::S4, g::S3, g::S2, g::S1, g::S0};
 // at the record's +76. False while an unwind passes.
 bool random_orientation(u32 angles, u32 site) {
   for (u32 i = 0; i < 3; ++i) {
-    if (!g::call(prog::kRandomByte, site + 0x10u * i)) return false;
+    if (!g::call(prog::kRandomByte, site + 0x14u * i)) return false;
     g::wr16(angles + 2 * i, u16((i == 2 ? g::r(g::V0) & 0xFFu : g::r(g::V0)) << 8));
     g::charge(3);
   }
-  return gx::call4(prog::kAngleMatrix, site + 0x40u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
+  return gx::call4(prog::kAngleMatrix, site + 0x4Cu, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
                    u32(s32(g::rds16(angles + 4))), g::r(g::S0) + SEQ_MATRIX);
 }
 
@@ -36,26 +36,29 @@ GUEST_ROUTINE(80083E2C, 8008401C) {
   g::r(g::S4, g::r(g::A1));
   const u32 sp = fr.sp();
   g::charge(10);
-  if (!g::call(prog::kRandomByte, 0x80083E50u)) return;
+  if (!g::call(prog::kRandomByte, 0x80083E54u)) return;
   g::r(g::S3, (g::r(g::V0) & 0x40u) ? 0x1Cu : 0x20u);
   g::charge(4);
-  if (!g::call(object_pool::kAlloc, 0x80083E68u)) return;
+  if (!g::call(object_pool::kAlloc, 0x80083E6Cu)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
   if (!object_pool::in_pool(index)) gx::skips(95);  // the record's steps 4-9
   if (object_pool::in_pool(index)) {                // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::r(g::S0, rec);
+    // The 10 words of the steps 4-9 that no step of the description places
+    // (an estimate: the range's words less those of its named steps), 9
+    // with the record's set-up and 1 with the message block.
+    g::charge(9);
     header(rec, index, 0x4000);
     from_kind_table(rec, g::rs(g::S3));
     copy3(rec + SEQ_POS, g::r(g::S2));
     if (!random_orientation(sp + 16, 0x80083F00u)) return;
     message_block(sp + 24, u16(g::r(g::S3)), g::r(g::S0) + SEQ_POS, sp + 16, 0xFFFF);
-    if (!announce(sp + 24, 0x80083FA8u)) return;
-    // The vector's loads and sign flips 4, with the 10 words of the steps
-    // 4-9 that no step of the description places (an estimate: the range's
-    // words less those of its named steps).
-    g::charge(4 + 10);
+    g::charge(1);
+    if (!announce(sp + 24, 0x80083FA0u)) return;
+    // The vector's loads and sign flips.
+    g::charge(4);
     if (!heading(g::r(g::S4), 0x80083FC0u)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kEffectHeading)))));
     g::charge(2);  // the result's shifts
@@ -76,7 +79,7 @@ GUEST_ROUTINE(80084020, 80084594) {
   g::r(g::S1, g::r(g::A3));
   const u32 sp = fr.sp();
   g::charge(12);
-  if (!g::call(object_pool::kAlloc, 0x80084048u)) return;
+  if (!g::call(object_pool::kAlloc, 0x80084050u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
   // The record's side 324 words: its common steps 95, the parent's side 142
@@ -88,10 +91,10 @@ GUEST_ROUTINE(80084020, 80084594) {
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
     // The two angles' stores 2, the vector's loads and sign flips 4, the
-    // result's load 1, with the 43 words of the record's side that no step
-    // of the description places (an estimate: the range's words less those
-    // of its named steps).
-    g::charge(7 + 43);
+    // result's load 1, with one of the 43 words of the record's side that no
+    // step of the description places (an estimate: the range's words less
+    // those of its named steps); the other 42 after the random byte.
+    g::charge(7 + 1);
     from_kind_table(rec, g::rs(g::S4));
     copy3(rec + SEQ_POS, g::r(g::S2));
     if (!random_orientation(sp + 16, 0x800840E0u)) return;
@@ -101,7 +104,7 @@ GUEST_ROUTINE(80084020, 80084594) {
     g::wr16(sp + 18, u16(to_angle(g::f(0), kFrameHeading)));
     if (!g::call(prog::kRandomByte, 0x80084218u)) return;
     g::wr16(sp + 20, u16(g::r(g::V0) << 8));
-    g::charge(3);
+    g::charge(3 + 42);
     const u32 parent = g::r(g::S1);
     const u32 r = g::r(g::S0);
     const u32 local = sp + 40, o = sp + 24;
@@ -137,7 +140,7 @@ GUEST_ROUTINE(80084020, 80084594) {
     } else {
       gx::skips(142);  // the parent's side
       message_block(sp + 64, u16(g::r(g::S4)), r + SEQ_POS, sp + 16, 0xFFFF);
-      if (!announce(sp + 64, 0x80084520u)) return;
+      if (!announce(sp + 64, 0x80084508u)) return;
       const u32 r2 = g::r(g::S0);
       copy3(r2 + SEQ_OFFSET, r2 + SEQ_POS);
       for (u32 i = 0; i < 9; ++i) g::wr16(r2 + SEQ_LOCAL_MATRIX + 2 * i, g::rd16(r2 + SEQ_MATRIX + 2 * i));

@@ -37,10 +37,13 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
     gx::keep_at(sp, g::S1, 20);
     gx::keep_at(sp, g::S0, 16);
     g::r(g::S0, g::r(g::A1));
+    // 0x80083190-0x800831B4: the frame (to the flag's read), the flag test
+    // and its branch.
+    g::charge(gx::words(0x80083190u, 0x800831A4u));
     g::pc(0x800831A8u);
     const u8 flags = g::rd8(kGameFlags);
     g::r(g::S1, g::r(g::A2));
-    g::charge(10);  // 0x80083190-0x800831B4: the frame, the flag test and its branch
+    g::charge(gx::words(0x800831A8u, 0x800831B4u));
     const u32 cue = g::r(g::A0);
     if (flags & 0x08u) {
       gx::skips(8);  // the bound test, the table word and the computed jump

@@ -94,10 +94,14 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
   if (!gx::call4(kPointTransform, site, rec + OBJ_WORLD_MATRIX, desc + PART_OFFSET, rec + OBJ_WORLD_POS,
                  desc + PART_POS))
     return false;
+  // Each part's call after the model's store and the call's moves, the part
+  // before it fixed up (the sites plausible ones, laid out by the words).
+  u32 at = site + 8u + 4u * (2u + 3u);
   for (u32 k = 0; k < 3; ++k) {
+    if (k > 0) at += 8u + 4u * u32(2 + fix_words(parts[k - 1]) + 2 + 3);
     g::wr32(desc + PART_SPAWN_MODEL, parts[k].model);
     g::charge(2);
-    if (!gx::call3(kLoosePart, site + 0x20 + 0x60 * k, desc, g::r(g::S1), desc)) return false;
+    if (!gx::call3(kLoosePart, at, desc, g::r(g::S1), desc)) return false;
     const u32 part = g::r(g::V0);
     g::charge(2);
     if (part != 0)
@@ -123,8 +127,12 @@ GUEST_ROUTINE(800F5474, 800F58D0) {
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
   g::r(g::S0, fr.sp() + kDescB);
+  // The places are plausible ones, laid out by the split of the words.
+  constexpr u32 kPcA = 0x800F54C4u;
+  const u32 pc_b = kPcA + 4u * u32(5 + group_words(kGroupA) + kMarks);
+  g::charge(7);  // the frame
   g::pc(0x800F5490u);
-  g::charge(8);
+  g::charge(1);
   if (g::rds16(rec + SCATTER_STARTED) == 0) {
     g::wr16(rec + SCATTER_STARTED, 1);
     u32 w = g::rd32(kStateFields);
@@ -135,21 +143,21 @@ GUEST_ROUTINE(800F5474, 800F58D0) {
   } else {
     gx::skips(kFirstRun);  // the first run's stores
   }
-  if (!gx::call1(kAttachedPose, 0x800F54C8u, rec)) return;
+  if (!gx::call1(kAttachedPose, 0x800F54BCu, rec)) return;
 
-  g::pc(0x800F54D0u);
+  g::pc(kPcA);
   g::charge(5);
   if ((g::rd32(kStateFields) & (kGroupARequest | kGroupADone)) == kGroupARequest) {
-    if (!group(fr.sp() + kDescA, kGroupZ, kGroupA, 0x800F5500u)) return;
+    if (!group(fr.sp() + kDescA, kGroupZ, kGroupA, kPcA + 4u * (5u + 5u + 4u))) return;
     g::wr32(kStateFields, g::rd32(kStateFields) | kGroupARequest | kGroupADone);
     g::charge(kMarks);
   } else {
     gx::skips(group_words(kGroupA) + kMarks);  // the first group
   }
-  g::pc(0x800F5690u);
+  g::pc(pc_b);
   g::charge(5);
   if ((g::rd32(kStateFields) & (kGroupBRequest | kGroupBDone)) == kGroupBRequest) {
-    if (!group(g::r(g::S0), -kGroupZ, kGroupB, 0x800F56C0u)) return;
+    if (!group(g::r(g::S0), -kGroupZ, kGroupB, pc_b + 4u * (5u + 5u + 4u))) return;
     g::wr32(kStateFields, g::rd32(kStateFields) | kGroupBRequest | kGroupBDone);
     g::charge(kMarks);
   } else {

@@ -27,7 +27,7 @@ constexpr form kForms[4] = {{0x802C1D64u, 0x7B8}, {0x802C1D68u, 0x7B6}, {0x802C1
 // and the jump of the first three to the moved position 2; the moved
 // position 46, the draw's call with its four arguments, the close 3; and 130
 // words that the steps leave of the range's 245, charged with the moved
-// position.
+// position. The places are plausible ones, laid out by that split.
 GUEST_ROUTINE(800F50A0, 800F5470) {
   constexpr int kFirstRun = 7, kConvertTest = 4, kScatterCall = 2, kConvert = 8, kFormSetUp = 2, kFormJump = 2;
   constexpr int kFlagTest = 4, kPauseTest = 3, kBlinkTest = 3, kUnnamed = 130;
@@ -36,8 +36,9 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   const u32 sp = fr.sp();
+  g::charge(5);  // the frame
   g::pc(0x800F50B4u);
-  g::charge(7);
+  g::charge(2);
   if (g::rds16(rec + SCATTER_STARTED) == 0) {
     g::wr16(rec + SCATTER_STARTED, 1);
     g::wr32(kStateFields, g::rd32(kStateFields) & ~kScatterDone);
@@ -45,14 +46,14 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
   } else {
     gx::skips(kFirstRun);  // the first run's stores
   }
-  if (!gx::call1(kAttachedPoseUndrawn, 0x800F50E0u, rec)) return;
+  if (!gx::call1(kAttachedPoseUndrawn, 0x800F50DCu, rec)) return;
 
-  g::pc(0x800F50E8u);
+  g::pc(0x800F50E4u);
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) {
     g::charge(kConvertTest);
     if ((g::rd32(kStateFields) & kScatterDone) == 0) {
-      if (!g::call(kScatter, 0x800F5108u)) return;
+      if (!g::call(kScatter, 0x800F5100u)) return;
     } else {
       gx::skips(kScatterCall);  // the scatter's call
     }
@@ -63,7 +64,7 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
     gx::skips(kConvertTest + kScatterCall + kConvert);  // the conversion
   }
 
-  g::pc(0x800F5130u);
+  g::pc(0x800F5128u);
   u32 f;
   g::charge(kFlagTest);
   if (g::rd32(kStateFields) & kScatterDone) {
@@ -84,7 +85,7 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
   gx::skips(3 * kFormSetUp + 3 * kFormJump - (f < 3 ? kFormJump : 0));  // the other forms
 
   // The pose moved along the line from the view origin by the form's scale.
-  g::pc(0x800F5200u + 0x60u * f);
+  g::pc(0x800F5188u);
   const u32 o[3] = {g::rd32(kCameraOrigin), g::rd32(kCameraOrigin + 4), g::rd32(kCameraOrigin + 8)};
   fs d[3];
   for (u32 c = 0; c < 3; ++c) d[c] = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS + 4 * c) - o[c]));
@@ -93,7 +94,7 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
   for (u32 c = 0; c < 3; ++c) g::wrf(sp + kOffsets + 4 * c, d[c]);
   for (u32 c = 0; c < 3; ++c) g::wr32(sp + kMoved + 4 * c, u32(fs::trunc(fs::cvt(s32(o[c])) + d[c])));
   g::charge(46 + kUnnamed);
-  if (!gx::call4(kModelPacketParam, 0x800F5440u, kForms[f].model, sp + kMoved, g::r(g::S0) + OBJ_WORLD_MATRIX,
+  if (!gx::call4(kModelPacketParam, 0x800F5458u, kForms[f].model, sp + kMoved, g::r(g::S0) + OBJ_WORLD_MATRIX,
                  kPacketParam))
     return;
   fr.restore(g::S0, 48);

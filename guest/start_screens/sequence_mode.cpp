@@ -47,7 +47,8 @@ bool random_byte(u32 site, u32* byte) {
 
 GUEST_ROUTINE(800210D0, 80021278) {
   // Each call's last argument load sits in its jal's delay slot, charged
-  // with the call: the moves charged are the loads before the jal.
+  // with the call: the moves charged are the loads before the jal. Where the
+  // calls stand is an estimate, laid out from these words, word after word.
   gx::frame fr(32, 24);
   // 1. Sounds stopped, page cleared, colour black.
   g::charge(2);
@@ -59,42 +60,42 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::wr32(g::r(g::SP) + 16, 0);  // the stack words stored from the zero register
   g::wr32(g::r(g::SP) + 20, 0);
   g::charge(2);
-  if (!gx::call_args(kProjection, 0x8002110Cu, 3, 1440, 320, 240, u32(-700))) return;
-  if (!gx::call_args(kProjection2, 0x8002111Cu, 2, 0, 0, 0)) return;
-  if (!gx::call_args(kViewRotation, 0x8002112Cu, 3, 0, 0, 0, 4)) return;
-  if (!gx::call_args(kSetViewOrigin, 0x8002113Cu, 2, 0, 0, 0)) return;
-  if (!gx::call_args(kRotationSelect, 0x80021144u, 0, 2)) return;
-  if (!gx::call_args(kLightColour, 0x80021150u, 1, 0x00FFFFFFu)) return;
+  if (!gx::call_args(kProjection, 0x80021104u, 3, 1440, 320, 240, u32(-700))) return;
+  if (!gx::call_args(kProjection2, 0x80021114u, 2, 0, 0, 0)) return;
+  if (!gx::call_args(kViewRotation, 0x80021128u, 3, 0, 0, 0, 4)) return;
+  if (!gx::call_args(kSetViewOrigin, 0x80021138u, 2, 0, 0, 0)) return;
+  if (!gx::call_args(kRotationSelect, 0x80021140u, 0, 2)) return;
+  if (!gx::call_args(kLightColour, 0x8002114Cu, 1, 0x00FFFFFFu)) return;
   if (!gx::call_args(kDepthFade, 0x80021164u, 4, 3, 0, 0x00FFFFFFu, 0)) return;  // the colour in two
   // 3. The swept angle's range.
   u32 r;
   if (!random_byte(0x8002116Cu, &r)) return;
   g::wr32(kSweepHigh, r + 0x9780u);
   g::charge(3);
-  if (!random_byte(0x80021180u, &r)) return;
+  if (!random_byte(0x80021184u, &r)) return;
   g::wr32(kSweepLow, r - 4224u);
   g::wr16(kSweepPhase, 0);
   g::charge(4);
   // 4. The display.
-  if (!gx::call_args(kSetTextMode, 0x80021198u, 0, 4)) return;
-  if (!gx::call_args(kK5m1Reg2A, 0x800211A0u, 0, 255)) return;
-  if (!gx::call_args(kRasterSplit, 0x800211ACu, 1, u32(-1), 0)) return;
-  if (!gx::call_args(kStatusBands, 0x800211B4u, 0, 0)) return;
-  if (!gx::call_args(kDisplayBits, 0x800211C0u, 1, 1, 1)) return;
-  if (!gx::call_args(kFadeDown, 0x800211CCu, 1, kFadeColour, 2)) return;
+  if (!gx::call_args(kSetTextMode, 0x800211A0u, 0, 4)) return;
+  if (!gx::call_args(kK5m1Reg2A, 0x800211A8u, 0, 255)) return;
+  if (!gx::call_args(kRasterSplit, 0x800211B4u, 1, u32(-1), 0)) return;
+  if (!gx::call_args(kStatusBands, 0x800211BCu, 0, 0)) return;
+  if (!gx::call_args(kDisplayBits, 0x800211C8u, 1, 1, 1)) return;
+  if (!gx::call_args(kFadeDown, 0x800211D4u, 1, kFadeColour, 2)) return;
   // 5. The sound.
-  if (!g::call(kStopAllButCoin, 0x800211D4u)) return;
-  if (!gx::call_args(kMusicSelect, 0x800211DCu, 0, 257)) return;
+  if (!g::call(kStopAllButCoin, 0x800211DCu)) return;
+  if (!gx::call_args(kMusicSelect, 0x800211E4u, 0, 257)) return;
   // 6. The sequence's words.
-  g::pc(0x800211E4u);
+  g::pc(0x800211ECu);
   g::wr16(kSoundEnable, 1);
   g::wr32(kExitCode, 0);
   g::wr32(kAimMode, 1);
   g::charge(5);  // the 1 loaded once for both
-  if (!g::call(kAimReset, 0x800211F8u)) return;
-  if (!gx::call_args(kAimStep, 0x80021200u, 0, 0)) return;
-  if (!g::call(kInit, 0x80021208u)) return;
-  g::pc(0x80021210u);
+  if (!g::call(kAimReset, 0x80021200u)) return;
+  if (!gx::call_args(kAimStep, 0x80021208u, 0, 0)) return;
+  if (!g::call(kInit, 0x80021210u)) return;
+  g::pc(0x80021218u);
   g::wr32(kCountdown, 900);
   g::wr32(kStepWord, 0);
   g::wr32(kSubMode, 0);
@@ -110,28 +111,29 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::wr32(kTopMode, 15);
   g::charge(4);
   // 7. The first frame.
-  if (!g::call(kModeFrame, 0x80021264u)) return;
+  if (!g::call(kModeFrame, 0x80021268u)) return;
   g::charge(1);  // ra reloaded; sp restored in the return's delay slot
   fr.pop();
   g::ret();
 }
 
 // 85 words: the split between the steps is an estimate (only the range is
-// given); the swept angle's float steps take 14.
+// given); the swept angle's float steps take 14. The places are laid out from
+// these estimates, word after word.
 GUEST_ROUTINE(8002127C, 800213CC) {
   gx::frame fr(32, 24);
   g::charge(2);
-  if (!g::call(kLinkReceive, 0x80021288u)) return;
+  if (!g::call(kLinkReceive, 0x80021284u)) return;
   // The swept angle: one turn of the sine every 512 frames, scaled between
   // the range's ends.
-  g::pc(0x80021290u);
+  g::pc(0x8002128Cu);
   const u32 f = g::rd32(kSequenceFrame);
   g::wr16(kSweepPhase, u16(f * 128u));
   const s32 sine = g::rds16(kSineTable + (f & 0x1FFu) * 256u);
   const s32 high = g::rds32(kSweepHigh);
   const s32 low = g::rds32(kSweepLow);
   g::charge(14);
-  g::pc(0x800212C8u);
+  g::pc(0x800212C4u);
   const g::fs t0 = g::fs::cvt(sine + 0x4000);
   g::fs x = t0 * g::fs::cvt(s32(u32(high) - u32(low)));
   x = x / g::rdf(kSweepDivisor);
@@ -140,14 +142,14 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   g::charge(14);
   // The jitter.
   u32 j1, j2;
-  if (!random_byte(0x800212F4u, &j1)) return;
-  if (!random_byte(0x80021300u, &j2)) return;
-  g::pc(0x80021308u);
+  if (!random_byte(0x800212FCu, &j1)) return;
+  if (!random_byte(0x80021308u, &j2)) return;
+  g::pc(0x80021310u);
   g::wr32(g::r(g::SP) + 20, 192);
   g::charge(3);
-  if (!gx::call5(kLightSetup, 0x80021320u, 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
+  if (!gx::call5(kLightSetup, 0x80021334u, 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
   // The step routine.
-  g::pc(0x80021328u);
+  g::pc(0x8002133Cu);
   u32 step = g::rd32(kStepWord);
   g::charge(4);
   if (step >= kSteps) {
@@ -159,12 +161,12 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   }
   const u32 routine = g::rd32(kStepTable + 4 * step);
   g::charge(4);
-  g::pc(0x8002134Cu);
+  g::pc(0x80021364u);
   if (!g::call_ptr(routine)) return;
-  if (!g::call(kFrameEnd3d, 0x80021354u)) return;
+  if (!g::call(kFrameEnd3d, 0x8002136Cu)) return;
   // The frame counter's copy for the other cabinet; the counter holds while
   // paused.
-  g::pc(0x8002135Cu);
+  g::pc(0x80021374u);
   g::wr32(kFrameCopy, g::rd32(kSequenceFrame));
   g::charge(6);
   if (g::rds16(kPause) == 0) {
@@ -176,7 +178,7 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   // The exit code: 3 gives mode 7, any other non-zero code mode 5. Each
   // mode's load is its own word, the store they share (an estimate: the
   // range leaves room for no more).
-  g::pc(0x80021384u);
+  g::pc(0x80021398u);
   const u32 code = g::rd32(kExitCode);
   g::charge(4);
   if (code == 3) {
@@ -190,7 +192,7 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   } else {
     gx::skips(3);  // both loads and the mode's store
   }
-  if (!g::call(kLinkSend, 0x800213B0u)) return;
+  if (!g::call(kLinkSend, 0x800213B4u)) return;
   g::charge(3);
   fr.pop();
   g::ret();

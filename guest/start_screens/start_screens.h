@@ -235,9 +235,11 @@ inline u32 blink() {
 // exit code x and a fade of one frame. `twice` writes the marker for side 0
 // first and then for side 1 (the linked screens), else once; the linked
 // screens' exit code store takes `exit_words` (the words up to the shared
-// fade where an end joins it).
+// fade where an end joins it). The fade's call follows the words before it
+// and its two moves.
 [[nodiscard]] inline bool finish(sites& s, u32 m, u32 x, bool twice, u32 exit_words = 1) {
   if (!gx::call_args(kLinkDecision, s.next(), 1, m)) return false;
+  const u32 words = twice ? 3 + 2 + 1 + exit_words : 2 + 6;
   g::pc(s.at + 8);
   if (twice) {
     g::wr16(kSideTag, kMarkerSide0);
@@ -255,7 +257,8 @@ inline u32 blink() {
     g::wr32(kExitCode, x);
     g::charge(6);
   }
-  return gx::call_args(kFadeUp, s.next(), 2, kFadeColour, 1);
+  s.at += 8 + 4 * (words + 2);
+  return gx::call_args(kFadeUp, s.at, 2, kFadeColour, 1);
 }
 
 }  // namespace start_screens

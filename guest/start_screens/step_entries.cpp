@@ -6,6 +6,9 @@
 
 using namespace start_screens;
 
+// The steps' places below are laid out from the estimates of their words,
+// word after word (the descriptions give no addresses inside).
+
 namespace {
 
 // The choice screen's seconds blanked and the row-25 panel, as the way to
@@ -40,7 +43,6 @@ GUEST_ROUTINE(8001FC54, 8001FCC8) {
 // Step 8: the gun-adjustment screen set up, then its first frame.
 GUEST_ROUTINE(8001FF2C, 8001FF68) {
   gx::frame fr(24, 16);
-  g::pc(0x8001FF34u);
   g::wr32(kSubMode, 2);
   g::charge(5);  // the frame and ra, the store
   if (!g::call(kAdjustOpen, 0x8001FF40u)) return;
@@ -61,10 +63,10 @@ GUEST_ROUTINE(8001FF6C, 8001FFC8) {
   g::pc(0x8001FF7Cu);
   g::charge(2);  // the result's test: the branch and its delay slot
   if (g::rs(g::V0) < 0) {
-    sites s{0x8001FF70u};
+    sites s{0x8001FF74u};
     if (!finish(s, 0, 1, false)) return;
   }
-  g::pc(0x8001FFB8u);
+  g::pc(0x8001FFC0u);
   fr.pop();
   g::ret();
 }
@@ -87,20 +89,20 @@ GUEST_ROUTINE(8001FFCC, 80020084) {
   g::wr32(kClosingFlag, 0);
   g::wr32(kClosingCount, u32(kClosingStart));
   g::charge(4);
-  if (!g::call(kAgreement, 0x80020030u)) return;
-  g::pc(0x80020038u);
+  if (!g::call(kAgreement, 0x80020034u)) return;
+  g::pc(0x8002003Cu);
   const s32 code = g::rs(g::V0);
   g::charge(4);
   if (code < 6 || code >= 12) {
-    if (!g::call(kMusicRelease, 0x80020048u)) return;
+    if (!g::call(kMusicRelease, 0x8002004Cu)) return;
   } else {
     gx::skips(2);  // the music's call pair
   }
-  g::pc(0x80020050u);
+  g::pc(0x80020054u);
   g::wr32(kTimer, 60);
   g::wr32(kStepWord, 5);
   g::charge(6);
-  if (!g::call(kLinkedFrame, 0x80020068u)) return;
+  if (!g::call(kLinkedFrame, 0x8002006Cu)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -109,16 +111,15 @@ GUEST_ROUTINE(8001FFCC, 80020084) {
 // Step 10: the second gun-adjustment screen set up, then its first frame.
 GUEST_ROUTINE(800207B4, 800207FC) {
   gx::frame fr(24, 16);
-  g::pc(0x800207BCu);
   g::wr32(kSubMode, 5);
   g::charge(3);
-  if (!g::call(kAdjustOpen, 0x800207C8u)) return;
-  g::pc(0x800207D0u);
+  if (!g::call(kAdjustOpen, 0x800207C0u)) return;
+  g::pc(0x800207C8u);
   g::wr32(kClosingFlag, 0);
   g::wr32(kClosingCount, u32(kClosingStart));
   g::wr32(kStepWord, 11);
   g::charge(7);
-  if (!g::call(kAdjust2Frame, 0x800207E8u)) return;
+  if (!g::call(kAdjust2Frame, 0x800207E4u)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -153,9 +154,9 @@ GUEST_ROUTINE(80020800, 80020888) {
       g::wr32(kClosingFlag, 0);
       g::charge(3);
       if (!g::call(kClearPage, 0x80020844u)) return;
-      if (!gx::call_args(kSetTextMode, 0x8002084Cu, 1, 5)) return;
-      if (!gx::call_args(kK5m1Reg2A, 0x80020854u, 1, 255)) return;
-      g::pc(0x8002085Cu);
+      if (!gx::call_args(kSetTextMode, 0x80020850u, 1, 5)) return;
+      if (!gx::call_args(kK5m1Reg2A, 0x8002085Cu, 1, 255)) return;
+      g::pc(0x80020864u);
       g::wr32(kTopMode, 15);
       g::wr32(kStepWord, 12);
       g::charge(5);
@@ -171,11 +172,10 @@ GUEST_ROUTINE(80020800, 80020888) {
 // 600, phase, panel set and music flag cleared), then its first frame.
 GUEST_ROUTINE(80020A84, 80020AE8) {
   gx::frame fr(24, 16);
-  g::pc(0x80020A8Cu);
   g::wr32(kAimMode, 0);
   g::charge(2);
-  if (!g::call(kClearPage, 0x80020A90u)) return;
-  g::pc(0x80020A98u);
+  if (!g::call(kClearPage, 0x80020A8Cu)) return;
+  g::pc(0x80020A94u);
   g::wr32(kSubMode, 3);
   g::wr32(kClosingFlag, 0);
   g::wr32(kClosingCount, u32(kClosingStart));

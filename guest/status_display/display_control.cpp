@@ -34,17 +34,17 @@ bool blank_hide_set(u32 site) {
 // and the first stores 8, the three blank areas' calls 21, the second stores
 // with the transition 15 and its 60 1, a record's pass 3, the last stores 9;
 // those named come to 59 words of the 71, the other 12 charged with the
-// first stores.
+// first stores. The step addresses and call sites are placed by these
+// words, from the entry on.
 GUEST_ROUTINE(800CF46C, 800CF584) {
   gx::frame fr(24, 20);
-  g::pc(0x800CF470u);
   g::wr16(kIconsShown, 8);
   g::wr16(kPrevCount, 8);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
   g::charge(8 + 12);
-  if (!blank_hide_set(0x800CF498u)) return;
-  g::pc(0x800CF4E8u);
+  if (!blank_hide_set(0x800CF4D0u)) return;
+  g::pc(0x800CF510u);
   g::wr16(kNumberACountdown, 0);
   g::wr16(kGauge, 0);
   g::wr16(kEnable, 0);
@@ -81,11 +81,11 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
   // is given): the mode's load and its test for 0 5, the set-up call 3, the
   // test for mode 2 3, the two stores 3, the panels 38.
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x800CDAE4u);
+  g::pc(0x800CDAE8u);
   g::charge(5);
   const u32 mode = g::rd32(kScreenMode);
   if (mode == 0) {
-    if (!gx::call1(kSetTextMode, 0x800CDAF8u, 2)) return;
+    if (!gx::call1(kSetTextMode, 0x800CDB00u, 2)) return;
     gx::skips(3);  // the test for mode 2
   } else {
     g::charge(3);
@@ -97,11 +97,11 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
       return;
     }
   }
-  g::pc(0x800CDB10u);
+  g::pc(0x800CDB08u);
   g::wr16(kPanelsShown, 1);
   g::wr16(kNumberBCountdown, 0);
   g::charge(3);
-  if (!draw_fixed_panels(0x800CDB20u)) return;
+  if (!draw_fixed_panels(0x800CDB28u)) return;
   fr.pop();
   g::ret();
 }
@@ -109,11 +109,11 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
 // Hide: blanks the panels and stops the numbers.
 GUEST_ROUTINE(800CDBC4, 800CDC3C) {
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x800CDBC8u);
+  g::pc(0x800CDBCCu);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
   g::charge(4);
-  if (!blank_hide_set(0x800CDBE4u)) return;
+  if (!blank_hide_set(0x800CDBF0u)) return;
   g::pc(0x800CDC30u);
   g::wr16(kNumberACountdown, 0);
   g::charge(1);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(800CDBC4, 800CDC3C) {
 // Bands: the band tile across the top and bottom four rows.
 GUEST_ROUTINE(800CDC40, 800CDC90) {
   gx::frame fr(24, 20);
-  g::pc(0x800CDC44u);
+  g::pc(0x800CDC40u);
   g::charge(2);  // the frame and ra kept
   if (!fill(0x800CDC5Cu, 0, 0, kBandTile, 64, 4)) return;
   if (!fill(0x800CDC78u, 0, 26, kBandTile, 64, 4)) return;
@@ -138,14 +138,15 @@ GUEST_ROUTINE(800CDC40, 800CDC90) {
 // flag's store 4, the test for 1 3, the band tile 1, the gauge's test 3, the
 // full gauge's return 3, the blank tile 1, the two calls 14, the close 1;
 // those named come to 32 words of the 39, the other 7 charged with the
-// first.
+// calls, before the first. The call sites are placed by these words, from
+// the entry on.
 GUEST_ROUTINE(800CF618, 800CF6B0) {
   constexpr int kFills = 14, kFullReturn = 3;
+  constexpr int kUnnamed = 7;
   gx::frame fr(24, 20);
-  g::pc(0x800CF61Cu);
   const u32 a0 = g::r(g::A0);
   g::wr16(kBandFlag, u16(a0));
-  g::charge(4 + 7 + 3);
+  g::charge(4 + 3);
   u32 tile;
   if (s32(a0) == 1) {
     tile = kBandTile;
@@ -155,7 +156,7 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
     gx::skips(1);  // the band tile
     g::charge(3);
     if (g::rds16(kGauge) == kGaugeFull) {
-      gx::skips(1 + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
+      gx::skips(1 + kUnnamed + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
       g::charge(1);
       fr.pop();
       g::ret();
@@ -165,8 +166,9 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
     tile = kBlankTile;
     g::charge(1);
   }
-  if (!fill(0x800CF660u, 0, 0, tile, 64, 6)) return;
-  if (!fill(0x800CF67Cu, 0, 26, tile, 64, 4)) return;
+  g::charge(kUnnamed);
+  if (!fill(0x800CF684u, 0, 0, tile, 64, 6)) return;
+  if (!fill(0x800CF6A0u, 0, 26, tile, 64, 4)) return;
   g::charge(1);
   fr.pop();
   g::ret();
@@ -182,7 +184,8 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
 // mode test 4, each band's call 7 with the flag's clear 1, the full gauge's
 // stores 3, the drain's tests 6, its step 5, the empty gauge's stores 2,
 // the close 2; those named come to 129 words of the 155, the other 26
-// charged with the first.
+// charged with the first. The step addresses and call sites are placed by
+// these words, from the entry on, the drain's after the fill's.
 GUEST_ROUTINE(800CDC94, 800CDEFC) {
   constexpr int kModel = 10, kRescale = 9, kLevel = 5 + 2 + 2 + kRescale + 2 * kModel, kBands = 7 + 7 + 1;
   constexpr int kFullEnd = 4 + kBands + 3, kFill = 5 + kFullEnd, kDrain = 6 + kBands + 5 + 2;
@@ -192,21 +195,21 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     fr.pop();
     g::ret();
   };
-  g::pc(0x800CDC98u);
+  g::pc(0x800CDC94u);
   g::charge(4 + 26);
   if (g::rds16(kBandFlag) != 0) {
-    if (!model(0x800CDCD4u, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
-    if (!model(0x800CDD04u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDD2Cu, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDD54u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
   } else {
     gx::skips(2 * kModel);  // the fixed bands
   }
-  g::pc(0x800CDD0Cu);
+  g::pc(0x800CDD5Cu);
   g::charge(3);
   const s32 gauge = g::rds16(kGauge);
   if (gauge != 0) {
     s32 h = 240 - gauge / 256;
     g::charge(5);
-    if (!g::call(kViewValue, 0x800CDD28u)) return;
+    if (!g::call(kViewValue, 0x800CDD7Cu)) return;
     g::charge(2);
     if (g::rs(g::V0) != 1440) {
       g::mult(u32(h), 752);
@@ -216,12 +219,12 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       gx::skips(kRescale);  // the rescale
     }
     h = s16(h);
-    if (!model(0x800CDD90u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
-    if (!model(0x800CDDC0u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDDD0u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
+    if (!model(0x800CDDF8u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
   } else {
     gx::skips(kLevel);  // the gauge's bands
   }
-  g::pc(0x800CDDC8u);
+  g::pc(0x800CDE00u);
   g::charge(5);
   const s32 step = g::rds16(kGaugeStep);
   if (step == 0 || g::rds16(kPause) != 0) {
@@ -237,14 +240,14 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       const u32 mode = g::rd32(kScreenMode);
       g::charge(4);
       if (mode == 2 || mode >= 9) {
-        if (!fill(0x800CDE34u, 0, 0, kBandTile, 64, 4)) return;
-        if (!fill(0x800CDE50u, 0, 26, kBandTile, 64, 4)) return;
+        if (!fill(0x800CDE4Cu, 0, 0, kBandTile, 64, 4)) return;
+        if (!fill(0x800CDE68u, 0, 26, kBandTile, 64, 4)) return;
         g::wr16(kPanelsShown, 0);
         g::charge(1);
       } else {
         gx::skips(kBands);  // the bands' calls
       }
-      g::pc(0x800CDE5Cu);
+      g::pc(0x800CDE74u);
       g::wr16(kGauge, kGaugeFull);
       g::wr16(kGaugeStep, 0);
       g::charge(3);
@@ -255,14 +258,14 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     gx::skips(kFill);  // the fill
     g::charge(6);
     if (g::rds16(kGauge) == kGaugeFull && g::rds16(kBandFlag) == 0 && g::rd32(kScreenMode) == 2) {
-      if (!fill(0x800CDE9Cu, 0, 0, kBlankTile, 40, 4)) return;
-      if (!fill(0x800CDEB8u, 0, 26, kBlankTile, 40, 4)) return;
+      if (!fill(0x800CDEACu, 0, 0, kBlankTile, 40, 4)) return;
+      if (!fill(0x800CDEC8u, 0, 26, kBlankTile, 40, 4)) return;
       g::wr16(kPanelsShown, 0);
       g::charge(1);
     } else {
       gx::skips(kBands);  // the blanks' calls
     }
-    g::pc(0x800CDEC4u);
+    g::pc(0x800CDED4u);
     const s16 now = s16(g::rd16(kGauge) + u16(step));
     g::wr16(kGauge, u16(now));
     g::charge(5);
@@ -370,10 +373,9 @@ GUEST_ROUTINE(800CF458, 800CF468) {
 // fill's five arguments and its call (7).
 GUEST_ROUTINE(800CF6B4, 800CF6F8) {
   gx::frame fr(24, 20);
-  g::pc(0x800CF6B8u);
   const s32 a0 = g::rs(g::A0);
   g::wr16(kSelector, u16(a0));
-  g::charge(7);
+  g::charge(5);
   if (a0 < 0) {
     g::charge(3);
     if (g::rd32(kScreenMode) == 2) {
@@ -384,6 +386,7 @@ GUEST_ROUTINE(800CF6B4, 800CF6F8) {
   } else {
     gx::skips(3 + 7);
   }
+  g::charge(2);  // the ra reload and the frame's release, after the call
   fr.pop();
   g::ret();
 }

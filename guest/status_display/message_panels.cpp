@@ -7,19 +7,21 @@ using namespace status_display;
 
 namespace status_display {
 
+// Only the ranges of its callers are given: the calls after the first stand
+// at `site` plus the words charged before them (the selector's variant 6
+// with the multiply, each block's or fill's arguments 5).
 bool draw_centre_panel(u32 site) {
   if (!block(site, 9, 10, 0x359, 8, 3)) return false;
-  g::pc(site + 0x18);
   const s32 sel = g::rds16(kSelector);
   g::mult(u32(sel), 0x55555556u);
   const s32 v = sel % 3;
   g::charge(9);
-  if (!block(site + 0x30, 18, 10, u32(0x347 + 6 * v), 2, 3)) return false;
-  if (!block(site + 0x48, 21, 10, 0x371, 10, 3)) return false;
-  if (!gx::call5(kFillEntry, site + 0x60, 17, 10, 0x390, 1, 3)) return false;
-  if (!gx::call5(kFillEntry, site + 0x78, 20, 10, 0x390, 1, 3)) return false;
-  if (!block(site + 0x90, 8, 10, 0x391, 1, 3)) return false;
-  return gx::call5(kTileBlockMirrored, site + 0xA8, 31, 10, 0x391, 1, 3);
+  if (!block(site + 0x34, 18, 10, u32(0x347 + 6 * v), 2, 3)) return false;
+  if (!block(site + 0x50, 21, 10, 0x371, 10, 3)) return false;
+  if (!gx::call5(kFillEntry, site + 0x6C, 17, 10, 0x390, 1, 3)) return false;
+  if (!gx::call5(kFillEntry, site + 0x88, 20, 10, 0x390, 1, 3)) return false;
+  if (!block(site + 0xA4, 8, 10, 0x391, 1, 3)) return false;
+  return gx::call5(kTileBlockMirrored, site + 0xC0, 31, 10, 0x391, 1, 3);
 }
 
 }  // namespace status_display
@@ -42,12 +44,12 @@ s32 rem(s32 k, s32 d, u32 multiplier) {
 // The words of the steps are estimates (only the range is given): the
 // frame and the mode's test 5, the tests of a0 and of the selector 2 each,
 // the blank's call 7, the panel 55, the close 2; those named come to 75
-// words of the 85, the other 10 charged with the first.
+// words of the 85, the other 10 charged with the first. The call sites are
+// placed by these words, from the entry on.
 GUEST_ROUTINE(800CD390, 800CD4E0) {
   constexpr int kBlank = 7, kPanel = 55;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
-  g::pc(0x800CD398u);
   const u32 a0 = g::r(g::A0);
   g::charge(5 + 10);
   if (g::rd32(kScreenMode) == 2) {
@@ -59,10 +61,10 @@ GUEST_ROUTINE(800CD390, 800CD4E0) {
       g::charge(2);
     if (blank) {
       gx::skips(kPanel);  // the panel
-      if (!blank_centre(0x800CD3D0u)) return;
+      if (!blank_centre(0x800CD3F0u)) return;
     } else {
       gx::skips(kBlank);  // the blank
-      if (!draw_centre_panel(0x800CD3E8u)) return;
+      if (!draw_centre_panel(0x800CD40Cu)) return;
     }
   } else {
     gx::skips(2 + 2 + kBlank + kPanel);  // the tests, the blank and the panel
@@ -96,7 +98,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
     fr.pop();
     g::ret();
   };
-  g::pc(0x800CD4E8u);
+  g::pc(0x800CD4E4u);
   g::charge(5 + 44);
   if (g::rd32(kScreenMode) != 2) {
     gx::skips(12 + 3 + kLowerClear + 3 + 4 + kChain);  // the rest of the routine
@@ -109,7 +111,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
   g::charge(3);
   if (k == -1) {
     if (last != 0) {
-      if (!blank_lower(0x800CD56Cu)) return;
+      if (!blank_lower(0x800CD5F8u)) return;
       g::wr16(kLowerKey, 0);
       g::charge(1);
     } else {
@@ -125,12 +127,12 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
     return leave();
   }
   g::wr16(kLowerKey, u16(k + 1));
-  g::pc(0x800CD5A0u);
+  g::pc(0x800CD600u);
   g::charge(4);
   if (g::rds16(kGauge) == kGaugeFull) {
     gx::skips(kChain - kFull);  // the other cases
-    if (!blank_lower(0x800CD5C0u)) return;
-    if (!block(0x800CD5DCu, 30, 1, 0x420, 6, 2)) return;
+    if (!blank_lower(0x800CD624u)) return;
+    if (!block(0x800CD640u, 30, 1, 0x420, 6, 2)) return;
     return leave();
   }
   gx::skips(kFull);  // the full gauge's case
@@ -138,7 +140,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
   if (k == 0) {
     gx::skips(3 + kSelected + kBlink);  // the other cases
     g::charge(1);
-    if (!block(0x800CD600u, 11, 20, 0x2B7, 18, 4)) return;
+    if (!block(0x800CD648u, 11, 20, 0x2B7, 18, 4)) return;
     return leave();
   }
   gx::skips(kZero);  // the case of 0
@@ -150,8 +152,8 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
       if (!blank_centre(0x800CD650u)) return;
     } else {
       gx::skips(kBlank);  // the centre's blank
-      if (!draw_centre_panel(0x800CD670u)) return;
-      if (!blank_lower(0x800CD7A0u)) return;
+      if (!draw_centre_panel(0x800CD658u)) return;
+      if (!blank_lower(0x800CD734u)) return;
     }
     return leave();
   }
@@ -161,9 +163,9 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
   const bool visible = k >= 61 ? rem(k, 30, 0x88888889u) >= 11 : rem(k, 15, 0x88888889u) >= 6;
   gx::skips(visible ? kBlank : kBlock);  // the other side
   if (visible) {
-    if (!block(0x800CD7ECu, 11, 20, 0x2FF, 18, 4)) return;
+    if (!block(0x800CD73Cu, 11, 20, 0x2FF, 18, 4)) return;
   } else {
-    if (!blank_lower(0x800CD80Cu)) return;
+    if (!blank_lower(0x800CD744u)) return;
   }
   leave();
 }

@@ -99,9 +99,9 @@ bool particle_draw(u32 site, u32 rec) {
 // other 11 are charged with the frame, an estimate of their place.
 GUEST_ROUTINE(800CD82C, 800CD914) {
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x800CD830u);
+  g::pc(0x800CD834u);
   g::charge(11);
-  if (!particle_launch(0x800CD874u)) return;
+  if (!particle_launch(0x800CD894u)) return;
   fr.pop();
   g::ret();
 }
@@ -110,16 +110,16 @@ GUEST_ROUTINE(800CD82C, 800CD914) {
 // The frame's words 3, the rotation's call 3, a record's pass (its test 3,
 // the pause's test 3, the move, the draw's call 10, the step and the branch
 // back 3) and the return come to 69 words of the 114: the other 45 are
-// charged with the frame, an estimate of their place.
+// charged with the frame, an estimate of their place. The step addresses
+// and call sites are placed by these words, from the entry on.
 GUEST_ROUTINE(800CD918, 800CDADC) {
   constexpr int kDraw = 10, kPass = 3 + 3 + kMoveWords + kDraw + 3;
   gx::frame fr(48, 40, gx::charged);
-  g::pc(0x800CD91Cu);
   g::charge(45);
-  if (!gx::call1(kRotationSelect, 0x800CD930u, 2)) return;
+  if (!gx::call1(kRotationSelect, 0x800CD9DCu, 2)) return;
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 rec = kParticles + kParticleSize * k;
-    g::pc(0x800CD940u);
+    g::pc(0x800CD9E4u);
     g::charge(3);
     if (g::rds16(rec) != 0) {
       g::charge(3);
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800CD918, 800CDADC) {
         particle_move(rec);
       else
         gx::skips(kMoveWords);  // the move
-      if (!particle_draw(0x800CDAB8u, rec)) return;
+      if (!particle_draw(0x800CDAC4u, rec)) return;
     } else {
       gx::skips(3 + kMoveWords + kDraw);  // the move and the draw
     }

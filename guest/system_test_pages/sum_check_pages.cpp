@@ -34,16 +34,17 @@ constexpr sum_page kRomPage{
 // set-up and entry test, six of its pass; two after the records; thirteen
 // of the printing loop's set-up and entry test (the count read again), 26 of
 // its pass (the rows, the two prints and the branch back); five after the
-// message line's calls.
+// message line's calls. The places are plausible ones, laid out by that split.
 void start_sum_page(u32 base, const sum_page& p) {
   constexpr int kClearPass = 6, kPrintPass = 4 + 6 + 4 + 6 + 6;
   gx::frame fr(32, 28);
+  g::charge(3);  // the frame
   g::pc(base + 0x0C);
   const s32 n = g::rds32(p.count);
   g::wr32(p.item, 0);
   g::wr32(p.position, 0);
-  g::charge(8);
-  g::pc(base + 0x28);
+  g::charge(5);
+  g::pc(base + 0x20);
   g::charge(6);
   if (n <= 0) gx::skips(kClearPass);  // the clearing loop's pass
   for (s32 i = 0; i < n; ++i) {
@@ -51,27 +52,27 @@ void start_sum_page(u32 base, const sum_page& p) {
     g::wr16(p.sums_high + 2u * u32(i), 0);
     gx::pass_end(i + 1 < n, kClearPass, kClearPass);
   }
-  if (!clear_text(base + 0x48)) return;
-  if (!print_records(base + 0x58, 2 * n + 2, p.records)) return;
-  g::pc(base + 0x60);
+  if (!clear_text(base + 0x50)) return;
+  if (!print_records(base + 0x60, 2 * n + 2, p.records)) return;
+  g::pc(base + 0x68);
   g::charge(3 + 13);
   if (g::rds32(p.count) <= 0) gx::skips(kPrintPass);  // the printing loop's pass
   for (s32 i = 0; i < g::rds32(p.count); ++i) {
-    g::pc(base + 0x68);
+    g::pc(base + 0xA8);
     const s32 row = p.first_row + 4 * i;
     g::charge(4);
-    if (!print_hex4(base + 0x80, 17, row, 0, g::rd16(g::rd32(p.table) + 4u * u32(i)))) return;
-    g::pc(base + 0x88);
+    if (!print_hex4(base + 0xC8, 17, row, 0, g::rd16(g::rd32(p.table) + 4u * u32(i)))) return;
+    g::pc(base + 0xD0);
     g::charge(4);
-    if (!print_hex4(base + 0xA0, 17, row + 2, 0, g::rd16(g::rd32(p.table) + 4u * u32(i) + 2u))) return;
-    g::pc(base + 0xA8);
+    if (!print_hex4(base + 0xF0, 17, row + 2, 0, g::rd16(g::rd32(p.table) + 4u * u32(i) + 2u))) return;
+    g::pc(base + 0xF8);
     gx::pass_end(i + 1 < g::rds32(p.count), 6, kPrintPass);
   }
-  if (!g::call(kMsgShow, base + 0xC0)) return;
-  if (!call4(kMsgPlace, base + 0xD4, 4, 25, ATTR_MESSAGE, 0, 3)) return;
-  if (!call4(kMsgSelect, base + 0xDC, 0, 0, 0, 0, 1)) return;   // the idle sequence
-  if (!call4(kPieceLine, base + 0xF0, 4, 25, 0x20, 0)) return;  // 32 pieces rightwards
-  g::pc(base + 0xF8);
+  if (!g::call(kMsgShow, base + 0x110)) return;
+  if (!call4(kMsgPlace, base + 0x124, 4, 25, ATTR_MESSAGE, 0, 3)) return;
+  if (!call4(kMsgSelect, base + 0x130, 0, 0, 0, 0, 1)) return;   // the idle sequence
+  if (!call4(kPieceLine, base + 0x148, 4, 25, 0x20, 0)) return;  // 32 pieces rightwards
+  g::pc(base + 0x150);
   g::wr32(kPageState, u32(p.next_state));
   g::r(g::V0, 0);
   g::charge(5);

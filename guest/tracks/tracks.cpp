@@ -276,7 +276,7 @@ GUEST_ROUTINE(80034878, 80034A88) {
   const s32 n = g::rds16(bank);
   g::charge(5);
   if (index < 0 || index >= n) {
-    g::pc(0x80034890u);
+    g::pc(0x8003488Cu);
     open_empty(state, count_at);
     gx::skips(8 + 10 + 2 + kTablesWords + 2 + kStreamWords + 4);  // the opening and its return
     g::ret();
@@ -284,7 +284,7 @@ GUEST_ROUTINE(80034878, 80034A88) {
   }
   gx::skips(4 + 2);  // the empty result and its return
   // Start words of tracks 1 .. index, each one that falls carrying 0x10000.
-  g::pc(0x800348A8u);
+  g::pc(0x8003488Cu);
   u32 offset = 0;
   u32 carry = 0, before = 0;
   if (index < 1) gx::skips(8);  // no start word to read
@@ -296,7 +296,7 @@ GUEST_ROUTINE(80034878, 80034A88) {
     gx::pass_end(k < index, 8, 8);
   }
   const u32 track = bank + 2u * u32(n) + 2u * offset;
-  g::pc(0x800348F0u);
+  g::pc(0x800348ACu);
   const s32 format = g::rds16(track + TRACK_FORMAT);
   const u16 count = g::rd16(track + TRACK_COUNT);
   g::wr16(state + STATE_FORMAT, u16(format));
@@ -327,7 +327,7 @@ GUEST_ROUTINE(80034878, 80034A88) {
       gx::skips(kStreamWords);  // the stream format's channels
     }
   }
-  g::pc(0x80034A80u);
+  g::pc(0x800349D4u);
   g::charge(2);
   g::ret();
 }

@@ -16,7 +16,9 @@ constexpr u32 kMatrixSlot = 16;
 // tables' bases themselves: its range is three instructions shorter (the
 // split is an estimate: one in each of the first two groups' steps, one in
 // the shared end). The split between the other steps is an estimate too: two
-// words of the expiry's flag, which then runs on to the release test.
+// words of the expiry's flag, which then runs on to the release test. Only
+// the ranges are given: the call sites are placed by these words from the
+// entry on.
 int group_words(u32 first_group) { return first_group == 0 ? 30 : 32; }
 
 void tumble(u32 start, u32 first_group) {
@@ -54,9 +56,9 @@ void tumble(u32 start, u32 first_group) {
   const u32 ay = u32(s32(g::rds16(r + PIECE_ANGLES + 2)));
   const u32 az = u32(s32(g::rds16(r + PIECE_ANGLES + 4)));
   g::charge(3);
-  if (!gx::call4(kRotXZY, start + 0xA8, ax, ay, az, mat)) return;
+  if (!gx::call4(kRotXZY, start + 0xB8, ax, ay, az, mat)) return;
   const u32 model = u32(s32(g::rds16(g::r(g::S0) + PIECE_MODEL)));
-  if (!gx::call3(kModelPacket, start + 0xBC, model, g::r(g::S0) + PIECE_POS, fr.sp() + kMatrixSlot)) return;
+  if (!gx::call3(kModelPacket, start + 0xCC, model, g::r(g::S0) + PIECE_POS, fr.sp() + kMatrixSlot)) return;
   g::charge(3);
   if (g::rd16(g::r(g::S0) + REC_FLAGS) & 0x8000u) {
     fr.restore(g::S0, 40);
@@ -69,8 +71,10 @@ void tumble(u32 start, u32 first_group) {
   for (u32 i = 0; i < 4; ++i) {
     const u32 group = first_group + i;
     const u32 state = kGameState + group;
-    if (!gx::call4(kRandomMarking, start + 0xD4 + 0x18 * i, g::r(g::S0) + PIECE_POS, fr.sp() + kMatrixSlot,
-                   kFirstPieceModel + 8 * group, g::rd8(state)))
+    // Each group's step 8 words (the first member's first two 7).
+    const u32 site = start + 0xF0 + 0x20 * i - (first_group == 0 ? 4 * (i < 2 ? i : 2) : 0);
+    if (!gx::call4(kRandomMarking, site, g::r(g::S0) + PIECE_POS, fr.sp() + kMatrixSlot, kFirstPieceModel + 8 * group,
+                   g::rd8(state)))
       return;
     g::wr8(state, u8(g::r(g::V0)));
     g::charge(first_group == 0 && i < 2 ? 1 : 2);

@@ -17,8 +17,9 @@ s32 sine(u32 a) { return g::rds16(prog::kSineTable + 2 * (a & 0xFFFFu)); }
 // length's test 3 of them; the two products' cycles beyond their words
 // charged apart), the cosine and its test 14, the event's call 4 and its
 // result 1, the other exits' result 1, the reloads 5 and the return 2; the
-// 37 words the steps so split leave over are charged with the frame. A test that fails leaves out the steps after it up to the
-// event's result.
+// 37 words the steps so split leave over are charged with the frame. A test
+// that fails leaves out the steps after it up to the event's result. The
+// places are plausible ones, laid out by that split.
 GUEST_ROUTINE(800DF0D0, 800DF33C) {
   using g::fs;
   constexpr int kEvent = 4 + 1, kCosine = 14 + kEvent, kFacing = 48 + kCosine;
@@ -40,7 +41,7 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
     if (!open) gx::skips(kDistance);  // the rest
   }
   if (open) {
-    g::pc(0x800DF120u);
+    g::pc(0x800DF194u);
     const fs zero = fs::cvt(0);
     const fs dx = fs::cvt(s32(g::rd32(point) - g::rd32(pl + PR_POS)));
     const fs dy = fs::cvt(s32(g::rd32(point + 4) - g::rd32(pl + PR_POS + 4)));
@@ -63,7 +64,7 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
       if (!inside) gx::skips(kFacing);  // the rest
     }
     if (inside) {
-      g::pc(0x800DF1E0u);
+      g::pc(0x800DF214u);
       const s32 a = g::rds16(pl + PR_ANGLES);
       const s32 b = g::rds16(pl + PR_ANGLES + 2);
       const s32 sin_a = sine(u32(a));
@@ -87,7 +88,7 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
       if (!inside) {
         gx::skips(kCosine);  // the cosine and the event
       } else {
-        g::pc(0x800DF2A0u);
+        g::pc(0x800DF2D4u);
         const fs px = dx * ux;
         const fs py = dy * uy;
         fs dot = px + py;
@@ -101,12 +102,11 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
       }
     }
     if (inside) {
-      g::pc(0x800DF300u);
-      if (!gx::call2(prog::kPlayerHitEvent, 0x800DF300u, pl, kConeEventCode)) return;
+      if (!gx::call2(prog::kPlayerHitEvent, 0x800DF314u, pl, kConeEventCode)) return;
       result = 2;
     }
   }
-  g::pc(0x800DF320u);
+  g::pc(0x800DF31Cu);
   g::r(g::V0, result);
   if (result == 2) {
     g::charge(1);
