@@ -335,7 +335,7 @@ GUEST_ROUTINE(80111030, 80111128) {
     g::charge(3);
     s32 c = col0, r = row0;
     for (s32 count = 0;;) {
-      if (!print(0x801110ACu, c, r, 0x8000u, kLinePieceText)) return;
+      if (!print(0x801110B0u, c, r, 0x8000u, kLinePieceText)) return;
       c = s32(u32(c) + u32(dc));
       r = s32(u32(r) + u32(dr));
       g::charge(2 + 3);
