@@ -86,22 +86,23 @@ GUEST_ROUTINE(8002A27C, 8002A4F8) {
   gx::frame fr(72, 64);
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
   g::charge(14);
-  if (!print(0x8002A2C8u, col, row, label, kAttrBlock)) return;
-  // The two shares in per cent, then the two angles in degrees.
+  if (!print(0x8002A2C4u, col, row, label, kAttrBlock)) return;
+  // The two shares in per cent, then the two angles in degrees: 27 words a
+  // row, its calls after their moves.
   for (u32 i = 0; i < 4; ++i) {
     const u32 r = row + 1 + i;
-    if (!print(0x8002A2E0u + 0x50u * i, col, r, kLightRowLabels + 8 * i, kAttrLabel)) return;
-    g::pc(0x8002A2E8u + 0x50u * i);
+    if (!print(0x8002A2DCu + 0x6Cu * i, col, r, kLightRowLabels + 8 * i, kAttrLabel)) return;
+    g::pc(0x8002A2E4u + 0x6Cu * i);
     g::charge(2);
-    if (!print_hex(0x8002A2F8u + 0x50u * i, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
-    g::pc(0x8002A300u + 0x50u * i);
+    if (!print_hex(0x8002A300u + 0x6Cu * i, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
+    g::pc(0x8002A308u + 0x6Cu * i);
     const fs v = per(g::rds16(rec + 2 * i), i < 2 ? kPercent : kDegree);
-    if (!print_float(0x8002A328u + 0x50u * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
+    if (!print_float(0x8002A330u + 0x6Cu * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
   }
-  if (!print(0x8002A4A8u, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
+  if (!print(0x8002A48Cu, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
   const u32 colour = (u32(g::rd8(rec + 8)) << 16) | (u32(g::rd8(rec + 9)) << 8) | g::rd8(rec + 10);
   g::charge(8);
-  if (!print_hex(0x8002A4D4u, col + 4, row + 5, colour, 6, kAttrValue)) return;
+  if (!print_hex(0x8002A4C8u, col + 4, row + 5, colour, 6, kAttrValue)) return;
   g::charge(9);
   fr.pop();
   g::ret();
