@@ -103,7 +103,7 @@ GUEST_ROUTINE(80085460, 800854FC) {
   gx::skips(side ? 9 : 7);  // the other side's block
   g::wr16(kSideTag, side ? 7777 : 2222);
   g::charge(2);
-  if (!g::call(kRandomByte, side ? 0x800854C0u : 0x80085494u)) return;
+  if (!g::call(kRandomByte, side ? 0x800854BCu : 0x80085498u)) return;
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);
   g::charge(side ? 3 : 5);

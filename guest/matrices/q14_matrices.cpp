@@ -127,7 +127,7 @@ GUEST_ROUTINE(8008F528, 8008F598) {
   g::r(g::S1, g::r(g::A3));
   g::r(g::A2, sp + 16);
   g::charge(16);
-  if (!g::call(kRowTimesFull, 0x8008F548u)) return;
+  if (!g::call(kRowTimesFull, 0x8008F568u)) return;
   const u32 w = g::r(g::S1);
   translate(sp + 16, g::r(g::S0), w);
   g::r(g::V0, w);

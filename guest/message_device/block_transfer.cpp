@@ -19,8 +19,8 @@ GUEST_ROUTINE(8008D2D0, 8008D3A0) {
   // release and the jump back (3).
   constexpr int kPass = 4 + 5 + 2 + 3;
   for (;;) {
-    if (!gx::call2(kSendHeader, 0x8008D31Cu, g::r(g::S0), kCodeDisplay)) return;
-    const u32 n = take_token(0x8008D324u, false);
+    if (!gx::call2(kSendHeader, 0x8008D36Cu, g::r(g::S0), kCodeDisplay)) return;
+    const u32 n = take_token(0x8008D374u, false);
     g::r(g::V0, n);
     g::charge(2);
     if (n != (g::r(g::S0) & 0xFFFFu)) {
@@ -78,19 +78,19 @@ GUEST_ROUTINE(8008D3C4, 8008D510) {
   u32 done = 0, number = 0, source = g::r(g::A0);
   g::charge(6 + kRest);
   do {
-    const u32 t = take_token(0x8008D41Cu, true);
+    const u32 t = take_token(0x8008D478u, true);
     g::r(g::S0, source);
     g::r(g::S1, seg);
     g::r(g::S2, done);
     g::r(g::S3, number);
     g::r(g::S4, total);
     g::r(g::S5, t);
-    if (!gx::call4(kSendPayload, 0x8008D450u, t, source, seg, number)) return;
+    if (!gx::call4(kSendPayload, 0x8008D4A4u, t, source, seg, number)) return;
     source = g::r(g::S0);
     seg = g::r(g::S1);
     done = g::r(g::S2);
     number = (g::r(g::S3) + 1) & 0xFFFFu;
-    const u32 n = take_token(0x8008D464u, false);
+    const u32 n = take_token(0x8008D4ACu, false);
     g::charge(2);
     if (n != (g::r(g::S5) & 0xFFFFu)) {
       done += seg;

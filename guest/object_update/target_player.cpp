@@ -31,7 +31,7 @@ GUEST_ROUTINE(800B7740, 800B780C) {
     }
     g::charge(4);
     if (m == (player_record::kPlayer1Bit | player_record::kPlayer2Bit)) {
-      if (!g::call(prog::kRandomByte, 0x800B77B4u)) return;
+      if (!g::call(prog::kRandomByte, 0x800B77C4u)) return;
       r = (g::r(g::V0) & 0xFFu) < 128 ? 1u : 2u;
       g::charge(4);
       gx::skips(3 * 2);  // the three single answers

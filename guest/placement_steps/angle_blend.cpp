@@ -11,7 +11,6 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, rec);
-  g::pc(0x800FEC90u);
   const bool fed = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) != 0;
   g::charge(2 + 6);  // the frame's sp move and s0's keep, the flag's test
   if (fed) {
@@ -19,7 +18,6 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
     g::charge(2);
     if (g::r(g::V0) != 0) {
       for (u32 j = 0; j < 3; ++j) {
-        g::pc(0x800FECB0u + 16 * j);
         const s32 sum = g::rds16(rec + OBJ_LOCAL_ANGLES + 2 * j) + g::rds16(rec + PLACED_REF_ANGLES + 4 * j + 2);
         g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * j, u16((sum + s32(u32(sum) >> 31)) >> 1));
         g::charge(7);

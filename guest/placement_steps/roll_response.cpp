@@ -29,7 +29,7 @@ GUEST_ROUTINE(800FEB10, 800FEC7C) {
   // The split between the steps is an estimate: the sideways input takes the
   // words the range holds beyond the others.
   g::charge(10);
-  g::pc(0x800FEBA0u);
+  g::pc(0x800FEBACu);
   const fs mx = g::rdf(sp), my = g::rdf(sp + 4), mz = g::rdf(sp + 8);
   const fs t0 = mx * fs::cvt(g::rds16(rec + OBJ_WORLD_MATRIX));
   const fs t1 = t0 + my * fs::cvt(g::rds16(rec + OBJ_WORLD_MATRIX + 2));

@@ -182,7 +182,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
     const u32 routine = g::rd32(cond);
     g::r(g::A0, rec);
     g::charge(3);
-    g::pc(0x800140A0u);
+    g::pc(0x800140A8u);
     if (!g::call_ptr(routine)) return;  // the node's condition routine
     const u32 done = g::r(g::V0);
     mark_when(rec, done != 0, true);

@@ -149,15 +149,15 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   g::wr32(rec + PR_FLAGS, f);
   g::charge(7 + 3);
   if ((f & (kFlowBit | kNodeDoneBit)) == 0) {
-    if (!character_voice(rec, {.first = 0x0Bu, .second = 0x0Cu}, 0x80013CC4u, fr.sp() + 16)) return;
+    if (!character_voice(rec, {.first = 0x0Bu, .second = 0x0Cu}, 0x80013CE8u, fr.sp() + 16)) return;
   } else {
     gx::skips(kVoiceWords);  // the voice
   }
-  if (!gx::call_args(kOnceClear, 0x80013CD0u, 1, rec)) return;
+  if (!gx::call_args(kOnceClear, 0x80013CF4u, 1, rec)) return;
   const u32 cb = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? kSideFlags2 : kSideFlags1;
   g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
   g::charge(9);
-  if (!gx::call_args(kStatusSwitch, 0x80013D00u, 1, 1)) return;
+  if (!gx::call_args(kStatusSwitch, 0x80013D24u, 1, 1)) return;
   g::wr32(kJumpCount, 0);
   g::wr16(kSoundStop, 0);
   fr.restore(g::S0, 28);

@@ -27,14 +27,17 @@ struct choice {
 // inside the ranges).
 void choose_part_routine(const choice& c) {
   constexpr int kSetUp = 6, kParent = 18, kPair = 2, kAfterShared = 2;
+  const int frame_words = c.keeps_s0 ? 4 : 2;
+  // The calls stand after the words before them.
+  const u32 shared_site = c.start + 4u * u32(frame_words + 3 + kSetUp + kParent);
+  const u32 own_site = shared_site + 4u * u32(kPair + kAfterShared);
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, c.keeps_s0 ? 20 : 16);
   if (c.keeps_s0) {
     fr.keep(g::S0, 16);
     g::r(g::S0, rec);
   }
-  g::charge(c.keeps_s0 ? 4 : 2);
-  g::pc(c.start + 0x10);
+  g::charge(frame_words);
   g::charge(3);
   if (g::rd16(rec + MULTIPART_SAVED_FLAGS) == 0) {
     g::wr16(rec + MULTIPART_SAVED_FLAGS,
@@ -44,7 +47,6 @@ void choose_part_routine(const choice& c) {
   } else {
     gx::skips(kSetUp);  // the set-up's stores
   }
-  g::pc(c.start + 0x58);
   const s32 owner_index = g::rds16(rec + PART_OWNER);
   auto leave = [&] {
     if (c.keeps_s0) fr.restore(g::S0, 16);
@@ -63,17 +65,16 @@ void choose_part_routine(const choice& c) {
   g::charge(kParent);
   g::r(g::A0, rec);
   if (below) {
-    if (!g::call(kPartStep, c.start + 0x78)) return;  // the shared part routine
+    if (!g::call(kPartStep, shared_site)) return;  // the shared part routine
     if (c.clears_done) {
-      g::pc(c.start + 0x80);
       g::wr16(rec + PART_AIM_SETUP, 0);
     }
     g::charge(kAfterShared);
     gx::skips(kPair);  // the own routine's call
     return leave();
   }
-  gx::skips(kPair + kAfterShared);              // the shared routine's call and the branch after it
-  if (!g::call(c.own, c.start + 0x88)) return;  // the part routine of this kind
+  gx::skips(kPair + kAfterShared);        // the shared routine's call and the branch after it
+  if (!g::call(c.own, own_site)) return;  // the part routine of this kind
   leave();
 }
 }  // namespace

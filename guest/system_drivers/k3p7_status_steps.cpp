@@ -28,20 +28,19 @@ constexpr step kSteps[] = {
 };
 
 // The block, the pause, the status read, the label and the status line.
-// `at` is the address of the block's DMA call.
+// `at` is the address of the block's DMA call; the other calls follow from
+// the steps' words after it.
 bool block_and_status(const step& s, u32 at) {
   if (!gx::call_args(kSendBlock, at, 2, s.block, s.bytes)) return false;
   g::pc(at + 8);
   g::charge(1);
   gx::delay_loop(0x2000, 4);  // the counter from 0x1FFF down to -1
-  g::pc(at + 0x18);
   const u16 status = gx::io_rd16(kK4f6Status);
   g::charge(2);
-  if (!gx::call_args(kPrintRecords, at + 0x24, 2, s.label_count, s.labels)) return false;
-  g::pc(at + 0x2C);
+  if (!gx::call_args(kPrintRecords, at + 0x2C, 2, s.label_count, s.labels)) return false;
   const u32 attr = g::rd32(status == kK4f6Idle ? kMatchAttrs : kBadAttr);
   g::charge(6);
-  return gx::call4(kPrintHex4, at + 0x44, kStatusColumn, s.row, attr, status);
+  return gx::call4(kPrintHex4, at + 0x5C, kStatusColumn, s.row, attr, status);
 }
 
 // The common frame of steps 2-4. Each of them fills the 33 words up to the
@@ -51,8 +50,7 @@ bool block_and_status(const step& s, u32 at) {
 bool plain_step(const step& s) {
   gx::frame fr(24, 20);
   g::charge(2);
-  if (!block_and_status(s, s.base + 0x18)) return false;
-  g::pc(s.base + 0x68);
+  if (!block_and_status(s, s.base + 0x10)) return false;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -90,7 +88,7 @@ GUEST_ROUTINE(80112F40, 80112FC0) { (void)plain_step(kSteps[3]); }
 GUEST_ROUTINE(80112FC4, 8011308C) {
   gx::frame fr(24, 20);
   g::charge(2);
-  if (!block_and_status(kSteps[4], 0x80112FDCu)) return;
+  if (!block_and_status(kSteps[4], 0x80112FD4u)) return;
   const u32 b = (u32(gx::io_rd16(kDipSwitches)) >> 6) & 4u;
   // The split between the steps is an estimate: the description gives only
   // the range.
@@ -98,7 +96,7 @@ GUEST_ROUTINE(80112FC4, 8011308C) {
   const u32 attr = g::rd32(kMatchAttrs + b);
   const u32 text = g::rd32(kDipTexts + b);
   g::charge(6);
-  if (!gx::call4(kPrintString, 0x80113070u, kStatusColumn, 14, attr, text)) return;
+  if (!gx::call4(kPrintString, 0x80113074u, kStatusColumn, 14, attr, text)) return;
   g::charge(3);
   fr.pop();
   g::ret();

@@ -20,8 +20,7 @@ inline void put(u32 addr, u32 word) { g::wr16(addr, u16(word)); }
 // The zero-terminated string at `text`, one tile a byte from `addr` on: the
 // first byte's read and test, then a pass of kStringPass words a byte.
 constexpr int kStringPass = 6;
-void string_from(u32 addr, u32 text, u32 attr, u32 loop_pc) {
-  g::pc(loop_pc);
+void string_from(u32 addr, u32 text, u32 attr) {
   u32 c = g::rd8(text);
   g::charge(2);
   if (c == 0) gx::skips(kStringPass);  // the loop, not entered
@@ -37,7 +36,7 @@ void string_from(u32 addr, u32 text, u32 attr, u32 loop_pc) {
 // The printers with line breaks: 0x0A goes on at the start column of the next
 // row; with `skip_spaces` a space only moves on, leaving its tile as it is.
 // `setup` is the words before the loop (the address and the first byte).
-void lines_from(bool skip_spaces, u32 loop_pc, int setup) {
+void lines_from(bool skip_spaces, int setup) {
   // A pass: the break's arm (5), the space's (2), the print's (4), and the
   // next byte's read with the branch back.
   constexpr int kBreak = 5, kSpaceArm = 2, kPrint = 4;
@@ -49,7 +48,6 @@ void lines_from(bool skip_spaces, u32 loop_pc, int setup) {
   const u32 attr = g::r(g::A2);
   u32 text = g::r(g::A3);
   u32 addr = tile_addr(col, row);
-  g::pc(loop_pc);
   u32 c = g::rd8(text);
   g::charge(setup);
   if (c == 0) gx::skips(pass);  // the loop, not entered
@@ -77,7 +75,7 @@ void lines_from(bool skip_spaces, u32 loop_pc, int setup) {
 
 // The print records from `list` on; with `blinks`, record `blink` (when in
 // range) takes `blink_attr` in place of its own attribute.
-void records_from(s32 count, u32 list, bool blinks, s32 blink, u32 blink_attr, u32 loop_pc) {
+void records_from(s32 count, u32 list, bool blinks, s32 blink, u32 blink_attr) {
   // A record's pass: its four fields and address (9), the blink's arm (2),
   // its string (at least the first byte's test and one pass), the count's
   // test with the branch back (3).
@@ -86,7 +84,6 @@ void records_from(s32 count, u32 list, bool blinks, s32 blink, u32 blink_attr, u
   g::charge(7);
   if (count <= 0) gx::skips(pass);  // the loop, not entered
   for (s32 k = 0; k < count; ++k) {
-    g::pc(loop_pc);
     const u32 rec = record(list, u32(k));
     const s32 col = g::rds32(rec + REC_COLUMN);
     const s32 row = g::rds32(rec + REC_ROW);
@@ -99,7 +96,7 @@ void records_from(s32 count, u32 list, bool blinks, s32 blink, u32 blink_attr, u
     } else if (blinks) {
       gx::skips(kBlinkArm);
     }
-    string_from(tile_addr(col, row), text, attr, loop_pc + 0x24);
+    string_from(tile_addr(col, row), text, attr);
     gx::pass_end(k + 1 < count, 3, pass);
   }
 }
@@ -173,14 +170,14 @@ GUEST_ROUTINE(801136D8, 8011371C) {
 // A string with line breaks.
 GUEST_ROUTINE(80113720, 8011377C) {
   g::pc(0x80113720u);
-  lines_from(false, 0x8011374Cu, 24 - 13 - 2);
+  lines_from(false, 24 - 13 - 2);
   g::ret();
 }
 
 // A string with line breaks over what is on the page: spaces show through.
 GUEST_ROUTINE(80113780, 80113800) {
   g::pc(0x80113780u);
-  lines_from(true, 0x801137ACu, 33 - 17 - 2);
+  lines_from(true, 33 - 17 - 2);
   g::ret();
 }
 
@@ -189,14 +186,14 @@ GUEST_ROUTINE(80113804, 80113840) {
   g::pc(0x80113804u);
   const u32 addr = tile_addr(g::rs(g::A0), g::rs(g::A1));
   g::charge(6);
-  string_from(addr, g::r(g::A3), g::r(g::A2), 0x80113824u);
+  string_from(addr, g::r(g::A3), g::r(g::A2));
   g::ret();
 }
 
 // a0 records from a1.
 GUEST_ROUTINE(80113844, 801138B4) {
   g::pc(0x80113844u);
-  records_from(g::rs(g::A0), g::r(g::A1), false, -1, 0, 0x80113854u);
+  records_from(g::rs(g::A0), g::r(g::A1), false, -1, 0);
   g::ret();
 }
 
@@ -206,7 +203,7 @@ GUEST_ROUTINE(801138B8, 80113940) {
   g::pc(0x801138B8u);
   const bool lit = (g::rd32(kTestTick) & 4u) != 0;
   g::charge(4);
-  records_from(g::rs(g::A0), g::r(g::A3), true, lit ? g::rs(g::A1) : -1, g::r(g::A2), 0x801138D0u);
+  records_from(g::rs(g::A0), g::r(g::A3), true, lit ? g::rs(g::A1) : -1, g::r(g::A2));
   g::ret();
 }
 

@@ -109,7 +109,7 @@ GUEST_ROUTINE(80110B5C, 80110BF0) {
     const s32 old_col = g::rds32(kMsgColumn), old_row = g::rds32(kMsgRow);
     const u32 old_attr = g::rd32(kMsgAttribute);
     g::charge(3);
-    if (!print(0x80110BB0u, old_col, old_row, old_attr, kMsgBlankText)) return;
+    if (!print(0x80110B98u, old_col, old_row, old_attr, kMsgBlankText)) return;
     g::wr32(kMsgDrawn, 0);
     g::charge(1);
   } else {
@@ -335,7 +335,7 @@ GUEST_ROUTINE(80111030, 80111128) {
     g::charge(3);
     s32 c = col0, r = row0;
     for (s32 count = 0;;) {
-      if (!print(0x801110ACu, c, r, 0x8000u, kLinePieceText)) return;
+      if (!print(0x801110B0u, c, r, 0x8000u, kLinePieceText)) return;
       c = s32(u32(c) + u32(dc));
       r = s32(u32(r) + u32(dr));
       g::charge(2 + 3);

@@ -13,20 +13,20 @@ struct step {
   u32 routine, site;
 };
 
-// Steps 4-11 of the start-up: display off, K5M1 and palette, text layer,
+// Steps 4-11 of the start-up (their sites follow from the words before them): display off, K5M1 and palette, text layer,
 // input ports, display off and on again, message line reset and hidden.
 constexpr step kDeviceSetup[] = {
-    {kK5m1LayersOff, 0x80110034u}, {kK5m1Setup, 0x8011003Cu},     {kTextStartup, 0x80110044u},
-    {kProbePorts, 0x8011004Cu},    {kK5m1LayersOff, 0x80110054u}, {kK5m1LayersOn, 0x8011005Cu},
-    {kMsgReset, 0x80110064u},      {kMsgHide, 0x8011006Cu},       {kTimerStart, 0x80110074u},
+    {kK5m1LayersOff, 0x80110040u}, {kK5m1Setup, 0x80110048u},     {kTextStartup, 0x80110050u},
+    {kProbePorts, 0x80110058u},    {kK5m1LayersOff, 0x80110060u}, {kK5m1LayersOn, 0x80110068u},
+    {kMsgReset, 0x80110070u},      {kMsgHide, 0x80110078u},       {kTimerStart, 0x80110080u},
 };
 
 // The check screens after the sound check when switch 2 is off.
 constexpr step kFullSequence[] = {
-    {kMemoryTestStep, 0x801100ACu},
-    {kSecondPassStep, 0x801100B4u},
-    {kDataRomCheck, 0x801100BCu},
-    {kHardwareCheckStep, 0x801100C4u},
+    {kMemoryTestStep, 0x801100BCu},
+    {kSecondPassStep, 0x801100C4u},
+    {kDataRomCheck, 0x801100CCu},
+    {kHardwareCheckStep, 0x801100D4u},
 };
 
 }  // namespace
@@ -55,12 +55,12 @@ GUEST_ROUTINE(80110010, 801100E8) {
   const u16 dip = gx::io_rd16(kDipSwitches);
   g::charge(4);
   if (!(dip & kDipFullSequence)) {
-    if (!g::call(kSoundCheck, 0x80110098u)) return;  // the only screen with switch 2 on
+    if (!g::call(kSoundCheck, 0x801100A4u)) return;  // the only screen with switch 2 on
     g::charge(2);                                    // the jump to the return
     gx::skips(10);                                   // the full sequence's five calls
   } else {
     gx::skips(4);  // the sound check alone and its jump
-    if (!g::call(kSoundCheck, 0x801100A4u)) return;
+    if (!g::call(kSoundCheck, 0x801100B4u)) return;
     for (const step& s : kFullSequence)
       if (!g::call(s.routine, s.site)) return;
   }

@@ -79,14 +79,14 @@ GUEST_ROUTINE(8011099C, 80110A5C) {
   const u32 banner = g::rd32(kBannerFlag);
   g::charge(3);
   if (banner == 1) {
-    if (!print(0x80110A00u, 7, 1, 0, kBanner)) return;  // the banner string
+    if (!print(0x80110A0Cu, 7, 1, 0, kBanner)) return;  // the banner string
   } else {
     gx::skips(6);  // the banner's call: its four moves and the jal pair
   }
 
   g::charge(2);
-  if (!print_hex4(0x80110A24u, 34, 1, 0, g::rd32(kTickCount) & 0xFFFFu)) return;
-  if (!g::call(kMsgStep, 0x80110A2Cu)) return;  // one step of the message line
+  if (!print_hex4(0x80110A2Cu, 34, 1, 0, g::rd32(kTickCount) & 0xFFFFu)) return;
+  if (!g::call(kMsgStep, 0x80110A34u)) return;  // one step of the message line
 
   g::r(g::V0, 0);
   g::charge(7);

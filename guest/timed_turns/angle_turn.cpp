@@ -30,13 +30,16 @@ GUEST_ROUTINE(800F868C, 800F8754) {
   const s32 span = g::rds32(r + in_block(TIMED_END)) - start;
   g::mult(u32(span), u32(k));
   g::charge(10);
-  const s32 q = gx::div_checked(g::lo(), a2, 0x800F86F4u, 36 + 6, 0x800F8714u);
+  // The divide and the zero test's branch before the break, the other five
+  // run words after it.
+  const s32 q = gx::div_checked(g::lo(), a2, 0x800F86F4u, 36 + 1, 0x800F8714u);
   if (a2 == 0) {
     g::charge(1);  // the zero check's break
     gx::skips(2);  // the overflow check's test and break
   } else {
     gx::skips(3);  // the divide's traps
   }
+  g::charge(5);
   g::wr16(r + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + q));
   const u16 n = u16(g::rd16(r + in_block(TIMED_LEFT)) - 1u);
   g::wr16(r + in_block(TIMED_LEFT), n);

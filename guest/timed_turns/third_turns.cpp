@@ -87,13 +87,16 @@ void run_third_turn(const third_turn& t) {
   const s32 k = s32(a2) - s32(g::rds16(b + in_block(TIMED_LEFT))) + 1;
   g::mult(u32(span), u32(k));
   g::charge(10);
-  const s32 q = gx::div_checked(g::lo(), a2, t.div_at, 36 + 6, t.overflow_at);
+  // The divide and the zero test's branch before the break, the other five
+  // run words after it.
+  const s32 q = gx::div_checked(g::lo(), a2, t.div_at, 36 + 1, t.overflow_at);
   if (a2 == 0) {
     g::charge(1);  // the zero check's break
     gx::skips(kTraps - 1);
   } else {
     gx::skips(kTraps);  // the divide's traps
   }
+  g::charge(5);
   write_angle(b, t, start + q, true);
   g::r(g::V0, 0);
   g::charge(write);

@@ -35,7 +35,6 @@ constexpr int kPass = 7, kMismatch = 3 + 2, kPlace = 6 + 2 + kPass + kMismatch +
 void run_search(const search& s) {
   for (int k = 0; k < s.n_places; ++k) {
     const u32 place = s.places[k];
-    g::pc(s.first + 0x10u + 0x30u * u32(k));
     g::wr32(s.flag, 0);
     u32 rom = place, str = s.tag;
     u8 c = g::rd8(str);

@@ -26,12 +26,13 @@ s32 read24(u32 at) {
 // and the selector's limit 1, the rotation's call 3, the model's test 5, the
 // draw 9: the stack words 3 and the call 6, the step and the branch back 3),
 // the reloads 12 and the return 2; the 16 words the steps so split leave
-// over are charged with the frame. A group out of range goes to the reloads.
+// over are charged on every path, 5 with the frame and 11 with the reloads.
+// A group out of range goes to the reloads.
 GUEST_ROUTINE(8002AD74, 8002AF50) {
   constexpr int kDraw = 3 + 6, kPass = 39 + 1 + 3 + 5 + kDraw + 3, kGroup = 10 + kPass;
   gx::frame fr(kFrame, kRaSlot);
   const s32 group = g::rs(g::A0);
-  g::charge(16 + 16);
+  g::charge(16 + 5);
   bool outside = group < 0;
   if (outside) {
     gx::skips(4);  // the count's test
@@ -41,7 +42,7 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
   }
   if (outside) {
     gx::skips(kGroup);  // the group's records
-    g::charge(12);
+    g::charge(12 + 11);
     fr.pop();
     g::ret();
     return;
@@ -65,7 +66,7 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
       const u16 ax = g::rd16(rec + 12), ay = g::rd16(rec + 14), az = g::rd16(rec + 16);
       rec += 18;
       g::charge(39);
-      if (!gx::call_args(kRotationSelect, 0x8002AE9Cu, 1, sel)) return;
+      if (!gx::call_args(kRotationSelect, 0x8002AEA4u, 1, sel)) return;
       ++count;
       g::charge(5);
       if (s16(model) >= 128) {
@@ -77,7 +78,7 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
       gx::pass_end(count < n, 3, kPass);
     }
   }
-  g::charge(12);
+  g::charge(12 + 11);
   fr.pop();
   g::ret();
 }

@@ -34,20 +34,20 @@ GUEST_ROUTINE(8002BB58, 8002BD4C) {
   g::charge(40 + 8 + 1);
 
   for (u32 i = 0; i < 3; ++i) {
-    if (!print_hex(0x8002BC24u, col, row + i, g::rd32(words + 4 * i), 6, kAttrLabel)) return;
-    if (!print(0x8002BC38u, col + 6, row + i, kReadoutSeparator, kAttrValue)) return;
+    if (!print_hex(0x8002BC30u, col, row + i, g::rd32(words + 4 * i), 6, kAttrLabel)) return;
+    if (!print(0x8002BC48u, col + 6, row + i, kReadoutSeparator, kAttrValue)) return;
     const u32 label = g::rd32(sp + kLabelSlots + 4 * i);
     g::charge(2);
-    if (!print(0x8002BC50u, col + 7, row + i, label, kAttrLabel)) return;
+    if (!print(0x8002BC68u, col + 7, row + i, label, kAttrLabel)) return;
     gx::pass_end(i + 1 < 3, 4, kRowPass);
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    if (!print_hex(0x8002BC8Cu, col + 2, row + 3 + i, half(g::rd16(halves + 2 * i)), 4, kAttrLabel)) return;
-    if (!print(0x8002BCA0u, col + 6, row + 3 + i, kReadoutSeparator, kAttrValue)) return;
+    if (!print_hex(0x8002BC98u, col + 2, row + 3 + i, half(g::rd16(halves + 2 * i)), 4, kAttrLabel)) return;
+    if (!print(0x8002BCB0u, col + 6, row + 3 + i, kReadoutSeparator, kAttrValue)) return;
     const u32 label = g::rd32(sp + kLabelSlots + 4 * (3 + i));
     g::charge(2);
-    if (!print(0x8002BCB8u, col + 7, row + 3 + i, label, kAttrLabel)) return;
+    if (!print(0x8002BCD0u, col + 7, row + 3 + i, label, kAttrLabel)) return;
     gx::pass_end(i + 1 < 3, 4, kRowPass);
   }
   g::charge(2);
@@ -60,7 +60,7 @@ GUEST_ROUTINE(8002BB58, 8002BD4C) {
   const u32 str = g::rd32(sp + kModeSlots + 4 * mode);
   const u32 attr = g::rd32(sp + kAttrSlots + 4 * mode);
   g::charge(5);
-  if (!print(0x8002BCF8u, col + 2, row + 6, str, attr)) return;
+  if (!print(0x8002BD18u, col + 2, row + 6, str, attr)) return;
   g::charge(10);
   fr.pop();
   g::ret();

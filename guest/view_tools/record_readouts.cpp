@@ -28,13 +28,13 @@ fr per(s32 v, u32 unit) {
 // step and the branch back 3; the decimal ones 15: the quotient 4, the call
 // with its stack words 8, the step and the branch back 3), the reloads 18
 // and the return 2; the 54 words the steps so split leave over are charged
-// with the frame.
+// before the reloads, after the rows, which every path runs.
 GUEST_ROUTINE(80029CE0, 80029F60) {
   constexpr int kHexPass = 10, kFloatPass = 15;
   gx::frame fr(72, 64);
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
-  g::charge(14 + 54);
-  if (!print(0x80029D2Cu, col, row, label, kAttrBlock)) return;
+  g::charge(14);
+  if (!print(0x80029D28u, col, row, label, kAttrBlock)) return;
   const u32 entry = kSpeedTable + 12u * (g::rd32(kSpeedIndex) & 3u);
   const u32 name = g::rd32(entry);
   g::charge(7);
@@ -47,21 +47,21 @@ GUEST_ROUTINE(80029CE0, 80029F60) {
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
     const fs v = per(g::rds32(rec + 4 * i), kPositionUnit);
-    if (!print_float(0x80029DC0u, col + 8, row + 1 + i, v, 7, 2, kAttrValue)) return;
+    if (!print_float(0x80029DBCu, col + 8, row + 1 + i, v, 7, 2, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kFloatPass);
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
-    if (!print_hex(0x80029DF0u, col, row + 4 + i, half(g::rd16(rec + 12 + 2 * i)), 4, kAttrValue)) return;
+    if (!print_hex(0x80029DE8u, col, row + 4 + i, half(g::rd16(rec + 12 + 2 * i)), 4, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kHexPass);
   }
   g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
     const fs v = per(g::rds16(rec + 12 + 2 * i), kDegree);
-    if (!print_float(0x80029E34u, col + 8, row + 4 + i, v, 6, 1, kAttrValue)) return;
+    if (!print_float(0x80029E28u, col + 8, row + 4 + i, v, 6, 1, kAttrValue)) return;
     gx::pass_end(i + 1 < 3, 3, kFloatPass);
   }
-  g::charge(18);
+  g::charge(54 + 18);
   fr.pop();
   g::ret();
 }
@@ -86,22 +86,23 @@ GUEST_ROUTINE(8002A27C, 8002A4F8) {
   gx::frame fr(72, 64);
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
   g::charge(14);
-  if (!print(0x8002A2C8u, col, row, label, kAttrBlock)) return;
-  // The two shares in per cent, then the two angles in degrees.
+  if (!print(0x8002A2C4u, col, row, label, kAttrBlock)) return;
+  // The two shares in per cent, then the two angles in degrees: 27 words a
+  // row, its calls after their moves.
   for (u32 i = 0; i < 4; ++i) {
     const u32 r = row + 1 + i;
-    if (!print(0x8002A2E0u + 0x50u * i, col, r, kLightRowLabels + 8 * i, kAttrLabel)) return;
-    g::pc(0x8002A2E8u + 0x50u * i);
+    if (!print(0x8002A2DCu + 0x6Cu * i, col, r, kLightRowLabels + 8 * i, kAttrLabel)) return;
+    g::pc(0x8002A2E4u + 0x6Cu * i);
     g::charge(2);
-    if (!print_hex(0x8002A2F8u + 0x50u * i, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
-    g::pc(0x8002A300u + 0x50u * i);
+    if (!print_hex(0x8002A300u + 0x6Cu * i, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
+    g::pc(0x8002A308u + 0x6Cu * i);
     const fs v = per(g::rds16(rec + 2 * i), i < 2 ? kPercent : kDegree);
-    if (!print_float(0x8002A328u + 0x50u * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
+    if (!print_float(0x8002A330u + 0x6Cu * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
   }
-  if (!print(0x8002A4A8u, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
+  if (!print(0x8002A48Cu, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
   const u32 colour = (u32(g::rd8(rec + 8)) << 16) | (u32(g::rd8(rec + 9)) << 8) | g::rd8(rec + 10);
   g::charge(8);
-  if (!print_hex(0x8002A4D4u, col + 4, row + 5, colour, 6, kAttrValue)) return;
+  if (!print_hex(0x8002A4C8u, col + 4, row + 5, colour, 6, kAttrValue)) return;
   g::charge(9);
   fr.pop();
   g::ret();
