@@ -18,6 +18,10 @@ void reset(const pose_layout& L, u32 part) {
   g::charge(gx::words(L.reset, L.open - 4));
 }
 
+// The position's axes share its words after the first four in three equal
+// parts (an estimate, worked out on the host: no guest divide).
+int axis_share(int words) { return (words - 4) / 3; }
+
 }  // namespace
 
 gx::frame enter(const frame_layout& F, int part_reg, u32 start, u32 next) {
@@ -148,7 +152,7 @@ void world_transform(const pose_layout& L, const records& rec) {
   // The position: four words before the first axis, then the axes' words
   // in three equal parts (their split an estimate), each charged after its
   // axis's place, the odd words after the last.
-  const int axis_words = (gx::words(L.position, L.angles - 4) - 4) / 3;
+  const int axis_words = axis_share(gx::words(L.position, L.angles - 4));
   g::charge(4);
   pose_maths::place_offset({.offset = part + PART_OFFSET,
                             .base = m,

@@ -114,7 +114,7 @@ constexpr int kWindowWaitWords = 20 + 6;
 inline void select(u32 at, u32 word_address, int low_words = 0) {
   g::pc(at);
   gx::io_wr16(kAddrLow, word_address & 0xFFFFu);
-  if (low_words) g::charge(low_words);
+  g::charge(low_words);
   g::pc(at + 8);
   gx::io_wr16(kAddrHigh, word_address >> 16);
 }

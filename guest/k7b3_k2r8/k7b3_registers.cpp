@@ -23,12 +23,13 @@ u16 leaf_read(read_leaf at, u32 reg) {
   gx::exit_stretch(at.read + 4, at.last);
   return value;
 }
-// The same leaf with the value scaled by `scale` in the words after the
-// read, its one multiply among them.
-u32 scaled_read(read_leaf at, u32 reg, u32 (*scale)(u32)) {
+u32 by_533(u32 x);
+// The same leaf with the value divided by 533 in the words after the read,
+// its one multiply among them.
+u32 read_by_533(read_leaf at, u32 reg) {
   gx::stretch(at.first, at.read);
   g::pc(at.read);
-  const u32 value = scale(gx::io_rd16(reg));
+  const u32 value = by_533(gx::io_rd16(reg));
   gx::exit_stretch(at.read + 4, at.last, {.multiplies = 1});
   return value;
 }
@@ -179,13 +180,13 @@ GUEST_ROUTINE(800266E0, 800266F8) {  // flags bit 0 cleared
 
 // v0 = first counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D44, 80025D80) {
-  g::r(g::V0, scaled_read({.first = 0x80025D44u, .read = 0x80025D4Cu, .last = 0x80025D80u}, kCounter1, by_533));
+  g::r(g::V0, read_by_533({.first = 0x80025D44u, .read = 0x80025D4Cu, .last = 0x80025D80u}, kCounter1));
   g::ret();
 }
 
 // v0 = second counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D84, 80025DC0) {
-  g::r(g::V0, scaled_read({.first = 0x80025D84u, .read = 0x80025D8Cu, .last = 0x80025DC0u}, kCounter2, by_533));
+  g::r(g::V0, read_by_533({.first = 0x80025D84u, .read = 0x80025D8Cu, .last = 0x80025DC0u}, kCounter2));
   g::ret();
 }
 

@@ -172,15 +172,19 @@ GUEST_ROUTINE(80018A60, 80018B74) {
   gx::frame fr(40, 32);
   if (!const_call(kEndActivities, 0x80018A60u, {0})) return;
   g::charge(3);
-  if (g::rd16(kTextReset) == 0)
+  if (g::rd16(kTextReset) == 0) {
     if (!g::call(kClearPage, 0x80018A74u)) return;
+  } else {
+    gx::skips(2);  // the clearing call's pair
+  }
   if (!const_call(kStatusBands, 0x80018A7Cu, {0})) return;
   if (!const_call(kSetTextMode, 0x80018A84u, {8})) return;
   if (!colours(0x80018A8Cu)) return;
+  // The view and light's seven calls take the 33 words from 0x80018A9C.
   if (!view_and_light(0x80018A9Cu, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
   if (!const_call(kRasterSplit, 0x80018B24u, {u32(-1), 0})) return;
-  if (!const_call(kDisplayBits, 0x80018B1Cu, {1, 1})) return;
-  if (!g::call(kDemoSoundRule, 0x80018B24u)) return;
+  if (!const_call(kDisplayBits, 0x80018B30u, {1, 1})) return;
+  if (!g::call(kDemoSoundRule, 0x80018B38u)) return;
   if (!g::call(kFlashReset, 0x80018B40u)) return;
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(23);
