@@ -47,16 +47,18 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
 // Credit line on row 26: free play shows label 0 alone; otherwise label 1,
 // or label 2 when the credits exceed the price, then "c/p" with both
 // figures limited to 9.
-// The split between the steps is an estimate: the frame and the blanking's
-// set-up take the words the range holds beyond the others; each limit is a
-// test of two words and a move of one.
+// The split between the steps is an estimate, the larger steps' estimates
+// holding their share of the range's words that no step names: the frame,
+// its keeps and the blanking's bounds 10, the two loads 7; each limit is a
+// test of two words and a move of one, the limits' end 4; the two ends
+// below.
 GUEST_ROUTINE(8001D958, 8001DB04) {
   gx::frame fr(40, 32, gx::charged);
-  g::charge(3 + 18);
-  if (!blank_run(9, 30, s32(kLineRow), 0x8001D9C4u)) return;
+  g::charge(10);
+  if (!blank_run(9, 30, s32(kLineRow), 0x8001D998u)) return;
   s32 c = g::rds32(kCredits);
   s32 p = g::rds32(kContinuePrice);
-  g::charge(6);
+  g::charge(7);
   const auto limit = [](s32& v, bool over, s32 to) {
     g::charge(2);
     if (over) {
@@ -69,15 +71,15 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   limit(p, p >= 10, 9);
   limit(c, c >= 10, 9);
   limit(c, c < 0, 0);
-  g::charge(3);
-  // The words of the two ends: free play's label (8 + 6 + 2 and its return),
-  // the credit line (12 + 4 x 6 + 2 and its return).
-  constexpr int kFreeEnd = 8 + 6 + 2 + 2, kLineEnd = 12 + 4 * 6 + 2 + 2;
+  g::charge(4);
+  // The words of the two ends: free play's label (11 + 6 + 2 and its
+  // return), the credit line (18 + 4 x 6 + 2 and its return).
+  constexpr int kFreeEnd = 11 + 6 + 2 + 2, kLineEnd = 18 + 4 * 6 + 2 + 2;
   if (p <= 0) {
     gx::skips(kLineEnd);  // the credit line
     const s32 len = g::rds16(kMessageTable);
     const u32 text = g::rd32(kMessageTable + 4);
-    g::charge(8);
+    g::charge(11);
     if (!gx::call4(kPrint, 0x8001DA44u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
     g::charge(1);
     fr.pop();
@@ -89,7 +91,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   const s32 len = g::rds16(entry);
   const u32 text = g::rd32(entry + 4);
   const s32 x = 20 - (len + 3) / 2;
-  g::charge(12);
+  g::charge(18);
   if (!gx::call4(kPrint, 0x8001DA5Cu, u32(x), kLineRow, text, kLineAttr)) return;
   if (!gx::call4(kPutTile, 0x8001DA74u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
   if (!gx::call4(kPutTile, 0x8001DA8Cu, u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;

@@ -102,21 +102,35 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
 // 5; phase 0 83, phase 1 86, the closing phase 18; the timer digits 35; the
 // colour cycling 28, with the phase-0 set-up 10 and pass 21 or the other
 // pass 7; the frame count 6, the answer 4, the reloads 7 and the return 2.
-// The 21 words these leave short of the range are charged with the frame.
+// The 21 words of the range that no step names are shared among the steps
+// in proportion to their estimates (kShare) and charged where each step
+// begins; the calls stand where the estimates with their shares put them.
 GUEST_ROUTINE(80091ADC, 80092110) {
-  constexpr int kTimeout = kFill + kFill + kBlank + kBlank + 4 + 4;
+  struct shares {
+    int frame, timeout, phase0, phase1, closing, digits, colours, setup, pass;
+  };
+  constexpr shares kShare{.frame = 1,
+                          .timeout = 3,
+                          .phase0 = 5,
+                          .phase1 = 5,
+                          .closing = 1,
+                          .digits = 2,
+                          .colours = 2,
+                          .setup = 1,
+                          .pass = 1};
+  constexpr int kTimeout = kShare.timeout + kFill + kFill + kBlank + kBlank + 4 + 4;
   constexpr int kHit = 6 + kBlank + 3 + 7;  // the centre shot taken
   constexpr int kShot = 22 + kHit;          // a centre shot read
-  constexpr int kPhase0 = 4 + kBlank + kDraw + 3 + 4 + kShot;
+  constexpr int kPhase0 = kShare.phase0 + 4 + kBlank + kDraw + 3 + 4 + kShot;
   constexpr int kRecentre = kBlank + kFill + 2 + 2;         // switch 0x80
   constexpr int kExitHit = kFill + kFill + kBlank + 3 + 4;  // the exit box hit
-  constexpr int kPhase1 = kDraw + 3 + kRecentre + 3 + 4 + 10 + kExitHit;
+  constexpr int kPhase1 = kShare.phase1 + kDraw + 3 + kRecentre + 3 + 4 + 10 + kExitHit;
   constexpr int kClosed = 2 + 2 + 2;  // the page cleared, the fade stopped, -1
-  constexpr int kPhase2 = 3 + 2 + 4 + 3 + kClosed;
-  constexpr int kDigits = 9 + 7 + 5 + 7 + 7;
-  constexpr int kCycledPass = 4 + 7 + 3 + 4 + 3, kCycled = 5 + 5 + kCycledPass;
+  constexpr int kPhase2 = kShare.closing + 3 + 2 + 4 + 3 + kClosed;
+  constexpr int kDigits = kShare.digits + 9 + 7 + 5 + 7 + 7;
+  constexpr int kCycledPass = kShare.pass + 4 + 7 + 3 + 4 + 3, kCycled = kShare.setup + 5 + 5 + kCycledPass;
   constexpr int kFixedPass = 4 + 3;
-  constexpr int kColours = 5 + 4 * 5 + 3 + kCycled + kFixedPass;
+  constexpr int kColours = kShare.colours + 5 + 4 * 5 + 3 + kCycled + kFixedPass;
   constexpr int kAfterPhases = kDigits + kColours + 2 + 4 + 4;  // up to the reloads
   gx::frame fr(kFrame, kRa);
   fr.keep(g::S3, kS3);
@@ -126,7 +140,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   const u32 setting = g::rd8(kScreenSetting);
   const u32 a = kAdjustPromptA + kBlockSize * setting;
   const u32 b = kAdjustPromptB + kBlockSize * setting;
-  g::charge(12 + 21);
+  g::charge(12 + kShare.frame);
 
   // The timer, and the time-out at exactly 0.
   if (!paused()) {
@@ -137,14 +151,15 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   }
   g::charge(3);
   if (g::rds32(kAdjustTimer) == 0) {
-    if (!blank_timer(0x80091B98u)) return;
-    if (!blank_exit(0x80091BB4u)) return;
-    if (!blank_block(a, 0x80091BE0u)) return;
-    if (!blank_block(b, 0x80091C0Cu)) return;
+    g::charge(kShare.timeout);
+    if (!blank_timer(0x80091B54u)) return;
+    if (!blank_exit(0x80091B70u)) return;
+    if (!blank_block(a, 0x80091B9Cu)) return;
+    if (!blank_block(b, 0x80091BC8u)) return;
     g::wr32(kAdjustPhase, 2);
     g::wr32(kAdjustFrame, 0);
     g::charge(4);
-    if (!call2(kFadeUp, 0x80091C2Cu, kCloseFade, 30)) return;
+    if (!call2(kFadeUp, 0x80091BE8u, kCloseFade, 30)) return;
   } else {
     gx::skips(kTimeout);  // the time-out
   }
@@ -154,15 +169,15 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   if (phase == 0) {
     gx::skips(2 + kPhase1 + kPhase2);  // the test for phase 1 and the other phases
     // Shoot the centre: the prompt blinks, 16 frames shown, 16 hidden.
-    g::charge(4);
+    g::charge(kShare.phase0 + 4);
     if (g::rd32(kAdjustFrame) & 0x10u) {
       gx::skips(kDraw);
-      if (!blank_block(a, 0x80091BC4u)) return;
+      if (!blank_block(a, 0x80091B94u)) return;
     } else {
       gx::skips(kBlank);
-      if (!draw_block(a, 0x80091BC8u)) return;
+      if (!draw_block(a, 0x80091B98u)) return;
     }
-    if (!call1(kAimStep, 0x80091BD4u, u32(-1))) return;
+    if (!call1(kAimStep, 0x80091BA4u, u32(-1))) return;
     const bool shot = g::r(g::V0) != 0;
     g::charge(shot ? 2 + 2 : 2);  // the shot's test, then the raw x's
     if (!shot) {
@@ -180,11 +195,11 @@ GUEST_ROUTINE(80091ADC, 80092110) {
         g::wr16(kRefX, g::rd16(kRawGunX));
         g::wr16(kRefY, u16(2 * ry));
         g::charge(6);
-        if (!blank_block(a, 0x80091C80u)) return;
+        if (!blank_block(a, 0x80091C50u)) return;
         g::wr32(kAdjustPhase, 1);
         g::wr32(kAdjustFrame, 0);
         g::charge(3);
-        if (!call5(kTileBlock, 0x80091CA8u, 33, 8, kExitEntry, 5, 5)) return;
+        if (!call5(kTileBlock, 0x80091C78u, 33, 8, kExitEntry, 5, 5)) return;
       } else {
         gx::skips(kHit);
       }
@@ -192,19 +207,20 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   } else if (phase == 1) {
     gx::skips(kPhase0 + kPhase2);
     // Shoot the exit box; switch 0x80 re-centres.
-    if (!draw_block(b, 0x80091BC0u)) return;
+    g::charge(kShare.phase1);
+    if (!draw_block(b, 0x80091B90u)) return;
     g::charge(3);
     if (g::rd16(kSwitchNew) & 0x80u) {
-      if (!blank_block(b, 0x80091BF8u)) return;
-      if (!blank_exit(0x80091C14u)) return;
+      if (!blank_block(b, 0x80091BC8u)) return;
+      if (!blank_exit(0x80091BE4u)) return;
       g::wr32(kAdjustPhase, 0);
       g::wr32(kAdjustFrame, 0);
       g::charge(2);
-      if (!g::call(kCopyRefs, 0x80091C24u)) return;
+      if (!g::call(kCopyRefs, 0x80091BF4u)) return;
     } else {
       gx::skips(kRecentre);
     }
-    if (!call1(kAimStep, 0x80091C30u, u32(-2))) return;
+    if (!call1(kAimStep, 0x80091C00u, u32(-2))) return;
     g::charge(4);
     if (g::r(g::V0) != 0) {
       const s32 x = g::rds32(kAimX), y = g::rds32(kAimY);
@@ -216,13 +232,13 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       if (!inside) {
         gx::skips(2 * (4 - tested) + kExitHit);  // the bounds after it and the hit
       } else {
-        if (!blank_timer(0x80091C84u)) return;
-        if (!blank_exit(0x80091CA0u)) return;
-        if (!blank_block(b, 0x80091CCCu)) return;
+        if (!blank_timer(0x80091C54u)) return;
+        if (!blank_exit(0x80091C70u)) return;
+        if (!blank_block(b, 0x80091C9Cu)) return;
         g::wr32(kAdjustFrame, 0);
         g::wr32(kAdjustPhase, 2);
         g::charge(3);
-        if (!call2(kFadeUp, 0x80091CE8u, kCloseFade, 30)) return;
+        if (!call2(kFadeUp, 0x80091CB8u, kCloseFade, 30)) return;
       }
     } else {
       gx::skips(10 + kExitHit);  // the bounds and the hit
@@ -230,7 +246,8 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   } else {
     gx::skips(kPhase0 + kPhase1);
     // Closing: the aim keeps being read; 39 unpaused frames, then closed.
-    if (!call1(kAimStep, 0x80091C4Cu, 0)) return;
+    g::charge(kShare.closing);
+    if (!call1(kAimStep, 0x80091C0Cu, 0)) return;
     if (!paused()) {
       g::wr32(kAdjustPhase, g::rd32(kAdjustPhase) + 1u);
       g::charge(4);
@@ -240,8 +257,8 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     g::charge(3);
     if (g::rds32(kAdjustPhase) >= kClosedPhase) {
       gx::skips(kAfterPhases);  // the digits, the colours, the frame count, the answer
-      if (!g::call(kClearPage, 0x80091E54u)) return;
-      if (!g::call(kFadeStop, 0x80091C80u)) return;
+      if (!g::call(kClearPage, 0x80091E14u)) return;
+      if (!g::call(kFadeStop, 0x80091C40u)) return;
       g::r(g::V0, u32(-1));
       g::charge(2);
       fr.restore(g::S3, kS3);
@@ -257,34 +274,37 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   }
 
   // Timer digits: whole 10-second spans, then whole seconds.
+  g::charge(kShare.digits);
   const s32 tens = quotient(g::rds32(kAdjustTimer), 600, 36 + 8);
-  if (!call5(kTileBlock, 0x80091D28u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091D00u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
   const s32 s = quotient(g::rds32(kAdjustTimer), 60, 36 + 4);
   const s32 u = s - 10 * quotient(s, 10, 36 + 6);
-  if (!call5(kTileBlock, 0x80091D74u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091D4Cu, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
 
   // Colour cycling.
+  g::charge(kShare.colours);
   const u32 f = u32(eighth(g::rds32(kAdjustFrame)));
-  if (!call3(kPaletteRotate, 0x80091D98u, 2, 5, f)) return;
-  if (!call3(kPaletteRotate, 0x80091DACu, 6, 11, f)) return;
-  if (!call3(kPaletteRotate, 0x80091DC0u, 18, 21, f)) return;
-  if (!call3(kPaletteRotate, 0x80091DD4u, 22, 27, f)) return;
+  if (!call3(kPaletteRotate, 0x80091D78u, 2, 5, f)) return;
+  if (!call3(kPaletteRotate, 0x80091D8Cu, 6, 11, f)) return;
+  if (!call3(kPaletteRotate, 0x80091DA0u, 18, 21, f)) return;
+  if (!call3(kPaletteRotate, 0x80091DB4u, 22, 27, f)) return;
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
     gx::skips(kFixedPass);  // the other phases' loop
+    g::charge(kShare.setup);
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
-    if (!call3(kPaletteRotate, 0x80091E08u, 60, 61, u32(f10))) return;
+    if (!call3(kPaletteRotate, 0x80091DECu, 60, 61, u32(f10))) return;
     for (u32 i = 48; i <= 59; ++i) {
       const s32 step = quotient(g::rds32(kAdjustFrame), 6, 36 + 3);
       const s32 colour = 57 - (step - 10 * quotient(step, 10, 36 + 6));
-      g::charge(3);
-      if (!call2(kColourToEntry, 0x80091E50u, i, u32(colour))) return;
+      g::charge(kShare.pass + 3);
+      if (!call2(kColourToEntry, 0x80091E38u, i, u32(colour))) return;
       gx::pass_end(i < 59, 3, kCycledPass);
     }
   } else {
     gx::skips(kCycled);  // phase 0's set-up and loop
     for (u32 i = 48; i <= 59; ++i) {
-      if (!call2(kColourToEntry, 0x80091DF0u, i, 51)) return;
+      if (!call2(kColourToEntry, 0x80091DD0u, i, 51)) return;
       gx::pass_end(i < 59, 3, kFixedPass);
     }
   }

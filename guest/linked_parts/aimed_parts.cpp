@@ -20,9 +20,10 @@ struct aim_member {
 };
 
 // The steps fall short of the ranges by 126 and 127 words: an estimate,
-// charged with the world position.
+// shared among the pose's steps; the track's calls stand where the steps
+// with their shares put them.
 constexpr aim_member kAimed = {
-    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0x8004FEF4u, 0x8004FF98u, 0x80050BD0u, false,
+    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0x8004FF38u, 0x8004FFE8u, 0x80050BD0u, false,
      126},
     kAimLiterals,
     24,
@@ -31,7 +32,7 @@ constexpr aim_member kAimed = {
     0x80050B44u,
 };
 constexpr aim_member kAimed3 = {
-    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0x80050C98u, 0x80050D3Cu, 0x80051970u, true,
+    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0x80050CE0u, 0x80050D90u, 0x80051970u, true,
      127},
     kAimLiterals3,
     32,

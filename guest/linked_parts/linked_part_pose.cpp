@@ -48,19 +48,81 @@ enum : int {
   kThirdDraw = 8,
   kDraw = 5,
 };
-int open_words(const member& m) { return kOpen + (m.aim ? kAimTest + kAimStore : 0); }
-int gate_words(const member& m) { return m.rest ? kGateKeep + kGateNegative + kGateModel : 0; }
-int rest_words(const member& m) { return m.rest ? kRestPose : 0; }
+// The words of the range that no step names (the member's `extra`) are
+// shared among the pose's steps in proportion to their estimates, the
+// largest remainders taking the words the rounding leaves; each step's
+// share is charged with the step.
+enum step : int {
+  LINKS,
+  FLAGS,
+  MODE,
+  RESET,
+  OPEN,
+  GATE,
+  REST,
+  EVAL,
+  MIRROR,
+  NEGATIONS,
+  POSITION,
+  ROTATION,
+  ORIENT,
+  STEPS
+};
+struct pose_shares {
+  int of[STEPS];
+};
+constexpr pose_shares share_out(const member& m) {
+  const int est[STEPS] = {kLinks,
+                          kFlags,
+                          kModeTest,
+                          kReset,
+                          kOpen + (m.aim ? kAimTest + kAimStore : 0),
+                          m.rest ? kGateKeep + kGateNegative + kGateModel : 0,
+                          m.rest ? kRestPose : 0,
+                          kEval,
+                          kMirrorTest,
+                          kNegations,
+                          kPosition,
+                          kRotation,
+                          kOrientation};
+  int total = 0;
+  for (int e : est) total += e;
+  pose_shares sh{};
+  int rem[STEPS] = {}, given = 0;
+  for (int i = 0; i < STEPS; ++i) {
+    sh.of[i] = m.extra * est[i] / total;
+    rem[i] = m.extra * est[i] % total;
+    given += sh.of[i];
+  }
+  for (; given < m.extra; ++given) {  // the largest remainder first, the earlier step on a tie
+    int best = 0;
+    for (int i = 1; i < STEPS; ++i)
+      if (rem[i] > rem[best]) best = i;
+    ++sh.of[best];
+    rem[best] = -1;
+  }
+  return sh;
+}
+int share(const member& m, step s) { return share_out(m).of[s]; }
+
+int open_words(const member& m) { return kOpen + (m.aim ? kAimTest + kAimStore : 0) + share(m, OPEN); }
+int gate_words(const member& m) { return m.rest ? kGateKeep + kGateNegative + kGateModel + share(m, GATE) : 0; }
+int rest_words(const member& m) { return m.rest ? kRestPose + share(m, REST) : 0; }
+int reset_words(const member& m) { return kReset + share(m, RESET); }
 // From the evaluation to the world orientation.
 int posed_words(const member& m) {
-  return kEval + kMirrorTest + kNegations + kPosition + m.extra + kRotation + kOrientation;
+  return kEval + kMirrorTest + kNegations + kPosition + kRotation + kOrientation + share(m, EVAL) + share(m, MIRROR) +
+         share(m, NEGATIONS) + share(m, POSITION) + share(m, ROTATION) + share(m, ORIENT);
 }
 // From the rest-pose gates on.
 int gated_words(const member& m) { return gate_words(m) + rest_words(m) + posed_words(m); }
 
 }  // namespace
 
-int pose_words(const member& m) { return kLinks + kFlags + kModeTest + kReset + open_words(m) + gated_words(m); }
+int pose_words(const member& m) {
+  return kLinks + kFlags + kModeTest + share(m, LINKS) + share(m, FLAGS) + share(m, MODE) + reset_words(m) +
+         open_words(m) + gated_words(m);
+}
 
 int draw_words(const member& m) {
   return kDrawState + (m.rest ? 0 : kModelTest) + kPositive + kAltModel + kBuilder +
@@ -77,31 +139,31 @@ pose_result pose(const member& m, u32 sp) {
   }
   g::r(g::S1, owner);
   g::r(g::S2, parent);
-  g::charge(kLinks);
+  g::charge(kLinks + share(m, LINKS));
 
   // Flags: the part's own bits first, then the owner's and the parent's.
   const u16 merged = object_pool::merge_part_flags(
       part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(kFlags);
+  g::charge(kFlags + share(m, FLAGS));
   if (merged & 0x8000u) {
-    gx::skips(kModeTest + kReset + open_words(m) + gated_words(m));  // the rest of the pose
+    gx::skips(kModeTest + share(m, MODE) + reset_words(m) + open_words(m) + gated_words(m));  // the rest of the pose
     return POSE_DONE;
   }
 
   // Pose mode.
   const s16 mode = g::rds16(owner + OBJ_FRAME_STATE);
-  g::charge(kModeTest);
+  g::charge(kModeTest + share(m, MODE));
   if (mode == 0) {
     // Reset pose: no translation, the origin, the reset orientation.
     pose_maths::rest_pose(part, pose_maths::WORDS_UP, kRestMatrix);
-    g::charge(kReset);
+    g::charge(reset_words(m));
     gx::skips(open_words(m) + gated_words(m));  // the track and the pose
     return POSE_DONE;
   }
-  gx::skips(kReset);  // the reset
+  gx::skips(reset_words(m));  // the reset
   if (mode == 1) {
     const u32 track = u32(pose_maths::track_number(part, owner));
-    g::charge(kOpen - 6);
+    g::charge(kOpen - 6 + share(m, OPEN));
     if (!gx::call4(kTrackOpen, m.open_site, g::rd32(owner + OBJ_TRACK_BANK), track, part + PART_TRACK_STATE,
                    sp + m.count_slot))
       return POSE_UNWIND;
@@ -122,7 +184,7 @@ pose_result pose(const member& m, u32 sp) {
   bool rest = false;
   if (m.rest) {
     const s16 d = g::rds16(owner + OBJ_DRAW_SELECT);
-    g::charge(kGateKeep);
+    g::charge(kGateKeep + share(m, GATE));
     if (d != -2) {
       g::charge(kGateNegative);
       if (d < 0) {
@@ -145,28 +207,28 @@ pose_result pose(const member& m, u32 sp) {
     for (u32 k = 0; k < 3; ++k) g::wr16(part + PART_ANGLES + 2 * k, 0);
     for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, g::rd32(t + 4 * k));
     for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(p + 2 * k));
-    g::charge(kRestPose);
+    g::charge(rest_words(m));
     gx::skips(posed_words(m));  // the track's pose
     return POSE_DONE;
   }
   gx::skips(rest_words(m));  // the rest pose
 
   // Evaluate the track at the owner's frame.
-  g::charge(kEval - 6);
+  g::charge(kEval - 6 + share(m, EVAL));
   if (!gx::call4(kTrackEval, m.eval_site, half(g::rd16(owner + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return POSE_UNWIND;
 
   // Mirror: x translation and the Y and Z angles change sign.
-  g::charge(kMirrorTest);
+  g::charge(kMirrorTest + share(m, MIRROR));
   if (pose_maths::mirror_track(part, owner))
-    g::charge(kNegations);
+    g::charge(kNegations + share(m, NEGATIONS));
   else
-    gx::skips(kNegations);  // the negations
+    gx::skips(kNegations + share(m, NEGATIONS));  // the negations
 
   // World position: the translation through the parent's matrix, scaled,
   // plus the parent's position.
-  g::charge(6 + m.extra);
+  g::charge(6 + share(m, POSITION));
   const fs scale = g::rdf(m.scale);
   for (u32 j = 0; j < 3; ++j) {
     g::wr32(part + PART_POS + 4 * j, u32(pose_maths::offset_axis(part + PART_OFFSET, p, j, scale, t + 4 * j)));
@@ -177,12 +239,12 @@ pose_result pose(const member& m, u32 sp) {
   s32 r[9];
   // Fourteen products, two of them multiply-adds (the builder counts them).
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_MADD);
-  g::charge(kRotation + 14 * 3);
+  g::charge(kRotation + share(m, ROTATION) + 14 * 3);
 
   // World orientation: R times the parent's matrix, row by row, the parent
   // read from memory as each row is formed.
   pose_maths::rotate_into(r, p, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ROW, .element_loop = 0});
-  g::charge(kOrientation + 27 * 3);
+  g::charge(kOrientation + share(m, ORIENT) + 27 * 3);
   return POSE_ON;
 }
 
@@ -258,12 +320,13 @@ void finish(const member& m, const gx::frame& fr) {
 
 namespace {
 
-// The pose's steps fall 47 words short of the range: an estimate, charged
-// with the world position.
+// The pose's steps fall 47 words short of the range: an estimate, shared
+// among the pose's steps; the track's calls stand where the steps with
+// their shares put them.
 constexpr int kPointAExtra = 47;
 constexpr member kPlain = {
     0x8004DCB0u, 80,           76,          72,          68,          64,    16,           true,
-    false,       kScalePointA, 0x8004DD64u, 0x8004DDD8u, 0x8004E3A0u, false, kPointAExtra,
+    false,       kScalePointA, 0x8004DD80u, 0x8004DDFCu, 0x8004E3A0u, false, kPointAExtra,
 };
 
 }  // namespace

@@ -116,7 +116,7 @@ struct member {
   u32 scale;                            // scale literal of the world position
   u32 open_site, eval_site, draw_site;  // the calls' addresses
   bool third = false;                   // the third draw form (owner +0x122 bit 0x1000)
-  int extra = 0;                        // words the member's estimate adds to the world position
+  int extra = 0;                        // the range's words no step names, shared among the pose's steps
 };
 
 // Outcome of the pose steps.

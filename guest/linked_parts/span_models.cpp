@@ -160,14 +160,15 @@ enum : int {
 };
 
 // The steps fall short of the ranges by 61 words (without the rest pose)
-// and 85 (with it): an estimate, charged with the world position.
+// and 85 (with it): an estimate, shared among the pose's steps; the track's
+// calls stand where the steps with their shares put them.
 constexpr member kSpanMember = {
     0x8004D12Cu, 176,         172,         168,         164,         160,   16, false,
-    false,       kScaleGSpan, 0x8004D1E0u, 0x8004D22Cu, 0x8004D7E8u, false, 61,
+    false,       kScaleGSpan, 0x8004D1FCu, 0x8004D24Cu, 0x8004D7E8u, false, 61,
 };
 constexpr member kRestSpanMember = {
     0x8004E3F0u,    176,         172,         168,         164,   160, 16, true, false,
-    kScaleRestSpan, 0x8004E4A4u, 0x8004E518u, 0x8004EB2Cu, false, 85,
+    kScaleRestSpan, 0x8004E4CCu, 0x8004E550u, 0x8004EB2Cu, false, 85,
 };
 
 // The whole routine of a span member: pose, draw, point G, span model.

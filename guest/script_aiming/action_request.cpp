@@ -57,28 +57,32 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
 }  // namespace script_aiming
 
 // The split of the 116 words between the steps is an estimate: the frame and
-// the script flags' test 50 (45 of them the range's words beyond the named
-// steps, charged there), the code's test 3, the bad code's two calls with
+// the script flags' test 5, the code's test 3, the bad code's two calls with
 // their arguments and the jump to the return 9, the part search, the
-// request's stores 16, the argument block 12 and the queue's call 6.
+// request's stores 16, the argument block 12 and the queue's call 6. The 45
+// words of the range that no step names are shared among them in proportion
+// to their estimates: the frame 3, the code's test 2, the bad code 6, the
+// filing 34, each charged where its step begins.
 GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   using namespace object_pool;
-  constexpr int kCodeTest = 3, kBadCode = 4 + 3 + 2;
+  constexpr int kFrameShare = 3, kFiledShare = 34;
+  constexpr int kCodeTest = 3 + 2, kBadCode = 6 + 4 + 3 + 2, kFiled = kFiledShare + kFiledWords;
   gx::frame fr(48, 40);
   const u32 b = g::r(g::A0);
   const u32 pt = g::r(g::A1);
   const u32 c = g::r(g::A2) & 0xFFFFu;
   const u32 ev = g::r(g::A3);
-  g::charge(5 + 45);
+  g::charge(5 + kFrameShare);
   if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
-    gx::skips(kCodeTest + kBadCode + kFiledWords);  // the rest
+    gx::skips(kCodeTest + kBadCode + kFiled);  // the rest
     fr.pop();
     g::ret();
     return;
   }
   g::charge(kCodeTest);
-  if (c >= kCodes) {         // no such code: reported in the text window, dropped
-    gx::skips(kFiledWords);  // the action's filing
+  if (c >= kCodes) {                  // no such code: reported in the text window, dropped
+    gx::skips(kFiled);                // the action's filing
+    g::charge(kBadCode - 4 - 3 - 2);  // the report's share
     if (!gx::call2(kWindowHex, 0x800BE8CCu, u32(s32(s16(c))), 4)) return;
     if (!gx::call1(kEmptyMessage, 0x800BE8D8u, kBadCodeText)) return;
     g::charge(2);
@@ -87,6 +91,7 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
     return;
   }
   gx::skips(kBadCode);  // the bad code's report
+  g::charge(kFiledShare);
   if (!file_action(b, pt, ev, ev, c, c, fr.sp() + 16, 0x800BE9A8u)) return;
   fr.pop();
   g::ret();

@@ -10,36 +10,36 @@ namespace {
 constexpr u32 kBothText = 0x802C3D20u;  // string printed after an award to both players
 
 // The words of the routine's inline steps (an estimate, see the routine).
-constexpr int kStepWords = 18;   // a step update
-constexpr int kAwardWords = 16;  // an award call after its step update, both forms
+constexpr int kStepWords = 31;   // a step update
+constexpr int kAwardWords = 28;  // an award call after its step update, both forms
 
 // Advances the award step: 0-2 become 3-5, 3-5 stay, 6 and above restart at
 // the set-up base (at most 2). Returns the new step.
 u32 step_update(u32 b) {
   u32 x = g::rd8(b + in_block(OBJ_AWARD_STEP));
-  g::charge(4);  // the load, the test against 3 and its branch
+  g::charge(7);  // the load, the test against 3 and its branch
   if (x < 3) {
     x += 3;
-    g::charge(3);          // the add and the branch to the store
-    gx::skips(3 + 5 + 1);  // the test against 6, the restart and its clamp
+    g::charge(5);          // the add and the branch to the store
+    gx::skips(5 + 9 + 2);  // the test against 6, the restart and its clamp
   } else {
-    g::charge(3);  // the test against 6 and its branch
-    gx::skips(3);  // the add and its branch
+    g::charge(5);  // the test against 6 and its branch
+    gx::skips(5);  // the add and its branch
     if (x >= 6) {
       x = g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0x0Fu;
-      g::charge(5);  // the set-up byte, its mask and the test against 2
+      g::charge(9);  // the set-up byte, its mask and the test against 2
       if (x >= 2) {
         x = 2;
-        g::charge(1);
+        g::charge(2);
       } else {
-        gx::skips(1);  // the clamp
+        gx::skips(2);  // the clamp
       }
     } else {
-      gx::skips(5 + 1);  // the restart and its clamp
+      gx::skips(9 + 2);  // the restart and its clamp
     }
   }
   g::wr8(b + in_block(OBJ_AWARD_STEP), u8(x));
-  g::charge(2);  // the store and the step's mask
+  g::charge(3);  // the store and the step's mask
   return x & 0xFFu;
 }
 
@@ -50,7 +50,7 @@ bool award(u32 b, u32 player, bool by_step, s16 value, u32 site) {
   g::r(g::A1, g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x4000u);
   g::r(g::A3, g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0xC0u);
   g::r(g::A2, by_step ? x : u32(s32(value)));
-  g::charge(5 + 3 + 1);  // the two fields, the player, the form's test, the value's move
+  g::charge(21);  // the two fields, the player, the form's test, the value's move
   if (by_step) {
     g::charge(2);  // the branch over the value form's call
     gx::skips(3);  // the value form's move and call
@@ -82,67 +82,69 @@ GUEST_ROUTINE(800BE158, 800BE198) {
 
 // Point award.
 //
-// The split of the 341 words between the steps is an estimate: the frame,
-// the block and the enable bit's test 9; the point value, its -1 test and
-// this cabinet's index 6; the sending test 3 + 5; the both-cabinets test 3;
-// both players 86 (the random byte 2 + 3, each player's record 3 and 4, two
-// step updates of 18 and award calls of 16, the text 4, the branch to the
-// end 2); one player 45 (the other-cabinet test 4, the other player 2, the
-// record 3, an update and an award, the branch 2); a failed sending test's
-// bit test 4 and its award 30 (an update, the call 12); the advance and the
-// reloads 6. The 144 words these leave short of the range are charged with
-// the point value's load.
+// The split of the 341 words between the steps is an estimate, each step's
+// estimate holding its share of the range's words that no step names: the
+// frame, the block and the enable bit's test 15; the point value, its -1
+// test and this cabinet's index 10; the sending test 5 + 9; the
+// both-cabinets test 5; both players 149 (the random byte 2 + 7, each
+// player's record 5 and 7, two step updates of 31 and award calls of 28, the
+// text 7, the branch to the end 3); one player 77 (the other-cabinet test 7,
+// the other player 3, the record 5, an update and an award, the branch 3); a
+// failed sending test's bit test 7 and its award 52 (an update, the call
+// 21); the advance and the reloads 10. The calls stand where these words,
+// laid out in that order, put them.
 GUEST_ROUTINE(800BDA5C, 800BDFAC) {
-  constexpr int kBoth = 2 + 3 + 3 + kStepWords + kAwardWords + 4 + kStepWords + kAwardWords + 4 + 2;
-  constexpr int kOne = 4 + 2 + 3 + kStepWords + kAwardWords + 2;
-  constexpr int kSent = 3 + kBoth + kOne;  // the both-cabinets test and its two sides
-  constexpr int kUnsent = 4 + kStepWords + 12;
-  constexpr int kEnabled = 6 + 142 + 3 + 5 + kSent + kUnsent;
+  constexpr int kBoth = 2 + 7 + 5 + kStepWords + kAwardWords + 7 + kStepWords + kAwardWords + 7 + 3;
+  constexpr int kOne = 7 + 3 + 5 + kStepWords + kAwardWords + 3;
+  constexpr int kSent = 5 + kBoth + kOne;  // the both-cabinets test and its two sides
+  constexpr int kUnsentCall = 21;          // the failed sending test's award call
+  constexpr int kUnsent = 7 + kStepWords + kUnsentCall;
+  constexpr int kEnabled = 10 + 5 + 9 + kSent + kUnsent;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
-  g::charge(9);
+  g::charge(15);
   if (f & 0x10000u) {
     const s16 v = g::rds16(b + in_block(OBJ_POINTS));
     const bool by_step = v == -1;
     const u32 local = g::rd32(player_record::kLocalIndex);
-    g::charge(6 + 142 + 3);
+    g::charge(10 + 5);  // the value, its test, the index; the sending test's first half
     if (f & OBJF_SHARED)
-      gx::skips(5);  // the second half of the sending test
+      gx::skips(9);  // the second half of the sending test
     else
-      g::charge(5);
+      g::charge(9);
     if (is_shared(f)) {
       gx::skips(kUnsent);
-      g::charge(3);
+      g::charge(5);
       if (f & 0x8000u) {
         gx::skips(kOne);
-        if (!g::call(prog::kRandomByte, 0x800BDCFCu)) return;
+        if (!g::call(prog::kRandomByte, 0x800BDB0Cu)) return;
         const u32 k = (g::r(g::V0) >> 7) & 1u;
         g::r(g::S1, k);
-        g::charge(3 + 3);
-        if (!award(b, player_record::record(k), by_step, v, 0x800BDD84u)) return;
-        g::charge(4);
-        if (!award(b, player_record::record(1u - k), by_step, v, 0x800BDDECu)) return;
-        g::charge(1);  // the string's address's first word
-        if (!gx::call1(kWindowPrint, 0x800BDDFCu, kBothText)) return;
-        g::charge(2);  // the branch to the end
+        g::charge(7 + 5);  // the bit and its keeping, the first record
+        if (!award(b, player_record::record(k), by_step, v, 0x800BDC28u)) return;
+        g::charge(7);  // the second record
+        if (!award(b, player_record::record(1u - k), by_step, v, 0x800BDD30u)) return;
+        g::charge(4);  // the string's address
+        if (!gx::call1(kWindowPrint, 0x800BDD4Cu, kBothText)) return;
+        g::charge(3);  // the branch to the end
       } else {
         gx::skips(kBoth);
         const bool other = (f & 0x20000u) != 0;
         const u32 p = other ? 1u - local : local;
-        g::charge(4 + 3 + 2);  // the bit's test, the record, the branch to the end
+        g::charge(7 + 5 + 3);  // the bit's test, the record, the branch to the end
         if (other)
-          g::charge(2);
+          g::charge(3);
         else
-          gx::skips(2);  // the other player's index
-        if (!award(b, player_record::record(p), by_step, v, 0x800BDD88u)) return;
+          gx::skips(3);  // the other player's index
+        if (!award(b, player_record::record(p), by_step, v, 0x800BDE8Cu)) return;
       }
     } else {
       gx::skips(kSent);
-      g::charge(4);
+      g::charge(7);
       if ((f & 0x20000u) == 0) {
         // An object that does not tell the other cabinet awards only the value form.
         step_update(b);
@@ -150,14 +152,14 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
         g::r(g::A1, g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x4000u);
         g::r(g::A3, g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0xC0u);
         g::r(g::A2, by_step ? 0u : u32(s32(v)));
-        g::charge(5 + 4);  // the two fields, the player, the value's move and its -1 test
+        g::charge(kUnsentCall - 3);  // the two fields, the player, the value's move and its -1 test
         if (by_step)
           g::charge(1);
         else
           gx::skips(1);  // the 0 of the step-chosen form
-        if (!g::call(kAwardValue, 0x800BDD4Cu)) return;
+        if (!g::call(kAwardValue, 0x800BDF78u)) return;
       } else {
-        gx::skips(kStepWords + 12);  // the update and the award
+        gx::skips(kStepWords + kUnsentCall);  // the update and the award
       }
     }
   } else {
@@ -166,7 +168,7 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::r(g::V0, next);
-  g::charge(3 + 3);  // the advance, the reloads of ra, s0 and s1
+  g::charge(5 + 5);  // the advance, the reloads of ra, s0 and s1
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.pop();

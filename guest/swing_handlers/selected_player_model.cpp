@@ -42,55 +42,57 @@ GUEST_ROUTINE(800D30D0, 800D30FC) {
 }
 
 // The selected player's model, a0 = the pool record.
-// The split between the steps is an estimate: the first call's test 5
-// words and its block 7, the pause's test 3, the update's tests 5 (the skip
-// mark's 3, the descriptor's 2) and its call 3, the stores and the finished
-// test 8, the release 4, the selector's test 4, the players' choice 41 (with
-// the 25 words of the range that no step names), the draw 10.
+// The split between the steps is an estimate, each holding its share of the
+// 25 words of the range that no step names: the first call's test 7 words
+// and its block 10, the pause's test 4, the update's tests 7 (the skip
+// mark's 4, the descriptor's 3) and its call 4, the stores and the finished
+// test 11, the release 6, the selector's test 5, the players' choice 22, the
+// draw 14.
 GUEST_ROUTINE(800D3100, 800D3278) {
-  constexpr int kRelease = 4, kChoice = 16 + 25, kDraw = 4 + 6;
+  constexpr int kRelease = 6, kChoice = 22, kDraw = 8 + 6;
   gx::frame fr(40, 32, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::charge(5);
+  g::charge(7);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr16(rec + SWINGER_FIRST_RUN, 1);
     g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0xFFF9u));
     g::wr8(kSelector, 0);
-    g::charge(7);
+    g::charge(10);
   } else {
-    gx::skips(7);  // the first call's block
+    gx::skips(10);  // the first call's block
   }
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(prog::kPause) == 0) {
-    g::charge(3);
+    g::charge(4);
     if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
-      gx::skips(2 + 3);  // the descriptor's test, the update
+      gx::skips(3 + 4);  // the descriptor's test, the update
     } else {
-      g::charge(2);
+      g::charge(3);
       if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
-        if (!gx::call1(prog::kObjectUpdate, 0x800D315Cu, rec + object_pool::REC_BLOCK))
+        g::charge(1);  // the update's share
+        if (!gx::call1(prog::kObjectUpdate, 0x800D3180u, rec + object_pool::REC_BLOCK))
           return;  // one frame of the object
       } else {
-        gx::skips(3);  // the update
+        gx::skips(4);  // the update
       }
     }
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(8);
+    g::charge(11);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(kRelease);
-      gx::skips(4 + kChoice + kDraw);  // the selector's steps and the draw
+      gx::skips(5 + kChoice + kDraw);  // the selector's steps and the draw
       fr.pop();
       g::ret();
       return;
     }
     gx::skips(kRelease);  // the release
   } else {
-    gx::skips(5 + 3 + 8 + kRelease);  // the unpaused steps
+    gx::skips(4 + 3 + 4 + 11 + kRelease);  // the unpaused steps
   }
   const u32 s = g::rd8(kSelector);
-  g::charge(4);
+  g::charge(5);
   if (s == 1 || s == 2) {
     const u32 m = s == 1 ? kPlayer1Bit : kPlayer2Bit;
     const u32 v = object_pool::selected_players(m);
@@ -102,7 +104,7 @@ GUEST_ROUTINE(800D3100, 800D3278) {
       g::wr32(sp + 20, 0);
       g::wr32(sp + 24, 0);
       g::wr32(sp + 28, 0x400);
-      g::charge(4);
+      g::charge(8);
       if (!gx::call4(prog::kModelDrawPrefixed, 0x800D3258u, u32(s32(g::rds16(rec + OBJ_MODEL))), 0x110, 0xE7,
                      0xFFFFFC00u))
         return;  // the model, relative to the viewpoint

@@ -97,14 +97,15 @@ void set_bit(u32 base, u32 last, u32 bit) {
 
 // A player record qualifies for the trigger: it runs its segment
 // (kStateSegmentBit) and its track has reached frame 15.
-// Its words: the segment bit's test 3, the frame's 3.
+// Its words: the segment bit's test 4, the frame's 4 (each with its share of
+// the swing routine's words that no step names).
 bool reached(u32 player) {
-  g::charge(3);
+  g::charge(4);
   if ((g::rd32(player + PR_STATE) & kStateSegmentBit) == 0) {
-    gx::skips(3);  // the frame's test
+    gx::skips(4);  // the frame's test
     return false;
   }
-  g::charge(3);
+  g::charge(4);
   return g::rds16(player + PR_TRACK_POS) >= 15;
 }
 
@@ -116,49 +117,54 @@ bool reached(u32 player) {
 // the first run's clear, four of the trigger's test; a triggered call the
 // state's test 2 and the follow 6; an untriggered call the state's test 2,
 // the idle values 12, the frozen test 6, each player's test 6, the start's
-// stores 4 and its sound; the swing call's 5, the angle's export 3 with the
-// 24 words of the range that no step names, the return address's reload.
+// stores 4 and its sound; the swing call's 5, the angle's export 3, the
+// return address's reload. The 24 words of the range that no step names are
+// shared among the steps in proportion to their estimates (the frame 2, the
+// clear, the trigger's test and each state's test 1, the follow 2, the idle
+// values 3, the frozen test and each player's test 2, the start 5, the
+// swing call and the export 1), each charged with its step; the calls stand
+// where the steps with their shares put them.
 GUEST_ROUTINE(800D327C, 800D3428) {
-  constexpr int kFollow = 2 + 6, kStart = 4 + kStartWords, kIdle = 2 + 12 + 6 + 6 + 6 + kStart;
+  constexpr int kFollow = 3 + 8, kStart = 9 + kStartWords, kIdle = 3 + 15 + 8 + 8 + 8 + kStart;
   gx::frame fr(24, 20, gx::charged);
   const u32 rec = g::r(g::A0);
-  g::charge(5);
+  g::charge(7);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
-    g::charge(5);
+    g::charge(6);
   } else {
-    gx::skips(5);  // the first run's clear
+    gx::skips(6);  // the first run's clear
   }
-  g::charge(4);
+  g::charge(5);
   if (g::rd32(kGameState) & kSwingTriggered) {
     gx::skips(kIdle);  // the untriggered call's steps
-    g::charge(2);
+    g::charge(3);
     if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
       // Another record of this kind started the swing: follow its angle.
       g::wr16(rec + OBJ_FRAME_STATE, 2);
       g::wr8(rec + OBJ_LOCAL_ANGLE_Y, g::rd8(kGameState));
-      g::charge(6);
+      g::charge(8);
     } else {
-      gx::skips(6);  // the follow
+      gx::skips(8);  // the follow
     }
   } else {
     gx::skips(kFollow);  // the triggered call's steps
-    g::charge(2);
+    g::charge(3);
     if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
       g::wr16(rec + OBJ_LOCAL_ANGLE_Y, 0x4000);
       g::wr16(rec + SWINGER_FIRST_RUN, 0xE7AF);
       g::wr16(rec + REC_WORK + 2, 0);
       g::wr16(rec + REC_WORK + 4, 0x100);
       g::wr16(rec + REC_WORK + 6, 8);
-      g::charge(12);
+      g::charge(15);
       const u32 p0 = player_record::record(0), p1 = player_record::record(1);
       const bool blocked = ((g::rd32(p0 + PR_FLAGS) | g::rd32(p1 + PR_FLAGS)) & kFrozenBit) != 0;
-      g::charge(6);
+      g::charge(8);
       bool start = false;
       if (blocked) {
-        gx::skips(6 + 6 + kStart);  // the players' tests, the start
+        gx::skips(8 + 8 + kStart);  // the players' tests, the start
       } else if (reached(p0)) {
-        gx::skips(6);  // the second player's test
+        gx::skips(8);  // the second player's test
         start = true;
       } else {
         start = reached(p1);
@@ -166,18 +172,19 @@ GUEST_ROUTINE(800D327C, 800D3428) {
       if (start) {
         g::wr16(rec + OBJ_FRAME_STATE, 2);
         g::wr32(kGameState, g::rd32(kGameState) | kSwingTriggered);
-        g::charge(4);
-        if (!swing_sound(rec, 0x800D3340u)) return;
+        g::charge(9);
+        if (!swing_sound(rec, 0x800D338Cu)) return;
       } else if (!blocked) {
         gx::skips(kStart);  // the start
       }
     } else {
-      gx::skips(kIdle - 2);  // the idle values, the trigger's tests, the start
+      gx::skips(kIdle - 3);  // the idle values, the trigger's tests, the start
     }
   }
-  if (!gx::call3(kSwingObject, 0x800D336Cu, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
+  g::charge(1);                                                            // the swing call's share
+  if (!gx::call3(kSwingObject, 0x800D33BCu, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
   g::wr8(kGameState, g::rd8(rec + OBJ_LOCAL_ANGLE_Y));
-  g::charge(3 + 24);
+  g::charge(3 + 1);
   fr.pop();
   g::ret();
 }
