@@ -280,29 +280,34 @@ s32 draw_variant(u32 chance_word, u32 site) {
   return 0;
 }
 
-variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s) {
+variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_copy& c) {
+  // The copy's call sites, after the steps before them: the aim-point
+  // routine's after its share and its two moves, the message's at the copy's
+  // end, after its four moves.
+  const int before_point = 3 + c.segment + 2 + c.flag + 11 + c.block_point + c.routine_point + 2;
+  const u32 point_site = c.at + 4u * u32(before_point);
+  const u32 queue_site = c.at + 4u * u32(copy_words(c) - 2);
   const u32 pl = player_record::record(t);
   bool from_block = false;
   if (v == 2) {
     from_block = (g::rd32(pl + PR_STATE) & kStateSegmentBit) != 0;
-    g::charge(3);
+    g::charge(3 + c.segment);
   } else {
-    gx::skips(3);  // the segment's test
+    gx::skips(3 + c.segment);  // the segment's test
   }
-  g::pc(s.recheck);
-  g::charge(2);
+  g::charge(2 + c.flag);
   if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    gx::skips(kVariantAimWords - 3 - 2);  // the aim
+    gx::skips(copy_words(c) - 3 - c.segment - 2 - c.flag);  // the aim
     return VARIANT_STOPPED;
   }
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
-    gx::skips(10);  // the point from the aim-point routine
+    gx::skips(10 + c.routine_point);  // the point from the aim-point routine
     p = read_point(pl + PR_OFFSET_POINT);
     const u32 local = local_index();
     const u32 a = 3 + local;
-    g::charge(7);
+    g::charge(7 + c.block_point);
     if (t == local) {
       keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
       gx::skips(4);  // the other player's branch
@@ -312,9 +317,10 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
       g::charge(4);
     }
   } else {
-    gx::skips(11);  // the point from the position block
+    gx::skips(11 + c.block_point);  // the point from the position block
     const u32 routine = v == 0 ? kAimNear : kAimClose;
-    if (!gx::call2(routine, s.point_near, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
+    g::charge(c.routine_point);
+    if (!gx::call2(routine, point_site, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
     p = read_point(frame_sp + FRAME_POINT);
     const u32 local = local_index();
     const u32 a = (v == 0 ? 5u : 7u) + local;
@@ -326,19 +332,21 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
       keep_code = pair - a, keep_index = 6, send_code = a, send_index = 0;
   }
   const s32 n = chain_search();
+  g::charge(c.search);
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
     g::wr16(rcv + PART_REQUESTS, 1);
     g::wr32(rcv + PART_ORDER_CODE, keep_code);
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
-    g::charge(4);
+    g::charge(4 + c.arming);
   } else {
-    gx::skips(6 + 4 + 4);  // the receiver's arming
+    gx::skips(6 + 4 + 4 + c.arming);  // the receiver's arming
   }
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
-  if (!queue(s.queue, kEncodeAction, block, kAimFlags)) return VARIANT_UNWIND;
+  g::charge(c.block + c.message);
+  if (!queue(queue_site, kEncodeAction, block, kAimFlags)) return VARIANT_UNWIND;
   return VARIANT_DONE;
 }
 

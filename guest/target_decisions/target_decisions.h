@@ -162,22 +162,30 @@ s32 draw_variant(u32 chance_word, u32 site);
 // chance 8, the first test 4, the second 3.
 inline constexpr int kDrawVariantWords = 2 + 6 + 8 + 4 + 3;
 
-// Call sites of the variant aim.
-struct variant_sites {
-  u32 recheck;     // the reading of the flag word before a variant acts
-  u32 point_near;  // the aim-point routine
-  u32 queue;
+// The variant aim's words, an estimate: the segment's test 3, the flag's
+// test 2, the point from the position block 11 (its other player's branch 4),
+// the point from the aim-point routine 10, the chain search 18, the arming
+// 14, the block 9, the message 6.
+inline constexpr int kVariantAimWords = 3 + 2 + 11 + 10 + 18 + 14 + 9 + 6;
+// One copy of the variant aim as a routine lays it out (each routine that
+// aims by a variant holds a copy for each variant): its first address and
+// the words each step holds beyond the estimate above, its share of the
+// routine's words that no step names. A path through the copy charges the
+// share of each step it runs and declares the share of each step it leaves
+// out; the call sites follow from the steps' words.
+struct variant_copy {
+  u32 at;
+  int segment, flag, block_point, routine_point, search, arming, block, message;
 };
+// The words of a copy.
+constexpr int copy_words(const variant_copy& c) {
+  return kVariantAimWords + c.segment + c.flag + c.block_point + c.routine_point + c.search + c.arming + c.block +
+         c.message;
+}
 enum variant_result { VARIANT_DONE, VARIANT_STOPPED, VARIANT_UNWIND };
 // Aims the chain at target player t by variant v and queues the aim message;
 // VARIANT_STOPPED when bit 31 of the flag word was found set before it acted.
-variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s);
-// Its words (each variant has its copy in the routines that aim by a
-// variant), an estimate: the segment's test 3, the flag's test 2, the point
-// from the position block 11 (its other player's branch 4), the point from
-// the aim-point routine 10, the chain search 18, the arming 14, the block 9,
-// the message 6.
-inline constexpr int kVariantAimWords = 3 + 2 + 11 + 10 + 18 + 14 + 9 + 6;
+variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_copy& c);
 
 // Aims the chain at player t's position block and queues the aim message
 // (the mirrored codes and indexes of a player aim); nothing with bit 31 of
