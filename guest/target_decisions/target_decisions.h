@@ -187,28 +187,48 @@ enum variant_result { VARIANT_DONE, VARIANT_STOPPED, VARIANT_UNWIND };
 // VARIANT_STOPPED when bit 31 of the flag word was found set before it acted.
 variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_copy& c);
 
+// The player aim's words, an estimate: the flag's test 3, the codes 5, the
+// other player's branch 4, the point 3, the chain search 18, the arming 14,
+// the block 9, the message 6.
+inline constexpr int kPlayerAimWords = 3 + 5 + 4 + 3 + 18 + 14 + 9 + 6;
+// A player aim as a routine lays it out: its first address and the words
+// each step holds beyond the estimate above, its share of the routine's
+// words that no step names (charged where the step runs, declared where a
+// path leaves the step out). The message's call closes it.
+struct player_aim_copy {
+  u32 at;
+  int flag, codes, branch, point, search, arming, block, message;
+};
+constexpr int aim_words(const player_aim_copy& c) {
+  return kPlayerAimWords + c.flag + c.codes + c.branch + c.point + c.search + c.arming + c.block + c.message;
+}
 // Aims the chain at player t's position block and queues the aim message
 // (the mirrored codes and indexes of a player aim); nothing with bit 31 of
-// the flag word set. False while an unwind passes. Its words, an estimate:
-// the flag's test 3, the codes 5, the other player's branch 4, the point 3,
-// the chain search 18, the arming 14, the block 9, the message 6.
-inline constexpr int kPlayerAimWords = 3 + 5 + 4 + 3 + 18 + 14 + 9 + 6;
-[[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site);
+// the flag word set. False while an unwind passes.
+[[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, const player_aim_copy& c);
 
-// Call sites of a keyed aim.
-struct keyed_sites {
-  u32 search, queue, point;
-};
-enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
-// Its words, an estimate: the search's call 3, the index's test 3, the
-// flags' test 5, the code's test 3, the aims (the code's test 4, the player
-// aim, the point's call 6).
+// A keyed aim's words, an estimate: the search's call 3, the index's test 3,
+// the flags' test 5, the code's test 3, the aims (the code's test 4, the
+// player aim, the point's call 6).
 inline constexpr int kKeyedWords = 3 + 3 + 5 + 3 + 4 + kPlayerAimWords + 6;
+// A keyed aim as a routine lays it out: its first address and each step's
+// share (as a player aim's above); the player aim's own `at` is where the
+// steps before it place it. The search's call closes its step, the point's
+// call the aim's.
+struct keyed_copy {
+  u32 at;
+  int search, index, flags, code, kind, point;
+  player_aim_copy aim;
+};
+constexpr int keyed_words(const keyed_copy& c) {
+  return kKeyedWords - kPlayerAimWords + c.search + c.index + c.flags + c.code + c.kind + c.point + aim_words(c.aim);
+}
+enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
 // One repetition through the keyed object of `key`: by its target code, a
 // player aim at the local (-1) or the other (-2) player, or an aim at the
 // keyed object's point with `point_code`; KEYED_NONE when the key finds no
 // object, the object may not be used or its code is 0.
-keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s);
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_copy& c);
 
 // Frame layout of the routines that build an aim message: the block at
 // +16, a three-word point buffer at +40.
