@@ -115,24 +115,25 @@ bool queue(u32 site, u32 encoder, u32 block, u32 flags) {
   return gx::call4(kLinkQueue, site, encoder, block, 0, flags);
 }
 
-bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 site, u32 encoder) {
+bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 encoder, const short_copy& c) {
   const s32 n = chain_search();
+  g::charge(c.search);
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
     g::wr16(rcv + PART_REQUESTS, 1);
     g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
     g::wr32(rcv + PART_ORDER_CODE, keep);
-    g::charge(6);
+    g::charge(6 + c.arming);
   } else {
-    gx::skips(6);  // the receiver's arming
+    gx::skips(6 + c.arming);  // the receiver's arming
   }
   g::wr32(block, send);
   g::wr16(block + 4, u16(link_id));
   g::wr8(block + 6, u8(seq));
-  g::charge(3);
-  if (!queue(site, encoder, block, kOrderFlags)) return false;
+  g::charge(3 + c.block + c.message);
+  if (!queue(c.at + 4u * u32(short_words(c) - 2 - c.sequence - 2), encoder, block, kOrderFlags)) return false;
   g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(seq + 1));
-  g::charge(2);
+  g::charge(2 + c.sequence);
   return true;
 }
 

@@ -95,38 +95,51 @@ GUEST_ROUTINE(800C1290, 800C1794) {
 
 // 8-byte command: fires the aim code and aim tag, a coin choosing between
 // two admitted players.
-// Its words: the entry 4, the gate (kGateWords), the decision's shared
-// words, the choice 8 (the test for player 0 alone 2, for player 1 alone 2,
-// the coin 4), the code pair, the codes 4, the short order 35 (the chain
-// search 18, the arming 6, the block 3, the message 6, the sequence 2), the
-// exit 2 and the return 2; the 150 words the named steps leave short of the
-// 290 are charged with the codes.
+// Its words, an estimate (only the range is given): the entry 11, the gate
+// (kGateWords), the gate's test 2 and the flag's 3, the selection 17, the
+// two players' tests with their keys 56, the test for none 6, the choice 14
+// (the test for player 0 alone 5, for player 1 alone 5, the coin 4), the
+// code pair 19, the codes 11, the short order 98 (the chain search 50, the
+// arming 17, the block 8, the message 17, the sequence 6), the exit 6 and
+// the return 2. The gate with its tests and the coin hold their own
+// estimates, the other steps their share of the range's words no step
+// names; the call sites are placed by these words from the entry on.
 GUEST_ROUTINE(800C25B8, 800C2A3C) {
-  constexpr int kPlayers = 6 + 20 + 2;
-  constexpr int kCodes = 4 + 150, kOrder = 8 + kCodePair + kCodes + 18 + 6 + 3 + 6 + 2;
+  constexpr auto at = [](int words) { return 0x800C25B8u + 4u * u32(words); };
+  constexpr int kPlayers = 17 + 56 + 6, kPair = 19, kCodes = 11;
+  constexpr int kChoiceAt = 11 + kGateWords + kFireTest + kFlagTest + kPlayers, kChoice = 5 + 5 + 4;
+  constexpr short_copy kShort{.at = at(kChoiceAt + kChoice + kPair + kCodes),
+                              .search = 32,
+                              .arming = 11,
+                              .block = 5,
+                              .message = 11,
+                              .sequence = 4};
+  constexpr int kOrder = kChoice + kPair + kCodes + short_words(kShort);
+  static_assert(kChoiceAt + kOrder + 6 + 2 == gx::words(0x800C25B8u, 0x800C2A3Cu));
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
-  g::charge(4);
-  const gate gt = wait_or_action(obj, 8, 0x800C26B0u);
+  g::charge(11);
+  // The gate's action call after its next pointer, its wait command's steps,
+  // the state's test and the call's four moves.
+  const gate gt = wait_or_action(obj, 8, at(11 + 5 + kGateWait + 2 + 4));
   if (gt == GATE_UNWIND) return;
-  g::pc(0x800C2740u);
   const bool fire = fires(obj, gt, {.fire_test = kFireTest, .flag_test = kFlagTest, .decision = kPlayers + kOrder});
   if (fire) {
     const u32 e = admitted(obj, selection_of(obj), true);
-    g::charge(2);
+    g::charge(kPlayers - 6 - 20);  // the selection's and the players' shares, the test for none
     if (e == 0) gx::skips(kOrder);
     if (e != 0) {
-      g::charge(2);
+      g::charge(5);
       s32 t = 0;
       if (e == 1) {
-        gx::skips(2 + 4);  // the test for player 1 and the coin
+        gx::skips(5 + 4);  // the test for player 1 and the coin
       } else {
-        g::charge(2);
+        g::charge(5);
         if (e == 2) {
           t = 1;
           gx::skips(4);  // the coin
         } else {
-          t = toss(0x800C2890u);
+          t = toss(at(kChoiceAt + 5 + 5));
         }
       }
       if (t < 0) return;
@@ -134,12 +147,11 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
       code_pair(u32(t), &keep, &send);
       const u32 link_id = g::rd16(obj + in_block(REC_ID));
       const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
-      g::charge(kCodes);
-      if (!short_order(obj, keep, send, link_id, seq, fr.sp() + FRAME_BLOCK, 0x800C29F0u, kEncodeShort)) return;
+      g::charge(kPair - kCodePair + kCodes);  // the code pair's share and the codes
+      if (!short_order(obj, keep, send, link_id, seq, fr.sp() + FRAME_BLOCK, kEncodeShort, kShort)) return;
     }
   }
-  g::pc(0x800C2A2Cu);
   fr.pop();
-  g::charge(2);
+  g::charge(6);
   g::ret();
 }

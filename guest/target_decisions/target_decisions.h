@@ -108,12 +108,24 @@ void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq)
 [[nodiscard]] bool queue(u32 site, u32 encoder, u32 block, u32 flags);
 // The object's aim sequence moves on by one.
 void next_sequence(u32 obj);
+// A short aim order as a routine lays it out: its first address and the
+// words each step holds beyond its estimate (the chain search 18, the
+// arming 6, the block 3, the message 6, the sequence 2), its share of the
+// routine's words no step names; the message's call follows from them.
+struct short_copy {
+  u32 at;
+  int search, arming, block, message, sequence;
+};
+constexpr int short_words(const short_copy& c) {
+  return 18 + 6 + 3 + 6 + 2 + c.search + c.arming + c.block + c.message + c.sequence;
+}
 // A short aim order with the sequence already read: the chain's receiver,
 // when the search finds one, armed with `keep` and the aim tag; then `send`,
 // the link id and the sequence in the message block at `block`, queued by
-// `encoder` from `site` with the order flags, and the object's aim sequence
-// set to seq + 1. False while an unwind passes.
-[[nodiscard]] bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 site, u32 encoder);
+// `encoder` with the order flags, and the object's aim sequence set to
+// seq + 1. False while an unwind passes.
+[[nodiscard]] bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 encoder,
+                               const short_copy& c);
 
 // The chance index moves one chance word on, held back by an end mark.
 void chance_step(u32 obj);
