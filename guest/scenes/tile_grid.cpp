@@ -53,53 +53,57 @@ bool grid_cell(const grid_walk& w, u16 e, u32* index) {
 using namespace scenes;
 
 // (grid, visit limit): the grid's cells around the probe point, layer A and
-// layer B models where their bases are not negative. A pass of the visit
-// runs 52 words: the entry and its stop test 4, the cell 22, each layer 11
-// (its test 2, the draw 5, the hit id 4) and the count and branch back 4.
+// layer B models where their bases are not negative.
+// Its words, an estimate (only the range is given): the frame's stores and
+// the argument moves 25, the probe, the bases 11, a pass of the visit 76
+// (the entry and its stop test 7, the cell 22, each layer 20: its test 4,
+// the draw 9, the hit id 7; the count and branch back 7), the exit 21 and
+// the return 2. The probe and the cell hold their own estimates, the other
+// steps their share of the range's words no step names; the steps' places
+// and the calls' sites are where these words lay them.
 GUEST_ROUTINE(80092120, 800923E0) {
-  constexpr int kPass = 52, kLayer = 11;
+  constexpr int kPass = 76, kLayer = 20;
   const u32 grid = g::r(g::A0);
   const s32 limit = g::rs(g::A1);
   gx::frame fr(128, 124);
-  // The frame's stores and the argument moves (14), and 49 words more than
-  // the named steps' own charges give, an estimate charged here; the steps'
-  // places and the calls' sites are where these words lay them.
-  g::charge(14 + 49);
-  const grid_walk w = grid_probe(grid, 0x8009226Cu);
+  g::charge(25);
+  const grid_walk w = grid_probe(grid, 0x800921D4u);
   const s32 base_a = g::rds16(grid + 24);
   const s32 base_b = g::rds16(grid + 26);
-  g::charge(6);
+  g::charge(11);
   if (limit <= 0) gx::skips(kPass);  // the visit not entered
   const auto layer = [&](s32 base, u32 index, u32 site) {
-    g::charge(2);
+    g::charge(4);
     if (base < 0) {
-      gx::skips(kLayer - 2);  // the draw and the hit id
+      gx::skips(kLayer - 4);  // the draw and the hit id
       return true;
     }
     const u32 m = u32(base) + index;
+    g::charge(4);  // the draw's share before its moves
     if (!gx::call3(kPacketDraw, site, sx16(m), kFixedPos, kFixedMatrix)) return false;
     append_hit_id(m);
+    g::charge(3);  // the hit id's share
     return true;
   };
   for (s32 i = 0; i < limit; ++i) {
-    g::pc(0x800922DCu);
+    g::pc(0x80092258u);
     const u16 e = g::rd16(w.list + 2u * u32(i));
-    g::charge(4);
+    g::charge(7);
     if (e == 0 && i > 0) {
-      gx::skips(kPass - 4);  // the rest of the pass
+      gx::skips(kPass - 7);  // the rest of the pass
       break;
     }
     u32 index = 0;
     if (grid_cell(w, e, &index)) {
-      if (!layer(base_a, index, 0x80092358u) || !layer(base_b, index, 0x80092384u)) return;
+      if (!layer(base_a, index, 0x800922F8u) || !layer(base_b, index, 0x80092348u)) return;
     } else {
       gx::skips(2 * kLayer);  // both layers
     }
-    g::pc(0x8009239Cu);
-    gx::pass_end(i + 1 < limit, 4, kPass);
+    g::pc(0x8009236Cu);
+    gx::pass_end(i + 1 < limit, 7, kPass);
   }
-  g::pc(0x800923ACu);
-  g::charge(12);
+  g::pc(0x80092388u);
+  g::charge(21);
   fr.pop();
   g::ret();
 }

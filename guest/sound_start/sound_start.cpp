@@ -163,63 +163,64 @@ GUEST_ROUTINE(80116F60, 80117278) {
 // Check screen: three lines of text and attempt number 0, one bring-up,
 // the sub-CPU's status word and the verdict; then the page is cleared.
 // 125 words: the split between the steps is an estimate (only the range is
-// given), and so are the calls' sites it lays out; each verdict's line ends
-// with a jump past the others' (2), and the 25 words the steps leave short
-// of the range are charged with the frame's opening.
+// given), and so are the calls' sites it lays out; each step's estimate
+// holds its share of the range's words no step names (a verdict's jump past
+// the others' lines, 2, none).
 GUEST_ROUTINE(8011727C, 8011746C) {
-  constexpr int kPassLine = 7, kFailLine = 7, kNoAnswerLine = 7, kCodeLines = 24;
+  constexpr int kPassLine = 4 + 2 + 2, kFailLine = 4 + 2 + 2, kNoAnswerLine = 4 + 2 + 2;
+  constexpr int kCodeTest = 3, kCodeLines = kCodeTest + 4 + 2 + 14 + 2 + 4 + 2;
   gx::frame fr(48, 40);
-  g::charge(6 + 25);
-  if (!print(0x801172F8u, 9, 14, 0, kTextFirst)) return;
-  g::charge(3);
-  if (!print(0x8011730Cu, 9, 15, 0, kTextSecond)) return;
-  g::charge(3);
-  if (!print(0x80117320u, 9, 19, 0, kTextAttempt)) return;
-  g::charge(6);
-  if (!call_with5(kPrintDecN, 0x80117340u, 21, 19, ATTR_PASS, 0, 2)) return;
-  if (!g::call(kBringUp, 0x80117348u)) return;
+  g::charge(6 + 3);
+  if (!print(0x801172A0u, 9, 14, 0, kTextFirst)) return;
+  g::charge(4);
+  if (!print(0x801172B8u, 9, 15, 0, kTextSecond)) return;
+  g::charge(4);
+  if (!print(0x801172D0u, 9, 19, 0, kTextAttempt)) return;
+  g::charge(8);
+  if (!call_with5(kPrintDecN, 0x801172F8u, 21, 19, ATTR_PASS, 0, 2)) return;
+  if (!g::call(kBringUp, 0x80117300u)) return;
   const s32 verdict = g::rs(g::V0);
-  g::charge(5);
-  if (!print(0x80117364u, 8, 18, 0, kTextStatus)) return;
-  g::pc(0x8011736Cu);
+  g::charge(7);
+  if (!print(0x80117324u, 8, 18, 0, kTextStatus)) return;
+  g::pc(0x8011732Cu);
   const u32 status = gx::io_rd16(shared(SH_STATUS));
-  g::charge(5);
-  if (!call_with(kPrintHex4, 0x80117380u, 28, 18, 0, status)) return;
-  g::charge(2);
+  g::charge(7);
+  if (!call_with(kPrintHex4, 0x80117348u, 28, 18, 0, status)) return;
+  g::charge(3);
   if (verdict == VERDICT_PASS) {
-    g::charge(3);
-    if (!print(0x8011739Cu, 30, 15, ATTR_PASS, kTextPass)) return;
+    g::charge(4);
+    if (!print(0x8011736Cu, 30, 15, ATTR_PASS, kTextPass)) return;
     g::charge(2);
     gx::skips(kFailLine + kNoAnswerLine + kCodeLines);  // the failure's lines
   } else {
-    g::charge(3);
-    if (!print(0x801173B8u, 30, 15, ATTR_FAIL, kTextFail)) return;
+    g::charge(4);
+    if (!print(0x8011738Cu, 30, 15, ATTR_FAIL, kTextFail)) return;
     g::charge(2);
     gx::skips(kPassLine);  // the pass line
     if (verdict == VERDICT_NO_ANSWER) {
-      g::charge(3);
-      if (!print(0x801173D4u, 7, 16, ATTR_FAIL, kTextNoAnswer)) return;
+      g::charge(4);
+      if (!print(0x801173ACu, 7, 16, ATTR_FAIL, kTextNoAnswer)) return;
       g::charge(2);
       gx::skips(kCodeLines);  // the code's lines
     } else {
       gx::skips(kNoAnswerLine);  // the no-answer line
-      g::charge(2);
+      g::charge(kCodeTest);
     }
     if (verdict == VERDICT_RESULT_FAILED) {
-      g::charge(3);
-      if (!print(0x801173F8u, 3, 16, 0, kTextCode)) return;
-      g::pc(0x80117400u);
+      g::charge(4);
+      if (!print(0x801173D8u, 3, 16, 0, kTextCode)) return;
+      g::pc(0x801173E0u);
       const u32 code = (u32(gx::io_rd16(shared(SH_RESULT_1))) << 16) | gx::io_rd16(shared(SH_RESULT_2));
-      g::charge(10);
-      if (!call_with5(kPrintHexN, 0x80117428u, 28, 16, ATTR_FAIL, code, 8)) return;
-      g::charge(3);
-      if (!print(0x8011743Cu, 11, 29, 0, kTextLast)) return;
+      g::charge(14);
+      if (!call_with5(kPrintHexN, 0x80117418u, 28, 16, ATTR_FAIL, code, 8)) return;
+      g::charge(4);
+      if (!print(0x80117430u, 11, 29, 0, kTextLast)) return;
     } else if (verdict != VERDICT_NO_ANSWER) {
-      gx::skips(kCodeLines - 2);  // the code's lines after their test
+      gx::skips(kCodeLines - kCodeTest);  // the code's lines after their test
     }
   }
-  if (!g::call(kClearText, 0x80117444u)) return;
-  g::charge(7);
+  if (!g::call(kClearText, 0x80117438u)) return;
+  g::charge(10);
   fr.pop();
   g::ret();
 }

@@ -115,24 +115,25 @@ bool queue(u32 site, u32 encoder, u32 block, u32 flags) {
   return gx::call4(kLinkQueue, site, encoder, block, 0, flags);
 }
 
-bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 site, u32 encoder) {
+bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 encoder, const short_copy& c) {
   const s32 n = chain_search();
+  g::charge(c.search);
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
     g::wr16(rcv + PART_REQUESTS, 1);
     g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
     g::wr32(rcv + PART_ORDER_CODE, keep);
-    g::charge(6);
+    g::charge(6 + c.arming);
   } else {
-    gx::skips(6);  // the receiver's arming
+    gx::skips(6 + c.arming);  // the receiver's arming
   }
   g::wr32(block, send);
   g::wr16(block + 4, u16(link_id));
   g::wr8(block + 6, u8(seq));
-  g::charge(3);
-  if (!queue(site, encoder, block, kOrderFlags)) return false;
+  g::charge(3 + c.block + c.message);
+  if (!queue(c.at + 4u * u32(short_words(c) - 2 - c.sequence - 2), encoder, block, kOrderFlags)) return false;
   g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(seq + 1));
-  g::charge(2);
+  g::charge(2 + c.sequence);
   return true;
 }
 
@@ -280,29 +281,34 @@ s32 draw_variant(u32 chance_word, u32 site) {
   return 0;
 }
 
-variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s) {
+variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_copy& c) {
+  // The copy's call sites, after the steps before them: the aim-point
+  // routine's after its share and its two moves, the message's at the copy's
+  // end, after its four moves.
+  const int before_point = 3 + c.segment + 2 + c.flag + 11 + c.block_point + c.routine_point + 2;
+  const u32 point_site = c.at + 4u * u32(before_point);
+  const u32 queue_site = c.at + 4u * u32(copy_words(c) - 2);
   const u32 pl = player_record::record(t);
   bool from_block = false;
   if (v == 2) {
     from_block = (g::rd32(pl + PR_STATE) & kStateSegmentBit) != 0;
-    g::charge(3);
+    g::charge(3 + c.segment);
   } else {
-    gx::skips(3);  // the segment's test
+    gx::skips(3 + c.segment);  // the segment's test
   }
-  g::pc(s.recheck);
-  g::charge(2);
+  g::charge(2 + c.flag);
   if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    gx::skips(kVariantAimWords - 3 - 2);  // the aim
+    gx::skips(copy_words(c) - 3 - c.segment - 2 - c.flag);  // the aim
     return VARIANT_STOPPED;
   }
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
-    gx::skips(10);  // the point from the aim-point routine
+    gx::skips(10 + c.routine_point);  // the point from the aim-point routine
     p = read_point(pl + PR_OFFSET_POINT);
     const u32 local = local_index();
     const u32 a = 3 + local;
-    g::charge(7);
+    g::charge(7 + c.block_point);
     if (t == local) {
       keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
       gx::skips(4);  // the other player's branch
@@ -312,9 +318,10 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
       g::charge(4);
     }
   } else {
-    gx::skips(11);  // the point from the position block
+    gx::skips(11 + c.block_point);  // the point from the position block
     const u32 routine = v == 0 ? kAimNear : kAimClose;
-    if (!gx::call2(routine, s.point_near, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
+    g::charge(c.routine_point);
+    if (!gx::call2(routine, point_site, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
     p = read_point(frame_sp + FRAME_POINT);
     const u32 local = local_index();
     const u32 a = (v == 0 ? 5u : 7u) + local;
@@ -326,88 +333,100 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
       keep_code = pair - a, keep_index = 6, send_code = a, send_index = 0;
   }
   const s32 n = chain_search();
+  g::charge(c.search);
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
     g::wr16(rcv + PART_REQUESTS, 1);
     g::wr32(rcv + PART_ORDER_CODE, keep_code);
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
-    g::charge(4);
+    g::charge(4 + c.arming);
   } else {
-    gx::skips(6 + 4 + 4);  // the receiver's arming
+    gx::skips(6 + 4 + 4 + c.arming);  // the receiver's arming
   }
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
-  if (!queue(s.queue, kEncodeAction, block, kAimFlags)) return VARIANT_UNWIND;
+  g::charge(c.block + c.message);
+  if (!queue(queue_site, kEncodeAction, block, kAimFlags)) return VARIANT_UNWIND;
   return VARIANT_DONE;
 }
 
-bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
-  g::charge(3);
+bool player_aim(u32 obj, u32 t, u32 block, const player_aim_copy& c) {
+  g::charge(3 + c.flag);
   if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    gx::skips(kPlayerAimWords - 3);  // the aim
+    gx::skips(aim_words(c) - 3 - c.flag);  // the aim
     return true;
   }
   const u32 local = local_index();
   const u32 pl = player_record::record(t);
   const u32 a = local != 0 ? 4u : 3u;
   u32 keep_code, keep_index, send_code, send_index;
-  g::charge(5);
+  g::charge(5 + c.codes);
   if (t == local) {
     keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
-    gx::skips(4);  // the other player's branch
+    gx::skips(4 + c.branch);  // the other player's branch
   } else {
     const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
     keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
-    g::charge(4);
+    g::charge(4 + c.branch);
   }
   const point p = read_point(pl + PR_OFFSET_POINT);
-  g::charge(3);
+  g::charge(3 + c.point);
   const s32 n = chain_search();
+  g::charge(c.search);
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
     g::wr16(rcv + PART_REQUESTS, 1);
     g::wr32(rcv + PART_ORDER_CODE, keep_code);
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
-    g::charge(4);
+    g::charge(4 + c.arming);
   } else {
-    gx::skips(6 + 4 + 4);  // the receiver's arming
+    gx::skips(6 + 4 + 4 + c.arming);  // the receiver's arming
   }
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
-  return queue(queue_site, kEncodeAction, block, kAimFlags);
+  g::charge(c.block + c.message);
+  return queue(c.at + 4u * u32(aim_words(c) - 2), kEncodeAction, block, kAimFlags);
 }
 
-keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
-  constexpr int kAims = 4 + kPlayerAimWords + 6;  // the code's test, the player aim, the point's call
-  if (!gx::call1(kFindByKey, s.search, key)) return KEYED_UNWIND;
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_copy& c) {
+  // The steps before the aims, and the aims: the code's test, the player
+  // aim, the point's call.
+  const int before_aims = 3 + c.search + 3 + c.index + 5 + c.flags + 3 + c.code;
+  const int aims = keyed_words(c) - before_aims;
+  player_aim_copy aim = c.aim;
+  aim.at = c.at + 4u * u32(before_aims + 4 + c.kind);
+  g::charge(c.search);
+  if (!gx::call1(kFindByKey, c.at + 4u * u32(c.search + 1), key)) return KEYED_UNWIND;
   const s32 i = s16(g::r(g::V0));
-  g::charge(3);
+  g::charge(3 + c.index);
   if (i < 0) {
-    gx::skips(5 + 3 + kAims);  // the keyed object's tests and the aims
+    gx::skips(5 + c.flags + 3 + c.code + aims);  // the keyed object's tests and the aims
     return KEYED_NONE;
   }
   const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
-  g::charge(5);
+  g::charge(5 + c.flags);
   if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OBJF_TARGETABLE) == 0) {
-    gx::skips(3 + kAims);  // the code's read and the aims
+    gx::skips(3 + c.code + aims);  // the code's read and the aims
     return KEYED_NONE;
   }
   const s32 code = s32(g::rd32(keyed + in_block(OBJ_SCRIPT_REGS)));
-  g::charge(3);
+  g::charge(3 + c.code);
   if (code == 0) {
-    gx::skips(kAims);
+    gx::skips(aims);
     return KEYED_NONE;
   }
-  g::charge(4);
+  g::charge(4 + c.kind);
   if (code == -1 || code == -2) {
-    gx::skips(6);  // the point's call
+    gx::skips(6 + c.point);  // the point's call
     const u32 local = local_index();
     const u32 t = code == -1 ? local : 1 - local;
-    if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
+    if (!player_aim(obj, t, block, aim)) return KEYED_UNWIND;
   } else {
-    gx::skips(kPlayerAimWords);
-    if (!gx::call4(kActionRequest, s.point, obj, keyed + in_block(OBJ_WORLD_POS), u32(s32(s16(code))), point_code))
+    gx::skips(aim_words(aim));
+    g::charge(c.point);
+    if (!gx::call4(kActionRequest, c.at + 4u * u32(keyed_words(c) - 2), obj, keyed + in_block(OBJ_WORLD_POS),
+                   u32(s32(s16(code))), point_code))
       return KEYED_UNWIND;
   }
   return KEYED_AIMED;

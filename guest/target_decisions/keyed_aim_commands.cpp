@@ -91,18 +91,39 @@ constexpr u32 kFrame = 48, kSlotRa = 40;
 
 // 12-byte command: starts its action, then from the trigger step on aims
 // through the keyed object every interval calls, up to the repeat count.
-// Its words, an estimate (only the range is given): the entry 6, the
-// link-fed step 2, the start's test 2, the start 16 (the continuation 3, the
-// action's call 6, the counts 7), the running action's tests 12, the timer
-// 6, the repetition (the keyed aim, the count 6), the exit 2 and the return
-// 2; the 396 words the named steps leave short of the 536 are charged with
-// the repetition.
+// Its words, an estimate (only the range is given): the entry 27, the
+// link-fed step 9, the start's test 9, the start 71 (the continuation 13,
+// the action's call 27, the counts 31), the running action's tests 12, the
+// timer 6, the repetition (the keyed aim 385, the count 6), the exit 9 and
+// the return 2. The running action's tests, the timer and the count hold
+// their own estimates, the other steps their share of the range's words no
+// step names; the call sites are placed by these words from the entry on.
 GUEST_ROUTINE(800C2D7C, 800C35D8) {
-  constexpr int kFed = 2, kStartTest = 2, kStart = 3 + 6 + 7, kRepetition = 396 + kKeyedWords + kCounted;
+  constexpr auto at = [](int words) { return 0x800C2D7Cu + 4u * u32(words); };
+  constexpr keyed_copy kKeyed{.at = at(134),
+                              .search = 10,
+                              .index = 10,
+                              .flags = 18,
+                              .code = 10,
+                              .kind = 14,
+                              .point = 21,
+                              .aim = {.at = 0,
+                                      .flag = 10,
+                                      .codes = 17,
+                                      .branch = 14,
+                                      .point = 10,
+                                      .search = 63,
+                                      .arming = 50,
+                                      .block = 31,
+                                      .message = 21}};
+  constexpr int kFed = 9, kStartTest = 9, kStart = 13 + 27 + 31, kRepetition = keyed_words(kKeyed) + kCounted;
+  static_assert(27 + kFed + kStartTest + kStart + kRunning + kDue + kRepetition + 9 + 2 ==
+                gx::words(0x800C2D7Cu, 0x800C35D8u));
+  static_assert(at(27 + kFed + kStartTest + kStart + kRunning + kDue) == kKeyed.at);
   const u32 obj = g::r(g::A0);
   gx::frame fr(kFrame, kSlotRa);
   const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
-  g::charge(6);
+  g::charge(27);
   if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + 12);
     g::charge(kFed);
@@ -113,98 +134,136 @@ GUEST_ROUTINE(800C2D7C, 800C35D8) {
     if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
       gx::skips(kRunning + kDue + kRepetition);  // the running action's steps
       g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
-      g::charge(3);
-      if (!gx::call4(kActionHelper, 0x800C2E40u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
+      g::charge(13 + 21);  // the continuation, and the action call's share before its moves
+      if (!gx::call4(kActionHelper, at(27 + kFed + kStartTest + 13 + 25), g::rd16(cmd + 6), 1, g::rd32(cmd), obj))
+        return;
       g::wr32(obj + in_block(OBJ_COMMAND_WORK), g::rd8(cmd + 5));
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), g::rd8(cmd + 4));
-      g::charge(7);
+      g::charge(31);
     } else {
       gx::skips(kStart);
       if (repetition_now(obj, cmd, kRepetition)) {
-        g::charge(396);
-        if (!counted(obj, keyed_aim(obj, g::rd32(cmd + 8), 0, fr.sp() + FRAME_BLOCK,
-                                    {0x800C2F30u, 0x800C3540u, 0x800C3580u})))
-          return;
+        if (!counted(obj, keyed_aim(obj, g::rd32(cmd + 8), 0, fr.sp() + FRAME_BLOCK, kKeyed))) return;
       }
     }
   }
-  g::pc(0x800C35C8u);
   fr.pop();
-  g::charge(2);
+  g::charge(9);
   g::ret();
 }
 
 // 12-byte command: starts its action and chooses the target player; then
 // from the trigger step on fires the repetitions through the keyed object.
-// Its words, an estimate (only the range is given): the entry 6, the start
-// 58 (the continuation 3, the action's call 6, the counts 8, the choice 32,
-// the empty decision with the step 3 + 4 or the player's store 2), the
-// running action's tests 12, the timer 6, the repetition (the code 3, the
-// keyed aim, the count 6), the exit 2 and the return 2; the 430 words the
-// named steps leave short of the 611 are charged with the repetition.
+// Its words, an estimate (only the range is given): the entry 27, the start
+// 148 (the continuation 13, the action's call 27, the counts 36, the choice
+// 32, the empty decision's call 13 with the step 18, or the player's store
+// 9), the running action's tests 12, the timer 6, the repetition (the code
+// 13, the keyed aim 388, the count 6), the exit 9 and the return 2. The
+// choice, the running action's tests, the timer and the count hold their
+// own estimates, the other steps their share of the range's words no step
+// names; the call sites are placed by these words from the entry on.
 GUEST_ROUTINE(800C35DC, 800C3F64) {
-  constexpr int kEmpty = 3 + 4, kStored = 2, kStart = 3 + 6 + 8 + kChoice + kEmpty + kStored;
-  constexpr int kRepetition = 3 + 430 + kKeyedWords + kCounted;
+  constexpr auto at = [](int words) { return 0x800C35DCu + 4u * u32(words); };
+  constexpr keyed_copy kKeyed{.at = at(206),
+                              .search = 11,
+                              .index = 11,
+                              .flags = 18,
+                              .code = 11,
+                              .kind = 14,
+                              .point = 21,
+                              .aim = {.at = 0,
+                                      .flag = 10,
+                                      .codes = 17,
+                                      .branch = 14,
+                                      .point = 10,
+                                      .search = 63,
+                                      .arming = 49,
+                                      .block = 32,
+                                      .message = 21}};
+  constexpr int kChoiceAt = 27 + 13 + 27 + 36, kEmpty = 13 + 18, kStored = 9;
+  constexpr int kStart = 13 + 27 + 36 + kChoice + kEmpty + kStored;
+  constexpr int kRepetition = 13 + keyed_words(kKeyed) + kCounted;
+  static_assert(27 + kStart + kRunning + kDue + kRepetition + 9 + 2 == gx::words(0x800C35DCu, 0x800C3F64u));
+  static_assert(at(27 + kStart + kRunning + kDue + 13) == kKeyed.at);
   const u32 obj = g::r(g::A0);
   gx::frame fr(kFrame, kSlotRa);
   const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
-  g::charge(6);
+  g::charge(27);
   if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
     gx::skips(kRunning + kDue + kRepetition);  // the running action's steps
     g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
-    g::charge(3);
-    if (!gx::call4(kActionHelper, 0x800C3660u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
+    g::charge(13 + 21);  // the continuation, and the action call's share before its moves
+    if (!gx::call4(kActionHelper, at(27 + 13 + 25), g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
     const u32 w = g::rd32(cmd + 4);
     g::wr32(obj + in_block(OBJ_COMMAND_WORK), (w >> 16) & 0xFFu);
     g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
     g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), w >> 24);
-    g::charge(8);
-    const s32 t = choose_player(obj, 0x800C3800u);
+    g::charge(36);
+    const s32 t = choose_player(obj, at(kChoiceAt + kChoice - 4));
     if (t == -2) return;
     if (t == -1) {
       gx::skips(kStored);
-      if (!gx::call1(kEmptyDecision, 0x800C3840u, kNoTargetText)) return;
+      g::charge(10);  // the empty call's share before its move
+      if (!gx::call1(kEmptyDecision, at(kChoiceAt + kChoice + 11), kNoTargetText)) return;
       g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12);
-      g::charge(4);
+      g::charge(18);
     } else {
       gx::skips(kEmpty);
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), u32(t));
-      g::charge(2);
+      g::charge(kStored);
     }
   } else {
     gx::skips(kStart);
     if (repetition_now(obj, cmd, kRepetition)) {
       const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
-      g::charge(3 + 430);
-      if (!counted(obj, keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK,
-                                  {0x800C3990u, 0x800C3E90u, 0x800C3EF0u})))
-        return;
+      g::charge(13);
+      if (!counted(obj, keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK, kKeyed))) return;
     }
   }
-  g::pc(0x800C3F54u);
   fr.pop();
-  g::charge(2);
+  g::charge(9);
   g::ret();
 }
 
 // Timed aim from a parameter word (a1 = target key, a2 = wait | count << 16
 // | interval << 24). v0 = 0 while the wait runs, 1 once it has run out, or
 // the new command pointer when the arming call finds no player.
-// Its words, an estimate (only the range is given): the entry 6, the set-up
-// 53 (the fields 12, the choice 32, the empty decision with the step 3 + 4 or
-// the player's store 2), the wait's count 5 and its answer 1, the wait's end
-// 3, the timer 6, the repetition (the code 3, the keyed aim, the count 6),
-// the exit 3 and the return 2; the 429 words the named steps leave short of
-// the 603 are charged with the repetition.
+// Its words, an estimate (only the range is given): the entry 26, the
+// set-up 123 (the fields 52, the choice 32, the empty decision's call 13
+// with the step 17, or the player's store 9), the wait's count 22 and its
+// answer 4, the wait's end 13, the timer 6, the repetition (the code 13, the
+// keyed aim 375, the count 6), the exit 13 and the return 2. The choice,
+// the timer and the count hold their own estimates, the other steps their
+// share of the range's words no step names; the call sites are placed by
+// these words from the entry on.
 GUEST_ROUTINE(800C57D4, 800C613C) {
-  constexpr int kEmpty = 3 + 4, kStored = 2, kSetUp = 12 + kChoice + kEmpty + kStored;
-  constexpr int kRepetition = 3 + 429 + kKeyedWords + kCounted, kEnd = 3 + kDue + kRepetition;
+  constexpr auto at = [](int words) { return 0x800C57D4u + 4u * u32(words); };
+  constexpr keyed_copy kKeyed{.at = at(207),
+                              .search = 10,
+                              .index = 10,
+                              .flags = 17,
+                              .code = 10,
+                              .kind = 13,
+                              .point = 20,
+                              .aim = {.at = 0,
+                                      .flag = 10,
+                                      .codes = 17,
+                                      .branch = 13,
+                                      .point = 10,
+                                      .search = 61,
+                                      .arming = 48,
+                                      .block = 30,
+                                      .message = 20}};
+  constexpr int kChoiceAt = 26 + 52, kEmpty = 13 + 17, kStored = 9, kSetUp = 52 + kChoice + kEmpty + kStored;
+  constexpr int kRepetition = 13 + keyed_words(kKeyed) + kCounted, kEnd = 13 + kDue + kRepetition;
+  static_assert(26 + kSetUp + 22 + 4 + kEnd + 13 + 2 == gx::words(0x800C57D4u, 0x800C613Cu));
+  static_assert(at(26 + kSetUp + 22 + 4 + 13 + kDue + 13) == kKeyed.at);
   const u32 obj = g::r(g::A0);
   const u32 key = g::r(g::A1);
   const u32 param = g::r(g::A2);
   gx::frame fr(kFrame, kSlotRa);
-  g::charge(6);
+  g::charge(26);
   u32 result = 1;
   const u32 flags = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
   bool counting = true;
@@ -215,48 +274,47 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
     g::wr32(obj + in_block(OBJ_COMMAND_WORK), (param >> 16) & 0xFFu);
     g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
     g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), param >> 24);
-    g::charge(12);
-    const s32 t = choose_player(obj, 0x800C5960u);
+    g::charge(52);
+    const s32 t = choose_player(obj, at(kChoiceAt + kChoice - 4));
     if (t == -2) return;
     if (t == -1) {
       gx::skips(kStored);
-      if (!gx::call1(kEmptyDecision, 0x800C5990u, kNoTargetText)) return;
+      g::charge(10);  // the empty call's share before its move
+      if (!gx::call1(kEmptyDecision, at(kChoiceAt + kChoice + 11), kNoTargetText)) return;
       result = g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12;
       g::wr32(obj + in_block(OBJ_SCRIPT_PC), result);
-      g::charge(4);
+      g::charge(17);
       counting = false;
-      gx::skips(5 + 1 + kEnd);  // the wait
+      gx::skips(22 + 4 + kEnd);  // the wait
     } else {
       gx::skips(kEmpty);
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), u32(t));
-      g::charge(2);
+      g::charge(kStored);
     }
   }
   if (counting) {
     const u16 w = u16(g::rd16(obj + in_block(OBJ_SCRIPT_WAIT)) - 1u);
     g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), w);
-    g::charge(5);
+    g::charge(22);
     if (s16(w) >= 0) {
       result = 0;
-      g::charge(1);
+      g::charge(4);
       gx::skips(kEnd);  // the wait's end
     } else {
-      gx::skips(1);  // the answer while waiting
+      gx::skips(4);  // the answer while waiting
       g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
-      g::charge(3);
+      g::charge(13);
       if (repetition_due(obj)) {
         const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
-        g::charge(3 + 429);
-        if (!counted(obj, keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u})))
-          return;
+        g::charge(13);
+        if (!counted(obj, keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, kKeyed))) return;
       } else {
         gx::skips(kRepetition);
       }
     }
   }
-  g::pc(0x800C6124u);
   g::r(g::V0, result);
   fr.pop();
-  g::charge(3);
+  g::charge(13);
   g::ret();
 }

@@ -108,12 +108,24 @@ void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq)
 [[nodiscard]] bool queue(u32 site, u32 encoder, u32 block, u32 flags);
 // The object's aim sequence moves on by one.
 void next_sequence(u32 obj);
+// A short aim order as a routine lays it out: its first address and the
+// words each step holds beyond its estimate (the chain search 18, the
+// arming 6, the block 3, the message 6, the sequence 2), its share of the
+// routine's words no step names; the message's call follows from them.
+struct short_copy {
+  u32 at;
+  int search, arming, block, message, sequence;
+};
+constexpr int short_words(const short_copy& c) {
+  return 18 + 6 + 3 + 6 + 2 + c.search + c.arming + c.block + c.message + c.sequence;
+}
 // A short aim order with the sequence already read: the chain's receiver,
 // when the search finds one, armed with `keep` and the aim tag; then `send`,
 // the link id and the sequence in the message block at `block`, queued by
-// `encoder` from `site` with the order flags, and the object's aim sequence
-// set to seq + 1. False while an unwind passes.
-[[nodiscard]] bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 site, u32 encoder);
+// `encoder` with the order flags, and the object's aim sequence set to
+// seq + 1. False while an unwind passes.
+[[nodiscard]] bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 encoder,
+                               const short_copy& c);
 
 // The chance index moves one chance word on, held back by an end mark.
 void chance_step(u32 obj);
@@ -162,45 +174,73 @@ s32 draw_variant(u32 chance_word, u32 site);
 // chance 8, the first test 4, the second 3.
 inline constexpr int kDrawVariantWords = 2 + 6 + 8 + 4 + 3;
 
-// Call sites of the variant aim.
-struct variant_sites {
-  u32 recheck;     // the reading of the flag word before a variant acts
-  u32 point_near;  // the aim-point routine
-  u32 queue;
+// The variant aim's words, an estimate: the segment's test 3, the flag's
+// test 2, the point from the position block 11 (its other player's branch 4),
+// the point from the aim-point routine 10, the chain search 18, the arming
+// 14, the block 9, the message 6.
+inline constexpr int kVariantAimWords = 3 + 2 + 11 + 10 + 18 + 14 + 9 + 6;
+// One copy of the variant aim as a routine lays it out (each routine that
+// aims by a variant holds a copy for each variant): its first address and
+// the words each step holds beyond the estimate above, its share of the
+// routine's words that no step names. A path through the copy charges the
+// share of each step it runs and declares the share of each step it leaves
+// out; the call sites follow from the steps' words.
+struct variant_copy {
+  u32 at;
+  int segment, flag, block_point, routine_point, search, arming, block, message;
 };
+// The words of a copy.
+constexpr int copy_words(const variant_copy& c) {
+  return kVariantAimWords + c.segment + c.flag + c.block_point + c.routine_point + c.search + c.arming + c.block +
+         c.message;
+}
 enum variant_result { VARIANT_DONE, VARIANT_STOPPED, VARIANT_UNWIND };
 // Aims the chain at target player t by variant v and queues the aim message;
 // VARIANT_STOPPED when bit 31 of the flag word was found set before it acted.
-variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s);
-// Its words (each variant has its copy in the routines that aim by a
-// variant), an estimate: the segment's test 3, the flag's test 2, the point
-// from the position block 11 (its other player's branch 4), the point from
-// the aim-point routine 10, the chain search 18, the arming 14, the block 9,
-// the message 6.
-inline constexpr int kVariantAimWords = 3 + 2 + 11 + 10 + 18 + 14 + 9 + 6;
+variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_copy& c);
 
+// The player aim's words, an estimate: the flag's test 3, the codes 5, the
+// other player's branch 4, the point 3, the chain search 18, the arming 14,
+// the block 9, the message 6.
+inline constexpr int kPlayerAimWords = 3 + 5 + 4 + 3 + 18 + 14 + 9 + 6;
+// A player aim as a routine lays it out: its first address and the words
+// each step holds beyond the estimate above, its share of the routine's
+// words that no step names (charged where the step runs, declared where a
+// path leaves the step out). The message's call closes it.
+struct player_aim_copy {
+  u32 at;
+  int flag, codes, branch, point, search, arming, block, message;
+};
+constexpr int aim_words(const player_aim_copy& c) {
+  return kPlayerAimWords + c.flag + c.codes + c.branch + c.point + c.search + c.arming + c.block + c.message;
+}
 // Aims the chain at player t's position block and queues the aim message
 // (the mirrored codes and indexes of a player aim); nothing with bit 31 of
-// the flag word set. False while an unwind passes. Its words, an estimate:
-// the flag's test 3, the codes 5, the other player's branch 4, the point 3,
-// the chain search 18, the arming 14, the block 9, the message 6.
-inline constexpr int kPlayerAimWords = 3 + 5 + 4 + 3 + 18 + 14 + 9 + 6;
-[[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site);
+// the flag word set. False while an unwind passes.
+[[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, const player_aim_copy& c);
 
-// Call sites of a keyed aim.
-struct keyed_sites {
-  u32 search, queue, point;
-};
-enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
-// Its words, an estimate: the search's call 3, the index's test 3, the
-// flags' test 5, the code's test 3, the aims (the code's test 4, the player
-// aim, the point's call 6).
+// A keyed aim's words, an estimate: the search's call 3, the index's test 3,
+// the flags' test 5, the code's test 3, the aims (the code's test 4, the
+// player aim, the point's call 6).
 inline constexpr int kKeyedWords = 3 + 3 + 5 + 3 + 4 + kPlayerAimWords + 6;
+// A keyed aim as a routine lays it out: its first address and each step's
+// share (as a player aim's above); the player aim's own `at` is where the
+// steps before it place it. The search's call closes its step, the point's
+// call the aim's.
+struct keyed_copy {
+  u32 at;
+  int search, index, flags, code, kind, point;
+  player_aim_copy aim;
+};
+constexpr int keyed_words(const keyed_copy& c) {
+  return kKeyedWords - kPlayerAimWords + c.search + c.index + c.flags + c.code + c.kind + c.point + aim_words(c.aim);
+}
+enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
 // One repetition through the keyed object of `key`: by its target code, a
 // player aim at the local (-1) or the other (-2) player, or an aim at the
 // keyed object's point with `point_code`; KEYED_NONE when the key finds no
 // object, the object may not be used or its code is 0.
-keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s);
+keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_copy& c);
 
 // Frame layout of the routines that build an aim message: the block at
 // +16, a three-word point buffer at +40.
