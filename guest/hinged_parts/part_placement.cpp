@@ -45,17 +45,21 @@ GUEST_ROUTINE(8010C5B0, 8010C838) {
 }
 
 // a0 = the part record; a leaf. Neither the flags nor the release bit count.
-// The steps named come to 109 words of the 123: the other 14 are charged
-// with the point's position, an estimate of their place.
+// The split of the 123 words is an estimate, each step's count holding its
+// share of the words no step names: the links 14, the parent's frame 4, the
+// point's position 3 x 30 + 12, the last word 1 and the return.
 GUEST_ROUTINE(8010C83C, 8010CA24) {
+  constexpr int kLinksShare = 2, kFrame = 4, kPosition = 3 * 30 + 12;
   const u32 part = g::r(g::A0);
   links l;
-  if (jointed_part_poses::part_links(part, l)) {
+  const bool linked = jointed_part_poses::part_links(part, l);
+  g::charge(kLinksShare);
+  if (linked) {
     const pose f = parent_frame(l);
     place(part + PART_POINT_POS, part + PART_POINT, f, kPointScale);
-    g::charge(14);
+    g::charge(kPosition - 3 * 30);
   } else {
-    gx::skips(4 + 3 * 30 + 14);  // the parent's frame and the point's position
+    gx::skips(kFrame + kPosition);  // the parent's frame and the point's position
   }
   g::charge(1);
   g::ret();
