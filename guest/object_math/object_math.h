@@ -108,10 +108,12 @@ inline u32 selected_position(s32 index, s32 part) { return record(index) + (part
 // result_j = trunc(d . row j of (K x O)) with d = point - origin (32-bit
 // wrap), O the frame's matrix given transposed at `transposed`; the
 // difference is kept at `difference` (a frame slot), the results go to out.
-// The words of one row of the frame transform, and of the whole transform.
+// The words of one row of the frame transform, and of the whole transform;
+// `row_extra` is what a routine's own copy of a row takes beyond them (its
+// truncation's rounding-mode save and restore), charged with each row.
 constexpr int kFrameRowWords = 26;
-int frame_transform_words();
-void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out);
+int frame_transform_words(int row_extra = 0);
+void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out, int row_extra = 0);
 // Writes the transpose of the nine halfwords at `m` to `t`.
 void transpose(u32 m, u32 t);
 
