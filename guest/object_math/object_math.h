@@ -82,12 +82,24 @@ struct eye_constants {
 // and the difference vector times the matrix, truncated. `signed_angles`
 // passes each negated angle sign-extended from 16 bits, otherwise as an
 // unsigned halfword. False while an unwind passes.
+// The words a routine's own copy of the steps takes beyond the shared
+// estimates, charged with each step: the set-up before the call, the
+// scaling, each row's product and truncation.
+struct view_shares {
+  int setup = 0, scale = 0, row = 0;
+};
 [[nodiscard]] bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site,
-                            s32 view[3]);
+                            s32 view[3], const view_shares& extra = {});
 // The perspective step: true when view z lies below -199 and both
 // projections lie within the limit (an equal value passes), with the
 // truncated projections in x, y.
-bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y);
+// `extra`: what a routine's own copy takes beyond the shared estimates,
+// charged with the z test, the quotients and the stores.
+struct perspective_shares {
+  int test = 0, quotients = 0, stores = 0;
+};
+bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y,
+                     const perspective_shares& extra = {});
 
 // ---- object and part selectors ---------------------------------------------------------------
 // A negative object selector names the current object; a part selector of 0

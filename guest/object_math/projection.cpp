@@ -7,7 +7,8 @@
 
 namespace object_math {
 
-bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site, s32 view[3]) {
+bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site, s32 view[3],
+              const view_shares& extra) {
   s32 d[3];
   for (u32 k = 0; k < 3; ++k) d[k] = wrap24(g::rd32(point + 4 * k) - g::rd32(eye + 4 * k));
   u32 a[3];
@@ -15,29 +16,29 @@ bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool sig
     const u32 negated = 0u - u32(g::rd16(angles + 2 * k));
     a[k] = signed_angles ? u32(s32(s16(negated))) : (negated & 0xFFFFu);
   }
-  g::charge(24);
+  g::charge(24 + extra.setup);
   if (!call4(kRotYXZ, site, a[0], a[1], a[2], matrix)) return false;
   g::pc(site + 8);
   const g::fs scale = g::rdf(scale_at);
   g::fs c[9];
   for (u32 i = 0; i < 9; ++i) c[i] = g::fs::cvt(g::rds16(matrix + 2 * i)) * scale;
-  g::charge(30);
+  g::charge(30 + extra.scale);
   for (u32 j = 0; j < 3; ++j) {
     const g::fs t0 = g::fs::cvt(d[0]) * c[j];
     const g::fs t1 = t0 + g::fs::cvt(d[1]) * c[3 + j];
     const g::fs v = t1 + g::fs::cvt(d[2]) * c[6 + j];
     view[j] = g::fs::trunc(v);
-    g::charge(12);
+    g::charge(12 + extra.row);
   }
   return true;
 }
 
-bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y) {
+bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y, const perspective_shares& extra) {
   // The words of the quotients with the limit's test, and of the two stores.
-  constexpr int kQuotients = 16, kStores = 6;
-  g::charge(3);
+  const int quotients = 16 + extra.quotients, stores = 6 + extra.stores;
+  g::charge(3 + extra.test);
   if (view[2] >= kNearLimit) {
-    gx::skips(kQuotients + kStores);
+    gx::skips(quotients + stores);
     return false;
   }
   const g::fs factor = g::rdf(factor_at);
@@ -45,14 +46,14 @@ bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32
   const g::fs px = (g::fs::cvt(view[0]) * factor) / z;
   const g::fs py = (g::fs::cvt(view[1]) * factor) / z;
   const g::fs limit = g::rdf(limit_at);
-  g::charge(kQuotients);
+  g::charge(quotients);
   if (g::lt(limit, px.abs()) || g::lt(limit, py.abs())) {
-    gx::skips(kStores);
+    gx::skips(stores);
     return false;
   }
   *x = g::fs::trunc(px);
   *y = g::fs::trunc(py);
-  g::charge(kStores);
+  g::charge(stores);
   return true;
 }
 
@@ -124,26 +125,26 @@ using namespace object_math;
 // then s0, s1 and ra. The places are laid out from the steps' estimates,
 // word after word: the frame 6 from the entry, the eye view's call after
 // its words, the view's stores after the view, the perspective's stores and
-// the end after the perspective.
+// the end after the perspective. The steps' estimates leave 20 words of
+// the range unnamed, most of them the rounding-mode save and restore of
+// each of the five truncations: each truncation's step holds 4 of them
+// (the view's three rows, the perspective's two stores).
 GUEST_ROUTINE(80032460, 800326D0) {
+  constexpr int kRounding = 4;
   gx::frame fr(48, 44);
   const u32 eye = g::r(g::A0), angles = g::r(g::A1), point = g::r(g::A2), rec = g::r(g::A3);
   fr.keep(g::S0, 36);
   fr.keep(g::S1, 40);
   g::charge(6);
   s32 view[3];
-  if (!eye_view(eye, angles, point, fr.sp() + 16, kEyeScale, true, 0x800324E8u, view)) return;
-  g::pc(0x800325F8u);
+  if (!eye_view(eye, angles, point, fr.sp() + 16, kEyeScale, true, 0x800324E8u, view, {.row = kRounding})) return;
+  g::pc(0x80032628u);
   for (u32 k = 0; k < 3; ++k) g::wr32(rec + 4 * k, u32(view[k]));
-  // The path that runs every step falls 20 words short of the range; they
-  // are charged here, an estimate (most are the truncations' rounding-mode
-  // saves and restores).
-  g::charge(20);
   const s32 stored[3] = {g::rds32(rec), g::rds32(rec + 4), g::rds32(rec + 8)};
   s32 x, y;
   s32 visibility = 1;
-  if (eye_perspective(stored, kEyeFactor, kEyeLimit, &x, &y)) {
-    g::pc(0x80032694u);
+  if (eye_perspective(stored, kEyeFactor, kEyeLimit, &x, &y, {.stores = 2 * kRounding})) {
+    g::pc(0x80032674u);
     g::wr32(rec, u32(x));
     g::wr32(rec + 4, u32(y));
     visibility = kProjected;
