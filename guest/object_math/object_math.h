@@ -5,6 +5,7 @@
 // the float rotation matrix and the calendar routine.
 #pragma once
 #include "guest/gx.h"
+#include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -110,9 +111,35 @@ struct selection {
 };
 // Every path accounts for the words of all the steps: the current object's,
 // the search from a pool record and the walk's pass, each declared left out
-// where the path does not run it. `extra` is what the routine's own copy of
-// the steps takes beyond those words, charged with the first test.
-selection resolve_selectors(s32 object, s32 part, int extra);
+// where the path does not run it.
+// What a routine's own copy of the selectors takes beyond the shared
+// estimates, charged with each step (most of it forming each record's
+// address from its index by shifts and adds): the first test, the current
+// object's record and next index, the search's kind read, a part owner's
+// next index and the chain's start, and the walk's kind read and next index
+// on each pass.
+struct selector_shares {
+  gx::required<int> first, current, current_next, kind, owner_next, chain, walk_kind, walk_next;
+};
+selection resolve_selectors(s32 object, s32 part, const selector_shares& extra);
+// The copies' shares, in proportion to each step's words: 106 words in the
+// screen point's and the world position's copies, 110 in the camera's.
+constexpr selector_shares kSelectorShares106{.first = 10,
+                                             .current = 7,
+                                             .current_next = 10,
+                                             .kind = 20,
+                                             .owner_next = 15,
+                                             .chain = 7,
+                                             .walk_kind = 25,
+                                             .walk_next = 12};
+constexpr selector_shares kSelectorShares110{.first = 10,
+                                             .current = 8,
+                                             .current_next = 10,
+                                             .kind = 20,
+                                             .owner_next = 15,
+                                             .chain = 8,
+                                             .walk_kind = 26,
+                                             .walk_next = 13};
 // The position that the part selector picks in the resolved record.
 inline u32 selected_position(s32 index, s32 part) { return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS); }
 

@@ -57,37 +57,37 @@ bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32
   return true;
 }
 
-selection resolve_selectors(s32 object, s32 part, int extra) {
+selection resolve_selectors(s32 object, s32 part, const selector_shares& extra) {
   // The search's two answers lie outside the halfword range that a part 0's
   // owner field may hold: either one selects nothing.
   constexpr s32 kNoRecord = -0x10000, kOtherKind = -0x10001;
-  static constexpr object_pool::part_search kSearch{.kind = 8,
-                                                    .object = 0,
-                                                    .object_next = 0,
-                                                    .owner = 0,
-                                                    .owner_tested = 0,
-                                                    .owner_next = 6,
-                                                    .wrong = 0,
-                                                    .chain = 3,
-                                                    .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
-                                                    .walk = {.pass_pc = 0,
-                                                             .pass = 0,
-                                                             .pass_loop = 0,
-                                                             .in_pool = 0,
-                                                             .in_pool_loop = 0,
-                                                             .kind = 10,
-                                                             .not_object = 0,
-                                                             .wrong = 0,
-                                                             .part = 0,
-                                                             .next_loop = 5,
-                                                             .none = kNoRecord,
-                                                             .wrong_kind = kOtherKind}};
+  const object_pool::part_search kSearch{.kind = 8 + extra.kind,
+                                         .object = 0,
+                                         .object_next = 0,
+                                         .owner = 0,
+                                         .owner_tested = 0,
+                                         .owner_next = 6 + extra.owner_next,
+                                         .wrong = 0,
+                                         .chain = 3 + extra.chain,
+                                         .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
+                                         .walk = {.pass_pc = 0,
+                                                  .pass = 0,
+                                                  .pass_loop = 0,
+                                                  .in_pool = 0,
+                                                  .in_pool_loop = 0,
+                                                  .kind = 10 + extra.walk_kind,
+                                                  .not_object = 0,
+                                                  .wrong = 0,
+                                                  .part = 0,
+                                                  .next_loop = 5 + extra.walk_next,
+                                                  .none = kNoRecord,
+                                                  .wrong_kind = kOtherKind}};
   constexpr selection kNone{false, -1};
   // The current object's steps: its record and part-0 test, its next index.
-  constexpr int kCurrent = 3, kCurrentNext = 4;
+  const int kCurrent = 3 + extra.current, kCurrentNext = 4 + extra.current_next;
   const int walk = object_pool::walk_words(kSearch.walk);
   s32 found;
-  g::charge(4 + extra);
+  g::charge(4 + extra.first);
   if (object < 0) {
     gx::skips(object_pool::search_words(kSearch) - walk);  // the search's steps from a pool record
     const u32 c = g::rd32(kCurrentObject);
@@ -166,16 +166,15 @@ GUEST_ROUTINE(800326D4, 800329B8) {
   // the selectors (the call's two moves and its pair, the status test, the
   // screen point).
   constexpr int kScreen = 14, kProjection = 2 + 2 + 3 + kScreen;
-  // The steps fall 110 words short of the range: an estimate, charged with
-  // the selectors (their copy in this routine, each record's address formed
-  // from its index by shifts and adds).
-  constexpr int kSelectorExtra = 110;
+  // The steps fall 110 words short of the range: an estimate, held by the
+  // selectors' steps (their copy in this routine, each record's address
+  // formed from its index by shifts and adds).
   gx::frame fr(40, 32);
   const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
   const u32 out = g::r(g::A2);
   fr.keep(g::S0, 36);
   g::charge(6);
-  const selection sel = resolve_selectors(object, part, kSelectorExtra);
+  const selection sel = resolve_selectors(object, part, kSelectorShares110);
   s32 result = -2;
   if (sel.ok) {
     const u32 projection = fr.sp() + 16;
