@@ -12,20 +12,20 @@ namespace {
 const fs kZero = fs::of_bits(0);
 }
 
-bool target_position(s16 target, u32* pos) {
-  g::charge(4);
+bool target_position(s16 target, u32* pos, const aim_shares& share) {
+  g::charge(4 + share.index_test);
   if (!object_pool::in_pool(target)) {
-    gx::skips(8 + 4);  // the record's flags and kind tests
-    return false;      // none, as a negative index
+    gx::skips(8 + share.record_test + 4 + share.kind_test);  // the record's flags and kind tests
+    return false;                                            // none, as a negative index
   }
   const u32 r = object_pool::record(target);
-  g::charge(8);
+  g::charge(8 + share.record_test);
   if (g::rd16(r + attached_poses::REC_FLAGS) & object_record::RECF_RELEASE) {
-    gx::skips(4);  // the kind tests
+    gx::skips(4 + share.kind_test);  // the kind tests
     return false;
   }
   const s16 kind = g::rds16(r + attached_poses::REC_KIND);
-  g::charge(4);
+  g::charge(4 + share.kind_test);
   if (kind == 1) {
     *pos = r + attached_poses::OBJ_WORLD_POS;
     return true;
@@ -42,7 +42,7 @@ bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, u16* tx, u16* ty) {
   const fs t0 = fx * fx;
   const fs sum = t0 + fz * fz;
   const fs h = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
-  g::charge(12);
+  g::charge(12 + s.share.sum);
   if (!atan_angle(s.at_tx, fs::cvt(vy), h, s.k_tx, tx)) return false;
   const fs t1 = -fs::cvt(vx);
   return atan_angle(s.at_ty, t1, -fs::cvt(vz), s.k_ty, ty);
@@ -58,26 +58,26 @@ void steer(u32 e, u16 tx, u16 ty, const aim_steps& s) {
   const fs t0 = fx * fx;
   const fs sum = t0 + fy * fy;
   const fs r = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
-  g::charge(30);
+  g::charge(30 + s.share.damp);
   if (g::le(r, g::rdf(s.k_dead_zone))) {
-    gx::skips(24);  // the pull toward the target
+    gx::skips(24 + s.share.pull);  // the pull toward the target
   } else {
     const fs kr = g::rdf(s.k_radius), kg = g::rdf(s.k_gain);
     const fs t1 = fs::cvt(g::rds16(e + AIM_RATE));
     g::wr16(e + AIM_RATE, u16(fs::trunc(t1 + (fx - (fx * kr) / r) * kg)));
     const fs t2 = fs::cvt(g::rds16(e + AIM_RATE + 2));
     g::wr16(e + AIM_RATE + 2, u16(fs::trunc(t2 + (fy - (fy * kr) / r) * kg)));
-    g::charge(24);
+    g::charge(24 + s.share.pull);
   }
   g::wr16(e + AIM_AIM, u16(g::rd16(e + AIM_AIM) + g::rd16(e + AIM_RATE)));
   g::wr16(e + AIM_AIM + 2, u16(g::rd16(e + AIM_AIM + 2) + g::rd16(e + AIM_RATE + 2)));
-  g::charge(10);
+  g::charge(10 + s.share.move);
 }
 
 void ease(u32 e, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s) {
-  g::charge(3);
+  g::charge(3 + s.share.ease_test);
   if (!(start < frame)) {
-    gx::skips(45);  // the offsets and the eased angles
+    gx::skips(45 + s.share.ease_body);  // the offsets and the eased angles
     return;
   }
   fs d[3];
@@ -92,7 +92,7 @@ void ease(u32 e, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s) {
     const fs t1 = fs::cvt(g::rds16(out + 2 * i));
     g::wr16(out + 2 * i, u16(fs::trunc(t1 + d[i] * w)));
   }
-  g::charge(45);
+  g::charge(45 + s.share.ease_body);
 }
 
 }  // namespace aimed_track_poses

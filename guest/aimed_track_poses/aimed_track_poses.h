@@ -59,14 +59,26 @@ constexpr u32 kModelCycling = 0x8003DC10u;
 // (part_pos) offers as a target; false for a negative index, a record
 // marked for release or another kind. A false answer declares the tests it
 // did not reach left out; the caller declares its aim's words.
-bool target_position(s16 target, u32* pos);
+// What one routine's copy of the aim steps takes beyond the shared
+// estimates below, charged with each part: the target's index, record and
+// kind tests, the aim's sum before its arctangents, the steering's damping,
+// pull and move, the easing's test and body.
+struct aim_shares {
+  int index_test = 0, record_test = 0, kind_test = 0;
+  int sum = 0;
+  int damp = 0, pull = 0, move = 0;
+  int ease_test = 0, ease_body = 0;
+};
+bool target_position(s16 target, u32* pos, const aim_shares& share = {});
 constexpr int kTargetTestWords = 4 + 8 + 4;
 
-// The constants and call sites of one track pose's aim.
+// The constants and call sites of one track pose's aim, and its copy's
+// shares.
 struct aim_steps {
   u32 k_tx, k_ty;    // angle triples of the target's x and y angles
   u32 at_tx, at_ty;  // the two arctangent calls
   u32 k_damping, k_dead_zone, k_radius, k_gain, k_unit;
+  aim_shares share{};
 };
 // The target angles (x, y) of the direction v: the rotation of these angles
 // turns its negative z axis along v. False while an unwind passes.

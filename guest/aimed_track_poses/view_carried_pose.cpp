@@ -11,23 +11,69 @@ namespace {
 
 constexpr u32 kFrame = 80, kViewRotation = 16, kSlotS0 = 36, kSlotRa = 64, kSlotF20 = 68, kSlotF22 = 72;
 
+// The steps' estimates, each with its share of the range's words that no
+// step names (133 of 469, in proportion to the step's own words): the two
+// players' tests 8 + 4 each, the carrier's choice 12 + 6, a player's view
+// rotation 6 + 3 (with its call's moves and pair), the position 30 + 15 an
+// axis, the world matrix 5 + 3 (with its call's moves and pair), the
+// angles 133 + 68 (below) and the draw 18 (its own steps, no share). The
+// places are laid out from these estimates, word after word from the
+// entry phase's end (word 42).
+constexpr int kTestWords = 8 + 4, kChoiceWords = 12 + 6, kViewShare = 3, kAxisWords = kPositionAxis + 15,
+              kMatrixShare = 3;
+// The copy's angle conversion: the shared copy's charges with the angles'
+// share, in proportion to each part: the entry 6 + 3, the pole 8 + 10, the
+// y angle's arguments 0 + 6, the upright test 6 + 3, the x angle's 12 + 13
+// and z's vectors 40 + 25, second length 10 + 6 and tail 3 + 2.
+constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 6 + 3,
+                                                        .pole = 8 + 10,
+                                                        .pole_tail = 0,
+                                                        .y_args = 0 + 6,
+                                                        .upright_test = 6 + 3,
+                                                        .upright_second = 0,
+                                                        .upright = 0,
+                                                        .x_args = 12 + 13,
+                                                        .z_vectors = 40 + 25,
+                                                        .z_second = 10 + 6,
+                                                        .z_args = 0,
+                                                        .z_tail = 3 + 2,
+                                                        .conv = 8,
+                                                        .conv_high = 0};
+constexpr pose_maths::world_angle_conversions kAngleConversions = pose_maths::uniform_conversions(kAngleCharges);
+// An arctangent: its two moves and its jal pair, then the conversion.
+constexpr int kArctan = 2 + 2, kConv = 8;
+constexpr int kAnglesWords =
+    kAngleCharges.entry + (kAngleCharges.pole + kArctan + kConv) + (kAngleCharges.y_args + kArctan + kConv) +
+    kAngleCharges.upright_test + (kAngleCharges.x_args + kArctan + kConv) +
+    (kAngleCharges.z_vectors + kAngleCharges.z_second + kArctan + kConv + kAngleCharges.z_tail);
+
+// The words from the entry to each place.
+constexpr int kPoseAt = 42;                                                            // the players' tests
+constexpr int kViewSiteAt = kPoseAt + 2 * kTestWords + kChoiceWords + kViewShare + 4;  // after its moves
+constexpr int kPositionAt = kViewSiteAt + 2;
+constexpr int kMatrixSiteAt = kPositionAt + 3 * kAxisWords + kMatrixShare + 3;
+constexpr int kAnglesAt = kMatrixSiteAt + 2;
+constexpr int kPoleSiteAt = kAnglesAt + kAngleCharges.entry + kAngleCharges.pole + 2;
+constexpr int kYSiteAt = kPoleSiteAt + 2 + kConv + kAngleCharges.y_args + 2;
+constexpr int kXSiteAt = kYSiteAt + 2 + kConv + kAngleCharges.upright_test + kAngleCharges.x_args + 2;
+constexpr int kZSiteAt = kXSiteAt + 2 + kConv + kAngleCharges.z_vectors + kAngleCharges.z_second + 2;
+constexpr int kDrawAt = kAnglesAt + kAnglesWords;
+// The draw: its tests and moves 12, the second builder's call after the
+// branch over the first's 2, the first's call.
+constexpr int kAltSiteAt = kDrawAt + 3 + 4 + 5 + 2, kDrawSiteAt = kAltSiteAt + 2;
+constexpr int kEndAt = kDrawAt + kDrawWords;  // the kept registers' reloads, the end, the ra reload
+constexpr u32 word_at(int w) { return kViewCarriedPose + 4u * u32(w); }
+// The pose after the entry, as a released record leaves it out.
+constexpr int kPoseWords = kDrawAt + kDrawWords - kPoseAt;
+static_assert(kEndAt + 9 + 2 + 1 + 2 == 469, "the steps hold the range's 469 words");
+
 // Whether player record p carries the record: it is one of the targeted
 // players, it is active, and its object is the record's bound object when
 // the record is bound.
 bool qualifies(u32 p, u32 mask, s32 bound) {
-  g::charge(8);
+  g::charge(kTestWords);
   return object_pool::player_answers(p, mask, bound);
 }
-
-// The words the steps leave short of the range (an estimate, see the routine).
-constexpr int kShort = 133;
-// The world angles' steps as their charges give them: the entry 6, the pole
-// 20, the y angle, the upright test, x and z 107.
-constexpr int kAnglesWords = 6 + 20 + 107;
-// The pose after the entry: the two players' tests 16, the carrier's choice
-// 12, a player's view rotation 6, the position 90, the world matrix 5, the
-// angles, the draw.
-constexpr int kPoseWords = 16 + 12 + kShort + 6 + 90 + 5 + kAnglesWords + kDrawWords;
 
 bool pose(u32 rec, u32 sp) {
   const entry_result e = entry_phase(rec, kViewCarriedPose);
@@ -36,41 +82,48 @@ bool pose(u32 rec, u32 sp) {
     gx::skips(kPoseWords);
     return true;
   }
-  g::pc(0x8003D564u);
+  g::pc(word_at(kPoseAt));
   const u16 df = g::rd16(rec + OBJ_DRAW_FLAGS);
   const u32 mask = object_pool::selection_mask(df);
   const s32 bound = g::rds16(rec + OBJ_BOUND_INDEX);
   u32 sel = 0;
   if (qualifies(player(0), mask, bound)) sel += 1;
   if (qualifies(player(1), mask, bound)) sel += 2;
-  g::charge(12 + kShort);
+  g::charge(kChoiceWords);
   u32 f = kViewMatrix, o = kCameraOrigin;
-  if (sel != 1 && sel != 2) gx::skips(6);  // the player's view rotation
+  if (sel != 1 && sel != 2) gx::skips(kViewShare + 6);  // the player's view rotation
   if (sel == 1 || sel == 2) {
     const u32 p = player(sel - 1);
     f = sp + kViewRotation;
     o = p + PR_POS;
-    if (!gx::call4(kAngleMatrix, 0x8003D63Cu, u32(g::rds16(p + PR_ANGLES)), u32(g::rds16(p + PR_ANGLES + 2)),
+    g::charge(kViewShare);
+    if (!gx::call4(kAngleMatrix, word_at(kViewSiteAt), u32(g::rds16(p + PR_ANGLES)), u32(g::rds16(p + PR_ANGLES + 2)),
                    u32(g::rds16(p + PR_ANGLES + 4)), f))
       return false;
   }
-  g::pc(0x8003D650u);
+  g::pc(word_at(kPositionAt));
   const fs k = g::rdf(0x802BFF24u);
-  for (u32 j = 0; j < 3; ++j)
+  for (u32 j = 0; j < 3; ++j) {
     g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, f, j, k, o + 4 * j)));
-  if (!gx::call_args(kMatrixProduct, 0x8003D7A4u, 3, f, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
-  if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                     {.k_vertical_y = 0x802BFF28u,
-                      .k_y = 0x802BFF34u,
-                      .k_x = 0x802BFF40u,
-                      .k_z = 0x802BFF4Cu,
-                      .at_vertical_y = 0x8003D80Cu,
-                      .at_y = 0x8003D860u,
-                      .at_x = 0x8003D92Cu,
-                      .at_z = 0x8003DAC4u,
-                      .lengths = pose_maths::kXRootGuardedLengthsTested}))
+    g::charge(kAxisWords - kPositionAxis);
+  }
+  g::charge(kMatrixShare);
+  if (!gx::call_args(kMatrixProduct, word_at(kMatrixSiteAt), 3, f, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return false;
-  return draw_step(rec, 0x8003DBB0u, 0x8003DBD8u, 0x8003DBE8u);
+  g::pc(word_at(kAnglesAt));
+  if (!matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
+                             {.k_vertical_y = 0x802BFF28u,
+                              .k_y = 0x802BFF34u,
+                              .k_x = 0x802BFF40u,
+                              .k_z = 0x802BFF4Cu,
+                              .at_vertical_y = word_at(kPoleSiteAt),
+                              .at_y = word_at(kYSiteAt),
+                              .at_x = word_at(kXSiteAt),
+                              .at_z = word_at(kZSiteAt),
+                              .lengths = pose_maths::kXRootGuardedLengthsTested},
+                             kAngleCharges, kAngleConversions))
+    return false;
+  return draw_step(rec, word_at(kDrawAt), word_at(kAltSiteAt), word_at(kDrawSiteAt));
 }
 
 }  // namespace
@@ -79,10 +132,8 @@ bool pose(u32 rec, u32 sp) {
 //
 // The split of the 469 words between the steps is an estimate: the sp move
 // and ra store 2, the kept registers 9 in and 9 out, the ra reload 1, the
-// end 2, the return 2; the entry 31; the two players' tests 16, the
-// carrier's choice 12, a player's view rotation 6, the position 90, the
-// world matrix 5, the angles 133 and the draw 18. The 133 words these leave
-// short of the range are charged with the carrier's choice.
+// end 2, the return 2; the entry 31; then the pose's steps, whose estimates
+// hold their share of the range's words that no step names (see above).
 GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   gx::frame fr(kFrame, int(kSlotRa));
   g::charge(2);  // the sp move and the ra store
@@ -90,7 +141,7 @@ GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
   if (!pose(rec, fr.sp())) return;
-  g::pc(0x8003DBF0u);
+  g::pc(word_at(kEndAt));
   restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   fr.pop();
   g::charge(2 + 1);  // the end, the ra reload

@@ -8,35 +8,67 @@ using namespace aimed_track_poses;
 
 namespace {
 
-constexpr aim_steps kAim{0x802BFD80u, 0x802BFD8Cu, 0x8003A650u, 0x8003A6D0u, 0x802BFD98u,
-                         0x802BFD9Cu, 0x802BFDA0u, 0x802BFDA4u, 0x802BFDA8u};
+// The steps' estimates, each with its share of the range's words that no
+// step names (122 of 343), in proportion to the step's own words, over the
+// aimed pose's steps: the set-up 10 + 6; the target's tests 4 + 3, 8 + 5
+// and 4 + 2; the aim's direction 12 + 8 and sum 12 + 23 (its arctangents'
+// moves, calls and conversions as they stand); the steering's damping
+// 30 + 19, pull 24 + 15 and move 10 + 6; the evaluation 6 + 4; the easing's
+// test 3 + 2 and body 45 + 29.
+constexpr aim_shares kShares{.index_test = 3,
+                             .record_test = 5,
+                             .kind_test = 2,
+                             .sum = 23,
+                             .damp = 19,
+                             .pull = 15,
+                             .move = 6,
+                             .ease_test = 2,
+                             .ease_body = 29};
+constexpr int kSetUpWords = 10 + 6, kDirectionWords = 12 + 8, kEvalShare = 4;
+constexpr int kTestWords = kTargetTestWords + kShares.index_test + kShares.record_test + kShares.kind_test;
+constexpr int kAimWords = kDirectionWords + kAimAnglesWords + kShares.sum;  // at a found target
+constexpr int kSteerAllWords = kSteerWords + kShares.damp + kShares.pull + kShares.move;
+constexpr int kEaseAllWords = kEaseWords + kShares.ease_test + kShares.ease_body;
 
-// The words the steps leave short of the range (an estimate, see the routine).
-constexpr int kShort = 122;
-// The aim at a found target: the direction 12, then its angles.
-constexpr int kAimWords = 12 + kAimAnglesWords;
-constexpr int kPoseWords = 10 + kShort + kTargetTestWords + kAimWords + kSteerWords + 6 + kEaseWords;
+// The words from the entry to each place, laid out from the estimates: the
+// entry's frame stores, arguments and tests 12, the plain evaluation's
+// moves and call 6, then the aimed pose.
+constexpr int kPlainSiteAt = 12 + 4, kPoseAt = 12 + 6;
+constexpr int kAimAt = kPoseAt + kSetUpWords + kTestWords;
+constexpr int kTxSiteAt = kAimAt + kDirectionWords + 12 + kShares.sum + 2;
+constexpr int kTySiteAt = kTxSiteAt + 2 + 8 + 2;
+constexpr int kSteerAt = kAimAt + kAimWords;
+constexpr int kEvalSiteAt = kSteerAt + kSteerAllWords + kEvalShare + 4;
+constexpr int kEaseAt = kEvalSiteAt + 2;
+constexpr int kEndAt = kEaseAt + kEaseAllWords;  // the branch to the end, the reloads
+constexpr int kPoseWords = kEndAt - kPoseAt;
+constexpr u32 word_at(int w) { return 0x8003A494u + 4u * u32(w); }
+static_assert(kEndAt + 2 + 7 + 2 == 343, "the steps hold the range's 343 words");
+
+constexpr aim_steps kAim{0x802BFD80u, 0x802BFD8Cu, word_at(kTxSiteAt), word_at(kTySiteAt), 0x802BFD98u,
+                         0x802BFD9Cu, 0x802BFDA0u, 0x802BFDA4u,        0x802BFDA8u,        kShares};
 
 bool pose(s32 frame, u32 track, u32 slot, s16 target, s32 start, u32 out_pos, u32 out_ang) {
-  g::pc(0x8003A4F0u);
+  g::pc(word_at(kPoseAt));
   const u32 e = state_entry(kAimStateB, slot);
   const u32 pivot = pivot_entry(kAimPivotB, slot);
   u16 tx = g::rd16(e + AIM_REST), ty = g::rd16(e + AIM_REST + 2);
-  g::charge(10 + kShort);
+  g::charge(kSetUpWords);
   u32 tp;
-  if (!target_position(target, &tp)) {
+  if (!target_position(target, &tp, kShares)) {
     gx::skips(kAimWords);  // no target: the aim stays at rest
   } else {
-    g::pc(0x8003A580u);
+    g::pc(word_at(kAimAt));
     s32 d[3];
     for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(tp + 4 * i) - g::rd32(pivot + 4 * i));
-    g::charge(12);
+    g::charge(kDirectionWords);
     if (!aim_angles(d[0], d[1], d[2], kAim, &tx, &ty)) return false;
   }
-  g::pc(0x8003A6E0u);
+  g::pc(word_at(kSteerAt));
   steer(e, tx, ty, kAim);
-  if (!gx::call4(kTrackEval, 0x8003A8A0u, u32(frame), track, out_pos, out_ang)) return false;
-  g::pc(0x8003A8A8u);
+  g::charge(kEvalShare);
+  if (!gx::call4(kTrackEval, word_at(kEvalSiteAt), u32(frame), track, out_pos, out_ang)) return false;
+  g::pc(word_at(kEaseAt));
   ease(e, out_ang, frame, start, g::rds16(track + TRACK_COUNT), kAim);
   return true;
 }
@@ -75,10 +107,9 @@ GUEST_ROUTINE(8003A3F8, 8003A490) {
 // The split of the 343 words between the steps is an estimate: the frame's
 // stores, the stack arguments and the start frame's tests 12; the plain
 // evaluation's moves and call 6; the aimed pose's set-up 10, the target's
-// tests 16, the aim 48, the steering 64, the evaluation 6 and the easing 48;
-// the reloads of ra and s0-s5 7 and the branch to them 2, the return 2. The
-// 122 words these leave short of the range are charged with the aimed
-// pose's set-up.
+// tests 16, the aim 48, the steering 64, the evaluation 6 and the easing 48,
+// each with its share of the words no step names (see above); the reloads
+// of ra and s0-s5 7 and the branch to them 2, the return 2.
 GUEST_ROUTINE(8003A494, 8003A9EC) {
   const s32 frame = g::rs(g::A0);
   const u32 track = g::r(g::A1), slot_arg = g::r(g::A2);
@@ -87,19 +118,18 @@ GUEST_ROUTINE(8003A494, 8003A9EC) {
   const u32 out_pos = gx::arg(5), out_ang = gx::arg(6);
   gx::frame fr(112, 104);
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 80u + 4u * u32(i));
-  g::pc(0x8003A4C0u);
   const s32 count = g::rds16(track + TRACK_COUNT);
   g::charge(12);
   bool ok;
   if (start < 0 || start >= count - 1) {
     gx::skips(kPoseWords);  // the aimed pose
-    ok = gx::call4(kTrackEval, 0x8003A4D8u, u32(frame), track, out_pos, out_ang);
+    ok = gx::call4(kTrackEval, word_at(kPlainSiteAt), u32(frame), track, out_pos, out_ang);
   } else {
     gx::skips(6);  // the plain evaluation
     ok = pose(frame, track, slot_arg & 3u, target, start, out_pos, out_ang);
   }
   if (!ok) return;
-  g::pc(0x8003A9C8u);
+  g::pc(word_at(kEndAt));
   for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 80u + 4u * u32(i));
   fr.pop();
   g::charge(2 + 7);  // the branch to the end, the reloads of ra and s0-s5

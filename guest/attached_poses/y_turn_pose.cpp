@@ -80,13 +80,21 @@ bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, const turn_steps& t) {
 // (an estimate of the sides' words): the solver charges the 15 that one
 // runs, and the 4 of the side each of the five conversions leaves out are
 // declared here. The rest, an estimate of the steps' words: the y angle's
-// clear and the four tests 12, case 1's x and arguments 12 and its jump to
-// the end 2, case 2's x, arguments, z and jump 11, case 3's z arguments 5,
-// its x arguments 20 and its y vectors 80 (the arctangent step's two moves
-// apart from each).
-constexpr int kRecoveryConv = 15, kRecoverySideWords = 4;
-constexpr object_math::angle_solver::charges kRecoveryCharges{
-    .entry = 12, .pole = 14, .upright = 11, .general = 5, .x_args = 20, .y_args = 80, .conv = kRecoveryConv};
+// clear and the two tests before case 1's block 6, case 1's x and arguments
+// 12 and its jump to the end 2, the two tests that lie past case 1's call
+// (q5, then q4 <= 0) 6 with case 2's x, arguments, z and jump 11, case 3's
+// z arguments 5, its x arguments 20 and its y vectors 80 (the arctangent
+// step's two moves apart from each). Case 3 reached through those two
+// tests runs them without their words: the solver gives the tests that
+// cases 2 and 3 share no charge of their own, so they stand with case 2.
+constexpr int kRecoveryConv = 15, kRecoverySideWords = 4, kLateTests = 6;
+constexpr object_math::angle_solver::charges kRecoveryCharges{.entry = 6,
+                                                              .pole = 14,
+                                                              .upright = kLateTests + 11,
+                                                              .general = 5,
+                                                              .x_args = 20,
+                                                              .y_args = 80,
+                                                              .conv = kRecoveryConv};
 static_assert(kRecoveryCharges.entry + kRecoveryCharges.pole + kRecoveryCharges.upright + kRecoveryCharges.general +
                   kRecoveryCharges.x_args + kRecoveryCharges.y_args + 5 * (4 + kRecoveryConv + kRecoverySideWords) ==
               kRecoveryWords);

@@ -19,17 +19,13 @@ void wr(u32 n, u32 v) { gx::io_wr16(reg(n), v); }
 // with its address, a re-arm 5).
 
 // Clear interrupt latch bits in register 1: both causes, or receive only.
-void rearm_both(u32 pc) {
-  g::pc(pc);
+void rearm_both() {
   const u32 v = rd(1);
-  g::pc(pc + 8);
   wr(1, v & 0xFFF9u);
   g::charge(5);
 }
-void rearm_receive(u32 pc) {
-  g::pc(pc);
+void rearm_receive() {
   const u32 v = rd(1);
-  g::pc(pc + 8);
   wr(1, v & 0xFFFDu);
   g::charge(5);
 }
@@ -37,16 +33,14 @@ constexpr int kRearm = 5, kWrite = 3;
 
 // Start a piece of `n` words (at most 255 are handed over at once): the
 // test 3 words, the long piece 7, the last piece 3.
-void start_piece(u32 n, u32 pc) {
+void start_piece(u32 n) {
   g::charge(3);
   if (s32(s16(n)) >= 256) {
-    g::pc(pc);
     wr(5, 255);
     g::wr16(kTxLeft, u16(n - 255));
     g::charge(7);
     gx::skips(3);  // the last piece
   } else {
-    g::pc(pc);
     wr(5, n);
     g::wr16(kTxLeft, 0);
     g::charge(3);
@@ -145,55 +139,45 @@ GUEST_ROUTINE(8000BB6C, 8000BD20) {
   constexpr int kBusy = kRearm + 2, kGoOn = kWrite + kStartPiece + kRearm + kWrite + 2;
   constexpr int kIdle = kWrite + 2 + kRearm + 2, kStart = 16 + kWrite + kWrite + kStartPiece + kRearm + kWrite;
   g::r(g::SP, g::r(g::SP) - 24);
-  g::pc(0x8000BB70u);
   g::charge(7);
   if (rd(5) & 0xFFu) {  // busy
-    rearm_both(0x8000BB80u);
+    rearm_both();
     g::charge(2);
     gx::skips(4 + kGoOn + 6 + kIdle + kStart);  // every other path
   } else {
     gx::skips(kBusy);  // the busy path
     g::charge(4);
     if (const s32 left = g::rds16(kTxLeft); left >= 1) {
-      g::pc(0x8000BBB0u);
       wr(3, 3);
       g::charge(kWrite);
-      start_piece(u32(left), 0x8000BBC0u);
-      rearm_both(0x8000BC20u);
-      g::pc(0x8000BC30u);
+      start_piece(u32(left));
+      rearm_both();
       wr(3, 2);
       g::charge(kWrite + 2);
       gx::skips(6 + kIdle + kStart);  // the next send
     } else {
       gx::skips(kGoOn);  // the packet's next piece
-      g::pc(0x8000BC38u);
       const u16 sends = u16(g::rd16(kTxSends) - 1u);
       g::wr16(kTxSends, sends);
       g::charge(6);
       if (s16(sends) < 0) {
-        g::pc(0x8000BC50u);
         wr(3, 3);
-        g::pc(0x8000BC58u);
         wr(5, 0);
         g::charge(kWrite + 2);
-        rearm_receive(0x8000BC60u);
+        rearm_receive();
         g::charge(2);
         gx::skips(kStart);  // the send's start
       } else {
         gx::skips(kIdle);  // the idle transmitter
-        g::pc(0x8000BC78u);
         const u32 b = u32(s32(g::rds16(kTxBuf)));
         const u32 n = ((g::rd16(link_word(b)) & 0xFFu) << 8) + (g::rd16(link_word(b + 1)) & 0xFFu);
         g::wr16(kTxLeft, u16(n));
         g::charge(16);
-        g::pc(0x8000BCA8u);
         wr(3, 3);
-        g::pc(0x8000BCB0u);
         wr(7, b + 2);
         g::charge(kWrite + kWrite);
-        start_piece(n, 0x8000BCC4u);
-        rearm_both(0x8000BCF0u);
-        g::pc(0x8000BD00u);
+        start_piece(n);
+        rearm_both();
         wr(3, 2);
         g::charge(kWrite);
       }
@@ -215,22 +199,18 @@ GUEST_ROUTINE(8000BB6C, 8000BD20) {
 GUEST_ROUTINE(8000BD24, 8000BEA8) {
   constexpr int kNoEnd = 3 + 2, kBadMarker = 3 + 2, kSlot = 15;
   g::r(g::SP, g::r(g::SP) - 8);
-  g::pc(0x8000BD28u);
   const u32 r0 = rd(0);
-  g::pc(0x8000BD30u);
   wr(0, r0 & 0xFFFDu);
-  g::pc(0x8000BD38u);
   g::charge(8);
   if (g::rds16(kTxSends) >= 0) {
-    rearm_both(0x8000BD48u);
+    rearm_both();
     g::charge(2);
     gx::skips(kRearm);  // the receive-only re-arm
   } else {
-    rearm_receive(0x8000BD60u);
+    rearm_receive();
     gx::skips(kRearm + 2);  // the re-arm of both
   }
 
-  g::pc(0x8000BD78u);
   u32 e = rd(6) & 0x0FFFu;
   u32 k = 0;
   g::charge(4);
@@ -249,7 +229,6 @@ GUEST_ROUTINE(8000BD24, 8000BEA8) {
     ++k;
     gx::loop_pass(3, 8);
   }
-  g::pc(0x8000BDBCu);
   g::wr16(rx_word(e), u16(g::rd16(rx_word(e)) & 0x00FFu));
   const u32 slot = ring_slot(u32(s32(g::rds16(kRxHead))));
   g::wr16(slot + 4, u16(k));
@@ -260,7 +239,6 @@ GUEST_ROUTINE(8000BD24, 8000BEA8) {
     gx::skips(22 + kBadMarker + kSlot);  // the packet's entry
   } else {
     gx::skips(kNoEnd);  // the missing end's count
-    g::pc(0x8000BDF0u);
     const u32 n = (g::rd16(rx_word(e - 1u)) & 0xFFu) * 256u + (g::rd16(rx_word(e)) & 0xFFu);
     const u32 s = (e - n + 1u) & 0x0FFFu;
     g::charge(22);
@@ -270,7 +248,6 @@ GUEST_ROUTINE(8000BD24, 8000BEA8) {
       gx::skips(kSlot);  // the slot's stores
     } else {
       gx::skips(kBadMarker);  // the bad marker's count
-      g::pc(0x8000BE54u);
       g::wr16(slot, u16(n));
       g::wr16(slot + 2, u16(s));
       g::wr16(kRxHead, u16((g::rd16(kRxHead) + 1u) & (kRingSlots - 1)));

@@ -8,49 +8,67 @@
 namespace carried_objects {
 namespace {
 
-// What each copy of the world angles charges of its words.
-constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 8,
-                                                        .pole = 8,
+// What each copy of the world angles charges of its words, laid out against
+// the second copy's calls (0x80041D44, 0x80041DBC, 0x80041E90, 0x80042028)
+// and its block's end: 24 words up to the pole's call, 20 for the pole's
+// conversion with its store tails, 8 up to the y call, 51 from its return
+// to the x call (the y conversion 17, the upright test 12 and shortcut 3,
+// the x arguments 17), 100 on to the z call (the x conversion 15, the
+// projections 63 and 15, the z arguments 5) and 20 for the z conversion
+// with its store tails. The split within each stretch is an estimate. The
+// first copy runs the same steps, its pole and z conversions a word longer
+// each (the jump into the second copy's store tails), and its calls stand
+// where these words put them from its block's start.
+constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 11,
+                                                        .pole = 11,
                                                         .pole_tail = 0,
                                                         .y_args = 6,
-                                                        .upright_test = 8,
+                                                        .upright_test = 12,
                                                         .upright_second = 0,
-                                                        .upright = 2,
-                                                        .x_args = 12,
-                                                        .z_vectors = 50,
-                                                        .z_second = 12,
-                                                        .z_args = 4,
+                                                        .upright = 3,
+                                                        .x_args = 17,
+                                                        .z_vectors = 63,
+                                                        .z_second = 15,
+                                                        .z_args = 5,
                                                         .z_tail = 0,
-                                                        .conv = 9,
+                                                        .conv = 12,
                                                         .conv_high = 3};
+constexpr pose_maths::conversion_cost conv_of(int words) {
+  return {.charge = words - 3, .split_charge = 3, .plain_charge = 0};
+}
+constexpr pose_maths::world_angle_conversions kPartConversions{
+    .pole = conv_of(20), .y = conv_of(17), .x = conv_of(15), .z = conv_of(20)};
+constexpr pose_maths::world_angle_conversions kParentConversions{
+    .pole = conv_of(21), .y = conv_of(17), .x = conv_of(15), .z = conv_of(21)};
 
 // World matrix (Rz.Rx.Ry) back into the world angles; the four sites of S,
-// D, T start at `lit`, the arctangent calls at `calls`; the rest of the
-// copy's `words` that the step does not charge is charged after it. False
-// while an unwind passes.
-bool world_angles(u32 rec, u32 lit, const u32 calls[4], int words) {
-  if (!pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
-                                 .angles = rec + OBJ_WORLD_ANGLES,
-                                 .pole_triple = lit,
-                                 .y_triple = lit + 12,
-                                 .x_triple = lit + 24,
-                                 .z_triple = lit + 36,
-                                 .pole_site = calls[0],
-                                 .y_site = calls[1],
-                                 .x_site = calls[2],
-                                 .z_site = calls[3],
-                                 .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                 .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                 .charge = kAngleCharges,
-                                 .z_slot = 0,
-                                 .pcs = pose_maths::kPcsAsTheyStand}))
-    return false;
-  g::charge(words - pose_maths::world_angle_words(kAngleCharges).total);
-  return true;
+// D, T start at `lit`, the arctangent calls at `calls`, the conversions'
+// words `conv`. False while an unwind passes.
+bool world_angles(u32 rec, u32 lit, const u32 calls[4], const pose_maths::world_angle_conversions& conv) {
+  return pose_maths::world_angles_each({.matrix = rec + OBJ_WORLD_MATRIX,
+                                        .angles = rec + OBJ_WORLD_ANGLES,
+                                        .pole_triple = lit,
+                                        .y_triple = lit + 12,
+                                        .x_triple = lit + 24,
+                                        .z_triple = lit + 36,
+                                        .pole_site = calls[0],
+                                        .y_site = calls[1],
+                                        .x_site = calls[2],
+                                        .z_site = calls[3],
+                                        .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                        .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                        .charge = kAngleCharges,
+                                        .z_slot = 0,
+                                        .pcs = pose_maths::kPcsAsTheyStand},
+                                       conv);
 }
 
-constexpr u32 kParentCalls[4] = {0x80041750u, 0x800417C8u, 0x8004189Cu, 0x80041A34u};
+constexpr u32 kParentCalls[4] = {0x80041774u, 0x800417BCu, 0x80041888u, 0x80041A18u};
 constexpr u32 kPartCalls[4] = {0x80041D44u, 0x80041DBCu, 0x80041E90u, 0x80042028u};
+static_assert(pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total == 231);
+// The first copy's 211 words and the two store tails of 11 it runs in the
+// second copy.
+static_assert(pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total == 211 + 22);
 
 }  // namespace
 }  // namespace carried_objects
@@ -69,8 +87,7 @@ using namespace carried_objects;
 // test 3 and part tests 5; the part's parent test 25 and kind test 4; the
 // transform's words besides the position and the product 4; the draw's
 // tests 3, 3, 3 and 2 with the two exits' branches 2 each. A copy of the
-// world angles charges its step's words and the rest of its block (59 words
-// for the first copy with the tails, 57 for the second) after it.
+// world angles charges its words in its steps (see kAngleCharges).
 GUEST_ROUTINE(80041480, 80042300) {
   constexpr int kLocalMatrix = 6, kDispatch = 8, kParentCheck = 16, kTransform = 99, kAngles1 = 211;
   constexpr int kPartChecks = 29, kDetach = 33, kAngles2 = 231, kTails = 22, kFree = 30, kBlink = 86, kDraw = 32;
@@ -100,11 +117,10 @@ GUEST_ROUTINE(80041480, 80042300) {
   if (!paused()) {
     g::charge(6);
     if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call_args(kObjectUpdate, 0x800414D0u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
+      if (!gx::call_args(kObjectUpdate, 0x800414D4u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
     } else {
       gx::skips(kUpdate);  // the update
     }
-    g::pc(0x800414D8u);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
@@ -159,16 +175,16 @@ GUEST_ROUTINE(80041480, 80042300) {
       gx::skips(kDetach + kTransform + (kAngles2 - kTails) + kFree);  // the part's ways and the free copy
       const u32 c = pool_record(p);
       g::pc(0x80041588u);
-      if (!carrier_transform(rec, c + OBJ_WORLD_MATRIX, c + OBJ_WORLD_POS, kAttachedParentK, 0x80041708u)) return;
+      if (!carrier_transform(rec, c + OBJ_WORLD_MATRIX, c + OBJ_WORLD_POS, kAttachedParentK, 0x800416FCu)) return;
       g::charge(kTransformRest);
-      if (!world_angles(rec, kAttachedParentConv, kParentCalls, kAngles1 + kTails)) return;
+      if (!world_angles(rec, kAttachedParentConv, kParentCalls, kParentConversions)) return;
     } else {
       gx::skips(kTransform + kAngles1 + kDetach + kFree);  // the parent's ways, the detach and the free copy
       const u32 c = pool_record(q);
       g::pc(0x80041B58u);
-      if (!carrier_transform(rec, c + PART_MATRIX, c + PART_POS, kAttachedPartK, 0x80041CD8u)) return;
+      if (!carrier_transform(rec, c + PART_MATRIX, c + PART_POS, kAttachedPartK, 0x80041CCCu)) return;
       g::charge(kTransformRest);
-      if (!world_angles(rec, kAttachedPartConv, kPartCalls, kAngles2)) return;
+      if (!world_angles(rec, kAttachedPartConv, kPartCalls, kPartConversions)) return;
     }
   }
 

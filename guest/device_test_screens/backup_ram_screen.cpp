@@ -23,16 +23,16 @@ namespace {
 // The address under test and the low byte of a second read there, on `row`.
 bool show(s32 row, u32 site) {
   if (!gx::call5(text_layer::kPrintHex, site, 28, u32(row), g::rd32(kBackupAddr), 8, kLabel)) return false;
-  g::pc(site + 8);
   const u32 again = g::rd16(g::rd32(kBackupAddr)) & 0xFF;
   g::charge(4);
-  return gx::call5(text_layer::kPrintHex, site + 24, 37, u32(row), again, 2, kLabel);
+  // The second print's jal: past the first's pair, the 4 words and its own
+  // five arguments.
+  return gx::call5(text_layer::kPrintHex, site + 4 * (2 + 4 + 5), 37, u32(row), again, 2, kLabel);
 }
 
 // A difference: the failure text and the pass's state + 10. False on unwind.
 bool failed(s32 row, u32 site) {
   if (!gx::call4(text_layer::kPrint, site, 20, u32(row), kBackupFailed, kHighlight)) return false;
-  g::pc(site + 8);
   g::wr32(kBackupState, g::rd32(kBackupState) + 10);
   g::charge(4);
   return true;
@@ -47,22 +47,20 @@ constexpr int kFirstPass = 3 + 3 + 3 + kShow + 4 + kFailed + 6, kWritePass = 8, 
 
 // Each halfword written, then read back after a short wait.
 bool first_pass() {
-  if (!gx::call4(text_layer::kPrint, 0x8008D8F4u, 20, 4, kBackupRunning, kLabel)) return false;
-  g::pc(0x8008D8FCu);
+  if (!gx::call4(text_layer::kPrint, 0x8008D8F0u, 20, 4, kBackupRunning, kLabel)) return false;
   g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
   for (u32 k = 0; k < kBackupHalves; ++k) {
-    g::pc(0x8008D908u);
     g::wr16(g::rd32(kBackupAddr), u16(k));
     g::charge(3);
     gx::delay_loop(99, 3);
     const u32 h = g::rd16(g::rd32(kBackupAddr));
     g::charge(3);
-    if (!show(4, 0x8008D934u)) return false;
+    if (!show(4, 0x8008D93Cu)) return false;
     g::charge(4);
     if ((k & 0xFF) != (h & 0xFF)) {
       gx::skips(6 + 2);  // the rest of the pass, the state's store
-      return failed(4, 0x8008D978u);
+      return failed(4, 0x8008D990u);
     }
     gx::skips(kFailed);  // the difference's answer
     g::wr32(kBackupAddr, g::rd32(kBackupAddr) + 2);
@@ -75,8 +73,7 @@ bool first_pass() {
 
 // The whole RAM written first, then read back.
 bool second_pass() {
-  if (!gx::call4(text_layer::kPrint, 0x8008DA10u, 20, 5, kBackupRunning, kLabel)) return false;
-  g::pc(0x8008DA18u);
+  if (!gx::call4(text_layer::kPrint, 0x8008DA24u, 20, 5, kBackupRunning, kLabel)) return false;
   g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
   for (u32 k = 0; k < kBackupHalves; ++k) {
@@ -88,14 +85,13 @@ bool second_pass() {
   g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
   for (u32 k = 0; k < kBackupHalves; ++k) {
-    g::pc(0x8008DA60u);
     const u32 h = g::rd16(g::rd32(kBackupAddr));
     g::charge(3);
-    if (!show(5, 0x8008DA70u)) return false;
+    if (!show(5, 0x8008DA84u)) return false;
     g::charge(4);
     if ((k & 0xFF) != (h & 0xFF)) {
       gx::skips(6 + 2);  // the rest of the pass, the state's store
-      return failed(5, 0x8008DAB4u);
+      return failed(5, 0x8008DAD8u);
     }
     gx::skips(kFailed);  // the difference's answer
     g::wr32(kBackupAddr, g::rd32(kBackupAddr) + 2);
@@ -118,14 +114,14 @@ bool advance_pressed() { return bit(kP1New, 0x0008); }
 // second pass (64: its line 6, the two set-ups 3 each, the two passes, the
 // state's store 2, the branch 1), state 4 (11), the other states (6), the
 // leave input (5: its test 3, the store 2), the release (1) and the
-// return's pair.
+// return's pair. The steps are laid out in that order and the calls stand at
+// the sites that layout gives them, with no step addresses between.
 GUEST_ROUTINE(8008D87C, 8008DB74) {
   constexpr int kCases[6] = {6 + 3 + 2 + 1,     6 + 3 + kFirstPass + 2 + 1,
                              6 + 6 + 3 + 2 + 1, 6 + 3 + kWritePass + 3 + kReadPass + 2 + 1,
                              6 + 3 + 2,         3 + 3};
   gx::frame fr(32, 24);
   g::charge(2);
-  g::pc(0x8008D884u);
   const s32 state = g::rds32(kBackupState);
   g::charge(3);
   // The chain of tests up to the state's case, and the words of the other
@@ -148,7 +144,7 @@ GUEST_ROUTINE(8008D87C, 8008DB74) {
   };
   switch (state) {
     case 0:
-      if (!gx::call4(text_layer::kPrint, 0x8008D8B0u, 10, 4, kBackupPrompt1, kLabel)) return;
+      if (!gx::call4(text_layer::kPrint, 0x8008D8C0u, 10, 4, kBackupPrompt1, kLabel)) return;
       advance(kBackupState, 1);
       g::charge(1);
       break;
@@ -157,8 +153,8 @@ GUEST_ROUTINE(8008D87C, 8008DB74) {
       g::charge(1);
       break;
     case 2:
-      if (!gx::call4(text_layer::kPrint, 0x8008D9B4u, 20, 4, kBackupPassed, kLabel)) return;
-      if (!gx::call4(text_layer::kPrint, 0x8008D9CCu, 10, 5, kBackupPrompt2, kLabel)) return;
+      if (!gx::call4(text_layer::kPrint, 0x8008D9DCu, 20, 4, kBackupPassed, kLabel)) return;
+      if (!gx::call4(text_layer::kPrint, 0x8008D9F4u, 10, 5, kBackupPrompt2, kLabel)) return;
       advance(kBackupState, 3);
       g::charge(1);
       break;
@@ -167,7 +163,7 @@ GUEST_ROUTINE(8008D87C, 8008DB74) {
       g::charge(1);
       break;
     case 4:
-      if (!gx::call4(text_layer::kPrint, 0x8008DAF0u, 20, 5, kBackupPassed, kLabel)) return;
+      if (!gx::call4(text_layer::kPrint, 0x8008DB24u, 20, 5, kBackupPassed, kLabel)) return;
       advance(kTopMode, u32(kModeBackupAgain));
       break;
     default:
@@ -179,7 +175,6 @@ GUEST_ROUTINE(8008D87C, 8008DB74) {
       }
       break;
   }
-  g::pc(0x8008DB48u);
   if (bit(kP1New, kLeaveBit)) {
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(2);

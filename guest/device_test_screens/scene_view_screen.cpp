@@ -12,6 +12,10 @@ constexpr u32 kFrame = 64;
 constexpr u32 kPos = 32;     // three position words
 constexpr u32 kAngles = 44;  // three angle halfwords
 
+// The routine's word `n` as its steps' estimates lay them out (below, at the
+// routine): the sites of its calls.
+constexpr u32 at(int n) { return 0x8008E6B4u + 4 * u32(n); }
+
 s32 sixteenth(s32 v) { return (v < 0 ? v + 15 : v) >> 4; }
 
 // Float sine or cosine of t: f0. False on unwind.
@@ -26,61 +30,56 @@ bool trig(u32 routine, u32 site, g::fs t, g::fs* out) {
 // offset, and drawing-table entries 1 to 11 drawn as models.
 bool table_view(u32 sp) {
   const u32 pos = sp + kPos, ang = sp + kAngles;
-  if (!gx::call3(kEntryCopy, 0x8008E8A4u, 5, pos, ang)) return false;
-  g::pc(0x8008E8ACu);
+  if (!gx::call3(kEntryCopy, at(164), 5, pos, ang)) return false;
   g::f(12, g::rdf(kSceneParamValue));
   g::r(g::A1, 0);  // f14 is left as it is
-  g::charge(3);
-  if (!g::call(kViewParamTo, 0x8008E8B0u)) return false;
-  g::pc(0x8008E8B8u);
+  g::charge(4);
+  if (!g::call(kViewParamTo, at(170))) return false;
   const s32 e = g::rds16(ang + 2);
   const g::fs xf = g::fs::cvt(g::rds32(kSceneView + SV_X));
   const g::fs zf = g::fs::cvt(g::rds32(kSceneView + SV_Z));
   const g::fs t = (g::fs::cvt(e) * g::rdf(kAngleScale)) / g::rdf(kAngleDivisor);
-  g::charge(14);
+  g::charge(17);
   g::fs c, s;
-  if (!trig(kCos, 0x8008E8F8u, t, &c)) return false;
-  if (!trig(prog::kFloatSine, 0x8008E904u, t, &s)) return false;
-  g::pc(0x8008E90Cu);
+  if (!trig(kCos, at(189), t, &c)) return false;
+  if (!trig(prog::kFloatSine, at(191), t, &s)) return false;
   const g::fs t0 = g::fs::cvt(g::rds32(pos + 0));
   const g::fs t1 = xf * c;
   g::wr32(pos + 0, u32(g::fs::trunc(t0 + (t1 + (zf * s)))));
   g::wr32(pos + 4, g::rd32(pos + 4) + g::rd32(kSceneView + SV_Y));
-  g::charge(16);
-  if (!trig(kCos, 0x8008E950u, t, &c)) return false;
-  if (!trig(prog::kFloatSine, 0x8008E95Cu, t, &s)) return false;
-  g::pc(0x8008E964u);
+  g::charge(19);
+  if (!trig(kCos, at(212), t, &c)) return false;
+  if (!trig(prog::kFloatSine, at(214), t, &s)) return false;
   const g::fs t2 = g::fs::cvt(g::rds32(pos + 8));
   const g::fs t3 = zf * c;
   g::wr32(pos + 8, u32(g::fs::trunc(t2 + (t3 - (xf * s)))));
   g::wr16(ang + 0, u16(g::rd16(ang + 0) + g::rd16(kSceneView + SV_ANGLE_A)));
   g::wr16(ang + 2, u16(g::rd16(ang + 2) + g::rd16(kSceneView + SV_HEADING)));
   g::wr16(ang + 4, u16(g::rd16(ang + 4) + g::rd16(kSceneView + SV_ANGLE_C)));
-  g::charge(20);
-  if (!gx::call4(prog::kViewRotation, 0x8008E9C4u, u32(s32(g::rds16(ang))), u32(s32(g::rds16(ang + 2))),
+  g::charge(24);
+  if (!gx::call4(prog::kViewRotation, at(244), u32(s32(g::rds16(ang))), u32(s32(g::rds16(ang + 2))),
                  u32(s32(g::rds16(ang + 4))), 4))
     return false;
-  if (!gx::call3(prog::kSetViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
+  if (!gx::call3(prog::kSetViewOrigin, at(249), g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
   g::charge(1);
   for (u32 n = 1; n <= 11; ++n) {
-    if (!gx::call3(kEntryCopy, 0x8008EA00u, n, pos, ang)) return false;
-    g::pc(0x8008EA08u);
+    if (!gx::call3(kEntryCopy, at(255), n, pos, ang)) return false;
     g::wr32(sp + 16, u32(s32(g::rds16(ang + 0))));
     g::wr32(sp + 20, u32(s32(g::rds16(ang + 2))));
     g::wr32(sp + 24, u32(s32(g::rds16(ang + 4))));
-    g::charge(9);
-    if (!gx::call4(prog::kModelDraw, 0x8008EA40u, u32(s32(g::rds16(kSceneModels + 8 * (n - 1) + 2))), g::rd32(pos),
+    g::charge(11);
+    if (!gx::call4(prog::kModelDraw, at(272), u32(s32(g::rds16(kSceneModels + 8 * (n - 1) + 2))), g::rd32(pos),
                    g::rd32(pos + 4), g::rd32(pos + 8)))
       return false;
-    gx::pass_end(n < 11, 4, 5 + 9 + 6 + 4);
+    gx::pass_end(n < 11, 5, 5 + 11 + 6 + 5);
   }
   if (bit(kP1New, 0x0002)) {
     const u32 i = g::rd32(kSceneParamIndex) + 1;
     g::wr32(kSceneParamIndex, s32(i) < 3 ? i : 0u);
-    g::charge(4);
-    if (!gx::call2(kSetMode, 0x8008EA8Cu, g::rd32(kSceneParamIndex), 0)) return false;
+    g::charge(5);
+    if (!gx::call2(kSetMode, at(289), g::rd32(kSceneParamIndex), 0)) return false;
   } else {
-    gx::skips(4 + 4);  // the index step and its call
+    gx::skips(5 + 4);  // the index step and its call
   }
   g::charge(2);  // the jump past the plain view
   return true;
@@ -99,60 +98,70 @@ bool table_view(u32 sp) {
 // 3, preset 3's cue 6 with its jump 2, the other cue 6); the leave 7; the
 // preset-4 test 3; the drawing-table view 117 and the plain view 11; the
 // draw pass and the preset-6 test 6, its models 63; the shot 10; the
-// read-out 45 and 51 beyond the operations the steps name, charged with
-// it; the return 5.
+// read-out 45; the return 5. The estimates hold their share of the 51 words
+// of the range no step names, in proportion to each block's words: the
+// parameter change 3 (its two values and its store 1 each), the move 5 (the
+// sine and cosine 3, each way's steps 1), the counters 2, the heading and
+// the height 2 each (each step 1), the preset step 3 (the count 2, the test
+// 1), the leave 1 (the mode's store), the drawing-table view 15 (the
+// parameter 1, the angle 3, the x 3, the z and the angles 4, an entry's
+// pass 3 with its stores 2 and its step 1, the index step 1), the plain
+// view 1, the draw pass's test 1, the models 8 (each 1, the first 2), the
+// shot's test 1, the read-out 6 (each field 1, the first 2), the return 1.
+// The steps are laid out in that order and the calls stand at the words
+// that layout gives them (`at`), with no step addresses between.
 GUEST_ROUTINE(8008E6B4, 8008EDBC) {
-  constexpr int kTableView = 5 + 5 + 14 + 4 + 16 + 4 + 20 + 6 + 5 + 1 + 24 + 3 + 8 + 2;
-  constexpr int kPlainView = 6 + 5;
+  constexpr int kTableView = 5 + 6 + 17 + 4 + 19 + 4 + 24 + 6 + 5 + 1 + 27 + 3 + 9 + 2;
+  constexpr int kPlainView = 1 + 6 + 5;
+  constexpr int kChange = 3 + 4 + 2 + 3 + 4 + 9 + 2, kMove = 19 + 3 + 7 + 2 + 3 + 7;
   gx::frame fr(kFrame, 56);
   g::charge(3);
   // The view parameter, or the move along the heading.
   if (bit(kP1Now, 0x0400)) {
-    gx::skips(36);  // the move
+    gx::skips(kMove);  // the move
     bool change = true;
     g::fs v;
     if (bit(kP1Now, 0x0800)) {
       v = g::rdf(kSceneParamValue) + g::rdf(kParamUp);
-      g::charge(3 + 2);
-      gx::skips(3 + 3);  // the down bit's test and value
+      g::charge(4 + 2);
+      gx::skips(3 + 4);  // the down bit's test and value
     } else {
-      gx::skips(3 + 2);  // the up value and its jump
+      gx::skips(4 + 2);  // the up value and its jump
       if (bit(kP1Now, 0x0008)) {
         v = g::rdf(kSceneParamValue) - g::rdf(kParamDown);
-        g::charge(3);
+        g::charge(4);
       } else {
         change = false;
-        gx::skips(3 + 8 + 2);  // the down value, the change, the jump past the move
+        gx::skips(4 + 9 + 2);  // the down value, the change, the jump past the move
       }
     }
     if (change) {
       g::wrf(kSceneParamValue, v);
       g::f(12, v);
       g::f(14, g::rdf(kParamSpeed));
-      g::charge(6);
-      if (!g::call(kViewParamTo, 0x8008E73Cu)) return;
+      g::charge(7);
+      if (!g::call(kViewParamTo, at(29))) return;
       g::charge(2);
     }
   } else {
-    gx::skips(24);  // the parameter change
-    g::pc(0x8008E750u);
+    gx::skips(kChange);  // the parameter change
     const u32 h = g::rd16(kSceneView + SV_HEADING);
     const s32 s = sixteenth(g::rds16(prog::kSineTable + 2 * h));
     const s32 c = sixteenth(g::rds16(prog::kSineTable + 2 * ((h + 0x4000) & 0xFFFF)));
-    g::charge(16);
+    g::charge(19);
     if (bit(kP1Now, 0x0800)) {
       g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) - u32(s));
       g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) - u32(c));
-      g::charge(6 + 2);
-      gx::skips(3 + 6);  // the back bit's test and steps
+      g::charge(7 + 2);
+      gx::skips(3 + 7);  // the back bit's test and steps
     } else {
-      gx::skips(6 + 2);  // the forward steps and their jump
+      gx::skips(7 + 2);  // the forward steps and their jump
       if (bit(kP1Now, 0x0008)) {
         g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) + u32(s));
         g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) + u32(c));
-        g::charge(6);
+        g::charge(7);
       } else {
-        gx::skips(6);  // the back steps
+        gx::skips(7);  // the back steps
       }
     }
   }
@@ -160,83 +169,79 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     g::wr32(kRecords + PR_COUNTER, g::rd32(kRecords + PR_COUNTER) + 832);
     g::wr32(kRecords + PR_CMD_COUNTER, g::rd32(kRecords + PR_CMD_COUNTER) + 256);
     g::wr32(kMoverPosition, g::rd32(kMoverPosition) + 256);
-    g::charge(9);
+    g::charge(11);
   } else {
-    gx::skips(9);  // the counters' steps
+    gx::skips(11);  // the counters' steps
   }
   if (bit(kP1Now, 0x0020)) {
     g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) + 256));
-    g::charge(3 + 2);
-    gx::skips(3 + 3);  // the other bit's test and step
+    g::charge(4 + 2);
+    gx::skips(3 + 4);  // the other bit's test and step
   } else {
-    gx::skips(3 + 2);  // the step and its jump
+    gx::skips(4 + 2);  // the step and its jump
     if (bit(kP1Now, 0x0010)) {
       g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) - 256));
-      g::charge(3);
+      g::charge(4);
     } else {
-      gx::skips(3);  // the other step
+      gx::skips(4);  // the other step
     }
   }
   if (bit(kP1Now, 0x0080)) {
     g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) + 256);
-    g::charge(3 + 2);
-    gx::skips(3 + 3);  // the other bit's test and step
+    g::charge(4 + 2);
+    gx::skips(3 + 4);  // the other bit's test and step
   } else {
-    gx::skips(3 + 2);  // the step and its jump
+    gx::skips(4 + 2);  // the step and its jump
     if (bit(kP1Now, 0x0040)) {
       g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) - 256);
-      g::charge(3);
+      g::charge(4);
     } else {
-      gx::skips(3);  // the other step
+      gx::skips(4);  // the other step
     }
   }
   // Preset step, with its depth cue.
   if (bit(kP1New, 0x0001)) {
     const u32 p = g::rd32(kScenePreset) + 1;
     g::wr32(kScenePreset, s32(p) < 8 ? p : 0u);
+    g::charge(6);
+    if (!gx::call1(kLoadPreset, at(130), g::rd32(kScenePreset))) return;
     g::charge(4);
-    if (!gx::call1(kLoadPreset, 0x8008E84Cu, g::rd32(kScenePreset))) return;
-    g::pc(0x8008E854u);
-    g::charge(3);
     if (g::rds32(kScenePreset) == 3) {
-      if (!gx::call4(prog::kDepthFade, 0x8008E870u, 5, 0xFF, 0x606080u, 180)) return;
+      if (!gx::call4(prog::kDepthFade, at(140), 5, 0xFF, 0x606080u, 180)) return;
       g::charge(2);
       gx::skips(6);  // the other cue
     } else {
       gx::skips(6 + 2);  // preset 3's cue and its jump
-      if (!gx::call4(prog::kDepthFade, 0x8008E88Cu, 8, 0, 0x606080u, 1)) return;
+      if (!gx::call4(prog::kDepthFade, at(148), 8, 0, 0x606080u, 1)) return;
     }
   } else {
-    gx::skips(4 + 3 + 3 + 6 + 2 + 6);  // the preset step
+    gx::skips(6 + 3 + 4 + 6 + 2 + 6);  // the preset step
   }
   if (bit(kP1New, kLeaveBit)) {
-    if (!g::call(kReset, 0x8008E8A0u)) return;
-    g::pc(0x8008E8A8u);
+    if (!g::call(kReset, at(153))) return;
     g::wr32(kTopMode, u32(kModeMenu));
-    g::charge(2);
+    g::charge(3);
   } else {
-    gx::skips(2 + 2);  // the reset's call, the mode's store
+    gx::skips(2 + 3);  // the reset's call, the mode's store
   }
-  g::pc(0x8008E8B0u);
   g::charge(3);
   if (g::rds32(kScenePreset) == 4) {
     gx::skips(kPlainView);
     if (!table_view(fr.sp())) return;
   } else {
     gx::skips(kTableView);
-    g::pc(0x8008EAA0u);
-    if (!gx::call4(prog::kViewRotation, 0x8008EAB8u, u32(s32(g::rds16(kSceneView + SV_ANGLE_A))),
+    g::charge(1);
+    if (!gx::call4(prog::kViewRotation, at(298), u32(s32(g::rds16(kSceneView + SV_ANGLE_A))),
                    u32(s32(g::rds16(kSceneView + SV_HEADING))), u32(s32(g::rds16(kSceneView + SV_ANGLE_C))), 4))
       return;
-    if (!gx::call3(prog::kSetViewOrigin, 0x8008EAD0u, g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
+    if (!gx::call3(prog::kSetViewOrigin, at(303), g::rd32(kSceneView + SV_X), g::rd32(kSceneView + SV_Y),
                    g::rd32(kSceneView + SV_Z)))
       return;
   }
-  if (!gx::call1(kDrawPass, 0x8008EAE0u, kSceneView)) return;
-  g::pc(0x8008EAE8u);
-  g::charge(3);
+  if (!gx::call1(kDrawPass, at(306), kSceneView)) return;
+  g::charge(4);
   const bool preset6 = g::rds32(kScenePreset) == 6;
-  if (!preset6) gx::skips(7 * (3 + 6));  // preset 6's models
+  if (!preset6) gx::skips(1 + 7 * (4 + 6));  // preset 6's models
   if (preset6) {
     struct model {
       u32 number, x, y, z;
@@ -247,22 +252,23 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
         {0x0B6F, 0x00041A00u, 0x0D00, 0xFFFEE300u}, {0x0B38, 0x00041A00u, 0x0D00, 0x00028A00u},
         {0x0B3B, 0x0002EE00u, 0x0D00, 0xFFFF0000u},
     };
-    u32 site = 0x8008EB1Cu;
+    // Each model's stores 4 (the first's 5), its arguments 4 and call.
+    int word = 312;
     for (const model& m : kModels) {
+      const int stores = word == 312 ? 5 : 4;
       g::wr32(fr.sp() + 16, 0);
       g::wr32(fr.sp() + 20, 0);
       g::wr32(fr.sp() + 24, 0);
-      g::charge(3);
-      if (!gx::call4(prog::kModelDraw, site, m.number, m.x, m.y, m.z)) return;
-      site += 0x2C;
+      g::charge(stores);
+      if (!gx::call4(prog::kModelDraw, at(word + stores + 4), m.number, m.x, m.y, m.z)) return;
+      word += stores + 4 + 2;
     }
   }
   // The shot, tested against the models just drawn.
-  if (!gx::call1(prog::kAimStep, 0x8008EC6Cu, 1)) return;
-  g::pc(0x8008EC74u);
-  g::charge(2);
+  if (!gx::call1(prog::kAimStep, at(384), 1)) return;
+  g::charge(3);
   if (g::r(g::V0) == 1) {
-    if (!gx::call3(kWorldModels, 0x8008EC88u, kRayOrigin, kRayDirection, kHitResult)) return;
+    if (!gx::call3(kWorldModels, at(392), kRayOrigin, kRayDirection, kHitResult)) return;
   } else {
     gx::skips(5);  // the hit search's call
   }
@@ -274,15 +280,16 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
                                       {kSceneView + SV_Y, 4, 2, 26, 8},
                                       {kSceneView + SV_Z, 4, 2, 27, 8},
                                       {kRecords + PR_COUNTER, 4, 2, 28, 8}};
-  u32 site = 0x8008ECACu;
+  // Each field's read 3 (the first's 4), its arguments 5 and call.
+  int word = 394;
   for (const field& f : kFields) {
-    g::pc(site - 12);
+    const int reads = word == 394 ? 4 : 3;
     const u32 v = f.size == 2 ? g::rd16(f.addr) : g::rd32(f.addr);
-    g::charge(2);
-    if (!gx::call5(text_layer::kPrintHex, site, f.col, f.row, v, f.digits, kValue)) return;
-    site += 0x24;
+    g::charge(reads);
+    if (!gx::call5(text_layer::kPrintHex, at(word + reads + 5), f.col, f.row, v, f.digits, kValue)) return;
+    word += reads + 5 + 2;
   }
-  g::charge(51 + 3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

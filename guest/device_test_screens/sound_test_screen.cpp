@@ -34,7 +34,6 @@ bool hex4(u32 site, u32 col, u32 row, u32 value, u32 attr = kValue) {
 }
 // A shared halfword (read through the uncached view) in 4 hex digits.
 bool shared_hex(u32 site, u32 col, u32 row, u32 physical) {
-  g::pc(site - 8);
   const u32 v = g::rd16(kSoundShared + (physical - 0x04400000u));
   g::charge(2);
   return hex4(site, col, row, v);
@@ -73,14 +72,16 @@ u32 busy_attr() {
 // (the decrease's test 3, step 5 and jump 2, the increase's test 3 and step
 // 5, the copy and the send 8); row 22's 34 (the label 6, each busy test 3
 // with the attribute's test and sides 4, the prints 7); row 23's 13; the
-// leave 5; the return 6.
+// leave 5; the return 6. The steps are laid out in that order, each call's
+// jal past its arguments, and the calls stand at the sites that layout gives
+// them, with no step addresses between.
 GUEST_ROUTINE(8008E000, 8008E504) {
   gx::frame fr(kFrame, kFrame - 8);
   g::charge(4);
   const u32 buf = fr.sp() + kText;
   shared_text(buf, 0x04400400u, 15, 29);
-  if (!print(0x8008E05Cu, 10, 4, 0x80134158u)) return;
-  if (!print(0x8008E070u, 10, 4, fr.sp() + kText)) return;
+  if (!print(0x8008E050u, 10, 4, 0x80134158u)) return;
+  if (!print(0x8008E068u, 10, 4, fr.sp() + kText)) return;
   struct line {
     u32 label, col, row, physical;
   };
@@ -88,11 +89,13 @@ GUEST_ROUTINE(8008E000, 8008E504) {
                                     {0x802C322Cu, 5, 7, 0x0440300Eu},
                                     {0x802C3234u, 3, 8, 0x0440300Au},
                                     {0x802C3240u, 5, 9, 0x04403018u}};
-  u32 site = 0x8008E088u;
+  // A line's label print past its 4 arguments, the halfword's print past
+  // the label's pair, the halfword 2 and its 5 arguments.
+  u32 site = 0x8008E070u + 4 * 4;
   for (const line& l : kLines) {
     if (!print(site, l.col, l.row, l.label)) return;
-    if (!shared_hex(site + 0x1C, 13, l.row, l.physical)) return;
-    site += 0x30;
+    if (!shared_hex(site + 4 * (2 + 2 + 5), 13, l.row, l.physical)) return;
+    site += 4 * 15;
   }
   // The status line and the error line.
   struct status {
@@ -100,38 +103,38 @@ GUEST_ROUTINE(8008E000, 8008E504) {
   };
   static constexpr status kStatus[] = {{0x802C3248u, 11, 0x04402000u, 0x04402010u},
                                        {0x802C3250u, 16, 0x04402080u, 0x04402090u}};
-  site = 0x8008E148u;
+  site = 0x8008E160u + 4 * 4;
   for (const status& s : kStatus) {
     if (!print(site, 3, s.row, s.label)) return;
-    if (!shared_hex(site + 0x1C, 11, s.row, s.word)) return;
-    if (!shared_hex(site + 0x34, 16, s.row, s.word + 2)) return;
+    if (!shared_hex(site + 4 * 9, 11, s.row, s.word)) return;
+    if (!shared_hex(site + 4 * 18, 16, s.row, s.word + 2)) return;
     shared_text(fr.sp() + kText, s.text, 56, 112);
-    if (!print(site + 0x70, 5, s.row + 1, fr.sp() + kText)) return;
-    site += 0x90;
+    if (!print(site + 4 * (18 + 2 + 12 + 4), 5, s.row + 1, fr.sp() + kText)) return;
+    site += 4 * 42;
   }
-  if (!print(0x8008E288u, 3, 19, 0x802C3258u)) return;
+  if (!print(0x8008E2C0u, 3, 19, 0x802C3258u)) return;
   constexpr int kRowPass = 2 + 7 + 4;  // a halfword, its print, the next column
   for (u32 i = 0; i < 4; ++i) {
-    if (!shared_hex(0x8008E2A8u, 8 + 4 * i, 19, 0x04403010u + 2 * i)) return;
+    if (!shared_hex(0x8008E2E4u, 8 + 4 * i, 19, 0x04403010u + 2 * i)) return;
     gx::pass_end(i + 1 < 4, 4, kRowPass);
   }
   for (u32 i = 0; i < 4; ++i) {
-    if (!shared_hex(0x8008E2E0u, 8 + 4 * i, 20, 0x0440208Cu + 2 * i)) return;
+    if (!shared_hex(0x8008E318u, 8 + 4 * i, 20, 0x0440208Cu + 2 * i)) return;
     gx::pass_end(i + 1 < 4, 4, kRowPass);
   }
   // Controls.
   if (bit(kP1Now, 0x0004)) {
-    if (!g::call(kSoundStop, 0x8008E318u)) return;
+    if (!g::call(kSoundStop, 0x8008E33Cu)) return;
   } else {
     gx::skips(2);  // the stop's call
   }
   if (bit(kP1New, 0x0800)) {
-    if (!gx::call2(kChannelStart, 0x8008E338u, 0, g::rd32(kSoundCode))) return;
+    if (!gx::call2(kChannelStart, 0x8008E358u, 0, g::rd32(kSoundCode))) return;
   } else {
     gx::skips(4);  // the play's call
   }
   if (bit(kP1New, 0x0008)) {
-    if (!gx::call1(kChannelStop, 0x8008E354u, 0)) return;
+    if (!gx::call1(kChannelStop, 0x8008E370u, 0)) return;
   } else {
     gx::skips(3);  // the channel stop's call
   }
@@ -173,20 +176,18 @@ GUEST_ROUTINE(8008E000, 8008E504) {
     g::wr8(kSoundLevel + 2, v);
     g::wr8(kSoundLevel + 3, v);
     g::charge(5);
-    if (!gx::call1(kSendLevels, 0x8008E42Cu, kSoundLevel)) return;
+    if (!gx::call1(kSendLevels, 0x8008E418u, kSoundLevel)) return;
   }
   // The sound code, highlighted while channel 0 plays.
-  if (!print(0x8008E448u, 3, 22, 0x802C3260u)) return;
-  if (!gx::call1(kChannelBusy, 0x8008E450u, 0)) return;
-  g::pc(0x8008E458u);
+  if (!print(0x8008E430u, 3, 22, 0x802C3260u)) return;
+  if (!gx::call1(kChannelBusy, 0x8008E43Cu, 0)) return;
   u32 attr = busy_attr();
-  if (!gx::call5(text_layer::kPrintDec, 0x8008E478u, 9, 22, g::rd32(kSoundCode), 4, attr)) return;
-  if (!gx::call1(kChannelBusy, 0x8008E480u, 0)) return;
-  g::pc(0x8008E488u);
+  if (!gx::call5(text_layer::kPrintDec, 0x8008E468u, 9, 22, g::rd32(kSoundCode), 4, attr)) return;
+  if (!gx::call1(kChannelBusy, 0x8008E474u, 0)) return;
   attr = busy_attr();
-  if (!hex4(0x8008E4A8u, 14, 22, g::rd32(kSoundCode), attr)) return;
-  if (!print(0x8008E4C0u, 3, 23, 0x802C3274u)) return;
-  if (!gx::call5(text_layer::kPrintDec, 0x8008E4DCu, 10, 23, g::rd8(kSoundLevel), 2, kValue)) return;
+  if (!hex4(0x8008E4A0u, 14, 22, g::rd32(kSoundCode), attr)) return;
+  if (!print(0x8008E4B8u, 3, 23, 0x802C3274u)) return;
+  if (!gx::call5(text_layer::kPrintDec, 0x8008E4D4u, 10, 23, g::rd8(kSoundLevel), 2, kValue)) return;
   if (bit(kP1New, kLeaveBit)) {
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(2);

@@ -16,47 +16,50 @@ bool draw_part(u32 e, s32 model, s32 x, s32 y, s32 z, s32 h, u32 site) {
 }
 
 // The spacing from one part to the next: against (sin h, cos h), by step
-// units at scale 1.0.
+// units at scale 1.0. Its words, an estimate: 44.
+constexpr int kSpacing = 44;
 void space(u32 e, s32 step, s32& x, s32& z, s32& h) {
   const s32 scale = g::rds16(e + kScale);
   x = s32(u32(x) - u32(div_q14(div_q14(step * sine_table::sine(u32(h))) * scale)));
   z = s32(u32(z) - u32(div_q14(div_q14(step * sine_table::cosine(u32(h))) * scale)));
   h += g::rds16(e + kTurn);
   gx::host_multiplies(2);  // the two products by the scale
-  g::charge(30 + 3 * 2);
+  g::charge(kSpacing + 3 * 2);
 }
 
 }  // namespace
 
 GUEST_ROUTINE(800953C0, 800957D0) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry 68 (56 of them words no step holds) and the first call 3; a
-  // particle's pass of 173: the stage's test 4, the reads 12, the kind's
-  // dispatch 8, the first and the second part 52 each (the lookup 12, the
-  // draw 10, the spacing 30), the third part 22, kind 3's model 6 and its
-  // draw 10, the free's test 3 and its store 1, the step and the branch back
-  // 3; the last call 3, the frame's return 12 and the return. The call sites
-  // are placed by these words (a draw's after its eight argument words).
-  constexpr int kDraw = 10, kSpacing = 30;
+  // The split of the range's words between the steps is an estimate, each
+  // step's count holding its share, in proportion to its words, of the
+  // range's words no step names (the lookups, the draws' argument words and
+  // the calls take none): the entry 18 and the first call 3; a particle's
+  // pass of 218: the stage's test 6, the reads 18, the kind's dispatch 12,
+  // the first and the second part 66 each (the lookup 12, the draw 10, the
+  // spacing 44), the third part 22, kind 3's model 9 and its draw 10, the
+  // free's test 4 and its store 1, the step and the branch back 4; the last
+  // call 3, the frame's return 17 and the return. The call sites stand where
+  // these words put them (a draw's after its eight argument words).
+  constexpr int kEntry = 18, kStageTest = 6, kReads = 18 + 12, kBack = 4, kLeave = 17, kDraw = 10;
   constexpr int kPart = kStepLookupWords + kDraw + kSpacing, kThird = kStepLookupWords + kDraw;
-  constexpr int kKind3 = 6 + kDraw, kFree = 3 + 1;
-  constexpr int kPass = 4 + 12 + 8 + 2 * kPart + kThird + kKind3 + kFree + 3;
+  constexpr int kKind3Model = 9, kKind3 = kKind3Model + kDraw, kFreeTest = 4, kFree = kFreeTest + 1;
+  constexpr int kPass = kStageTest + kReads + 2 * kPart + kThird + kKind3 + kFree + kBack;
   gx::frame fr(96, 92);
-  g::charge(12 + 56);
-  if (!gx::call1(kSelect, 0x800954D4u, 1)) return;
+  g::charge(kEntry);
+  if (!gx::call1(kSelect, 0x8009540Cu, 1)) return;
   for (u32 i = 0; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
     const s32 stage = g::rds16(e + kStage);
-    g::charge(4);
+    g::charge(kStageTest);
     if (stage == 0) {
-      gx::skips(kPass - 4 - 3);  // the particle's drawing and its free
-      gx::pass_end(i + 1 < kParticleCount, 3, kPass);
+      gx::skips(kPass - kStageTest - kBack);  // the particle's drawing and its free
+      gx::pass_end(i + 1 < kParticleCount, kBack, kPass);
       continue;
     }
     s32 x = g::rds32(e + kX), z = g::rds32(e + kZ), h = g::rds16(e + kHeading);
     const s32 y = g::rds32(e + kY);
     const s32 kind = g::rds16(e + kKind);
-    g::charge(12 + 8);
+    g::charge(kReads);
     const s32 v = stage - 1;
     // The parts a kind starts after, and the kind 3 model when it is not
     // kind 3.
@@ -71,7 +74,7 @@ GUEST_ROUTINE(800953C0, 800957D0) {
           go = false;
           gx::skips(kDraw + kSpacing + kPart + kThird);  // the rest of the parts
         } else {
-          if (!draw_part(e, m, x, y, z, h, 0x8009558Cu)) return;
+          if (!draw_part(e, m, x, y, z, h, 0x800954F4u)) return;
           space(e, 51200, x, z, h);
         }
       }
@@ -81,35 +84,35 @@ GUEST_ROUTINE(800953C0, 800957D0) {
           go = false;
           gx::skips(kDraw + kSpacing + kThird);  // the rest of the parts
         } else {
-          if (!draw_part(e, m, x, y, z, h, 0x8009565Cu)) return;
+          if (!draw_part(e, m, x, y, z, h, 0x800955FCu)) return;
           space(e, 25600, x, z, h);
         }
       }
       if (go) {
         const s32 m = step_model(kStepThird, v);
         if (m < 0) gx::skips(kDraw);  // the third part's draw
-        if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x8009572Cu)) return;
+        if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x80095704u)) return;
       }
     } else if (kind == 3) {
       gx::skips(2 * kPart + kThird);  // the parts
       const s32 model = 4768 + stage / 2;
-      g::charge(6);
+      g::charge(kKind3Model);
       if (model >= 4776) gx::skips(kDraw);  // its draw
-      if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x8009576Cu)) return;
+      if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x80095750u)) return;
     } else {
       gx::skips(2 * kPart + kThird);  // the parts
     }
-    g::charge(3);
+    g::charge(kFreeTest);
     if (g::rds16(kPause) == 0) {
       g::wr16(e + kStage, 0);
       g::charge(1);
     } else {
       gx::skips(1);  // the free's store
     }
-    gx::pass_end(i + 1 < kParticleCount, 3, kPass);
+    gx::pass_end(i + 1 < kParticleCount, kBack, kPass);
   }
-  if (!gx::call1(kSelect, 0x80095794u, 2)) return;
-  g::charge(12);
+  if (!gx::call1(kSelect, 0x80095780u, 2)) return;
+  g::charge(kLeave);
   fr.pop();
   g::ret();
 }

@@ -102,9 +102,12 @@ inline void place(u32 out, u32 local, const pose& f, u32 scale) {
 }
 // The part's world orientation: the rotation of its local angles built by
 // `rotation` into the nine halfwords at `local`, then multiplied onto the
-// frame's matrix into +0xBC; the two calls at `site` and `site + 0x18`.
-// False while an unwind passes.
-bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site);
+// frame's matrix into +0xBC; the two calls at `site` and `product_site`
+// (`site + 0x18` where not given). False while an unwind passes.
+bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site, u32 product_site);
+inline bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site) {
+  return orient(part, f, rotation, local, site, site + 0x18u);
+}
 // The draw of the part's model (+0x64, from 0 on) at its world pose through
 // the builder the root's flags choose: the second form when the root's
 // draw flags or `linked` have bit 9, the third (a3 = 15, 0x060E at sp + 16)
@@ -137,11 +140,15 @@ struct placement_frame {
 };
 // Their last steps: s3 := the matrix of the frame the part hangs in, the
 // part's world position from its offset in that frame with the single at
-// `scale` (from `place_pc`), its orientation by `rotation` (the calls at
-// `orient_site`), and the draw of its model, when 0 or more, at
+// `scale` (3 x 30 words and the caller's `position_share` of its range's
+// words no step names), its orientation by `rotation` (the calls at
+// `orient_site` and the 5 words after it: the three moves of the product's
+// call stand before its jal), and the draw of its model, when 0 or more, at
 // `draw_site`. False while an unwind passes.
 struct placement_step {
-  u32 scale, rotation, place_pc, orient_site, draw_site;
+  u32 scale, rotation;
+  int position_share;
+  u32 orient_site, draw_site;
 };
 bool place_model(u32 part, const links& l, u32 sp, const placement_step& s);
 

@@ -14,12 +14,12 @@ bool take_over(u32 part, links& l) {
   return !jointed_part_poses::tie_flags(part, l, true);
 }
 
-bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site) {
+bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site, u32 product_site) {
   const u32 ax = half(g::rd16(part + PART_ANGLES)), ay = half(g::rd16(part + PART_ANGLES + 2)),
             az = half(g::rd16(part + PART_ANGLES + 4));
   g::charge(3);
   if (!gx::call4(rotation, site, ax, ay, az, local)) return false;
-  return gx::call3(kMatrixProduct, site + 0x18u, f.matrix, local, part + PART_MATRIX);
+  return gx::call3(kMatrixProduct, product_site, f.matrix, local, part + PART_MATRIX);
 }
 
 bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
@@ -58,9 +58,9 @@ bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
 bool place_model(u32 part, const links& l, u32 sp, const placement_step& s) {
   const pose f = parent_frame(l);
   g::r(g::S3, f.matrix);
-  g::pc(s.place_pc);
   place(part + PART_POS, part + PART_OFFSET, f, s.scale);
-  if (!orient(part, f, s.rotation, sp + 16, s.orient_site)) return false;
+  g::charge(s.position_share);
+  if (!orient(part, f, s.rotation, sp + 16, s.orient_site, s.orient_site + 0x14u)) return false;
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   return model < 0 || gx::call3(kModelPacket, s.draw_site, u32(model), part + PART_POS, part + PART_MATRIX);

@@ -47,14 +47,15 @@ bool put_float(u32 out, u32 at, fs v, u32 site) {
 
 }  // namespace
 
-// a0 = view record, a1 = block (186 bytes); v0 = 186.
+// a0 = view record, a1 = block (186 bytes); v0 = 186. The split of the 286
+// words between the steps is an estimate, each step's words charged beside
+// it; the chip floats' calls stand where these words put them in order.
 GUEST_ROUTINE(80029370, 800297E4) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0), out = g::r(g::A1);
   const fs zero = fs::of_bits(0);
 
-  g::pc(0x800293A8u);
   const u32 w = half(g::rd16(rec + 4)), h = half(g::rd16(rec + 6));
   g::wr16(sp + kUSlot, g::rd16(rec + 16));
   const u32 neg_v = 0u - u32(g::rd16(rec + 18));
@@ -64,45 +65,32 @@ GUEST_ROUTINE(80029370, 800297E4) {
 
   // The tangent of theta / K0: reduction by the quadrant, then Lambert's
   // continued fraction with nine terms.
-  g::pc(0x80029414u);
   const fs t = theta / g::rdf(kAngleDivisor);
-  g::pc(0x8002941Cu);
   const fs q = t / g::rdf(kQuadrant);
-  g::pc(0x80029424u);
   const bool nonneg = g::le(zero, t);
-  g::pc(nonneg ? 0x80029434u : 0x80029444u);
   g::wr32(sp + kQuotientSlot, u32(fs::trunc(q + g::rdf(nonneg ? kRoundNonNeg : kRoundNeg))));
   g::charge(12);
-  g::pc(0x8002944Cu);
   const s32 n = g::rds32(sp + kQuotientSlot);
   const fs nf = fs::cvt(n);
-  g::pc(0x80029458u);
   fs r = t - nf * g::rdf(kReduceSub);
-  g::pc(0x80029468u);
   r = r + nf * g::rdf(kReduceAdd);
-  g::pc(0x80029470u);
   const fs sq = r * r;
   fs c = zero;
   g::charge(12);
   for (s32 k = 19; k >= 3; k -= 2) {
-    g::pc(0x80029484u);
     const fs d = fs::cvt(k) - c;
-    g::pc(0x80029494u);
     c = sq / d;
     gx::pass_end(k > 3, 8, 8);
   }
-  g::pc(0x800294A0u);
   const fs tau = r / (g::rdf(kFractionFirst) - c);
   g::charge(5);
   fs tangent = tau;
   if (n & 1) {
-    g::pc(0x800294B8u);
     g::charge(4);
     if (g::eq(tau, zero)) {
       tangent = zero;
       gx::skips(2);  // the reciprocal
     } else {
-      g::pc(0x800294C8u);
       tangent = g::rdf(kOddNumerator) / tau;
       g::charge(2);
     }
@@ -111,37 +99,30 @@ GUEST_ROUTINE(80029370, 800297E4) {
   }
 
   // Focal length and plane values.
-  g::pc(0x800294D4u);
   const fs f = fs::cvt(s32(w)) / tangent;
-  g::pc(0x800294E0u);
   const u32 x = half(g::rd16(rec + 10)), y = half(g::rd16(rec + 12));
   const fs a = -fs::cvt(s32(w - x)) / f;
-  g::pc(0x800294F4u);
   const fs b = -fs::cvt(s32(w + x)) / f;
-  g::pc(0x80029508u);
   const fs cc = -fs::cvt(s32(h - y)) / f;
-  g::pc(0x8002951Cu);
   const fs d = -fs::cvt(s32(h + y)) / f;
-  g::pc(0x80029528u);
   const fs e = fs::cvt(s32(0u - half(g::rd16(rec + 8))));
   g::charge(30);
 
   // The three clip blocks.
   put(out, 0, {0x4F12, 200, 0, 32, 0x4000, 0, 0});
-  if (!put_float(out, 7, a, 0x8002955Cu)) return;
+  if (!put_float(out, 7, a, 0x8002953Cu)) return;
   put(out, 9, {0, 0, 31, 0x8000, 0, 0});
-  if (!put_float(out, 15, b, 0x800295A0u)) return;
+  if (!put_float(out, 15, b, 0x80029578u)) return;
   put(out, 17, {0, 0, 0x4F12, 200, 0, 0, 0, 32, 0x4000});
-  if (!put_float(out, 26, cc, 0x800295F4u)) return;
+  if (!put_float(out, 26, cc, 0x800295C8u)) return;
   put(out, 28, {0, 0, 0, 0, 31, 0x8000});
-  if (!put_float(out, 34, d, 0x8002963Cu)) return;
+  if (!put_float(out, 34, d, 0x80029604u)) return;
   put(out, 36, {0, 0, 0x4F12, 200, 0, 0, 0, 0, 0, 31, 0x8000});
-  if (!put_float(out, 47, e, 0x80029698u)) return;
+  if (!put_float(out, 47, e, 0x8002965Cu)) return;
   put(out, 49, {0, 0, 0, 0, 0, 0});
-  if (!put_float(out, 55, f, 0x800296D0u)) return;
+  if (!put_float(out, 55, f, 0x80029690u)) return;
 
   // The viewport block: the focal length repacked, the viewport offsets.
-  g::pc(0x800296E8u);
   const u32 fw = g::r(g::V0);
   const u32 vw = (g::rd16(sp + kUSlot) & 0xFFFu) + ((neg_v & 0xFFFu) << 12);
   put(out, 57,
@@ -152,7 +133,6 @@ GUEST_ROUTINE(80029370, 800297E4) {
 
   // The fixed block.
   put(out, 72, {0x4F14, 9, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 31, 0xFFFF});
-  g::pc(0x800297A8u);
   g::r(g::V0, kViewBlockBytes);
   // The split between the steps is an estimate: the result and the frame's
   // end take the range's words less the others.

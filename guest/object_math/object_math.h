@@ -5,6 +5,7 @@
 // the float rotation matrix and the calendar routine.
 #pragma once
 #include "guest/gx.h"
+#include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -82,12 +83,24 @@ struct eye_constants {
 // and the difference vector times the matrix, truncated. `signed_angles`
 // passes each negated angle sign-extended from 16 bits, otherwise as an
 // unsigned halfword. False while an unwind passes.
+// The words a routine's own copy of the steps takes beyond the shared
+// estimates, charged with each step: the set-up before the call, the
+// scaling, each row's product and truncation.
+struct view_shares {
+  int setup = 0, scale = 0, row = 0;
+};
 [[nodiscard]] bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site,
-                            s32 view[3]);
+                            s32 view[3], const view_shares& extra = {});
 // The perspective step: true when view z lies below -199 and both
 // projections lie within the limit (an equal value passes), with the
 // truncated projections in x, y.
-bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y);
+// `extra`: what a routine's own copy takes beyond the shared estimates,
+// charged with the z test, the quotients and the stores.
+struct perspective_shares {
+  int test = 0, quotients = 0, stores = 0;
+};
+bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y,
+                     const perspective_shares& extra = {});
 
 // ---- object and part selectors ---------------------------------------------------------------
 // A negative object selector names the current object; a part selector of 0
@@ -98,9 +111,35 @@ struct selection {
 };
 // Every path accounts for the words of all the steps: the current object's,
 // the search from a pool record and the walk's pass, each declared left out
-// where the path does not run it. `extra` is what the routine's own copy of
-// the steps takes beyond those words, charged with the first test.
-selection resolve_selectors(s32 object, s32 part, int extra);
+// where the path does not run it.
+// What a routine's own copy of the selectors takes beyond the shared
+// estimates, charged with each step (most of it forming each record's
+// address from its index by shifts and adds): the first test, the current
+// object's record and next index, the search's kind read, a part owner's
+// next index and the chain's start, and the walk's kind read and next index
+// on each pass.
+struct selector_shares {
+  gx::required<int> first, current, current_next, kind, owner_next, chain, walk_kind, walk_next;
+};
+selection resolve_selectors(s32 object, s32 part, const selector_shares& extra);
+// The copies' shares, in proportion to each step's words: 106 words in the
+// screen point's and the world position's copies, 110 in the camera's.
+constexpr selector_shares kSelectorShares106{.first = 10,
+                                             .current = 7,
+                                             .current_next = 10,
+                                             .kind = 20,
+                                             .owner_next = 15,
+                                             .chain = 7,
+                                             .walk_kind = 25,
+                                             .walk_next = 12};
+constexpr selector_shares kSelectorShares110{.first = 10,
+                                             .current = 8,
+                                             .current_next = 10,
+                                             .kind = 20,
+                                             .owner_next = 15,
+                                             .chain = 8,
+                                             .walk_kind = 26,
+                                             .walk_next = 13};
 // The position that the part selector picks in the resolved record.
 inline u32 selected_position(s32 index, s32 part) { return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS); }
 
@@ -108,10 +147,12 @@ inline u32 selected_position(s32 index, s32 part) { return record(index) + (part
 // result_j = trunc(d . row j of (K x O)) with d = point - origin (32-bit
 // wrap), O the frame's matrix given transposed at `transposed`; the
 // difference is kept at `difference` (a frame slot), the results go to out.
-// The words of one row of the frame transform, and of the whole transform.
+// The words of one row of the frame transform, and of the whole transform;
+// `row_extra` is what a routine's own copy of a row takes beyond them (its
+// truncation's rounding-mode save and restore), charged with each row.
 constexpr int kFrameRowWords = 26;
-int frame_transform_words();
-void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out);
+int frame_transform_words(int row_extra = 0);
+void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out, int row_extra = 0);
 // Writes the transpose of the nine halfwords at `m` to `t`.
 void transpose(u32 m, u32 t);
 

@@ -18,19 +18,26 @@ GUEST_ROUTINE(800329BC, 80033100) {
   fr.keep(g::S0, 40);
   fr.keep(g::S1, 44);
   // The steps fall short of the range by 271 words: an estimate, 106 of
-  // them charged with the selectors (as in the position copy, whose steps
-  // are the same) and 165 with the choice of the constant set (the eye
-  // projection's copy in this routine). The places are laid out from these
-  // estimates, word after word: the projection after the selectors' longest
-  // path, the eye view's call after the constants and its own words, the
-  // screen point after the view and the perspective.
-  constexpr int kSelectorExtra = 106, kProjectionExtra = 165;
+  // them held by the selectors' steps (as in the position copy, whose steps
+  // are the same) and 165 held by the projection's steps, the eye
+  // projection's copy in this routine, in proportion to their estimates:
+  // the view's set-up and its call's moves 35, its scaling 38, each row 15,
+  // the perspective's z test 4, its quotients 20, its stores 8 and the
+  // screen point 15. The places are laid out from these estimates, word
+  // after word: the projection after the selectors' longest path, the eye
+  // view's call after the constants and its own words, the screen point
+  // after the view and the perspective.
+  constexpr view_shares kViewShares{.setup = 35, .scale = 38, .row = 15};
+  constexpr perspective_shares kPerspectiveShares{.test = 4, .quotients = 20, .stores = 8};
   // The words of the screen point with its result; of the eye view (its
   // steps, the call's four moves and its pair) and of the perspective.
-  constexpr int kScreen = 12, kView = 24 + 4 + 2 + 30 + 3 * 12, kPerspective = 3 + 16 + 6;
-  constexpr int kProjection = 4 + kProjectionExtra + kView + kPerspective + kScreen;
+  constexpr int kScreen = 12 + 15;
+  constexpr int kView = 24 + kViewShares.setup + 4 + 2 + 30 + kViewShares.scale + 3 * (12 + kViewShares.row);
+  constexpr int kPerspective =
+      3 + kPerspectiveShares.test + 16 + kPerspectiveShares.quotients + 6 + kPerspectiveShares.stores;
+  constexpr int kProjection = 4 + kView + kPerspective + kScreen;
   g::charge(8);
-  const selection sel = resolve_selectors(object, part, kSelectorExtra);
+  const selection sel = resolve_selectors(object, part, kSelectorShares106);
   s32 result = -2;
   if (sel.ok) {
     // A whole object and a part each have their own constants.
@@ -38,12 +45,13 @@ GUEST_ROUTINE(800329BC, 80033100) {
                                       : eye_constants{kPartEyeScale, kPartEyeFactor, kPartEyeLimit};
     s32 view[3];
     g::pc(0x80032BF4u);
-    g::charge(4 + kProjectionExtra);
-    if (!eye_view(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale, false, 0x80032F08u, view))
+    g::charge(4);
+    if (!eye_view(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale, false, 0x80032D00u, view,
+                  kViewShares))
       return;
     s32 x, y;
-    if (eye_perspective(view, k.factor, k.limit, &x, &y)) {
-      g::pc(0x8003307Cu);
+    if (eye_perspective(view, k.factor, k.limit, &x, &y, kPerspectiveShares)) {
+      g::pc(0x80033040u);
       const s32 sx = x + kCentreX, sy = kCentreY - y;
       g::wr32(screen, u32(sx));
       g::wr32(screen + 4, u32(sy));
@@ -71,11 +79,11 @@ GUEST_ROUTINE(80033104, 8003339C) {
   const u32 out = g::r(g::A2);
   g::pc(0x80033104u);
   // The words of the copy; the steps fall 106 words short of the range: an
-  // estimate, charged with the selectors (their copy in this routine, each
+  // estimate, held by the selectors' steps (their copy in this routine, each
   // record's address formed from its index by shifts and adds).
-  constexpr int kCopy = 10, kSelectorExtra = 106;
+  constexpr int kCopy = 10;
   g::charge(4);
-  const selection sel = resolve_selectors(object, part, kSelectorExtra);
+  const selection sel = resolve_selectors(object, part, kSelectorShares106);
   s32 result = -2;
   if (sel.ok) {
     g::pc(0x80033364u);

@@ -124,6 +124,10 @@ namespace {
 // difference of the position transform, then the kept registers.
 constexpr u32 kFrame = 136;
 constexpr int kElement = 22;  // the words of one element of P
+// The estimates of the steps leave 5 words of the range unnamed; they are
+// held by the product P, the step with half the range's words (the other
+// steps' shares are less than a word each).
+constexpr int kProductShare = 5;
 enum : u32 { F_R = 16, F_P = 36, F_OT = 56, F_DIFF = 76, F_S0 = 88, F_RA = 120, F_F20 = 124, F_F22 = 128 };
 
 // State-block fields (pool record + 24).
@@ -157,10 +161,9 @@ GUEST_ROUTINE(80033878, 80034138) {
   g::wr32(sp + F_F22, g::f(22).bits);
   for (u32 k = 0; k < 3; ++k) g::wr32(pos_out + 4 * k, g::rd32(block + BLOCK_POSITION + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr16(ang_out + 2 * k, g::rd16(block + BLOCK_ANGLES + 2 * k));
-  // The path that runs every step falls 5 words short of the range; they
-  // are charged with the copies, an estimate. The steps' places (and the
-  // solver's call sites) are laid out from these estimates, word after word.
-  g::charge(30 + 5);
+  // The steps' places (and the solver's call sites) are laid out from their
+  // estimates, word after word from the entry.
+  g::charge(30);
   // A reference outside the pool names no record: no frame, as no reference.
   const bool named = object_pool::in_pool(ref);
   const record_frame f = named ? frame_of(record(ref)) : record_frame{false, 0, 0};
@@ -171,13 +174,13 @@ GUEST_ROUTINE(80033878, 80034138) {
   const angle_solver::charges& k = kSolver.charge;
   const int angles =
       k.entry + (k.pole + 4 + k.conv) + (k.upright + 4 + k.conv) + (k.general + 3 * (4 + k.conv) + k.x_args + k.y_args);
-  const int frame_steps = (4 + 2) + 27 + 9 * kElement + angles + frame_transform_words();
+  const int frame_steps = (4 + 2) + 27 + 9 * kElement + kProductShare + angles + frame_transform_words();
   if (!f.has) gx::skips(frame_steps + (named ? 0 : 7));  // no frame (and, unnamed, the kind's test)
   if (f.has) {
-    if (!call4(kRotYXZ, 0x80033938u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
+    if (!call4(kRotYXZ, 0x80033924u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
                u32(s32(g::rds16(block + BLOCK_ANGLES + 2))), u32(s32(g::rds16(block + BLOCK_ANGLES + 4))), sp + F_R))
       return;
-    g::pc(0x80033940u);
+    g::pc(0x8003392Cu);
     transpose(f.matrix, sp + F_OT);
     // P := R x O transposed, row by row, in Q14.
     for (u32 r = 0; r < 3; ++r)
@@ -192,6 +195,7 @@ GUEST_ROUTINE(80033878, 80034138) {
         // loop.
         g::charge(kElement);
       }
+    g::charge(kProductShare);
     if (!matrix_angles(sp + F_P, kSolver, ang_out, ang_out + 2, ang_out + 4)) return;
     g::pc(0x80033F94u);
     frame_transform(block + BLOCK_POSITION, f.position, sp + F_OT, kSolverScale, sp + F_DIFF, pos_out);

@@ -12,9 +12,9 @@ void transpose(u32 m, u32 t) {
   g::charge(27);
 }
 
-int frame_transform_words() { return 14 + 3 * kFrameRowWords; }
+int frame_transform_words(int row_extra) { return 14 + 3 * (kFrameRowWords + row_extra); }
 
-void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out) {
+void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 difference, u32 out, int row_extra) {
   for (u32 k = 0; k < 3; ++k) g::wr32(difference + 4 * k, g::rd32(point + 4 * k) - g::rd32(origin + 4 * k));
   const g::fs k = g::rdf(k_at);
   g::charge(14);
@@ -27,7 +27,7 @@ void frame_transform(u32 point, u32 origin, u32 transposed, u32 k_at, u32 differ
     const g::fs t4 = t3 + g::fs::cvt(g::rds32(difference + 4)) * t1;
     const g::fs s = t4 + g::fs::cvt(g::rds32(difference + 8)) * t2;
     g::wr32(out + 4 * j, u32(g::fs::trunc(s)));
-    g::charge(kFrameRowWords);
+    g::charge(kFrameRowWords + row_extra);
   }
 }
 
@@ -45,23 +45,23 @@ GUEST_ROUTINE(8003413C, 800343D0) {
   g::charge(10);
   // The frame's words: the kind's test and choice, the transpose, the
   // transform; their places are laid out from these estimates, word after
-  // word from the copy's 10 at the entry.
-  constexpr int kKindTest = 9, kTranspose = 27, kFrameShortfall = 24;
+  // word from the copy's 10 at the entry. Each row of this routine's
+  // transform holds 8 words beyond the shared row's estimate, its
+  // truncation's rounding-mode save and restore: with them the path that
+  // runs every step runs the whole range.
+  constexpr int kKindTest = 9, kTranspose = 27, kRowRounding = 8;
+  const int frame_words = kTranspose + frame_transform_words(kRowRounding);
   if (!object_pool::in_pool(ref)) {  // a reference outside the pool names no record: no frame
-    gx::skips(kKindTest + kTranspose + frame_transform_words() + kFrameShortfall);
+    gx::skips(kKindTest + frame_words);
   } else {
     const record_frame f = frame_of(record(ref));
     g::charge(kKindTest);
-    if (!f.has) gx::skips(kTranspose + frame_transform_words() + kFrameShortfall);  // no frame: transpose and transform
+    if (!f.has) gx::skips(frame_words);  // no frame: transpose and transform
     if (f.has) {
       g::r(g::A3, f.position);
       g::pc(0x80034188u);
       transpose(f.matrix, g::r(g::SP));
-      frame_transform(point, f.position, g::r(g::SP), kFrameScale, g::r(g::SP) + 20, out);
-      // The path that runs every step falls 24 words short of the range;
-      // they are charged here, an estimate (most are the truncations'
-      // rounding-mode saves and restores).
-      g::charge(kFrameShortfall);
+      frame_transform(point, f.position, g::r(g::SP), kFrameScale, g::r(g::SP) + 20, out, kRowRounding);
     }
   }
   g::pc(0x800343C4u);

@@ -46,94 +46,98 @@ GUEST_ROUTINE(80030BE0, 80030C48) {
 }
 
 // The object pass. 81 words: the split between the steps is an estimate
-// (only the count is given): the opening 6, the empty list's own return 4
-// and its pair, a first walk's pass of 16 (the record and its flags' test 6,
-// the handler's moves and call 5, the next index and the branch back 5), the
-// second walk's head 3, its pass of 27 (the mark's test 2, a passed-over
-// record's next index and branch back 5, a run's pass of 9, its call's
-// moves and call 4, the run's end test 2, the next index and branch back
-// 5), the closing 6; the 15 words the steps leave short of the count are
-// charged with the opening.
+// (only the count is given), the steps laid out in the order the code runs
+// them: the opening 8, the empty list's own return 5 and its pair, a first
+// walk's pass of 20 (the record and its flags' test 8, the handler's moves 4
+// and call, the next index and the branch back 6), the second walk's head
+// 4, its pass of 32 (the mark's test 3, a passed-over record's next index
+// and branch back 6, a run's pass of 11 (its test 4, its step on 7), its
+// call's moves 2 and call, the run's end test 2, the next index and branch
+// back 6), the closing 8. The estimates hold their share of the 15 words of
+// the count no step names, in proportion to their words, and the two calls
+// stand at the sites that layout gives them.
 GUEST_ROUTINE(80030C4C, 80030D8C) {
-  constexpr int kFirstPass = 6 + 5 + 5, kRunPass = 3 + 6;
-  constexpr int kRun = kRunPass + 4 + 2 + 5, kSecondPass = 2 + 5 + kRun;
+  constexpr int kEntry = 8, kEmptyReturn = 5 + 2, kCurrent = 8, kHandler = 4 + 2, kNext = 6;
+  constexpr int kFirstPass = kCurrent + kHandler + kNext, kSecondHead = 4;
+  constexpr int kMarkTest = 3, kPassedOver = 6, kRunTest = 4, kRunStep = 7, kRunPass = kRunTest + kRunStep;
+  constexpr int kRunEnd = 2, kRunNext = 6, kClosing = 8;
+  constexpr int kRun = kRunPass + 2 + 2 + kRunEnd + kRunNext, kSecondPass = kMarkTest + kPassedOver + kRun;
+  constexpr u32 kFirstWalk = 0x80030C4Cu + 4 * (kEntry + kEmptyReturn);
+  constexpr u32 kHandlerSite = kFirstWalk + 4 * (kCurrent + kHandler - 2);  // the jalr, after the moves
+  constexpr u32 kSecondWalk = kFirstWalk + 4 * (kFirstPass + kSecondHead);
+  constexpr u32 kReleaseSite = kSecondWalk + 4 * (kMarkTest + kPassedOver + kRunPass + 2);  // after a0, a1
+  static_assert(kSecondWalk + 4 * (kSecondPass + kClosing + 2) == 0x80030D8Cu + 4, "the estimates fill the range");
   gx::frame fr(32, 28);
-  g::pc(0x80030C50u);
   s32 i = first_active();
-  g::charge(6 + 15);
+  g::charge(kEntry);
   if (i == kNone) {
-    g::charge(4);
-    gx::skips(kFirstPass + 3 + kSecondPass + 6 + 2);  // the walks, the closing and its return
+    g::charge(kEmptyReturn - 2);
+    gx::skips(kFirstPass + kSecondHead + kSecondPass + kClosing + 2);  // the walks, the closing and its return
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(4 + 2);  // the empty list's return
+  gx::skips(kEmptyReturn);  // the empty list's return
   // First walk: run the objects. Records allocated meanwhile join the tail
   // and are reached in the same walk.
   do {
-    g::pc(0x80030C6Cu);
     const u32 rec = record(i);
     g::wr32(kCurrentObject, rec);
-    g::charge(6);
+    g::charge(kCurrent);
     if (!(g::rd16(rec + REC_FLAGS) & RECF_RELEASE)) {
       const u32 handler = g::rd32(rec + REC_HANDLER);
       g::r(g::A0, rec);
-      g::charge(3);
-      g::pc(0x80030C90u);
+      g::charge(kHandler - 2);
+      g::pc(kHandlerSite);
       if (!g::call_ptr(handler)) return;
     } else {
-      gx::skips(5);  // the handler's call
+      gx::skips(kHandler);  // the handler's call
     }
-    g::pc(0x80030C98u);
     i = next_index(g::rd32(kCurrentObject));
-    gx::pass_end(i >= 0, 5, kFirstPass);
+    gx::pass_end(i >= 0, kNext, kFirstPass);
   } while (i >= 0);
 
   // Second walk: every maximal run of marked records goes back with one call.
-  g::pc(0x80030CB0u);
   i = first_active();
-  g::charge(3);
+  g::charge(kSecondHead);
   if (i == kNone) gx::skips(kSecondPass);  // the walk's pass, not entered
   while (i != kNone) {
-    g::charge(2);
+    g::charge(kMarkTest);
     if (!marked(i)) {
       gx::skips(kRun);  // a run's steps
       i = next_of(i);
-      gx::pass_end(i != kNone, 5, kSecondPass);
+      gx::pass_end(i != kNone, kPassedOver, kSecondPass);
       continue;
     }
-    gx::skips(5);  // a passed-over record's steps
+    gx::skips(kPassedOver);  // a passed-over record's steps
     const s32 first = i;
     s32 last = i, after;
     for (;;) {
       after = next_of(last);
-      g::charge(3);
+      g::charge(kRunTest);
       if (after == kNone || !marked(after)) {
-        gx::skips(6);  // the run's step on
+        gx::skips(kRunStep);  // the run's step on
         gx::pass_end(false, 0, kRunPass);
         break;
       }
       last = after;
-      gx::loop_pass(6, kRunPass);
+      gx::loop_pass(kRunStep, kRunPass);
     }
     g::r(g::A0, u32(first));
     g::r(g::A1, u32(last));
     g::charge(2);
-    if (!g::call(kReleaseRun, 0x80030D40u)) return;
-    g::pc(0x80030D48u);
+    if (!g::call(kReleaseRun, kReleaseSite)) return;
     // The record after the run carries no mark: its next index is taken as is.
-    g::charge(2);
+    g::charge(kRunEnd);
     if (after == kNone) {
-      gx::skips(5);  // the next index and the branch back
+      gx::skips(kRunNext);  // the next index and the branch back
       gx::pass_end(false, 0, kSecondPass);
       break;
     }
     i = next_of(after);
-    gx::pass_end(i != kNone, 5, kSecondPass);
+    gx::pass_end(i != kNone, kRunNext, kSecondPass);
   }
-  g::pc(0x80030D70u);
-  g::charge(6);
+  g::charge(kClosing);
   fr.pop();
   g::ret();
 }

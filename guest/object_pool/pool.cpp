@@ -16,10 +16,12 @@ s32 global(u32 a) { return g::rds16(a); }
 void set_global(u32 a, s32 v) { g::wr16(a, u16(v)); }
 
 // The routines' ranges give only their counts: the words of each list step
-// below are an estimate, each side of a step's choice 2 words (its store),
-// and what the steps leave short of a routine's count (the records'
-// addresses, index x 696, formed afresh at each step) is charged at one
-// step of the routine, said there.
+// below are an estimate, each side of a step's choice 2 words (its store).
+// What those estimates leave short of a routine's count are the records'
+// addresses (index x 696), formed afresh at each step that reads or writes a
+// record: each such step of a routine takes its share of them (`share`, in
+// proportion to the step's words), charged with the step's own words and
+// left out with it, said at each routine.
 constexpr int kSide = 2;           // one side of a step's choice
 constexpr int kTakeWords = 4 + 3;  // the walk's set-up and its end, its pass apart
 constexpr int kTakePass = 6;
@@ -45,44 +47,52 @@ void refuse(int words) {
   result(kNone);
 }
 
+// The address words a routine's take holds in its set-up, its pass and its
+// end.
+struct take_share {
+  int setup, pass, end;
+  constexpr int words() const { return kTake + setup + pass + end; }
+};
+
 // The first n records of the free list: first = its head, last = the n-th,
 // after = last's next. False, having written nothing, when the list ends
 // before the n-th record (the walk's end left out).
-bool take(s32 n, s32* first, s32* last, s32* after) {
+bool take(s32 n, s32* first, s32* last, s32* after, const take_share& share) {
   const s32 head = global(kFreeHead);
   s32 at = head;
-  g::charge(4);
-  if (n <= 1) gx::skips(kTakePass);  // the walk's pass, not entered
+  g::charge(4 + share.setup);
+  const int pass = kTakePass + share.pass;
+  if (n <= 1) gx::skips(pass);  // the walk's pass, not entered
   for (s32 k = 1; k < n; ++k) {
     const s32 nx = next_of(at);
-    g::charge(4);
+    g::charge(4 + share.pass);
     if (nx == kNone) {
-      gx::skips(2 + 3);  // the rest of the pass and the walk's end
+      gx::skips(2 + 3 + share.end);  // the rest of the pass and the walk's end
       return false;
     }
     at = nx;
-    gx::pass_end(k + 1 < n, 2, kTakePass);
+    gx::pass_end(k + 1 < n, 2, pass);
   }
   *first = head;
   *last = at;
   *after = next_of(at);
-  g::charge(3);
+  g::charge(3 + share.end);
   return true;
 }
 
 // The free list loses its taken head run: `after` becomes its head.
-void detach(s32 after) {
+void detach(s32 after, int share) {
   set_global(kFreeHead, after);
   if (after == kNone)
     set_global(kFreeTail, kNone);
   else
     set_prev(after, kNone);
-  g::charge(6);
+  g::charge(6 + share);
   gx::skips(kSide);  // the other side
 }
 
 // first..last (already linked in order) at the active list's tail.
-void append_active(s32 first, s32 last) {
+void append_active(s32 first, s32 last, int share) {
   const s32 tail = global(kActiveTail);
   if (global(kActiveHead) == kNone)
     set_global(kActiveHead, first);
@@ -91,12 +101,12 @@ void append_active(s32 first, s32 last) {
   set_prev(first, tail);
   set_global(kActiveTail, last);
   set_next(last, kNone);
-  g::charge(12);
+  g::charge(12 + share);
   gx::skips(kSide);  // the other side
 }
 
 // first..last between record r and its successor on the active list.
-void insert_after(s32 r, s32 first, s32 last) {
+void insert_after(s32 r, s32 first, s32 last, int share) {
   const s32 s = next_of(r);
   if (s == kNone)
     set_global(kActiveTail, last);
@@ -105,12 +115,12 @@ void insert_after(s32 r, s32 first, s32 last) {
   set_next(r, first);
   set_prev(first, r);
   set_next(last, s);
-  g::charge(14);
+  g::charge(14 + share);
   gx::skips(kSide);  // the other side
 }
 
 // first..last at the free list's tail.
-void append_free(s32 first, s32 last) {
+void append_free(s32 first, s32 last, int share) {
   const s32 tail = global(kFreeTail);
   if (global(kFreeHead) == kNone)
     set_global(kFreeHead, first);
@@ -119,13 +129,13 @@ void append_free(s32 first, s32 last) {
   set_prev(first, tail);
   set_global(kFreeTail, last);
   set_next(last, kNone);
-  g::charge(12);
+  g::charge(12 + share);
   gx::skips(kSide);  // the other side
 }
 
 // The active list closes over a run that left it: p and s are the run's
 // neighbours as they were before it moved.
-void close_gap(s32 p, s32 s) {
+void close_gap(s32 p, s32 s, int share) {
   if (p == kNone)
     set_global(kActiveHead, s);
   else
@@ -134,16 +144,16 @@ void close_gap(s32 p, s32 s) {
     set_global(kActiveTail, p);
   else
     set_prev(s, p);
-  g::charge(12);
+  g::charge(12 + share);
   gx::skips(2 * kSide);  // the other side of each choice
 }
 
 bool released(s32 i) { return (g::rd16(record(i) + REC_FLAGS) & RECF_RELEASE) != 0; }
 
-void mark_released(s32 i) {
+void mark_released(s32 i, int share) {
   const u32 f = record(i) + REC_FLAGS;
   g::wr16(f, u16(g::rd16(f) | RECF_RELEASE));
-  g::charge(kMark);
+  g::charge(kMark + share);
 }
 
 }  // namespace
@@ -175,113 +185,117 @@ GUEST_ROUTINE(80030130, 800301C8) {
 
 // Allocate a chain of a0 records at the active list's tail: v0 = its first
 // index, -1 when a0 <= 0 or the free list holds fewer records.
-// The 46 words its steps leave short of its 88 are charged with the append.
+// The 46 address words of its 88: the take 5, 8 a pass and 4, the append 18,
+// the detach 11.
 GUEST_ROUTINE(800301CC, 80030328) {
-  constexpr int kAddresses = 46;
+  constexpr take_share kTakeShare{5, 8, 4};
+  constexpr int kAppendShare = 18, kDetachShare = 11;
+  constexpr int kAfterTake = kAppendActive + kAppendShare + kDetach + kDetachShare;
   g::pc(0x800301CCu);
   const s32 n = g::rs(g::A0);
   g::charge(3);
   s32 first, last, after;
-  if (n <= 0 || global(kFreeHead) == kNone) return refuse(kTake + kAddresses + kAppendActive + kDetach);
-  if (!take(n, &first, &last, &after)) return refuse(kAddresses + kAppendActive + kDetach);
-  g::charge(kAddresses);
-  append_active(first, last);
-  detach(after);
+  if (n <= 0 || global(kFreeHead) == kNone) return refuse(kTakeShare.words() + kAfterTake);
+  if (!take(n, &first, &last, &after, kTakeShare)) return refuse(kAfterTake);
+  append_active(first, last, kAppendShare);
+  detach(after, kDetachShare);
   result(first);
 }
 
 // Insert a chain of a1 records after the active record a0: v0 = its first
 // index or -1 (tests in this order: count, free list, anchor, anchor's
 // release mark, active list, enough free records).
-// The 63 words its steps leave short of its 120 are charged with the
-// insertion.
+// The 63 address words of its 120: the anchor's mark test 8, the take 6, 9
+// a pass and 4, the insertion 24, the detach 12.
 GUEST_ROUTINE(8003032C, 80030508) {
-  constexpr int kAddresses = 63;
-  constexpr int kAfterTake = kAddresses + kInsertAfter + kDetach;
+  constexpr int kMarkTest = 5 + 8;
+  constexpr take_share kTakeShare{6, 9, 4};
+  constexpr int kInsertShare = 24, kDetachShare = 12;
+  constexpr int kAfterTake = kInsertAfter + kInsertShare + kDetach + kDetachShare;
+  constexpr int kTaken = kTakeShare.words() + kAfterTake;
   g::pc(0x8003032Cu);
   const s32 r = g::rs(g::A0), n = g::rs(g::A1);
   g::charge(3);
-  if (n <= 0) return refuse(3 + 2 + 5 + 3 + kTake + kAfterTake);
+  if (n <= 0) return refuse(3 + 2 + kMarkTest + 3 + kTaken);
   g::charge(3);
-  if (global(kFreeHead) == kNone) return refuse(2 + 5 + 3 + kTake + kAfterTake);
+  if (global(kFreeHead) == kNone) return refuse(2 + kMarkTest + 3 + kTaken);
   g::charge(2);
-  if (r < 0) return refuse(5 + 3 + kTake + kAfterTake);
-  g::charge(5);
-  if (released(r)) return refuse(3 + kTake + kAfterTake);
+  if (r < 0) return refuse(kMarkTest + 3 + kTaken);
+  g::charge(kMarkTest);
+  if (released(r)) return refuse(3 + kTaken);
   g::charge(3);
-  if (global(kActiveHead) == kNone) return refuse(kTake + kAfterTake);
+  if (global(kActiveHead) == kNone) return refuse(kTaken);
   s32 first, last, after;
-  if (!take(n, &first, &last, &after)) return refuse(kAfterTake);
-  g::charge(kAddresses);
-  insert_after(r, first, last);
-  detach(after);
+  if (!take(n, &first, &last, &after, kTakeShare)) return refuse(kAfterTake);
+  insert_after(r, first, last, kInsertShare);
+  detach(after, kDetachShare);
   result(first);
 }
 
 // Allocate one record at the active list's tail: v0 = its index, -1 when
 // the free list is empty. The record keeps its flags, release mark included.
-// The 31 words its steps leave short of its 63 are charged with the next
-// index's read.
+// The 31 address words of its 63: the next index's read 4, the append 17,
+// the detach 10.
 GUEST_ROUTINE(8003050C, 80030604) {
-  constexpr int kAddresses = 31;
+  constexpr int kNextRead = 3 + 4, kAppendShare = 17, kDetachShare = 10;
   g::pc(0x8003050Cu);
   const s32 r = global(kFreeHead);
   g::charge(3);
-  if (r == kNone) return refuse(3 + kAddresses + kAppendActive + kDetach);
+  if (r == kNone) return refuse(kNextRead + kAppendActive + kAppendShare + kDetach + kDetachShare);
   const s32 after = next_of(r);
-  g::charge(3 + kAddresses);
-  append_active(r, r);
-  detach(after);
+  g::charge(kNextRead);
+  append_active(r, r, kAppendShare);
+  detach(after, kDetachShare);
   result(r);
 }
 
 // Insert one record after the active record a0: v0 = its index or -1.
-// The 54 words its steps leave short of its 98 are charged with the next
-// index's read.
+// The 54 address words of its 98: the anchor's mark test 8, the next
+// index's read 5, the insertion 27, the detach 14.
 GUEST_ROUTINE(80030608, 8003078C) {
-  constexpr int kAddresses = 54;
-  constexpr int kAfterTests = 3 + kAddresses + kInsertAfter + kDetach;
+  constexpr int kMarkTest = 5 + 8, kNextRead = 3 + 5, kInsertShare = 27, kDetachShare = 14;
+  constexpr int kAfterTests = kNextRead + kInsertAfter + kInsertShare + kDetach + kDetachShare;
   g::pc(0x80030608u);
   const s32 r = g::rs(g::A0);
   const s32 fresh = global(kFreeHead);
   g::charge(3);
-  if (fresh == kNone) return refuse(2 + 5 + 3 + kAfterTests);
+  if (fresh == kNone) return refuse(2 + kMarkTest + 3 + kAfterTests);
   g::charge(2);
-  if (r < 0) return refuse(5 + 3 + kAfterTests);
-  g::charge(5);
+  if (r < 0) return refuse(kMarkTest + 3 + kAfterTests);
+  g::charge(kMarkTest);
   if (released(r)) return refuse(3 + kAfterTests);
   g::charge(3);
   if (global(kActiveHead) == kNone) return refuse(kAfterTests);
   const s32 after = next_of(fresh);
-  g::charge(3 + kAddresses);
-  insert_after(r, fresh, fresh);
-  detach(after);
+  g::charge(kNextRead);
+  insert_after(r, fresh, fresh, kInsertShare);
+  detach(after, kDetachShare);
   result(fresh);
 }
 
 // Release a1 records from the active record a0 on (fewer when the active
 // list ends first), marking each: v0 = 0, or -1 with nothing written for
 // a1 <= 0.
-// The 55 words its steps leave short of its 108 are charged with the
-// previous index's read.
+// The 55 address words of its 108: the previous index's read 5, a pass's
+// mark 5 and next index 5, the append 19, the gap's closing 21.
 GUEST_ROUTINE(80030790, 8003093C) {
-  constexpr int kAddresses = 55;
-  constexpr int kPass = kMark + 4 + 2;
+  constexpr int kPrevRead = 4 + 5, kMarkShare = 5, kNextRead = 4 + 5, kAppendShare = 19, kCloseShare = 21;
+  constexpr int kPass = kMark + kMarkShare + kNextRead + 2;
   g::pc(0x80030790u);
   const s32 first = g::rs(g::A0), n = g::rs(g::A1);
   g::charge(3);
-  if (n <= 0) return refuse(4 + kAddresses + kPass + 2 + kAppendFree + kCloseGap);
+  if (n <= 0) return refuse(kPrevRead + kPass + 2 + kAppendFree + kAppendShare + kCloseGap + kCloseShare);
   const s32 p = prev_of(first);
-  g::charge(4 + kAddresses);
+  g::charge(kPrevRead);
   s32 at = first, last = first, marked = 0;
   for (;;) {
-    mark_released(at);
+    mark_released(at, kMarkShare);
     last = at;
     ++marked;
     at = next_of(at);
     // Both stop tests end the pass, after the next index is read: the
-    // next index and the list's end (4), the count (2).
-    g::charge(4);
+    // next index and the list's end (4 and its address words), the count (2).
+    g::charge(kNextRead);
     if (at == kNone) {
       gx::skips(2);  // the count's test
       gx::pass_end(false, 0, kPass);
@@ -292,35 +306,36 @@ GUEST_ROUTINE(80030790, 8003093C) {
     if (!again) break;
   }
   g::charge(2);
-  append_free(first, last);
-  close_gap(p, at);
+  append_free(first, last, kAppendShare);
+  close_gap(p, at, kCloseShare);
   result(0);
 }
 
 // Release the active record a0 at once, marking it: v0 = 0.
-// The 32 words its steps leave short of its 76 are charged with the mark.
+// The 32 address words of its 76: the mark 3, the neighbours' reads 3, the
+// append 12, the gap's closing 14.
 GUEST_ROUTINE(80030940, 80030A6C) {
   g::pc(0x80030940u);
   const s32 r = g::rs(g::A0);
-  g::charge(2 + 32);
-  mark_released(r);
+  g::charge(2);
+  mark_released(r, 3);
   const s32 p = prev_of(r), s = next_of(r);
-  g::charge(4);
-  append_free(r, r);
-  close_gap(p, s);
+  g::charge(4 + 3);
+  append_free(r, r, 12);
+  close_gap(p, s, 14);
   result(0);
 }
 
 // Release the active run a0..a1, whose records carry the release mark
 // already: v0 = 0.
-// The 50 words its steps leave short of its 92 are charged with the two
-// neighbours' reads.
+// The 50 address words of its 92: the neighbours' reads 11, the append 18,
+// the gap's closing 21.
 GUEST_ROUTINE(80030A70, 80030BDC) {
   g::pc(0x80030A70u);
   const s32 first = g::rs(g::A0), last = g::rs(g::A1);
   const s32 p = prev_of(first), s = next_of(last);
-  g::charge(8 + 50);
-  append_free(first, last);
-  close_gap(p, s);
+  g::charge(8 + 11);
+  append_free(first, last, 18);
+  close_gap(p, s, 21);
   result(0);
 }

@@ -13,10 +13,13 @@ namespace {
 s32 limit_frames(u8 seconds) { return seconds == 0 || seconds == 255 ? kDefaultLimit : 60 * s32(seconds); }
 
 // One play-time counter one frame on, held at the cap.
+// A play-time counter's step, capped: its words (an estimate) with their
+// share of the words its routine's steps leave short of its count.
+constexpr int kCountWords = 6 + 2;
 void count_frame(u32 at) {
   const u32 v = g::rd32(at) + 1u;
   g::wr32(at, s32(v) > kTimeCap ? u32(kTimeCap) : v);
-  g::charge(6);
+  g::charge(kCountWords);
 }
 
 }  // namespace
@@ -133,14 +136,19 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
 
 // The local player's frame: play-time counters, the countdown step, then a
 // pending reload (which never lowers the countdown). 80 words: the split
-// between the steps is an estimate (only the range is given); the 16 words
-// the steps leave short of it are charged with the record's address (the
-// index x 1140 in shifts and adds), and the steps' places and the call stand
-// where those words lay them. The early returns leave by the frame's
-// epilogue.
+// between the steps is an estimate (only the range is given): the frame 3,
+// the pause's test 6, the record and its frozen test 9, the node's tests 6,
+// each counter 8, the flow test 5, the countdown step's argument and call,
+// the request's test 5, the reload 18 and the new limit's store 1, the tail
+// 4 and the epilogue. The estimates hold their share of the 16 words of the
+// range no step names, in proportion to their words (the pause's test 2
+// with the frame's, the record 2, the node's tests 1, each counter 2, the
+// flow test 1, the request's test 1, the reload 4, the tail 1), and the
+// steps' places and the call stand where those words lay them. The early
+// returns leave by the frame's epilogue.
 GUEST_ROUTINE(80014CC0, 80014DFC) {
-  constexpr int kTail = 3, kReload = 14 + 1, kAfterFlow = 3 + 4 + kReload + kTail;
-  constexpr int kAfterRecord = 5 + 12 + 4 + kAfterFlow;
+  constexpr int kTail = 4, kReload = 18 + 1, kAfterFlow = 3 + 5 + kReload + kTail;
+  constexpr int kAfterRecord = 6 + 2 * kCountWords + 5 + kAfterFlow;
   gx::frame fr(24, 20, gx::charged);
   fr.keep(g::S0, 16);
   const auto leave = [&] {
@@ -149,42 +157,42 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
     g::ret();
   };
   g::pc(0x80014CCCu);
-  g::charge(4);
+  g::charge(6);
   if (g::rds16(kPause) != 0) {
-    gx::skips(7 + 16 + kAfterRecord);  // the rest of the routine
+    gx::skips(9 + kAfterRecord);  // the rest of the routine
     return leave();
   }
-  g::pc(0x80014CDCu);
+  g::pc(0x80014CE4u);
   const u32 rec = record(g::rd32(kLocalIndex));
   g::r(g::S0, rec);
-  g::charge(7 + 16);
+  g::charge(9);
   if (g::rd32(rec + PR_FLAGS) & kFrozenBit) {
     gx::skips(kAfterRecord);  // the rest of the routine
     return leave();
   }
-  g::pc(0x80014D38u);
+  g::pc(0x80014D08u);
   const u32 seq = g::rd32(rec + PR_NODE);
-  g::charge(5);
+  g::charge(6);
   if (g::rd8(seq + NODE_TIME_LIMIT) != 0 && g::rd32(seq + NODE_JUMP) == 0xFFFFFFFFu) {
     count_frame(rec + PR_TIME_A);
     count_frame(rec + PR_TIME_B);
   } else {
-    gx::skips(2 * 6);  // the two counters
+    gx::skips(2 * kCountWords);  // the two counters
   }
-  g::pc(0x80014D7Cu);
-  g::charge(4);
+  g::pc(0x80014D60u);
+  g::charge(5);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     gx::skips(kAfterFlow);  // the countdown step, the reload and the tail
     return leave();
   }
-  if (!gx::call_args(kLimitStep, 0x80014D90u, 1, rec)) return;  // countdown step
-  g::pc(0x80014D98u);
+  if (!gx::call_args(kLimitStep, 0x80014D78u, 1, rec)) return;  // countdown step
+  g::pc(0x80014D80u);
   const u16 req = g::rd16(rec + PR_REQUESTS);
-  g::charge(4);
+  g::charge(5);
   if (req & kReloadBit) {
     g::wr16(rec + PR_REQUESTS, u16(req & ~kReloadBit));
     const s32 limit = limit_frames(g::rd8(g::rd32(rec + PR_NODE) + NODE_TIME_LIMIT));
-    g::charge(14);
+    g::charge(18);
     if (s32(g::rds16(rec + PR_TIME_LIMIT)) < s32(s16(limit))) {
       g::wr16(rec + PR_TIME_LIMIT, u16(limit));
       g::charge(1);
@@ -194,7 +202,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   } else {
     gx::skips(kReload);  // the reload
   }
-  g::pc(0x80014DE4u);
+  g::pc(0x80014DE0u);
   g::charge(kTail);
   leave();
 }

@@ -7,23 +7,27 @@ using namespace root_posed_parts;
 
 // a0 = the part record. A 64-byte frame: ra at sp + 56, s3-s0 at
 // sp + 52..40, the local rotation at sp + 16. The split of the 171 words is
-// an estimate: the frame 7, the links 12 and the flags 12, the offset's and
-// the angles' stores 9, the placement 116 (the parent's pose 4, the position
-// 90, the orientation 14, the model's test 3 and the draw's call 5), the
-// reloads 5 and the return 2; the 8 words the steps so split leave over are
-// charged with the frame.
+// an estimate, each step's count holding its share of the words no step
+// names: the frame 8, the links 13 and the flags 13, the offset's and the
+// angles' stores 10, the placement 120 (the parent's pose 4, the position
+// 3 x 30 + 4, the orientation 14, the model's test 3 and the draw's call 5),
+// the reloads 5 and the return. The calls stand where these words put them.
 GUEST_ROUTINE(8010C2F8, 8010C5A0) {
-  constexpr int kLinks = 12, kDraw = 5, kPlaced = 9 + 116;
+  constexpr int kShare = 1;  // the frame's, the links', the flags' and the stores' share each
+  constexpr int kFlags = 12 + kShare, kDraw = 5, kPlaced = 9 + kShare + 4 + 3 * 30 + 4 + 14 + 3 + kDraw;
   const u32 part = g::r(g::A0);
   const placement_frame pf(part);
-  g::charge(8);
-  g::pc(0x8010C310u);
+  g::charge(kShare);
   links l;
-  if (!jointed_part_poses::part_links(part, l)) {
-    gx::skips(kLinks + kPlaced);  // the flags and the placement
+  const bool linked = jointed_part_poses::part_links(part, l);
+  g::charge(kShare);
+  if (!linked) {
+    gx::skips(kFlags + kPlaced);  // the flags and the placement
     return pf.leave();
   }
-  if (jointed_part_poses::tie_flags(part, l, true)) {
+  const bool released = jointed_part_poses::tie_flags(part, l, true);
+  g::charge(kShare);
+  if (released) {
     gx::skips(kPlaced);  // a released part: the placement
     return pf.leave();
   }
@@ -35,8 +39,14 @@ GUEST_ROUTINE(8010C2F8, 8010C5A0) {
   g::wr16(part + PART_ANGLES, 0x4000);
   g::wr16(part + PART_ANGLES + 2, 0x8000);
   g::wr16(part + PART_ANGLES + 4, 0);
-  g::charge(9);
-  if (!place_model(part, l, pf.fr.sp(), {kFixedScale, kAngleMatrix, 0x8010C3B0u, 0x8010C51Cu, 0x8010C57Cu})) return;
+  g::charge(9 + kShare);
+  if (!place_model(part, l, pf.fr.sp(),
+                   {.scale = kFixedScale,
+                    .rotation = kAngleMatrix,
+                    .position_share = 4,
+                    .orient_site = 0x8010C54Cu,
+                    .draw_site = 0x8010C580u}))
+    return;
   if (g::rds16(part + PART_MODEL) < 0) gx::skips(kDraw);  // no model: the draw's call
   pf.leave();
 }

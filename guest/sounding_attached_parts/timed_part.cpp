@@ -13,11 +13,13 @@ using namespace sounding_attached_parts;
 // (the parent's stand in the test's delay slot), the model's test 3 and the
 // draw's call 5, the hook 13 (its test 4, the request's clear and the
 // routine's test 5, the argument 2 and the call 2), the reload 4 and the
-// return 2; the word the steps so split leaves over is charged with the
-// frame.
+// return 2; the one word of the range those estimates leave over is the
+// pose's share (43 with it), the largest step's. The steps lie in that
+// order, the two calls at the words that layout gives them, with no step
+// addresses between.
 GUEST_ROUTINE(800E4070, 800E421C) {
   constexpr int kAge = 5, kRelease = 4, kOwnerAddresses = 2, kDraw = 5, kHookCall = 2 + 2, kHook = 4 + 5 + kHookCall;
-  constexpr int kPlaced = 42 + kOwnerAddresses + 3 + kDraw + kHook;
+  constexpr int kPose = 43, kPlaced = kPose + kOwnerAddresses + 3 + kDraw + kHook;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 part = g::r(g::A0);
@@ -25,8 +27,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
-  g::charge(14 + 1);
-  g::pc(0x800E40A4u);
+  g::charge(14);
   const u32 flags =
       linked ? object_pool::merge_part_flags(part, owner, parent,
                                              {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS})
@@ -54,7 +55,6 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     gx::skips(3 + kAge + kRelease + kPlaced);  // the frame's steps
   }
   if (go) {
-    g::pc(0x800E4110u);
     const bool on_owner = parent == owner;
     const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
     const u32 mat = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
@@ -62,7 +62,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(pos + 4 * i));
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
-    g::charge(42);
+    g::charge(kPose);
     if (on_owner)
       g::charge(kOwnerAddresses);
     else
@@ -70,22 +70,21 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(3);
     if (model >= kFirstModel) {
-      if (!gx::call3(kModelPacket, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x800E41CCu, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     } else {
       gx::skips(kDraw);  // the draw
     }
     // The part's hook, once per request, its word's bit 0 dropped.
-    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800E41C8u,
+    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0,
                                                                                  .test_charge = 4,
                                                                                  .idle_charge = 0,
                                                                                  .taken_charge = 5,
                                                                                  .call_charge = 2,
-                                                                                 .call_pc = 0,
+                                                                                 .call_pc = 0x800E4200u,
                                                                                  .address_mask = ~1u,
                                                                                  .v0_copies = false});
     if (hook == object_pool::ROUTINE_UNWIND) return;
   }
-  g::pc(0x800E4210u);
   fr.restore(g::S0, 16);
   g::charge(4);
   fr.pop();

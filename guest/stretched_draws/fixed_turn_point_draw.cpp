@@ -17,13 +17,20 @@ constexpr stretch_constants kStretchConsts = {0x802C1D4Cu, 0x802C1D50u, 0x802C1D
 constexpr s16 kTurn[9] = {0x238E, 0, 0x3536, 0, 0x4000, 0, -0x3536, 0, 0x238E};
 
 // The split of the range between the steps is an estimate: the frame 2, the
-// links, flags and id block 27, the search's words, the answer's test 2, the
-// point and its factor 14 and 14, the copies 12, the model's tests 6, the
-// base turn, centroid and offsets 70 with the 152 words the named steps
-// leave short of the range, the length 8, the stretch, the draw's arguments
-// and call 12, the return 5.
+// links, flags and id block 27, the search's words, the answer's test 4, the
+// point 31, its factor 29 and the factor's floor 2, the copies 27, the model's
+// tests 6, the base turn, centroid and offsets 154, the length 18, the
+// stretch, the draw's stack arguments 13 and its call 6 (its
+// jal pair and four argument moves), the return 5. The
+// routine's own steps hold their share of the 152 words of the range no step
+// names, in proportion to their words (the answer 2, the point 17, the
+// factor 16, the floor 1, the copies 15, the turn, centroid and offsets 84,
+// the length 10, the arguments 7), so that a path that leaves a step out
+// leaves its share out with it.
 constexpr int kRange = 486, kReturn = 5;
-constexpr int kDrawn = 70 + 152 + 8 + kStretchWords + 12;  // after the model's tests
+constexpr int kAnswer = 4, kPoint = 31, kFactor = 29, kFloor = 2, kCopies = 27;
+constexpr int kTurnAndOffsets = 154, kLength = 18, kDrawArgs = 13, kDrawCall = 6;
+constexpr int kDrawn = kTurnAndOffsets + kLength + kStretchWords + kDrawArgs + kDrawCall;  // after the model's tests
 
 }  // namespace
 
@@ -38,7 +45,6 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
     g::ret();
   };
 
-  g::pc(0x800F4460u);
   u32 owner, parent;
   switch (take_record(rec, owner, parent)) {
     case TAKE_LEFT_ALONE:
@@ -54,46 +60,39 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
       break;
   }
 
-  g::pc(0x800F44D0u);
   const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
-  g::charge(2);
-  const int searched = 2 + 27 + find_by_id_words() + 2;
+  g::charge(kAnswer);
+  const int searched = 2 + 27 + find_by_id_words() + kAnswer;
   if (!object_pool::in_pool(i)) {
     gx::skips(kRange - searched - kReturn);  // the point, its factor and the draw
     return leave();
   }
 
-  g::pc(0x800F45D0u);
   g::wr32(kPoint1, u32(kMarkX));
   g::wr32(kPoint1 + 4, g::rd32(g::rd32(rec + STRETCHED_IDS) + IDB_Y));
   g::wr32(kPoint1 + 8, u32(kPointZ));
   const s32 e = s32(g::rd32(object_pool::record(i) + PART_POS) - u32(kMarkX));
   s32 f3 = kUnitScale;
-  g::charge(14);
+  g::charge(kPoint);
   if (e > 0) {
     f3 = s32(u32(kUnitScale) - 8u * u32(e));
-    g::charge(13);
-    if (f3 <= 0) {
-      f3 = 0;
-      g::charge(1);
-    } else {
-      gx::skips(1);  // the factor's floor
-    }
+    g::charge(kFactor);
+    gx::step_if(f3 <= 0, kFloor);  // the factor's floor
+    if (f3 <= 0) f3 = 0;
     const fs v = fs::cvt(f3);
     const fs vm = v * g::rdf(kM);
     const fs vn = vm / g::rdf(kN);
     g::wr32(kPoint1, u32(fs::trunc(vn + g::rdf(kA))));
   } else {
-    gx::skips(14);  // the factor and the point's x
+    gx::skips(kFactor + kFloor);  // the factor and the point's x
   }
   for (u32 k = 0; k < 3; ++k) {
     const u32 w = g::rd32(kPoint1 + 4 * k);
     g::wr32(kPoint2 + 4 * k, w);
     g::wr32(kPoint3 + 4 * k, w);
   }
-  g::charge(12);
+  g::charge(kCopies);
 
-  g::pc(0x800F46A0u);
   s32 model;
   switch (drawn_model(rec, owner, model)) {
     case MODEL_LOW:
@@ -120,14 +119,17 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
     q += d * d;
   }
   gx::host_multiplies(3);  // the three squares
-  g::charge(70 + 3 * 3 + 152);
-  const u32 drawn = drawn_matrix(kStretchConsts, fs::cvt(s32(q)), sp + kOffset, sp + kBase, sp + kStretch, 8);
+  g::charge(kTurnAndOffsets + 3 * 3);
+  const u32 drawn = drawn_matrix(kStretchConsts, fs::cvt(s32(q)), sp + kOffset, sp + kBase, sp + kStretch, kLength);
 
-  g::pc(0x800F4BA0u);
   g::wr32(sp + 16, u32(kUnitScale));
   g::wr32(sp + 20, u32(f3));
   g::wr32(sp + 24, 0);
-  g::charge(6);
-  if (!gx::call4(kScaledDraw, 0x800F4BD0u, u32(model), sp + kCentroid, drawn, kDrawWord)) return;
+  g::charge(kDrawArgs);  // the fifth to seventh arguments
+  // The draw's call stands where the estimate lays it: after every step's
+  // words, its jal pair followed by the leave (its jr ra and delay slot the
+  // range's last two words).
+  if (!gx::call4(kScaledDraw, 0x800F4BECu + 4 - 4 * (2 + kReturn), u32(model), sp + kCentroid, drawn, kDrawWord))
+    return;
   leave();
 }

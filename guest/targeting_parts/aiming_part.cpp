@@ -15,17 +15,26 @@ using g::fs;
 namespace {
 
 // The words of the routine's steps, each way of a decision its own. The
-// split between the steps is an estimate (no addresses inside the routine):
-// the path that runs every step falls 67 words short of the range, charged
-// with the weighted angles (kWeighted).
-constexpr int kFlags = 22, kLeave = 3, kPlace = 16 + 3 * 20, kCopies = 60, kFromRoot = 2, kFromParent = 1,
-              kFirstRun = 22, kFlip = 4, kNoAim = 10, kAfterChoice = 6, kStartTest = 4, kStartAtTarget = 8,
-              kFlipTest = 4, kFromAim = 6, kMirrored = 12, kBlendZero = 2, kCodeStore = 5, kBlend = 10 + 3 * 10,
-              kDistance = 26, kScale = 10, kConvHigh = 10, kConvLow = 7, kConv = kConvHigh + kConvLow, kFlipAngles = 4,
-              kWeighted = 14 + 67, kModelTest = 4, kBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
+// split between the steps is an estimate (no addresses inside the routine),
+// each step's count holding its share, in proportion to its words, of the
+// range's words no step names (the calls' moves and pairs and the weight's
+// shared step take none). The calls stand where these words put them, in
+// the order of the steps below.
+constexpr int kFlags = 25, kLeave = 3, kPlaceLead = 18, kPlaceAxis = 23, kPlace = kPlaceLead + 3 * kPlaceAxis,
+              kCopies = 68, kFromRoot = 2, kFromParent = 1, kFirstRun = 25, kFlip = 5, kNoAim = 11, kAfterChoice = 7,
+              kStartTest = 5, kStartAtTarget = 9, kFlipTest = 5, kFromAim = 7, kMirrored = 14, kBlendZero = 2,
+              kCodeStore = 6, kBlendAxis = 11, kBlend = 11 + 3 * kBlendAxis, kDistance = 29, kScale = 11,
+              kConvHigh = 11, kConvLow = 8, kConv = kConvHigh + kConvLow, kFlipAngles = 4, kWeighted = 16,
+              kModelTest = 4, kBuilder = 3 + 2, kRoutineTaken = 6, kRoutineStep = 4 + kRoutineTaken + 1 + 2;
+// The turn: the direction's words 10, the row product's call, the pitch's
+// arguments 18, its conversion, the heading's arguments 23, its
+// conversion, the angles' tail 18, the flip, the weighted angles, the two
+// matrix calls.
+constexpr int kDirWords = 10, kPitchArgs = 18, kHeadingArgs = 23, kAnglesTail = 18;
 constexpr int kStart = kStartTest + kStartAtTarget + kFlipTest + kFromAim + kMirrored + kBlendZero;
 constexpr int kScaled = kScale + kWeightWords;
-constexpr int kTurn = 9 + (3 + 2) + 16 + 2 + kConv + 20 + 2 + kConv + 16 + kFlipAngles + kWeighted + (4 + 2) + (3 + 2);
+constexpr int kTurn = kDirWords + (3 + 2) + kPitchArgs + 2 + kConv + kHeadingArgs + 2 + kConv + kAnglesTail +
+                      kFlipAngles + kWeighted + (4 + 2) + (3 + 2);
 
 // Single to unsigned word against a limit, as the compiler converts.
 s32 conv(fs v, fs limit) {
@@ -36,7 +45,7 @@ fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 
 // The target: -1 none, 0/1 a player, id + 2 an object.
-constexpr target_choice::choice kChoice{0x800F6270u, 4, 1, 3, 5, 9, 30, 12, PART_AIM_TARGET, kTargetDrop, -1, false};
+constexpr target_choice::choice kChoice{0x800F63BCu, 5, 1, 3, 6, 10, 34, 14, PART_AIM_TARGET, kTargetDrop, -1, false};
 constexpr int kChoiceWords = target_choice::choice_words(kChoice);
 
 // What follows the release test, up to the shared leave.
@@ -85,8 +94,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     g::charge(kFromParent);
     gx::skips(kFromRoot);  // the root's frame
   }
-  g::pc(0x800F60C0u);
-  pose_maths::place_offset_term_by_term(rec + PART_OFFSET, mat, pos, kQ14ToSingle, rec + PART_POS, 16, 20);
+  pose_maths::place_offset_term_by_term(rec + PART_OFFSET, mat, pos, kQ14ToSingle, rec + PART_POS, kPlaceLead,
+                                        kPlaceAxis);
 
   // Matrix copies: the reference, its transpose, the world matrix.
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_AIM_MATRIX + 2 * i, g::rd16(mat + 2 * i));
@@ -103,7 +112,6 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     const u32 cleared[] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
                            PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
     for (u32 off : cleared) g::wr32(rec + off, 0);
-    g::pc(0x800F6200u);
     for (u32 j = 0; j < 3; ++j) g::wrf(rec + PART_AIM_DIR + 4 * j, cvt_s16(rec + PART_MATRIX + 12 + 2 * j));
     g::charge(kFirstRun);
   } else {
@@ -125,7 +133,6 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     const s32 stored = s32(g::rds16(rec + PART_TARGET_FLIPPED)) >> 1;
     g::charge(kAfterChoice);
     if (c >= 0 && c != stored) {
-      g::pc(0x800F6400u);
       g::charge(kStartTest);
       if (g::eq(g::rdf(rec + PART_AIM_WEIGHT), zero)) {
         for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_FROM + 4 * j, g::rd32(rec + PART_AIM_TARGET + 4 * j));
@@ -157,12 +164,11 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   }
 
   // Blend value and aim point.
-  g::pc(0x800F64C0u);
   const fs t = g::rdf(rec + PART_AIM_BLEND) + g::rdf(kBlendStep);
   g::wrf(rec + PART_AIM_BLEND, t);
   const fs tmax = g::rdf(kBlendMax);
   if (g::lt(tmax, t)) g::wrf(rec + PART_AIM_BLEND, tmax);
-  g::charge(kBlend - 3 * 10);
+  g::charge(kBlend - 3 * kBlendAxis);
   {
     const fs tb = g::rdf(rec + PART_AIM_BLEND);
     const fs u = g::rdf(kBlendOne) - tb;
@@ -170,12 +176,11 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
       const fs a = cvt_s32(rec + PART_AIM_FROM + 4 * j) * u;
       const fs b = tb * cvt_s32(rec + PART_AIM_TARGET + 4 * j);
       g::wr32(rec + PART_AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
-      g::charge(10);
+      g::charge(kBlendAxis);
     }
   }
 
   // Distance from the pivot below the part.
-  g::pc(0x800F65A0u);
   const fs X = fs::cvt(s32(g::rd32(rec + PART_AIM_POINT) - g::rd32(rec + PART_POS)));
   const fs Y = fs::cvt(s32(g::rd32(rec + PART_AIM_POINT + 4) - (g::rd32(rec + PART_POS + 4) - u32(kPivotDrop))));
   const fs Z = fs::cvt(s32(g::rd32(rec + PART_AIM_POINT + 8) - g::rd32(rec + PART_POS + 8)));
@@ -201,16 +206,14 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   if (!aimed) {
     gx::skips(kTurn);  // the turn
   } else {
-    g::pc(0x800F6700u);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(rec + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + PART_AIM_DIR + 4 * j))));
-    g::charge(9);
-    if (!gx::call3(kRowTimes, 0x800F6730u, rec + PART_TURN_MATRIX, rec + PART_AIM_DIR_WORDS, rec + PART_AIM_DIR_LOCAL))
+    g::charge(kDirWords);
+    if (!gx::call3(kRowTimes, 0x800F6798u, rec + PART_TURN_MATRIX, rec + PART_AIM_DIR_WORDS, rec + PART_AIM_DIR_LOCAL))
       return;
     const u32 r = g::r(g::S0);
     const s32 lx = g::rds32(r + PART_AIM_DIR_LOCAL), ly = g::rds32(r + PART_AIM_DIR_LOCAL + 4),
               lz = g::rds32(r + PART_AIM_DIR_LOCAL + 8);
-    g::pc(0x800F6740u);
     const fs fx = fs::cvt(lx);
     const fs qx = fx * fx;
     const fs fz = fs::cvt(lz);
@@ -219,9 +222,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     const fs h = g::lt(sh, zero) ? zero : fs(fs::sqrt(sh));
     g::f(12, fs::cvt(s32(0u - u32(ly))));
     g::f(14, h);
-    g::charge(16);
-    if (!g::call(kArctan, 0x800F6790u)) return;
-    g::pc(0x800F6798u);
+    g::charge(kPitchArgs);
+    if (!g::call(kArctan, 0x800F67E8u)) return;
     s32 pitch;
     {
       const fs a = g::f(0) * g::rdf(kPitchScale);
@@ -229,15 +231,14 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     }
     g::f(12, fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL)));
     g::f(14, fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL + 8)));
-    g::charge(20);
-    if (!g::call(kArctan, 0x800F6800u)) return;
-    g::pc(0x800F6808u);
+    g::charge(kHeadingArgs);
+    if (!g::call(kArctan, 0x800F6898u)) return;
     s32 heading;
     {
       const fs a = g::f(0) * g::rdf(kHeadingScale);
       heading = conv(a / g::rdf(kHeadingDiv), g::rdf(kHeadingLimit));
     }
-    g::charge(16);
+    g::charge(kAnglesTail);
     if (g::rd32(r + PART_AIM_FLIP) != 0) {
       pitch = s32(0u - u32(pitch));
       heading = s32(u32(heading) - 0x8000u);
@@ -249,8 +250,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
     const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(heading))) * w)));
     g::charge(kWeighted);
-    if (!gx::call4(kAngleMatrix, 0x800F68A0u, u32(ax), u32(ay), 0, r + PART_TURN_MATRIX)) return;
-    if (!gx::call3(kMatrixProduct, 0x800F68B8u, g::r(g::S0) + PART_AIM_MATRIX, g::r(g::S0) + PART_TURN_MATRIX,
+    if (!gx::call4(kAngleMatrix, 0x800F6994u, u32(ax), u32(ay), 0, r + PART_TURN_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, 0x800F69A8u, g::r(g::S0) + PART_AIM_MATRIX, g::r(g::S0) + PART_TURN_MATRIX,
                    g::r(g::S0) + PART_MATRIX))
       return;
   }
@@ -260,16 +261,16 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   const s32 model = g::rds16(r + PART_MODEL);
   g::charge(kModelTest);
   if (model >= object_parts::kFirstDrawnModel) {
-    if (!gx::call3(kModelPacket, 0x800F6900u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+    if (!gx::call3(kModelPacket, 0x800F69CCu, u32(model), r + PART_POS, r + PART_MATRIX)) return;
   } else {
     gx::skips(kBuilder);  // the draw
   }
   if (object_pool::part_routine(g::r(g::S0), {.read_pc = 0,
                                               .test_charge = 4,
                                               .idle_charge = 0,
-                                              .taken_charge = 5,
+                                              .taken_charge = kRoutineTaken,
                                               .call_charge = 1,
-                                              .call_pc = 0x800F69E0u,
+                                              .call_pc = 0x800F6A00u,
                                               .address_mask = ~0u,
                                               .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
     return;

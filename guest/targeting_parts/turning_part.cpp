@@ -22,18 +22,25 @@ constexpr u32 kTFirst = 0x802C1CA0u, kTNewTarget = 0x802C1CA4u, kTStep = 0x802C1
 constexpr s32 kHoldMode = 0, kRunMode = 2;
 
 // The words of the routine's steps, each way of a decision its own. The
-// split between the steps is an estimate (no addresses inside the routine):
-// the path that runs every step falls 19 words short of the range, charged
-// with the weighted angles (kWeighted).
-constexpr int kFlags = 24, kLeave = 7, kFirstTest = 3, kFirstRun = 26, kHoldTests = 6, kHold = 2, kClear = 6,
-              kCopy = 64, kFromRoot = 2, kFromParent = 1, kAimTest = 4, kNoAim = 2, kAfterChoice = 4, kStartTest = 4,
-              kStartAtTarget = 10, kStartAtAim = 8, kCodeStore = 2, kAimPoint = 12 + 3 * 12, kDirection = 30,
-              kScale = 14, kConvTest = 3, kConvHigh = 10, kConvLow = 7, kConv = kConvTest + kConvHigh + kConvLow,
-              kWeighted = 26 + 19, kDrawSelect = 3, kModelTest = 3, kAltTest = 3, kAlt = 3, kAltBuilderTest = 3,
-              kAltBuilder = 3 + 2, kThirdTest = 3, kThirdBuilder = 5 + 2, kPlainBuilder = 3 + 2,
-              kRoutineStep = 4 + 5 + 1 + 2;
+// split between the steps is an estimate (no addresses inside the routine),
+// each step's count holding its share, in proportion to its words, of the
+// range's words no step names (the calls' moves and pairs and the weight's
+// shared step take none). The calls stand where these words put them, in
+// the order of the steps below.
+constexpr int kFlags = 25, kLeave = 7, kFirstTest = 3, kFirstRun = 27, kHoldTests = 6, kHold = 2, kClear = 6,
+              kCopy = 67, kFromRoot = 2, kFromParent = 1, kAimTest = 4, kNoAim = 2, kAfterChoice = 4, kStartTest = 4,
+              kStartAtTarget = 11, kStartAtAim = 8, kCodeStore = 2, kAimAxis = 13, kAimPoint = 13 + 3 * kAimAxis,
+              kDirection = 31, kScale = 15, kConvTest = 3, kConvHigh = 10, kConvLow = 7,
+              kConv = kConvTest + kConvHigh + kConvLow, kWeighted = 27, kDrawSelect = 3, kModelTest = 3, kAltTest = 3,
+              kAlt = 3, kAltBuilderTest = 3, kAltBuilder = 3 + 2, kThirdTest = 3, kThirdBuilder = 5 + 2,
+              kPlainBuilder = 3 + 2, kRoutineStep = 4 + 5 + 1 + 2;
 constexpr int kStart = kStartTest + kStartAtTarget + kStartAtAim;
-constexpr int kTurn = 9 + (3 + 2) + 18 + 2 + kConv + 22 + 2 + kConv + kWeighted + (4 + 2) + (3 + 2);
+// The turn: the direction's words 10, the row product's call, the pitch's
+// arguments 19, its conversion, the yaw's arguments 23, its conversion, the
+// weighted angles, the two matrix calls.
+constexpr int kDirWords = 10, kPitchArgs = 19, kYawArgs = 23;
+constexpr int kTurn =
+    kDirWords + (3 + 2) + kPitchArgs + 2 + kConv + kYawArgs + 2 + kConv + kWeighted + (4 + 2) + (3 + 2);
 constexpr int kScaled = kScale + kWeightWords;
 constexpr int kBuilders = kAltBuilderTest + kAltBuilder + kThirdTest + kThirdBuilder + kPlainBuilder;
 constexpr int kModel = kAltTest + kAlt + kBuilders;
@@ -54,7 +61,7 @@ s32 conv(fs v, fs limit) {
 
 // The target: -1 none, 0/1 a player, id + 2 an object, or the lookup's own
 // negative answer.
-constexpr target_choice::choice kChoice{0x800F1440u, 4, 1, 3, 5, 10, 26, 12, PART_AIM_TARGET, kTargetDrop, -1, true};
+constexpr target_choice::choice kChoice{0x800F14DCu, 4, 1, 3, 5, 11, 27, 13, PART_AIM_TARGET, kTargetDrop, -1, true};
 constexpr int kChoiceWords = target_choice::choice_words(kChoice);
 
 // What follows the hold test, up to the shared leave.
@@ -89,7 +96,6 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   g::r(g::S0, part);
 
   // Flags: the own bits kept first, so a part that names itself adds only those.
-  g::pc(0x800F12A8u);
   u32 root, parent;
   if (!object_pool::part_links(part, &root, &parent)) {
     gx::skips(kFlags + after_flags_words());  // hangs on nothing: left alone
@@ -105,7 +111,6 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     return leave();
   }
 
-  g::pc(0x800F1300u);
   g::charge(kFirstTest);
   if (g::rds16(part + PART_AIM_SETUP) == 0) {
     g::wr16(part + PART_AIM_SETUP, 1);
@@ -164,7 +169,6 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     const u32 p = g::r(g::S0);
     g::charge(kAfterChoice);
     if (c >= 0 && g::rds16(p + PART_TARGET_FLIPPED) != c) {
-      g::pc(0x800F15C0u);
       g::charge(kStartTest);
       if (g::eq(g::rdf(p + PART_AIM_WEIGHT), zero)) {
         for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_FROM + 4 * j, g::rd32(p + PART_AIM_TARGET + 4 * j));
@@ -186,22 +190,20 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   // The aim point moves from the start toward the target.
   const u32 p = g::r(g::S0);
-  g::pc(0x800F1640u);
   fs t = g::rdf(p + PART_AIM_BLEND) + g::rdf(kTStep);
   const fs tmax = g::rdf(kTMax);
   if (g::lt(tmax, t)) t = tmax;
   g::wrf(p + PART_AIM_BLEND, t);
   const fs u = g::rdf(kTBase) - t;
-  g::charge(kAimPoint - 3 * 12);
+  g::charge(kAimPoint - 3 * kAimAxis);
   for (u32 j = 0; j < 3; ++j) {
     const fs a = u * fs::cvt(g::rds32(p + PART_AIM_FROM + 4 * j));
     const fs b = t * fs::cvt(g::rds32(p + PART_AIM_TARGET + 4 * j));
     g::wr32(p + PART_AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
-    g::charge(12);
+    g::charge(kAimAxis);
   }
 
   // Direction and weight.
-  g::pc(0x800F1720u);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
     d[j] = fs::cvt(s32(g::rd32(p + PART_AIM_POINT + 4 * j) - g::rd32(p + PART_POS + 4 * j)));
@@ -227,14 +229,12 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   if (!turn) {
     gx::skips(kTurn);  // the turn
   } else {
-    g::pc(0x800F1860u);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(p + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + PART_AIM_DIR + 4 * j))));
-    g::charge(9);
-    if (!gx::call3(kRowTimes, 0x800F1890u, p + PART_TURN_MATRIX, p + PART_AIM_DIR_WORDS, p + PART_AIM_DIR_LOCAL))
+    g::charge(kDirWords);
+    if (!gx::call3(kRowTimes, 0x800F1868u, p + PART_TURN_MATRIX, p + PART_AIM_DIR_WORDS, p + PART_AIM_DIR_LOCAL))
       return;
     const u32 r = g::r(g::S0);
-    g::pc(0x800F18A0u);
     const fs lx = fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL));
     const fs qx = lx * lx;
     const fs lz = fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL + 8));
@@ -243,9 +243,8 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     const fs h = g::lt(sh, zero) ? zero : fs(fs::sqrt(sh));
     g::f(12, fs::cvt(s32(0u - g::rd32(r + PART_AIM_DIR_LOCAL + 4))));
     g::f(14, h);
-    g::charge(18);
-    if (!g::call(kArctan, 0x800F18F0u)) return;
-    g::pc(0x800F18F8u);
+    g::charge(kPitchArgs);
+    if (!g::call(kArctan, 0x800F18BCu)) return;
     s32 pitch;
     {
       const fs a = g::f(0) * g::rdf(kTurnPitchMul);
@@ -254,9 +253,8 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     const u32 r2 = g::r(g::S0);
     g::f(12, fs::cvt(g::rds32(r2 + PART_AIM_DIR_LOCAL)));
     g::f(14, fs::cvt(g::rds32(r2 + PART_AIM_DIR_LOCAL + 8)));
-    g::charge(22);
+    g::charge(kYawArgs);
     if (!g::call(kArctan, 0x800F1970u)) return;
-    g::pc(0x800F1978u);
     s32 yaw;
     {
       const fs a = g::f(0) * g::rdf(kTurnYawMul);
@@ -268,16 +266,15 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
     const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(yaw))) * w)));
     g::charge(kWeighted);
-    if (!gx::call4(kAngleMatrix, 0x800F1A08u, u32(ax), u32(ay), 0, r3 + PART_TURN_MATRIX)) return;
+    if (!gx::call4(kAngleMatrix, 0x800F1A44u, u32(ax), u32(ay), 0, r3 + PART_TURN_MATRIX)) return;
     const u32 r4 = g::r(g::S0);
-    if (!gx::call3(kMatrixProduct, 0x800F1A20u, r4 + PART_AIM_MATRIX, r4 + PART_TURN_MATRIX, r4 + PART_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, 0x800F1A58u, r4 + PART_AIM_MATRIX, r4 + PART_TURN_MATRIX, r4 + PART_MATRIX)) return;
   }
 
   // The model, chosen by the root, through the builder its bits choose.
   {
     const u32 r = g::r(g::S0), o = g::r(g::S1);
     const s32 select = g::rds16(o + OBJ_DRAW_SELECT);
-    g::pc(0x800F1A30u);
     g::charge(kDrawSelect);
     if (select < 0) {
       gx::skips(kModelTest + kModel);  // the draw
@@ -298,17 +295,17 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
         g::charge(kAltBuilderTest);
         if (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200u) {
           gx::skips(kThirdTest + kThirdBuilder + kPlainBuilder);  // the other builders
-          if (!gx::call3(kModelPacketAlt, 0x800F1A90u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+          if (!gx::call3(kModelPacketAlt, 0x800F1AA8u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
         } else {
           gx::skips(kAltBuilder);  // the first builder
           g::charge(kThirdTest);
           if (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
             gx::skips(kPlainBuilder);  // the plain builder
-            if (!gx::call5(kModelPacketThird, 0x800F1AC0u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
+            if (!gx::call5(kModelPacketThird, 0x800F1AD0u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
               return;
           } else {
             gx::skips(kThirdBuilder);  // the third builder
-            if (!gx::call3(kModelPacket, 0x800F1AE0u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
+            if (!gx::call3(kModelPacket, 0x800F1AE4u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
           }
         }
       }
@@ -321,7 +318,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
                                               .idle_charge = 0,
                                               .taken_charge = 5,
                                               .call_charge = 1,
-                                              .call_pc = 0x800F1B18u,
+                                              .call_pc = 0x800F1B14u,
                                               .address_mask = ~0u,
                                               .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
     return;

@@ -50,6 +50,8 @@ bool draw_in_mode(u32 mode, u32 second_site, u32 first_site, s32 model, u32 part
 // the model's test 3, the scale's test 3, an unscaled draw 10, the scale
 // factors' reads and tests 9, the draw with one factor 6, the scaled matrix
 // 63, its draw 10, the return 7 (the sp move in the delay slot of its jr ra).
+// The calls stand where these words put them in this order; no step inside
+// the range has an address of its own.
 constexpr int kUnscaledDraw = 10, kFactorTests = 9, kParamDraw = 6, kScaledMatrix = 63, kScaledDraw = 10;
 constexpr int kAfterScaleTest = kFactorTests + kParamDraw + kScaledMatrix + kScaledDraw;
 constexpr int kDrawWords = 3 + kUnscaledDraw + kAfterScaleTest;  // from the scale's test on
@@ -70,7 +72,6 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   fr.keep(g::S0, 88);
   g::r(g::S0, part);
   g::r(g::S3, mode);
-  g::pc(0x800FD770u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   const s32 oi = g::rds16(part + PART_OWNER), pi = g::rds16(part + PART_PARENT);
   g::charge(10);
@@ -90,11 +91,9 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
     return leave(fr);
   }
 
-  g::pc(0x800FD7D8u);
   const s16 code = g::rds16(obj + OBJ_FRAME_STATE);
   g::charge(3);
   if (code == 0) {
-    g::pc(0x800FD7E8u);
     for (u32 o : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + o, 0);
     for (u32 e = 0; e < 9; ++e) g::wr16(part + PART_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
     g::charge(18);
@@ -104,22 +103,19 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   gx::skips(18);  // the reset
   g::charge(3);
   if (code == 1) {
-    g::pc(0x800FD83Cu);
     const s16 entry = s16(pose_maths::track_number(part, obj));
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x800FD82Cu, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)), part + PART_TRACK_STATE,
                    fr.sp() + kCountSlot))
       return;
   } else {
     gx::skips(12);  // the open
   }
-  g::pc(0x800FD868u);
-  if (!gx::call4(kTrackEval, 0x800FD878u, u32(s32(g::rds16(obj + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, 0x800FD844u, u32(s32(g::rds16(obj + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return;
 
   // Mirror: offset x and angles y, z negated in the record.
-  g::pc(0x800FD880u);
   g::charge(4);
   if (pose_maths::mirror_track(part, obj))
     g::charge(9);
@@ -143,13 +139,12 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
                             .scale = kOffsetScale,
                             .out = part + PART_POS,
                             .charge = 24,
-                            .axis_pc = 0x800FD8E0u,
+                            .axis_pc = 0,
                             .axis_step = 0x60,
                             .counted_loop = false});
 
   // The track angles' rotation with the program's roundings, times the
   // parent matrix.
-  g::pc(0x800FDA00u);
   pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
@@ -157,7 +152,6 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   // the instruction are charged here.
   g::charge(kRotation + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
-  g::pc(0x800FDC70u);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model < kFirstModel) {
@@ -165,16 +159,14 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
     return leave(fr);
   }
 
-  g::pc(0x800FDC80u);
   const u32 scale = g::rd32(part + TRACK_POSED_SCALE);
   g::charge(3);
   if (scale == 0) {
     gx::skips(kAfterScaleTest);  // the scaled draws
-    if (!draw_in_mode(mode, 0x800FDCA0u, 0x800FDCB0u, model, part, part + PART_MATRIX)) return;
+    if (!draw_in_mode(mode, 0x800FDCC0u, 0x800FDCD0u, model, part, part + PART_MATRIX)) return;
     return leave(fr);
   }
   gx::skips(kUnscaledDraw);  // the unscaled draw
-  g::pc(0x800FDCC0u);
   const s32 qx = g::rds16(scale), qy = g::rds16(scale + 2), qz = g::rds16(scale + 4);
   // The reads 3 and the mode's test 2, then a test of two factors 2 and 2.
   g::charge(5);
@@ -192,7 +184,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   }
   if (one_factor) {
     gx::skips(kScaledMatrix + kScaledDraw);  // the scaled matrix and its draw
-    if (!gx::call4(kModelPacketParam, 0x800FDCF0u, u32(model), part + PART_POS, part + PART_MATRIX, u32(qz))) return;
+    if (!gx::call4(kModelPacketParam, 0x800FDD0Cu, u32(model), part + PART_POS, part + PART_MATRIX, u32(qz))) return;
     return leave(fr);
   }
   gx::skips(kParamDraw);  // the draw with one factor

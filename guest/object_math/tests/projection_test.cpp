@@ -201,9 +201,20 @@ TEST_F(ObjectProjectionTest, TheScreenPointAndWhetherItIsOnTheScreen) {
   }
 }
 
+// A routine's own shares of the selectors' words, distinct for each step
+// (and none 0), so that a share charged with another step shows.
+constexpr object_math::selector_shares kShares{.first = 7,
+                                               .current = 11,
+                                               .current_next = 13,
+                                               .kind = 17,
+                                               .owner_next = 19,
+                                               .chain = 23,
+                                               .walk_kind = 29,
+                                               .walk_next = 31};
+
 // The index the selectors resolve to, or -99 for none.
 static s32 selected_index(s32 object, s32 part) {
-  const object_math::selection s = object_math::resolve_selectors(object, part, 7);
+  const object_math::selection s = object_math::resolve_selectors(object, part, kShares);
   return s.ok ? s.index : -99;
 }
 
@@ -231,17 +242,23 @@ TEST_F(EyeProjectionTest, PartWalkIndicesAtThePoolsEnd) {
 static int g_left_out = 0;
 static void count_left_out(int words, u32, u32) { g_left_out += words; }
 
-// What the selectors charge, from their steps: 4 first, with the routine's
-// own extra words (7 here); the current object 3 more, and 4 after its next
-// index; an object given by index 8 after its kind, a part's owner 6 more,
-// and 3 before the walk (an owner outside the pool too: the walk starts at
-// its end); 10 after each walked record's kind and 5 on each pass that goes
-// on to the next index. What a path leaves out it declares: the current
-// object's 7 words, the search's 17 from a pool record, the walk's pass of
-// 15 or the rest of it; so that every path accounts for 43 + 7 words, a
-// pass that goes on for its 15 once more.
+// What the selectors charge, from their steps, each with the routine's own
+// share of it (kShares: F first, C, CN the current object's, K the kind's,
+// O the owner's next index, H the chain's start, WK, WN the walk's): 4 + F
+// first; the current object 3 + C more, and 4 + CN after its next index; an
+// object given by index 8 + K after its kind, a part's owner 6 + O more,
+// and 3 + H before the walk (an owner outside the pool too: the walk starts
+// at its end); 10 + WK after each walked record's kind and 5 + WN on each
+// pass that goes on to the next index. What a path leaves out it declares:
+// the current object's 7 + C + CN words, the search's 17 + K + O + H from a
+// pool record, the walk's pass of 15 + WK + WN or the rest of it; so that
+// every path accounts for 43 words and all the shares, a pass that goes on
+// for its 15 + WK + WN once more.
 TEST_F(EyeProjectionTest, SelectorCharges) {
   using namespace object_pool;
+  const int F = kShares.first, C = kShares.current, CN = kShares.current_next, K = kShares.kind, O = kShares.owner_next,
+            H = kShares.chain, WK = kShares.walk_kind, WN = kShares.walk_next;
+  const int current = 7 + C + CN, search = 17 + K + O + H, pass = 15 + WK + WN;
   struct row {
     const char* what;
     bool from_part;
@@ -249,16 +266,19 @@ TEST_F(EyeProjectionTest, SelectorCharges) {
     s32 object, part, want, charged, left_out;
   };
   const row rows[] = {
-      {"current object, part 0", false, 399, -1, 0, 10, 4 + 7 + 3, 17 + 4 + 15},
-      {"current object, found on the first pass", false, 399, -1, 6, 399, 4 + 7 + 3 + 4 + 10, 17 + 5},
-      {"current object, next index past the pool", false, 400, -1, 6, -99, 4 + 7 + 3 + 4, 17 + 15},
-      {"object, part 0", false, 399, 10, 0, 10, 4 + 7 + 8, 7 + 32 - 8},
-      {"object, found on the first pass", false, 399, 10, 6, 399, 4 + 7 + 8 + 3 + 10, 7 + 6 + 5},
-      {"object, next index -2", false, -2, 10, 6, -99, 4 + 7 + 8 + 3, 7 + 6 + 15},
-      {"part, part 0 is the owner as it stands", true, 0x7FFF, 20, 0, 0x7FFF, 4 + 7 + 8, 7 + 32 - 8},
-      {"part, found on the first pass", true, 399, 20, 6, 21, 4 + 7 + 8 + 6 + 3 + 10, 7 + 5},
-      {"part, not found: one pass goes on, the end marker", true, 399, 20, 9, -99, 4 + 7 + 8 + 6 + 3 + 10 + 5, 7 + 15},
-      {"part, owner past the pool", true, 400, 20, 6, -99, 4 + 7 + 8 + 6 + 3, 7 + 15},
+      {"current object, part 0", false, 399, -1, 0, 10, 4 + F + 3 + C, search + (4 + CN) + pass},
+      {"current object, found on the first pass", false, 399, -1, 6, 399, 4 + F + current + 10 + WK, search + (5 + WN)},
+      {"current object, next index past the pool", false, 400, -1, 6, -99, 4 + F + current, search + pass},
+      {"object, part 0", false, 399, 10, 0, 10, 4 + F + 8 + K, current + (6 + O) + (3 + H) + pass},
+      {"object, found on the first pass", false, 399, 10, 6, 399, 4 + F + 8 + K + 3 + H + 10 + WK,
+       current + (6 + O) + (5 + WN)},
+      {"object, next index -2", false, -2, 10, 6, -99, 4 + F + 8 + K + 3 + H, current + (6 + O) + pass},
+      {"part, part 0 is the owner as it stands", true, 0x7FFF, 20, 0, 0x7FFF, 4 + F + 8 + K,
+       current + (6 + O) + (3 + H) + pass},
+      {"part, found on the first pass", true, 399, 20, 6, 21, 4 + F + search + 10 + WK, current + (5 + WN)},
+      {"part, not found: one pass goes on, the end marker", true, 399, 20, 9, -99, 4 + F + search + pass,
+       current + pass},
+      {"part, owner past the pool", true, 400, 20, 6, -99, 4 + F + search, current + pass},
   };
   for (const row& r : rows) {
     SetUp();

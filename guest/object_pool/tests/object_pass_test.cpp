@@ -275,7 +275,7 @@ TEST_F(ObjectPassDeathTest, AHandlerWordThatIsNoCodeEndsAtTheTrap) {
   set_flags(0, 0);
   poke32(rec(0) + REC_HANDLER, 0x00001234u);
   EXPECT_EXIT(run(kObjectPass), testing::ExitedWithCode(EXIT_CAME_BACK),
-              "\\[TRAP\\] f0 at 0x80030C90 -> 0x00001234: jump to an address that is no known instruction");
+              "\\[TRAP\\] f0 at 0x80030CB8 -> 0x00001234: jump to an address that is no known instruction");
 }
 
 }  // namespace
