@@ -16,7 +16,7 @@ void one_word_if(bool taken) { gx::step_if(taken, 1); }
 
 }  // namespace
 
-bool particle_launch(u32 site) {
+bool particle_launch(u32 site, int share) {
   u32 rec = 0;
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 r = kParticles + kParticleSize * k;
@@ -30,7 +30,7 @@ bool particle_launch(u32 site) {
     gx::pass_end(k + 1 < kParticleCount, kLaunchScanPass - 3, kLaunchScanPass);
   }
   if (rec == 0) {
-    gx::skips(kLaunchWords);  // the launch
+    gx::skips(kLaunchWords + share);  // the launch
     return true;
   }
   g::wr16(rec + 0, 1);
@@ -40,7 +40,7 @@ bool particle_launch(u32 site) {
   g::wr16(rec + 16, 0);
   g::wr16(rec + 18, 0);
   g::wr16(rec + 20, 0);
-  g::charge(10);
+  g::charge(10 + share);
   if (!g::call(kRandomByte, site)) return false;
   g::wr16(rec + 22, u16(0xB00 + 4 * (g::r(g::V0) & 0xFF)));
   g::charge(4);
@@ -95,13 +95,14 @@ bool particle_draw(u32 site, u32 rec) {
 }  // namespace status_display
 
 // Launches one particle into the first free record, if any. The frame's
-// words 3 and the scan's and the launch's come to 48 words of the 59: the
-// other 11 are charged with the frame, an estimate of their place.
+// words 3 and the scan's and the launch's come to 48 words of the 59; the
+// frame's estimate holds 2 of the other 11 (its own share and the scan's, so
+// that a pass keeps its words) and the launch's the other 9.
 GUEST_ROUTINE(800CD82C, 800CD914) {
   gx::frame fr(24, 20, gx::charged);
   g::pc(0x800CD834u);
-  g::charge(11);
-  if (!particle_launch(0x800CD894u)) return;
+  g::charge(2);
+  if (!particle_launch(0x800CD894u, 9)) return;
   fr.pop();
   g::ret();
 }
