@@ -78,19 +78,20 @@ GUEST_ROUTINE(800A3064, 800A307C) {
   g::ret();
 }
 
-// Place the record at frame 1 of its track (when it has one), then the end mirror.
+// Place the record at frame 1 of its track (when it has one), then the end
+// mirror. The split between the steps is an estimate (only the range is
+// given); the placement's call is placed by the words before it, from the
+// entry on.
 GUEST_ROUTINE(800A3080, 800A3100) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A308Cu);
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(17);  // the frame, its keeps, the store and the test (the split between the steps is an estimate)
+  g::charge(17);  // the frame, its keeps, the store and the test
   if (g::rd16(rec + PR_TRACK_ID) != 0) {
-    if (!gx::call4(kTrackEval, 0x800A30B4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+    if (!gx::call4(kTrackEval, 0x800A30D4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   } else {
     gx::skips(6);  // the placement's call with its moves
   }
-  g::pc(0x800A30BCu);
   end_mirror(rec);
   g::charge(3);
   fr.pop();
