@@ -54,7 +54,7 @@ bool init_records(u32 own_data, u32 other_data, u32 site) {
 // The sound set that the other cabinet's frame type asks for (frame type 3:
 // set 1, else set 2), selected only when it is not the current one.
 bool follow_sound_set(u32 site) {
-  g::pc(site - 20);
+  g::pc(site - 36);  // its 8 words and the argument's move before the jal
   const u32 want = g::rd8(kPeerFrameType) == 3 ? 1u : 2u;
   g::charge(8);
   if (g::rd32(kSoundSetNumber) == want) {
@@ -227,48 +227,55 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
 
 // 108 words: the split between the steps is an estimate (only the range is
 // given); the records' addresses are charged as in play A, and the 7 words
-// the steps leave short of the range with the freeze's test.
+// the steps leave short of the range are held by the estimates of the steps
+// from the freeze's test on, near their own's proportion (the freeze's test
+// 1, the time limit's test 2, the entry 1, the tile block's call 1, the
+// pause's test 1, the countdown 1). The step addresses and call sites are
+// placed by these words.
 GUEST_ROUTINE(8001E4B0, 8001E65C) {
   g::pc(0x8001E4B0u);
   if (not_running(kPlayBLatch, 103)) return;
   gx::frame fr(32, 24, gx::charged);
-  if (!follow_sound_set(0x8001E4ECu)) return;
-  g::pc(0x8001E4F4u);
+  if (!follow_sound_set(0x8001E4F0u)) return;
+  g::pc(0x8001E4F8u);
   merge_freeze(kPlayBSavedPause, kPlayBFreeze);
   g::charge(8);
-  if (!call1(kPlayerUpdate, 0x8001E534u, own_record())) return;
+  if (!call1(kPlayerUpdate, 0x8001E538u, own_record())) return;
   g::charge(7);
-  if (!call1(kPartnerUpdate, 0x8001E558u, other_record())) return;
-  if (!g::call(kLocalCounters, 0x8001E560u)) return;
-  if (!g::call(kStatusDisplay, 0x8001E568u)) return;
-  g::pc(0x8001E570u);
-  g::charge(11);
+  if (!call1(kPartnerUpdate, 0x8001E560u, other_record())) return;
+  if (!g::call(kLocalCounters, 0x8001E568u)) return;
+  if (!g::call(kStatusDisplay, 0x8001E570u)) return;
+  constexpr int kLimitTest = 8 + 2, kEntry = 4 + 1, kTileCall = 7 + 1, kCountdown = 6 + 1;
+  g::pc(0x8001E578u);
+  g::charge(4 + 1);  // the freeze's test
   if (g::rd32(kPlayBFreeze) != 0) {
-    g::pc(0x8001E580u);
-    g::charge(8);
+    g::pc(0x8001E58Cu);
+    g::charge(kLimitTest);
     if (g::rds16(own_record() + PR_TIME_LIMIT) < kFullCountdown) {
       const u32 entry = 1020 + 4 * (g::rd8(kLinkSetting) & 7u);
-      g::charge(4);
-      if (!gx::call5(kTileBlock, 0x8001E5C4u, 36, 26, entry, 2, 2)) return;
+      g::charge(kEntry);
+      g::charge(kTileCall - 7);  // the tile block's share, before its arguments
+      if (!gx::call5(kTileBlock, 0x8001E5E0u, 36, 26, entry, 2, 2)) return;
     } else {
-      gx::skips(4 + 7);  // the tile block's entry and its call
+      gx::skips(kEntry + kTileCall);  // the tile block's entry and its call
     }
   } else {
-    gx::skips(8 + 4 + 7);  // the time limit's test and the tile block
+    gx::skips(kLimitTest + kEntry + kTileCall);  // the time limit's test and the tile block
   }
-  if (!play_frame(0x8001E5CCu)) return;
-  g::pc(0x8001E5F4u);
+  if (!play_frame(0x8001E5E8u)) return;
+  g::pc(0x8001E610u);
   g::wr16(kPause, u16(g::rd32(kPlayBSavedPause)));
   g::charge(2);
-  if (!g::call(kPlayerShotRay, 0x8001E5FCu)) return;
-  g::pc(0x8001E604u);
-  g::charge(3);
+  if (!g::call(kPlayerShotRay, 0x8001E618u)) return;
+  g::pc(0x8001E620u);
+  g::charge(3 + 1);
   if (g::rds16(kPause) != 0) {
-    gx::skips(6);  // the countdown
+    gx::skips(kCountdown);  // the countdown
     g::r(g::V0, 0);
   } else {
-    g::pc(0x8001E620u);
+    g::pc(0x8001E630u);
     count_down(kPlayBTimer);
+    g::charge(kCountdown - 6);
   }
   g::charge(2);
   fr.pop();
@@ -342,39 +349,43 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
 
 // 84 words: the split between the steps is an estimate (only the range is
 // given); the other record's address is charged as in play A, the fade's
-// test 3, and the 11 words the steps leave short of the range with the
-// pause's test.
+// test 3. The 11 words the steps leave short of the range are held by the
+// estimates of the record's lives 2, the other record's 2, the pause's test
+// 2, the countdown 2, the fade's test 2 and the close 1. The step addresses
+// and call sites are placed by these words.
 GUEST_ROUTINE(8001E82C, 8001E978) {
+  constexpr int kCountdown = 6 + 2, kFadeTest = 3 + 2, kFade = 5;
   g::pc(0x8001E82Cu);
   if (not_running(kStateLatch, 79)) return;
   gx::frame fr(24, 20, gx::charged);
-  if (!follow_sound_set(0x8001E868u)) return;
-  g::pc(0x8001E870u);
+  if (!follow_sound_set(0x8001E86Cu)) return;
+  g::pc(0x8001E874u);
   g::wr16(own_record() + PR_LIVES, 4);
-  g::charge(8);
-  if (!call1(kDemoUpdate, 0x8001E890u, own_record())) return;
-  g::charge(7);
-  if (!call1(kAutoUpdate, 0x8001E8B4u, other_record())) return;
-  if (!play_frame(0x8001E8BCu)) return;
-  if (!g::call(kDemoShotRay, 0x8001E8E4u)) return;
-  g::pc(0x8001E8ECu);
-  g::charge(14);
+  g::charge(8 + 2);
+  if (!call1(kDemoUpdate, 0x8001E8A0u, own_record())) return;
+  g::charge(7 + 2);
+  if (!call1(kAutoUpdate, 0x8001E8D0u, other_record())) return;
+  if (!play_frame(0x8001E8D8u)) return;
+  if (!g::call(kDemoShotRay, 0x8001E900u)) return;
+  g::pc(0x8001E908u);
+  g::charge(3 + 2);
   if (g::rds16(kPause) != 0) {
-    gx::skips(6 + 3 + 5);  // the countdown, the fade's test and the fade
+    gx::skips(kCountdown + kFadeTest + kFade);  // the countdown, the fade's test and the fade
     g::r(g::V0, 0);
   } else {
-    g::pc(0x8001E904u);
+    g::pc(0x8001E91Cu);
     const s32 t = count_down(kPlayCTimer);
-    g::charge(3);
+    g::charge(kCountdown - 6);
+    g::charge(kFadeTest);
     if (t == kPlayCFadeAt) {
-      if (!call2(kFadeUp, 0x8001E944u, kFadeColour, 30)) return;
+      if (!call2(kFadeUp, 0x8001E958u, kFadeColour, 30)) return;
       g::r(g::V0, 0);
       g::charge(1);
     } else {
-      gx::skips(5);  // the fade and v0's clear
+      gx::skips(kFade);  // the fade and v0's clear
     }
   }
-  g::charge(2);
+  g::charge(2 + 1);
   fr.pop();
   g::ret();
 }
