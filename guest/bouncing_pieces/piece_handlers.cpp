@@ -104,9 +104,10 @@ void free_step(u16 landing, u32 base) {
   g::ret();
 }
 
-// The words of the anchor check: the flag, kind and release tests 10, the
-// kind-2 anchor's owner and its release test 6.
-constexpr int kAnchorTests = 10, kOwnerTest = 6;
+// The words of the anchor check: the flag, kind and release tests 10 (and 3
+// of the attached piece's words that no step names), the kind-2 anchor's
+// owner and its release test 6.
+constexpr int kAnchorTests = 10 + 3, kOwnerTest = 6;
 
 // The anchor point of an attached piece, or 0 when the anchor went away (or
 // is a part that hangs on nothing).
@@ -145,16 +146,24 @@ GUEST_ROUTINE(80046754, 80046934) { free_step(0x4000, 0x80046754u); }
 // store 1, the handler's 2 and the call's move and jal pair 4, its close 4),
 // the life 5 and its end 4, the spin 12, the offset and the place 30, gravity
 // and drag 16, the floor test 5, the bounce 40, the draw 19 and the close 4
-// leave 28 words of the range's 203, charged with the frame.
+// leave 28 words of the range's 203; each step's estimate holds its share
+// of them, near its own's proportion (the frame's 1, the anchor check's 3,
+// the handler's 2, the life's and its end's 1, the spin's 2, the place's 5,
+// gravity's 3, the floor test's 1, the bounce's 5, the draw's 3, the
+// close's 1). The step addresses and call sites are placed by these words,
+// from the entry on.
 GUEST_ROUTINE(80046938, 80046C60) {
-  constexpr int kUnnamed = 28, kAnchor = kAnchorTests + kOwnerTest, kLetGo = 1, kHandOver = kLetGo + 3 + 3 + 4;
-  constexpr int kLife = 5, kLifeEnd = 4, kSpin = 12, kPlace = 30, kGravity = 16, kFloorTest = 5, kBounce = 30 + 10;
-  constexpr int kDraw = 19, kClose = 4;
+  constexpr int kAnchor = kAnchorTests + kOwnerTest, kLetGo = 1, kHandler = 3 + 2,
+                kHandOver = kLetGo + kHandler + 3 + 4;
+  constexpr int kLifeShare = 1, kLife = 5 + kLifeShare, kLifeEnd = 4 + 1, kSpinShare = 2, kSpin = 12 + kSpinShare;
+  constexpr int kPlace = 30 + 5, kGravityShare = 3, kGravity = 16 + kGravityShare, kFloorTest = 5 + 1;
+  constexpr int kBounceShare = 5, kBounce = 30 + 10 + kBounceShare, kDrawShare = 3, kDraw = 19 + kDrawShare;
+  constexpr int kClose = 4 + 1;
   constexpr int kAttached = kLife + kLifeEnd + kSpin + kPlace + kGravity;
   const u32 r = g::r(g::A0);
   gx::frame fr(40, 0x24);
   g::pc(0x80046938u);
-  g::charge(8 + kUnnamed);
+  g::charge(8 + 1);
   if (g::rds16(kPause) == 0) {
     const s32 ai = g::rds16(r + PIECE_ANCHOR);
     g::charge(3);
@@ -174,9 +183,9 @@ GUEST_ROUTINE(80046938, 80046C60) {
         gx::skips(kLetGo);  // the index's store
       }
       g::wr32(r + REC_HANDLER, kFreePiece);
-      g::charge(3);
-      if (!gx::call_args(kFreePiece, 0x80046A28u, 1, r)) return;
-      g::pc(0x80046A30u);
+      g::charge(kHandler);
+      if (!gx::call_args(kFreePiece, 0x800469D0u, 1, r)) return;
+      g::pc(0x800469D8u);
       g::charge(4);
       gx::skips(kAttached + kFloorTest + kBounce + kDraw + kClose);  // the attached step, the floor and the draw
       fr.pop();
@@ -184,7 +193,10 @@ GUEST_ROUTINE(80046938, 80046C60) {
       return;
     }
     gx::skips(kHandOver);  // the hand-over
-    if (!live(r)) {
+    const bool alive = live(r);
+    g::charge(kLifeShare);
+    if (!alive) {
+      g::charge(kLifeEnd - 4);                                                       // the life's end's share
       gx::skips(kSpin + kPlace + kGravity + kFloorTest + kBounce + kDraw + kClose);  // the rest
       fr.pop();
       g::ret();
@@ -192,28 +204,31 @@ GUEST_ROUTINE(80046938, 80046C60) {
     }
     gx::skips(kLifeEnd);  // the life's end
     spin(r);
+    g::charge(kSpinShare);
     for (u32 i = 0; i < 3; ++i) add32(r + PIECE_OFFSET + 4 * i, g::rd32(r + PIECE_VEL + 4 * i));
     for (u32 i = 0; i < 3; ++i)
       g::wr32(r + PIECE_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PIECE_OFFSET + 4 * i));
     g::charge(kPlace);
     gravity_and_drag(r);
+    g::charge(kGravityShare);
   } else {
     gx::skips(3 + kAnchor + kHandOver + kAttached);  // steps 2 to 8
   }
   // The floor test also runs while the game is paused.
-  g::pc(0x80046B10u);
+  g::pc(0x80046B24u);
   g::charge(kFloorTest);
   if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
     bounce(r);
     add32(r + PIECE_OFFSET + 4, g::rd32(r + PIECE_FLOOR) - g::rd32(r + PIECE_POS + 4));
     g::wr32(r + PIECE_POS + 4, g::rd32(r + PIECE_FLOOR));
     g::wr16(r + PIECE_ANGLES + 4, 0x4000);
-    g::charge(kBounce - 30);
+    g::charge(kBounce - 30);  // with the bounce's share
   } else {
     gx::skips(kBounce);  // the bounce
   }
-  if (!draw(r, fr.sp(), 0x80046BCCu)) return;
-  g::pc(0x80046C10u);
+  g::charge(kDrawShare);
+  if (!draw(r, fr.sp(), 0x80046C04u)) return;
+  g::pc(0x80046C48u);
   g::charge(kClose);
   fr.pop();
   g::ret();

@@ -17,8 +17,8 @@ GUEST_ROUTINE(8001DF90, 8001E03C) {
   }
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!g::call(kDisplayReset, 0x8001DFA8u)) return;
-  g::pc(0x8001DFB0u);
+  if (!g::call(kDisplayReset, 0x8001DFA4u)) return;
+  g::pc(0x8001DFACu);
   for (u32 n = 0; n < 2; ++n) {
     const u32 flags = record(n) + PR_FLAGS;
     g::wr32(flags, g::rd32(flags) | kFrozenBit);
@@ -30,12 +30,12 @@ GUEST_ROUTINE(8001DF90, 8001E03C) {
   g::wr32(kLinkedLatch, 1);
   g::charge(16);
   if (!call1(kSelectSet, 0x8001DFF0u, 1)) return;
-  if (!call1(kSetSendSwitch, 0x8001DFF8u, 1)) return;
-  if (!g::call(kPlayGlobals, 0x8001E000u)) return;
-  if (!g::call(kInit, 0x8001E008u)) return;
-  if (!g::call(kResetGameState, 0x8001E010u)) return;
-  if (!g::call(kLinkTrackReset, 0x8001E018u)) return;
-  if (!call1(kReqStart, 0x8001E020u, 0)) return;
+  if (!call1(kSetSendSwitch, 0x8001DFFCu, 1)) return;
+  if (!g::call(kPlayGlobals, 0x8001E004u)) return;
+  if (!g::call(kInit, 0x8001E00Cu)) return;
+  if (!g::call(kResetGameState, 0x8001E014u)) return;
+  if (!g::call(kLinkTrackReset, 0x8001E01Cu)) return;
+  if (!call1(kReqStart, 0x8001E028u, 0)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -57,7 +57,7 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
   }
   gx::skips(2);  // the return of a state not running
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x8001E058u);
+  g::pc(0x8001E05Cu);
   g::charge(4);
   if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
     gx::skips(2 + 2 + 3 + 12 + 3);  // the step, its test, the print, the six calls, the result's move
@@ -66,7 +66,7 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
     g::ret();
     return;
   }
-  if (!g::call(kReqStep, 0x8001E070u)) return;
+  if (!g::call(kReqStep, 0x8001E06Cu)) return;
   const s32 result = g::rs(g::V0);
   g::charge(2);
   if (result < 0) {

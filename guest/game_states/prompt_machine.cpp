@@ -61,7 +61,8 @@ GUEST_ROUTINE(8001DB08, 8001DB64) {
 // One step of the machine for the state in a0 (14 and above, unsigned, is
 // taken as 13); the state's routine gets the state in a0 and leaves v0.
 // 30 words: the split between the steps is an estimate (only the range is
-// given); the table's entry takes 5 (shift, address, read, a0's move).
+// given); the table's entry takes 5 (shift, address, read, a0's move). The
+// step addresses are placed by these words, from the entry on.
 GUEST_ROUTINE(8001DC68, 8001DCDC) {
   gx::frame fr(24, 16, gx::charged);
   g::pc(0x8001DC70u);
@@ -75,15 +76,15 @@ GUEST_ROUTINE(8001DC68, 8001DCDC) {
   }
   g::pc(0x8001DC7Cu);
   enter_state(s, 3);
-  g::pc(0x8001DC94u);
+  g::pc(0x8001DC90u);
   restart_on_credits();
-  g::pc(0x8001DCA4u);
+  g::pc(0x8001DCA0u);
   count_unpaused();
-  g::pc(0x8001DCC0u);
+  g::pc(0x8001DCB8u);
   const u32 routine = g::rd32(kStateTable + 4 * s);
   g::r(g::A0, s);
   g::charge(5);
-  g::pc(0x8001DCC8u);
+  g::pc(0x8001DCCCu);
   if (!g::call_ptr(routine)) return;
   fr.pop();
   g::ret();

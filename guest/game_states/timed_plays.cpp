@@ -18,7 +18,9 @@ u32 other_record() { return record(1 - g::rd32(kLocalIndex)); }
 // Steps shared by the three starts after the state's own words: inputs
 // cleared, display reset, link words cleared with the coordinator bit set,
 // link queue off, sound on, play globals, object pool, game-state block,
-// link tracking. Call sites from `site` on, 8 bytes apart.
+// link tracking. Call sites from `site` on, 8 bytes apart but for the link
+// words' 8 and the switch's argument before the fourth; its words end at
+// site + 100.
 bool common_setup(u32 site) {
   if (!g::call(kCountersReset, site)) return false;
   if (!g::call(kDisplayReset, site + 8)) return false;
@@ -28,18 +30,19 @@ bool common_setup(u32 site) {
   g::wr32(kLinkTimeout, 0);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
   g::charge(8);
-  if (!call1(kSetSendSwitch, site + 40, 0)) return false;
-  if (!g::call(kSoundOn, site + 48)) return false;
-  if (!g::call(kPlayGlobals, site + 56)) return false;
-  if (!g::call(kInit, site + 64)) return false;
-  if (!g::call(kResetGameState, site + 72)) return false;
-  return g::call(kLinkTrackReset, site + 80);
+  if (!call1(kSetSendSwitch, site + 52, 0)) return false;
+  if (!g::call(kSoundOn, site + 60)) return false;
+  if (!g::call(kPlayGlobals, site + 68)) return false;
+  if (!g::call(kInit, site + 76)) return false;
+  if (!g::call(kResetGameState, site + 84)) return false;
+  return g::call(kLinkTrackReset, site + 92);
 }
 
 // Both records of plays A and B: the own record always takes the first
-// data block; the side word moves only the side bit of the flags.
+// data block; the side word moves only the side bit of the flags. `site` is
+// the first call's; its words end at site + 60.
 bool init_records(u32 own_data, u32 other_data, u32 site) {
-  g::pc(site - 16);
+  g::pc(site - 40);  // its 6 words and the call's 4 moves before the jal
   u32 side = g::rd32(kSide);
   g::charge(6);
   if (!gx::call4(kRecordInit, site, g::rd32(kLocalIndex), own_data, side ? kOwnFlagsSide1 : kOwnFlagsSide0, 0))
@@ -47,14 +50,14 @@ bool init_records(u32 own_data, u32 other_data, u32 site) {
   g::pc(site + 8);
   side = g::rd32(kSide);
   g::charge(7);
-  return gx::call4(kRecordInit, site + 36, 1 - g::rd32(kLocalIndex), other_data,
+  return gx::call4(kRecordInit, site + 52, 1 - g::rd32(kLocalIndex), other_data,
                    side ? kOtherFlagsSide1 : kOtherFlagsSide0, 0);
 }
 
 // The sound set that the other cabinet's frame type asks for (frame type 3:
 // set 1, else set 2), selected only when it is not the current one.
 bool follow_sound_set(u32 site) {
-  g::pc(site - 20);
+  g::pc(site - 36);  // its 8 words and the argument's move before the jal
   const u32 want = g::rd8(kPeerFrameType) == 3 ? 1u : 2u;
   g::charge(8);
   if (g::rd32(kSoundSetNumber) == want) {
@@ -121,17 +124,17 @@ GUEST_ROUTINE(8001E100, 8001E224) {
   // The last argument move of each of its own calls sits in the jal's delay
   // slot, charged with the call.
   gx::frame fr(24, 16);
-  if (!gx::call2_in_slot(kDisplayBits, 0x8001E11Cu, 0, 1)) return;
-  if (!gx::call3_in_slot(kFallDelayed, 0x8001E130u, kFadeColour, 30, 3)) return;
-  g::pc(0x8001E138u);
+  if (!gx::call2_in_slot(kDisplayBits, 0x8001E110u, 0, 1)) return;
+  if (!gx::call3_in_slot(kFallDelayed, 0x8001E120u, kFadeColour, 30, 3)) return;
+  g::pc(0x8001E128u);
   g::wr32(kStateTimer, u32(kPlayFrames));
   g::wr32(kPlayAFreeze, 0);
   g::wr32(kPauseCopy, u32(s32(g::rds16(kPause))));
   g::charge(6);
-  if (!common_setup(0x8001E150u)) return;
-  if (!gx::call1_in_slot(kSelectSet, 0x8001E1B0u, 0)) return;
-  if (!init_records(kPlayAOwnData, kPlayAOtherData, 0x8001E1D8u)) return;
-  g::pc(0x8001E208u);
+  if (!common_setup(0x8001E140u)) return;
+  if (!gx::call1_in_slot(kSelectSet, 0x8001E1A4u, 0)) return;
+  if (!init_records(kPlayAOwnData, kPlayAOtherData, 0x8001E1D4u)) return;
+  g::pc(0x8001E210u);
   g::wr32(kPlayALatch, 1);
   g::charge(4);
   fr.pop();
@@ -146,21 +149,21 @@ GUEST_ROUTINE(8001E228, 8001E330) {
   g::pc(0x8001E228u);
   if (not_running(kPlayALatch, 62)) return;
   gx::frame fr(24, 20, gx::charged);
-  g::pc(0x8001E240u);
+  g::pc(0x8001E244u);
   g::charge(3);
   if (g::rds32(kStateTimer) == kPlayABitsAt) {
-    if (!call2(kDisplayBits, 0x8001E254u, 1, 1)) return;
+    if (!call2(kDisplayBits, 0x8001E258u, 1, 1)) return;
   } else {
     gx::skips(4);  // the display bits' call
   }
-  g::pc(0x8001E25Cu);
+  g::pc(0x8001E260u);
   merge_freeze(kPauseCopy, kPlayAFreeze);
   g::charge(8);
-  if (!call1(kAutoUpdate, 0x8001E29Cu, own_record())) return;
+  if (!call1(kAutoUpdate, 0x8001E2A0u, own_record())) return;
   g::charge(7);
-  if (!call1(kAutoUpdate, 0x8001E2C0u, other_record())) return;
-  if (!play_frame(0x8001E2C8u)) return;
-  g::pc(0x8001E2F0u);
+  if (!call1(kAutoUpdate, 0x8001E2C8u, other_record())) return;
+  if (!play_frame(0x8001E2D0u)) return;
+  g::pc(0x8001E2F8u);
   const u16 p = u16(g::rd32(kPauseCopy));
   g::wr16(kPause, p);
   g::charge(4);
@@ -168,7 +171,7 @@ GUEST_ROUTINE(8001E228, 8001E330) {
     gx::skips(6);  // the countdown
     g::r(g::V0, 0);
   } else {
-    g::pc(0x8001E30Cu);
+    g::pc(0x8001E308u);
     count_down(kStateTimer);
   }
   g::charge(2);
@@ -195,21 +198,21 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   }
   gx::skips(2);  // the return of a state already started
   gx::frame fr(24, 16, gx::charged);
-  if (!call2(kFadeDown, 0x8001E35Cu, kFadeColour, 30)) return;
-  g::pc(0x8001E364u);
+  if (!call2(kFadeDown, 0x8001E364u, kFadeColour, 30)) return;
+  g::pc(0x8001E36Cu);
   g::wr32(kPlayBTimer, u32(kPlayFrames));
   g::wr32(kPlayBFreeze, 0);
   g::wr32(kPlayBSavedPause, u32(s32(g::rds16(kPause))));
   g::charge(6);
-  if (!common_setup(0x8001E37Cu)) return;
-  if (!g::call(kEmptyRoutine, 0x8001E3DCu)) return;
-  if (!g::call(kStatusReset, 0x8001E3E4u)) return;
-  g::pc(0x8001E3ECu);
+  if (!common_setup(0x8001E384u)) return;
+  if (!g::call(kEmptyRoutine, 0x8001E3E8u)) return;
+  if (!g::call(kStatusReset, 0x8001E3F0u)) return;
+  g::pc(0x8001E3F8u);
   g::wr16(kStatusMessage, 0);
   g::charge(1);
-  if (!call1(kSelectSet, 0x8001E3F4u, 2)) return;
-  if (!init_records(kPlayBOwnData, kPlayBOtherData, 0x8001E418u)) return;
-  g::pc(0x8001E448u);
+  if (!call1(kSelectSet, 0x8001E400u, 2)) return;
+  if (!init_records(kPlayBOwnData, kPlayBOtherData, 0x8001E430u)) return;
+  g::pc(0x8001E46Cu);
   const u32 setting = own_record() + PR_LIVES;
   g::charge(8);
   if (g::rds16(setting) == 1) {
@@ -218,7 +221,7 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   } else {
     gx::skips(2);  // the setting's raise
   }
-  g::pc(0x8001E490u);
+  g::pc(0x8001E494u);
   g::wr32(kPlayBLatch, 1);
   g::charge(4);
   fr.pop();
@@ -227,48 +230,55 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
 
 // 108 words: the split between the steps is an estimate (only the range is
 // given); the records' addresses are charged as in play A, and the 7 words
-// the steps leave short of the range with the freeze's test.
+// the steps leave short of the range are held by the estimates of the steps
+// from the freeze's test on, near their own's proportion (the freeze's test
+// 1, the time limit's test 2, the entry 1, the tile block's call 1, the
+// pause's test 1, the countdown 1). The step addresses and call sites are
+// placed by these words.
 GUEST_ROUTINE(8001E4B0, 8001E65C) {
   g::pc(0x8001E4B0u);
   if (not_running(kPlayBLatch, 103)) return;
   gx::frame fr(32, 24, gx::charged);
-  if (!follow_sound_set(0x8001E4ECu)) return;
-  g::pc(0x8001E4F4u);
+  if (!follow_sound_set(0x8001E4F0u)) return;
+  g::pc(0x8001E4F8u);
   merge_freeze(kPlayBSavedPause, kPlayBFreeze);
   g::charge(8);
-  if (!call1(kPlayerUpdate, 0x8001E534u, own_record())) return;
+  if (!call1(kPlayerUpdate, 0x8001E538u, own_record())) return;
   g::charge(7);
-  if (!call1(kPartnerUpdate, 0x8001E558u, other_record())) return;
-  if (!g::call(kLocalCounters, 0x8001E560u)) return;
-  if (!g::call(kStatusDisplay, 0x8001E568u)) return;
-  g::pc(0x8001E570u);
-  g::charge(11);
+  if (!call1(kPartnerUpdate, 0x8001E560u, other_record())) return;
+  if (!g::call(kLocalCounters, 0x8001E568u)) return;
+  if (!g::call(kStatusDisplay, 0x8001E570u)) return;
+  constexpr int kLimitTest = 8 + 2, kEntry = 4 + 1, kTileCall = 7 + 1, kCountdown = 6 + 1;
+  g::pc(0x8001E578u);
+  g::charge(4 + 1);  // the freeze's test
   if (g::rd32(kPlayBFreeze) != 0) {
-    g::pc(0x8001E580u);
-    g::charge(8);
+    g::pc(0x8001E58Cu);
+    g::charge(kLimitTest);
     if (g::rds16(own_record() + PR_TIME_LIMIT) < kFullCountdown) {
       const u32 entry = 1020 + 4 * (g::rd8(kLinkSetting) & 7u);
-      g::charge(4);
-      if (!gx::call5(kTileBlock, 0x8001E5C4u, 36, 26, entry, 2, 2)) return;
+      g::charge(kEntry);
+      g::charge(kTileCall - 7);  // the tile block's share, before its arguments
+      if (!gx::call5(kTileBlock, 0x8001E5E0u, 36, 26, entry, 2, 2)) return;
     } else {
-      gx::skips(4 + 7);  // the tile block's entry and its call
+      gx::skips(kEntry + kTileCall);  // the tile block's entry and its call
     }
   } else {
-    gx::skips(8 + 4 + 7);  // the time limit's test and the tile block
+    gx::skips(kLimitTest + kEntry + kTileCall);  // the time limit's test and the tile block
   }
-  if (!play_frame(0x8001E5CCu)) return;
-  g::pc(0x8001E5F4u);
+  if (!play_frame(0x8001E5E8u)) return;
+  g::pc(0x8001E610u);
   g::wr16(kPause, u16(g::rd32(kPlayBSavedPause)));
   g::charge(2);
-  if (!g::call(kPlayerShotRay, 0x8001E5FCu)) return;
-  g::pc(0x8001E604u);
-  g::charge(3);
+  if (!g::call(kPlayerShotRay, 0x8001E618u)) return;
+  g::pc(0x8001E620u);
+  g::charge(3 + 1);
   if (g::rds16(kPause) != 0) {
-    gx::skips(6);  // the countdown
+    gx::skips(kCountdown);  // the countdown
     g::r(g::V0, 0);
   } else {
-    g::pc(0x8001E620u);
+    g::pc(0x8001E630u);
     count_down(kPlayBTimer);
+    g::charge(kCountdown - 6);
   }
   g::charge(2);
   fr.pop();
@@ -285,9 +295,12 @@ GUEST_ROUTINE(8001E660, 8001E668) {
 // ---- play C: 3,600 frames from a pair of data blocks, a fade to black at the end ---------------
 
 // 112 words: the split between the steps is an estimate (only the range is
-// given); the 14 words the steps leave short of the range are charged with
-// the pair entry's selection.
+// given); the 14 words the steps leave short of the range are held by the
+// estimates of the timer's store 1, the pair entry's selection 4, its hold
+// to 0-2 2, the words between each side's two set-ups 3 and the latch's
+// store 1. The step addresses and call sites are placed by these words.
 GUEST_ROUTINE(8001E66C, 8001E828) {
+  constexpr int kBetween = 6 + 3, kSideSetUps = 4 + 2 + kBetween + 4 + 2;
   g::pc(0x8001E66Cu);
   g::charge(3);
   if (g::rd32(kStateLatch) != 0) {
@@ -297,84 +310,88 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   }
   gx::skips(2);  // the return of a state already started
   gx::frame fr(24, 16, gx::charged);
-  if (!call2(kFadeDown, 0x8001E688u, kFadeColour, 30)) return;
-  g::pc(0x8001E690u);
+  if (!call2(kFadeDown, 0x8001E690u, kFadeColour, 30)) return;
+  g::pc(0x8001E698u);
   g::wr32(kPlayCTimer, u32(kPlayCFrames));
-  g::charge(2);
-  if (!common_setup(0x8001E698u)) return;
-  if (!call1(kSelectSet, 0x8001E6F8u, 2)) return;
+  g::charge(2 + 1);
+  if (!common_setup(0x8001E6A4u)) return;
+  if (!call1(kSelectSet, 0x8001E70Cu, 2)) return;
   // The pair entry by the selector, one further on side 1 (signed remainder,
   // then held to 0-2). Word 0 goes to the record that plays side 1.
-  g::pc(0x8001E700u);
+  g::pc(0x8001E714u);
   const s32 sel = g::rds32(kGameCycle);
   u32 side = g::rd32(kSide);
   s32 k = side == 0 ? sel % 3 : s32(u32(sel) + 1u) % 3;
   gx::host_divides(1);  // the remainder by 3, its cycles in the count
-  g::charge(side == 0 ? 58 : 59);
+  g::charge((side == 0 ? 13 : 14) + 35);
   if (side == 0) gx::skips(1);  // side 1's step of the selector
   if (k < 0)
     k = 0;
   else if (k >= 3)
     k = 2;
   const u32 entry = kPlayCPairs + 8u * u32(k);
-  g::charge(4);
+  g::charge(4 + 2);
   if (side == 0) {
-    g::pc(0x8001E760u);
-    if (!gx::call4(kRecordInit, 0x8001E778u, g::rd32(kLocalIndex), g::rd32(entry + 4), kOwnFlagsSide0, 0)) return;
-    g::pc(0x8001E780u);
-    g::charge(6);
-    if (!gx::call4(kRecordInit, 0x8001E79Cu, 1 - g::rd32(kLocalIndex), g::rd32(entry), kOtherFlagsSide0, 0)) return;
-    gx::skips(18);  // side 1's two set-ups
+    g::pc(0x8001E764u);
+    if (!gx::call4(kRecordInit, 0x8001E774u, g::rd32(kLocalIndex), g::rd32(entry + 4), kOwnFlagsSide0, 0)) return;
+    g::pc(0x8001E77Cu);
+    g::charge(kBetween);
+    if (!gx::call4(kRecordInit, 0x8001E7B0u, 1 - g::rd32(kLocalIndex), g::rd32(entry), kOtherFlagsSide0, 0)) return;
+    gx::skips(kSideSetUps);  // side 1's two set-ups
   } else {
-    gx::skips(18);  // side 0's two set-ups
-    g::pc(0x8001E7A8u);
-    if (!gx::call4(kRecordInit, 0x8001E7C0u, g::rd32(kLocalIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
-    g::pc(0x8001E7C8u);
-    g::charge(6);
-    if (!gx::call4(kRecordInit, 0x8001E7E4u, 1 - g::rd32(kLocalIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0)) return;
+    gx::skips(kSideSetUps);  // side 0's two set-ups
+    g::pc(0x8001E7B8u);
+    if (!gx::call4(kRecordInit, 0x8001E7C8u, g::rd32(kLocalIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
+    g::pc(0x8001E7D0u);
+    g::charge(kBetween);
+    if (!gx::call4(kRecordInit, 0x8001E804u, 1 - g::rd32(kLocalIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0)) return;
   }
   g::pc(0x8001E80Cu);
   g::wr32(kStateLatch, 1);
-  g::charge(4);
+  g::charge(4 + 1);
   fr.pop();
   g::ret();
 }
 
 // 84 words: the split between the steps is an estimate (only the range is
 // given); the other record's address is charged as in play A, the fade's
-// test 3, and the 11 words the steps leave short of the range with the
-// pause's test.
+// test 3. The 11 words the steps leave short of the range are held by the
+// estimates of the record's lives 2, the other record's 2, the pause's test
+// 2, the countdown 2, the fade's test 2 and the close 1. The step addresses
+// and call sites are placed by these words.
 GUEST_ROUTINE(8001E82C, 8001E978) {
+  constexpr int kCountdown = 6 + 2, kFadeTest = 3 + 2, kFade = 5;
   g::pc(0x8001E82Cu);
   if (not_running(kStateLatch, 79)) return;
   gx::frame fr(24, 20, gx::charged);
-  if (!follow_sound_set(0x8001E868u)) return;
-  g::pc(0x8001E870u);
+  if (!follow_sound_set(0x8001E86Cu)) return;
+  g::pc(0x8001E874u);
   g::wr16(own_record() + PR_LIVES, 4);
-  g::charge(8);
-  if (!call1(kDemoUpdate, 0x8001E890u, own_record())) return;
-  g::charge(7);
-  if (!call1(kAutoUpdate, 0x8001E8B4u, other_record())) return;
-  if (!play_frame(0x8001E8BCu)) return;
-  if (!g::call(kDemoShotRay, 0x8001E8E4u)) return;
-  g::pc(0x8001E8ECu);
-  g::charge(14);
+  g::charge(8 + 2);
+  if (!call1(kDemoUpdate, 0x8001E8A0u, own_record())) return;
+  g::charge(7 + 2);
+  if (!call1(kAutoUpdate, 0x8001E8D0u, other_record())) return;
+  if (!play_frame(0x8001E8D8u)) return;
+  if (!g::call(kDemoShotRay, 0x8001E900u)) return;
+  g::pc(0x8001E908u);
+  g::charge(3 + 2);
   if (g::rds16(kPause) != 0) {
-    gx::skips(6 + 3 + 5);  // the countdown, the fade's test and the fade
+    gx::skips(kCountdown + kFadeTest + kFade);  // the countdown, the fade's test and the fade
     g::r(g::V0, 0);
   } else {
-    g::pc(0x8001E904u);
+    g::pc(0x8001E91Cu);
     const s32 t = count_down(kPlayCTimer);
-    g::charge(3);
+    g::charge(kCountdown - 6);
+    g::charge(kFadeTest);
     if (t == kPlayCFadeAt) {
-      if (!call2(kFadeUp, 0x8001E944u, kFadeColour, 30)) return;
+      if (!call2(kFadeUp, 0x8001E958u, kFadeColour, 30)) return;
       g::r(g::V0, 0);
       g::charge(1);
     } else {
-      gx::skips(5);  // the fade and v0's clear
+      gx::skips(kFade);  // the fade and v0's clear
     }
   }
-  g::charge(2);
+  g::charge(2 + 1);
   fr.pop();
   g::ret();
 }

@@ -41,33 +41,35 @@ void copy_colour(u32 entry, u32 c) {
 // set's test 4, set 3's base and the jump past the other arm 4, a ROM set's
 // base with 768 x a0 as shifts and adds 5, the loop's set-up 6, a colour's
 // pass 12 (the stores 6, the loads, the steps and the branch back 6), the
-// fixed colours' values 2 and their stores 6 each, the return 2; the 27
-// words the steps so split leave over are charged with the loop's set-up.
-// The step addresses are placed by these words, both arms of the set's test
-// laid before the loop.
+// fixed colours' values 2 and their stores 6 each, the return 2. The 27
+// words these leave over are held by the estimates of the steps outside the
+// loop, near their own's proportion (the test's 2, each arm's 2, the set-up's
+// 3, the values' 2, each fixed colour's 2); a colour's pass keeps its 12, as
+// the words run once are none of its own. The step addresses are placed by
+// these words, both arms of the set's test laid before the loop.
 GUEST_ROUTINE(80002B30, 80002CE4) {
-  constexpr int kPass = 12;
+  constexpr int kPass = 12, kArmShare = 2, kFixedShare = 2;
   g::pc(0x80002B30u);
   const u32 set = g::r(g::A0);
   g::wr16(kSelector, u16(set));
-  g::charge(4);
+  g::charge(4 + 2);
   u32 src;
   if (set == 3) {
     src = kSetInRam;
-    g::charge(4);
-    gx::skips(5);  // a ROM set's base
+    g::charge(4 + kArmShare);
+    gx::skips(5 + kArmShare);  // a ROM set's base
   } else {
     src = kSetsInRom + 768u * set;
-    g::charge(5);
-    gx::skips(4);  // set 3's base and its jump
+    g::charge(5 + kArmShare);
+    gx::skips(4 + kArmShare);  // set 3's base and its jump
   }
-  g::charge(6 + 27);
-  g::pc(0x80002BE8u);
+  g::charge(6 + 3);
+  g::pc(0x80002BA0u);
   for (u32 c = 0; c < 255; ++c) {
     set_entry(kCurrentSet + c, g::rd8(src + 3 * c), g::rd8(src + 3 * c + 1), g::rd8(src + 3 * c + 2));
     gx::pass_end(c + 1 < 255, 6, kPass);
   }
-  g::charge(2);
+  g::charge(2 + 2);
   struct fixed {
     u32 entry;
     u8 r, g, b;
@@ -76,8 +78,11 @@ GUEST_ROUTINE(80002B30, 80002CE4) {
       {0x7FF0, 0x00, 0xFF, 0x00}, {0x7FE0, 0xFF, 0xFF, 0xFF}, {0x7FD0, 0xFF, 0x00, 0x00}, {0x7FC0, 0xFF, 0xFF, 0x00},
       {0x7FB0, 0x00, 0x00, 0xFF}, {0x7FA0, 0x00, 0x00, 0x00}, {0x7FE2, 0x00, 0x00, 0x00}, {0x7FEF, 0xBB, 0x00, 0x00},
   };
-  g::pc(0x80002C20u);
-  for (const fixed& f : kFixed) set_entry(f.entry, f.r, f.g, f.b);
+  g::pc(0x80002BE0u);
+  for (const fixed& f : kFixed) {
+    set_entry(f.entry, f.r, f.g, f.b);
+    g::charge(kFixedShare);
+  }
   g::ret();
 }
 
@@ -88,20 +93,23 @@ GUEST_ROUTINE(80002B30, 80002CE4) {
 // set-up 3 and pass 5, the colour set's call (its argument in the delay
 // slot), each bank's set-up 4 and pass 9 (the stores 6, the step and the
 // branch back 3), the register's store 3, the flag's call, the reload 1 and
-// the return 2; the 24 words the steps so split leave over are charged with
-// the frame.
+// the return 2. The 24 words these leave over are held by the estimates of
+// the steps run once, as many as each names (the frame's 2, the set-ups'
+// 3, 4, 3, 4 and 4, the register's 3, the reload's 1); the passes keep
+// theirs. The step addresses and call sites are placed by these words, from
+// the entry on.
 GUEST_ROUTINE(80002CE8, 80002E48) {
   constexpr int kRegPass = 5, kGammaPass = 7, kPalettePass = 5, kBankPass = 9;
   gx::frame fr(24);
-  g::charge(2 + 24);
-  g::pc(0x80002CF0u);
-  g::charge(3);
+  g::charge(2 + 2);
+  g::pc(0x80002CF8u);
+  g::charge(3 + 3);
   for (u32 i = 0; i < 36; ++i) {
     g::wr16(kK5m1 + 2 * i, g::rd16(kRegImage + 2 * i));
     gx::counted_pass(i, 36, kRegPass);
   }
-  g::pc(0x80002D14u);
-  g::charge(4);
+  g::pc(0x80002D24u);
+  g::charge(4 + 4);
   for (u32 k = 0; k < 256; ++k) {
     const u16 v = g::rd8(kGammaImage + k);
     g::wr16(kGammaR + 2 * k, v);
@@ -109,30 +117,30 @@ GUEST_ROUTINE(80002CE8, 80002E48) {
     g::wr16(kGammaB + 2 * k, v);
     gx::counted_pass(k, 256, kGammaPass);
   }
-  g::pc(0x80002D50u);
-  g::charge(3);
+  g::pc(0x80002D60u);
+  g::charge(3 + 3);
   for (u32 k = 0; k < 3 * kPlaneEntries; ++k) {
     g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
     gx::counted_pass(k, 3 * kPlaneEntries, kPalettePass);
   }
   g::r(g::A0, 0);
-  if (!g::call(0x80002B30u, 0x80002D78u)) return;  // colour set 0
-  g::pc(0x80002D80u);
-  g::charge(4);
+  if (!g::call(0x80002B30u, 0x80002D8Cu)) return;  // colour set 0
+  g::pc(0x80002D94u);
+  g::charge(4 + 4);
   for (u32 e = 0x7D00; e < 0x7E00; ++e) {
     set_entry(e, 0x0A, 0x0F, 0x19);
     gx::pass_end(e + 1 < 0x7E00, 3, kBankPass);
   }
-  g::charge(4);
+  g::charge(4 + 4);
   for (u32 e = 0x7E00; e < 0x7F00; ++e) {
     set_entry(e, 0xFF, 0xFF, 0xFF);
     gx::pass_end(e + 1 < 0x7F00, 3, kBankPass);
   }
-  g::pc(0x80002E20u);
+  g::pc(0x80002E1Cu);
   g::wr16(kK5m1 + 0x3A, 1);
-  g::charge(3);
-  if (!g::call(0x800266E0u, 0x80002E2Cu)) return;  // K7B3 flags: bit 0 cleared
-  g::charge(1);
+  g::charge(3 + 3);
+  if (!g::call(0x800266E0u, 0x80002E34u)) return;  // K7B3 flags: bit 0 cleared
+  g::charge(1 + 1);
   fr.pop();
   g::ret();
 }
@@ -261,34 +269,40 @@ GUEST_ROUTINE(800030DC, 80003104) {
 // source 13 (the selector's load and test 4, set 3's base and the jump past
 // the other arm 4, a ROM set's base 5), a colour's pass 20 (the loads and
 // the addresses 6, the stores 6, the entry's step and its test 3, its wrap
-// 1, the colour's step and the branch back 4), the return 2; the 24 words
-// the steps so split leave over are charged with the count.
+// 1, the colour's step and the branch back 4), the return 2. The 24 words
+// these leave over are held by the estimates of the steps run once, near
+// their own's proportion (the count's 3, the entry's 3, the test's 3, the
+// selector's 5, each arm's 5); the division keeps its words and a colour's
+// pass its 20. The step addresses are placed by these words, both arms of
+// the selector's test laid before the loop.
 GUEST_ROUTINE(80003108, 8000321C) {
-  constexpr int kSource = 4 + 4 + 5, kPass = 20;
+  constexpr int kShare = 5, kSource = (4 + kShare) + (4 + kShare) + (5 + kShare), kPass = 20;
   g::pc(0x80003108u);
   const s32 first = g::rs(g::A0), last = g::rs(g::A1);
   const u32 count = u32(last - first + 1);
-  g::charge(3 + 24);
-  gx::divu_checked(g::r(g::A2), count, 0x80003114u, 38);
+  g::charge(3 + 3);
+  // The division and its zero test stand before the break, the quotient's
+  // move after it.
+  gx::divu_checked(g::r(g::A2), count, 0x80003120u, 2 + 35);
   gx::skips(1);  // the break on a zero count
   s32 e = first + s32(g::hi());
-  g::charge(2 + 2);
+  g::charge(1 + (2 + 3) + (2 + 3));
   if (first > last) {
     gx::skips(kSource + kPass);  // the colour source and the copies
     g::ret();
     return;
   }
   const s16 set = g::rds16(kSelector);
-  g::charge(4);
+  g::charge(4 + kShare);
   if (set == 3) {
-    g::charge(4);
-    gx::skips(5);  // a ROM set's base
+    g::charge(4 + kShare);
+    gx::skips(5 + kShare);  // a ROM set's base
   } else {
-    g::charge(5);
-    gx::skips(4);  // set 3's base and its jump
+    g::charge(5 + kShare);
+    gx::skips(4 + kShare);  // set 3's base and its jump
   }
   const u32 src = colour_source(set);
-  g::pc(0x80003140u);
+  g::pc(0x800031C8u);
   for (s32 c = first; c <= last; ++c) {
     const u32 from = src + 3 * u32(c);
     g::charge(6);

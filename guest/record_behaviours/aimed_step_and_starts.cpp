@@ -7,41 +7,49 @@
 using namespace record_behaviours;
 
 // Aimed track step with the offset point on the last frame. The split
-// between the steps is an estimate: the frame takes the words the range
-// holds beyond the others; the offset point's words are what its steps
-// charge (98).
+// between the steps is an estimate: the frame 3, the end mirror 8, the
+// search's steps (its set-up 2, each test 3, the search's own), the track's
+// stack arguments 7, the last frame's test 5, its stores 15, the offset
+// point what its steps charge (98), the step's sum 12 and the close 3; each
+// step's estimate but the search's own holds its share of the 69 words of
+// the range no step names (about 0.4 times its own; the offset point's
+// charged with the stores before it). The step addresses and call sites are
+// placed by these words, from the entry on.
 GUEST_ROUTINE(800A2BBC, 800A3000) {
-  constexpr int kOffsetPoint = 98;
+  constexpr int kOffsetPoint = 98, kLastStores = 15 + 6 + 41, kLastSum = 12 + 5;
   gx::frame fr(56, 52);
-  g::charge(72);
+  g::charge(3 + 1);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2CDCu);
+  g::pc(0x800A2BCCu);
   end_mirror(rec);
+  g::charge(3);  // the end mirror's share
   s32 target = -1;
-  if (!aim_target(rec, 0x800A2D08u, 0x800A2D2Cu, &target)) return;
-  g::pc(0x800A2D60u);
+  if (!aim_target(rec, 0x800A2C08u, 0x800A2C38u, {.lookup = 1, .block_test = 1, .link_test = 2, .index_test = 1},
+                  &target))
+    return;
+  g::pc(0x800A2CB4u);
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
-  g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2D8Cu, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
+  g::charge(7 + 5);
+  if (!gx::call4(kTrackPoseB, 0x800A2CF4u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
-  g::pc(0x800A2D94u);
-  g::charge(5);
+  g::pc(0x800A2CFCu);
+  g::charge(5 + 2);
   if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) {
     for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_OFFSET_STEP + k, 0u - g::rd32(rec + PR_OFFSET_POINT + k));
     for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_TARGET_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
-    g::charge(15);
-    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, 0x800A2E04u)) return;
+    g::charge(kLastStores);
+    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, 0x800A2E30u)) return;
     for (u32 k = 0; k < 12; k += 4)
       g::wr32(rec + PR_OFFSET_STEP + k, g::rd32(rec + PR_OFFSET_STEP + k) + g::rd32(rec + PR_OFFSET_POINT + k));
-    g::charge(12);
+    g::charge(kLastSum);
   } else {
-    gx::skips(15 + kOffsetPoint + 12);  // the last frame's offset point
+    gx::skips(kLastStores + kOffsetPoint + kLastSum);  // the last frame's offset point
   }
-  g::charge(3);
+  g::charge(3 + 1);
   fr.pop();
   g::ret();
 }
@@ -78,19 +86,20 @@ GUEST_ROUTINE(800A3064, 800A307C) {
   g::ret();
 }
 
-// Place the record at frame 1 of its track (when it has one), then the end mirror.
+// Place the record at frame 1 of its track (when it has one), then the end
+// mirror. The split between the steps is an estimate (only the range is
+// given); the placement's call is placed by the words before it, from the
+// entry on.
 GUEST_ROUTINE(800A3080, 800A3100) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A308Cu);
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(17);  // the frame, its keeps, the store and the test (the split between the steps is an estimate)
+  g::charge(17);  // the frame, its keeps, the store and the test
   if (g::rd16(rec + PR_TRACK_ID) != 0) {
-    if (!gx::call4(kTrackEval, 0x800A30B4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+    if (!gx::call4(kTrackEval, 0x800A30D4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   } else {
     gx::skips(6);  // the placement's call with its moves
   }
-  g::pc(0x800A30BCu);
   end_mirror(rec);
   g::charge(3);
   fr.pop();

@@ -9,7 +9,7 @@ using namespace record_behaviours;
 
 namespace record_behaviours {
 
-bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
+bool aim_target(u32 rec, u32 site_block, u32 site_index, const aim_shares& shares, s32* target) {
   // The record of part `wanted` of the linked object: -2 at the chain's end
   // or its stop bit, -3 at a record of another kind.
   static constexpr object_pool::part_search kSearch{.kind = 8,
@@ -36,26 +36,27 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   // The words after the block's test: the link's test (3), the object's
   // lookup (3), its pool test (3), the search.
   const int search = object_pool::search_words(kSearch);
+  const int link_test = 3 + shares.link_test, index_test = 3 + shares.index_test;
   *target = -1;
-  g::charge(2);
+  g::charge(2 + shares.lookup);
   if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + PR_AIM_ID))))) return false;
   const u32 block = g::r(g::V0);
   g::pc(site_block + 8);
-  g::charge(3);
+  g::charge(3 + shares.block_test);
   if (block == 0xFFFFFFFFu) {
-    gx::skips(3 + 3 + 3 + search);  // the link, the object and the search
+    gx::skips(link_test + 3 + index_test + search);  // the link, the object and the search
     return true;
   }
   const s16 link = g::rds16(block + in_block(WATCHED_ID));
-  g::charge(3);
+  g::charge(link_test);
   if (link == -1) {
-    gx::skips(3 + 3 + search);  // the object and the search
+    gx::skips(3 + index_test + search);  // the object and the search
     return true;
   }
   if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
   g::pc(site_index + 8);
   const s16 i = s16(g::r(g::V0));
-  g::charge(3);
+  g::charge(index_test);
   if (!object_pool::in_pool(i)) {  // no linked record: an index outside the pool
     gx::skips(search);             // the search
     return true;
@@ -93,26 +94,33 @@ GUEST_ROUTINE(800A28FC, 800A2940) {
 }
 
 // Aim per-frame routine.
-// The split between the steps is an estimate: the frame takes the words the
-// range holds beyond the others.
+// The split between the steps is an estimate: the frame 3, the end mirror 8,
+// the search's steps (its set-up 2, each test 3, the search's own), the
+// track's stack arguments 7 and the close 3; each step's estimate but the
+// search's own holds its share of the 65 words of the range no step names
+// (about 1.7 times its own). The step addresses and call sites are placed
+// by these words, from the entry on.
 GUEST_ROUTINE(800A2944, 800A2B70) {
   gx::frame fr(32, 28);
-  g::charge(68);
+  g::charge(3 + 5);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2A54u);
+  g::pc(0x800A2964u);
   end_mirror(rec);
+  g::charge(14);  // the end mirror's share
   s32 target = -1;
-  if (!aim_target(rec, 0x800A2A80u, 0x800A2AA4u, &target)) return;
-  g::pc(0x800A2B1Cu);
+  if (!aim_target(rec, 0x800A29DCu, 0x800A2A30u, {.lookup = 5, .block_test = 5, .link_test = 7, .index_test = 5},
+                  &target))
+    return;
+  g::pc(0x800A2ABCu);
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
-  g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2B48u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
+  g::charge(7 + 20);
+  if (!gx::call4(kTrackPoseB, 0x800A2B38u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
-  g::charge(3);
+  g::charge(3 + 4);
   fr.pop();
   g::ret();
 }

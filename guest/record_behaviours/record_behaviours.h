@@ -130,6 +130,12 @@ void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride);
 
 // The aim-target search from the watched id at +428: a pool index, or -1,
 // -2, -3 for no target. False while an unwind passes.
-[[nodiscard]] bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target);
+// The words a caller's estimates add to the search's steps (their share of
+// the caller's range that no step names): the set-up before the block's
+// lookup, the block's test, the link's test and the index's test.
+struct aim_shares {
+  int lookup, block_test, link_test, index_test;
+};
+[[nodiscard]] bool aim_target(u32 rec, u32 site_block, u32 site_index, const aim_shares& shares, s32* target);
 
 }  // namespace record_behaviours

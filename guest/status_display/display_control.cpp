@@ -33,18 +33,21 @@ bool blank_hide_set(u32 site) {
 // The words of the steps are estimates (only the range is given): the frame
 // and the first stores 8, the three blank areas' calls 21, the second stores
 // with the transition 15 and its 60 1, a record's pass 3, the last stores 9;
-// those named come to 59 words of the 71, the other 12 charged with the
-// first stores. The step addresses and call sites are placed by these
-// words, from the entry on.
+// those named come to 59 words of the 71, and the estimates below hold the
+// other 12 near their own's proportion (the first stores' 2, the blanks' 4,
+// the second stores' 3, the last stores' 3 with the records' pass's share,
+// which keeps the pass at its 3). The step addresses and call sites are
+// placed by these words, from the entry on.
 GUEST_ROUTINE(800CF46C, 800CF584) {
   gx::frame fr(24, 20);
   g::wr16(kIconsShown, 8);
   g::wr16(kPrevCount, 8);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
-  g::charge(8 + 12);
-  if (!blank_hide_set(0x800CF4D0u)) return;
-  g::pc(0x800CF510u);
+  g::charge(8 + 2);
+  g::charge(4);  // the blanks' share, before their arguments
+  if (!blank_hide_set(0x800CF4B8u)) return;
+  g::pc(0x800CF4F8u);
   g::wr16(kNumberACountdown, 0);
   g::wr16(kGauge, 0);
   g::wr16(kEnable, 0);
@@ -54,7 +57,7 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   const u32 flags = g::rd32(player_record::local_record() + PR_FLAGS);
   const bool auto_gun = (flags & player_record::kAutoGunBit) != 0;
   g::wr16(kTransition, auto_gun ? 60 : 0);
-  g::charge(15);
+  g::charge(15 + 3);
   if (auto_gun)
     g::charge(1);
   else
@@ -69,7 +72,7 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   g::wr16(kPressCounter, 0);
   g::wr16(kNumberACountdown, 0);
   g::wr16(kBandFlag, 0);
-  g::charge(9);
+  g::charge(9 + 3);
   fr.pop();
   g::ret();
 }
@@ -183,34 +186,49 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
 // the rescale 9, the step's tests 5, the fill's step 5, the full gauge's
 // mode test 4, each band's call 7 with the flag's clear 1, the full gauge's
 // stores 3, the drain's tests 6, its step 5, the empty gauge's stores 2,
-// the close 2; those named come to 129 words of the 155, the other 26
-// charged with the first. The step addresses and call sites are placed by
-// these words, from the entry on, the drain's after the fill's.
+// the close 2; those named come to 129 words of the 155, and the estimates
+// below hold the other 26 in proportion to their own (a fifth of each, the
+// view value's pair, the empty gauge's stores and the close none; each model's share
+// before its arguments, each band's before its call). The step addresses
+// and call sites are placed by these words, from the entry on, the drain's
+// after the fill's.
 GUEST_ROUTINE(800CDC94, 800CDEFC) {
-  constexpr int kModel = 10, kRescale = 9, kLevel = 5 + 2 + 2 + kRescale + 2 * kModel, kBands = 7 + 7 + 1;
-  constexpr int kFullEnd = 4 + kBands + 3, kFill = 5 + kFullEnd, kDrain = 6 + kBands + 5 + 2;
+  constexpr int kModelShare = 2, kBandShare = 1;
+  constexpr int kModel = 10 + kModelShare, kRescale = 9 + 2;
+  constexpr int kLevel = (5 + 1) + 2 + (2 + 1) + kRescale + 2 * kModel;
+  constexpr int kBands = (7 + kBandShare) + (7 + kBandShare) + (1 + 1);
+  constexpr int kFullEnd = (4 + 1) + kBands + (3 + 1), kFill = (5 + 1) + kFullEnd;
+  constexpr int kDrain = (6 + 1) + kBands + (5 + 1) + 2;
   gx::frame fr(48, 40);
   auto leave = [&] {
     g::charge(2);
     fr.pop();
     g::ret();
   };
+  auto band_model = [&](u32 site, s32 y) {
+    g::charge(kModelShare);
+    return model(site, kBandModel, 0, y, -512, 0, 0, 0, 0x88);
+  };
+  auto band = [&](u32 site, s32 row, u32 tile, s32 width) {
+    g::charge(kBandShare);
+    return fill(site, 0, row, tile, width, 4);
+  };
   g::pc(0x800CDC94u);
-  g::charge(4 + 26);
+  g::charge(4 + 1);
   if (g::rds16(kBandFlag) != 0) {
-    if (!model(0x800CDD2Cu, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
-    if (!model(0x800CDD54u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
+    if (!band_model(0x800CDCD0u, 175)) return;
+    if (!band_model(0x800CDD00u, -196)) return;
   } else {
     gx::skips(2 * kModel);  // the fixed bands
   }
-  g::pc(0x800CDD5Cu);
-  g::charge(3);
+  g::pc(0x800CDD08u);
+  g::charge(3 + 1);
   const s32 gauge = g::rds16(kGauge);
   if (gauge != 0) {
     s32 h = 240 - gauge / 256;
-    g::charge(5);
-    if (!g::call(kViewValue, 0x800CDD7Cu)) return;
-    g::charge(2);
+    g::charge(5 + 1);
+    if (!g::call(kViewValue, 0x800CDD30u)) return;
+    g::charge(2 + 1);
     if (g::rs(g::V0) != 1440) {
       g::mult(u32(h), 752);
       h = s32(u32(h) * 752u) / 1000;
@@ -219,13 +237,13 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       gx::skips(kRescale);  // the rescale
     }
     h = s16(h);
-    if (!model(0x800CDDD0u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
-    if (!model(0x800CDDF8u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
+    if (!band_model(0x800CDD98u, h)) return;
+    if (!band_model(0x800CDDC8u, -h)) return;
   } else {
     gx::skips(kLevel);  // the gauge's bands
   }
-  g::pc(0x800CDE00u);
-  g::charge(5);
+  g::pc(0x800CDDD0u);
+  g::charge(5 + 1);
   const s32 step = g::rds16(kGaugeStep);
   if (step == 0 || g::rds16(kPause) != 0) {
     gx::skips(kFill + kDrain);  // the gauge's step
@@ -235,40 +253,40 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     gx::skips(kDrain);  // the drain
     const s16 now = s16(g::rd16(kGauge) + u16(step));
     g::wr16(kGauge, u16(now));
-    g::charge(5);
+    g::charge(5 + 1);
     if (now >= kGaugeFull) {
       const u32 mode = g::rd32(kScreenMode);
-      g::charge(4);
+      g::charge(4 + 1);
       if (mode == 2 || mode >= 9) {
-        if (!fill(0x800CDE4Cu, 0, 0, kBandTile, 64, 4)) return;
-        if (!fill(0x800CDE68u, 0, 26, kBandTile, 64, 4)) return;
+        if (!band(0x800CDE2Cu, 0, kBandTile, 64)) return;
+        if (!band(0x800CDE4Cu, 26, kBandTile, 64)) return;
         g::wr16(kPanelsShown, 0);
-        g::charge(1);
+        g::charge(1 + 1);
       } else {
         gx::skips(kBands);  // the bands' calls
       }
-      g::pc(0x800CDE74u);
+      g::pc(0x800CDE5Cu);
       g::wr16(kGauge, kGaugeFull);
       g::wr16(kGaugeStep, 0);
-      g::charge(3);
+      g::charge(3 + 1);
     } else {
       gx::skips(kFullEnd);  // the full gauge's end
     }
   } else {
     gx::skips(kFill);  // the fill
-    g::charge(6);
+    g::charge(6 + 1);
     if (g::rds16(kGauge) == kGaugeFull && g::rds16(kBandFlag) == 0 && g::rd32(kScreenMode) == 2) {
-      if (!fill(0x800CDEACu, 0, 0, kBlankTile, 40, 4)) return;
-      if (!fill(0x800CDEC8u, 0, 26, kBlankTile, 40, 4)) return;
+      if (!band(0x800CDEA0u, 0, kBlankTile, 40)) return;
+      if (!band(0x800CDEC0u, 26, kBlankTile, 40)) return;
       g::wr16(kPanelsShown, 0);
-      g::charge(1);
+      g::charge(1 + 1);
     } else {
       gx::skips(kBands);  // the blanks' calls
     }
-    g::pc(0x800CDED4u);
+    g::pc(0x800CDED0u);
     const s16 now = s16(g::rd16(kGauge) + u16(step));
     g::wr16(kGauge, u16(now));
-    g::charge(5);
+    g::charge(5 + 1);
     if (now < 0) {
       g::wr16(kGauge, 0);
       g::wr16(kGaugeStep, 0);

@@ -44,14 +44,16 @@ s32 rem(s32 k, s32 d, u32 multiplier) {
 // The words of the steps are estimates (only the range is given): the
 // frame and the mode's test 5, the tests of a0 and of the selector 2 each,
 // the blank's call 7, the panel 55, the close 2; those named come to 75
-// words of the 85, the other 10 charged with the first. The call sites are
-// placed by these words, from the entry on.
+// words of the 85, and the estimates below hold the other 10 in proportion
+// to their own (the frame's 1, the blank's 1, the panel's 8). The call
+// sites are placed by these words, from the entry on.
 GUEST_ROUTINE(800CD390, 800CD4E0) {
-  constexpr int kBlank = 7, kPanel = 55;
+  constexpr int kBlankShare = 1, kPanelShare = 8;
+  constexpr int kBlank = 7 + kBlankShare, kPanel = 55 + kPanelShare;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   const u32 a0 = g::r(g::A0);
-  g::charge(5 + 10);
+  g::charge(5 + 1);
   if (g::rd32(kScreenMode) == 2) {
     g::charge(2);
     const bool blank = a0 == 0 || g::rds16(kSelector) < 0;
@@ -61,9 +63,11 @@ GUEST_ROUTINE(800CD390, 800CD4E0) {
       g::charge(2);
     if (blank) {
       gx::skips(kPanel);  // the panel
-      if (!blank_centre(0x800CD3F0u)) return;
+      g::charge(kBlankShare);
+      if (!blank_centre(0x800CD3D0u)) return;
     } else {
       gx::skips(kBlank);  // the blank
+      g::charge(kPanelShare);
       if (!draw_centre_panel(0x800CD40Cu)) return;
     }
   } else {

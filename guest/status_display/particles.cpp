@@ -16,7 +16,7 @@ void one_word_if(bool taken) { gx::step_if(taken, 1); }
 
 }  // namespace
 
-bool particle_launch(u32 site) {
+bool particle_launch(u32 site, int share) {
   u32 rec = 0;
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 r = kParticles + kParticleSize * k;
@@ -30,7 +30,7 @@ bool particle_launch(u32 site) {
     gx::pass_end(k + 1 < kParticleCount, kLaunchScanPass - 3, kLaunchScanPass);
   }
   if (rec == 0) {
-    gx::skips(kLaunchWords);  // the launch
+    gx::skips(kLaunchWords + share);  // the launch
     return true;
   }
   g::wr16(rec + 0, 1);
@@ -40,7 +40,7 @@ bool particle_launch(u32 site) {
   g::wr16(rec + 16, 0);
   g::wr16(rec + 18, 0);
   g::wr16(rec + 20, 0);
-  g::charge(10);
+  g::charge(10 + share);
   if (!g::call(kRandomByte, site)) return false;
   g::wr16(rec + 22, u16(0xB00 + 4 * (g::r(g::V0) & 0xFF)));
   g::charge(4);
@@ -95,13 +95,14 @@ bool particle_draw(u32 site, u32 rec) {
 }  // namespace status_display
 
 // Launches one particle into the first free record, if any. The frame's
-// words 3 and the scan's and the launch's come to 48 words of the 59: the
-// other 11 are charged with the frame, an estimate of their place.
+// words 3 and the scan's and the launch's come to 48 words of the 59; the
+// frame's estimate holds 2 of the other 11 (its own share and the scan's, so
+// that a pass keeps its words) and the launch's the other 9.
 GUEST_ROUTINE(800CD82C, 800CD914) {
   gx::frame fr(24, 20, gx::charged);
   g::pc(0x800CD834u);
-  g::charge(11);
-  if (!particle_launch(0x800CD894u)) return;
+  g::charge(2);
+  if (!particle_launch(0x800CD894u, 9)) return;
   fr.pop();
   g::ret();
 }
@@ -109,29 +110,36 @@ GUEST_ROUTINE(800CD82C, 800CD914) {
 // One frame of every particle in flight: moved unless paused, then drawn.
 // The frame's words 3, the rotation's call 3, a record's pass (its test 3,
 // the pause's test 3, the move, the draw's call 10, the step and the branch
-// back 3) and the return come to 69 words of the 114: the other 45 are
-// charged with the frame, an estimate of their place. The step addresses
-// and call sites are placed by these words, from the entry on.
+// back 3) and the return come to 69 words of the 114; each step's estimate
+// below holds its share of the 45 words no step names, in proportion to its
+// own (the return's pair none). The step addresses and call sites are
+// placed by these words, from the entry on.
 GUEST_ROUTINE(800CD918, 800CDADC) {
-  constexpr int kDraw = 10, kPass = 3 + 3 + kMoveWords + kDraw + 3;
+  // The move's own words stand in particle_move (shared with the per-frame
+  // routine); this routine's share of the unnamed words is charged beside it.
+  constexpr int kMoveShare = 28, kDraw = 10 + 7, kTest = 3 + 2, kStepBack = 3 + 2;
+  constexpr int kPass = kTest + kTest + kMoveWords + kMoveShare + kDraw + kStepBack;
   gx::frame fr(48, 40, gx::charged);
-  g::charge(45);
-  if (!gx::call1(kRotationSelect, 0x800CD9DCu, 2)) return;
+  g::charge(2 + 2);  // the frame's share and the rotation's argument set-up
+  if (!gx::call1(kRotationSelect, 0x800CD934u, 2)) return;
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 rec = kParticles + kParticleSize * k;
-    g::pc(0x800CD9E4u);
-    g::charge(3);
+    g::pc(0x800CD93Cu);
+    g::charge(kTest);
     if (g::rds16(rec) != 0) {
-      g::charge(3);
-      if (g::rds16(kPause) == 0)
+      g::charge(kTest);
+      if (g::rds16(kPause) == 0) {
         particle_move(rec);
-      else
-        gx::skips(kMoveWords);  // the move
-      if (!particle_draw(0x800CDAC4u, rec)) return;
+        g::charge(kMoveShare);
+      } else {
+        gx::skips(kMoveWords + kMoveShare);  // the move
+      }
+      g::charge(kDraw - 10);  // the draw's share, before its arguments
+      if (!particle_draw(0x800CDAB8u, rec)) return;
     } else {
-      gx::skips(3 + kMoveWords + kDraw);  // the move and the draw
+      gx::skips(kTest + kMoveWords + kMoveShare + kDraw);  // the move and the draw
     }
-    gx::pass_end(k + 1 < kParticleCount, 3, kPass);
+    gx::pass_end(k + 1 < kParticleCount, kStepBack, kPass);
   }
   fr.pop();
   g::ret();

@@ -413,7 +413,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
     g::charge(8);
     if (l < g::rds16(kPrevCount)) {
       g::charge(kIconLaunch);
-      if (!particle_launch(0x800CE940u)) return;
+      if (!particle_launch(0x800CE940u, 0)) return;
       g::wr16(kLossCountdown, 4);
     }
     g::wr16(kPrevCount, u16(l));

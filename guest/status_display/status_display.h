@@ -110,7 +110,8 @@ using prog::kRotationSelect;
 // bytes' pairs 10 and their stores 18), the move 42 (5 of them the raises of
 // negative products, the free and the clamps, each on its own side).
 constexpr int kLaunchScanPass = 5, kLaunchWords = 38, kMoveWords = 42;
-bool particle_launch(u32 site);
+// `share`: words of the caller's estimate charged with the launch's stores.
+bool particle_launch(u32 site, int share);
 void particle_move(u32 rec);
 bool particle_draw(u32 site, u32 rec);
 
