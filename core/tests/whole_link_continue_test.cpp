@@ -116,16 +116,18 @@ TEST(WholeLink, BothPromptsOpenAndTheJoinerSendsItsCountdown) {
                    .watch = {kTopModeAt, kLivesAt, kOwnFlagsAt, kOtherFlagsAt, kFlowStateAt, kLinkStatusAt,
                              kCountdownHighAt, kCountdownLowAt, kStoppedAt, kTimeoutAt},
                    .host = {.coins = 2, .presses = "", .aim = "", .script = ""},
-                   // The joiner's pulls begin about 60 frames after the
+                   // The joiner's pulls begin about 120 frames after the
                    // choice shows: its game starts later than the host's by
                    // more than the host's flow takes to open its prompt,
                    // whichever of its courses the link's timing gives the
                    // host's game (with the pulls from frame 1,500 one
                    // course in four opened the host's prompt after the
-                   // joiner's flow began).
+                   // joiner's flow began; with them from 1,700 the host's
+                   // prompt opened 33 frames late once the frames' charges
+                   // stood where their words run).
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = false,
-                              .presses = join_pulls(1700, 1780),
+                              .presses = join_pulls(1760, 1820),
                               .aim = "",
                               .script = "",
                               .start_marker = "",

@@ -10,6 +10,8 @@
 // the host for its game, and the host's answering machine, stepped by its
 // word screen, sends it; the linked start's opening (mode 8) then hands
 // over to the joined game (mode 6).
+#include <algorithm>
+
 #include "core/testing/link_pair.h"
 #include "guest/player_record.h"
 
@@ -68,7 +70,7 @@ std::string adjusting_joiner_aim() {
 constexpr u32 kTopModeAt = 0x2CED8Fu, kSceneAt = 0x33B1F4u, kOwnStatusAt = 0x2F3FFCu, kPeerStatusAt = 0x2F3FFDu,
               kRequestAt = 0x2CEC07u, kSendStateAt = 0x2CEC13u, kStepAt = 0x33B203u, kExitAt = 0x2CE92Fu,
               kKindAt = 0x2F3FB7u, kTimeoutAt = 0x2F3FDBu, kHoldAt = 0x2CF037u, kHintTimerAt = 0x2CE80Bu,
-              kAdjustAt = 0x2CEAB7u;
+              kHintTimerHighAt = 0x2CE80Au, kAdjustAt = 0x2CEAB7u;
 
 // The game's words.
 constexpr u32 kLinkMode = 0x802F3FD0u, kReqState = 0x802CEC04u, kReqArgument = 0x802CEC0Cu, kSendState = 0x802CEC10u;
@@ -86,7 +88,7 @@ void run_linked_start(bool adjusting) {
                    .lead = 0,
                    .set = set_form::plain,
                    .watch = {kTopModeAt, kSceneAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kStepAt,
-                             kExitAt, kKindAt, kTimeoutAt, kHoldAt, kHintTimerAt, kAdjustAt},
+                             kExitAt, kKindAt, kTimeoutAt, kHoldAt, kHintTimerAt, kHintTimerHighAt, kAdjustAt},
                    .host = {.coins = 2, .presses = "", .aim = "", .script = ""},
                    .joiner = {.waits_for_play = true,
                               .pulls_to_join = true,
@@ -155,12 +157,15 @@ void run_linked_start(bool adjusting) {
   const u32 start = second + 1;
   EXPECT_EQ(value_at(modes, start), 8);
   EXPECT_EQ(value_at(byte_changes(joining.log, kKindAt), start), 3);
-  const auto hint = byte_changes(joining.log, kHintTimerAt);
-  int hint_before = -1;
-  for (const auto& c : hint)
-    if (c.first < start) hint_before = c.second;
-  EXPECT_GT(hint_before, 0) << "the hint timer stood at 0 before the linked start: its clearing shows nothing";
-  EXPECT_EQ(value_at(hint, start), 0);
+  // The timer's two low bytes (a first game's count stays below 65,536
+  // frames): a count that stood at a multiple of 256 has a low byte of 0.
+  // A byte no frame changed holds its 0 of the power-on.
+  const auto hint = byte_changes(joining.log, kHintTimerAt), hint_high = byte_changes(joining.log, kHintTimerHighAt);
+  const auto hint_at = [&](u32 frame) {
+    return std::max(0, held_at(hint_high, frame)) * 256 + std::max(0, held_at(hint, frame));
+  };
+  EXPECT_GT(hint_at(start - 1), 0) << "the hint timer stood at 0 before the linked start: its clearing shows nothing";
+  EXPECT_EQ(hint_at(start), 0);
   const auto own = byte_changes(joining.log, kOwnStatusAt), peer = byte_changes(joining.log, kPeerStatusAt);
   const auto request = byte_changes(joining.log, kRequestAt);
   EXPECT_EQ(value_at(own, start), 0x50);
