@@ -175,7 +175,8 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
                           .orient_pc = 0x800DA118u,
                           .scale = AIM_SCALE,
                           .out = PART_AIM_MATRIX,
-                          .charge = 10,
+                          .charge = 0,
+                          .position_rest = kPosition - 3 * 30,
                           .rotation = pose_maths::ROTATION_MADD,
                           .other_way = 0},
                          {.test = 3, .negations = 8}, part, root, parent, 4))

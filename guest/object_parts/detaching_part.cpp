@@ -266,7 +266,8 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
                             .orient_pc = 0x800D6AE0u,
                             .scale = kDetachScale,
                             .out = PART_MATRIX,
-                            .charge = kPosition - 3 * 30,
+                            .charge = 7,
+                            .position_rest = 94 - 3 * 30,
                             .rotation = pose_maths::ROTATION_MADD,
                             .other_way = 2},
                            {.test = 3, .negations = kMirror - 3}, part, root, parent, kEval - 2))
