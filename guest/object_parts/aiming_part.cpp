@@ -157,8 +157,9 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   } else {
     gx::skips(10);  // the open
   }
-  // The track: the format's test 3, the model's 3, the evaluation 6, the
-  // mirror's test 3 and its negations 8.
+  // The track: the format's test 3, the model's 3, the evaluation's two
+  // moves before its jal and its pair, the mirror's test 3 and its
+  // negations 10 (its site leaves 8 words before the jal and 13 after it).
   g::charge(3);
   bool gate = g::rds16(part + PART_TRACK_STATE) != 0;
   if (gate) {
@@ -175,10 +176,11 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
                           .orient_pc = 0x800DA118u,
                           .scale = AIM_SCALE,
                           .out = PART_AIM_MATRIX,
-                          .charge = 10,
+                          .charge = 0,
+                          .position_rest = kPosition - 3 * 30,
                           .rotation = pose_maths::ROTATION_MADD,
                           .other_way = 0},
-                         {.test = 3, .negations = 8}, part, root, parent, 4))
+                         {.test = 3, .negations = 10}, part, root, parent, 2))
       return;
   } else {
     gx::skips(kTrack - 6 + kPosition + kOrientation);  // the rest of the track, the position, the orientation
@@ -356,29 +358,36 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
       gx::skips(18);  // the copy
   }
 
-  // Draw: the model and the three moves they share 4, the first flag's
-  // test 4, the second builder's jal pair and jump 4, the second flag's test
-  // 4, the third builder's word, a3 and jal pair and jump 7, the plain
-  // builder's jal pair 2.
+  // Draw, laid out by the builders' sites: the model, the three moves they
+  // share and the first flag's test 5 before the second builder's jal, its
+  // jump past the others 2; the second flag's test 4, the fifth argument 2
+  // and a3 1 and one more word (8) before the third builder's jal, its jump
+  // 2; the plain builder's 2 words before its jal. The split of the words
+  // between the sites is an estimate.
+  constexpr int kThirdWords = 8, kPlainWords = 2;
   g::pc(0x800DA88Cu);
-  const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
-  g::charge(1 + 4);
+  g::r(g::A0, u32(s32(g::rds16(part + PART_MODEL))));
+  g::r(g::A1, part + PART_POS);
+  g::r(g::A2, part + PART_MATRIX);
+  g::charge(5);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
-    gx::skips(4 + 7 + 2);  // the second flag's test, the third and the plain builder
-    if (!gx::call3(kModelPacketAlt, 0x800DA8A0u, model, part + PART_POS, part + PART_MATRIX)) return;
+    gx::skips(kThirdWords + 2 + 2 + kPlainWords + 2);  // the third and the plain builder
+    if (!g::call(kModelPacketAlt, 0x800DA8A0u)) return;
     g::charge(2);
   } else {
-    gx::skips(4);  // the second builder
+    gx::skips(2 + 2);  // the second builder's jal pair and jump
     g::charge(4);
     if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
-      gx::skips(2);  // the plain builder
+      gx::skips(kPlainWords + 2);  // the plain builder
       g::wr32(sp + 16, 0x060E);
-      g::charge(2);
-      if (!gx::call4(kModelPacketThird, 0x800DA8D0u, model, part + PART_POS, part + PART_MATRIX, 15)) return;
+      g::r(g::A3, 15);
+      g::charge(kThirdWords - 4);
+      if (!g::call(kModelPacketThird, 0x800DA8D0u)) return;
       g::charge(2);
     } else {
-      gx::skips(7);  // the third builder
-      if (!gx::call3(kModelPacket, 0x800DA8E8u, model, part + PART_POS, part + PART_MATRIX)) return;
+      gx::skips(kThirdWords - 4 + 2 + 2);  // the third builder's words, jal pair and jump
+      g::charge(kPlainWords);
+      if (!g::call(kModelPacket, 0x800DA8E8u)) return;
     }
   }
 

@@ -58,11 +58,11 @@ bool detach(u32 part, u32 root) {
   g::pc(0x800D6DE8u);
   const s32 id = g::rds16(root + REC_ID);
   g::r(g::S2, u32(id));
-  g::charge(2);
+  g::charge(1);                                     // the id's load, the one word before the allocation's jal
   if (!g::call(kAlloc, 0x800D6DECu)) return false;  // a pool record from the free list
   g::pc(0x800D6DF4u);
   const s32 index = g::rs(g::V0);
-  g::charge(kAllocWords - 4);
+  g::charge(kAllocWords - 3);         // the answer's move and its test
   if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 n = kPool + kRecordSize * u32(index);
     g::r(g::S1, n);
@@ -266,7 +266,8 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
                             .orient_pc = 0x800D6AE0u,
                             .scale = kDetachScale,
                             .out = PART_MATRIX,
-                            .charge = kPosition - 3 * 30,
+                            .charge = 7,
+                            .position_rest = 94 - 3 * 30,
                             .rotation = pose_maths::ROTATION_MADD,
                             .other_way = 2},
                            {.test = 3, .negations = kMirror - 3}, part, root, parent, kEval - 2))

@@ -144,7 +144,10 @@ using pose_maths::mirror_words;
 // way (left out by each way, where the routine says so).
 struct frame_place {
   gx::required<u32> position_pc, orient_pc, scale, out;
-  gx::required<int> charge;
+  // `charge`: the base frame's words before the position (`other_way` of
+  // them the other frame's, left out); `position_rest`: the position's
+  // words beyond the shared offset's, charged after its address.
+  gx::required<int> charge, position_rest;
   gx::required<pose_maths::rotation_form> rotation;
   gx::required<int> other_way;
 };

@@ -78,6 +78,7 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent) {
   gx::skips(f.other_way);  // the other frame's way
   g::pc(f.position_pc);
   compose_position(part, m, p, f.scale);
+  g::charge(f.position_rest);
   g::pc(f.orient_pc);
   compose_orientation(part, m, f.out, f.rotation);
 }

@@ -129,6 +129,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
                      .scale = kSwingScale,
                      .out = PART_MATRIX,
                      .charge = 5,
+                     .position_rest = 0,
                      .rotation = pose_maths::ROTATION_PLAIN,
                      .other_way = 0},
                     part, root, parent);

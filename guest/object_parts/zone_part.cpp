@@ -164,7 +164,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
                           .orient_pc = 0x800D60F0u,
                           .scale = kZonePartScale,
                           .out = PART_MATRIX,
-                          .charge = kBase + kPosition - 3 * 30,
+                          .charge = kBase,
+                          .position_rest = kPosition - 3 * 30,
                           .rotation = pose_maths::ROTATION_MADD,
                           .other_way = 2},
                          {.test = 3, .negations = 10}, part, root, parent, kEval - 2))

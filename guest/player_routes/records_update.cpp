@@ -159,25 +159,26 @@ GUEST_ROUTINE(80014794, 80014990) {
   g::ret();
 }
 
-// Both records' frame. The split of the 109 words is an estimate: the
-// frame, the records and the frozen test 6, the stop's test 3 and its step
-// with the call 5, the two record steps 6, each record's pool index 5 (the
-// call with its moves 4, the store 1), each record's direction bit 7 (the
-// test 4, the set 3), the coordination's test 3 and call 4, each record's
-// move 25 (the test 4; the link's side 15: the id's load and test 3, its
-// compare 3, the lookup's call 3, the node's store 1, the set-up's call 3,
-// the jump past the other side 2; the other side 6: the bits' test 3, the
-// advance's call 3), the reloads 3 and the return 2; the 3 words the steps
-// so split leave over are charged with the frame.
+// Both records' frame. The split of the 109 words is an estimate, each
+// step's words holding its share of the 3 words no step names, and every
+// call stands where these words lay it from the entry: the frame, the
+// records and the frozen test 6, the stop's test 4 and its step with the
+// call 5, the two record steps 6, each record's pool index 5 (the call with
+// its moves 4, the store 1), each record's direction bit 7 (the test 4, the
+// set 3), the coordination's test 3 and call 4, each record's move 26 (the
+// test 4; the link's side 16: the id's load and test 4, its compare 3, the
+// lookup's call 3, the node's store 1, the set-up's call 3, the jump past
+// the other side 2; the other side 6: the bits' test 3, the advance's call
+// 3), the reloads 3 and the return 2.
 GUEST_ROUTINE(80014994, 80014B44) {
   constexpr int kStop = 5, kSteps = 6, kIndex = 5, kDirection = 4 + 3, kCoordination = 3 + 4;
-  constexpr int kLinkSide = 3 + 3 + 3 + 1 + 3 + 2, kOtherSide = 3 + 3, kMove = 4 + kLinkSide + kOtherSide;
+  constexpr int kLinkSide = 4 + 3 + 3 + 1 + 3 + 2, kOtherSide = 3 + 3, kMove = 4 + kLinkSide + kOtherSide;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   const u32 r0 = record(0), r1 = record(1);
-  g::charge(6 + 3);
+  g::charge(6);
   if (flags(r0) & kFrozenBit) {
-    gx::skips(3 + kStop + kSteps + 2 * (kIndex + kDirection) + kCoordination + 2 * kMove);  // the frame's steps
+    gx::skips(4 + kStop + kSteps + 2 * (kIndex + kDirection) + kCoordination + 2 * kMove);  // the frame's steps
     fr.restore(g::S0, 16);
     g::charge(3);
     fr.pop();
@@ -185,18 +186,18 @@ GUEST_ROUTINE(80014994, 80014B44) {
     return;
   }
   const s16 stop = g::rds16(kSoundStop);
-  g::charge(3);
+  g::charge(4);
   if (stop > 0) {
     g::wr16(kSoundStop, u16(stop - 1));
     g::charge(3);
-    if (!g::call(kStopAll, 0x800149D8u)) return;  // stops all sounds
+    if (!g::call(kStopAll, 0x800149C8u)) return;  // stops all sounds
   } else {
     gx::skips(kStop);  // the stop's step
   }
-  if (!gx::call_args(kRecordStep, 0x800149E8u, 1, r0)) return;
-  if (!gx::call_args(kRecordStep, 0x800149F4u, 1, r1)) return;
+  if (!gx::call_args(kRecordStep, 0x800149D4u, 1, r0)) return;
+  if (!gx::call_args(kRecordStep, 0x800149E0u, 1, r1)) return;
   for (u32 rec : {r0, r1}) {
-    if (!gx::call_args(kFindByKey, rec == r0 ? 0x80014A04u : 0x80014A18u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
+    if (!gx::call_args(kFindByKey, rec == r0 ? 0x800149F0u : 0x80014A04u, 2, g::rd32(rec + PR_OBJECT_KEY))) return;
     g::wr16(rec + PR_POOL_INDEX, u16(g::r(g::V0)));
     g::charge(1);
   }
@@ -211,18 +212,18 @@ GUEST_ROUTINE(80014994, 80014B44) {
   }
   g::charge(3);
   if (g::rd8(kGameFlags) & 0x80u) {
-    if (!gx::call_args(kCoordinate, 0x80014A70u, 2, r0, r1)) return;  // two-player coordination
+    if (!gx::call_args(kCoordinate, 0x80014A5Cu, 2, r0, r1)) return;  // two-player coordination
   } else {
     gx::skips(4);  // the coordination's call
   }
   for (u32 rec : {r0, r1}) {
-    const u32 base = rec == r0 ? 0x80014A78u : 0x80014AE0u;
+    const u32 base = rec == r0 ? 0x80014A64u : 0x80014ACCu;
     g::pc(base);
     g::charge(4);
     if (flags(rec) & kLinkDrivenBit) {
       gx::skips(kOtherSide);  // the other side
       const s16 id = g::rds16(rec + PR_LINK_NODE_ID);
-      g::charge(3);
+      g::charge(4);
       if (id == -1) {
         gx::skips(3 + 7);  // the compare and the move
       } else {
@@ -230,11 +231,11 @@ GUEST_ROUTINE(80014994, 80014B44) {
         if (id == g::rds16(rec + PR_NODE_ID)) {
           gx::skips(7);  // the move
         } else {
-          if (!gx::call_args(kKeyEntry, base + 0x1C, 1, u32(s32(id)))) return;  // node the other cabinet named
-          g::pc(base + 0x24);
+          if (!gx::call_args(kKeyEntry, base + 0x30, 1, u32(s32(id)))) return;  // node the other cabinet named
+          g::pc(base + 0x38);
           g::wr32(rec + PR_NODE, g::r(g::V0));
           g::charge(1);
-          if (!gx::call_args(kApplyBlockFull, base + 0x30, 1, rec)) return;
+          if (!gx::call_args(kApplyBlockFull, base + 0x40, 1, rec)) return;
         }
       }
       g::charge(2);  // the jump past the other side
@@ -242,7 +243,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
       gx::skips(kLinkSide);  // the link's side
       g::charge(3);
       if (flags(rec) & (kJumpBit | kAdvanceBit)) {
-        if (!gx::call_args(kAdvance, base + 0x50, 1, rec)) return;
+        if (!gx::call_args(kAdvance, base + 0x60, 1, rec)) return;
       } else {
         gx::skips(3);  // the advance's call
       }

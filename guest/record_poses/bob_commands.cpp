@@ -18,16 +18,19 @@ constexpr u32 kMoveFactorApproach = 0x802C13C0u, kMoveFactorDrop = 0x802C13C4u;
 bool sounds_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
 
 // The movement sound, renewed every frame for this cabinet's own record: its
-// parameter is the phase rate times the factor, kept to 0..0x7FFF.
+// parameter is the phase rate times the factor, kept to 0..0x7FFF. It
+// starts at the motion step's return `at`, its request's site 25 words on:
+// the own-record test 6, the parameter and the sound set's test 10, the
+// bounds 4, the request's five arguments.
 bool move_sound(u32 rec, u32 factor, u32 at) {
   g::pc(at);
   g::charge(6);
   if (!is_local(rec)) {
-    gx::skips(14 + 4 + 7);  // the parameter and the request
+    gx::skips(10 + 4 + 7);  // the parameter and the request
     return true;
   }
   const s32 q0 = fs::trunc(g::rdf(rec + PR_BOB_PHASE_RATE) * g::rdf(factor));
-  g::charge(14);
+  g::charge(10);
   if (!sounds_on()) {
     gx::skips(4 + 7);  // the parameter's bounds and the request
     return true;
@@ -55,7 +58,7 @@ void drop_pose(u32 rec, u32 at) {
   const s32 l = g::rds16(rec + PR_TRACK_LEN);
   g::wr32(rec + PR_POS, g::rd32(rec + PR_TARGET_POS));
   g::charge(12);
-  const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x20u);
+  const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x30u);
   g::wr32(rec + PR_POS + 4, g::rd32(rec + PR_TARGET_POS + 4) - u32(drop));
   g::wr32(rec + PR_POS + 8, g::rd32(rec + PR_TARGET_POS + 8));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));
@@ -67,14 +70,16 @@ void drop_pose(u32 rec, u32 at) {
 // a0 = player record. The pose closes on the lowered end pose in equal steps
 // over the first N frames (N kept by the start routine), then stays on it;
 // the drop comes over the last N - 1 frames.
-// The split between the steps is an estimate: the frame and s0, s1 5 words;
-// the flag 4; the drop's reads and test 10, its other side 2, k 8; the
-// target 20, with the 12 of the range that no step names; f's test 3; the
-// steps 2 words, each position its divide's 11 and 2, each angle its
-// divide's 11 and 4, or the target's stores 10; the end 3.
+// Only the range and the two calls' sites are known: the split between the
+// steps is an estimate, each step's words holding its share of the words no
+// step names, and the divides stand where these words lay them from the
+// sound's request on: the frame and s0, s1 5 words; the flag 5; the drop's
+// reads and test 13, its other side 2, k 8 and its divide; the target 22;
+// f's test 3; the steps 2 words, each position its divide and 3, each angle
+// its divide and 6, or the target's stores 11; the end 3.
 GUEST_ROUTINE(800A4DD8, 800A5120) {
-  constexpr int kOtherM = 2, kSteps = 2 + 3 * (gx::kCheckedQuotientWords + 2) + 3 * (gx::kCheckedQuotientWords + 4);
-  constexpr int kPlace = 10;
+  constexpr int kOtherM = 2, kSteps = 2 + 3 * (gx::kCheckedQuotientWords + 3) + 3 * (gx::kCheckedQuotientWords + 6);
+  constexpr int kPlace = 11;
   const u32 rec = g::r(g::A0);
   gx::frame fr(0x68, 0x60);
   const u32 sp = fr.sp();
@@ -87,7 +92,7 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   if (!move_sound(rec, kMoveFactorApproach, 0x800A4DFCu)) return;
 
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);
-  g::charge(4);
+  g::charge(5);
 
   // Drop.
   const s32 f = g::rds16(rec + PR_TRACK_POS);
@@ -95,7 +100,7 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   const s32 n = g::rds16(rec + PR_BOB_RAMP);
   const s32 left = s32(u32(l) - u32(f + 1));
   u32 m;
-  g::charge(10);
+  g::charge(13);
   if (left < n) {
     m = u32(left);
     gx::skips(kOtherM);  // m from N
@@ -105,7 +110,7 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   }
   const s32 k = s32(u32(n) - (u32(s32(s16(m))) + 1u));
   g::charge(8);
-  const s32 drop = drop_of(k, s32(u32(n) - 1u), 0x800A4EC0u);
+  const s32 drop = drop_of(k, s32(u32(n) - 1u), 0x800A4ED8u);
 
   // Target.
   s32 t[3];
@@ -116,7 +121,7 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   for (u32 i = 0; i < 3; ++i) ra[i] = g::rds16(rec + PR_TARGET_ANGLES + 2 * i);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x18 + 4 * i, u32(t[i]));
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + 0x28 + 2 * i, u16(ra[i]));
-  g::charge(20 + 12);
+  g::charge(22);
 
   g::charge(3);
   if (f < n) {
@@ -126,17 +131,17 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
     for (u32 i = 0; i < 3; ++i) {
       const u32 a = rec + PR_POS + 4 * i;
       const u32 w = g::rd32(a);
-      const s32 q = gx::checked_quotient(u32(t[i]) - w, steps, 0x800A4F48u + 0x30u * i, 36, 0x800A4F60u + 0x30u * i);
+      const s32 q = gx::checked_quotient(u32(t[i]) - w, steps, 0x800A4F70u + 0x38u * i, 36, 0x800A4F8Cu + 0x38u * i);
       g::wr32(a, u32(q) + w);
-      g::charge(2);
+      g::charge(3);
     }
     for (u32 i = 0; i < 3; ++i) {
       const u32 a = rec + PR_ANGLES + 2 * i;
       const s32 h = g::rds16(a);
       const s32 q =
-          gx::checked_quotient(u32(s32(ra[i]) - h), steps, 0x800A4FD8u + 0x38u * i, 36, 0x800A4FF0u + 0x38u * i);
+          gx::checked_quotient(u32(s32(ra[i]) - h), steps, 0x800A5018u + 0x44u * i, 36, 0x800A5034u + 0x44u * i);
       g::wr16(a, u16(q + h));
-      g::charge(4);
+      g::charge(6);
     }
   } else {
     gx::skips(kSteps);  // the steps
@@ -153,7 +158,9 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
 
 // a0 = player record. The lowered end pose, the drop falling to 0 at the last
 // frame; the movement sound, and a turn sound at the middle frame while the
-// counter runs backward.
+// counter runs backward. Only the range and the calls' sites are known: the
+// steps' words are estimates that fill the words between the sites, the
+// frame 5, the flag copy 10, the turn sound's tests 4, 9, 7 and 5.
 GUEST_ROUTINE(800A5124, 800A52FC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(0x38, 0x30);
@@ -162,18 +169,18 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
   fr.keep(g::S1, 0x2C);
   g::r(g::S0, rec);
   g::r(g::S1, rec);
-  g::charge(4);
+  g::charge(5);
   if (!motion_step(rec, 0x800A5140u)) return;
   if (!move_sound(rec, kMoveFactorDrop, 0x800A5148u)) return;
   flag_mirror(rec);
 
-  g::charge(3);
+  g::charge(4);
   if (g::rd32(rec + PR_STATE) & kStateCountDownBit) {
     const s32 f = g::rds16(rec + PR_TRACK_POS);
     const s32 l = g::rds16(rec + PR_TRACK_LEN);
-    g::charge(8);
+    g::charge(9);
     if (f == l / 2) {
-      g::charge(6);
+      g::charge(7);
       if (is_local(rec)) {
         g::charge(5);
         if (sounds_on()) {
@@ -189,10 +196,10 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
         gx::skips(5 + 6);  // the sound set's test and the request
       }
     } else {
-      gx::skips(6 + 5 + 6);  // the side's test, the sound set's and the request
+      gx::skips(7 + 5 + 6);  // the side's test, the sound set's and the request
     }
   } else {
-    gx::skips(8 + 6 + 5 + 6);  // the turn sound's tests and request
+    gx::skips(9 + 7 + 5 + 6);  // the turn sound's tests and request
   }
   drop_pose(rec, 0x800A5258u);
   fr.restore(g::S0, 0x28);
@@ -203,8 +210,10 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
 }
 
 // a0 = player record. The lowered end pose without sounds. 64 words: the
-// split between the steps is an estimate (only the range is given), and the
-// 4 words its steps leave short of it are charged with the frame's opening.
+// split between the steps is an estimate (only the range and the motion
+// step's site are known): the frame 5 before the call's two moves, the flag
+// copy and the pose as in the routine above, and the closing 6, which holds
+// the 3 words of the range no step names (every path runs every step).
 GUEST_ROUTINE(800A5300, 800A53FC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(0x20, 0x18);
@@ -212,13 +221,13 @@ GUEST_ROUTINE(800A5300, 800A53FC) {
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
   g::r(g::S1, rec);
-  g::charge(4 + 4);
+  g::charge(5);
   if (!motion_step(rec, 0x800A531Cu)) return;
   flag_mirror(rec);
-  drop_pose(rec, 0x800A5348u);
+  drop_pose(rec, 0x800A534Cu);
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
-  g::charge(3);
+  g::charge(3 + 3);
   fr.pop();
   g::ret();
 }

@@ -46,7 +46,10 @@ u32 to_unsigned(fs x, fs t) {
 
 }  // namespace
 
-// a0 = player record, a1 = the drive (a single's bits).
+// a0 = player record, a1 = the drive (a single's bits). Only the range and
+// the matrix call's site are known: each step's words are an estimate, the
+// estimates holding between them every word of the range (the words no step
+// names among them), 159 before the call and 130 after it.
 GUEST_ROUTINE(800A4944, 800A4DD4) {
   const u32 rec = g::r(g::A0);
   const fs drive = fs::of_bits(g::r(g::A1));
@@ -77,7 +80,7 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   a = a - dd;
   const fs v = g::rdf(rec + PR_BOB_TRAVEL_RATE) + (d + a);
   g::wrf(rec + PR_BOB_PHASE_RATE, v);
-  g::charge(20);
+  g::charge(21);
   g::wr32(rec + PR_BOB_PHASE, g::rd32(rec + PR_BOB_PHASE) + to_unsigned(v * s, g::rdf(kPhaseLimit)));
   g::charge(4);
 
@@ -102,9 +105,7 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   fs curve = fs::cvt(sine) / g::rdf(kSineDiv);
   curve = curve * g::rdf(kAmplitude);
   fs p = curve - g::rdf(rec + PR_BOB_LIFT);
-  // The split between the steps is an estimate: the words the steps leave
-  // short of the range (1) are charged with the curve.
-  g::charge(14 + 1);
+  g::charge(14);
   if (g::lt(p, kZero)) {
     p = kZero;
     g::charge(1);
@@ -137,7 +138,9 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::wr32(rec + PR_TARGET_POS + 4, u32(y) + 0x3000u);
   g::charge(18);
 
-  // End point.
+  // End point: its words before the call (the angles and the matrix's
+  // address as the call's arguments) are 6 of its estimate.
+  g::charge(6);
   if (!gx::call4(kAngleMatrix, 0x800A4BC0u, half(g::rd16(rec + PR_TARGET_ANGLES)),
                  half(g::rd16(rec + PR_TARGET_ANGLES + 2)), half(g::rd16(rec + PR_TARGET_ANGLES + 4)), sp + kMatrix))
     return;
@@ -145,10 +148,9 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   read_matrix(g::r(g::V0), m);
   const fs mf = g::rdf(kMatrixFactor);
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(0x800A4BC8u + 0x5Cu * j);
     const s32 o[3] = {g::rds32(kOffset), g::rds32(kOffset + 4), g::rds32(kOffset + 8)};
     g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(carry(m, int(j), mf, o, g::rds32(rec + PR_TARGET_POS + 4 * j))));
-    g::charge(36);
+    g::charge(34);
   }
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_OFFSET_POINT + 4 * j, sext24(g::rd32(rec + PR_OFFSET_POINT + 4 * j)));
   for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));

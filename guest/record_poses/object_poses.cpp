@@ -136,7 +136,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   if (code >= 0) {
     if (!pose_on(rec, last_frame(rec), code, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0x800A5918u)) return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, 0x800A5930u))
+                      sp + 0x18, {.site = 0x800A5930u, .address_in_slot = false}))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   } else {
@@ -146,7 +146,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
                  rec + PR_CARRY_ANGLES))
     return;
   if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT,
-                    sp + 0x18, 0x800A5ADCu))
+                    sp + 0x18, {.site = 0x800A5ADCu, .address_in_slot = false}))
     return;
   copy_halves(rec + PR_CARRY_ANGLES, rec + PR_CARRY_COPY);
   copy_pose(rec);
@@ -197,7 +197,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
                  rec + PR_TARGET_ANGLES, 0x800A5EFCu))
       return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, 0x800A5F14u))
+                      sp + 0x18, {.site = 0x800A5F14u, .address_in_slot = false}))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
     for (u32 i = 0; i < 3; ++i)

@@ -77,18 +77,22 @@ struct end_frame {
   }
 };
 
-// The end pose placed at the last frame, its end point and the angle copy.
-bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pose_site, u32 matrix_site) {
+// The end pose placed at the last frame, its end point and the angle copy;
+// `point_rest` is the end point's words that its shared steps leave
+// uncharged (an estimate: where they stand is not given), charged after its
+// stores. The matrix's address moves in the matrix call's delay slot: the
+// call stands three words after the pose call's return.
+bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pose_site, u32 matrix_site,
+                int point_rest) {
   const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
   if (!placed_pose(rec, last, sp + 0x18, sp + 0x28, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, fetch_site, pose_site))
     return false;
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, offset, factor, rec + PR_OFFSET_POINT, sp + 0x18,
-                    matrix_site))
+                    {.site = matrix_site, .address_in_slot = true}))
     return false;
+  g::charge(point_rest);
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_OFFSET_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));
-  // The angle copy's six words and the end point's words that its shared
-  // steps leave uncharged (eight, an estimate: where they stand is not given).
-  g::charge(6 + 8);
+  g::charge(6);  // the angle copy
   return true;
 }
 
@@ -193,8 +197,8 @@ GUEST_ROUTINE(800A6458, 800A66C4) {
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
   g::wr16(rec + PR_PLACE_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
-  g::charge(10);
-  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64B4u, 0x800A6500u, 0x800A6518u)) return;
+  g::charge(12);
+  if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64BCu, 0x800A6508u, 0x800A651Cu, 7)) return;
   e.leave();
 }
 
@@ -211,8 +215,8 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
                    0x800A67CCu))
     return;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
-  g::charge(9);
-  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6874u)) return;
+  g::charge(10);
+  if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6870u, 8)) return;
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + PR_OFFSET_STEP + 4 * i,
             g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));

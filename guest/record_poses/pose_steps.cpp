@@ -107,9 +107,9 @@ s32 carry(const s32 m[9], int i, fs s, const s32 v[3], s32 b) {
   return fs::trunc(t);
 }
 
-bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 matrix, u32 site) {
-  if (!gx::call4(kAngleMatrix, site, half(g::rd16(angles)), half(g::rd16(angles + 2)), half(g::rd16(angles + 4)),
-                 matrix))
+bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 matrix, const matrix_call& call) {
+  if (!gx::call_args(kAngleMatrix, call.site, call.address_in_slot ? 3 : 4, half(g::rd16(angles)),
+                     half(g::rd16(angles + 2)), half(g::rd16(angles + 4)), matrix))
     return false;
   s32 m[9];
   read_matrix(g::r(g::V0), m);

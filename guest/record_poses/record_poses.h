@@ -138,10 +138,17 @@ void flag_mirror(u32 rec);
 // The placement entry `index` fetched to three words at `pos` and three
 // halfwords at `angles`; the words then sign-extended from bit 23.
 bool entry_fetch(s16 index, u32 pos, u32 angles, u32 site);
+// The matrix call of the offset point: its site, and whether the matrix's
+// address moves into a3 in the call's delay slot (its pair charges that
+// move) or before the call.
+struct matrix_call {
+  u32 site;
+  bool address_in_slot;
+};
 // The offset point: out = base + offset turned by the angles, each Q14
 // matrix entry scaled by the single at `factor`; the matrix is built at
-// `matrix` by a call at `site`.
-bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 matrix, u32 site);
+// `matrix` by the call `call`.
+bool offset_point(u32 base, u32 angles, u32 offset, u32 factor, u32 out, u32 matrix, const matrix_call& call);
 // One coordinate carried through the matrix in single precision:
 // trunc(((v0 x (m[i] x S) + v1 x (m[3+i] x S)) + v2 x (m[6+i] x S)) + b).
 s32 carry(const s32 m[9], int i, fs s, const s32 v[3], s32 b);

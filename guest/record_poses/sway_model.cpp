@@ -108,11 +108,15 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   fr.keep(g::S1, kS1Slot);
   g::r(g::S0, rec);
   g::r(g::S1, rec + PR_WORK);
-  // The stretches of its 337 words: the frame and the side test 11, the
-  // pause test 4, the sway 58, the end-case test 8, the end case 23, the
-  // start-case test 5, the start case 109, the steady case 6, the end and
-  // steady cases' carry 88, the carry's last addition and the draw 19, the
-  // end 6.
+  // The stretches of its 337 words, laid out from the entry so that the
+  // calls stand at their sites: the frame and the side test 11, the pause
+  // test 4, the sway 58, the end-case test 8, the end case 23 (its divide
+  // the last word), the start-case test 5, the start case 109 (27 up to its
+  // matrix call, its divide the last before the call's moves), the steady
+  // case 6, the end and steady cases' carry 88 (the local offset's three
+  // stores and the moves before the call), the carry's last addition and
+  // the draw 19, the end 6. A divide's break 6 stands on the last of its
+  // tests' words, laid before it.
   constexpr int kEnd = 23, kStartTest = 5, kStart = 109, kSteady = 6, kCarry = 88, kDraw = 19;
   g::charge(11);
   if (!is_local(rec)) {
@@ -148,7 +152,7 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
       g::charge(4);
     else
       gx::skips(4);  // the divisor's tests for 0 and -1
-    const s32 q = gx::div_checked(times_0x1800(d - u32(n)), d, 0x800A4204u, 36, 0x800A4224u);
+    const s32 q = gx::div_checked(times_0x1800(d - u32(n)), d, 0x800A4240u, 36, 0x800A423Cu);
     const s32 b = fs::trunc(bob / g::rdf(kBobDivEnd));
     y = s32((u32(q) - 0x3000u) - u32(b));
     z = -0x1000;
@@ -165,14 +169,14 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
       g::pc(0x800A4258u);
       const s32 b = fs::trunc(bob / g::rdf(kBobDivStart));
       y = s32(0xFFFFD000u - u32(b));
-      g::charge(31);
+      g::charge(18);
       if (ramp == 0 || ramp == -1)
         g::charge(4);
       else
         gx::skips(4);  // the divisor's tests for 0 and -1
-      z = gx::div_checked(0u - (u32(c) << 12), u32(ramp), 0x800A4280u, 36, 0x800A42A0u);
+      z = gx::div_checked(0u - (u32(c) << 12), u32(ramp), 0x800A42B0u, 36, 0x800A42ACu);
       if (!carry_offset(sp, 0, y, z, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFactorStart, 0x800A42C4u)) return;
-      g::charge(67);
+      g::charge(80);
       g::pc(0x800A4584u);
       g::charge(13);
       if (!draw(rec, sp, 0x800A45C8u)) return;
@@ -192,9 +196,9 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
     factor = kFactorRecord;
   }
   g::pc(0x800A4424u);
-  g::charge(20);
+  g::charge(3);
   if (!carry_offset(sp, 0, y, z, pos, angles, factor, 0x800A4440u)) return;
-  g::charge(62);
+  g::charge(79);
   g::pc(0x800A4584u);
   g::charge(13);
   if (!draw(rec, sp, 0x800A45C8u)) return;
@@ -205,12 +209,13 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
 // a0 = player record. The model rises from 0x3000 to 0x1800 below the
 // record over the whole frame count.
 GUEST_ROUTINE(800A45E8, 800A4940) {
-  // 215 words: the frame and the side test 11; the step with its divide
-  // 34 (the frame count's and the dividend's steps before the divide 28, the
-  // divisor's floor 1, the test of a -1 divisor 4, the divide); the matrix
-  // call and the carry 87; the pause test 3; the sway 58; the draw 16; the
-  // end 6.
-  constexpr int kRiseSteps = 28 + 1 + 4 + 1 + 6 + 81 + 3 + kSwayStep + 10 + 6;
+  // 215 words, laid out from the entry so that the calls stand at their
+  // sites: the frame and the side test 11; the step with its divide 33 (the
+  // frame count's and the dividend's steps before the divide 27, the
+  // divisor's floor 1, the test of a -1 divisor 4, which holds its break 6,
+  // the divide); the matrix call and the carry 88; the pause test 3; the
+  // sway 58; the draw 16; the end 6.
+  constexpr int kRiseSteps = 27 + 1 + 4 + 1 + 6 + 82 + 3 + kSwayStep + 10 + 6;
   const u32 rec = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 sp = fr.sp();
@@ -229,7 +234,7 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   g::pc(0x800A4614u);
   const s32 c = g::rds16(rec + PR_TRACK_POS);
   u32 d = u32(g::rds16(rec + PR_TRACK_LEN) - 1);
-  g::charge(28);
+  g::charge(27);
   if (d == 0) {
     d = 1;
     g::charge(1);
@@ -240,14 +245,14 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
     g::charge(4);
   else
     gx::skips(4);  // the dividend's test for a divisor of -1
-  const s32 q = gx::div_checked(times_0x1800(d - u32(c)), d, 0x800A4650u, 36, 0x800A4670u);
+  const s32 q = gx::div_checked(times_0x1800(d - u32(c)), d, 0x800A4694u, 36, 0x800A4690u);
   const fs top = fs::cvt(s32(u32(q) - 0x3000u));
   const fs share = g::rdf(rec + PR_BOB_LIFT) / g::rdf(kBobDivRise);
   const s32 y = fs::trunc(top - share);
 
-  g::pc(0x800A469Cu);
+  g::pc(0x800A4698u);
   if (!carry_offset(sp, 0, y, -0x1000, rec + PR_POS, rec + PR_ANGLES, kFactorRise, 0x800A46A8u)) return;
-  g::charge(81);
+  g::charge(82);
 
   g::pc(0x800A47F8u);
   g::charge(3);

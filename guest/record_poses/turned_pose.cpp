@@ -88,7 +88,7 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C4u)) return;
   if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A711Cu)) return;
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                    sp + 0x18, 0x800A7134u))
+                    sp + 0x18, {.site = 0x800A7134u, .address_in_slot = false}))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   g::charge(2);
@@ -148,7 +148,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   else
     gx::skips(6);  // the view's angles' copy
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                    sp + 0x40, 0x800A7674u))
+                    sp + 0x40, {.site = 0x800A7674u, .address_in_slot = false}))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   for (u32 i = 0; i < 3; ++i)

@@ -167,19 +167,21 @@ GUEST_ROUTINE(8011403C, 80114098) {
 // layer's own direct entry follows.
 GUEST_ROUTINE(8011409C, 801141A8) {
   gx::frame fr(24, 16);
-  // The split between the steps is an estimate: the description gives only
-  // the range.
+  // Only the range is known: the split between the steps is an estimate,
+  // and each call stands where the words before it lay it from the entry:
+  // the frame 3, the wait 12, the four calls' pairs, the bank test 2, the
+  // entry's address 2, its sending, the end 4.
   g::charge(3);  // the frame
   // Bit 15 is the halfword's sign: its read and one branch.
   wait_for([] { return gx::io_rd16(kK8w2Data); }, [](u16 v) { return (v & 0x8000u) == 0; }, 0x801140C8u, 4);
-  if (!g::call(kK4f6Ack, 0x801140E4u)) return;
-  if (!g::call(kK3p7Setup, 0x801140ECu)) return;
-  if (!g::call(kViewSetup, 0x801140F4u)) return;
-  if (!g::call(kIsMode2, 0x801140FCu)) return;
+  if (!g::call(kK4f6Ack, 0x801140D8u)) return;
+  if (!g::call(kK3p7Setup, 0x801140E0u)) return;
+  if (!g::call(kViewSetup, 0x801140E8u)) return;
+  if (!g::call(kIsMode2, 0x801140F0u)) return;
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::charge(2);  // the entry's address
-    if (!send_direct(kOwnDirectEntry, 0x8011410Cu)) return;
+    if (!send_direct(kOwnDirectEntry, 0x80114108u)) return;
   } else {
     gx::skips(2 + kDirectSend);  // the entry's address and its sending
   }
@@ -191,41 +193,47 @@ GUEST_ROUTINE(8011409C, 801141A8) {
 // Frame end: the own direct entry to K7B3 in bank state 1, the closing block
 // by DMA, then K4F6 served from position word 501 on until its status reads
 // idle, and the wait for DIP bit 8. 60 words: the split between the steps
-// is an estimate (only the range is given): the frame 3, the bank test 2
-// and the entry's call 3, the block 14, the status's first test 2, a
-// service pass of 12 (the position 3, its test 3, the service's call 2, the
-// status's test and the branch back 4), the DIP wait 2, the closing 3; the
-// 15 words these leave short of the range are charged with the frame, and
-// the calls' sites follow from these words.
+// is an estimate (only the range is given), each step's words holding its
+// share of the 15 words of the range that no step names: the frame 3 + 1,
+// the bank test 2 + 1 and the entry's call 3 + 1, the block 14 + 5, the
+// status's first test 2 + 1, a service pass of 12 + 4 (the position 3 + 1,
+// its test 3 + 1, the service's call 2 + 1, the status's test and the
+// branch back 4 + 1), the DIP wait 2 + 1, the closing 3 + 1; the calls'
+// sites follow from these words.
 GUEST_ROUTINE(801141AC, 80114298) {
-  constexpr int kPass = 3 + 3 + 2 + 4;
+  constexpr int kPass = (3 + 1) + (3 + 1) + (2 + 1) + (4 + 1);
   gx::frame fr(24, 16, gx::charged);
-  g::charge(15);
-  if (!g::call(kIsMode1, 0x801141F0u)) return;
-  g::charge(2);
+  g::charge(1);
+  if (!g::call(kIsMode1, 0x801141B8u)) return;
+  g::charge(2 + 1);
   if (g::r(g::V0) != 0) {
-    if (!gx::call_args(kStreamEntry, 0x80114204u, 1, kOwnDirectEntry)) return;
+    g::charge(1);
+    if (!gx::call_args(kStreamEntry, 0x801141D4u, 1, kOwnDirectEntry)) return;
   } else {
-    gx::skips(3);  // the entry's call
+    gx::skips(3 + 1);  // the entry's call
   }
-  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x80114214u)) return;
+  g::charge(5);
+  if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141F8u)) return;
   bool busy = k4f6_status() != kK4f6Idle;
-  g::charge(2);
+  g::charge(2 + 1);
   if (!busy) gx::skips(kPass);  // the service pass, not entered
   while (busy) {
     s32 p = 0;
-    if (!position(&p, 0x8011424Cu)) return;
-    g::charge(3);
+    g::charge(1);
+    if (!position(&p, 0x80114238u)) return;
+    g::charge(3 + 1);
     if (p >= kServiceFrom) {
-      if (!g::call(kStreamService, 0x80114264u)) return;
+      g::charge(1);
+      if (!g::call(kStreamService, 0x80114258u)) return;
     } else {
-      gx::skips(2);  // the service's call
+      gx::skips(2 + 1);  // the service's call
     }
     busy = k4f6_status() != kK4f6Idle;
-    gx::pass_end(busy, 4, kPass);
+    gx::pass_end(busy, 4 + 1, kPass);
   }
-  if (!g::call(kWaitDip8, 0x8011427Cu)) return;
-  g::charge(3);
+  g::charge(1);
+  if (!g::call(kWaitDip8, 0x80114278u)) return;
+  g::charge(3 + 1);
   fr.pop();
   g::ret();
 }
