@@ -19,7 +19,6 @@ s32 n61(s32 v) { return s32(u32(61) * u32(v)) / 64; }
 // program needs: the random routine's four sites and the two divides'
 // addresses, each just past the words of the steps before it.
 constexpr int kHeadWords = 10;     // the frame (sp, ra, s0-s4), the angles' and the height word's reads
-constexpr int kStrengthWords = 4;  // a3 against 2049 (3) and its move (1)
 constexpr int kReachWords = 30;    // the angle's sine and cosine, the reaches' terms
 constexpr int kDivideWords = 5;    // the divide, its zero test and its trap, the overflow test and its trap
 constexpr int kClampWords = 8;     // the reaches' limits and their sums
@@ -62,18 +61,7 @@ GUEST_ROUTINE(80097560, 80098240) {
   const s32 b = g::rds16(ang + 4);
   const s32 ew = g::rds32(kEffectHeightWord);
   g::charge(kHeadWords);
-  s32 strength = 2048;
-  if (ew == 0) {
-    gx::skips(kStrengthWords);  // the test of a3 and its move
-  } else {
-    g::charge(kStrengthWords - 1);  // a3 against 2049
-    if (a3 >= 2049) {
-      gx::skips(1);  // a3 taken as it is
-    } else {
-      strength = a3;
-      g::charge(1);
-    }
-  }
+  const s32 strength = emitter_strength(ew, a3);
   if (s32(g::rd32(pos + 4) - u32(ew)) >= 4097) {
     gx::skips(kFigureWords);
     g::charge(kTailWords);

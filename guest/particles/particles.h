@@ -25,6 +25,24 @@ constexpr u32 kFogBlue = 0xA6A0800Eu;
 using prog::kFlagSet;
 using prog::kDepthCueLoad;
 
+// The emitters' strength: 2048, or a3 while the effect height word is set
+// and a3 is below 2049. Its words, an estimate both emitters share: a3
+// against 2049 (3) and its move (1), left out while the height word is 0.
+constexpr int kStrengthWords = 4;
+inline s32 emitter_strength(s32 effect_height, s32 a3) {
+  if (effect_height == 0) {
+    gx::skips(kStrengthWords);  // the test of a3 and its move
+    return 2048;
+  }
+  g::charge(kStrengthWords - 1);  // a3 against 2049
+  if (a3 >= 2049) {
+    gx::skips(1);  // a3 taken as it is
+    return 2048;
+  }
+  g::charge(1);
+  return a3;
+}
+
 // The first free entry of the particle table, entry 0 when none is free:
 // 4 instructions an entry, each entry in use a pass of the scan's loop.
 inline u32 free_slot() {

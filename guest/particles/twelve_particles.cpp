@@ -21,7 +21,6 @@ s32 n(s32 k, s32 v) { return (k * v) / 64; }
 // and its count, not the steps' addresses), and so are the random routine's
 // six sites, each just past the words of the steps before it.
 constexpr int kHeadWords = 9;      // the frame (sp, ra, s0-s2), the height word's read and its branch
-constexpr int kStrengthWords = 4;  // a3 against 2049 (3) and its move (1)
 constexpr int kHeadingWords = 30;  // the heading's reads, its sine and cosine
 // Each pair's offsets, scales and field values: the first pair of each
 // position forms its offsets' terms, the second reuses them.
@@ -45,18 +44,7 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   gx::frame fr(224, 220);
   for (int i = 0; i < 3; ++i) fr.keep(g::S0 + i, 208 + 4 * u32(i));  // s0-s2
   g::charge(kHeadWords);
-  s32 strength = 2048;
-  if (g::rds32(kEffectHeightWord) == 0) {
-    gx::skips(kStrengthWords);  // the test of a3 and its move
-  } else {
-    g::charge(kStrengthWords - 1);  // a3 against 2049
-    if (a3 >= 2049) {
-      gx::skips(1);  // a3 taken as it is
-    } else {
-      strength = a3;
-      g::charge(1);
-    }
-  }
+  const s32 strength = emitter_strength(g::rds32(kEffectHeightWord), a3);
   // The size of M = 9216: 9216 x S is (9 x S) << 10, no multiply.
   const s32 full = s32(9216u * u32(strength)) / 2048;
   u32 r1 = 0, r3 = 0, r6 = 0, unused = 0;
