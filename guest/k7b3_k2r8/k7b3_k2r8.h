@@ -109,14 +109,21 @@ void window_wait(u32 at);
 constexpr int kWindowWaitWords = 20 + 6;
 
 // Word-address selection: the low half, then the high half. `at` is the
-// address of the first store; `low_words` of the path are charged from it
-// up to the second, where the routine charges its words by its places.
-inline void select(u32 at, u32 word_address, int low_words = 0) {
+// address of the first store, the second's 8 bytes on.
+inline void select_half(u32 at, u32 reg, u32 half) {
   g::pc(at);
-  gx::io_wr16(kAddrLow, word_address & 0xFFFFu);
+  gx::io_wr16(reg, half);
+}
+inline void select(u32 at, u32 word_address) {
+  select_half(at, kAddrLow, word_address & 0xFFFFu);
+  select_half(at + 8, kAddrHigh, word_address >> 16);
+}
+// The same where `low_words` of the path are charged from the first store up
+// to the second, where the routine charges its words by its places.
+inline void select(u32 at, u32 word_address, int low_words) {
+  select_half(at, kAddrLow, word_address & 0xFFFFu);
   g::charge(low_words);
-  g::pc(at + 8);
-  gx::io_wr16(kAddrHigh, word_address >> 16);
+  select_half(at + 8, kAddrHigh, word_address >> 16);
 }
 
 }  // namespace k7b3_k2r8
