@@ -34,34 +34,6 @@ constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8,    false,       0,       
 constexpr pair kBandPair{0x8001A994u, 0x8001AA80u, 0,     true,        0,           0x02000000u, 30, 1,  0, true,
                          0,           -672,        false, 0x8001E100u, 0x8001E228u, 0x8001E334u, 5,  25, 2};
 
-// The layout of a routine's steps from its entry on: each step's words,
-// run or declared left out, move the cursor on by as many, and a call's jal
-// lies after the argument moves before it. The routines' descriptions give
-// only their ranges, so these words are estimates; the step addresses and
-// the call sites are where they put them.
-struct cursor {
-  u32 a;
-  void at() const { g::pc(a); }
-  void run(int n) {
-    g::charge(n);
-    a += 4u * u32(n);
-  }
-  void left_out(int n) {
-    gx::skips(n);
-    a += 4u * u32(n);
-  }
-  // Words laid here that another charge counts (a frame's, a call's moves).
-  void over(int n) { a += 4u * u32(n); }
-  // The site of a call whose `moves` argument moves before the jal its call
-  // charges: the jal's address, the cursor then past its pair.
-  u32 site(int moves = 0) {
-    over(moves);
-    const u32 s = a;
-    over(2);
-    return s;
-  }
-};
-
 // The start routine of a pair. Each call's last argument move sits in its
 // jal's delay slot (charged with the call), so a call charges one move
 // fewer than the arguments it sets; the panel list's address takes two
