@@ -167,15 +167,17 @@ GUEST_ROUTINE(80111378, 801113B0) {
 // previous key's test, six of its step and two of its wrap; eight of the
 // choice's test, seven of the chosen state's store with its jump, the menu's
 // call; the frame calls and the line wait; fourteen of the leave test and
-// the end.
+// the end. The steps and calls stand where these words, laid out in this
+// order from the entry on, put them.
 GUEST_ROUTINE(801113B4, 801114E8) {
   constexpr int kNext = 9, kPrevious = 6 + 2, kChosen = 7, kMenu = 6;
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   g::pc(0x801113BCu);
   const u32 fresh = g::rd32(kP1Pressed);
-  g::charge(10);
+  g::charge(8);
   if (fresh & KEY_NEXT) {
-    g::pc(0x801113CCu);
+    g::pc(0x801113DCu);
     const s32 c = g::rds32(kMenuCursor) + 1;
     g::wr32(kMenuCursor, u32(c < kMenuItems ? c : 0));
     g::charge(kNext);
@@ -184,12 +186,12 @@ GUEST_ROUTINE(801113B4, 801114E8) {
     gx::skips(kNext);  // the next key's step
     g::charge(3);
     if (fresh & KEY_PREVIOUS) {
-      g::pc(0x801113ECu);
+      g::pc(0x8011140Cu);
       const s32 c = g::rds32(kMenuCursor) - 1;
       g::wr32(kMenuCursor, u32(c));
       g::charge(6);
       if (c < 0) {
-        g::pc(0x80111400u);
+        g::pc(0x80111424u);
         g::wr32(kMenuCursor, u32(kMenuItems - 1));
         g::charge(2);
       } else {
@@ -199,25 +201,25 @@ GUEST_ROUTINE(801113B4, 801114E8) {
       gx::skips(kPrevious);  // the previous key's step
     }
   }
-  g::pc(0x80111408u);
+  g::pc(0x8011142Cu);
   const bool chosen = choose_pressed();
   g::charge(8);
   if (chosen) {
-    g::pc(0x80111428u);
+    g::pc(0x8011144Cu);
     g::wr32(kPageState, u32(2 * g::rds32(kMenuCursor) + 2));
     g::charge(kChosen);
     gx::skips(kMenu);  // the menu's call
   } else {
     gx::skips(kChosen);  // the chosen state's store
-    g::pc(0x8011142Cu);
-    if (!call4(kPrintBlinking, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT, kMenuRecords))
+    g::pc(0x80111468u);
+    if (!call4(kPrintBlinking, 0x80111478u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT, kMenuRecords))
       return;
   }
-  if (!g::call(kFrameStart, 0x80111450u)) return;
-  if (!g::call(kFrameEnd, 0x80111458u)) return;
-  if (!wait_for_line(0x80111460u)) return;
-  if (!g::call(kK8w2Write, 0x80111478u)) return;
-  g::pc(0x80111480u);
+  if (!g::call(kFrameStart, 0x80111480u)) return;
+  if (!g::call(kFrameEnd, 0x80111488u)) return;
+  if (!wait_for_line(0x80111490u)) return;
+  if (!g::call(kK8w2Write, 0x801114ACu)) return;
+  g::pc(0x801114B4u);
   g::r(g::V0, leave_pressed() ? 1 : 0);
   g::charge(12);
   fr.pop();
