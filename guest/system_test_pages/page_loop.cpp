@@ -94,22 +94,25 @@ GUEST_ROUTINE(80111130, 8011116C) {
 // control values (the first with its jump), eight of the stores and the
 // state's read, four of the handler's address, two of its answer's test and
 // two of the jump back that the last pass leaves out; eight of the reloads.
+// Each busy loop is one word before its pass of five; the steps and calls
+// stand where these words, laid out in this order from the entry on, put
+// them.
 GUEST_ROUTINE(80111170, 801112C0) {
   constexpr int kSet = 3, kClear = 1, kPass = 4 + 2 + 2 + 5 + kSet + kClear + 8 + 4 + 2 + 2 + 2;
   gx::frame fr(24, 16);
   g::charge(9 + 2);
-  busy_wait(0x8011117Cu);
-  if (!g::call(kFrameEnd, 0x80111194u)) return;  // K3P7 frame end
-  if (!wait_for_line(0x8011119Cu)) return;
-  if (!g::call(kK8w2Write, 0x801111B0u)) return;  // K8W2 control
+  busy_wait(0x8011119Cu);
+  if (!g::call(kFrameEnd, 0x801111B4u)) return;  // K3P7 frame end
+  if (!wait_for_line(0x801111BCu)) return;
+  if (!g::call(kK8w2Write, 0x801111D8u)) return;  // K8W2 control
   for (;;) {
-    g::pc(0x801111B8u);
+    g::pc(0x801111E0u);
     g::wr32(kTestTick, g::rd32(kTestTick) + 1);
     g::charge(4);
-    if (!g::call(kWaitBlankEnd, 0x801111C8u)) return;  // wait for the end of vertical blank
-    if (!g::call(kReadInputs, 0x801111D0u)) return;    // both players' inputs
+    if (!g::call(kWaitBlankEnd, 0x801111F0u)) return;  // wait for the end of vertical blank
+    if (!g::call(kReadInputs, 0x801111F8u)) return;    // both players' inputs
     // The per-frame exchange with the sound CPU.
-    g::pc(0x801111D8u);
+    g::pc(0x80111200u);
     const u16 status = g::rd16(kSoundStatus);
     g::charge(5);
     if (status & 0x40) {
@@ -119,18 +122,16 @@ GUEST_ROUTINE(80111170, 801112C0) {
       g::charge(kClear);
       gx::skips(kSet);  // the other control value and its jump
     }
-    g::pc(0x801111ECu);
+    g::pc(0x80111224u);
     gx::io_wr16(kControlRegister, (status & 0x40) != 0 ? 3 : 1);
-    g::pc(0x801111F4u);
     const s32 state = g::rds32(kPageState);
-    g::pc(0x80111200u);
     g::wr16(kSoundFrameWord, u16(kSoundFrameCode));
     g::charge(8);
     const u32 handler = g::rd32(kPageTable + 4u * u32(state));
     g::charge(4);
-    g::pc(0x80111214u);
+    g::pc(0x80111254u);
     if (!g::call_ptr(handler)) return;
-    g::pc(0x8011121Cu);
+    g::pc(0x8011125Cu);
     g::charge(2);
     if (g::r(g::V0) != 0) {
       gx::skips(2);  // the jump back
@@ -139,11 +140,11 @@ GUEST_ROUTINE(80111170, 801112C0) {
     }
     gx::loop_pass(2, kPass);
   }
-  if (!g::call(kWaitBlankEnd, 0x80111228u)) return;
-  if (!g::call(kFrameStart, 0x80111230u)) return;  // K3P7 frame start
+  if (!g::call(kWaitBlankEnd, 0x8011126Cu)) return;
+  if (!g::call(kFrameStart, 0x80111274u)) return;  // K3P7 frame start
   g::charge(2);
-  busy_wait(0x80111238u);
-  g::pc(0x801112B0u);
+  busy_wait(0x80111284u);
+  g::pc(0x8011129Cu);
   g::r(g::V0, 1);
   g::charge(8);
   fr.pop();
