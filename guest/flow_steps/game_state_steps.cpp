@@ -22,7 +22,9 @@ struct pair {
   u32 state_start, state_frame, state_end;
   u32 machine_state;
   u8 step_number;
-  int step_more;  // the step routine's words its steps' charges leave out (an estimate)
+  // The step routine's frame at its entry (an estimate): the sp move and
+  // the ra store, in the first pair with a word more that no step names.
+  int frame_words;
 };
 
 constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2,     false,       0x60,        0x01000000u, 20, 0,  1, false,
@@ -30,67 +32,69 @@ constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2,     false,       0x60,   
 constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8,    false,       0,           0x01000000u, 20, 1,  1, true,
                           -64,         -736,        true, 0x8001E66Cu, 0x8001E82Cu, 0x8001E97Cu, 6,  37, 2};
 constexpr pair kBandPair{0x8001A994u, 0x8001AA80u, 0,     true,        0,           0x02000000u, 30, 1,  0, true,
-                         0,           -672,        false, 0x8001E100u, 0x8001E228u, 0x8001E334u, 5,  25, 9};
-
-// Guest addresses of a routine's steps, in order: each step lies `n`
-// instructions after the one before.
-struct cursor {
-  u32 a;
-  u32 operator()(int n) { return a += 4u * u32(n); }
-};
+                         0,           -672,        false, 0x8001E100u, 0x8001E228u, 0x8001E334u, 5,  25, 2};
 
 // The start routine of a pair. Each call's last argument move sits in its
 // jal's delay slot (charged with the call), so a call charges one move
 // fewer than the arguments it sets; the panel list's address takes two
-// moves (its upper and lower half).
+// moves (its upper and lower half). The words of its steps (an estimate):
+// the frame 2, the reset flag's test 3 and the clear's call, the mode's test
+// 4 (where the pair tests it) and its call, the six set-up calls, the side's
+// offsets 6 (the other offset 1 of them) and the panel band's call, the game
+// cycle 6, the sound's two calls, the state's start, the text window, the
+// demo sound rule, the flow's stores 10 and the step's call, the ra's reload
+// 1 and the return.
 void start_step(const pair& p) {
   cursor c{p.start_at};
   gx::frame fr(24, 16, gx::charged);
-  g::pc(c(2));
-  g::charge(3);  // the reset flag's load, the branch and its delay slot
+  c.over(2);  // the frame's sp move and ra store
+  c.at();
+  c.run(3);  // the reset flag's load, the branch and its delay slot
   if (g::rds16(kTextReset) == 0) {
-    if (!call0(kClearPage, c(2))) return;
+    if (!call0(kClearPage, c.site())) return;
   } else {
-    gx::skips(2);  // the clear's call
+    c.left_out(2);  // the clear's call
   }
-  g::pc(c(2));
-  if (!p.mode_always) g::charge(4);  // the mode word's load, M, the branch and its delay slot
+  if (!p.mode_always) c.run(4);  // the mode word's load, M, the branch and its delay slot
   if (p.mode_always || g::rds32(kScreenMode) != p.mode) {
-    if (!gx::call1_in_slot(kSetTextMode, c(4), u32(p.mode))) return;
+    if (!gx::call1_in_slot(kSetTextMode, c.site(), u32(p.mode))) return;
   } else {
-    gx::skips(2);  // the mode's call
+    c.left_out(2);  // the mode's call
   }
-  if (!gx::call1_in_slot(kK5m1Reg2A, c(2), p.layer)) return;
-  if (!gx::call1_in_slot(kBackdrop, c(2), 0)) return;
-  if (!gx::call_args(kFadeDown, c(3), 1, p.fade, p.fade_frames)) return;
-  if (!gx::call1_in_slot(kStatusBands, c(2), p.bands)) return;
-  if (!gx::call_args(kDisplayBits, c(2), 1, p.switches, p.switches)) return;
+  if (!gx::call1_in_slot(kK5m1Reg2A, c.site(), p.layer)) return;
+  if (!gx::call1_in_slot(kBackdrop, c.site(), 0)) return;
+  if (!gx::call_args(kFadeDown, c.site(1), 1, p.fade, p.fade_frames)) return;
+  if (!gx::call1_in_slot(kStatusBands, c.site(), p.bands)) return;
+  if (!gx::call_args(kDisplayBits, c.site(1), 1, p.switches, p.switches)) return;
   if (p.panel_band) {
     // The side word's load, the offset for side 0, the branch and its delay
     // slot, and on side 1 the other offset over it.
-    g::pc(c(2));
+    c.at();
     const bool side1 = g::rd32(kSide) != 0;
     const s32 offset = side1 ? p.band_linked : p.band_alone;
-    g::charge(side1 ? 6 : 5);
-    if (!side1) gx::skips(1);  // the other offset
-    if (!gx::call_args(kPanelBand, c(5), 2, kPanelList, u32(offset), 1)) return;
+    if (side1) {
+      c.run(6);
+    } else {
+      c.run(5);
+      c.left_out(1);  // the other offset
+    }
+    if (!gx::call_args(kPanelBand, c.site(2), 2, kPanelList, u32(offset), 1)) return;
   }
   if (p.cycle) {
-    g::pc(c(2));
+    c.at();
     u32 n = g::rd32(kGameCycle) + 1;
     if (n >= 3) n = 0;
     g::wr32(kGameCycle, n);
-    g::charge(6);
-    c(5);
+    c.run(6);
   }
-  if (!gx::call1_in_slot(kMusicSelect, c(2), 0xFFFFFFFFu)) return;
-  if (!call0(kStopAllButCoin, c(2))) return;
-  if (!call0(p.state_start, c(2))) return;
+  if (!gx::call1_in_slot(kMusicSelect, c.site(), 0xFFFFFFFFu)) return;
+  if (!call0(kStopAllButCoin, c.site())) return;
+  if (!call0(p.state_start, c.site())) return;
   if (p.panel_band) {
-    if (!gx::call_args(kSetWindow, c(4), 3, 20, 6, 19, 8)) return;
+    if (!gx::call_args(kSetWindow, c.site(3), 3, 20, 6, 19, 8)) return;
   }
-  if (!call0(kDemoSoundRule, c(2))) return;
-  g::pc(c(2));
+  if (!call0(kDemoSoundRule, c.site())) return;
+  c.at();
   g::wr32(kStepStarted, 1);
   if (p.cycle || !p.panel_band) {
     g::wr32(kPrevResult, 0xFFFFFFFFu);
@@ -102,75 +106,80 @@ void start_step(const pair& p) {
   }
   g::wr8(kFlowByte5, 0);
   g::wr8(kFlowStep, p.step_number);
-  g::charge(10);
-  if (!call0(p.step, c(9))) return;
-  g::pc(c(2));
+  c.run(10);
+  if (!call0(p.step, c.site())) return;
+  c.at();
   fr.pop();
   g::ret();
 }
 
-// The step routine of a pair, entered at `at`.
+// The step routine of a pair, entered at `at`. The words of its steps (an
+// estimate): the frame (the pair's own), the panel band's frame call, the
+// sound flag 12, the result kept 3, the state's frame call and its result
+// stored 1, the corner mark's test 6, its fill 3 with its call, the pause's
+// test 4 and the frame count 7, the state machine's step and the leave
+// wish's calls, the result's test 6, the state's end call and the flow's
+// next step, the frame's end 3 and the return. The steps of the timed pair
+// alone (the sound flag, the corner mark and the frame count) hold its 7
+// words that no step names.
 void run_step(const pair& p, u32 at) {
   const bool band = p.panel_band, timed = p.panel_band && !p.cycle;
+  constexpr int kMarkFill = 3, kFrameCount = 7;
   cursor c{at};
   gx::frame fr(32, 24);
-  // The words of the steps that the charges below leave out, by the
-  // member (where they lie is not placed: the split is an estimate).
-  g::charge(p.step_more);
+  c.run(p.frame_words);
   if (band) {
-    if (!call1(kPanelBandFrame, c(3), 2)) return;
+    if (!call1(kPanelBandFrame, c.site(1), 2)) return;
   }
   if (timed) {
     // Flow flag: sound enabled.
-    g::pc(c(2));
+    c.at();
     const u32 flags = g::rd32(kFlowFlags) & ~kSoundOnFlag;
     g::wr32(kFlowFlags, flags | (g::rds16(kSoundEnable) != 0 ? kSoundOnFlag : 0u));
-    g::charge(9);
-    c(8);
+    c.run(12);
   }
-  g::pc(c(2));
+  c.at();
   g::wr32(kPrevResult, g::rd32(kStateResult));
-  g::charge(3);
-  if (!call0(p.state_frame, c(2))) return;
-  g::pc(c(2));
+  c.run(3);
+  if (!call0(p.state_frame, c.site())) return;
+  c.at();
   g::wr32(kStateResult, g::r(g::V0));
-  g::charge(1);
+  c.run(1);
   if (timed) {
     // The linked cabinet shows its mark at the top right for the step's
     // first 56 frames.
-    g::pc(c(1));
-    g::charge(5);
+    c.at();
+    c.run(6);
     if (g::rd32(kSide) != 0 && g::rd32(kStepFrames) < 56) {
-      g::pc(c(5));
-      g::charge(2);
-      if (!call5(kFillTile, c(5), 40, 2, g::rd32(kTextAttr) + 32, 7, 3)) return;
+      c.at();
+      c.run(kMarkFill);
+      if (!call5(kFillTile, c.site(5), 40, 2, g::rd32(kTextAttr) + 32, 7, 3)) return;
     } else {
-      gx::skips(2 + 7);  // the corner mark's fill with its moves
-      c(10);
+      c.left_out(kMarkFill + 5 + 2);  // the corner mark's fill with its moves and call
     }
-    g::pc(c(2));
-    g::charge(3);
+    c.at();
+    c.run(4);
     if (g::rds16(kPause) == 0) {
       s32 n = g::rds32(kStepFrames) + 1;
       if (n >= 256) n = 256;
       g::wr32(kStepFrames, u32(n));
-      g::charge(6);
+      c.run(kFrameCount);
     } else {
-      gx::skips(6);  // the frame count
+      c.left_out(kFrameCount);  // the frame count
     }
-    c(6);
   }
-  if (!call1(kStateStep, c(2), p.machine_state)) return;
-  if (!call0(kLeaveWishInput, c(2))) return;
-  g::pc(c(2));
-  g::charge(6);
+  if (!call1(kStateStep, c.site(1), p.machine_state)) return;
+  if (!call0(kLeaveWishInput, c.site())) return;
+  c.at();
+  c.run(6);
   if (g::rds32(kStateResult) > 0 || g::rds16(kEndRequest) != 0) {
-    if (!call0(p.state_end, c(4))) return;
-    next_step(c(2));
+    if (!call0(p.state_end, c.site())) return;
+    next_step(c.a);
+    c.over(4 + 6 + 2);
   } else {
-    gx::skips(2 + 4 + 6 + 2);  // the state's end and the flow's next step
+    c.left_out(2 + 4 + 6 + 2);  // the state's end and the flow's next step
   }
-  g::pc(c(9));
+  c.at();
   g::charge(3);
   fr.pop();
   g::ret();

@@ -10,32 +10,41 @@ namespace {
 
 constexpr s8 kParityStep = 16;
 
-// The wait step's frame from `at` on: the sequence's frame, and the flow
+// The words of a wait step's own steps (an estimate), each holding its
+// share of the step's words that no step names.
+struct wait_words {
+  int pause_test;   // the pause's test, before the fade's stop
+  int result;       // the sequence step's result kept
+  int result_test;  // its test and the end request's
+  int end;          // the frame's end
+};
+
+// The wait step's frame from `c` on: the sequence's frame, and the flow
 // moves on once it has played out, is not running or the dispatcher asks.
-// `tail` is what of the member's words past the state machine's call its
-// charges leave out (where they lie is not placed: an estimate).
-void wait_frame(u32 at, gx::frame& fr, int tail) {
-  g::pc(at);
-  g::charge(3);
+void wait_frame(cursor c, gx::frame& fr, const wait_words& w) {
+  c.at();
+  c.run(w.pause_test);
   if (g::rds16(kPause) != 0) {
-    if (!call0(kFadeStop, at + 0x08)) return;
+    if (!call0(kFadeStop, c.site())) return;
   } else {
-    gx::skips(2);  // the fade's stop
+    c.left_out(2);  // the fade's stop
   }
-  if (!call0(kSequenceStep, at + 0x10)) return;
-  g::pc(at + 0x18);
+  if (!call0(kSequenceStep, c.site())) return;
+  c.at();
   const s32 r = g::rs(g::V0);
-  g::charge(1);
-  if (!call0(kLeaveWishInput, at + 0x1C)) return;
-  g::pc(at + 0x24);
-  g::charge(4);
-  if (r != 0 || g::rds16(kEndRequest) != 0)
-    next_step(at + 0x30);
-  else
-    gx::skips(4 + 6 + 2);  // the flow's next step
-  if (!call1(kStateStep, at + 0x68, 9)) return;
-  g::pc(at + 0x70);
-  g::charge(3 + tail);
+  c.run(w.result);
+  if (!call0(kLeaveWishInput, c.site())) return;
+  c.at();
+  c.run(w.result_test);
+  if (r != 0 || g::rds16(kEndRequest) != 0) {
+    next_step(c.a);
+    c.over(4 + 6 + 2);
+  } else {
+    c.left_out(4 + 6 + 2);  // the flow's next step
+  }
+  if (!call1(kStateStep, c.site(1), 9)) return;
+  c.at();
+  g::charge(w.end);
   fr.pop();
   g::ret();
 }
@@ -45,48 +54,64 @@ void wait_frame(u32 at, gx::frame& fr, int tail) {
 // Starts the screen sequence and runs the next step's routine in the same
 // frame. At step 16 the parameter follows a run counter of its own; at any
 // other step it alternates, mirrored on side 0 of a linked pair.
+//
+// The words of its steps (an estimate; the range's 65 words hold no others):
+// the frame 2, the reset flag's test 3 and the clear's call, the five calls
+// that set the screen and the sound up, the step's test 4, the run
+// counter's parity 5 or the alternation 10, the sequence's two calls, the
+// flow's stores and the next routine's address 12 and its call, the frame's
+// end 3 and the return. The two sides of the step's test are laid one after
+// the other; the side a path takes jumps over the other.
 GUEST_ROUTINE(8001ABC0, 8001ACC0) {
+  constexpr int kParity = 5, kAlternation = 10;
+  cursor c{0x8001ABC0u};
   gx::frame fr(24, 16);
-  g::pc(0x8001ABC8u);
-  g::charge(3);
+  c.run(2);  // the frame
+  c.at();
+  c.run(3);
   if (g::rds16(kTextReset) == 0) {
-    if (!call0(kClearPage, 0x8001ABD0u)) return;
+    if (!call0(kClearPage, c.site())) return;
+  } else {
+    c.over(2);  // the clear's call
   }
-  if (!gx::call_args(kRasterSplit, 0x8001ABE0u, 2, 0xFFFFFFFFu, 0)) return;
-  if (!call1(kStatusBands, 0x8001ABE8u, 0)) return;
-  if (!call0(kStopAllButCoin, 0x8001ABF0u)) return;
-  if (!call1(kMusicSelect, 0x8001ABF8u, 0xFFFFFFFFu)) return;
-  if (!call0(kDemoSoundRule, 0x8001AC00u)) return;
+  if (!gx::call_args(kRasterSplit, c.site(2), 2, 0xFFFFFFFFu, 0)) return;
+  if (!call1(kStatusBands, c.site(1), 0)) return;
+  if (!call0(kStopAllButCoin, c.site())) return;
+  if (!call1(kMusicSelect, c.site(1), 0xFFFFFFFFu)) return;
+  if (!call0(kDemoSoundRule, c.site())) return;
 
-  g::pc(0x8001AC08u);
+  c.at();
   u32 p;
-  g::charge(4);
+  c.run(4);
   if (s8(g::rd8(kFlowStep)) == kParityStep) {
     const u16 n = u16(g::rd16(kSequenceParity) + 1);
     g::wr16(kSequenceParity, n);
     p = n & 1u;
-    g::charge(5);
+    c.run(kParity);
+    c.over(kAlternation);
   } else {
-    g::pc(0x8001AC30u);
+    c.over(kParity);
+    c.at();
     const s16 n = s16((g::rds16(kCycleBit) + 1) & 1);
     g::wr16(kCycleBit, u16(n));
     p = g::rd32(kSide) != 0 ? u32(s32(n)) : u32(1 - s32(n));
-    g::charge(10);
+    c.run(kAlternation);
   }
-  if (!gx::call_args(kSequenceParams, 0x8001AC6Cu, 2, p, 0)) return;
-  if (!call0(kSequenceStart, 0x8001AC74u)) return;
+  if (!gx::call_args(kSequenceParams, c.site(2), 2, p, 0)) return;
+  if (!call0(kSequenceStart, c.site())) return;
 
-  g::pc(0x8001AC7Cu);
+  c.at();
   g::wr8(kFlowByte5, 0);
   g::wr32(kFlowFlags, g::rd32(kFlowFlags) & 0xF7FFFFFFu);
   const u8 step = u8(g::rd8(kFlowStep) + 1);
   g::wr8(kFlowStep, step);
   // The next step's routine, without the cycle's wrap.
   const u32 next = g::rd32(kSceneRoutines + 4u * u32(s32(s8(step))));
-  g::charge(14);
-  g::pc(0x8001ACA8u);
+  c.run(12);
+  c.at();
   if (!g::call_ptr(next)) return;
-  g::pc(0x8001ACB0u);
+  c.over(2);  // the call's pair
+  c.at();
   g::charge(3);
   fr.pop();
   g::ret();
@@ -94,18 +119,21 @@ GUEST_ROUTINE(8001ABC0, 8001ACC0) {
 
 // Waits for the screen sequence.
 GUEST_ROUTINE(8001ACC4, 8001AD60) {
+  cursor c{0x8001ACC4u};
   gx::frame fr(24, 16);
-  g::charge(2);  // the frame
-  wait_frame(0x8001ACCCu, fr, 4);
+  c.run(2);  // the frame
+  wait_frame(c, fr, {.pause_test = 4, .result = 2, .result_test = 5, .end = 4});
 }
 
 // Waits for the screen sequence, marking the wait in the flow record that
 // the other cabinet receives.
 GUEST_ROUTINE(8001AD64, 8001AE18) {
+  cursor c{0x8001AD64u};
   gx::frame fr(24, 16);
-  g::pc(0x8001AD6Cu);
+  c.run(2);  // the frame
+  c.at();
   g::wr8(kFlowByte8, 2);
   g::wr16(kFlowHalf6, 4);
-  g::charge(6);  // the frame and the two stores
-  wait_frame(0x8001AD7Cu, fr, 7);
+  c.run(6);  // the two stores
+  wait_frame(c, fr, {.pause_test = 4, .result = 2, .result_test = 5, .end = 5});
 }

@@ -21,7 +21,8 @@ enum : u32 { K_DURATION = 12, K_CURVE = 16, K_CODE = 20, kKeySize = 24 };
 // back), the success 6; the load's ends 12, the length of 1 for no options
 // 2, a failed load 8; the path state's test 3, no path 5, the evaluation's
 // arguments 6, the call's 6, the code 4, the hold 4; the pose 38; the key
-// code's test 5 and clear 1; the return 3.
+// code's test 5 and clear 1; the return 3. The steps and calls stand where
+// these words, laid out in this order from the entry on, put them.
 enum : int {
   kUpdate = 3 + 3 + 3,
   kTimeStep = 3 + 5 + 4,
@@ -45,7 +46,7 @@ enum : int {
 
 // Loads and checks the path table: its kind, or -1 when refused.
 s32 load(u32 s) {
-  g::pc(0x80070640u);
+  g::pc(0x800705F8u);
   const u32 t = g::rd32(s + PATH_TABLE);
   const u32 kind = g::rd32(t);
   g::charge(kTables);
@@ -60,7 +61,7 @@ s32 load(u32 s) {
   g::charge(kFirstKey);
   if (g::rds32(k + K_DURATION) >= 0) {
     for (;;) {
-      g::pc(0x80070680u);
+      g::pc(0x80070638u);
       const s32 d = g::rds32(k + K_DURATION);
       g::charge(12);
       if (!(d > 0 && g::rds32(k + K_CURVE) >= 0 && g::rd32(k + K_CODE) - 1u < 46u)) {
@@ -105,7 +106,6 @@ GUEST_ROUTINE(8007049C, 80070810) {
   };
 
   // First run.
-  g::pc(0x800704A8u);
   g::charge(4);
   if (g::rds16(s + PATH_STARTED) == 0) {
     g::wr16(s + PATH_STARTED, 1);
@@ -119,7 +119,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
     gx::skips(14);  // the first run's stores
   }
 
-  g::pc(0x800704E0u);
+  g::pc(0x800704E4u);
   g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     g::charge(3);
@@ -128,12 +128,12 @@ GUEST_ROUTINE(8007049C, 80070810) {
     } else {
       g::charge(3);
       if (g::rd32(s + REC_DESCRIPTOR) != 0) {
-        if (!gx::call1(kObjectUpdate, 0x80070504u, s + OBJ_STATE_FLAGS)) return;
+        if (!gx::call1(kObjectUpdate, 0x8007050Cu, s + OBJ_STATE_FLAGS)) return;
       } else {
         gx::skips(3);  // the update
       }
     }
-    g::pc(0x8007050Cu);
+    g::pc(0x80070514u);
     g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(s + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
@@ -166,7 +166,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   }
 
   // Table address.
-  g::pc(0x800705A0u);
+  g::pc(0x8007057Cu);
   g::charge(4);
   if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) {
     const u32 t = g::rd32(s + PATH_TABLE);
@@ -203,7 +203,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   if (state & OBJF_START_ACTION) {
     g::wr32(s + OBJ_STATE_FLAGS, state & ~OBJF_START_ACTION);
     const s32 result = load(s);
-    g::pc(0x800706E0u);
+    g::pc(0x80070688u);
     g::wr16(s + PATH_KIND, u16(result));
     g::wr16(s + OBJ_TRACK_FRAME, 0);
     g::wr16(s + PATH_START, 0);
@@ -229,7 +229,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   }
 
   // Evaluation.
-  g::pc(0x80070730u);
+  g::pc(0x800706E0u);
   g::charge(3);
   if (g::rds16(s + OBJ_FRAME_STATE) == 0) {
     g::wr16(s + PATH_KIND, 0);
@@ -245,10 +245,10 @@ GUEST_ROUTINE(8007049C, 80070810) {
     g::wr32(sp + 20, s + PATH_START);
     g::wr32(sp + 24, s + OBJ_LOCAL_POS);
     g::charge(6);
-    if (!gx::call4(kPathEval, 0x80070760u, u32(s32(g::rds16(s + PATH_KIND))), u32(s32(g::rds16(s + OBJ_FRAME_COUNT))),
+    if (!gx::call4(kPathEval, 0x80070728u, u32(s32(g::rds16(s + PATH_KIND))), u32(s32(g::rds16(s + OBJ_FRAME_COUNT))),
                    u32(s32(g::rds16(s + OBJ_TRACK_FRAME))), s))
       return;
-    g::pc(0x80070768u);
+    g::pc(0x80070730u);
     const s32 v = g::rs(g::V0);
     g::wr32(s + PATH_CODE, u32(v));
     g::charge(4);
@@ -261,7 +261,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   }
 
   // Pose: the path position with the identity orientation.
-  g::pc(0x80070790u);
+  g::pc(0x80070750u);
   for (u32 i = 0; i < 9; ++i) g::wr16(s + OBJ_LOCAL_MATRIX + 2 * i, i % 4 == 0 ? 0x4000u : 0u);
   for (u32 i = 0; i < 3; ++i) g::wr32(s + OBJ_WORLD_POS + 4 * i, g::rd32(s + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(s + OBJ_WORLD_ANGLES + 2 * i, g::rd16(s + OBJ_LOCAL_MATRIX + 2 + 2 * i));

@@ -11,22 +11,27 @@ using g::lt;
 
 namespace {
 
-// The words of the test proper (an estimate, see the routines): the axis and
-// its length's test 24; the cross product, the lengths and the end-on test
-// 40; end-on 92 (the two ends and the distance, with its test, 60; the
-// parameter and its test 8; the hit point 24); the side 140 (the cross
-// length's test 2; the plane and the band's two tests 50; t and its two
-// tests 14; the cross-axis coordinate and its two tests 24; the axial one
-// and its two tests 20; the hit point 30).
-constexpr int kAxis = 24, kSplit = 40, kEndOn = 60 + 8 + 24;
-constexpr int kSide = 2 + 50 + 14 + 24 + 20 + 30;
+// The words of the test proper (an estimate, see the routines; each step's
+// estimate holds its share of the range's words that no step names): the
+// axis and its length's test 38; the cross product, the lengths and the
+// end-on test 63; end-on 146 (the two ends and the distance, with its test,
+// 95; the parameter and its test 13; the hit point 38); the side 222 (the
+// cross length's test 3; the plane 73 and the band's two tests 3 each; t and
+// its first test 19, its second 3; the cross-axis coordinate and its first
+// test 35, its second 3; the axial one and its first test 29, its second 3;
+// the hit point 48).
+constexpr int kAxis = 38, kSplit = 63;
+constexpr int kEnds = 95, kParam = 13, kEndHit = 38;
+constexpr int kEndOn = kEnds + kParam + kEndHit;
+constexpr int kCrossTest = 3, kPlane = 73, kBandTest = 3, kT = 19, kTMax = 3;
+constexpr int kCross = 35, kCrossHigh = 3, kAxial = 29, kAxialHigh = 3, kSideHit = 48;
+constexpr int kSide =
+    kCrossTest + kPlane + 2 * kBandTest + kT + kTMax + kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit;
 constexpr int kBodyWords = kAxis + kSplit + kEndOn + kSide;
 
 // The test proper from the axis on, with the sizes h0, h2, h4 (stored or
-// scaled) and the code h6; `short_words` are the words the routine's steps
-// leave short of its range, charged here. Returns v0 and writes the hit
-// point.
-u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s16 h2, s16 h4, s16 h6, int short_words) {
+// scaled) and the code h6. Returns v0 and writes the hit point.
+u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s16 h2, s16 h4, s16 h6) {
   const u32 o = g::r(g::A0);
   const ray_dir d{g::r(g::A1)};
   const u32 hit = g::r(g::A3);
@@ -36,7 +41,7 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t2 = rx * rx;
   const fs t3 = t2 + ry * ry;
   const fs rlen = guarded_root(t3 + rz * rz);
-  g::charge(kAxis + short_words);
+  g::charge(kAxis);
   if (g::eq(rlen, zero())) {
     gx::skips(kSplit + kEndOn + kSide);
     return 0;
@@ -95,17 +100,17 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
     const fs t27 = t26 + d.y() * d.y();
     const fs d2 = t27 + d.z() * d.z();
     const fs rad = fs::cvt(h4);
-    g::charge(60);
+    g::charge(kEnds);
     if (!le(s, d2 * (rad * rad))) {
-      gx::skips(8 + 24);  // the parameter and the hit point
+      gx::skips(kParam + kEndHit);  // the parameter and the hit point
       return 0;
     }
     const fs t28 = d.x() * v[0];
     const fs t29 = t28 + d.y() * v[1];
     const fs w = t29 + d.z() * v[2];
-    g::charge(8);
+    g::charge(kParam);
     if (le(d2, zero())) {
-      gx::skips(24);  // the hit point
+      gx::skips(kEndHit);  // the hit point
       return 0;
     }
     const fs t30 = (d.x() * w) / d2;
@@ -114,14 +119,14 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
     g::wr32(hit + 4, u32(fs::trunc(t31 + word_f(o + 4))));
     const fs t32 = (d.z() * w) / d2;
     g::wr32(hit + 8, u32(fs::trunc(t32 + word_f(o + 8))));
-    g::charge(24);
+    g::charge(kEndHit);
     return hit_code(h6);
   }
   // Side: the crossing with the plane of the axis and the common perpendicular.
   gx::skips(kEndOn);
-  g::charge(2);
+  g::charge(kCrossTest);
   if (g::eq(clen, zero())) {
-    gx::skips(kSide - 2);
+    gx::skips(kSide - kCrossTest);
     return 0;
   }
   const fs fn = fs::cvt(h4) / clen;
@@ -142,27 +147,27 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t37 = mx * d.x();
   const fs t38 = t37 + my * d.y();
   const fs den = t38 + mz * d.z();
-  g::charge(46 + 2);  // the plane, the band's lower test
+  g::charge(kPlane + kBandTest);  // the plane, the band's lower test
   if (lt(g::rdf(k.band_lo), den)) {
-    g::charge(2);  // its upper test
+    g::charge(kBandTest);  // its upper test
     if (lt(den, g::rdf(k.band_hi))) {
-      gx::skips(14 + 24 + 20 + 30);
+      gx::skips(kT + kTMax + kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit);
       return 0;
     }
   } else {
-    gx::skips(2);  // the upper test
+    gx::skips(kBandTest);  // the upper test
   }
   const fs t39 = (-mx) * fs::cvt(e[0]);
   const fs t40 = t39 - my * fs::cvt(e[1]);
   const fs t = (t40 - mz * fs::cvt(e[2])) / den;
-  g::charge(10 + 2);
+  g::charge(kT);
   if (lt(t, zero())) {
-    gx::skips(2 + 24 + 20 + 30);
+    gx::skips(kTMax + kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit);
     return 0;
   }
-  g::charge(2);
+  g::charge(kTMax);
   if (lt(tmax, t)) {
-    gx::skips(24 + 20 + 30);
+    gx::skips(kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit);
     return 0;
   }
   const fs t41 = t * d.x();
@@ -177,14 +182,14 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t48 = nx * nx;
   const fs t49 = t48 + ny * ny;
   const fs nn = t49 + nz * nz;
-  g::charge(20 + 2);
+  g::charge(kCross);
   if (lt(u, g::rdf(k.lower_fraction) * nn)) {
-    gx::skips(2 + 20 + 30);
+    gx::skips(kCrossHigh + kAxial + kAxialHigh + kSideHit);
     return 0;
   }
-  g::charge(2);
+  g::charge(kCrossHigh);
   if (lt(nn, u)) {
-    gx::skips(20 + 30);
+    gx::skips(kAxial + kAxialHigh + kSideHit);
     return 0;
   }
   const fs t50 = x[0] * ax;
@@ -193,20 +198,20 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t52 = ax * ax;
   const fs t53 = t52 + ay * ay;
   const fs aa = t53 + az * az;
-  g::charge(16 + 2);
+  g::charge(kAxial);
   if (lt(v, ratio * aa)) {
-    gx::skips(2 + 30);
+    gx::skips(kAxialHigh + kSideHit);
     return 0;
   }
-  g::charge(2);
+  g::charge(kAxialHigh);
   if (lt(aa, v)) {
-    gx::skips(30);
+    gx::skips(kSideHit);
     return 0;
   }
   const fs add = g::rdf(k.rounding);
   for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, u32(fs::trunc(x[i] + add)));
   for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, g::rd32(hit + 4 * i) + g::rd32(p + 4 * i));
-  g::charge(30);
+  g::charge(kSideHit);
   return hit_code(h6);
 }
 
@@ -215,16 +220,15 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
 // leaves changed: v1 the kind, a2 the matrix, t0 the descriptor, t1 the
 // position.
 //
-// The split of each range between the steps is an estimate: the frame, the
-// point cleared and the kind's fields 8; the sizes' three tests 2 each; the
-// scaled test's ray length test 6 and its scaling 30 (the two clamps' stores
-// one word each); the test proper 296; v0 and the frame's end 4, the return
-// 2. The words these leave short of the range (183 of the stored test's 499,
-// 200 of the scaled test's 552) are charged with the test proper's axis.
+// The split of each range between the steps is an estimate, each step's
+// estimate holding its share of the range's words that no step names: the
+// frame, the point cleared and the kind's fields 13; the sizes' three tests 3
+// each; the scaled test's ray length test 9 and its scaling 44 (the two
+// clamps' stores 2 words each); the test proper 469; v0 and the frame's end
+// 6, the return 2 (499 words for the stored test, 552 for the scaled one).
 void cylinder_test(const cylinder_consts& k, bool scaled) {
-  const int scaling = scaled ? 6 + 30 : 0;
-  const int short_words = scaled ? 200 : 183;
-  const int body = kBodyWords + short_words;
+  constexpr int kEntry = 13, kSizeTest = 3, kRayTest = 9, kClamp = 2, kScaling = 40, kLeave = 6;
+  const int scaling = scaled ? kRayTest + 2 * kClamp + kScaling : 0;
   g::frame fr(scaled ? 152 : 144);
   const u32 rec = g::r(g::A2);
   clear3(g::r(g::A3));
@@ -232,7 +236,7 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
   g::r(g::V1, u32(s32(kind)));
   record_volume vol;
   u32 v0 = 0;
-  g::charge(8);
+  g::charge(kEntry);
   if (volume_of(rec, kind, &vol)) {
     g::r(g::A2, vol.matrix);
     g::r(g::T0, vol.data);
@@ -240,57 +244,57 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
     const u32 desc = vol.data;
     s16 h0 = g::rds16(desc);
     bool sized = true;
-    g::charge(2);  // h0's test
+    g::charge(kSizeTest);  // h0's test
     if (h0 == 0) {
-      g::charge(2);  // h2's test
+      g::charge(kSizeTest);  // h2's test
       if (g::rds16(desc + 2) == 0) {
         sized = false;
-        gx::skips(2 + scaling + body);  // h4's test and the rest
+        gx::skips(kSizeTest + scaling + kBodyWords);  // h4's test and the rest
       }
     } else {
-      gx::skips(2);  // h2's test
+      gx::skips(kSizeTest);  // h2's test
     }
     if (sized) {
-      g::charge(2);  // h4's test
+      g::charge(kSizeTest);  // h4's test
       if (g::rds16(desc + 4) == 0) {
         sized = false;
-        gx::skips(scaling + body);
+        gx::skips(scaling + kBodyWords);
       }
     }
     if (sized && scaled) {
       const fs len = g::rdf(kRayLength);
-      g::charge(6);
+      g::charge(kRayTest);
       if (le(len, g::rdf(kShortestRay))) {
         sized = false;
-        gx::skips(30 + body);  // the scaling and the test proper
+        gx::skips(2 * kClamp + kScaling + kBodyWords);  // the scaling and the test proper
       } else {
         fs f = ((g::rdf(kDepthKey) * g::rdf(kScaleGain)) / len) + g::rdf(kScaleBase);
         if (lt(f, g::rdf(kScaleMin))) {
           f = g::rdf(kScaleMin);
-          g::charge(1);
+          g::charge(kClamp);
         } else {
-          gx::skips(1);  // the lower clamp's store
+          gx::skips(kClamp);  // the lower clamp's store
         }
         if (lt(g::rdf(kScaleMax), f)) {
           f = g::rdf(kScaleMax);
-          g::charge(1);
+          g::charge(kClamp);
         } else {
-          gx::skips(1);  // the upper clamp's store
+          gx::skips(kClamp);  // the upper clamp's store
         }
         h0 = s16(fs::trunc(fs::cvt(h0) * f));
         const s16 s2 = s16(fs::trunc(fs::cvt(g::rds16(desc + 2)) * f));
         const s16 s4 = s16(fs::trunc(fs::cvt(g::rds16(desc + 4)) * f));
-        g::charge(28);
-        v0 = cylinder_body(k, vol, h0, s2, s4, g::rds16(desc + 6), short_words);
+        g::charge(kScaling);
+        v0 = cylinder_body(k, vol, h0, s2, s4, g::rds16(desc + 6));
       }
     } else if (sized) {
-      v0 = cylinder_body(k, vol, h0, g::rds16(desc + 2), g::rds16(desc + 4), g::rds16(desc + 6), short_words);
+      v0 = cylinder_body(k, vol, h0, g::rds16(desc + 2), g::rds16(desc + 4), g::rds16(desc + 6));
     }
   } else {
-    gx::skips(2 + 2 + 2 + scaling + body);  // the sizes' tests and the rest
+    gx::skips(3 * kSizeTest + scaling + kBodyWords);  // the sizes' tests and the rest
   }
   g::r(g::V0, v0);
-  g::charge(4);
+  g::charge(kLeave);
   fr.pop();
   g::ret();
 }

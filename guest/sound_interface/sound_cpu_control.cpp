@@ -142,149 +142,150 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
 }
 
 // The per-frame supervisor.
+//
+// The split of the range's words between the steps is an estimate, each of
+// the supervisor's own steps holding its share of the range's words that no
+// step names; the steps stand where these words, laid out in the order
+// below from the entry on, put them: the entry 4, the control step 18, the
+// state's test 3; the running branch 76 (the state's count 4 and its store
+// 3, the busy word's pass 5, the heartbeat's test 5 with the equal side 6
+// and its limit 4 or the other side 5, the copies 7 with either command side
+// 4, the clear and the mirror 6, the guns 12, the restart by hand 8 and its
+// stores 3); the restart branch 53 (the copies' clear and the counter 10,
+// the frames 0 8, 5 9, from 11 on 16 (the answer's test 6, the set-up, the
+// state 2 and the print) and the others 3, the counter's step 5, its wrap 1
+// and its store 1); the frame's return 4 and the return.
 GUEST_ROUTINE(8009CF04, 8009D180) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry 29 (26 of them words no step holds), the control step 18, the
-  // state's test 3; the running branch 61 (the state's count 3 and its store
-  // 2, the busy word's pass 4, the heartbeat's test 4 with the equal side 5
-  // and its limit 3 or the other side 4, the copies 6 with either command
-  // side 3, the clear, the mirror and the guns 15, the restart by hand 6
-  // and its stores 3); the restart branch 44 (the copies' clear and the
-  // counter 8, the frames 0 6, 5 7 and the others 2, the answer's test 5
-  // with the set-up, the state and the print 10, the counter's step 4, its
-  // wrap 1 and its store 1); the frame's return 3 and the return.
-  constexpr int kRunning = 5 + 4 + 16 + 12 + 15 + 9, kRestart = 8 + 6 + 7 + 15 + 2 + 6;
+  constexpr int kCountStore = 3, kBusyPass = 5, kEqualSide = 6, kLimit = 4, kOtherSide = 5;
+  constexpr int kCommandSide = 4, kRestartStores = 3;
+  constexpr int kRunning = 4 + kCountStore + kBusyPass + 5 + kEqualSide + kLimit + kOtherSide + 7 + 2 * kCommandSide +
+                           6 + 12 + 8 + kRestartStores;
+  constexpr int kFrameZero = 8, kFrameFive = 9, kOtherFrames = 3, kRestartState = 2;
+  constexpr int kFirstLookSteps = 6 + 2 + kRestartState + 6;  // the answer's test, the set-up, the state, the print
+  constexpr int kRestart = 10 + kFrameZero + kFrameFive + kFirstLookSteps + kOtherFrames + 5 + 1 + 1;
   gx::frame fr(24, 16);
-  g::charge(3 + 26);
-  control_step(0x8009CF10u);
-  g::pc(0x8009CF68u);
+  g::charge(4);
+  control_step(0x8009CF14u);
+  g::pc(0x8009CF5Cu);
   const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state != 0) {
     gx::skips(kRestart);  // the restart branch
-    g::charge(3);
+    g::charge(4);
     if (state < kStateMax) {
       g::wr16(kSoundRunning, u16(state + 1));
-      g::charge(2);
+      g::charge(kCountStore);
     } else {
-      gx::skips(2);  // the count's store
+      gx::skips(kCountStore);  // the count's store
     }
     // Until the sound program has cleared its busy word: each read is tested
-    // at its pass's end, so the read that finds 0 runs its whole pass too
-    // (four words, an estimate of the five from 0x8009CF84 to the heartbeat
-    // read at 0x8009CF98).
+    // at its pass's end, so the read that finds 0 runs its whole pass too.
     for (;;) {
       g::pc(0x8009CF84u);
       const u32 busy = gx::io_rd16(shared(SH_BUSY));
-      gx::pass_end(busy != 0, 4, 4);
+      gx::pass_end(busy != 0, kBusyPass, kBusyPass);
       if (busy == 0) break;
     }
     // Stall test on the heartbeat.
     g::pc(0x8009CF98u);
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
-    g::charge(4);
+    g::charge(5);
     if (beat == g::rd16(kHeartbeatSeen)) {
-      gx::skips(4);  // the other side
+      gx::skips(kOtherSide);  // the other side
       const u16 n = u16(g::rd16(kStallCount) + 1);
       g::wr16(kStallCount, n);
-      g::charge(5);
+      g::charge(kEqualSide);
       if (s16(n) >= kStallLimit) {
         g::wr16(kSoundRunning, 0);
         g::wr32(kCycleFrame, 0);
-        g::charge(3);
+        g::charge(kLimit);
       } else {
-        gx::skips(3);  // the stop
+        gx::skips(kLimit);  // the stop
       }
     } else {
-      gx::skips(5 + 3);  // the equal side and its limit
+      gx::skips(kEqualSide + kLimit);  // the equal side and its limit
+      g::pc(0x8009CFD4u);
       g::wr16(kStallCount, 0);
-      g::pc(0x8009CFD0u);
       g::wr16(kHeartbeatSeen, gx::io_rd16(shared(SH_HEARTBEAT)));
-      g::charge(4);
+      g::charge(kOtherSide);
     }
     // Copies of the relayed words.
-    g::pc(0x8009CFE0u);
+    g::pc(0x8009CFE8u);
     g::wr16(kSwitchReport, gx::io_rd16(shared(SH_INPUT)));
-    g::pc(0x8009CFECu);
     g::wr16(kTestSwitchReport, gx::io_rd16(shared(SH_INPUT_2)));
-    g::pc(0x8009CFF8u);
-    g::charge(6);
-    gx::skips(3);  // the other command side
+    g::charge(7);
+    gx::skips(kCommandSide);  // the other command side
     if (gx::io_rd16(shared(SH_COMMAND)) != 0) {
       g::wr16(kCoinReport, 0xFFFFu);
-      g::charge(3);
+      g::charge(kCommandSide);
     } else {
-      g::pc(0x8009D010u);
+      g::pc(0x8009D014u);
       g::wr16(kCoinReport, gx::io_rd16(shared(SH_COMMAND_ANSWER)));
-      g::charge(3);
+      g::charge(kCommandSide);
     }
-    g::pc(0x8009D020u);
+    g::pc(0x8009D024u);
     gx::io_wr16(shared(SH_FRAME_CLEAR), 0);
-    g::pc(0x8009D02Cu);
     gx::io_wr16(shared(SH_FLAG_MIRROR), g::rd16(kSoundFlags));
-    g::charge(5);
+    g::charge(6);
     // Gun readings: the previous frame's kept, the new ones copied.
+    g::pc(0x8009D03Cu);
     g::wr16(kGun1Before, g::rd16(kGun1));
     g::wr16(kGun2Before, g::rd16(kGun2));
-    g::pc(0x8009D050u);
     g::wr16(kGun1, gx::io_rd16(shared(SH_GUN_1)));
-    g::pc(0x8009D05Cu);
     g::wr16(kGun2, gx::io_rd16(shared(SH_GUN_2)));
-    g::charge(10);
+    g::charge(12);
     // Restart by hand: bit 8 held on both players' inputs.
-    g::pc(0x8009D068u);
-    g::charge(6);
+    g::pc(0x8009D06Cu);
+    g::charge(8);
     if ((g::rd16(kHeld1) & kRestartButtons) && (g::rd16(kHeld2) & kRestartButtons)) {
       g::wr16(kSoundRunning, 0);
       g::wr32(kCycleFrame, 0);
-      g::charge(3);
+      g::charge(kRestartStores);
     } else {
-      gx::skips(3);  // the stores
+      gx::skips(kRestartStores);  // the stores
     }
   } else {
     gx::skips(kRunning);  // the running branch
-    g::pc(0x8009D090u);
+    g::pc(0x8009D098u);
     g::wr16(kSwitchReport, 0);
     g::wr16(kTestSwitchReport, 0);
     g::wr16(kGun1, 0);
     g::wr16(kGun2, 0);
     const s32 n = g::rds32(kCycleFrame);
-    g::charge(8);
+    g::charge(10);
     if (n == 0) {
-      gx::skips(7 + 15 + 2);  // the other frames
+      gx::skips(kFrameFive + kFirstLookSteps + kOtherFrames);  // the other frames
+      g::pc(0x8009D0C0u);
       g::wr32(kCycleCount, g::rd32(kCycleCount) + 1);
-      g::pc(0x8009D0B8u);
       gx::io_wr16(kRunRegister, 0);
-      g::charge(6);
+      g::charge(kFrameZero);
     } else if (n == kStartFrame) {
-      gx::skips(6 + 15 + 2);  // the other frames
-      g::pc(0x8009D0D0u);
+      gx::skips(kFrameZero + kFirstLookSteps + kOtherFrames);  // the other frames
+      g::pc(0x8009D0E0u);
       gx::io_wr16(kRunRegister, 1);
-      g::pc(0x8009D0DCu);
       gx::io_wr16(shared(SH_HANDSHAKE), kRequest);
-      g::charge(7);
+      g::charge(kFrameFive);
     } else if (n >= kFirstLook) {
-      gx::skips(6 + 7 + 2);  // the other frames
-      g::pc(0x8009D0F4u);
+      gx::skips(kFrameZero + kFrameFive + kOtherFrames);  // the other frames
+      g::pc(0x8009D104u);
       const u32 answer = gx::io_rd16(shared(SH_HANDSHAKE));
-      g::charge(5);
+      g::charge(6);
       if (answer == kAnswer) {
-        if (!g::call(kSetup, 0x8009D108u)) return;
-        g::pc(0x8009D110u);
+        if (!g::call(kSetup, 0x8009D11Cu)) return;
         g::wr16(kSoundRunning, 1);
-        g::charge(2);
+        g::charge(kRestartState);
         // The handshake message (text-layer print library).
-        if (!gx::call4(kPrint, 0x8009D12Cu, 1, 0, kHandshakeText, 0xF000u)) return;
+        if (!gx::call4(kPrint, 0x8009D13Cu, 1, 0, kHandshakeText, 0xF000u)) return;
       } else {
-        gx::skips(2 + 2 + 6);  // the set-up, the state and the print
+        gx::skips(2 + kRestartState + 6);  // the set-up, the state and the print
       }
     } else {
-      gx::skips(6 + 7 + 15);  // the frames that act
-      g::charge(2);
+      gx::skips(kFrameZero + kFrameFive + kFirstLookSteps);  // the frames that act
+      g::charge(kOtherFrames);
     }
-    g::pc(0x8009D138u);
+    g::pc(0x8009D150u);
     s32 next = g::rds32(kCycleFrame) + 1;
-    g::charge(4);
+    g::charge(5);
     if (next >= kCycleFrames) {
       next = 0;
       g::charge(1);
@@ -294,8 +295,8 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     g::wr32(kCycleFrame, u32(next));
     g::charge(1);
   }
-  g::pc(0x8009D170u);
-  g::charge(3);
+  g::pc(0x8009D16Cu);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -26,18 +26,20 @@ void finish(const gx::frame& fr) {
 
 // The wrappers: the side tag, the two kinds, one call. A wrapper whose kinds
 // differ by side loads them on each side (`kinds0`, `kinds1` words, each side
-// passing over the other's); `rest` is the words of its range that no step
-// of its description places, charged with the stores (an estimate, as the
-// split of the kinds' words is).
+// passing over the other's). The words of its steps are estimates (its
+// description gives only the range and the call's site), each holding its
+// share of the range's words that no step names: the frame, the side's load
+// and test `head`, each side's tag value one word (a side passes over the
+// other's), the kinds, the DIP switch's test `dip` (side 0 only), the stack
+// arguments' stores `stores`; the call stands at its site, after them.
 struct wrapper_words {
-  int kinds0, kinds1, rest;
+  int head, kinds0, kinds1, dip, stores;
 };
 void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site, const wrapper_words& w) {
   gx::frame fr(32, 24);
-  g::pc(site - 0x28u);
   const s32 side = g::rds32(kSide);
   u32 local = local1, peer = peer1;
-  g::charge(6);
+  g::charge(w.head);
   // Each side loads its own tag value (one word each, an estimate) and
   // passes over the other's.
   gx::skips(1);
@@ -45,22 +47,21 @@ void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site, c
     g::wr16(kSideTag, kSideTag0);
     local = local0;
     peer = peer0;
-    gx::skips(w.kinds1);
     g::charge(w.kinds0);
     if (dip) {
-      g::pc(site - 0x20u);
       if (!(gx::io_rd16(prog::kDipSwitches) & 0x40u)) local = 13;
-      g::charge(4);
+      g::charge(w.dip);
     }
+    gx::skips(w.kinds1);
   } else {
     g::wr16(kSideTag, kSideTag1);
     gx::skips(w.kinds0);
+    if (dip) gx::skips(w.dip);  // the DIP switch's test
     g::charge(w.kinds1);
-    if (dip) gx::skips(4);  // the DIP switch's test
   }
   g::wr32(fr.sp() + 16, local);
   g::wr32(fr.sp() + 20, peer);
-  g::charge(4 + w.rest);
+  g::charge(w.stores);
   if (!g::call(kOrientedSpawner, site)) return;
   g::r(g::V0, u32(s32(s16(g::r(g::V0)))));
   g::charge(3);
@@ -186,6 +187,12 @@ GUEST_ROUTINE(80083298, 800838B4) {
   finish(fr);
 }
 
-GUEST_ROUTINE(8008516C, 800851EC) { wrapper(11, 18, 12, 19, true, 0x800851D4u, {3, 2, 6}); }
-GUEST_ROUTINE(800851F0, 8008523C) { wrapper(24, 24, 25, 25, false, 0x80085224u, {1, 1, 0}); }
-GUEST_ROUTINE(80085240, 80085284) { wrapper(26, 27, 26, 27, false, 0x8008526Cu, {0, 0, 0}); }
+GUEST_ROUTINE(8008516C, 800851EC) {
+  wrapper(11, 18, 12, 19, true, 0x800851D4u, {.head = 8, .kinds0 = 4, .kinds1 = 3, .dip = 5, .stores = 5});
+}
+GUEST_ROUTINE(800851F0, 8008523C) {
+  wrapper(24, 24, 25, 25, false, 0x80085224u, {.head = 6, .kinds0 = 1, .kinds1 = 1, .dip = 0, .stores = 4});
+}
+GUEST_ROUTINE(80085240, 80085284) {
+  wrapper(26, 27, 26, 27, false, 0x8008526Cu, {.head = 6, .kinds0 = 0, .kinds1 = 0, .dip = 0, .stores = 4});
+}

@@ -7,24 +7,57 @@ using namespace statistics_screen;
 
 namespace {
 
+// The words of the animator's steps are estimates (only its range is
+// given), each holding its share of the range's words that no step names;
+// its calls stand where these words, laid out in the order below from the
+// entry on, put them: the frame and the mode's test 11; outside mode 3 the
+// index's tests 35, the flash's test 8 and the mode-7 test 8, the backdrop's
+// call; in mode 3 the flash's test 8; the flash (its count's test 11, the
+// white up and down, the count read again 8, the index's model 22, its
+// stack arguments 14, the model's and the backdrop's calls, the pause's test
+// 8 and the count 8); the countdown (its load 8, the label's count 11 and
+// call, the close's count 14, the close 29 and its four calls); the colour
+// cycles (the counter's test 11, each side's flag test 11, each read of the
+// counter 6 before its slot's or rotation's call, the pause's test 8 and the
+// count 8); the frame's end 8.
+enum : int {
+  kHead = 11,
+  kIndexTests = 35,
+  kFlashTest = 8,
+  kModeSeven = 8,
+  kModeThreeTest = 8,
+  kFlashCount = 11,
+  kFlashAgain = 8,
+  kFlashModel = 22,
+  kFlashArgs = 14,
+  kPauseTest = 8,
+  kCountUp = 8,
+  kCountLoad = 8,
+  kLabelCount = 11,
+  kCloseCount = 14,
+  kClose = 29,
+  kCyclesTest = 11,
+  kSideTest = 11,
+  kCounterRead = 6,
+  kLeave = 8,
+};
+
 // The flash: white up at count 1, white down at count 5, the index's model
 // (or the backdrop on the final index) from count 6 on; the count moves on
 // unless paused.
 [[nodiscard]] bool flash_sequence() {
-  g::pc(0x8009C3B0u);
   s32 s = g::rds32(kFlash);
-  g::charge(4);
+  g::charge(kFlashCount);
   if (s == 1) {
-    if (!gx::call2(kFadeUp, 0x8009C3C8u, 0x00FFFFFFu, 5)) return false;
+    if (!gx::call2(kFadeUp, 0x8009C0D8u, 0x00FFFFFFu, 5)) return false;
   } else if (s == 5) {
-    if (!gx::call2(kFadeDown, 0x8009C3E8u, 0x00FFFFFFu, 40)) return false;
+    if (!gx::call2(kFadeDown, 0x8009C0E8u, 0x00FFFFFFu, 40)) return false;
   }
-  g::pc(0x8009C3F0u);
   s = g::rds32(kFlash);
-  g::charge(3);
+  g::charge(kFlashAgain);
   if (s >= 6) {
     const s16 i = g::rds16(kIndex);
-    g::charge(8);
+    g::charge(kFlashModel);
     u32 model = 0;
     if (i == 2)
       model = 0xA04u;
@@ -40,17 +73,16 @@ namespace {
       g::wr32(sp + 20u, 0);
       g::wr32(sp + 24u, 0);
       g::wr32(sp + 28u, 0x4000u);
-      g::charge(5);
-      if (!gx::call4(kModelDrawPrefixed, 0x8009C47Cu, model, 0, 0x00FFB500u, 0x00FF0E40u)) return false;
+      g::charge(kFlashArgs);
+      if (!gx::call4(kModelDrawPrefixed, 0x8009C1B0u, model, 0, 0x00FFB500u, 0x00FF0E40u)) return false;
     } else if (i == 9) {
-      if (!g::call(kBackdrop, 0x8009C49Cu)) return false;
+      if (!g::call(kBackdrop, 0x8009C1B8u)) return false;
     }
   }
-  g::pc(0x8009C4A4u);
-  g::charge(3);
+  g::charge(kPauseTest);
   if (g::rds16(kPause) == 0) {
     g::wr32(kFlash, g::rd32(kFlash) + 1u);
-    g::charge(3);
+    g::charge(kCountUp);
   }
   return true;
 }
@@ -58,29 +90,29 @@ namespace {
 // The labels' delay or the closing delay; false when the screen closed (or
 // an unwind passes).
 [[nodiscard]] bool countdown(bool* closed) {
-  g::pc(0x8009C04Cu);
   s32 d = g::rds32(kCountdown);
-  g::charge(3);
+  g::charge(kCountLoad);
   if (d > 0) {
     --d;
     g::wr32(kCountdown, u32(d));
-    g::charge(4);
-    if (d == 0 && !g::call(kLabels, 0x8009C068u)) return false;
+    g::charge(kLabelCount);
+    if (d == 0 && !g::call(kLabels, 0x8009C24Cu)) return false;
   } else if (d < 0) {
     ++d;
     g::wr32(kCountdown, u32(d));
-    g::charge(5);
+    g::charge(kCloseCount);
     if (d == 0) {
       const s32 i = g::rds16(kIndex);
-      // The index mod 3, a signed division's remainder: a divide.
+      // The index mod 3, a signed division's remainder: a divide, its 35
+      // cycles beyond its word charged with it.
       gx::host_divides(1);
-      g::charge(10 + 35);
+      g::charge(kClose + 35);
       if (i % 3 != 2) {
-        if (!gx::call3(kFallLimited, 0x8009C0C4u, 0, 20, 192)) return false;
+        if (!gx::call3(kFallLimited, 0x8009C30Cu, 0, 20, 192)) return false;
       }
-      if (!g::call(kClearPage, 0x8009C0CCu)) return false;
-      if (!g::call(kHideStatus, 0x8009C0D4u)) return false;
-      if (!gx::call1(kSetTextMode, 0x8009C0DCu, 2)) return false;
+      if (!g::call(kClearPage, 0x8009C314u)) return false;
+      if (!g::call(kHideStatus, 0x8009C31Cu)) return false;
+      if (!gx::call1(kSetTextMode, 0x8009C328u, 2)) return false;
       *closed = true;
     }
   }
@@ -92,43 +124,40 @@ namespace {
   return gx::call3(kPaletteRotate, site, first, last, by);
 }
 s32 counter() {
-  g::charge(2);
+  g::charge(kCounterRead);
   return g::rds32(kAnimation);
 }
 
 // The colour cycles of the highlighted sides and the two that always run.
 [[nodiscard]] bool cycles() {
-  g::pc(0x8009C0F4u);
-  g::charge(4);
+  g::charge(kCyclesTest);
   if (g::rds32(kAnimation) == 0) return true;
-  g::charge(4);
+  g::charge(kSideTest);
   if (g::rd32(kFlags) & 1u) {
     // Each mod 10 a signed division's remainder: a divide (the divisions by
     // 8, 4 and 2 are shifts).
     gx::host_divides(4);
     g::charge(4 * 35);
-    if (!slot(0x8009C128u, 202, u32(41 - (counter() / 8) % 10))) return false;
-    if (!slot(0x8009C164u, 203, u32(41 - (counter() / 8 + 1) % 10))) return false;
-    if (!slot(0x8009C19Cu, 219, u32(41 - (counter() / 8) % 10))) return false;
-    if (!slot(0x8009C1D8u, 220, u32(41 - (counter() / 8 + 1) % 10))) return false;
-    if (!rotate(0x8009C1F4u, 64, 76, u32(counter() / 4))) return false;
+    if (!slot(0x8009C3A8u, 202, u32(41 - (counter() / 8) % 10))) return false;
+    if (!slot(0x8009C3D0u, 203, u32(41 - (counter() / 8 + 1) % 10))) return false;
+    if (!slot(0x8009C3F8u, 219, u32(41 - (counter() / 8) % 10))) return false;
+    if (!slot(0x8009C420u, 220, u32(41 - (counter() / 8 + 1) % 10))) return false;
+    if (!rotate(0x8009C44Cu, 64, 76, u32(counter() / 4))) return false;
   }
-  g::pc(0x8009C1FCu);
-  g::charge(4);
+  g::charge(kSideTest);
   if (g::rd32(kFlags) & 2u) {
     gx::host_divides(2);
     g::charge(2 * 35);
-    if (!slot(0x8009C230u, 184, u32(57 - (counter() / 8) % 10))) return false;
-    if (!slot(0x8009C26Cu, 185, u32(57 - (counter() / 8 + 1) % 10))) return false;
-    if (!rotate(0x8009C288u, 80, 92, u32(counter() / 4))) return false;
+    if (!slot(0x8009C4A0u, 184, u32(57 - (counter() / 8) % 10))) return false;
+    if (!slot(0x8009C4C8u, 185, u32(57 - (counter() / 8 + 1) % 10))) return false;
+    if (!rotate(0x8009C4F4u, 80, 92, u32(counter() / 4))) return false;
   }
-  if (!rotate(0x8009C2ACu, 96, 108, u32(s32(0u - u32(counter())) / 4 + 8))) return false;
-  if (!rotate(0x8009C2CCu, 112, 117, u32(s32(0u - u32(counter())) / 2))) return false;
-  g::pc(0x8009C2D4u);
-  g::charge(3);
+  if (!rotate(0x8009C520u, 96, 108, u32(s32(0u - u32(counter())) / 4 + 8))) return false;
+  if (!rotate(0x8009C54Cu, 112, 117, u32(s32(0u - u32(counter())) / 2))) return false;
+  g::charge(kPauseTest);
   if (g::rds16(kPause) == 0) {
     g::wr32(kAnimation, g::rd32(kAnimation) + 1u);
-    g::charge(3);
+    g::charge(kCountUp);
   }
   return true;
 }
@@ -176,38 +205,35 @@ GUEST_ROUTINE(8009BF34, 8009BF80) {
 // countdown and the colour cycles.
 GUEST_ROUTINE(8009BF84, 8009C5B8) {
   gx::frame fr(40, 32);
-  g::pc(0x8009BF8Cu);
-  // The frame and the mode's test (4), and 206 words more than the named
-  // steps' own charges give, an estimate charged here.
-  g::charge(4 + 206);
+  g::charge(kHead);
   if (g::rd32(kScreenMode) != 3u) {
     const s32 i = g::rds16(kIndex);
-    g::charge(12);
-    // The index mod 3 (a divide) is taken only below 7.
+    g::charge(kIndexTests);
+    // The index mod 3 (a divide, its 35 cycles beyond its word) is taken
+    // only below 7.
     if (i < 7) {
       gx::host_divides(1);
       g::charge(35);
     }
     if (i >= 7 || i % 3 == 2) {
-      g::charge(3);
+      g::charge(kFlashTest);
       if (g::rds32(kFlash) != 0) {
-        g::charge(3);
+        g::charge(kModeSeven);
         if (g::rd32(kScreenMode) != 7u) {
-          if (!g::call(kBackdrop, 0x8009C004u)) return;
+          if (!g::call(kBackdrop, 0x8009C07Cu)) return;
         } else {
           if (!flash_sequence()) return;
         }
       }
     }
   } else {
-    g::charge(3);
+    g::charge(kModeThreeTest);
     bool closed = false;
     if (g::rds32(kFlash) != 0 && !flash_sequence()) return;
     if (!countdown(&closed)) return;
     if (!closed && !cycles()) return;
   }
-  g::pc(0x8009C5A8u);
-  g::charge(3);
+  g::charge(kLeave);
   fr.pop();
   g::ret();
 }

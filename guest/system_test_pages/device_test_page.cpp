@@ -72,23 +72,28 @@ GUEST_ROUTINE(80111F24, 80111F5C) { page_setup(0x80111F24u); }
 
 // Menu step (step 1): moves the selection over the six tests; a choice runs
 // the test's set-up, otherwise the menu lines are drawn. v0 = the leave test.
+// Its words (an estimate; only the range is given), laid out in this order
+// from the entry on: the frame 2, the cursor step's call with its three
+// moves, the answer's test 2, the set-up's address 5 and its call, the jump
+// over the lines 2, the lines' call with its four moves, the leave test's
+// call, a word 1 and ra's reload before the return.
 GUEST_ROUTINE(80111F60, 80111FD4) {
   gx::frame fr(24, 16, gx::charged);
-  if (!call4(kCursorStep, 0x80111F6Cu, kSelection, kDeviceMenuItems, 0, 0, 3)) return;
-  g::pc(0x80111F74u);
+  if (!call4(kCursorStep, 0x80111F74u, kSelection, kDeviceMenuItems, 0, 0, 3)) return;
+  g::pc(0x80111F7Cu);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    g::pc(0x80111F7Cu);
+    g::pc(0x80111F84u);
     const u32 setup = g::rd32(kItemTable + 8u * u32(g::rds32(kSelection)));
     g::charge(5);
-    g::pc(0x80111F90u);
+    g::pc(0x80111F98u);
     if (!g::call_ptr(setup)) return;
     g::charge(2);  // the jump over the menu's lines
     gx::skips(6);  // the menu's lines
   } else {
     gx::skips(5 + 2 + 2);  // the set-up's call and the jump
-    g::pc(0x80111F98u);
-    if (!call4(kPrintBlinking, 0x80111FB0u, kDeviceMenuItems, u32(g::rds32(kSelection)), ATTR_HIGHLIGHT,
+    g::pc(0x80111FA8u);
+    if (!call4(kPrintBlinking, 0x80111FB8u, kDeviceMenuItems, u32(g::rds32(kSelection)), ATTR_HIGHLIGHT,
                kDeviceMenuRecords))
       return;
   }

@@ -13,10 +13,10 @@ struct half_read {
   s32 col;
   u32 site;
 };
-constexpr half_read kHalves[] = {{kK4f6High, 9, 0x80112854u},
-                                 {kK4f6Low, 13, 0x8011286Cu},
-                                 {kK4f6High, 19, 0x80112884u},
-                                 {kK4f6Low, 23, 0x8011289Cu}};
+constexpr half_read kHalves[] = {{kK4f6High, 9, 0x80112878u},
+                                 {kK4f6Low, 13, 0x80112894u},
+                                 {kK4f6High, 19, 0x801128B0u},
+                                 {kK4f6Low, 23, 0x801128CCu}};
 
 }  // namespace
 
@@ -115,7 +115,9 @@ GUEST_ROUTINE(80112604, 80112750) {
 // frame and the arguments' moves, fourteen of the port writes, three of the
 // lines' set-up; in a line's pass two of its row and address, the prints
 // with one word of each half's read, three of its end; four of the cursor's
-// test, its print; nine of the flag's read and the end.
+// test, its print; nine of the flag's read and the end. The steps and calls
+// stand where these words, laid out in this order from the entry on, put
+// them.
 GUEST_ROUTINE(801127CC, 80112930) {
   constexpr int kPrint = 4 + 2, kLine = 2 + kPrint + 4 * (1 + kPrint) + 3;
   const s32 c = g::rs(g::A0), r = g::rs(g::A1);
@@ -123,42 +125,36 @@ GUEST_ROUTINE(801127CC, 80112930) {
   const s32 p = g::rs(g::A3);
   gx::frame fr(40, 36);
   g::charge(13);
-  g::pc(0x801127F0u);
-  gx::io_wr16(kK4f6Status, 0x4001);
-  g::pc(0x801127F8u);
-  gx::io_wr16(kK4f6Status, 0x2000);
   g::pc(0x80112800u);
+  gx::io_wr16(kK4f6Status, 0x4001);
+  gx::io_wr16(kK4f6Status, 0x2000);
   gx::io_wr16(kK4f6Status, 0x4101);
-  g::pc(0x80112808u);
   gx::io_wr16(kK4f6Status, 0x0006);
-  g::pc(0x8011280Cu);
   gx::io_wr16(kK4f6Flag, 0);
-  g::pc(0x80112814u);
   gx::io_wr16(kK4f6Shift, (a << 8) & 0xFFFFu);
-  g::pc(0x8011281Cu);
   gx::io_wr16(kK4f6Shift, a & 0xFFFFu);
   g::charge(14 + 3);
   for (s32 k = 0; k < 16; ++k) {
     const u32 row = u32(r + k);
     g::charge(2);
-    if (!call4(kPrintHex8, 0x80112838u, u32(c), row, 0, a + 2u * u32(k))) return;
+    if (!call4(kPrintHex8, 0x8011285Cu, u32(c), row, 0, a + 2u * u32(k))) return;
     for (const auto& h : kHalves) {
       g::pc(h.site - 0x14);
       const u32 v = gx::io_rd16(h.reg);
       g::charge(1);
       if (!call4(kPrintHex4, h.site, u32(c + h.col), row, 0, v)) return;
     }
-    g::pc(0x801128A4u);
+    g::pc(0x801128D4u);
     gx::pass_end(k + 1 < 16, 3, kLine);
   }
-  g::pc(0x801128B4u);
+  g::pc(0x801128E0u);
   g::charge(4);
   if (g::rd32(kTestTick) & 4u) {
-    if (!call4(kPrintString, 0x801128D0u, u32(c + p), u32(r), 0, kCursorMark)) return;
+    if (!call4(kPrintString, 0x80112900u, u32(c + p), u32(r), 0, kCursorMark)) return;
   } else {
     gx::skips(kPrint);  // the cursor's print
   }
-  g::pc(0x801128D8u);
+  g::pc(0x80112908u);
   (void)gx::io_rd16(kK4f6Flag);  // clears the flag
   g::charge(9);
   fr.pop();

@@ -36,10 +36,12 @@ GUEST_ROUTINE(80111FD8, 80112018) {
 
 // Run of test 0: the status in hexadecimal in the match or mismatch
 // attribute, then twelve of its bits, each with the match or mismatch text.
-// The split of the 175 words between the steps is an estimate: the frame,
-// the leave test and its branch 6; the way back to the menu 15 with its own
-// return; the status's print 12, each bit line 11, the return 10 (5 of them
-// the range's words beyond the named steps, charged there).
+// The split of the 175 words between the steps is an estimate, laid out in
+// this order from the entry on: the frame, the leave test and its branch 6;
+// the way back to the menu 15 with its own return; the status's print 12,
+// each bit line 11, v0 and the frame's end 8 with the return. The steps
+// after the way back run on one path only, so the words no step names (5 of
+// the end's 8) are charged on none that leaves them out.
 GUEST_ROUTINE(8011201C, 801122D4) {
   constexpr int kWayBack = 15, kShown = 12 + 12 * 11 + 10;
   gx::frame fr(32, 28);
@@ -55,13 +57,13 @@ GUEST_ROUTINE(8011201C, 801122D4) {
     return;
   }
   gx::skips(kWayBack);  // the way back to the menu
-  g::pc(0x80112060u);
+  g::pc(0x80112070u);
   const u32 s = gx::io_rd16(kK4f6Status);
   const u32 i = s == kK4f6Expected ? 0 : 1;
-  // 0x80112060-0x80112084 with the arguments, the last in the jal's delay slot.
+  // Six words and the arguments' four, the last in the jal's delay slot.
   g::charge(6);
-  if (!call4(kPrintHex4, 0x80112088u, 32, 3, g::rd32(kMatchAttrs + 4u * i), s)) return;
-  u32 at = 0x80112090u;
+  if (!call4(kPrintHex4, 0x80112098u, 32, 3, g::rd32(kMatchAttrs + 4u * i), s)) return;
+  u32 at = 0x801120A0u;
   for (const bit_line& l : kBitLines) {
     g::pc(at);
     const u32 m = ((s >> l.bit) & 1u) == ((kK4f6Expected >> l.bit) & 1u) ? 0 : 1;
@@ -72,7 +74,7 @@ GUEST_ROUTINE(8011201C, 801122D4) {
       return;
     at += 0x2C;
   }
-  g::pc(0x801122C4u);
+  g::pc(0x801122B0u);
   g::r(g::V0, 0);
   g::charge(8);
   fr.pop();

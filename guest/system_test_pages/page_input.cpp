@@ -26,7 +26,10 @@ GUEST_ROUTINE(801112C4, 801112EC) {
 // Cursor step: a0 = address of the cursor word, a1 = item count. Next moves
 // up and wraps at the count to 0; previous (only without next) moves down and
 // wraps below 0 to count - 1. v0 = 1 when select is newly pressed and the
-// modifier is not held.
+// modifier is not held. Its words (an estimate; only the range is given),
+// laid out in this order from the entry on: the next key's test 5, its step
+// 7, the previous key's test 2, its step 6 and the wrap 2, the choice 10 and
+// the return.
 GUEST_ROUTINE(801112F0, 80111374) {
   const u32 cursor = g::r(g::A0);
   const s32 count = g::rs(g::A1);
@@ -48,7 +51,7 @@ GUEST_ROUTINE(801112F0, 80111374) {
       g::wr32(cursor, u32(c));
       g::charge(6);
       if (c < 0) {
-        g::pc(0x8011133Cu);
+        g::pc(0x80111340u);
         g::wr32(cursor, u32(count - 1));
         g::charge(2);
       } else {
@@ -59,7 +62,7 @@ GUEST_ROUTINE(801112F0, 80111374) {
     }
     gx::skips(7);  // the next key's step
   }
-  g::pc(0x80111344u);
+  g::pc(0x80111348u);
   const bool chosen = (g::rd32(kP1Pressed) & KEY_SELECT) != 0 && (g::rd32(kP1Held) & KEY_MODIFIER) == 0;
   g::r(g::V0, chosen ? 1 : 0);
   g::charge(10);

@@ -94,22 +94,25 @@ GUEST_ROUTINE(80111130, 8011116C) {
 // control values (the first with its jump), eight of the stores and the
 // state's read, four of the handler's address, two of its answer's test and
 // two of the jump back that the last pass leaves out; eight of the reloads.
+// Each busy loop is one word before its pass of five; the steps and calls
+// stand where these words, laid out in this order from the entry on, put
+// them.
 GUEST_ROUTINE(80111170, 801112C0) {
   constexpr int kSet = 3, kClear = 1, kPass = 4 + 2 + 2 + 5 + kSet + kClear + 8 + 4 + 2 + 2 + 2;
   gx::frame fr(24, 16);
   g::charge(9 + 2);
-  busy_wait(0x8011117Cu);
-  if (!g::call(kFrameEnd, 0x80111194u)) return;  // K3P7 frame end
-  if (!wait_for_line(0x8011119Cu)) return;
-  if (!g::call(kK8w2Write, 0x801111B0u)) return;  // K8W2 control
+  busy_wait(0x8011119Cu);
+  if (!g::call(kFrameEnd, 0x801111B4u)) return;  // K3P7 frame end
+  if (!wait_for_line(0x801111BCu)) return;
+  if (!g::call(kK8w2Write, 0x801111D8u)) return;  // K8W2 control
   for (;;) {
-    g::pc(0x801111B8u);
+    g::pc(0x801111E0u);
     g::wr32(kTestTick, g::rd32(kTestTick) + 1);
     g::charge(4);
-    if (!g::call(kWaitBlankEnd, 0x801111C8u)) return;  // wait for the end of vertical blank
-    if (!g::call(kReadInputs, 0x801111D0u)) return;    // both players' inputs
+    if (!g::call(kWaitBlankEnd, 0x801111F0u)) return;  // wait for the end of vertical blank
+    if (!g::call(kReadInputs, 0x801111F8u)) return;    // both players' inputs
     // The per-frame exchange with the sound CPU.
-    g::pc(0x801111D8u);
+    g::pc(0x80111200u);
     const u16 status = g::rd16(kSoundStatus);
     g::charge(5);
     if (status & 0x40) {
@@ -119,18 +122,16 @@ GUEST_ROUTINE(80111170, 801112C0) {
       g::charge(kClear);
       gx::skips(kSet);  // the other control value and its jump
     }
-    g::pc(0x801111ECu);
+    g::pc(0x80111224u);
     gx::io_wr16(kControlRegister, (status & 0x40) != 0 ? 3 : 1);
-    g::pc(0x801111F4u);
     const s32 state = g::rds32(kPageState);
-    g::pc(0x80111200u);
     g::wr16(kSoundFrameWord, u16(kSoundFrameCode));
     g::charge(8);
     const u32 handler = g::rd32(kPageTable + 4u * u32(state));
     g::charge(4);
-    g::pc(0x80111214u);
+    g::pc(0x80111254u);
     if (!g::call_ptr(handler)) return;
-    g::pc(0x8011121Cu);
+    g::pc(0x8011125Cu);
     g::charge(2);
     if (g::r(g::V0) != 0) {
       gx::skips(2);  // the jump back
@@ -139,11 +140,11 @@ GUEST_ROUTINE(80111170, 801112C0) {
     }
     gx::loop_pass(2, kPass);
   }
-  if (!g::call(kWaitBlankEnd, 0x80111228u)) return;
-  if (!g::call(kFrameStart, 0x80111230u)) return;  // K3P7 frame start
+  if (!g::call(kWaitBlankEnd, 0x8011126Cu)) return;
+  if (!g::call(kFrameStart, 0x80111274u)) return;  // K3P7 frame start
   g::charge(2);
-  busy_wait(0x80111238u);
-  g::pc(0x801112B0u);
+  busy_wait(0x80111284u);
+  g::pc(0x8011129Cu);
   g::r(g::V0, 1);
   g::charge(8);
   fr.pop();
@@ -167,15 +168,17 @@ GUEST_ROUTINE(80111378, 801113B0) {
 // previous key's test, six of its step and two of its wrap; eight of the
 // choice's test, seven of the chosen state's store with its jump, the menu's
 // call; the frame calls and the line wait; fourteen of the leave test and
-// the end.
+// the end. The steps and calls stand where these words, laid out in this
+// order from the entry on, put them.
 GUEST_ROUTINE(801113B4, 801114E8) {
   constexpr int kNext = 9, kPrevious = 6 + 2, kChosen = 7, kMenu = 6;
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   g::pc(0x801113BCu);
   const u32 fresh = g::rd32(kP1Pressed);
-  g::charge(10);
+  g::charge(8);
   if (fresh & KEY_NEXT) {
-    g::pc(0x801113CCu);
+    g::pc(0x801113DCu);
     const s32 c = g::rds32(kMenuCursor) + 1;
     g::wr32(kMenuCursor, u32(c < kMenuItems ? c : 0));
     g::charge(kNext);
@@ -184,12 +187,12 @@ GUEST_ROUTINE(801113B4, 801114E8) {
     gx::skips(kNext);  // the next key's step
     g::charge(3);
     if (fresh & KEY_PREVIOUS) {
-      g::pc(0x801113ECu);
+      g::pc(0x8011140Cu);
       const s32 c = g::rds32(kMenuCursor) - 1;
       g::wr32(kMenuCursor, u32(c));
       g::charge(6);
       if (c < 0) {
-        g::pc(0x80111400u);
+        g::pc(0x80111424u);
         g::wr32(kMenuCursor, u32(kMenuItems - 1));
         g::charge(2);
       } else {
@@ -199,25 +202,25 @@ GUEST_ROUTINE(801113B4, 801114E8) {
       gx::skips(kPrevious);  // the previous key's step
     }
   }
-  g::pc(0x80111408u);
+  g::pc(0x8011142Cu);
   const bool chosen = choose_pressed();
   g::charge(8);
   if (chosen) {
-    g::pc(0x80111428u);
+    g::pc(0x8011144Cu);
     g::wr32(kPageState, u32(2 * g::rds32(kMenuCursor) + 2));
     g::charge(kChosen);
     gx::skips(kMenu);  // the menu's call
   } else {
     gx::skips(kChosen);  // the chosen state's store
-    g::pc(0x8011142Cu);
-    if (!call4(kPrintBlinking, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT, kMenuRecords))
+    g::pc(0x80111468u);
+    if (!call4(kPrintBlinking, 0x80111478u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT, kMenuRecords))
       return;
   }
-  if (!g::call(kFrameStart, 0x80111450u)) return;
-  if (!g::call(kFrameEnd, 0x80111458u)) return;
-  if (!wait_for_line(0x80111460u)) return;
-  if (!g::call(kK8w2Write, 0x80111478u)) return;
-  g::pc(0x80111480u);
+  if (!g::call(kFrameStart, 0x80111480u)) return;
+  if (!g::call(kFrameEnd, 0x80111488u)) return;
+  if (!wait_for_line(0x80111490u)) return;
+  if (!g::call(kK8w2Write, 0x801114ACu)) return;
+  g::pc(0x801114B4u);
   g::r(g::V0, leave_pressed() ? 1 : 0);
   g::charge(12);
   fr.pop();

@@ -79,7 +79,7 @@ GUEST_ROUTINE(801123A4, 80112578) {
       gx::pass_end(k < 32, 3, kMarkPass);
     }
   }
-  g::pc(0x80112560u);
+  g::pc(0x8011254Cu);
   g::r(g::V0, 0);
   g::charge(10);
   fr.pop();
@@ -89,8 +89,10 @@ GUEST_ROUTINE(801123A4, 80112578) {
 // Register read: a0 = register number n. After the K4F6 acknowledge and the
 // K3P7 register set-up, the flag is set, n << 8 and n go into the shift
 // register, and the two halves are read back; v0 = (high << 16) | low.
-// The split between the steps is an estimate: the keep of n 2 words, the
-// register accesses 12, the result and the reload of s0 5.
+// The split between the steps is an estimate, laid out in this order from
+// the entry on: the frame 2, the keep of n 2 words, the two calls, the
+// register accesses 12 (from the flag's write to the low half's read), the
+// last acknowledge, the result and the reload of s0 5, ra's reload.
 GUEST_ROUTINE(80112754, 801127C8) {
   const u32 n = g::r(g::A0);
   gx::frame fr(24, 16, gx::charged);
@@ -99,13 +101,9 @@ GUEST_ROUTINE(80112754, 801127C8) {
   if (!g::call(kK3p7Setup, 0x8011276Cu)) return;  // K3P7 register set-up
   g::pc(0x80112774u);
   gx::io_wr16(kK4f6Flag, 0);
-  g::pc(0x80112780u);
   gx::io_wr16(kK4f6Shift, (n << 8) & 0xFFFFu);
-  g::pc(0x80112788u);
   gx::io_wr16(kK4f6Shift, n & 0xFFFFu);
-  g::pc(0x8011278Cu);
   const u32 hi = gx::io_rd16(kK4f6High);
-  g::pc(0x80112794u);
   const u32 lo = gx::io_rd16(kK4f6Low);
   g::charge(12);
   if (!g::call(kK4f6Ack, 0x801127A4u)) return;
