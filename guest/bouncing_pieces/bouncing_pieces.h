@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 namespace bouncing_pieces {
 
@@ -59,7 +60,15 @@ using prog::kAttachedPiece;
 // `src` on behalf of `owner`, with the third angle seeded from `seed` and the
 // heading turned into the sine's unit by the floats at `factor`/`divisor`.
 // The cosine and sine are called at `cos_site` and `sin_site`. False while
-// an unwind passes.
-bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor, u32 cos_site, u32 sin_site);
+// an unwind passes. `share`: the words of its caller's range that no step
+// names, which a caller's estimate gives its steps here (none where the
+// caller counts them itself).
+struct piece_shares {
+  gx::required<int> fields, floor, cos, sin, spin, parents, rule_test, attach;
+};
+constexpr piece_shares kNoPieceShares{
+    .fields = 0, .floor = 0, .cos = 0, .sin = 0, .spin = 0, .parents = 0, .rule_test = 0, .attach = 0};
+bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor, u32 cos_site, u32 sin_site,
+                const piece_shares& share);
 
 }  // namespace bouncing_pieces

@@ -22,7 +22,8 @@ void offset_from(u32 r, u32 src, u32 point) {
 
 }  // namespace
 
-bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor, u32 cos_site, u32 sin_site) {
+bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor, u32 cos_site, u32 sin_site,
+                const piece_shares& share) {
   const u32 r = pool_record(index);
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, kPieceFlags);
@@ -31,7 +32,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr32(r + REC_HANDLER, kFreePiece);
   g::wr16(r + PIECE_MODEL, u16(g::rd32(src + PART_SPAWN_MODEL)));
   g::wr16(r + PIECE_LIFE, u16(kPieceLife));
-  g::charge(22 + 3);
+  g::charge(22 + share.fields);
 
   g::wr32(r + PIECE_FLOOR,
           g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : (OBJ_WORLD_POS + 4))));
@@ -39,17 +40,17 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + PIECE_ANGLES, 0xC000);
   g::wr16(r + PIECE_ANGLES + 2, 0);
   g::wr16(r + PIECE_ANGLES + 4, u16((g::rd32(seed + PART_POS) & 0xFFF) + 2432));
-  g::charge(22 + 3);
+  g::charge(22 + share.floor);
 
   // Launch: a speed from the low bits of the height, along the heading.
   const fs speed = fs::cvt(s32((g::rd32(src + PART_POS + 4) & 0x1F) + 128));
   g::f(12, heading(owner, factor, divisor));
-  g::charge(12 + 1);
+  g::charge(12 + share.cos);
   if (!g::call(kCos, cos_site)) return false;
   g::pc(cos_site + 8);
   g::wr32(r + PIECE_VEL, u32(fs::trunc(-g::f(0) * speed)));
   g::f(12, heading(owner, factor, divisor));
-  g::charge(12 + 1);
+  g::charge(12 + share.sin);
   if (!g::call(kFloatSine, sin_site)) return false;
   g::pc(sin_site + 8);
   g::wr32(r + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
@@ -58,18 +59,19 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + PIECE_SPIN + 2, u16(256 - (g::rd32(src + PART_POS) & 0x1F)));
   g::wr16(r + PIECE_SPIN + 4, 0);
   g::wr16(r + PIECE_ANCHOR, 0xFFFF);
-  g::charge(26 + 2);
+  g::charge(26 + share.spin);
 
   // Attachment to the owner's anchor: a live kind-1 object (primary) or a
   // part record (secondary) whose primary object is not being released.
   // An index outside the pool is none: no anchor, or the primary itself.
   const s32 p = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
   const s32 q = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
-  g::charge(6 + 1);
+  g::charge(6 + share.parents);
   // The primary rule's words (its tests 12, the attachment 4 + 15) and the
   // secondary rule's (10, 4 + 15), each test's and attachment's with its
-  // share of 1.
-  constexpr int kPrimary = 13 + 5 + 15, kSecondary = 11 + 5 + 15, kAttach = 5 + 15;
+  // share.
+  const int kAttach = 4 + share.attach + 15, kPrimary = 12 + share.rule_test + kAttach,
+            kSecondary = 10 + share.rule_test + kAttach;
   if (p < 0) {
     gx::skips(kPrimary + kSecondary);  // both rules: the piece stays free
     return true;
@@ -77,7 +79,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   const u32 a = pool_record(p);
   if (q == p || q < 0) {
     gx::skips(kSecondary);  // the secondary rule
-    g::charge(13);
+    g::charge(12 + share.rule_test);
     if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
         g::rds16(a + REC_KIND) != 1) {
       gx::skips(kAttach);  // the attachment
@@ -85,20 +87,20 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
     }
     g::wr16(r + PIECE_ANCHOR, u16(p));
     g::wr32(r + REC_HANDLER, kAttachedPiece);
-    g::charge(5);
+    g::charge(4 + share.attach);
     offset_from(r, src, a + OBJ_WORLD_POS);
     return true;
   }
   const u32 b = pool_record(q);
   gx::skips(kPrimary);  // the primary rule
-  g::charge(11);
+  g::charge(10 + share.rule_test);
   if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + REC_KIND) != 2) {
     gx::skips(kAttach);  // the attachment
     return true;
   }
   g::wr16(r + PIECE_ANCHOR, u16(q));
   g::wr32(r + REC_HANDLER, kAttachedPiece);
-  g::charge(5);
+  g::charge(4 + share.attach);
   offset_from(r, src, b + PART_POS);
   return true;
 }
@@ -135,7 +137,10 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
     g::charge(2);
   } else {
     gx::skips(2);  // the result 0
-    if (!fill_piece(index, src, owner, seed, kHeadingFactor, kHeadingDivisor, 0x80046DB8u, 0x80046DF4u)) return;
+    if (!fill_piece(
+            index, src, owner, seed, kHeadingFactor, kHeadingDivisor, 0x80046DB8u, 0x80046DF4u,
+            {.fields = 3, .floor = 3, .cos = 1, .sin = 1, .spin = 2, .parents = 1, .rule_test = 1, .attach = 1}))
+      return;
     g::pc(0x80046F88u);
     g::r(g::V0, pool_record(index));
     g::charge(2);

@@ -180,7 +180,9 @@ void run_part(const variant& v) {
     gx::skips(kFill);                  // the piece's record
     return leave();
   }
-  if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, v.base + 0x6D0, v.base + 0x720)) return;
+  if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, v.base + 0x6D0, v.base + 0x720,
+                                   bouncing_pieces::kNoPieceShares))
+    return;
   leave();
 }
 
