@@ -196,28 +196,30 @@ void view_to(u32 pos, u32 ang) {
     g::charge(8);
   }
 
+  // From the recall cycle on, each step's estimate holds its share, in
+  // proportion to its words, of the 31 words of the block no step names.
   // The words of the recall cycle's two sides.
-  constexpr int kRecallWords = 6 + 10 + 20 + 14;  // the phase's test, phases 1, 2 and the swap
-  constexpr int kResetWords = 3 + 4 + 3 + 14;     // the tests of 0x200 and 0xCFF and their stores
+  constexpr int kRecallWords = 8 + 13 + 25 + 17;  // the phase's test, phases 1, 2 and the swap
+  constexpr int kResetWords = 4 + 5 + 4 + 17;     // the tests of 0x200 and 0xCFF and their stores
   g::pc(0x8002EE34u);
-  g::charge(5);
+  g::charge(6);
   if (pressed(0x100)) {
     gx::skips(kResetWords);
     const s32 phase = word(kViewRecall);
-    g::charge(6);
+    g::charge(8);
     if (phase == 1) {
-      gx::skips(20 + 14);  // phase 2 and the swap
+      gx::skips(25 + 17);  // phase 2 and the swap
       for (u32 i = 0; i < 3; ++i) g::wr32(kToolViewOrigin + 4 * i, 0);
       for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
       set(kViewRecall, 2);
-      g::charge(10);
+      g::charge(13);
     } else if (phase == 2) {
-      gx::skips(10 + 14);  // phase 1 and the swap
+      gx::skips(13 + 17);  // phase 1 and the swap
       view_from(kBackupPosition, kBackupAngles);
       set(kViewRecall, 0);
-      g::charge(2);
+      g::charge(7);
     } else {
-      gx::skips(10 + 20);  // phases 1 and 2
+      gx::skips(13 + 25);  // phases 1 and 2
       for (u32 i = 0; i < 3; ++i) {
         g::wr32(kBackupPosition + 4 * i, g::rd32(kToolViewOrigin + 4 * i));
         g::wr16(kBackupAngles + 2 * i, g::rd16(kToolViewAngles + 2 * i));
@@ -226,32 +228,31 @@ void view_to(u32 pos, u32 ang) {
         gx::counted_pass(i, 3, 12);
       }
       set(kViewRecall, 1);
-      g::charge(2);
+      g::charge(5);
     }
   } else {
     gx::skips(kRecallWords);
-    g::charge(3);
+    g::charge(4);
     if (pressed(0x200)) {
-      gx::skips(3 + 14);  // the test of 0xCFF and its stores
+      gx::skips(4 + 17);  // the test of 0xCFF and its stores
       set(kViewRecall, 0);
-      g::charge(4);
+      g::charge(5);
     } else {
-      gx::skips(4);  // the store of 0x200
-      g::charge(3);
+      gx::skips(5);  // the store of 0x200
+      g::charge(4);
       if (pressed(0xCFF)) {
         set_half(kToolViewAngles, half(kToolViewAngles) & 0xFF80);
         set_half(kToolViewAngles + 2, half(kToolViewAngles + 2) & 0xFF00);
         set_half(kToolViewAngles + 4, 0);
         set(kViewRecall, 0);
-        g::charge(14);
+        g::charge(17);
       } else {
-        gx::skips(14);  // the angles' reset
+        gx::skips(17);  // the angles' reset
       }
     }
   }
 
   // Movement: the vertical step is half the speed, 1 for a speed of 1.
-  g::pc(0x8002EFD0u);
   const s32 speed = word(kStepSize);
   const s32 vertical = speed == 1 ? 1 : speed / 2;
   const u32 sp = g::r(g::SP);
@@ -262,16 +263,15 @@ void view_to(u32 pos, u32 ang) {
   g::wr32(sp + 32, kToolViewOrigin + 8);
   g::wr32(sp + 36, kToolViewAngles);
   g::wr32(sp + 40, kToolViewAngles + 2);
-  // (the free view's estimate: 31 words on)
-  g::charge(24 + 31);
-  if (!gx::call4(kSteppedView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
-  if (!view_values(0x8002F078u)) return false;
-  g::pc(0x8002F080u);
-  g::charge(4);
+  g::charge(30);
+  if (!gx::call4(kSteppedView, 0x8002F048u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
+  if (!view_values(0x8002F064u)) return false;
+  g::charge(5);
   if (pressed(0x200)) {
     view_to(kStoredViewOrigin, kStoredViewAngles);
+    g::charge(4);  // the store's share of the block's words
   } else {
-    gx::skips(18);  // the store to slot S
+    gx::skips(22);  // the store to slot S
   }
   return true;
 }
@@ -561,7 +561,7 @@ int blocks_left_out(u32 run) {
 // blocks; the split of a block's words between its steps is an estimate, and
 // where a block's steps as first counted did not come to its words, the
 // difference is charged at one of its steps, marked "estimate" (head 8 words
-// off, free view 31 on, playback entry 5 on, stepping 5 on, rewind 3 on, the
+// off, playback entry 5 on, stepping 5 on, rewind 3 on, the
 // menu's first steps 1 off, tail 31 on).
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
