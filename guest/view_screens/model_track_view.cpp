@@ -435,73 +435,71 @@ step stepping() {
   if (!g::call(kObjectPass, 0x8002F510u)) return false;
   g::pc(0x8002F518u);
   const s32 sub = word(kTimerState);
-  constexpr int kAhead = 6 + 2, kToEnd = 6 + 3, kBack = 6 + 4;  // the three advances' words
-  // (the tail's estimate: 31 words on)
-  g::charge(6 + 31);
+  // Each step's estimate holds its share, in proportion to its words, of the
+  // 31 words of the tail no step names.
+  constexpr int kAhead = 9 + 3, kToEnd = 8 + 4, kBack = 8 + 6;  // the three advances' words
+  g::charge(9);
   if (sub == 0) {
     gx::skips(kToEnd + kBack);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
-    g::charge(6);
+    g::charge(9);
     if (half(kTrackFrame) == half(kTrackFrames) - 1) {
       set(kTimerState, 6);
-      g::charge(2);
+      g::charge(3);
     } else {
-      gx::skips(2);  // the substate's store
+      gx::skips(3);  // the substate's store
     }
   } else if (sub == 4) {
     gx::skips(kAhead + kBack);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
-    g::charge(6);
+    g::charge(8);
     if (half(kTrackFrame) >= half(kTrackFrames) - 1) {
       set_half(kTrackFrame, half(kTrackFrames) - 1);
-      g::charge(3);
+      g::charge(4);
     } else {
-      gx::skips(3);  // the clamp at the last frame
+      gx::skips(4);  // the clamp at the last frame
     }
   } else if (sub == 5) {
     gx::skips(kAhead + kToEnd);
     set_half(kTrackFrame, half(kTrackFrame) - 1);
-    g::charge(6);
+    g::charge(8);
     if (half(kTrackFrame) <= 0) {
       set_half(kTrackFrame, 0);
       set(kTimerState, 2);
-      g::charge(4);
+      g::charge(6);
     } else {
-      gx::skips(4);  // the clamp at 0
+      gx::skips(6);  // the clamp at 0
     }
   } else {
     gx::skips(kAhead + kToEnd + kBack);
   }
 
-  g::pc(0x8002F5F8u);
-  g::charge(6);
+  g::charge(8);
   if (half(kTrackFrame) >= half(kTrackFrames)) {
     s32 bank = word(kTrackBankIndex) + 1;
     set(kTrackBankIndex, bank);
-    g::charge(5);
+    g::charge(7);
     if (bank >= word(kTrackBankCount)) {
       bank = 0;
       set(kTrackBankIndex, 0);
-      g::charge(2);
+      g::charge(3);
     } else {
-      gx::skips(2);  // the wrap to bank 0
+      gx::skips(3);  // the wrap to bank 0
     }
-    g::charge(4);
+    g::charge(6);
     if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kTrackBanks + 4u * u32(bank)), 0, kToolTrack, kTrackFrames))
       return false;
-    g::pc(0x8002F64Cu);
     set_half(kTrackFrame, 0);
-    g::charge(2);
+    g::charge(3);
   } else {
-    gx::skips(5 + 2 + 4 + 6 + 2);  // the bank change
+    gx::skips(7 + 3 + 6 + 6 + 3);  // the bank change
   }
 
-  g::pc(0x8002F654u);
-  g::charge(4);
+  g::charge(6);
   if (pressed(0x200)) {
     s32 state = word(kToolPage) + 1;
     set(kToolPage, state);
-    g::charge(5);
+    g::charge(7);
     if (state >= 8) {
       set(kToolPage, 0);
       g::charge(1);
@@ -509,15 +507,14 @@ step stepping() {
       gx::skips(1);  // the wrap to state 0
     }
   } else {
-    gx::skips(5 + 1);  // the next state
+    gx::skips(7 + 1);  // the next state
   }
-  g::pc(0x8002F69Cu);
-  g::charge(5);
+  g::charge(7);
   if ((g::rd16(kHeld) & 0x300) == 0x300) {
     g::wr32(kModeWord, kLeaveMode);
-    g::charge(2);
+    g::charge(3);
   } else {
-    gx::skips(2);  // the way out
+    gx::skips(3);  // the way out
   }
   return true;
 }
@@ -562,7 +559,7 @@ int blocks_left_out(u32 run) {
 // where a block's steps as first counted did not come to its words, the
 // difference is charged at one of its steps, marked "estimate" (head 8 words
 // off, playback entry 5 on, stepping 5 on, rewind 3 on, the
-// menu's first steps 1 off, tail 31 on).
+// menu's first steps 1 off).
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
   if (!head()) return;
@@ -681,8 +678,7 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
       case step::tail:
         gx::skips(blocks_left_out(run));
         if (!tail()) return;
-        g::pc(0x8002F6B0u);
-        g::charge(4);
+        g::charge(6);  // the registers' restore, with its share of the tail's words
         fr.pop();
         g::ret();
         return;
