@@ -79,43 +79,44 @@ void view_to(u32 pos, u32 ang) {
 }
 
 // Frame step: shading, notices, the track, the view, the values, the models,
-// the bank and the labels.
+// the bank and the labels. The split of the head's words between its steps
+// is an estimate: each step's estimate, the frame's opening and the calls'
+// own words aside, gives up its share, in proportion to its words, of the 11
+// words by which the steps as first counted overran the head; the calls
+// stand where these words lay them.
 [[nodiscard]] bool head() {
   const u32 sp = g::r(g::SP);
-  g::pc(0x8002EB78u);
+  g::charge(3);  // the frame's opening
   g::wr32(sp + 16, u32(half(kLightAxes)));
   g::wr32(sp + 20, u32(half(kAmbient)));
-  g::charge(6);
-  if (!gx::call4(kLightSetup, 0x8002EBA4u, u32(half(kLightPower)), u32(half(kLightAngles)), u32(half(kLightAngles + 2)),
+  g::charge(5);
+  if (!gx::call4(kLightSetup, 0x8002EB9Cu, u32(half(kLightPower)), u32(half(kLightAngles)), u32(half(kLightAngles + 2)),
                  u32(half(kLightAngles + 4))))
     return false;
 
-  g::pc(0x8002EBACu);
-  g::charge(4);
+  g::charge(3);
   if (word(kGroupResult) != 0) {
     set(kModelGroup, -1);
     g::charge(2);
   } else {
     gx::skips(2);  // the group's store
   }
-  g::charge(4);
+  g::charge(3);
   if (word(kSearchResult) != 0) {
-    if (!print(0x8002EBE4u, 14, 0, kMessage1, 0xD000)) return false;
+    if (!print(0x8002EBD4u, 14, 0, kMessage1, 0xD000)) return false;
   } else {
     gx::skips(6);  // the notice's call
   }
 
-  g::pc(0x8002EBECu);
   const s32 state = word(kToolPage), sub = word(kTimerState);
-  g::charge(8);
+  g::charge(7);
   if (state != 1 && state != 7 && sub != 1) {
-    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles))
+    if (!gx::call4(kTrackEval, 0x8002EC08u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles))
       return false;
   } else {
     gx::skips(6);  // the track's call
   }
-  g::pc(0x8002EC2Cu);
-  g::charge(4);
+  g::charge(3);
   if (word(kTimerState) == 6) {
     set(kTimerState, 1);
     g::charge(2);
@@ -123,23 +124,20 @@ void view_to(u32 pos, u32 ang) {
     gx::skips(2);  // the substate's store
   }
 
-  g::pc(0x8002EC44u);
-  g::charge(6);
-  if (!gx::call_args(kSetViewOrigin, 0x8002EC60u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
+  g::charge(5);
+  if (!gx::call_args(kSetViewOrigin, 0x8002EC44u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
                      g::rd32(kToolViewOrigin + 8)))
     return false;
-  g::charge(6);
-  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)),
+  g::charge(5);
+  if (!gx::call4(kViewRotation, 0x8002EC70u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)),
                  u32(half(kToolViewAngles + 4)), 4))
     return false;
-  if (!gx::call_args(kRotationSelect, 0x8002EC8Cu, 1, 2)) return false;
-  if (!view_values(0x8002ECB0u)) return false;
-  g::pc(0x8002ECB8u);
+  if (!gx::call_args(kRotationSelect, 0x8002EC7Cu, 1, 2)) return false;
+  if (!view_values(0x8002EC98u)) return false;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x8002ECD4u, 35, 28, u32(half(kTrackFrame)), 4, 0xE000)) return false;
+  if (!gx::call5(kPrintDec, 0x8002ECBCu, 35, 28, u32(half(kTrackFrame)), 4, 0xE000)) return false;
 
   // Models from the first number on, never below 128, up to the last.
-  g::pc(0x8002ECDCu);
   s32 model = word(kFirstModel);
   constexpr int kDrawPass = 15;  // three stack words, the call, the step and the test
   g::charge(4);
@@ -157,30 +155,25 @@ void view_to(u32 pos, u32 ang) {
       g::wr32(g::r(g::SP) + 20, 0);
       g::wr32(g::r(g::SP) + 24, 0);
       g::charge(3);
-      if (!gx::call4(kModelDraw, 0x8002ED24u, u32(s32(s16(model))), 0, 0, 0)) return false;
+      if (!gx::call4(kModelDraw, 0x8002ECFCu, u32(s32(s16(model))), 0, 0, 0)) return false;
       model = s32(u32(model) + 1);
-      g::pc(0x8002ED2Cu);
       gx::pass_end(model <= word(kLastModel), 6, kDrawPass);
     }
   } else {
     gx::skips(3 + kDrawPass);  // the raise and the draws
   }
-  g::pc(0x8002ED40u);
   g::charge(2);
-  if (!gx::call_args(kGroupDraw, 0x8002ED48u, 1, u32(word(kModelGroup)))) return false;
-  if (!gx::call_args(kRotationSelect, 0x8002ED50u, 1, 2)) return false;
+  if (!gx::call_args(kGroupDraw, 0x8002ED28u, 1, u32(word(kModelGroup)))) return false;
+  if (!gx::call_args(kRotationSelect, 0x8002ED34u, 1, 2)) return false;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x8002ED70u, 32, 28, u32(word(kTrackBankIndex)), 1, 0xC000)) return false;
+  if (!gx::call5(kPrintDec, 0x8002ED58u, 32, 28, u32(word(kTrackBankIndex)), 1, 0xC000)) return false;
 
-  g::pc(0x8002ED78u);
   const s32 k = word(kToolPage) / 2;
-  // (the head's estimate: 8 words off)
-  g::charge(4);
-  if (!print(0x8002EDA8u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
-  g::pc(0x8002EDB0u);
-  const s32 s = word(kTimerState);
   g::charge(10);
-  return print(0x8002EDDCu, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
+  if (!print(0x8002ED98u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
+  const s32 s = word(kTimerState);
+  g::charge(9);
+  return print(0x8002EDD4u, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
 }
 
 // Free view (block at kFreeView; the recall cycle on is also entered alone):
@@ -557,28 +550,27 @@ int blocks_left_out(u32 run) {
 // The viewer's frame. Each block's words follow from the addresses of the
 // blocks; the split of a block's words between its steps is an estimate, and
 // where a block's steps as first counted did not come to its words, the
-// difference is charged at one of its steps, marked "estimate" (head 8 words
-// off, playback entry 5 on, stepping 5 on, rewind 3 on, the
+// difference is charged at one of its steps, marked "estimate" (playback entry 5 on, stepping 5 on, rewind 3 on, the
 // menu's first steps 1 off).
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
   if (!head()) return;
 
   // The state's entry.
-  g::pc(0x8002EDE4u);
   step at = step::tail;
   const s32 state = word(kToolPage);
   g::charge(4);
   if (u32(state) < 8) {
     const u32 target = g::rd32(kStateEntries + 4u * u32(state));
-    g::charge(6);
-    g::pc(0x8002EDF8u);
+    g::charge(3);
+    g::pc(0x8002EDF8u);  // the jump and its delay slot end the head
+    g::charge(2);
     if (!place_of(target, &at)) {
       g::jump(target);  // no place of this routine: the core's jump decides
       return;
     }
   } else {
-    gx::skips(6);  // the table's jump
+    gx::skips(5);  // the table's jump
   }
 
   u32 run = 0;
