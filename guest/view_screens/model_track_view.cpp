@@ -275,29 +275,30 @@ void view_to(u32 pos, u32 ang) {
   g::pc(0x8002F0D8u);
   set(kToolPage, 4);
   set(kToolPage, word(kToolPage) + 1);
-  // (the block's estimate: 5 words on)
-  g::charge(8 + 5);
+  // Each step's estimate holds its share, in proportion to its words, of the
+  // 5 words of the block no step names.
+  g::charge(10);
   if (pressed(0x2)) {
-    gx::skips(5 + 8);  // the substate's entry
+    gx::skips(6 + 9);  // the substate's entry
     set(kTimerState, 2);
     set(kBankRequest, 1);
     set_half(kTrackFrame, half(kTrackFrames));
-    g::charge(8);
+    g::charge(9);
     *at = step::tail;
     return true;
   }
-  gx::skips(8);  // the next bank's request
-  g::pc(0x8002F11Cu);
+  gx::skips(9);  // the next bank's request
   const s32 sub = word(kTimerState);
-  g::charge(5);
+  g::charge(6);
   if (u32(sub) >= 6) {
-    gx::skips(8);  // the table's jump
+    gx::skips(9);  // the table's jump
     *at = step::tail;
     return true;
   }
   const u32 target = g::rd32(kSubstateEntries + 4u * u32(sub));
-  g::charge(8);  // the table's word and the jump
-  g::pc(0x8002F154u);
+  g::charge(7);        // the table's word
+  g::pc(0x8002F158u);  // the jump, its delay slot the block's last word
+  g::charge(2);
   if (!place_of(target, at)) {
     g::jump(target);  // no place of this routine: the core's jump decides
     return false;
@@ -550,7 +551,7 @@ int blocks_left_out(u32 run) {
 // The viewer's frame. Each block's words follow from the addresses of the
 // blocks; the split of a block's words between its steps is an estimate, and
 // where a block's steps as first counted did not come to its words, the
-// difference is charged at one of its steps, marked "estimate" (playback entry 5 on, stepping 5 on, rewind 3 on, the
+// difference is charged at one of its steps, marked "estimate" (stepping 5 on, the
 // menu's first steps 1 off).
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
@@ -616,16 +617,17 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
         g::pc(0x8002F2A4u);
         set(kBankRequest, 0);
         set_half(kTrackFrame, 0);
-        // (the block's estimate: 3 words on)
-        g::charge(8 + 3);
-        g::charge(3);
+        // Each step's estimate holds its share, in proportion to its words,
+        // of the 3 words of the block no step names.
+        g::charge(9);
+        g::charge(4);
         if (held(0x1)) {
           set(kTimerState, 4);
           g::charge(2);
         } else {
           gx::skips(2);  // the substate's store
         }
-        g::charge(3);
+        g::charge(4);
         if (pressed(0x4)) {
           set(kTimerState, 0);
           g::charge(2);
