@@ -328,37 +328,37 @@ void view_to(u32 pos, u32 ang) {
 // repeat bits 0x8 and 0x400 step one frame forward or back.
 step stepping() {
   g::pc(0x8002F19Cu);
-  // (the block's estimate: 5 words on)
-  g::charge(4 + 5);
+  // Each step's estimate holds its share, in proportion to its words, of the
+  // 5 words of the block no step names.
+  g::charge(5);
   const bool first = pressed(0x1);
   if (first) {
-    g::charge(6);
+    g::charge(7);
   } else {
-    gx::skips(6);  // the last frame's test
+    gx::skips(7);  // the last frame's test
   }
   if (first && half(kTrackFrame) == half(kTrackFrames) - 1) {
-    gx::skips(31);  // the steps below
+    gx::skips(4 + 8 + 4 + 8 + 3 + 4 + 2);  // the steps below
     set(kTimerState, 2);
     set(kBankRequest, 0);
     set_half(kTrackFrame, half(kTrackFrames));
-    g::charge(8);
+    g::charge(9);
     return step::tail;
   }
-  gx::skips(8);  // the next bank's request
-  g::pc(0x8002F1F0u);
+  gx::skips(9);  // the next bank's request
   g::charge(4);
   if (repeat(0x8)) {
     set(kTimerState, 6);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
-    g::charge(7);
+    g::charge(8);
   } else {
-    gx::skips(7);  // the step forward
+    gx::skips(8);  // the step forward
   }
   g::charge(4);
   if (repeat(0x400)) {
     set(kTimerState, 6);
     set_half(kTrackFrame, half(kTrackFrame) - 1);
-    g::charge(7);
+    g::charge(8);
     if (half(kTrackFrame) < 0) {
       set_half(kTrackFrame, 0);
       g::charge(3);
@@ -366,7 +366,7 @@ step stepping() {
       gx::skips(3);  // the clamp at 0
     }
   } else {
-    gx::skips(7 + 3);  // the step back
+    gx::skips(8 + 3);  // the step back
   }
   g::charge(4);
   if (pressed(0x4)) {
@@ -384,13 +384,14 @@ step stepping() {
 [[nodiscard]] bool settings(bool from_start) {
   if (from_start) {
     g::pc(0x8002F348u);
-    g::charge(2);  // (the menu's first steps' estimate: a word off)
-    if (!gx::call5(kFullDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
-    g::pc(0x8002F36Cu);
+    // The word by which these steps as first counted overran the block is
+    // given up by the stores, the larger of the two in proportion.
+    g::charge(3);
+    if (!gx::call5(kFullDraw, 0x8002F368u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
     set(kTimerState, 1);
     set(kViewRecall, 0);
     set(kToolPage, word(kToolPage) + 1);
-    g::charge(9);
+    g::charge(8);
   }
   g::pc(0x8002F390u);
   const s32 cursor_step = (repeat(0x40) ? 1 : 0) - (repeat(0x80) ? 1 : 0);
@@ -550,9 +551,9 @@ int blocks_left_out(u32 run) {
 
 // The viewer's frame. Each block's words follow from the addresses of the
 // blocks; the split of a block's words between its steps is an estimate, and
-// where a block's steps as first counted did not come to its words, the
-// difference is charged at one of its steps, marked "estimate" (stepping 5 on, the
-// menu's first steps 1 off).
+// where a block's steps as first counted did not come to its words, each of
+// its steps holds (or gives up) its share of the difference in proportion to
+// its words.
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
   if (!head()) return;
