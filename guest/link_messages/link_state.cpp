@@ -61,13 +61,15 @@ u32 link_age() {
 
 // This cabinet's stamp in seconds from the date-time text; the other
 // cabinet's stamp and side values start unknown. No field is range-checked
-// and the sum wraps in 32 bits.
+// and the sum wraps in 32 bits. The steps' estimates hold the 5 words of the
+// range that no step names by their shares in proportion to their words:
+// one word to each of the first five fields' products, the largest steps.
 GUEST_ROUTINE(800AAB70, 800AADE8) {
   bool first = true;
   for (const stamp_field& f : kFields) {
     const s32 v = two_digits(kDateText + f.offset);
     const u32 term = u32(v - f.bias) * f.scale;
-    g::charge(f.scale == 1 ? 2 : 6);
+    g::charge(f.scale == 1 ? 2 : 7);  // the product
     g::wr32(kLinkStamp, first ? term : g::rd32(kLinkStamp) + term);
     g::charge(3);
     first = false;
@@ -75,8 +77,7 @@ GUEST_ROUTINE(800AAB70, 800AADE8) {
   g::wr32(kPeerStamp, 0);
   g::wr32(kPeerSide, 0xFFFFFFFFu);
   g::wr32(kPeerSetting, 0xFFFFFFFFu);
-  // With the 5 words of the range that no step names (an estimate).
-  g::charge(6 + 5);
+  g::charge(6);
   g::ret();
 }
 

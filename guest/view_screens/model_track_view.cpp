@@ -79,43 +79,44 @@ void view_to(u32 pos, u32 ang) {
 }
 
 // Frame step: shading, notices, the track, the view, the values, the models,
-// the bank and the labels.
+// the bank and the labels. The split of the head's words between its steps
+// is an estimate: each step's estimate, the frame's opening and the calls'
+// own words aside, gives up its share, in proportion to its words, of the 11
+// words by which the steps as first counted overran the head; the calls
+// stand where these words lay them.
 [[nodiscard]] bool head() {
   const u32 sp = g::r(g::SP);
-  g::pc(0x8002EB78u);
+  g::charge(3);  // the frame's opening
   g::wr32(sp + 16, u32(half(kLightAxes)));
   g::wr32(sp + 20, u32(half(kAmbient)));
-  g::charge(6);
-  if (!gx::call4(kLightSetup, 0x8002EBA4u, u32(half(kLightPower)), u32(half(kLightAngles)), u32(half(kLightAngles + 2)),
+  g::charge(5);
+  if (!gx::call4(kLightSetup, 0x8002EB9Cu, u32(half(kLightPower)), u32(half(kLightAngles)), u32(half(kLightAngles + 2)),
                  u32(half(kLightAngles + 4))))
     return false;
 
-  g::pc(0x8002EBACu);
-  g::charge(4);
+  g::charge(3);
   if (word(kGroupResult) != 0) {
     set(kModelGroup, -1);
     g::charge(2);
   } else {
     gx::skips(2);  // the group's store
   }
-  g::charge(4);
+  g::charge(3);
   if (word(kSearchResult) != 0) {
-    if (!print(0x8002EBE4u, 14, 0, kMessage1, 0xD000)) return false;
+    if (!print(0x8002EBD4u, 14, 0, kMessage1, 0xD000)) return false;
   } else {
     gx::skips(6);  // the notice's call
   }
 
-  g::pc(0x8002EBECu);
   const s32 state = word(kToolPage), sub = word(kTimerState);
-  g::charge(8);
+  g::charge(7);
   if (state != 1 && state != 7 && sub != 1) {
-    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles))
+    if (!gx::call4(kTrackEval, 0x8002EC08u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles))
       return false;
   } else {
     gx::skips(6);  // the track's call
   }
-  g::pc(0x8002EC2Cu);
-  g::charge(4);
+  g::charge(3);
   if (word(kTimerState) == 6) {
     set(kTimerState, 1);
     g::charge(2);
@@ -123,23 +124,20 @@ void view_to(u32 pos, u32 ang) {
     gx::skips(2);  // the substate's store
   }
 
-  g::pc(0x8002EC44u);
-  g::charge(6);
-  if (!gx::call_args(kSetViewOrigin, 0x8002EC60u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
+  g::charge(5);
+  if (!gx::call_args(kSetViewOrigin, 0x8002EC44u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
                      g::rd32(kToolViewOrigin + 8)))
     return false;
-  g::charge(6);
-  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)),
+  g::charge(5);
+  if (!gx::call4(kViewRotation, 0x8002EC70u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)),
                  u32(half(kToolViewAngles + 4)), 4))
     return false;
-  if (!gx::call_args(kRotationSelect, 0x8002EC8Cu, 1, 2)) return false;
-  if (!view_values(0x8002ECB0u)) return false;
-  g::pc(0x8002ECB8u);
+  if (!gx::call_args(kRotationSelect, 0x8002EC7Cu, 1, 2)) return false;
+  if (!view_values(0x8002EC98u)) return false;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x8002ECD4u, 35, 28, u32(half(kTrackFrame)), 4, 0xE000)) return false;
+  if (!gx::call5(kPrintDec, 0x8002ECBCu, 35, 28, u32(half(kTrackFrame)), 4, 0xE000)) return false;
 
   // Models from the first number on, never below 128, up to the last.
-  g::pc(0x8002ECDCu);
   s32 model = word(kFirstModel);
   constexpr int kDrawPass = 15;  // three stack words, the call, the step and the test
   g::charge(4);
@@ -157,30 +155,25 @@ void view_to(u32 pos, u32 ang) {
       g::wr32(g::r(g::SP) + 20, 0);
       g::wr32(g::r(g::SP) + 24, 0);
       g::charge(3);
-      if (!gx::call4(kModelDraw, 0x8002ED24u, u32(s32(s16(model))), 0, 0, 0)) return false;
+      if (!gx::call4(kModelDraw, 0x8002ECFCu, u32(s32(s16(model))), 0, 0, 0)) return false;
       model = s32(u32(model) + 1);
-      g::pc(0x8002ED2Cu);
       gx::pass_end(model <= word(kLastModel), 6, kDrawPass);
     }
   } else {
     gx::skips(3 + kDrawPass);  // the raise and the draws
   }
-  g::pc(0x8002ED40u);
   g::charge(2);
-  if (!gx::call_args(kGroupDraw, 0x8002ED48u, 1, u32(word(kModelGroup)))) return false;
-  if (!gx::call_args(kRotationSelect, 0x8002ED50u, 1, 2)) return false;
+  if (!gx::call_args(kGroupDraw, 0x8002ED28u, 1, u32(word(kModelGroup)))) return false;
+  if (!gx::call_args(kRotationSelect, 0x8002ED34u, 1, 2)) return false;
   g::charge(2);
-  if (!gx::call5(kPrintDec, 0x8002ED70u, 32, 28, u32(word(kTrackBankIndex)), 1, 0xC000)) return false;
+  if (!gx::call5(kPrintDec, 0x8002ED58u, 32, 28, u32(word(kTrackBankIndex)), 1, 0xC000)) return false;
 
-  g::pc(0x8002ED78u);
   const s32 k = word(kToolPage) / 2;
-  // (the head's estimate: 8 words off)
-  g::charge(4);
-  if (!print(0x8002EDA8u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
-  g::pc(0x8002EDB0u);
-  const s32 s = word(kTimerState);
   g::charge(10);
-  return print(0x8002EDDCu, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
+  if (!print(0x8002ED98u, 1, 28, g::rd32(kModeLabels + 4u * u32(k)), g::rd32(kModeAttrs + 4u * u32(k)))) return false;
+  const s32 s = word(kTimerState);
+  g::charge(9);
+  return print(0x8002EDD4u, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
 }
 
 // Free view (block at kFreeView; the recall cycle on is also entered alone):
@@ -196,28 +189,30 @@ void view_to(u32 pos, u32 ang) {
     g::charge(8);
   }
 
+  // From the recall cycle on, each step's estimate holds its share, in
+  // proportion to its words, of the 31 words of the block no step names.
   // The words of the recall cycle's two sides.
-  constexpr int kRecallWords = 6 + 10 + 20 + 14;  // the phase's test, phases 1, 2 and the swap
-  constexpr int kResetWords = 3 + 4 + 3 + 14;     // the tests of 0x200 and 0xCFF and their stores
+  constexpr int kRecallWords = 8 + 13 + 25 + 17;  // the phase's test, phases 1, 2 and the swap
+  constexpr int kResetWords = 4 + 5 + 4 + 17;     // the tests of 0x200 and 0xCFF and their stores
   g::pc(0x8002EE34u);
-  g::charge(5);
+  g::charge(6);
   if (pressed(0x100)) {
     gx::skips(kResetWords);
     const s32 phase = word(kViewRecall);
-    g::charge(6);
+    g::charge(8);
     if (phase == 1) {
-      gx::skips(20 + 14);  // phase 2 and the swap
+      gx::skips(25 + 17);  // phase 2 and the swap
       for (u32 i = 0; i < 3; ++i) g::wr32(kToolViewOrigin + 4 * i, 0);
       for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
       set(kViewRecall, 2);
-      g::charge(10);
+      g::charge(13);
     } else if (phase == 2) {
-      gx::skips(10 + 14);  // phase 1 and the swap
+      gx::skips(13 + 17);  // phase 1 and the swap
       view_from(kBackupPosition, kBackupAngles);
       set(kViewRecall, 0);
-      g::charge(2);
+      g::charge(7);
     } else {
-      gx::skips(10 + 20);  // phases 1 and 2
+      gx::skips(13 + 25);  // phases 1 and 2
       for (u32 i = 0; i < 3; ++i) {
         g::wr32(kBackupPosition + 4 * i, g::rd32(kToolViewOrigin + 4 * i));
         g::wr16(kBackupAngles + 2 * i, g::rd16(kToolViewAngles + 2 * i));
@@ -226,32 +221,31 @@ void view_to(u32 pos, u32 ang) {
         gx::counted_pass(i, 3, 12);
       }
       set(kViewRecall, 1);
-      g::charge(2);
+      g::charge(5);
     }
   } else {
     gx::skips(kRecallWords);
-    g::charge(3);
+    g::charge(4);
     if (pressed(0x200)) {
-      gx::skips(3 + 14);  // the test of 0xCFF and its stores
+      gx::skips(4 + 17);  // the test of 0xCFF and its stores
       set(kViewRecall, 0);
-      g::charge(4);
+      g::charge(5);
     } else {
-      gx::skips(4);  // the store of 0x200
-      g::charge(3);
+      gx::skips(5);  // the store of 0x200
+      g::charge(4);
       if (pressed(0xCFF)) {
         set_half(kToolViewAngles, half(kToolViewAngles) & 0xFF80);
         set_half(kToolViewAngles + 2, half(kToolViewAngles + 2) & 0xFF00);
         set_half(kToolViewAngles + 4, 0);
         set(kViewRecall, 0);
-        g::charge(14);
+        g::charge(17);
       } else {
-        gx::skips(14);  // the angles' reset
+        gx::skips(17);  // the angles' reset
       }
     }
   }
 
   // Movement: the vertical step is half the speed, 1 for a speed of 1.
-  g::pc(0x8002EFD0u);
   const s32 speed = word(kStepSize);
   const s32 vertical = speed == 1 ? 1 : speed / 2;
   const u32 sp = g::r(g::SP);
@@ -262,16 +256,15 @@ void view_to(u32 pos, u32 ang) {
   g::wr32(sp + 32, kToolViewOrigin + 8);
   g::wr32(sp + 36, kToolViewAngles);
   g::wr32(sp + 40, kToolViewAngles + 2);
-  // (the free view's estimate: 31 words on)
-  g::charge(24 + 31);
-  if (!gx::call4(kSteppedView, 0x8002F050u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
-  if (!view_values(0x8002F078u)) return false;
-  g::pc(0x8002F080u);
-  g::charge(4);
+  g::charge(30);
+  if (!gx::call4(kSteppedView, 0x8002F048u, g::rd16(kHeld), u32(vertical), u32(speed), u32(speed))) return false;
+  if (!view_values(0x8002F064u)) return false;
+  g::charge(5);
   if (pressed(0x200)) {
     view_to(kStoredViewOrigin, kStoredViewAngles);
+    g::charge(4);  // the store's share of the block's words
   } else {
-    gx::skips(18);  // the store to slot S
+    gx::skips(22);  // the store to slot S
   }
   return true;
 }
@@ -282,29 +275,30 @@ void view_to(u32 pos, u32 ang) {
   g::pc(0x8002F0D8u);
   set(kToolPage, 4);
   set(kToolPage, word(kToolPage) + 1);
-  // (the block's estimate: 5 words on)
-  g::charge(8 + 5);
+  // Each step's estimate holds its share, in proportion to its words, of the
+  // 5 words of the block no step names.
+  g::charge(10);
   if (pressed(0x2)) {
-    gx::skips(5 + 8);  // the substate's entry
+    gx::skips(6 + 9);  // the substate's entry
     set(kTimerState, 2);
     set(kBankRequest, 1);
     set_half(kTrackFrame, half(kTrackFrames));
-    g::charge(8);
+    g::charge(9);
     *at = step::tail;
     return true;
   }
-  gx::skips(8);  // the next bank's request
-  g::pc(0x8002F11Cu);
+  gx::skips(9);  // the next bank's request
   const s32 sub = word(kTimerState);
-  g::charge(5);
+  g::charge(6);
   if (u32(sub) >= 6) {
-    gx::skips(8);  // the table's jump
+    gx::skips(9);  // the table's jump
     *at = step::tail;
     return true;
   }
   const u32 target = g::rd32(kSubstateEntries + 4u * u32(sub));
-  g::charge(8);  // the table's word and the jump
-  g::pc(0x8002F154u);
+  g::charge(7);        // the table's word
+  g::pc(0x8002F158u);  // the jump, its delay slot the block's last word
+  g::charge(2);
   if (!place_of(target, at)) {
     g::jump(target);  // no place of this routine: the core's jump decides
     return false;
@@ -334,37 +328,37 @@ void view_to(u32 pos, u32 ang) {
 // repeat bits 0x8 and 0x400 step one frame forward or back.
 step stepping() {
   g::pc(0x8002F19Cu);
-  // (the block's estimate: 5 words on)
-  g::charge(4 + 5);
+  // Each step's estimate holds its share, in proportion to its words, of the
+  // 5 words of the block no step names.
+  g::charge(5);
   const bool first = pressed(0x1);
   if (first) {
-    g::charge(6);
+    g::charge(7);
   } else {
-    gx::skips(6);  // the last frame's test
+    gx::skips(7);  // the last frame's test
   }
   if (first && half(kTrackFrame) == half(kTrackFrames) - 1) {
-    gx::skips(31);  // the steps below
+    gx::skips(4 + 8 + 4 + 8 + 3 + 4 + 2);  // the steps below
     set(kTimerState, 2);
     set(kBankRequest, 0);
     set_half(kTrackFrame, half(kTrackFrames));
-    g::charge(8);
+    g::charge(9);
     return step::tail;
   }
-  gx::skips(8);  // the next bank's request
-  g::pc(0x8002F1F0u);
+  gx::skips(9);  // the next bank's request
   g::charge(4);
   if (repeat(0x8)) {
     set(kTimerState, 6);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
-    g::charge(7);
+    g::charge(8);
   } else {
-    gx::skips(7);  // the step forward
+    gx::skips(8);  // the step forward
   }
   g::charge(4);
   if (repeat(0x400)) {
     set(kTimerState, 6);
     set_half(kTrackFrame, half(kTrackFrame) - 1);
-    g::charge(7);
+    g::charge(8);
     if (half(kTrackFrame) < 0) {
       set_half(kTrackFrame, 0);
       g::charge(3);
@@ -372,7 +366,7 @@ step stepping() {
       gx::skips(3);  // the clamp at 0
     }
   } else {
-    gx::skips(7 + 3);  // the step back
+    gx::skips(8 + 3);  // the step back
   }
   g::charge(4);
   if (pressed(0x4)) {
@@ -390,13 +384,14 @@ step stepping() {
 [[nodiscard]] bool settings(bool from_start) {
   if (from_start) {
     g::pc(0x8002F348u);
-    g::charge(2);  // (the menu's first steps' estimate: a word off)
-    if (!gx::call5(kFullDraw, 0x8002F364u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
-    g::pc(0x8002F36Cu);
+    // The word by which these steps as first counted overran the block is
+    // given up by the stores, the larger of the two in proportion.
+    g::charge(3);
+    if (!gx::call5(kFullDraw, 0x8002F368u, 1, 1, 20, u32(kMenuRows), kSettingsMenu)) return false;
     set(kTimerState, 1);
     set(kViewRecall, 0);
     set(kToolPage, word(kToolPage) + 1);
-    g::charge(9);
+    g::charge(8);
   }
   g::pc(0x8002F390u);
   const s32 cursor_step = (repeat(0x40) ? 1 : 0) - (repeat(0x80) ? 1 : 0);
@@ -435,73 +430,71 @@ step stepping() {
   if (!g::call(kObjectPass, 0x8002F510u)) return false;
   g::pc(0x8002F518u);
   const s32 sub = word(kTimerState);
-  constexpr int kAhead = 6 + 2, kToEnd = 6 + 3, kBack = 6 + 4;  // the three advances' words
-  // (the tail's estimate: 31 words on)
-  g::charge(6 + 31);
+  // Each step's estimate holds its share, in proportion to its words, of the
+  // 31 words of the tail no step names.
+  constexpr int kAhead = 9 + 3, kToEnd = 8 + 4, kBack = 8 + 6;  // the three advances' words
+  g::charge(9);
   if (sub == 0) {
     gx::skips(kToEnd + kBack);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
-    g::charge(6);
+    g::charge(9);
     if (half(kTrackFrame) == half(kTrackFrames) - 1) {
       set(kTimerState, 6);
-      g::charge(2);
+      g::charge(3);
     } else {
-      gx::skips(2);  // the substate's store
+      gx::skips(3);  // the substate's store
     }
   } else if (sub == 4) {
     gx::skips(kAhead + kBack);
     set_half(kTrackFrame, half(kTrackFrame) + 1);
-    g::charge(6);
+    g::charge(8);
     if (half(kTrackFrame) >= half(kTrackFrames) - 1) {
       set_half(kTrackFrame, half(kTrackFrames) - 1);
-      g::charge(3);
+      g::charge(4);
     } else {
-      gx::skips(3);  // the clamp at the last frame
+      gx::skips(4);  // the clamp at the last frame
     }
   } else if (sub == 5) {
     gx::skips(kAhead + kToEnd);
     set_half(kTrackFrame, half(kTrackFrame) - 1);
-    g::charge(6);
+    g::charge(8);
     if (half(kTrackFrame) <= 0) {
       set_half(kTrackFrame, 0);
       set(kTimerState, 2);
-      g::charge(4);
+      g::charge(6);
     } else {
-      gx::skips(4);  // the clamp at 0
+      gx::skips(6);  // the clamp at 0
     }
   } else {
     gx::skips(kAhead + kToEnd + kBack);
   }
 
-  g::pc(0x8002F5F8u);
-  g::charge(6);
+  g::charge(8);
   if (half(kTrackFrame) >= half(kTrackFrames)) {
     s32 bank = word(kTrackBankIndex) + 1;
     set(kTrackBankIndex, bank);
-    g::charge(5);
+    g::charge(7);
     if (bank >= word(kTrackBankCount)) {
       bank = 0;
       set(kTrackBankIndex, 0);
-      g::charge(2);
+      g::charge(3);
     } else {
-      gx::skips(2);  // the wrap to bank 0
+      gx::skips(3);  // the wrap to bank 0
     }
-    g::charge(4);
+    g::charge(6);
     if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kTrackBanks + 4u * u32(bank)), 0, kToolTrack, kTrackFrames))
       return false;
-    g::pc(0x8002F64Cu);
     set_half(kTrackFrame, 0);
-    g::charge(2);
+    g::charge(3);
   } else {
-    gx::skips(5 + 2 + 4 + 6 + 2);  // the bank change
+    gx::skips(7 + 3 + 6 + 6 + 3);  // the bank change
   }
 
-  g::pc(0x8002F654u);
-  g::charge(4);
+  g::charge(6);
   if (pressed(0x200)) {
     s32 state = word(kToolPage) + 1;
     set(kToolPage, state);
-    g::charge(5);
+    g::charge(7);
     if (state >= 8) {
       set(kToolPage, 0);
       g::charge(1);
@@ -509,15 +502,14 @@ step stepping() {
       gx::skips(1);  // the wrap to state 0
     }
   } else {
-    gx::skips(5 + 1);  // the next state
+    gx::skips(7 + 1);  // the next state
   }
-  g::pc(0x8002F69Cu);
-  g::charge(5);
+  g::charge(7);
   if ((g::rd16(kHeld) & 0x300) == 0x300) {
     g::wr32(kModeWord, kLeaveMode);
-    g::charge(2);
+    g::charge(3);
   } else {
-    gx::skips(2);  // the way out
+    gx::skips(3);  // the way out
   }
   return true;
 }
@@ -559,29 +551,28 @@ int blocks_left_out(u32 run) {
 
 // The viewer's frame. Each block's words follow from the addresses of the
 // blocks; the split of a block's words between its steps is an estimate, and
-// where a block's steps as first counted did not come to its words, the
-// difference is charged at one of its steps, marked "estimate" (head 8 words
-// off, free view 31 on, playback entry 5 on, stepping 5 on, rewind 3 on, the
-// menu's first steps 1 off, tail 31 on).
+// where a block's steps as first counted did not come to its words, each of
+// its steps holds (or gives up) its share of the difference in proportion to
+// its words.
 GUEST_ROUTINE(8002EB6C, 8002F6D4) {
   gx::frame fr(64, 60);
   if (!head()) return;
 
   // The state's entry.
-  g::pc(0x8002EDE4u);
   step at = step::tail;
   const s32 state = word(kToolPage);
   g::charge(4);
   if (u32(state) < 8) {
     const u32 target = g::rd32(kStateEntries + 4u * u32(state));
-    g::charge(6);
-    g::pc(0x8002EDF8u);
+    g::charge(3);
+    g::pc(0x8002EDF8u);  // the jump and its delay slot end the head
+    g::charge(2);
     if (!place_of(target, &at)) {
       g::jump(target);  // no place of this routine: the core's jump decides
       return;
     }
   } else {
-    gx::skips(6);  // the table's jump
+    gx::skips(5);  // the table's jump
   }
 
   u32 run = 0;
@@ -627,16 +618,17 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
         g::pc(0x8002F2A4u);
         set(kBankRequest, 0);
         set_half(kTrackFrame, 0);
-        // (the block's estimate: 3 words on)
-        g::charge(8 + 3);
-        g::charge(3);
+        // Each step's estimate holds its share, in proportion to its words,
+        // of the 3 words of the block no step names.
+        g::charge(9);
+        g::charge(4);
         if (held(0x1)) {
           set(kTimerState, 4);
           g::charge(2);
         } else {
           gx::skips(2);  // the substate's store
         }
-        g::charge(3);
+        g::charge(4);
         if (pressed(0x4)) {
           set(kTimerState, 0);
           g::charge(2);
@@ -681,8 +673,7 @@ GUEST_ROUTINE(8002EB6C, 8002F6D4) {
       case step::tail:
         gx::skips(blocks_left_out(run));
         if (!tail()) return;
-        g::pc(0x8002F6B0u);
-        g::charge(4);
+        g::charge(6);  // the registers' restore, with its share of the tail's words
         fr.pop();
         g::ret();
         return;
