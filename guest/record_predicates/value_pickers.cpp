@@ -73,15 +73,19 @@ GUEST_ROUTINE(800CA740, 800CA854) {
 }
 
 // Script register R7 := the larger value, unsigned (record 0's on a tie).
-// The steps named come to 28 words of the 34: the other 6 are charged with
-// the store, an estimate of their place.
+// The steps named come to 28 words of the 34 (each pick 10, the comparison
+// 4, the store 2, the return's pair 2); the steps hold the other 6 as their
+// shares, in proportion: each pick 2, the comparison 1, the store 1.
 GUEST_ROUTINE(800CA858, 800CA8DC) {
   const u32 o = g::r(g::A0);
-  const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
-  g::charge(3);
+  const u32 p0 = pick(kRecords, 0);
+  g::charge(2);  // the pick's share
+  const u32 p1 = pick(kRecord1, 0);
+  g::charge(2);  // the pick's share
+  g::charge(3 + 1);
   taken_side(p0 < p1, 1);  // record 1's value
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), p0 < p1 ? p1 : p0);
-  g::charge(8);
+  g::charge(2 + 1);
   answer_one();
 }
 
