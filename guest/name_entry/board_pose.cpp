@@ -30,35 +30,35 @@ void place(u32 out, const s32 o[3], u32 m, fs scale, u32 origin, int pass_words)
 }  // namespace
 
 // Places and draws a model hanging on its parent record (a0 = the child).
-// The words by step: the offsets 30 (three of 10), the parent's test 3, the
-// position's pass 24, the wobble's length 16, the identity 10 or the
-// rotation 80, the two calls 11, the return 3.
+// The words by step, an estimate: the offsets 51 (three of 17), the
+// parent's test 5, the position's pass 41, the wobble's length 27, the
+// identity 17 or the rotation 135, the two calls 11, the return 5. Each
+// step's estimate but the calls' holds its share, in proportion to its own
+// words, of the 115 words of the range that no step names; the calls stand
+// where these words lay them.
 GUEST_ROUTINE(800218C4, 80021D58) {
-  constexpr int kIdentity = 10, kRotation = 80, kRest = 24 + 16 + kIdentity + kRotation + 5 + 6;
+  constexpr int kIdentity = 17, kRotation = 135, kRest = 41 + 27 + kIdentity + kRotation + 5 + 6;
   gx::frame fr(72, 64);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
-  // The frame's words and 115 words more than the named steps' own charges
-  // give, an estimate charged here.
-  g::charge(115);
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
     const u32 m = u32(g::rds32(rec + PART_OFFSET + 4u * i)) * 28672u;
     o[i] = s32(0u - m) / 773;
     gx::host_divides(1);  // by 773: the description names no multiply-high form here
-    g::charge(10 + 35);
+    g::charge(17 + 35);
   }
   const s32 p = g::rds16(rec + PART_PARENT);
-  g::charge(3);
+  g::charge(5);
   if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
     gx::skips(kRest);              // the position, the wobble and the draw
-    g::charge(3);
+    g::charge(5);
     fr.pop();
     g::ret();
     return;
   }
   const u32 parent = record(p);
-  place(rec + PART_POS, o, parent + PART_MATRIX, g::rdf(kChildMatrixScale), parent + PART_POS, 24);
+  place(rec + PART_POS, o, parent + PART_MATRIX, g::rdf(kChildMatrixScale), parent + PART_POS, 41);
 
   // The wobble: rotation by the angle +208 about the axis +140..+148.
   const u32 a = sp + 16;  // nine halfwords
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   const fs zero = fs::of_bits(0);
   fs len = zero;
   if (!g::lt(q, zero)) len = fs::sqrt(q);
-  g::charge(16);
+  g::charge(27);
   if (g::le(len, zero)) {
     for (u32 k = 0; k < 9; ++k) g::wr16(a + 2u * k, (k % 4 == 0) ? 0x4000 : 0);
     g::charge(kIdentity);
@@ -102,11 +102,11 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     for (u32 i = 0; i < 9; ++i) g::wr16(a + 2u * i, u16(fs::trunc(el[i])));
     g::charge(kRotation);
   }
-  if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
-  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS,
+  if (!gx::call_args(kMatrixProduct, 0x80021D20u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
+  if (!gx::call4(kModelPacketParam, 0x80021D38u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS,
                  rec + PART_MATRIX, u32(s32(g::rds16(rec + NAME_FADE)))))
     return;
-  g::charge(3);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
