@@ -12,14 +12,16 @@ namespace {
 
 enum : u32 { FRAME = 72, SLOT_P = 24, SLOT_Q = 36, SLOT_D = 48, SLOT_S0 = 60, SLOT_S1 = 64, SLOT_RA = 68 };
 
-// The words of the target's steps: the mode's load and the mode-0 test 6,
-// mode 0's stores and jump 8, the mode-1 test 2, mode 1's placement and jump
-// 92, the mode-2 test 2, mode 2's steps 46 (its reads 8, the kind-1 test 2
-// and side 4, the kind-2 test 2 and side 6, the walk's pass 16, the
-// record's test 2, the stores 6).
-constexpr int kMode0 = 8, kMode1 = 30 * 3 + 2, kKind1 = 4, kKind2 = 6, kWalk = 16, kFound = 2 + 6;
-constexpr int kMode2 = 8 + 2 + kKind1 + 2 + kKind2 + kWalk + kFound;
-constexpr int kTargetWords = 6 + kMode0 + 2 + kMode1 + 2 + kMode2;
+// The words of the target's steps, each with its share of the words of the
+// range no step names (the routine says how many): the mode's load and the
+// mode-0 test 8, mode 0's stores and jump 11, the mode-1 test 3, mode 1's
+// placement and jump 123 (the three axes' 30 each and 33), the mode-2 test
+// 3, mode 2's steps 63 (its reads 11, the kind-1 test 3 and side 5, the
+// kind-2 test 3 and side 8, the walk's pass 21, the record's test 2, the
+// stores 8).
+constexpr int kMode0 = 11, kMode1 = 30 * 3 + 33, kKind1 = 5, kKind2 = 8, kWalk = 21, kFound = 2 + 8;
+constexpr int kMode2 = 11 + 3 + kKind1 + 3 + kKind2 + kWalk + kFound;
+constexpr int kTargetWords = 8 + kMode0 + 3 + kMode1 + 3 + kMode2;
 
 // The record whose point is the mode-2 target, or 0 when none: from the
 // record at index `start` along the pool's list, the first part of track n,
@@ -29,16 +31,16 @@ u32 find_part(s32 start, s32 n) {
   static constexpr object_pool::part_walk kPartWalk{.pass_pc = 0,
                                                     .pass = 0,
                                                     .pass_loop = 0,
-                                                    .in_pool = 6,
+                                                    .in_pool = 8,
                                                     .in_pool_loop = 0,
-                                                    .kind = 6,
+                                                    .kind = 8,
                                                     .not_object = 0,
                                                     .wrong = 0,
                                                     .part = 0,
-                                                    .next_loop = 4,
+                                                    .next_loop = 5,
                                                     .none = -1,
                                                     .wrong_kind = -1};
-  static_assert(kWalk == 6 + 6 + 4, "the walk's pass");
+  static_assert(kWalk == 8 + 8 + 5, "the walk's pass");
   const s32 i = object_pool::walk_part_chain(start, n, kPartWalk);
   return i < 0 ? 0 : object_pool::record(i);
 }
@@ -46,15 +48,15 @@ u32 find_part(s32 start, s32 n) {
 // The target of the block into q; false when the command ends here.
 bool target(u32 block, u32 anchor, u32 q) {
   const s32 mode = g::rds32(block + SC_MODE);
-  g::charge(6);
+  g::charge(8);
   if (mode == 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(q + 4 * i, g::rd32(block + SC_ARGS + 4 * i));
     g::charge(kMode0);
-    gx::skips(2 + kMode1 + 2 + kMode2);  // the other modes
+    gx::skips(3 + kMode1 + 3 + kMode2);  // the other modes
     return true;
   }
   gx::skips(kMode0);  // mode 0
-  g::charge(2);
+  g::charge(3);
   if (mode == 1) {
     pose_maths::place_offset({.offset = block + SC_ARGS,
                               .base = anchor + OBJ_WORLD_MATRIX,
@@ -66,25 +68,25 @@ bool target(u32 block, u32 anchor, u32 q) {
                               .axis_step = 0,
                               .counted_loop = false});
     g::charge(kMode1 - 30 * 3);
-    gx::skips(2 + kMode2);  // mode 2
+    gx::skips(3 + kMode2);  // mode 2
     return true;
   }
   gx::skips(kMode1);  // mode 1
-  g::charge(2);
+  g::charge(3);
   if (mode != 2) {
     gx::skips(kMode2);  // mode 2
     return false;
   }
   const s32 n = g::rds32(block + SC_ARGS);
   const s32 kind = g::rds16(anchor + REC_KIND);
-  g::charge(8 + 2);
+  g::charge(11 + 3);
   u32 rec = 0;
   u32 first = anchor;
   if (kind == 1) {
     g::charge(kKind1);
-    gx::skips(2 + kKind2);  // the kind-2 test and side
+    gx::skips(3 + kKind2);  // the kind-2 test and side
   } else {
-    g::charge(2);
+    g::charge(3);
     if (kind == 2) {
       gx::skips(kKind1);  // the kind-1 side
       const s32 o = g::rds16(anchor + PART_OWNER);
@@ -121,13 +123,16 @@ bool target(u32 block, u32 anchor, u32 q) {
 
 // a1 = &parameter block; v0 = 1.
 // Before the call at 0x800E4C00 the frame and the start point 13 words; the
-// anchor's test 4, with the 62 of the range that no step names, the target;
-// the direction 16, the selector's test 5, the jump 4 and the spawner's
-// four moves; the six cases at their entries (13, 4, 2, 2, 2 words, the
-// last 2 and the kinds' stores 2 that all share) and the call; the end 6.
+// anchor's test 5, the target; the direction 21, the selector's test 7, the
+// jump 5 and the spawner's four moves; the six cases at their entries (13,
+// 4, 2, 2, 2 words, the last 2 and the kinds' stores 2 that all share) and
+// the call; the end 6. The estimates between the call and the first case
+// hold their share of the 62 words there that no step names, in proportion
+// to their words (the anchor's test 1, the target's steps 53, the direction
+// 5, the selector's test 2, the jump 1).
 GUEST_ROUTINE(800E4BC8, 800E5084) {
   constexpr int kCaseLen[6] = {13, 4, 2, 2, 2, 2}, kKindStores = 2, kCaseWords = 13 + 4 + 2 + 2 + 2 + 2 + kKindStores;
-  constexpr int kSpawn = 4 + 4 + kCaseWords + 2, kAfterTarget = 16 + 5 + kSpawn;
+  constexpr int kSpawn = 5 + 4 + kCaseWords + 2, kAfterTarget = 21 + 7 + kSpawn;
   gx::frame fr(FRAME, SLOT_RA);
   fr.keep(g::S0, SLOT_S0);
   fr.keep(g::S1, SLOT_S1);
@@ -138,7 +143,7 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
   g::charge(13);
   if (!gx::call1(kFindObject, 0x800E4C00u, u32(s32(g::rds16(block + SC_ANCHOR))))) return;
   const s32 t = s16(g::r(g::V0));
-  g::charge(4 + 62);
+  g::charge(5);
   if (!object_pool::in_pool(t)) {
     gx::skips(kTargetWords + kAfterTarget);  // the target, the spawn
   } else {
@@ -152,12 +157,12 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
         g::wrf(sp + SLOT_D + 4 * i, fs::cvt(d));
       }
       const u32 sel = g::rd32(block + SC_SELECT);
-      g::charge(16 + 5);
+      g::charge(21 + 7);
       if (sel >= 6) {
         gx::skips(kSpawn);  // the spawn
       } else {
         const u32 entry = g::rd32(kCaseTable + 4 * sel);
-        g::charge(4 + 4);
+        g::charge(5 + 4);
         u32 kind_a, kind_b;
         int c;
         switch (entry) {

@@ -101,22 +101,25 @@ GUEST_ROUTINE(8001262C, 80012804) {
   g::ret();
 }
 
-// Close the running play record into the totals.
+// Close the running play record into the totals. The estimates hold their
+// share of the 8 words of the range that no step names: the two sides of the
+// kind's test 4 each, in proportion to their words (the kind's loads, the
+// link counts and the tail hold none).
 GUEST_ROUTINE(80012808, 800129F4) {
+  constexpr int kShare = 4, kContinuationSide = kByKindWords + 2 + kShare, kOtherSide = kByKindWords + 1 + kShare;
   gx::frame fr(24, 16, gx::charged);
   g::pc(0x80012814u);
   const u32 kind = g::rd32(kKind), frames = g::rd32(kRecordFrames);
-  // With the 8 words of the range that no step names (an estimate).
-  g::charge(5 + 8);
+  g::charge(5);
   if (kind == KIND_CONTINUATION) {
-    gx::skips(kByKindWords + 1);  // the other kinds' side
+    gx::skips(kOtherSide);  // the other kinds' side
     add_by_kind(g::rd32(kPreviousKind), 0x2C, 0x44, frames);
-    g::charge(2);  // the jump over the other side
+    g::charge(2 + kShare);  // the jump over the other side
   } else {
-    gx::skips(kByKindWords + 2);  // the continuation's side
+    gx::skips(kContinuationSide);  // the continuation's side
     add_by_kind(kind, 0x20, 0x38, frames);
     g::wr32(kPreviousKind, kind);
-    g::charge(1);
+    g::charge(1 + kShare);
   }
   g::pc(0x80012998u);
   const u32 link = g::rd32(kLinkKind);

@@ -35,80 +35,89 @@ void no_reception() {
   }
 }
 
-// Words of the per-frame service's range (245): the frame's 3, the ring's
-// first test 6, a slot's pass (kSlotPass: the slot's read and count test 8,
-// the marker's test 5, the copy's set-up 2 and pass 9, the sum's test 3, the
-// take-in 6 with its jump to the ring's end, the bad sum's 5, the next
-// slot's 5), the frame without reception 15, the ring's end 5; the packet's
-// start 6, its header and bytes 81, the field's choice 9 and its ten cases
-// 43 (from 0x8000C18C, each its own words), the frame bytes' test 2 and
-// pass 8, the tail 14, the send's test 2 and call 2, the return 6. The split
-// is an estimate but for the cases; the header and bytes carry 65 words
-// beyond the stores they name.
+// Words of the per-frame service's range (245): the frame's 5, the ring's
+// first test 9, a slot's pass (kSlotPass: the slot's read and count test 12,
+// the marker's test 8, the copy's set-up 3 and pass 14, the sum's test 5,
+// the take-in 9 with its call and its jump to the ring's end, the bad sum's
+// 8, the next slot's 8), the frame without reception 15, the ring's end 8;
+// the packet's start 9, its header 24, the field's choice 12 and its ten
+// cases 43 (from 0x8000C18C, each its own words); the field's put and the
+// frame bytes' test 3 and their pass 13 (from 0x8000C238, after the last
+// case), the tail 22, the send's test 3 and call 2, the return 10. The split
+// is an estimate but for the cases, whose addresses fix 149 words before
+// them and 53 after them. The estimates hold their share of the words of
+// the range no step names, in proportion to their words: 46 before the
+// cases (the frame 2, the ring's test 3, the slot's read 4, the marker's 3,
+// the copy's set-up 1 and pass 5, the sum's 2, the take-in 3, the bad sum 3,
+// the next slot 3, the ring's end 3, the packet's start 3, the header 8, the
+// field's choice 3; the frame without reception, a routine of its own at
+// 0x8000BB28 as well, holds none), 19 after them (the field's put 1, the
+// frame bytes' pass 5, the tail 8, the send's test 1, the return 4). The
+// steps' places and the calls stand where these words lay them.
 enum : int {
-  kCopyPass = 9,
-  kSlotPass = 8 + 5 + 2 + kCopyPass + 3 + 6 + 5 + 5,
+  kCopyPass = 14,
+  kSlotPass = 12 + 8 + 3 + kCopyPass + 5 + 9 + 8 + 8,
   kNoReception = 15,
   kFieldCaseWords = 43,
-  kDataPass = 8,
+  kDataPass = 13,
 };
 
 // Takes in the newest valid packet of the ring; false when an unwind passes.
 bool intake(bool* took) {
   *took = false;
-  g::pc(0x8000BF40u);
+  g::pc(0x8000BF4Cu);
   u32 s = u32(g::rds16(kRxHead) - 1) & (kRingSlots - 1);
-  g::charge(6);
+  g::charge(9);
   if (s32(s) == g::rds16(kRxDone)) {
     gx::skips(kSlotPass);  // the ring's slots
     return true;
   }
   for (;;) {
-    g::pc(0x8000BF60u);
+    g::pc(0x8000BF70u);
     const u32 slot = ring_slot(s);
     const u32 n = g::rd16(slot);
     const u32 w = g::rd16(slot + 2);
-    g::charge(8);
+    g::charge(12);
     bool valid = n - kMinPacket < kMaxPacket - kMinPacket + 1;
     if (valid) {
-      g::charge(5);
+      g::charge(8);
       valid = (g::rd16(rx_word(w)) & 0xFFu) == kMarker;
     } else {
-      gx::skips(5);  // the marker's test
+      gx::skips(8);  // the marker's test
     }
     if (valid) {
       u32 sum = 0;
-      g::charge(2);
+      g::charge(3);
       for (u32 i = 1; i <= n - 3; ++i) {
-        g::pc(0x8000BFA0u);
+        g::pc(0x8000BFCCu);
         const u32 byte = g::rd16(rx_word(w + i)) & 0xFFu;
         g::wr8(kRxCopy + i - 1, u8(byte));
         sum += byte;
         gx::pass_end(i + 1 <= n - 3, kCopyPass, kCopyPass);
       }
-      g::pc(0x8000BFD0u);
-      g::charge(3);
+      g::pc(0x8000C004u);
+      g::charge(5);
       if ((sum & 0xFFu) == 0) {
         g::r(g::A0, u32(s32(s16(n - 3))));  // in the call's delay slot
-        if (!g::call(kTakeIn, 0x8000BFDCu)) return false;
-        g::pc(0x8000BFE4u);
+        if (!g::call(kTakeIn, 0x8000C018u)) return false;
+        g::pc(0x8000C020u);
         g::wr16(kLinkState, 0);
-        g::charge(4);
-        gx::skips(5 + 5 + kNoReception);  // the bad sum's, the next slot's, no reception
+        g::charge(7);
+        gx::skips(8 + 8 + kNoReception);  // the bad sum's, the next slot's, no reception
         *took = true;
         return true;
       }
-      gx::skips(6);  // the take-in
+      gx::skips(9);  // the take-in
       count_up(kLinkBadSumCount);
       g::wr16(kLinkState, 1);
-      g::charge(2);
+      g::charge(5);
     } else {
-      gx::skips(2 + kCopyPass + 3 + 6 + 5);  // the copy, the sum's test, the take-in, the bad sum's
+      gx::skips(3 + kCopyPass + 5 + 9 + 8);  // the copy, the sum's test, the take-in, the bad sum's
     }
     s = (s - 1) & (kRingSlots - 1);
-    g::pc(0x8000C020u);
+    g::pc(0x8000C05Cu);
     const bool again = s32(s) != g::rds16(kRxDone);
-    gx::pass_end(again, 5, kSlotPass);
+    gx::pass_end(again, 8, kSlotPass);
     if (!again) return true;
   }
 }
@@ -120,11 +129,11 @@ bool field_byte(u32 seq, u32* byte) {
   // The cases' words, from their starts to the next one's (the last to the
   // put after them at 0x8000C238).
   static constexpr int kCaseWords[10] = {3, 4, 5, 4, 5, 5, 5, 4, 4, 4};
-  g::pc(0x8000C150u);
+  g::pc(0x8000C15Cu);
   const u32 k = (seq >> 1) % 10;
   g::divu(seq >> 1, 10);
   const u32 target = g::rd32(kFieldTable + 4 * k);
-  g::charge(8 + 36);
+  g::charge(11 + 36);  // with the divide's own word, 12
   for (u32 field = 0; field < 10; ++field) {
     if (target != kFieldCases[field]) continue;
     g::pc(target);
@@ -147,10 +156,10 @@ bool field_byte(u32 seq, u32* byte) {
 // The outgoing link frame as the next packet, in the buffer after the one
 // used last; sent three times unless the frame is empty.
 bool build_and_send() {
-  g::pc(0x8000C048u);
+  g::pc(0x8000C0D8u);
   const u32 b = u32(g::rds16(kTxBuf) + 0x400) & 0xC00u;
   u32 length = g::rd16(kLinkOutLength);
-  g::charge(6);
+  g::charge(9);
   if (length > kMaxFrame) {
     // A frame longer than a transmit buffer holds is not carried: the
     // packet goes out as for an empty frame instead of running over the
@@ -177,29 +186,29 @@ bool build_and_send() {
   put(seq >> 8, true);
   put(seq & 0xFFu, true);
   put(g::rd8(kLinkOutType) & 0x7Fu, true);
-  g::charge(16 + 65);
+  g::charge(24);
   u32 field = 0;
   if (!field_byte(seq, &field)) return false;
   g::pc(0x8000C238u);
   put(field, true);
-  g::charge(2);
+  g::charge(3);
   if (length == 0) gx::skips(kDataPass);  // the frame's bytes
   for (u32 i = 0; i < length; ++i) {
     put(g::rd8(kLinkOutData + i), true);
     gx::pass_end(i + 1 < length, kDataPass, kDataPass);
   }
-  g::pc(0x8000C270u);
+  g::pc(0x8000C278u);
   put(check & 0xFFu, false);
   put((total >> 8) & 0xFFu, false);
   put((total & 0xFFu) + kEndMark, false);
   g::wr16(kTxBuf, u16(b));
   g::wr16(kLinkFrameCounter, u16(seq + 1));
   g::wr16(kTxSends, length != 0 ? 3 : 0);
-  g::charge(14);
-  g::pc(0x8000C2C8u);
-  g::charge(2);
+  g::charge(22);
+  g::pc(0x8000C2D0u);
+  g::charge(3);
   if (g::rds16(kTxSends) != 0) {
-    if (!g::call(kTransmit, 0x8000C2D4u)) return false;
+    if (!g::call(kTransmit, 0x8000C2DCu)) return false;
   } else {
     gx::skips(2);  // the transmit step's call
   }
@@ -275,20 +284,20 @@ GUEST_ROUTINE(8000BB28, 8000BB68) {
 GUEST_ROUTINE(8000BF38, 8000C308) {
   gx::frame fr(24, 20);
   g::wr32(fr.sp() + 16, g::r(g::S0));
-  g::charge(3);
+  g::charge(5);
   bool took = false;
   if (!intake(&took)) return;
   if (!took) {
-    g::pc(0x8000C028u);
+    g::pc(0x8000C07Cu);
     no_reception();
   }
-  g::pc(0x8000C03Cu);
+  g::pc(0x8000C0B8u);
   g::wr16(kRxDone, u16((g::rd16(kRxHead) - 1u) & (kRingSlots - 1)));
-  g::charge(5);
+  g::charge(8);
   if (!build_and_send()) return;
-  g::pc(0x8000C2E0u);
+  g::pc(0x8000C2E4u);
   g::r(g::S0, g::rd32(fr.sp() + 16));
-  g::charge(4);
+  g::charge(8);
   fr.pop();
   g::ret();
 }

@@ -24,32 +24,39 @@ GUEST_ROUTINE(800B2770, 800B27A4) {
 
 // Send step: player block, play counters, the objects of the active list
 // until the frame holds 896 bytes, then the frame close. The split between
-// the steps is an estimate: a pass of 41 words (the record and its flags'
-// tests 12, the taken record's part 25, the next index 4), the frame's 5
-// words at the start, and the 28 words of the range that no step names
-// taken with the close. The calls stand where those words lay them.
+// the steps is an estimate: the frame 7, the kept word 3, the step between
+// the encoders 2, the walk's set-up 6, a pass of 56 (the record and its
+// flags' tests 17, the taken record's part 33: message 0x1A 17, the state
+// encoder's call 3, the limit's test 6, the empty routine's call 4, the jump
+// out 3; the next index 6), the mode's test 6, the age mark 10, the
+// restores 7, with a move for each call's argument. The estimates hold
+// their share of the 28 words of the range that no step names, in
+// proportion to their words (the frame 2, the kept word 1, the step between
+// 1, the set-up 2, the record's tests 5, message 0x1A 5, the limit's test 2,
+// the jump out 1, the next index 2, the mode's test 2, the age mark 3, the
+// restores 2). The calls stand where those words lay them.
 GUEST_ROUTINE(800B27A8, 800B2964) {
-  constexpr int kTaken = 12 + 3 + 4 + 4 + 2, kPass = 12 + kTaken + 4;
+  constexpr int kTaken = 17 + 3 + 6 + 4 + 3, kPass = 17 + kTaken + 6;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 16);
-  g::charge(5);
-  if (!gx::call_args(kEmptyHook, 0x800B27C0u, 1, 0x80)) return;
+  g::charge(7);
+  if (!gx::call_args(kEmptyHook, 0x800B27C8u, 1, 0x80)) return;
   const u32 kept = g::r(g::V0);
   g::r(g::S2, kept);
+  g::charge(3);
+  if (!g::call(kPlayerBlock, 0x800B27DCu)) return;  // message 0x02
   g::charge(2);
-  if (!g::call(kPlayerBlock, 0x800B27D0u)) return;  // message 0x02
-  g::charge(1);
-  if (!g::call(kEncode0x6F, 0x800B27DCu)) return;  // message 0x6F when due
+  if (!g::call(kEncode0x6F, 0x800B27ECu)) return;  // message 0x6F when due
   s32 i = object_pool::first_active();
-  g::charge(4);
+  g::charge(6);
   if (i == -1) gx::skips(kPass);  // the walk not entered
   while (i != -1) {
     const u32 rec = object_pool::record(i);
     g::r(g::S0, rec);
     const u32 flags = g::rd16(rec + link_codecs::REC_FLAGS);
-    g::charge(12);
+    g::charge(17);
     if ((flags & 1) && !(flags & 0x8000)) {
       const u32 blk = rec + 24;
       g::r(g::S1, blk);
@@ -58,40 +65,40 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
         out.b(0x1A);
         out.h(g::rd16(blk + in_block(REC_ID)));
         g::wr32(kStreamPtr, out.p);
-        g::charge(12);
+        g::charge(17);
         gx::skips(3);  // the state encoder's call with its move
       } else {
-        gx::skips(12);                                                  // message 0x1A
-        if (!gx::call_args(kObjectState, 0x800B2858u, 1, blk)) return;  // changed state
+        gx::skips(17);                                                  // message 0x1A
+        if (!gx::call_args(kObjectState, 0x800B2898u, 1, blk)) return;  // changed state
       }
-      g::charge(4);
+      g::charge(6);
       if (g::rd32(kStreamPtr) > kWalkLimit) {
-        if (!gx::call_args(kEmptyMessage, 0x800B2878u, 2, kWalkFullText)) return;  // empty
-        g::charge(2);                                                              // the jump out of the walk
-        gx::skips(4);                                                              // the next index and the branch back
+        if (!gx::call_args(kEmptyMessage, 0x800B28C0u, 2, kWalkFullText)) return;  // empty
+        g::charge(3);                                                              // the jump out of the walk
+        gx::skips(6);                                                              // the next index and the branch back
         break;
       }
-      gx::skips(4 + 2);  // the empty routine's call with its moves and the jump out
+      gx::skips(4 + 3);  // the empty routine's call with its moves and the jump out
     } else {
       gx::skips(kTaken);  // the taken record's part
     }
     i = object_pool::next_index(g::r(g::S0));
     if (i != -1) {
-      gx::loop_pass(4, kPass);
+      gx::loop_pass(6, kPass);
     } else {
-      g::charge(4);  // the pass that leaves
+      g::charge(6);  // the pass that leaves
     }
   }
   const u32 type = g::rds32(kLinkMode) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
-  g::charge(4);
-  if (!gx::call_args(kCloseFrame, 0x800B28ACu, 1, type)) return;
+  g::charge(6);
+  if (!gx::call_args(kCloseFrame, 0x800B2908u, 1, type)) return;
   g::wr32(kAgeMark, g::rds32(kLinkTimeout) > 0 ? g::rd16(kInAge) : 0);
-  g::charge(7);
-  if (!gx::call_args(kEmptyHook, 0x800B28D4u, 1, g::r(g::S2))) return;
+  g::charge(10);
+  if (!gx::call_args(kEmptyHook, 0x800B293Cu, 1, g::r(g::S2))) return;
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 16);
-  g::charge(5 + 28);
+  g::charge(7);
   fr.pop();
   g::ret();
 }

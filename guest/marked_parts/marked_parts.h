@@ -70,7 +70,8 @@ constexpr u32 kRandomPointScale = 0x802C1F10u;    // single: the same for the ra
 // list ends first (one tick per entry passed over).
 u32 find_part_point(u32 list, u32 part);
 // Unpacks the entry's triples A, B and C into the three-word areas at `a`,
-// `b` and `c` (calls at `site`, `site` + 12, `site` + 24) and forms the point
+// `b` and `c` (calls at `site`, `site` + 12, `site` + 24, each with its
+// second argument's move in the delay slot) and forms the point
 // p = A + (B + C) / 2, halved toward zero, into three s32; false while an
 // unwind passes.
 [[nodiscard]] bool unpack_point(u32 entry, u32 a, u32 b, u32 c, u32 site, s32 p[3]);

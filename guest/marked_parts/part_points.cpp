@@ -21,15 +21,16 @@ u32 find_part_point(u32 list, u32 part) {
 }
 
 bool unpack_point(u32 entry, u32 a, u32 b, u32 c, u32 site, s32 p[3]) {
-  if (!gx::call2(kUnpackVector, site, entry + 1, a)) return false;
-  if (!gx::call2(kUnpackVector, site + 12, entry + 10, b)) return false;
-  if (!gx::call2(kUnpackVector, site + 24, entry + 19, c)) return false;
+  // Three words a call: the second argument's move in the delay slot.
+  if (!gx::call2_in_slot(kUnpackVector, site, entry + 1, a)) return false;
+  if (!gx::call2_in_slot(kUnpackVector, site + 12, entry + 10, b)) return false;
+  if (!gx::call2_in_slot(kUnpackVector, site + 24, entry + 19, c)) return false;
   for (u32 j = 0; j < 3; ++j) {
     const s32 sum = s32(g::rd32(b + 4 * j) + g::rd32(c + 4 * j));
     const s32 half = s32(u32(sum) + (u32(sum) >> 31)) >> 1;
     p[j] = s32(g::rd32(a + 4 * j) + u32(half));
   }
-  g::charge(27);
+  g::charge(30);
   return true;
 }
 

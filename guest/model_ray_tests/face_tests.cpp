@@ -17,29 +17,32 @@ GUEST_ROUTINE(8007DB24, 8007DBB8) {
 // offset; v0 = 1 on a hit (the rounded hit and the parameter limit written).
 // The split between the steps is an estimate: the cleared words 4, the
 // ray-plane test 66, the first triangle 30 + 8, the second 10 + 8 + 20, the
-// hit 16 or the miss 2 leave 39 words of the range's 205, charged with the
-// cleared words.
+// hit 16 or the miss 2 leave 39 words of the range's 205. The routine's own
+// steps hold them as their shares, in proportion (the ray-plane test and
+// the hit's rounding, shared with the single-face test, hold their own
+// estimates): the cleared words 2, the first triangle 13 + 4, the second
+// 4 + 4 + 9, the hit 2 and the miss 1.
 GUEST_ROUTINE(8007D7F0, 8007DB20) {
-  constexpr int kUnnamed = 39, kFirst = 30, kFirstSum = 8, kThird = 10, kFourth = 8, kSecondSum = 20;
-  constexpr int kHit = 4 + 12, kMiss = 2;
+  constexpr int kFirst = 30 + 13, kFirstSum = 8 + 4, kThird = 10 + 4, kFourth = 8 + 4, kSecondSum = 20 + 9;
+  constexpr int kHit = 4 + 2 + 12, kMiss = 2 + 1;
   constexpr int kSecond = kThird + kFourth + kSecondSum;
   const u32 o = g::r(g::A0), d = g::r(g::A1), block = g::r(g::A2), out = g::r(g::A3);
   g::frame fr(16);  // the hit offset's local array
   // The steps' places are those their estimated words lay out: the
-  // ray-plane test from 0x8007D89C, the first triangle from 0x8007D9A4, the
-  // second from 0x8007DA3C, the hit's store from 0x8007DAD4.
+  // ray-plane test from 0x8007D808, the first triangle from 0x8007D910, the
+  // second from 0x8007D9EC, the hit's store from 0x8007DAC8.
   g::charge(1);  // the frame's move
   g::pc(0x8007D7F4u);
   for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, 0);
-  g::charge(3 + kUnnamed);
+  g::charge(3 + 2);
   fs t;
   fs w[3];
   u32 addend = 0;
-  g::pc(0x8007D89Cu);
+  g::pc(0x8007D808u);
   if (ray_plane(o, d, block, kTwoTriangleConsts, t, w)) {
     for (u32 i = 0; i < 3; ++i) g::wrf(g::r(g::SP) + 4 * i, w[i]);
     // First triangle: edges 1 and 2, less-or-equal compares (a NaN fails it).
-    g::pc(0x8007D9A4u);
+    g::pc(0x8007D910u);
     const fs su = dot(w, block, FB_EDGE1);
     const fs sv = dot(w, block, FB_EDGE2);
     const fs q1 = fb(block, 0) * fb(block, 0);
@@ -66,7 +69,7 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
       gx::skips(kSecond);  // the second triangle
     } else {
       // Second triangle: edges 3 and 4 against the same plane point.
-      g::pc(0x8007DA3Cu);
+      g::pc(0x8007D9ECu);
       fs ws[3];
       for (u32 i = 0; i < 3; ++i) ws[i] = g::rdf(g::r(g::SP) + 4 * i);
       const fs sw = dot(ws, block, FB_EDGE3);
@@ -94,12 +97,12 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
     gx::skips(kFirst + kFirstSum + kSecond);  // a miss at the plane: both triangles
   }
   if (addend) {
-    g::pc(0x8007DAD4u);
+    g::pc(0x8007DAC8u);
     for (u32 i = 0; i < 3; ++i) w[i] = g::rdf(g::r(g::SP) + 4 * i);
     round_hit(w, addend, out);
     g::wrf(block + FB_LIMIT, t);
     g::r(g::V0, 1);
-    g::charge(4);
+    g::charge(4 + 2);
     gx::skips(kMiss);  // the miss's result
   } else {
     g::r(g::V0, 0);

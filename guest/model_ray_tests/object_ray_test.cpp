@@ -24,10 +24,12 @@ constexpr u32 kResultBlock = 24;  // four words in the frame
 // test 3, the other kinds' answer 3 with its own return's pair, the layout's
 // fields 6, the model test's call 8, its answer's test 2, the hit's copy and
 // the table's first halfword 12, the table's two forms 6 and 3, the answer
-// 3; those named come to 55 words of the 58, the other 3 charged with the
-// layout's fields.
+// 3; those named come to 55 words of the 58. The model test's site puts
+// the other 3 after the call: the hit's copy holds 2 of them and the
+// listed form 1, their shares in proportion among the steps there.
 GUEST_ROUTINE(8007FAB0, 8007FB94) {
-  constexpr int kOther = 3 + 2, kFields = 6 + 3, kCall = 8, kListed = 6, kSum = 3, kHit = 12 + kListed + kSum;
+  constexpr int kOther = 3 + 2, kFields = 6, kCall = 8, kListed = 6 + 1, kSum = 3, kCopy = 12 + 2,
+                kHit = kCopy + kListed + kSum;
   const u32 origin = g::r(g::A0), dir = g::r(g::A1), rec = g::r(g::A2), hit = g::r(g::A3);
   gx::frame fr(48, 40);
   g::charge(4);  // the frame's words before the kind's load
@@ -63,7 +65,7 @@ GUEST_ROUTINE(8007FAB0, 8007FB94) {
     const u32 tag = code & 0xFFFF7FFFu;
     for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, g::rd32(block + 4 * i));
     const s32 h = g::rds16(table);
-    g::charge(12);
+    g::charge(kCopy);
     if (h == -1) {
       v0 = u32(s32(g::rds16(table + 2 + 2 * (tag & 7)))) | 0x8000u;
       g::charge(kListed);

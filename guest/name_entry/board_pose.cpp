@@ -12,8 +12,9 @@ namespace {
 // The Q14 element [i][j] of the nine halfwords at `m`.
 s16 q14(u32 m, u32 i, u32 j) { return g::rds16(m + 6u * i + 2u * j); }
 
-// position_j = origin_j + sum_i o_i * (M[i][j] * scale), in that order of operations.
-void place(u32 out, const s32 o[3], u32 m, fs scale, u32 origin) {
+// position_j = origin_j + sum_i o_i * (M[i][j] * scale), in that order of
+// operations; each column's pass is `pass_words` words.
+void place(u32 out, const s32 o[3], u32 m, fs scale, u32 origin, int pass_words) {
   for (u32 j = 0; j < 3; ++j) {
     fs e[3];
     for (u32 i = 0; i < 3; ++i) e[i] = fs::cvt(q14(m, i, j)) * scale;
@@ -22,42 +23,42 @@ void place(u32 out, const s32 o[3], u32 m, fs scale, u32 origin) {
     p = p + fs::cvt(o[2]) * e[2];
     p = p + fs::cvt(g::rds32(origin + 4u * j));
     g::wr32(out + 4u * j, u32(fs::trunc(p)));
-    gx::counted_pass(j, 3, 24);
+    gx::counted_pass(j, 3, pass_words);
   }
 }
 
 }  // namespace
 
 // Places and draws a model hanging on its parent record (a0 = the child).
-// The words by step: the offsets 30 (three of 10), the parent's test 3, the
-// position's pass 24, the wobble's length 16, the identity 10 or the
-// rotation 80, the two calls 11, the return 3.
+// The words by step, an estimate: the offsets 51 (three of 17), the
+// parent's test 5, the position's pass 41, the wobble's length 27, the
+// identity 17 or the rotation 135, the two calls 11, the return 5. Each
+// step's estimate but the calls' holds its share, in proportion to its own
+// words, of the 115 words of the range that no step names; the calls stand
+// where these words lay them.
 GUEST_ROUTINE(800218C4, 80021D58) {
-  constexpr int kIdentity = 10, kRotation = 80, kRest = 24 + 16 + kIdentity + kRotation + 5 + 6;
+  constexpr int kIdentity = 17, kRotation = 135, kRest = 41 + 27 + kIdentity + kRotation + 5 + 6;
   gx::frame fr(72, 64);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
-  // The frame's words and 115 words more than the named steps' own charges
-  // give, an estimate charged here.
-  g::charge(115);
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
     const u32 m = u32(g::rds32(rec + PART_OFFSET + 4u * i)) * 28672u;
     o[i] = s32(0u - m) / 773;
     gx::host_divides(1);  // by 773: the description names no multiply-high form here
-    g::charge(10 + 35);
+    g::charge(17 + 35);
   }
   const s32 p = g::rds16(rec + PART_PARENT);
-  g::charge(3);
+  g::charge(5);
   if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
     gx::skips(kRest);              // the position, the wobble and the draw
-    g::charge(3);
+    g::charge(5);
     fr.pop();
     g::ret();
     return;
   }
   const u32 parent = record(p);
-  place(rec + PART_POS, o, parent + PART_MATRIX, g::rdf(kChildMatrixScale), parent + PART_POS);
+  place(rec + PART_POS, o, parent + PART_MATRIX, g::rdf(kChildMatrixScale), parent + PART_POS, 41);
 
   // The wobble: rotation by the angle +208 about the axis +140..+148.
   const u32 a = sp + 16;  // nine halfwords
@@ -69,7 +70,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   const fs zero = fs::of_bits(0);
   fs len = zero;
   if (!g::lt(q, zero)) len = fs::sqrt(q);
-  g::charge(16);
+  g::charge(27);
   if (g::le(len, zero)) {
     for (u32 k = 0; k < 9; ++k) g::wr16(a + 2u * k, (k % 4 == 0) ? 0x4000 : 0);
     g::charge(kIdentity);
@@ -101,32 +102,32 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     for (u32 i = 0; i < 9; ++i) g::wr16(a + 2u * i, u16(fs::trunc(el[i])));
     g::charge(kRotation);
   }
-  if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
-  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS,
+  if (!gx::call_args(kMatrixProduct, 0x80021D20u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
+  if (!gx::call4(kModelPacketParam, 0x80021D38u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS,
                  rec + PART_MATRIX, u32(s32(g::rds16(rec + NAME_FADE)))))
     return;
-  g::charge(3);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
 
 // The board (a0 = its record): slides in while the state is 0, else rests
 // straight ahead of the view; computes its world position and matrix. The
-// words by step: the set-up flag 4, the state's test 3, the resting pose 8
-// or the slide 64 (16 and six fields of 8), the offsets 30 (three of 10), the
-// two angle matrices 6 each, the position's pass 24, the product's pass 18,
-// the return 3.
+// words by step, an estimate: the set-up flag 11, the state's test 8, the
+// resting pose 21 or the slide 163 (43 and six fields of 20), the offsets 78
+// (three of 26), the two angle matrices' calls 6 each, the position's pass
+// 62, the product's pass 47, the return 8. Each step's estimate holds its
+// share, in proportion to its own words, of the 244 words of the range that
+// no step names; the calls stand where these words lay them.
 GUEST_ROUTINE(80021D5C, 800223C8) {
-  constexpr int kResting = 8, kSliding = 16 + 6 * 8;
+  constexpr int kResting = 21, kSliding = 43 + 6 * 20;
   gx::frame fr(88, 80);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
-  // The set-up flag (4), and 244 words more than the named steps' own
-  // charges give, an estimate charged here.
-  g::charge(4 + 244);
+  g::charge(11);  // the set-up flag
   if (g::rds16(rec + NAME_SET_UP) == 0) g::wr16(rec + NAME_SET_UP, 1);
 
-  g::charge(3);
+  g::charge(8);
   if (g::rds16(kState) != 0) {
     g::wr32(rec + PART_OFFSET, 0);
     g::wr32(rec + PART_OFFSET + 4, 0);
@@ -140,7 +141,7 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     const s32 theta = s32(u32(n) << 15) / 40;
     const s32 h = sine(u32(theta) + 0x4000u) / 2;
     const s32 t = 0x2000 - h;
-    g::charge(16);
+    g::charge(43);
     static const u32 fields[6] = {PART_OFFSET, PART_OFFSET + 4, PART_OFFSET + 8,
                                   PART_ANGLES, PART_ANGLES + 2, PART_ANGLES + 4};
     for (u32 i = 0; i < 6; ++i) {
@@ -150,7 +151,7 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
         g::wr32(rec + fields[i], u32(iv));
       else
         g::wr16(rec + fields[i], u16(iv));
-      g::charge(8);
+      g::charge(20);
     }
   }
 
@@ -162,18 +163,18 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
                  g::rdf(kOffsetUnits + 8);
     o[i] = fs::trunc(v);
     g::wr32(ov + 4u * i, u32(o[i]));
-    g::charge(10);
+    g::charge(26);
   }
 
-  if (!gx::call4(kAngleMatrix, 0x80021FD0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
+  if (!gx::call4(kAngleMatrix, 0x800221D0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
                  u32(s32(g::rds16(kViewAngles + 4))), rec + PART_MATRIX))
     return;
   const u32 b = g::r(g::V0);
   for (u32 i = 0; i < 3; ++i) o[i] = g::rds32(ov + 4u * i);
-  place(rec + PART_POS, o, b, g::rdf(kBoardMatrixScale), kCameraOrigin);
+  place(rec + PART_POS, o, b, g::rdf(kBoardMatrixScale), kCameraOrigin, 62);
 
   const u32 local = sp + 16;
-  if (!gx::call4(kAngleMatrix, 0x80022110u, u32(s32(g::rds16(rec + PART_ANGLES))),
+  if (!gx::call4(kAngleMatrix, 0x800222E0u, u32(s32(g::rds16(rec + PART_ANGLES))),
                  u32(s32(g::rds16(rec + PART_ANGLES + 2))), u32(s32(g::rds16(rec + PART_ANGLES + 4))), local))
     return;
   const u32 l = g::r(g::V0);
@@ -185,10 +186,10 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
       g::wr16(row + 2u * c, u16(s32(sum) >> 14));
       gx::host_multiplies(3);  // three products in the element
       g::charge(3 * 3);
-      gx::counted_pass(3 * r + c, 9, 18);
+      gx::counted_pass(3 * r + c, 9, 47);
     }
   }
-  g::charge(3);
+  g::charge(8);
   fr.pop();
   g::ret();
 }

@@ -148,38 +148,39 @@ GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 
 // the larger. The words of the steps are estimates: each record's offer 6
 // (its gate's test 5, the halfword's load 1), the cases 3, 3 and 4 (the
 // move and the jump to the store; the comparison) and the none case's -1;
-// those named come to 61 words of the 79, the other 18 charged with the
-// store.
+// those named come to 61 words of the 79. The routine's own steps hold
+// the other 18 as their shares, in proportion: the flags' load 1, each
+// offer 4, the cases 2, 2 and 3, the none case 1 and the store 1.
 GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
-  g::charge(1);
+  g::charge(1 + 1);
   const u32 k = selection_of(h);
   auto offer = [](u32 rec) {
-    g::charge(5);
+    g::charge(5 + 4);
     const bool on = (g::rd32(rec + PR_STATE) & kStatePathBit) != 0;
     taken_side(on, 1);  // the halfword's load
     return on ? s32(s16(g::rd16(rec + PR_WORK_HALF))) : -1;
   };
   const s32 c0 = offer(kRecords);
   const s32 c1 = offer(kRecord1);
-  selection_case(k, {3, 3, 4, 1});
+  selection_case(k, {3 + 2, 3 + 2, 4 + 3, 1 + 1});
   s32 v = -1;
   if (k == 1) {
     v = c0;
-    g::charge(3);
+    g::charge(3 + 2);
   } else if (k == 2) {
     v = c1;
-    g::charge(3);
+    g::charge(3 + 2);
   } else if (k == 3) {
-    g::charge(3);
+    g::charge(3 + 3);
     taken_side(c0 <= c1, 1);  // the second record's value
     v = c0 > c1 ? c0 : c1;
   } else {
-    g::charge(1);
+    g::charge(1 + 1);
   }
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), u32(v));
   g::r(g::V0, 1);
-  g::charge(20);
+  g::charge(2 + 1);
   g::ret();
 }

@@ -73,15 +73,19 @@ GUEST_ROUTINE(800CA740, 800CA854) {
 }
 
 // Script register R7 := the larger value, unsigned (record 0's on a tie).
-// The steps named come to 28 words of the 34: the other 6 are charged with
-// the store, an estimate of their place.
+// The steps named come to 28 words of the 34 (each pick 10, the comparison
+// 4, the store 2, the return's pair 2); the steps hold the other 6 as their
+// shares, in proportion: each pick 2, the comparison 1, the store 1.
 GUEST_ROUTINE(800CA858, 800CA8DC) {
   const u32 o = g::r(g::A0);
-  const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
-  g::charge(3);
+  const u32 p0 = pick(kRecords, 0);
+  g::charge(2);  // the pick's share
+  const u32 p1 = pick(kRecord1, 0);
+  g::charge(2);  // the pick's share
+  g::charge(3 + 1);
   taken_side(p0 < p1, 1);  // record 1's value
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), p0 < p1 ? p1 : p0);
-  g::charge(8);
+  g::charge(2 + 1);
   answer_one();
 }
 
@@ -89,30 +93,32 @@ GUEST_ROUTINE(800CA858, 800CA8DC) {
 // (the larger, signed, when both are chosen; 0 when none). The words of the
 // cases are estimates: 8, 8 and 16 (their gates and the jump to the store;
 // both gates and the comparison) and the none case's clear 1; the steps
-// named come to 71 words of the 79, the other 8 charged with the store.
+// named come to 71 words of the 79. The cases and the store hold the other
+// 8 as their shares, in proportion: 2, 2 and 4 (the clear and the store
+// too few words for one).
 GUEST_ROUTINE(800CA8E0, 800CAA18) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
   g::charge(1);
   const u32 s = selection_of(h);
-  selection_case(s, {8, 8, 16, 1});
+  selection_case(s, {8 + 2, 8 + 2, 16 + 4, 1});
   u32 v = 0;
   if (s == 1) {
     v = gated(kRecords);
-    g::charge(2);
+    g::charge(2 + 2);
   } else if (s == 2) {
     v = gated(kRecord1);
-    g::charge(2);
+    g::charge(2 + 2);
   } else if (s == 3) {
     const u32 g0 = gated(kRecords), g1 = gated(kRecord1);
-    g::charge(3);
+    g::charge(3 + 4);
     taken_side(s32(g0) < s32(g1), 1);  // record 1's value
     v = s32(g0) < s32(g1) ? g1 : g0;
   } else {
     g::charge(1);
   }
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), v);
-  g::charge(10);
+  g::charge(2);
   answer_one();
 }
 
