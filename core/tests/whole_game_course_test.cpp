@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // neither sets the point enable bit nor sends the hit message. The cue's
 // case block requests code 0x46 (a code of the plain kind, which the
 // variant choice keeps), a request of its own in the sound ring. The run
-// ends within the frame that answers the pull at frame 1,730, while that
+// ends within the frame that answers the pull at frame 1,720, while that
 // shot's hit effect lives and its request waits in the ring. The pulls
 // start at frame 990. The request waits in the ring for the frame that
 // makes it alone: a run that ends in another frame finds no request of the
@@ -389,8 +389,10 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // while all 30 entries were taken), and one that ends a frame or two later
 // finds the request but no longer the shot's hit effect. Which frame that
 // is moves with the frames' charges: measured again on the grid from 990,
-// of the runs ending at frames 1,700 to 1,800 those to 1,723, 1,733 and
-// 1,743 hold both, and the test runs to the middle one (the run to 1,753
+// of the runs ending at frames 1,703 to 1,793 only the one to 1,723 holds
+// both, and the test runs to it (the runs to 1,723, 1,733 and 1,743 did
+// while many routines charged words at places their paths pass before the
+// words run, or lumps of words some of their paths leave out; the run to 1,753
 // alone did while the script's part values and part presets commands and
 // the envelope object charged words of some paths on every path; the run
 // to 1,723 alone did while the exception handler's frame,
@@ -404,10 +406,10 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // nowhere).
 TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
   using namespace object_record;
-  const whole_run r = run_whole("hit volumes", 1733.5,
-                                "VDL_PRESS=" + target_shots(1734, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  const whole_run r = run_whole("hit volumes", 1723.5,
+                                "VDL_PRESS=" + target_shots(1724, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1733u);
+  EXPECT_EQ(r.frames(), 1723u);
   for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The model test, the sound cue and the sound request.
   for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
