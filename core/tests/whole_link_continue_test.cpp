@@ -17,14 +17,17 @@ namespace {
 
 using namespace link_pair;
 
-// Both copies' runs. As in the linked run the host's game is set up near
-// frame 1,610 and the joiner's near 1,825; each player's time limit runs
-// from about its firing spot (2,400 frames, then two of the node's), so the
-// host's lives run out near frame 5,145 and the joiner's near 5,243, and the
-// prompts open 70 frames later. The host's stage ends near frame 5,460 (its
-// pace of 3,500 frames), which ends its game in the name entry; the joiner
-// plays on in its prompt to the end of the run.
-constexpr u32 kFrames = 5600;
+// Both copies' runs. Each player's time limit runs from about its firing
+// spot (2,400 frames, then two of the node's), so the host's lives run out
+// near frame 5,260-5,300 and the joiner's about 110 frames later, and the
+// prompts open 70 frames later. The host's stage ends about 320 frames
+// after its lives (near 5,580-5,615, its pace of 3,500 frames), which ends
+// its game in the name entry; the joiner, whose stage ends about 110 frames
+// after the host's, plays on in its prompt to the end of the run, which
+// lies between the two stages' ends with some 35 frames to spare on each
+// side, whatever course the link's timing gives the host's game (at 5,600
+// the host's stage end fell after it under the sanitizers).
+constexpr u32 kFrames = 5650;
 
 // The bytes whose changes each copy's log notes frame by frame: the
 // top-level mode, this cabinet's player's lives (the low byte of record 0's
