@@ -146,7 +146,7 @@ def check_lumps(listed_lumps, lumps):
         print("%d differences; to write the list: python3 tools/charge_held/charge_held.py --run --below "
               "--write-lumps" % len(clean))
         return 1
-    if not any("l" in m or "-" in m for m in lumps.values()):
+    if not lumps or (listed_lumps and not reached):
         print("no routine compared")
         return 1
     return 0

@@ -118,10 +118,13 @@ class PlacesTest(unittest.TestCase):
                 self.assertEqual(rc, 1 if want else 0, out.getvalue())
                 if want:
                     self.assertIn("80012C1C: listed in kLumpsLeft", out.getvalue())
-        out = io.StringIO()
-        with contextlib.redirect_stdout(out):
-            self.assertEqual(ch.check_lumps({0x800CF428}, {}), 1)
-        self.assertIn("no routine compared", out.getvalue())
+        # Nothing compared: an empty record, or a list none of whose
+        # routines the tests reached.
+        for listed_lumps, record in (({0x800CF428}, {}), ({0x800D0000}, lumps)):
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                self.assertEqual(ch.check_lumps(listed_lumps, record), 1)
+            self.assertIn("no routine compared", out.getvalue())
 
 
 if __name__ == "__main__":
