@@ -51,46 +51,53 @@ struct morph_frame {
 // the second model at the ramp's level. The split of the words is an
 // estimate: the frame 5 and the kept registers' moves 3, the links 12 and
 // the flags 12, the ramp's call 5, the parent's pose 4 and its copy 32, the
-// models' loads 3 and the three tests 2 each, the blink 8 (the count's load
-// 1, its test 3, the offset 2, the add 2), the blend's call 7, the reloads 4
-// and the return 2; the words the steps so split leave over (1 of the
-// plain part's 96, 6 of the blinking part's 109) are charged with the
-// frame.
+// models' loads 4 and the three tests 2 each, the blend's call 7, the
+// reloads 4 and the return 2: the plain part's 96 words. The blinking part
+// runs the same steps but for the first model it passes, so the 13 words it
+// has more are the blink's (the count's load 2, its test 5, the offset 3,
+// the add 3). The places stand where these words put them.
 void morph_in(u32 start, u32 bit, u32 length, bool blink) {
-  constexpr int kLinks = 12, kRampCall = 5, kPose = 4 + 32, kBlink = 8, kBlend = 7;
+  constexpr int kFrame = 5 + 3, kLinks = 12, kFlags = 12, kRampMoves = 3, kPose = 4 + 32, kModels = 4, kTest = 2;
+  constexpr int kCountLoad = 2, kCountTest = 5, kOffset = 3, kAdd = 3, kBlendMoves = 5;
+  constexpr int kBlink = kCountLoad + kCountTest + kOffset + kAdd, kBlend = kBlendMoves + 2;
   const int after_tests = (blink ? kBlink : 0) + kBlend;
-  const int after_flags = kRampCall + kPose + 3 + 3 * 2 + after_tests;
+  const int after_flags = kRampMoves + 2 + kPose + kModels + 3 * kTest + after_tests;
+  // The ramp's jal after the flags and its moves; the blend's after the
+  // models' tests, the blink and its moves.
+  const u32 links_at = start + 4u * kFrame;
+  const u32 ramp_site = links_at + 4u * (kLinks + kFlags + kRampMoves);
+  const u32 blend_site = ramp_site + 4u * (2 + kPose + kModels + 3 * kTest + (blink ? kBlink : 0) + kBlendMoves);
   const u32 part = g::r(g::A0);
   const morph_frame mf;
   g::r(g::S0, part);
   g::r(g::S1, bit);
   g::r(g::S2, length);
-  g::charge(3 + (blink ? 6 : 1));
-  g::pc(start + 0x1Cu);
+  g::charge(3);
+  g::pc(links_at);
   links l;
   if (!jointed_part_poses::part_links(part, l)) {
-    gx::skips(kLinks + after_flags);  // the flags and the rest
+    gx::skips(kFlags + after_flags);  // the flags and the rest
     return mf.leave();
   }
   if (jointed_part_poses::tie_flags(part, l, true)) {
     gx::skips(after_flags);  // a released part: the rest
     return mf.leave();
   }
-  if (!gx::call3(kRamp, start + 0x64u, part, bit, length)) return;
+  if (!gx::call3(kRamp, ramp_site, part, bit, length)) return;
   const s32 level = g::rs(g::V0);
   copy_parent_pose(part, parent_frame(l));
   const s32 first = g::rds16(part + PART_MODEL), second = g::rds16(part + PART_MODEL_ALT);
-  g::charge(3 + 2);
+  g::charge(kModels + kTest);
   if (level < 0) {
-    gx::skips(2 * 2 + after_tests);  // the models' tests and the blend
+    gx::skips(2 * kTest + after_tests);  // the models' tests and the blend
     return mf.leave();
   }
-  g::charge(2);
+  g::charge(kTest);
   if (first < 0) {
-    gx::skips(2 + after_tests);  // the second's test and the blend
+    gx::skips(kTest + after_tests);  // the second's test and the blend
     return mf.leave();
   }
-  g::charge(2);
+  g::charge(kTest);
   if (second < 0) {
     gx::skips(after_tests);  // the blend
     return mf.leave();
@@ -98,30 +105,34 @@ void morph_in(u32 start, u32 bit, u32 length, bool blink) {
   u32 model = u32(first);
   if (blink) {
     const u32 c = g::rd16(part + MORPH_FRAMES);
-    g::charge(1 + 3);
+    g::charge(kCountLoad + kCountTest);
     u32 offset = 0;
     if (c < 15) {
-      gx::skips(2);  // the offset
+      gx::skips(kOffset);  // the offset
     } else {
       offset = (c >> 4) & 1u;
-      g::charge(2);
+      g::charge(kOffset);
     }
     model = half(u16(u32(first) + offset));
-    g::charge(2);
+    g::charge(kAdd);
   }
-  if (!gx::call5(kBlendPacket, start + 0x144u, model, u32(second), part + PART_POS, part + PART_MATRIX,
+  if (!gx::call5(kBlendPacket, blend_site, model, u32(second), part + PART_POS, part + PART_MATRIX,
                  half(u16(u32(level)))))
     return;
   mf.leave();
 }
 
-// The stubs: a 24-byte frame with ra at sp + 16, the body with their bit and length.
+// The stubs: a 24-byte frame with ra at sp + 16, the body with their bit and
+// length. Their nine words: the frame's two and the bit's move before the
+// call, the length's move in its delay slot, the ra reload and the load's
+// delay after it, the return with the frame's release in its delay slot.
 void morph_stub(u32 start, u32 bit, u32 length) {
   gx::frame fr(24, 16);
   g::r(g::A1, bit);
   g::r(g::A2, length);
-  g::charge(5);  // nine instructions: the call and the return counted with the calls
+  g::charge(2 + 1);
   if (!g::call(kMorphBody, start + 0x0Cu)) return;
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -227,13 +238,13 @@ GUEST_ROUTINE(8010C144, 8010C2F4) { morph_in(0x8010C144u, 8, 18, true); }
 
 // The animated part: model +0x64 plus (counter >> 4) & 7. A 24-byte frame,
 // ra at sp + 20, s0 at sp + 16. The split of the 93 words is an estimate:
-// the frame and the part's move 4, the links 12 and the flags 12, the pause
-// 3 and the count's step 4, the parent's pose 4 and its copy 32, the
-// model's load and test 3, its number 6, the draw's call 5, the reloads 2
-// and the return 2; the 4 words the steps so split leave over are charged
-// with the frame.
+// the frame and the part's move 5, the links 12 and the flags 12, the pause
+// 3 and the count's step 5, the parent's pose 4 and its copy 32, the
+// model's load and test 3, its number 8, the draw's call 5, the reloads 2
+// and the return 2 (the frame, the step and the number hold the 4 words of
+// the range no step names).
 GUEST_ROUTINE(8010BED4, 8010C044) {
-  constexpr int kLinks = 12, kStep = 4, kPose = 4 + 32, kDraw = 6 + 5;
+  constexpr int kLinks = 12, kStep = 5, kPose = 4 + 32, kNumber = 8, kDraw = kNumber + 5;
   const u32 part = g::r(g::A0);
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -241,7 +252,7 @@ GUEST_ROUTINE(8010BED4, 8010C044) {
   g::charge(4 + 1);
   auto leave = [&] {
     fr.restore(g::S0, 16);
-    g::charge(2 + 3);
+    g::charge(2);
     fr.pop();
     g::ret();
   };
@@ -269,7 +280,7 @@ GUEST_ROUTINE(8010BED4, 8010C044) {
     return leave();
   }
   const u32 model = half(u16(u32(first) + ((u32(g::rd16(part + MORPH_FRAMES)) >> 4) & 7u)));
-  g::charge(6);
-  if (!gx::call3(kModelPacket, 0x8010C024u, model, part + PART_POS, part + PART_MATRIX)) return;
+  g::charge(kNumber);
+  if (!gx::call3(kModelPacket, 0x8010C030u, model, part + PART_POS, part + PART_MATRIX)) return;
   leave();
 }

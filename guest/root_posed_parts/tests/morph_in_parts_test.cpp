@@ -136,6 +136,20 @@ TEST_F(MorphInPartsTest, Stubs) {
     EXPECT_EQ(b.sp, kStackTop - 24);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
+    // Into the body itself, so that the check holds the stub's words on
+    // each side of its call: a waiting part of this stub's bit keeps its
+    // pose current and is not drawn.
+    SetUp();
+    poke16(kRoot + OBJ_TRACK_SELECT, u16(~(1u << c.bit)));
+    poke16(kPart + PART_MODEL, 0x200);
+    poke16(kPart + PART_MODEL_ALT, 0x201);
+    g::r(g::A0, kPart);
+    ASSERT_TRUE(run(c.routine)) << std::hex << c.routine;
+    EXPECT_EQ(peek16(kPart + MORPH_STATE), 0) << std::hex << c.routine;
+    EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{1000, 2000, 3000}));
+    EXPECT_EQ(drawn_with(), 0u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
   }
 }
 
