@@ -25,11 +25,15 @@ void run_beam_handler(u32 start, s32 z, s32 muzzle, bool plus_side, int own) {
     g::wr16(rec + PART_TARGET_KEY, u16(kNoUsableTarget));
     g::charge(14);
   }
+  // The flag's words: the handler's own words less the first test's 4, the
+  // set-up's 14, the three moves, the call's pair, the ra reload after it and
+  // the return's pair (the bit 30 side one more, its mask).
+  const int flag_words = own - 4 - 14 - 3 - 2 - 1 - 2;
   const u32 w = g::rd32(kStateFields);
   const u32 flag = plus_side ? w >> 31 : (w >> 30) & 1u;
-  // Own instructions less the set-up's 14, the calls' 2 and the return's 2.
-  g::charge(own - 14 - 4 - 4 - 3);
-  if (!gx::call3(kBeamPart, start + 0x5C, rec, u32(muzzle), flag)) return;
+  g::charge(flag_words);
+  if (!gx::call3(kBeamPart, start + 4u * u32(4 + 14 + flag_words + 3), rec, u32(muzzle), flag)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }

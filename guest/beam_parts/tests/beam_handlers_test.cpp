@@ -69,3 +69,23 @@ TEST_F(BeamHandlersTest, SetUpAndCall) {
     }
   }
 }
+
+// Into the beam part itself, on a record whose root index names no pool
+// record (the beam part leaves after its links): the check holds the
+// handler's words on each side of its call, on the first frame and later.
+TEST_F(BeamHandlersTest, IntoTheBeamPart) {
+  for (const u32 routine : {0x800F8530u, 0x800F85A0u}) {
+    for (const bool started : {false, true}) {
+      SetUp();
+      poke16(kRec + BEAM_STARTED, started ? 1 : 0);
+      poke16(kRec + PART_OWNER, u16(-1));
+      poke16(kRec + PART_TARGET_KEY, 7);
+      g::r(g::A0, kRec);
+      ASSERT_TRUE(run(routine)) << std::hex << routine;
+      EXPECT_EQ(peek16(kRec + BEAM_STARTED), 1u);
+      EXPECT_EQ(peek16(kRec + PART_TARGET_KEY), started ? 7u : 0xFF01u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+}
