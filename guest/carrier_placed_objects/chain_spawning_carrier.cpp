@@ -123,7 +123,7 @@ GUEST_ROUTINE(801066E4, 801074D4) {
   handler_frame hf;
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
-  g::pc(0x80106710u);
+  // The prologue's last two words read the pause halfword and branch on it.
   const bool paused = g::rds16(prog::kPause) != 0;
   g::charge(2);
   if (!paused) {

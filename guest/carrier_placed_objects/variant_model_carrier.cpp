@@ -77,7 +77,7 @@ GUEST_ROUTINE(801074D8, 80108200) {
   handler_frame hf;
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
-  g::pc(0x80107504u);
+  // The prologue's last two words read the pause halfword and branch on it.
   const bool paused = g::rds16(prog::kPause) != 0;
   g::charge(2);
   const placed p = place(rec, paused, kData);
