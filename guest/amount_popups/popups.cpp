@@ -85,28 +85,33 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
   return true;
 }
 
-// One unpaused frame less; the record's release mark at 0 frames left. Its
-// words: the count 6, the mark 4; paused, none of them run.
-constexpr int kMarkWords = 4, kCountWords = 6 + kMarkWords;
-void count_down(u32 rec, bool paused) {
+// The words of a per-frame routine's steps after its draw: the second pause
+// test, the count, the release mark and the close.
+struct tail_words {
+  int pause_test, count, mark, close;
+};
+
+// One unpaused frame less; the record's release mark at 0 frames left.
+// Paused, neither runs.
+void count_down(u32 rec, bool paused, const tail_words& t) {
   if (paused) {
-    gx::skips(kCountWords);  // the count
+    gx::skips(t.count + t.mark);  // the count and the mark
     return;
   }
   const u16 c = u16(g::rd16(rec + POP_FRAMES) - 1u);
   g::wr16(rec + POP_FRAMES, c);
-  g::charge(6);
+  g::charge(t.count);
   if (s16(c) > 0) {
-    gx::skips(kMarkWords);  // the release mark
+    gx::skips(t.mark);  // the release mark
     return;
   }
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-  g::charge(kMarkWords);
+  g::charge(t.mark);
 }
 
-void leave(const gx::frame& fr) {
+void leave(const gx::frame& fr, const tail_words& t) {
   fr.restore(g::S0, kS0Slot);
-  g::charge(3);
+  g::charge(t.close);
   fr.pop();
   g::ret();
 }
@@ -115,34 +120,36 @@ void leave(const gx::frame& fr) {
 
 // Positive popup: a0 = the record.
 // The split between the steps is an estimate: the frame and the pause's
-// test 5, the release test 3, the motion 18 and the spring 16, the draw, the
-// second pause test 3, the count, the close 3; and 4 words that the steps
-// leave of the range's 232, charged with the frame. The places are laid out
-// from these estimates, word after word.
+// test 6, the release test 3, the motion 19 and the spring 17, the draw, the
+// second pause test 3, the count 7, the release mark 4, the close 3 (the
+// frame, the motion, the spring and the count hold the 4 words of the
+// range's 232 that no step names; the draw is the same code in both popups).
+// The places are laid out from these estimates, word after word.
 GUEST_ROUTINE(801052BC, 80105658) {
-  constexpr int kRelease = 3, kMotion = 18 + 16, kUnnamed = 4;
+  constexpr int kRelease = 3, kMotion = 19, kSpring = 17;
+  constexpr tail_words kTail{.pause_test = 3, .count = 7, .mark = 4, .close = 3};
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   const bool paused = g::rds16(kPause) != 0;
-  g::charge(5 + kUnnamed);
-  if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
+  g::charge(6);
+  if (paused) gx::skips(kRelease + kMotion + kSpring);  // the release test and the motion
   if (!paused) {
     g::charge(kRelease);
     if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) {
-      gx::skips(kMotion + kDrawWords + 3 + kCountWords);  // the motion, the draw and the count
-      return leave(fr);
+      gx::skips(kMotion + kSpring + kDrawWords + kTail.pause_test + kTail.count + kTail.mark);  // all to the close
+      return leave(fr, kTail);
     }
     // Motion: x from the float x, up by frames left / 16, one deeper, then
     // the damped spring of the x toward its target.
-    g::pc(0x801052ECu);
+    g::pc(0x801052E0u);
     g::wr32(rec + POP_POS, u32(fs::trunc(g::rdf(rec + POP_X))));
     const s32 c = g::rds16(rec + POP_FRAMES);
     g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + u32(c / 16));
     g::wr32(rec + POP_POS + 8, g::rd32(rec + POP_POS + 8) - 1u);
-    g::charge(18);
-    g::pc(0x80105334u);
+    g::charge(kMotion);
+    g::pc(0x8010532Cu);
     fs t = g::rdf(rec + POP_TARGET_X) - g::rdf(rec + POP_X);
     t = t / g::rdf(kSpringDistance);
     const fs u = g::rdf(rec + POP_VELOCITY) / g::rdf(kSpringDamping);
@@ -150,32 +157,35 @@ GUEST_ROUTINE(801052BC, 80105658) {
     const fs v = g::rdf(rec + POP_VELOCITY) + t;
     g::wrf(rec + POP_VELOCITY, v);
     g::wrf(rec + POP_X, g::rdf(rec + POP_X) + v);
-    g::charge(16);
+    g::charge(kSpring);
   }
-  if (!draw(rec, kPositiveDraw, 0x80105374u)) return;
-  g::pc(0x80105614u);
-  g::charge(3);
-  count_down(rec, g::rds16(kPause) != 0);
-  leave(fr);
+  if (!draw(rec, kPositiveDraw, 0x80105370u)) return;
+  g::pc(0x80105610u);
+  g::charge(kTail.pause_test);
+  count_down(rec, g::rds16(kPause) != 0, kTail);
+  leave(fr, kTail);
 }
 
 // Negative popup: a0 = the record.
 // The split between the steps is an estimate: the frame and the first run's
-// test 4, the claim 4, the flag's test 3 and the release mark 4, the pause's
-// test 3, the release test 3, the frames' test 4, the slide in x 16 or in y
-// 14, the draw, the second pause test 3, the count, the close 3; and 37
-// words that the steps leave of the range's 278, charged with the frame. The
-// places are laid out from these estimates, word after word.
+// test 6, the claim 6, the flag's test 5 and the release mark 6, the pause's
+// test 5, the release test 5, the frames' test 6, the slide in x 24 or in y
+// 21, the draw, the second pause test 5, the count 9, the release mark 6,
+// the close 4. Each step but the draw (the same code in both popups) holds
+// its share of the 37 words of the range's 278 that no step names, by its
+// own words. The places are laid out from these estimates, word after word.
 GUEST_ROUTINE(8010565C, 80105AB0) {
-  constexpr int kClaim = 4, kFlagTest = 3, kMark = 4, kRelease = 3, kSlideX = 16, kSlideY = 14, kUnnamed = 37;
-  constexpr int kMotion = 4 + kSlideX + kSlideY;
+  constexpr int kClaim = 6, kFlagTest = 5, kMark = 6, kPauseTest = 5, kRelease = 5, kFramesTest = 6, kSlideX = 24,
+                kSlideY = 21;
+  constexpr int kMotion = kFramesTest + kSlideX + kSlideY;
+  constexpr tail_words kTail{.pause_test = 5, .count = 9, .mark = 6, .close = 4};
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   // The first run claims the flag; a later run that finds it cleared by a
   // newer loss ends this popup.
-  g::charge(4 + kUnnamed);
+  g::charge(6);
   if (g::rds16(rec + POP_REGISTERED) == 0) {
     g::wr16(kNegativeFlag, 1);
     g::wr16(rec + POP_REGISTERED, 1);
@@ -191,21 +201,21 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
       gx::skips(kMark);  // the release mark
     }
   }
-  g::pc(0x8010572Cu);
+  g::pc(0x801056B8u);
   const bool paused = g::rds16(kPause) != 0;
-  g::charge(3);
+  g::charge(kPauseTest);
   if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
   if (!paused) {
     g::charge(kRelease);
     if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) {
-      gx::skips(kMotion + kDrawWords + 3 + kCountWords);  // the motion, the draw and the count
-      return leave(fr);
+      gx::skips(kMotion + kDrawWords + kTail.pause_test + kTail.count + kTail.mark);  // all to the close
+      return leave(fr, kTail);
     }
     // Motion: first in x (frames left 30 and up), then in y, toward the
     // target, by a step that shrinks with the frames left.
-    g::pc(0x80105744u);
+    g::pc(0x801056E0u);
     const s32 c = g::rds16(rec + POP_FRAMES);
-    g::charge(4);
+    g::charge(kFramesTest);
     if (c >= 30) {
       const s32 s = 3 * (c - 30) / 2;
       const fs x = fs::cvt(g::rds32(rec + POP_POS));
@@ -222,27 +232,29 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
       gx::skips(kSlideX);  // the slide in x
     }
   }
-  if (!draw(rec, kNegativeDraw, 0x801057CCu)) return;
-  g::pc(0x80105A6Cu);
-  g::charge(3);
-  count_down(rec, g::rds16(kPause) != 0);
-  leave(fr);
+  if (!draw(rec, kNegativeDraw, 0x801057ACu)) return;
+  g::pc(0x80105A4Cu);
+  g::charge(kTail.pause_test);
+  count_down(rec, g::rds16(kPause) != 0, kTail);
+  leave(fr, kTail);
 }
 
 // Creator: a0 = the address of the screen point (x, y), a1 = the amount.
 // The split between the steps is an estimate: the frame and the argument
-// moves 5, the link state's test 3, the latch's 3, the block bit's 3, the
-// amount's zero test 3, the thousands' multiply-high and tests 10, the
-// allocation's call and test 4, the record's set-up 16, the point and the
-// model's thousands 14, the positive set-up 12 with each side of its x
-// target 2, the negative set-up 16 with each of its three x targets 2, the
-// position 12, the y target 8 with each side 2, the close 4; and 20 words
-// that the steps leave of the range's 143, charged with the set-up. The
-// places are laid out from these estimates, word after word.
+// moves 6, the link state's test 4, the latch's 4, the block bit's 3, the
+// amount's zero test 3, the thousands' multiply-high and tests 12, the
+// allocation's call and test 4, the record's set-up 19, the point and the
+// model's thousands 17, the positive set-up 12 with each side of its x
+// target 2, the negative set-up 17 with each of its three x targets 2, the
+// position 14, the y target 7 with each side 2, the close 5. The steps
+// hold, by their own words, the 20 words of the range's 143 that no step
+// names. The places are laid out from these estimates, word after word.
 GUEST_ROUTINE(80105AB4, 80105CEC) {
-  constexpr int kLatch = 3, kBlock = 3, kZero = 3, kThousands = 10, kAllocTest = 2 + 2, kUnnamed = 20;
-  constexpr int kRecordSetUp = 16 + kUnnamed, kPlace = 14, kPositiveSetUp = 12 + 2, kNegativeSetUp = 16 + 2 * 2;
-  constexpr int kTail = 12 + 8 + 2;
+  constexpr int kEntry = 6 + 4, kLatch = 4, kBlock = 3, kZero = 3, kThousands = 12, kAllocTest = 2 + 2;
+  constexpr int kRecordSetUp = 19, kPlace = 17, kSide = 2, kPositiveWords = 12, kNegativeWords = 17;
+  constexpr int kPositiveSetUp = kPositiveWords + 2 * kSide, kNegativeSetUp = kNegativeWords + 3 * kSide;
+  constexpr int kPosition = 14, kYTarget = 7, kClose = 5;
+  constexpr int kTail = kPosition + kYTarget + 2 * kSide;
   constexpr int kAfterLatch =
       kBlock + kZero + kThousands + kAllocTest + kRecordSetUp + kPlace + kPositiveSetUp + kNegativeSetUp + kTail;
   gx::frame fr(32, 24);
@@ -255,7 +267,7 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   auto done = [&] {
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
-    g::charge(4);
+    g::charge(kClose);
     fr.pop();
     g::ret();
   };
@@ -265,7 +277,7 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     gx::skips(rest);
     done();
   };
-  g::charge(8);
+  g::charge(kEntry);
   if (g::rds32(kLinkMode) == 0) {
     g::charge(kLatch);
     if (g::rd32(kStateLatch) != 0) return leave();
@@ -283,8 +295,8 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::charge(kThousands);
   rest -= kThousands;
   if (s32(u32(q) * 1000u) != m || q >= 11) return leave();
-  if (!g::call(kAlloc, 0x80105B20u)) return;
-  g::pc(0x80105B28u);
+  if (!g::call(kAlloc, 0x80105B34u)) return;
+  g::pc(0x80105B3Cu);
   const s32 index = g::rs(g::V0);
   g::charge(kAllocTest - 2);
   rest -= kAllocTest;
@@ -299,7 +311,7 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::wr16(rec + REC_WORK + 4, 0);
   g::wr16(rec + POP_FRAMES, u16(kFrames));
   g::charge(kRecordSetUp);
-  g::pc(0x80105BC0u);
+  g::pc(0x80105B90u);
   const s32 x = g::rds32(point);
   const s32 per = div1000(amount);
   const bool on_screen = x >= -kScreenHalfWidth && x <= kScreenHalfWidth;
@@ -308,27 +320,27 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     g::wr16(rec + POP_MODEL, u16(kPositiveModels + u32(per)));
     g::wr32(rec + REC_HANDLER, kPositive);
     g::wrf(rec + POP_TARGET_X, on_screen ? fs(fs::cvt(x)) : fs::of_bits(0));
-    g::charge(12);
-    gx::skips(2 + kNegativeSetUp);  // the other x target, the negative set-up
+    g::charge(kPositiveWords + kSide);
+    gx::skips(kSide + kNegativeSetUp);  // the other x target, the negative set-up
   } else {
     g::wr16(rec + POP_MODEL, u16(kNegativeModels - u32(per)));
     g::wr32(rec + REC_HANDLER, kNegative);
     const u32 target = !on_screen ? 0u : x < 0 ? g::rd32(kTargetLeft) : g::rd32(kTargetRight);
     g::wr32(rec + POP_TARGET_X, target);
     g::wr16(kNegativeFlag, 0);
-    g::charge(16);
-    gx::skips(2 * 2 + kPositiveSetUp);  // the other two x targets, the positive set-up
+    g::charge(kNegativeWords + kSide);
+    gx::skips(2 * kSide + kPositiveSetUp);  // the other two x targets, the positive set-up
   }
-  g::pc(0x80105C80u);
+  g::pc(0x80105C70u);
   g::wr32(rec + POP_POS, u32(x));
   g::wr32(rec + POP_POS + 4, g::rd32(point + 4));
   g::wr32(rec + POP_POS + 8, u32(kDepth));
   g::wr32(rec + POP_VELOCITY, 0);
   g::wrf(rec + POP_X, fs::cvt(x));
-  g::charge(12);
-  g::pc(0x80105CB0u);
+  g::charge(kPosition);
+  g::pc(0x80105CA8u);
   g::wr32(rec + POP_TARGET_Y, g::rds32(point + 4) < kUpperRows ? g::rd32(kTargetUp) : 0u);
-  g::charge(8);
-  gx::skips(2);  // the other y target
+  g::charge(kYTarget + kSide);
+  gx::skips(kSide);  // the other y target
   done();
 }
