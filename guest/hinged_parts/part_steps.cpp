@@ -26,6 +26,8 @@ bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
   // The words of the step, an estimate: the model's test 3, the second
   // builder's test 4 and its block 7 (the moves, the jal pair, the branch to
   // the end), the third builder's test 3 and its block 9, the plain block 5.
+  // So the third builder's jal stands 12 words after the second's, the
+  // plain one's 19.
   constexpr int kAltTest = 4, kAlt = 3 + 2 + 2, kThirdTest = 3, kThird = 5 + 2 + 2, kPlain = 3 + 2;
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
@@ -46,13 +48,15 @@ bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
   g::charge(kThirdTest);
   if (mode & TRACKSEL_THIRD_BUILDER) {
     gx::skips(kPlain);  // the plain block
-    if (!gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15, 0x0000060Eu))
+    if (!gx::call5(kModelPacketThird, site + 4u * (2 + 2 + kThirdTest + 5), u32(model), part + PART_POS,
+                   part + PART_MATRIX, 15, 0x0000060Eu))
       return false;
     g::charge(2);
     return true;
   }
   gx::skips(kThird);  // the third builder's block
-  return gx::call3(kModelPacket, site + 0x30u, u32(model), part + PART_POS, part + PART_MATRIX);
+  return gx::call3(kModelPacket, site + 4u * (2 + 2 + kThirdTest + kThird + 3), u32(model), part + PART_POS,
+                   part + PART_MATRIX);
 }
 
 bool place_model(u32 part, const links& l, u32 sp, const placement_step& s) {

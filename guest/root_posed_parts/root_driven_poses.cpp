@@ -68,13 +68,15 @@ s32 lean_tilt(u32 root) {
 
 // Placement, orientation and the draw: false while an unwind passes. Their
 // words: the parent frame 4, the placement 90, the orientation 14 (its
-// angles 3, the two calls' moves and pairs), the draw 31.
+// angles 3, the two calls' moves and pairs), the draw 31. `site` is the
+// rotation's jal, 101 words after the step's start: the product's stands 5
+// words after it, the draw's first builder 17.
 constexpr int kPlaceDrawWords = 4 + 90 + 14 + 31;
 bool place_and_draw(u32 part, const links& l, u32 scale, u32 sp, u32 site) {
   const pose f = parent_frame(l);
   place(part + PART_POS, part + PART_OFFSET, f, scale);
-  if (!orient(part, f, kRotYXZ, sp + 24, site)) return false;
-  return draw_chosen(part, l.root, 0, site + 0x60u);
+  if (!orient(part, f, kRotYXZ, sp + 24, site, site + 4u * (2 + 3))) return false;
+  return draw_chosen(part, l.root, 0, site + 4u * (2 + 3 + 2 + 3 + 4 + 3));
 }
 
 }  // namespace
@@ -87,14 +89,15 @@ bool place_and_draw(u32 part, const links& l, u32 scale, u32 sp, u32 site) {
 // 11, the swing 14), the other modes' block 22 (the mode 2 test 3, the mode
 // 2 block 15: the progress 4, its frame test 3, the call's pair and the
 // jitter 8; the lean's store 4), then the placement, orientation and draw,
-// the epilogue 7 and the return.
+// the epilogue 7 and the return. The places stand where these words put
+// them.
 GUEST_ROUTINE(8010D5E4, 8010D9DC) {
   constexpr int kPose = 20, kMode0 = 3, kMode1 = 4 + gx::kCheckedQuotientWords + 14, kMode2 = 4 + 3 + 2 + 6;
   constexpr int kOther = 3 + kMode2 + 4;
   const u32 part = g::r(g::A0);
   const keeper k({72, 68, 48});
   g::r(g::S0, part);
-  g::pc(0x8010D604u);
+  g::pc(0x8010D600u);
   links l;
   if (!take_over(part, l)) {
     g::charge(2);
@@ -120,7 +123,7 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
     gx::skips(kMode0 + kOther);  // the other blocks
     // From facing back to facing front along a half cosine over the transition.
     const progress p = read_progress(l.root);
-    const s32 q = gx::checked_quotient(u32(p.frame) << 15, s32(p.length), 0x8010D6C8u, 36, 0x8010D6E4u);
+    const s32 q = gx::checked_quotient(u32(p.frame) << 15, s32(p.length), 0x8010D6D4u, 36, 0x8010D6F0u);
     const s32 w = (0x4000 - cosine(u32(q))) >> 1;
     g::wr16(part + PART_ANGLES + 2, u16(u32(-32768 + ((0 - (w << 15)) >> 14))));
     g::charge(14);
@@ -131,7 +134,7 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
       const progress p = read_progress(l.root);
       g::charge(3);
       if (p.frame < 30) {
-        if (!g::call(kRandomByte, 0x8010D75Cu)) return;
+        if (!g::call(kRandomByte, 0x8010D760u)) return;
         const s32 r = s32(g::r(g::V0) & 0xFFu);
         g::wr32(part + PART_OFFSET + 4, u32(51200 + 2 * (r - 128)));
         g::charge(6);
@@ -144,8 +147,8 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
     g::wr16(part + PART_ANGLES + 2, g::rd16(l.root + ROOT_LEAN));
     g::charge(4);
   }
-  g::pc(0x8010D7A0u);
-  if (!place_and_draw(part, l, kYawScale, k.fr.sp(), 0x8010D940u)) return;
+  g::pc(0x8010D790u);
+  if (!place_and_draw(part, l, kYawScale, k.fr.sp(), 0x8010D924u)) return;
   k.leave();
 }
 
@@ -159,7 +162,7 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
 // test 7, the rise 8 or the fall 14, the reach 8, the lean tilt 20, the
 // rotation's moves and pair 6, the offsets 36; the lean's block 24), then
 // the placement, orientation and draw, the callback 12, the epilogue 7 and
-// the return.
+// the return. The places stand where these words put them.
 GUEST_ROUTINE(8010D9E0, 8010E080) {
   constexpr int kPose = 30, kMode0 = 5, kPhase1 = gx::kCheckedQuotientWords + 22,
                 kPhase2 = gx::kCheckedQuotientWords + 18, kMode1 = 9 + kPhase1 + kPhase2;
@@ -170,7 +173,7 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   const keeper k({88, 84, 64});
   const u32 sp = k.fr.sp();
   g::r(g::S0, part);
-  g::pc(0x8010DA00u);
+  g::pc(0x8010D9FCu);
   links l;
   if (!take_over(part, l)) {
     g::charge(2);
@@ -200,9 +203,9 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
     if (p.frame < q4) {
       gx::skips(kPhase2);  // the second phase
       // First phase: along y.
-      const s32 q = gx::checked_quotient(u32(p.frame) << 14, q4, 0x8010DB10u, 36, 0x8010DB2Cu);
+      const s32 q = gx::checked_quotient(u32(p.frame) << 14, q4, 0x8010DB14u, 36, 0x8010DB30u);
       const s32 u = 0x4000 - cosine(u32(q));
-      g::pc(0x8010DB50u);
+      g::pc(0x8010DB40u);
       const fs k1 = g::rdf(kLiftTravel);
       const fs lift = fs::cvt(u) * k1;
       const s32 shifted = fs::trunc(lift) >> 14;
@@ -215,7 +218,7 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       gx::skips(kPhase1);  // the first phase
       // Second phase: the tilt, over three quarters of the transition.
       g::wr32(part + PART_OFFSET + 4, 7680);
-      const s32 t = gx::checked_quotient(u32(p.frame - q4) << 15, 3 * q4, 0x8010DBD4u, 36, 0x8010DBF0u);
+      const s32 t = gx::checked_quotient(u32(p.frame - q4) << 15, 3 * q4, 0x8010DBB8u, 36, 0x8010DBD4u);
       const s32 w = (0x4000 - cosine(u32(t))) >> 1;
       g::wr16(part + PART_ANGLES, u16(u32(((67 * w) >> 6) - 0x4000)));
       g::charge(18);
@@ -236,17 +239,17 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
         g::charge(kRise + 35);
       } else {
         gx::skips(kRise);  // the rise
-        a = gx::checked_quotient(u32(p.frame - 6) << 14, p.length - 6, 0x8010DCA0u, 36, 0x8010DCBCu) + 0x4000;
+        a = gx::checked_quotient(u32(p.frame - 6) << 14, p.length - 6, 0x8010DC54u, 36, 0x8010DC70u) + 0x4000;
         g::charge(3);
       }
       const s32 e = sine(u32(a));
-      g::pc(0x8010DCE0u);
+      g::pc(0x8010DC8Cu);
       const fs k3 = g::rdf(kThrustReach);
       const fs reach = fs::cvt(e) * k3;
       const s32 s = fs::trunc(reach) >> 14;
       g::wr16(part + PART_ANGLES, u16(u32(lean_tilt(l.root))));
       g::charge(8);
-      if (!gx::call4(kRotYXZ, 0x8010DD48u, half(g::rd16(part + PART_ANGLES)), half(g::rd16(part + PART_ANGLES + 2)),
+      if (!gx::call4(kRotYXZ, 0x8010DD0Cu, half(g::rd16(part + PART_ANGLES)), half(g::rd16(part + PART_ANGLES + 2)),
                      half(g::rd16(part + PART_ANGLES + 4)), sp + 24))
         return;
       const s32 m6 = g::rds16(sp + 24 + 12), m7 = g::rds16(sp + 24 + 14), m8 = g::rds16(sp + 24 + 16);
@@ -267,8 +270,8 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       g::charge(4);
     }
   }
-  g::pc(0x8010DE10u);
-  if (!place_and_draw(part, l, kTiltScale, sp, 0x8010DFA0u)) return;
+  g::pc(0x8010DE04u);
+  if (!place_and_draw(part, l, kTiltScale, sp, 0x8010DF98u)) return;
 
   // The one-shot callback, once per request.
   if (object_pool::part_routine(part, {.read_pc = 0,
@@ -276,7 +279,7 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
                                        .idle_charge = 0,
                                        .taken_charge = 6,
                                        .call_charge = 0,
-                                       .call_pc = 0x8010E060u,
+                                       .call_pc = 0x8010E058u,
                                        .address_mask = ~0u,
                                        .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
     return;

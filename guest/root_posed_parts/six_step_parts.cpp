@@ -23,7 +23,10 @@ struct stepper {
 // 8, the long motion's block 6, the divide and its checks 11, the eased
 // angle and its remainder 73), the parent frame 4, the placement 90, the
 // orientation 14, the linked record's test 4 and read 5, the draw 31, the
-// epilogue 4 and the return.
+// epilogue 4 and the return. The places stand where these words put them:
+// the step at word 44, the divide at 82, the placement after the parent
+// frame at 170, the rotation's jal at 267, the draw's first builder's at
+// 293, those after the eased angle one word later backward.
 constexpr int kFirstRun = 9, kOtherMode = 9, kRequest = 7, kLong = 6, kEased = 73;
 constexpr int kMotion = 4 + kRequest + 8 + kLong + gx::kCheckedQuotientWords + kEased;
 
@@ -66,7 +69,7 @@ s32 step_angle(const stepper& s, u32 part, u32 root) {
   } else {
     gx::skips(kLong);  // the long motion's block
   }
-  const s32 theta = gx::checked_quotient(u32(frame) << 15, length, s.start + 0x130u, 36, s.start + 0x14Cu);
+  const s32 theta = gx::checked_quotient(u32(frame) << 15, length, s.start + 0x148u, 36, s.start + 0x164u);
   const s32 d = 0x4000 - cosine(u32(theta));
   const s32 product = kSixth * d;
   const s32 eased = s.dir > 0 ? product >> 15 : (0 - product) >> 15;
@@ -115,13 +118,14 @@ void six_step_part(const stepper& s) {
   } else {
     gx::skips(kFirstRun);  // the first run's block
   }
-  g::pc(s.start + 0x98u);
+  g::pc(s.start + 4u * 44);
   g::wr16(part + PART_ANGLE_Z, u16(u32(step_angle(s, part, l.root))));
 
+  const u32 later = s.start + (s.dir < 0 ? 4u : 0u);  // past the eased angle
   const pose f = parent_frame(l);
-  g::pc(s.start + 0x1E0u);
+  g::pc(later + 4u * 170);
   place(part + PART_POS, part + PART_OFFSET, f, s.scale);
-  if (!orient(part, f, kRotYXZ, fr.sp() + 24, s.start + 0x3A8u)) return;
+  if (!orient(part, f, kRotYXZ, fr.sp() + 24, later + 4u * 267, later + 4u * 272)) return;
 
   // The draw flags of the record the root names at +0xA0 count as well.
   const s32 linked_index = g::rds16(l.root + OBJ_PARENT_INDEX);
@@ -133,7 +137,7 @@ void six_step_part(const stepper& s) {
   } else {
     gx::skips(5);  // the linked record's read
   }
-  if (!draw_chosen(part, l.root, linked, s.start + 0x440u)) return;
+  if (!draw_chosen(part, l.root, linked, later + 4u * 293)) return;
   leave();
 }
 
