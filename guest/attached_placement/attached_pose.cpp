@@ -95,7 +95,7 @@ GUEST_ROUTINE(80102770, 80103424) {
     } else {
       gx::skips(kNodeChoice + kCompose + kNodeAngles);  // the node path left out
     }
-    g::pc(node_path ? 0x80102D50u : 0x80102850u);
+    if (node_path) g::pc(0x80102D50u);  // the parent path's end test runs on in the choice
     const u32 parent = object_pool::record(p);
     g::charge(node_path ? kNodeChoice - kNodeKind : kParentEnd);
     bool composed = !node_path;
@@ -114,10 +114,10 @@ GUEST_ROUTINE(80102770, 80103424) {
       g::charge(4);  // the frame's addresses
       frame_position(rec, matrix, node_path ? kPoseNodeScale : kPoseParentScale,
                      frame_rec + (node_path ? PART_POS : OBJ_WORLD_POS));
-      if (!gx::call3(prog::kMatrixProduct, node_path ? 0x80102FC8u : 0x801029F8u, matrix, rec + OBJ_LOCAL_MATRIX,
+      if (!gx::call3(prog::kMatrixProduct, node_path ? 0x80102FCCu : 0x801029FCu, matrix, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, node_path ? kPoseNodeAngles : kPoseParentAngles, node_path ? 0x80102FD0u : 0x80102A00u,
+      if (!world_angles(rec, node_path ? kPoseNodeAngles : kPoseParentAngles, node_path ? 0x80102FD4u : 0x80102A04u,
                         node_path ? kNodeAngles : kParentAngles))
         return;
     } else {
@@ -135,8 +135,8 @@ GUEST_ROUTINE(80102770, 80103424) {
 
   // The object's own sound at its world position, paused or not.
   g::pc(0x801033E8u);
-  if (!gx::call2(kObjectSound, 0x801033F4u, rec + OBJ_STATE_FLAGS, rec + OBJ_WORLD_POS)) return;
-  g::pc(0x801033FCu);
+  if (!gx::call2(kObjectSound, 0x801033F0u, rec + OBJ_STATE_FLAGS, rec + OBJ_WORLD_POS)) return;
+  g::pc(0x801033F8u);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   g::charge(10);

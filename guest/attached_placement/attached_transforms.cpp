@@ -41,6 +41,12 @@ void own_matrix_as_world(u32 rec) {
 // range's words between the steps is an estimate: what the steps' own
 // charges leave of the range (165 words in each copy) is charged with the
 // world-angle step, 82 words in its parent copy and 83 in its node copy.
+// The places stand where these words put them, in the order of the code:
+// the frame 8, the update 12, the end test 11, the angle blend's call 3, the
+// local matrix's 6, the attachment's reads 6, the free pose 30, the parent
+// path 387 (its world angles from word 194), the node path 390 (from word
+// 583), the let-go 33, the closing tests and calls 12 (14 with the roll)
+// and the close 4.
 void world_transform(const transform_kind& k) {
   // Words of the steps that a path leaves out.
   constexpr int kUpdateCall = 3;              // a0's move and the jal pair
@@ -74,17 +80,17 @@ void world_transform(const transform_kind& k) {
   };
 
   // The object update and the end test, left out while paused.
-  g::pc(at + 0x1C);
+  g::pc(at + 0x20);
   g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(6);
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, at + 0x3C, rec + OBJ_STATE_FLAGS)) return;
+      if (!gx::call1(prog::kObjectUpdate, at + 0x48, rec + OBJ_STATE_FLAGS)) return;
     } else {
       gx::skips(kUpdateCall);  // no update: its call left out
     }
-    g::pc(at + 0x44);
+    g::pc(at + 0x50);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
@@ -99,13 +105,13 @@ void world_transform(const transform_kind& k) {
     gx::skips(kAfterPause);  // paused: the update and end test left out
   }
 
-  if (!gx::call1(kAngleBlend, at + 0x7C, rec)) return;
-  g::pc(at + 0x84);
-  if (!gx::call4(prog::kAngleMatrix, at + 0x94, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+  if (!gx::call1(kAngleBlend, at + 0x80, rec)) return;
+  g::pc(at + 0x88);
+  if (!gx::call4(prog::kAngleMatrix, at + 0x98, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
-  g::pc(at + 0x9C);
+  g::pc(at + 0xA0);
   u32 yaw = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
   const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   const s32 h = pool_index(g::rds16(rec + OBJ_PARENT_PART));
@@ -117,7 +123,7 @@ void world_transform(const transform_kind& k) {
   } else if (h == p || h < 0) {
     gx::skips(kFree + kNodeEnd + kNodeKind + kNodePlace);  // the parent path: the free pose and the node path left out
     const u32 parent = object_pool::record(p);
-    g::pc(at + 0xC4);
+    g::pc(at + 0x130);
     g::charge(kParentTest);
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       gx::skips(kParentPlace);  // the parent ended: its placement left out
@@ -126,9 +132,9 @@ void world_transform(const transform_kind& k) {
       gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, parent + OBJ_WORLD_MATRIX, k.block + BLK_PARENT_SCALE, parent + OBJ_WORLD_POS);
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x238, kParentAngles)) return;
-      g::pc(at + 0x5A0);
-      if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x5B8,
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x308, kParentAngles)) return;
+      g::pc(at + 0x6F8);
+      if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x710,
                      yaw))
         return;
     }
@@ -136,7 +142,7 @@ void world_transform(const transform_kind& k) {
     gx::skips(kFree + kParentTest + kParentPlace);  // the node path: the free pose and the parent path left out
     const u32 parent = object_pool::record(p);
     const u32 node = object_pool::record(h);
-    g::pc(at + 0x600);
+    g::pc(at + 0x73C);
     g::charge(kNodeEnd);
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       gx::skips(kNodeKind + kNodePlace);  // the parent ended: the kind test and the placement left out
@@ -148,13 +154,13 @@ void world_transform(const transform_kind& k) {
       gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, node + PART_MATRIX, k.block + BLK_NODE_SCALE, node + PART_POS);
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x740, kNodeAngles)) return;
-      g::pc(at + 0xAA0);
-      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xAB8, yaw)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x91C, kNodeAngles)) return;
+      g::pc(at + 0xD10);
+      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xD28, yaw)) return;
     }
   }
   if (let_go) {
-    g::pc(at + 0xB00);
+    g::pc(at + 0xD54);
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     copy_pose(rec, false);
@@ -162,7 +168,7 @@ void world_transform(const transform_kind& k) {
   }
 
   // The closing hand-over to the aim step (and the roll).
-  g::pc(at + 0xD90);
+  g::pc(at + 0xDD8);
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
     gx::skips(3 + calls_words);  // link-fed: the pause test and the calls left out
@@ -173,8 +179,8 @@ void world_transform(const transform_kind& k) {
     gx::skips(calls_words);  // paused: the calls left out
     return leave();
   }
-  if (!gx::call3(kTrackTarget, at + 0xDE0, rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
-  if (k.roll && !gx::call1_in_slot(kRollResponse, at + 0xDF0, rec)) return;
+  if (!gx::call3(kTrackTarget, at + 0xE00, rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
+  if (k.roll && !gx::call1_in_slot(kRollResponse, at + 0xE08, rec)) return;
   leave();
 }
 

@@ -20,7 +20,13 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
                          kZArgs + 4 * (2 + 2 + kConv);
   // The split of the inline copy's words between its parts is an estimate:
   // what its words hold beyond the parts above is charged with z's vectors.
+  // The four calls stand where these words put them, in the step's order:
+  // the pole's y, then y, x and z.
   const int more = words - kParts;
+  constexpr int kPoleSite = kEntry + kPole + 2;
+  constexpr int kYSite = kPoleSite + 2 + kConv + kPoleTail + kYArgs + 2;
+  constexpr int kXSite = kYSite + 2 + kConv + kUprightTest + kUpright + kXArgs + 2;
+  const int z_site = kXSite + 2 + kConv + kZVectors + more + kZSecond + kZArgs + 2;
   g::pc(at);
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
@@ -28,10 +34,10 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
                                    .y_triple = t.second,
                                    .x_triple = t.first,
                                    .z_triple = t.third,
-                                   .pole_site = at + 0x34,
-                                   .y_site = at + 0x8C,
-                                   .x_site = at + 0x13C,
-                                   .z_site = at + 0x318,
+                                   .pole_site = at + 4u * kPoleSite,
+                                   .y_site = at + 4u * kYSite,
+                                   .x_site = at + 4u * kXSite,
+                                   .z_site = at + 4u * u32(z_site),
                                    .order = pose_maths::PROJECT_INTERLEAVED,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = kEntry,
