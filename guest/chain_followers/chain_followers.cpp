@@ -78,28 +78,41 @@ using namespace chain_followers;
 // sites: 295 up to the pitch's arctangent (0x8010618C), 29 up to the
 // heading's (0x80106208), 50 up to the matrix (0x801062D8), 127 up to the
 // draw (0x801064DC) and the exit 6. Inside them the split between the steps
-// is an estimate, and what the steps' own words leave of each stretch is
-// charged at one step: 42 with the integration's truncations, 5 with the
-// pitch's halving, 15 with the heading's step and 15 with the models' choice.
+// is an estimate, the calls' sites the only places; the steps' estimates
+// hold the words of each stretch that no step names (42, 5, 15 and 15), each
+// step its share: the frame 8, the last position 12, the direction's
+// distances and length 36, the thrust 19, the partner's differences 34 and
+// its pull's sum 15, the pace 15, the integration 38, the pitch's set-up 18;
+// the pitch's conversion 2 more and its halving 8, the heading's arguments
+// 5; the heading's conversion 5 more, its difference 13, its test 5, the
+// matrix's arguments 4 more; the matrix's halving 52, the position 7, the
+// pace's count 7, the pause test 4, the tick 7, the next key frame 7, the
+// model's test 4 and the models 16.
 GUEST_ROUTINE(80105CF0, 801064F8) {
-  constexpr int kDirection = 4 + 2 + 2 + 2 + 21 + 7 + kGuard + 3 + 6 + 3, kThrustWords = 15;
-  constexpr int kPartnerPull = 27 + 7 + kGuard + 3 + 4 + 6 + 3 + 2 + 4 + 12, kPartner = 8 + kPartnerPull;
-  constexpr int kIntegration = 30 + 42, kPitchSetUp = 14 + kGuard;
+  constexpr int kFrame = 8, kLastPos = 12, kPauseTest = 3;
+  constexpr int kDistances = 36, kDirection = 4 + 2 + 2 + 2 + kDistances + kGuard + 3 + 6 + 3, kThrustWords = 19;
+  constexpr int kDifferences = 34, kPullSum = 15;
+  constexpr int kPartnerPull = kDifferences + 7 + kGuard + 3 + 4 + 6 + 3 + 2 + 4 + kPullSum, kPartner = 8 + kPartnerPull;
+  constexpr int kPace = 15, kIntegration = 38, kPitchArgs = 18, kPitchSetUp = kPitchArgs + kGuard;
   constexpr int kUnpausedA =
-      kDirection + 3 + kThrustWords + 4 + kPartner + 12 + kIntegration + kPitchSetUp;  // after the pause test
-  constexpr int kHalving = 6 + 5, kB = kConvert + kHalving + 4;
-  constexpr int kHeadingStep = 4 + 5 + 3 + 2 + 3 + 15, kMatrixArgs = 4, kC = kConvert + kHeadingStep + kMatrixArgs;
-  constexpr int kModels = 14 + 15, kDivide = 1 + 8 + 2 + 4, kDraw = kModels + kDivide + 5;
-  constexpr int kMemberTest = 3, kD = 45 + 6 + 6 + 3 + 6 + 6 + 3 + kMemberTest + kDraw;
-  constexpr int kUnpaused = kUnpausedA + 2 + kB + 2 + kConvert + kHeadingStep;  // all the pause skips
-  static_assert(6 + 16 + 12 + kUnpausedA == 295 && kB == 29 && kC == 50 && kD == 127);
+      kDirection + 3 + kThrustWords + 4 + kPartner + kPace + kIntegration + kPitchSetUp;  // after the pause test
+  constexpr int kPitchConvert = kConvert + 2, kHalving = 8, kHeadingArgs = 5;
+  constexpr int kB = kPitchConvert + kHalving + kHeadingArgs;
+  constexpr int kHeadingConvert = kConvert + 5, kDifference = 13, kStepTest = 5;
+  constexpr int kHeadingStep = kDifference + kStepTest + 2 + 3, kMatrixArgs = 4 + 4;
+  constexpr int kC = kHeadingConvert + kHeadingStep + kMatrixArgs;
+  constexpr int kMatrixHalving = 52, kPosition = 7, kCount = 7, kTick = 7, kNextKey = 7, kModelTest = 4;
+  constexpr int kModels = 16, kDivide = 1 + 8 + 2 + 4, kDraw = kModels + kDivide + 5;
+  constexpr int kMemberTest = 3;
+  constexpr int kD = kMatrixHalving + kPosition + kCount + 4 + kTick + kNextKey + kModelTest + kMemberTest + kDraw;
+  constexpr int kUnpaused = kUnpausedA + 2 + kB + 2 + kHeadingConvert + kHeadingStep;  // all the pause skips
+  static_assert(kFrame + 16 + kLastPos + kPauseTest + kUnpausedA == 295 && kB == 29 && kC == 50 && kD == 127);
   gx::frame fr(80, 68);
   fr.keep(g::S0, 64);
   g::wrf(fr.sp() + 72, g::f(20));
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x80105D00u);
-  g::charge(6);
+  g::charge(kFrame);
   const auto leave = [&] {
     g::pc(0x801064E4u);
     fr.restore(g::S0, 64);
@@ -109,21 +122,19 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     g::ret();
   };
   if (take_flags(rec)) {
-    gx::skips(12 + kUnpaused + kMatrixArgs + 2 + kD + 2);  // all after the flags
+    gx::skips(kLastPos + kPauseTest + kUnpaused + kMatrixArgs + 2 + kD + 2);  // all after the flags
     return leave();
   }
 
-  g::pc(0x80105D40u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + FOLLOWER_LAST_POS + 4 * i, g::rd32(rec + PART_POS + 4 * i));
-  g::charge(9);
+  g::charge(kLastPos);
 
   const fs zero = fs::of_bits(0);
-  g::charge(3);
+  g::charge(kPauseTest);
   if (g::rds16(prog::kPause) == 0) {
     // Unit vector toward the target: the spawner's world position when the
     // follower hangs on the spawner itself, else the followed record's drawn
     // position.
-    g::pc(0x80105D60u);
     const s16 si = g::rds16(rec + PART_OWNER), fi = g::rds16(rec + PART_PARENT);
     const u32 target = record(fi) + (fi == si ? u32(OBJ_WORLD_POS) : u32(PART_POS));
     g::charge(4 + 2 + 2);
@@ -138,7 +149,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     const fs sxy = dx2 + dy2;
     const fs dz2 = d[2] * d[2];
     const fs sum = sxy + dz2;
-    g::charge(21 + 7);
+    g::charge(kDistances);
     const fs len = guarded_root(sum, zero);
     fs u[3] = {zero, zero, zero};
     g::charge(3);
@@ -152,7 +163,6 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     }
 
     // Thrust in the second half of the key-frame cycle.
-    g::pc(0x80105E10u);
     g::charge(3);
     if (g::rds16(rec + FOLLOWER_KEY_FRAME) >= 4) {
       for (int c = 0; c < 3; ++c) {
@@ -165,7 +175,6 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     }
 
     // Pull toward a partner of this kind that is not being released.
-    g::pc(0x80105E50u);
     const s32 pi = g::rds16(rec + FOLLOWER_PARTNER);
     g::charge(4);
     if (object_pool::in_pool(pi)) {
@@ -179,7 +188,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
           r[c] = fs::cvt(diff / 12800);
         }
         gx::host_divides(3);
-        g::charge(27 + 3 * 35);
+        g::charge(kDifferences + 3 * 35);
         const fs rx2 = r[0] * r[0];
         const fs ry2 = r[1] * r[1];
         const fs rxy = rx2 + ry2;
@@ -215,7 +224,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
           const fs t = pull * r[c];
           set_vel(rec, c, vel(rec, c) + t);
         }
-        g::charge(12);
+        g::charge(kPullSum);
       } else {
         gx::skips(kPartnerPull);  // the partner's pull
       }
@@ -225,16 +234,14 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
 
     // How far the velocity points toward the target: it sets the key-frame
     // pace below (kept in f20 across the calls).
-    g::pc(0x80106060u);
     const fs ux = u[0] * vel(rec, 0);
     const fs uy = u[1] * vel(rec, 1);
     const fs uxy = ux + uy;
     const fs uz = u[2] * vel(rec, 2);
     g::f(20, uxy + uz);
-    g::charge(12);
+    g::charge(kPace);
 
     // Integration, then damping.
-    g::pc(0x80106090u);
     for (u32 c = 0; c < 3; ++c) {
       const u32 at = rec + FOLLOWER_WORK_POS + 4 * c;
       const fs step = vel(rec, int(c)) * g::rdf(kStepScale);
@@ -244,7 +251,6 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     g::charge(kIntegration);
 
     // Pitch from the velocity, stored at half its value.
-    g::pc(0x80106140u);
     const fs vx = vel(rec, 0), vz = vel(rec, 2);
     const fs vx2 = vx * vx;
     const fs vz2 = vz * vz;
@@ -252,10 +258,11 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     const fs h = guarded_root(h2, zero);
     g::f(12, -vel(rec, 1));
     g::f(14, h);
-    g::charge(14);
+    g::charge(kPitchArgs);
     if (!g::call(prog::kArctan, 0x8010618Cu)) return;
     g::pc(0x80106194u);
     g::wr16(rec + FOLLOWER_ANGLES, u16(arctan_angle(kPitchMul, kPitchDiv, kPitchLimit)));
+    g::charge(kPitchConvert - kConvert);
     g::wr16(rec + FOLLOWER_ANGLES, u16(g::rds16(rec + FOLLOWER_ANGLES) / 2));
     g::charge(kHalving);
 
@@ -264,14 +271,15 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     // 24 a divide).
     g::f(12, vel(rec, 0));
     g::f(14, vel(rec, 2));
-    g::charge(4);
+    g::charge(kHeadingArgs);
     if (!g::call(prog::kArctan, 0x80106208u)) return;
     g::pc(0x80106210u);
     const u32 t = arctan_angle(kHeadingMul, kHeadingDiv, kHeadingLimit);
+    g::charge(kHeadingConvert - kConvert);
     const s16 cur = g::rds16(rec + FOLLOWER_ANGLES + 2);
     const s32 k = s32(s16(t - u32(s32(cur)))) / 24;
     gx::host_divides(1);
-    g::charge(4 + 5 + 35 + 3 + 15);
+    g::charge(kDifference + 35 + kStepTest);
     if (k == 0) {
       g::wr16(rec + FOLLOWER_ANGLES + 2, u16(t));
       g::charge(2);
@@ -286,44 +294,41 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
   }
 
   // Orientation at half scale (also while paused).
-  g::pc(0x801062C4u);
+  g::charge(kMatrixArgs - 4);
   if (!gx::call4(prog::kAngleMatrix, 0x801062D8u, u32(s32(g::rds16(rec + FOLLOWER_ANGLES))),
                  u32(s32(g::rds16(rec + FOLLOWER_ANGLES + 2))), u32(s32(g::rds16(rec + FOLLOWER_ANGLES + 4))),
                  rec + PART_MATRIX))
     return;
   g::pc(0x801062E0u);
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, u16(g::rds16(rec + PART_MATRIX + 2 * i) / 2));
-  g::charge(45);
+  g::charge(kMatrixHalving);
 
-  g::pc(0x80106390u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PART_POS + 4 * i, g::rd32(rec + FOLLOWER_WORK_POS + 4 * i));
-  g::charge(6);
+  g::charge(kPosition);
 
   // Key frames: two steps each while the velocity points toward the target,
   // one while it points away.
-  g::pc(0x801063B0u);
   const s32 n = g::lt(g::f(20), zero) ? 1 : 2;
-  g::charge(5);
+  g::charge(kCount - 1);
   gx::skips(1);  // the other count's load
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(prog::kPause) == 0) {
     const s16 tick = s16(g::rds16(rec + FOLLOWER_FRAME_TICK) + 1);
     g::wr16(rec + FOLLOWER_FRAME_TICK, u16(tick));
-    g::charge(6);
+    g::charge(kTick);
     if (tick >= n) {
       g::wr16(rec + FOLLOWER_FRAME_TICK, 0);
       g::wr16(rec + FOLLOWER_KEY_FRAME, u16((g::rds16(rec + FOLLOWER_KEY_FRAME) + 1) & 7));
-      g::charge(6);
+      g::charge(kNextKey);
     } else {
-      gx::skips(6);  // the next key frame
+      gx::skips(kNextKey);  // the next key frame
     }
   } else {
-    gx::skips(6 + 6);  // the step count and the next key frame
+    gx::skips(kTick + kNextKey);  // the step count and the next key frame
   }
 
-  g::pc(0x80106440u);
   const s32 base = g::rds16(rec + PART_MODEL);
-  g::charge(3);
+  g::charge(kModelTest);
   if (base <= 0) {
     gx::skips(kMemberTest + kDraw + 2);  // the member's test and the draw
     return leave();
@@ -336,12 +341,10 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
 
   // The models of this key frame and the next, weighted by the steps spent:
   // the divide and its checks (their two breaks never run).
-  g::pc(0x80106460u);
   const s32 kf = g::rds16(rec + FOLLOWER_KEY_FRAME);
   const s32 cur_model = s16(base + kf);
   const s32 next_model = s16(base + ((kf + 1) & 7));
   g::charge(kModels);
-  g::pc(0x801064A0u);
   g::div(u32(s32(g::rds16(rec + FOLLOWER_FRAME_TICK)) << 14), u32(n));
   g::charge(1 + 35 + 8);
   gx::skips(2);  // the checks' breaks
