@@ -143,21 +143,23 @@ void morph_stub(u32 start, u32 bit, u32 length) {
 // length of the rise (not 0). v0 = -1 while waiting for the switch, else
 // the level: the sine of a quarter turn x frames risen / length. A leaf.
 // The split of the 76 words is an estimate: the root's bit 8, the state's
-// load and first test 4, state 0's side 13 (the bit's test 2, the wait's -1
-// and its own return 3, the start's stores 6 and the jump to the level 2),
-// state 1's test 3 and side 15 (the pause 3, the step and its test 6, the
-// end's stores 4, the jump 2), state 2's test 3 and side 11 (the length's
-// store 4, the pause 3, the frame count 4), the level 13 (the ramp's shift
-// and the sine's read 6, the division 3 and its guard's breaks and
-// overflow compare 4), the return 2; the 4 words the steps so split leave
-// over are charged with the root's bit.
+// load and first test 4, state 0's side 14 (the bit's test 2, the wait's -1
+// and its own return 3, the start's stores 7 and the jump to the level 2),
+// state 1's test 3 and side 16 (the pause 3, the step and its test 7, the
+// end's stores 4, the jump 2), state 2's test 3 and side 12 (the length's
+// store 5, the pause 3, the frame count 4), the level 14 (the division 3
+// and its guard's breaks and overflow compare 4, the ramp's shift and the
+// sine's read 7), the return 2 (the start's stores, the step, the length's
+// store and the level hold the 4 words of the range no step names). The
+// division stands where these words put it.
 GUEST_ROUTINE(8010BC24, 8010BD50) {
-  constexpr int kWait = 1 + 2, kStart = 6 + 2, kState0 = 2 + kWait + kStart;
-  constexpr int kStep = 6, kEnd = 4, kState1 = 3 + kStep + kEnd + 2, kState2 = 4 + 3 + 4, kLevel = 6 + 3 + 4;
+  constexpr int kWait = 1 + 2, kStart = 7 + 2, kState0 = 2 + kWait + kStart;
+  constexpr int kStep = 7, kEnd = 4, kLength = 5, kState1 = 3 + kStep + kEnd + 2, kState2 = kLength + 3 + 4;
+  constexpr int kShift = 7, kLevel = 3 + 4 + kShift;
   const u32 part = g::r(g::A0), bit = g::r(g::A1), length = g::r(g::A2);
   const s32 root_index = g::rds16(part + PART_OWNER);
   u32 trigger = 0;
-  g::charge(8 + 4);
+  g::charge(8);
   if (object_pool::in_pool(root_index))
     trigger = (u32(g::rd16(object_pool::record(root_index) + OBJ_TRACK_SELECT)) >> (bit & 31u)) & 1u;
   const s32 state = g::rds16(part + MORPH_STATE);
@@ -202,7 +204,7 @@ GUEST_ROUTINE(8010BC24, 8010BD50) {
       g::charge(3);
       if (state == 2) {
         g::wr16(part + MORPH_RAMP, u16(length));
-        g::charge(4);
+        g::charge(kLength);
         if (!paused()) {
           g::wr16(part + MORPH_FRAMES, u16(g::rd16(part + MORPH_FRAMES) + 1u));
           g::charge(4);
@@ -214,10 +216,10 @@ GUEST_ROUTINE(8010BC24, 8010BD50) {
       }
     }
   }
-  const s32 q = gx::div_checked(u32(s32(g::rds16(part + MORPH_RAMP))) << 14, length, 0x8010BD0Cu, 38, 0x8010BD28u);
+  const s32 q = gx::div_checked(u32(s32(g::rds16(part + MORPH_RAMP))) << 14, length, 0x8010BD14u, 38, 0x8010BD30u);
   gx::skips(4);  // the division's breaks and its overflow compare
   g::r(g::V0, u32(sine(u32(q) & 0xFFFFu)));
-  g::charge(6);
+  g::charge(kShift);
   g::ret();
 }
 
