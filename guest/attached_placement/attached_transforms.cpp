@@ -39,8 +39,9 @@ void own_matrix_as_world(u32 rec) {
 
 // One frame of a world transform, a0 = the record. The split of the
 // range's words between the steps is an estimate: what the steps' own
-// charges leave of the range (165 words in each copy) is charged with the
-// world-angle step, 82 words in its parent copy and 83 in its node copy.
+// charges leave of the range (165 words in each copy) is held by the
+// world-angle step, 82 words in its parent copy and 83 in its node copy,
+// each of its parts its share.
 // The places stand where these words put them, in the order of the code:
 // the frame 8, the update 12, the end test 11, the angle blend's call 3, the
 // local matrix's 6, the attachment's reads 6, the free pose 30, the parent

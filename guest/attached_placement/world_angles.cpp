@@ -14,19 +14,38 @@ u32 convert_angle(fs r, u32 triple) {
 bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
   // The charges of the step's parts; the four arctangent calls each charge
   // two moves and their jal pair, the four conversions theirs.
-  constexpr int kEntry = 6, kPole = 8, kPoleTail = 2, kYArgs = 6, kUprightTest = 8, kUpright = 2, kXArgs = 16,
-                kZVectors = 48, kZSecond = 14, kZArgs = 8, kConv = 9;
-  constexpr int kParts = kEntry + kPole + kPoleTail + kYArgs + kUprightTest + kUpright + kXArgs + kZVectors + kZSecond +
-                         kZArgs + 4 * (2 + 2 + kConv);
+  enum { ENTRY, POLE, POLE_TAIL, Y_ARGS, UPRIGHT_TEST, UPRIGHT, X_ARGS, Z_VECTORS, Z_SECOND, Z_ARGS, PARTS };
+  constexpr int kBase[PARTS] = {6, 8, 2, 6, 8, 2, 16, 48, 14, 8};
+  constexpr int kConv = 9;
+  int base_words = 0;
+  for (const int w : kBase) base_words += w;
+  const int shared = base_words + 4 * kConv;
   // The split of the inline copy's words between its parts is an estimate:
-  // what its words hold beyond the parts above is charged with z's vectors.
+  // each part holds its share of what the copy's words hold beyond them, in
+  // proportion to its own words (the four conversions alike, the largest
+  // remainders taking the odd words).
+  const int more = words - (shared + 4 * (2 + 2));
+  const int conv = kConv + more * kConv / shared;
+  int part[PARTS], given = 4 * (conv - kConv);
+  int rest[PARTS];
+  for (int i = 0; i < PARTS; ++i) {
+    part[i] = kBase[i] + more * kBase[i] / shared;
+    rest[i] = more * kBase[i] % shared;
+    given += part[i] - kBase[i];
+  }
+  for (; given < more; ++given) {
+    int best = 0;
+    for (int i = 1; i < PARTS; ++i)
+      if (rest[i] > rest[best]) best = i;
+    ++part[best];
+    rest[best] = -1;
+  }
   // The four calls stand where these words put them, in the step's order:
   // the pole's y, then y, x and z.
-  const int more = words - kParts;
-  constexpr int kPoleSite = kEntry + kPole + 2;
-  constexpr int kYSite = kPoleSite + 2 + kConv + kPoleTail + kYArgs + 2;
-  constexpr int kXSite = kYSite + 2 + kConv + kUprightTest + kUpright + kXArgs + 2;
-  const int z_site = kXSite + 2 + kConv + kZVectors + more + kZSecond + kZArgs + 2;
+  const int pole_site = part[ENTRY] + part[POLE] + 2;
+  const int y_site = pole_site + 2 + conv + part[POLE_TAIL] + part[Y_ARGS] + 2;
+  const int x_site = y_site + 2 + conv + part[UPRIGHT_TEST] + part[UPRIGHT] + part[X_ARGS] + 2;
+  const int z_site = x_site + 2 + conv + part[Z_VECTORS] + part[Z_SECOND] + part[Z_ARGS] + 2;
   g::pc(at);
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
@@ -34,25 +53,25 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
                                    .y_triple = t.second,
                                    .x_triple = t.first,
                                    .z_triple = t.third,
-                                   .pole_site = at + 4u * kPoleSite,
-                                   .y_site = at + 4u * kYSite,
-                                   .x_site = at + 4u * kXSite,
+                                   .pole_site = at + 4u * u32(pole_site),
+                                   .y_site = at + 4u * u32(y_site),
+                                   .x_site = at + 4u * u32(x_site),
                                    .z_site = at + 4u * u32(z_site),
                                    .order = pose_maths::PROJECT_INTERLEAVED,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = kEntry,
-                                              .pole = kPole,
-                                              .pole_tail = kPoleTail,
-                                              .y_args = kYArgs,
-                                              .upright_test = kUprightTest,
+                                   .charge = {.entry = part[ENTRY],
+                                              .pole = part[POLE],
+                                              .pole_tail = part[POLE_TAIL],
+                                              .y_args = part[Y_ARGS],
+                                              .upright_test = part[UPRIGHT_TEST],
                                               .upright_second = 0,
-                                              .upright = kUpright,
-                                              .x_args = kXArgs,
-                                              .z_vectors = kZVectors + more,
-                                              .z_second = kZSecond,
-                                              .z_args = kZArgs,
+                                              .upright = part[UPRIGHT],
+                                              .x_args = part[X_ARGS],
+                                              .z_vectors = part[Z_VECTORS],
+                                              .z_second = part[Z_SECOND],
+                                              .z_args = part[Z_ARGS],
                                               .z_tail = 0,
-                                              .conv = kConv,
+                                              .conv = conv,
                                               .conv_high = 0},
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});
