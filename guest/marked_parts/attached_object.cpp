@@ -20,13 +20,15 @@ constexpr angle_consts kAnglesAfterPart = {0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u
 
 constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32(model - 128); }
 
-// The words of the event loop, by its range (259): the scale's load 3, then
-// a pass of 256: the event bit's test 5, the list's read 8, a pass of the
-// list walk 5, the three unpacks' moves and jal pairs 12 with the point 27,
-// the allocation's jal pair and test 4, the effect record 52 with its
-// position 3 x 22, the sound's test 5 and its two calls 9, the pass's end 3.
-// The split of the pass between its steps is an estimate: those steps hold
-// 196 of its words, and the other 60 are charged with the effect record.
+// The words of the event loop, by its range (259, 0x800FBE6C-0x800FC274):
+// the scale's load 3, then a pass of 256: the event bit's test 5, the list's
+// read 8, a pass of the list walk 5, the three unpacks' moves and jal pairs
+// 9 with the point 30, the allocation's jal pair and test 4, the effect
+// record 52 with its position 3 x 22, the sound's test 5 and its two calls
+// 9, the pass's end 3. The split of the pass between its steps is an
+// estimate: those steps hold 196 of its words, and the other 60 are charged
+// with the effect record. The pass's calls stand where these words put them
+// from its start at 0x800FBE78.
 constexpr int kScaleWords = 3, kBitWords = 5, kListWords = 8, kWalkWords = 5, kUnpackWords = 3 * (2 + 2) + 27;
 constexpr int kAllocWords = 2 + 2, kEffectExtra = 60, kEffectWords = 52 + kEffectExtra + 3 * 22;
 constexpr int kSoundTestWords = 5, kSoundWords = (1 + 2) + (4 + 2), kPassEndWords = 3;
@@ -35,6 +37,9 @@ constexpr int kAfterWalkWords = kUnpackWords + kAllocWords + kAfterAllocWords;
 constexpr int kSpawnPassWords = kBitWords + kListWords + kWalkWords + kAfterWalkWords + kPassEndWords;
 constexpr int kSpawnWords = kScaleWords + kSpawnPassWords;
 static_assert(kSpawnWords == 259);
+constexpr int kBeforeEffectWords = kBitWords + kListWords + kWalkWords + kUnpackWords + kAllocWords;
+constexpr u32 kPassAt = 0x800FBE6Cu + 4u * kScaleWords;
+constexpr u32 pass_at(int words) { return kPassAt + 4u * u32(words); }
 
 // An effect record and a sound at the point of every part hit in this call;
 // false while an unwind passes.
@@ -44,7 +49,7 @@ static_assert(kSpawnWords == 259);
   g::charge(kScaleWords);
   for (u32 n = 0; n < 8; ++n) {
     const auto next = [n] { gx::pass_end(n + 1 < 8, kPassEndWords, kSpawnPassWords); };
-    g::pc(0x800FBE80u);
+    g::pc(kPassAt);
     g::charge(kBitWords);
     if (((g::rd16(rec + MARKED_EVENTS) >> n) & 1u) == 0) {
       gx::skips(kListWords + kWalkWords + kAfterWalkWords);  // no event: the rest of the pass
@@ -65,9 +70,10 @@ static_assert(kSpawnWords == 259);
       continue;
     }
     s32 p[3];
-    if (!unpack_point(entry, sp + 32, sp + 48, sp + 64, 0x800FBF30u, p)) return false;
+    if (!unpack_point(entry, sp + 32, sp + 48, sp + 64, pass_at(kBitWords + kListWords + kWalkWords + 1), p))
+      return false;
     for (u32 j = 0; j < 3; ++j) g::wr32(sp + 16 + 4 * j, u32(p[j]));
-    if (!g::call(object_pool::kAlloc, 0x800FBFD8u)) return false;
+    if (!g::call(object_pool::kAlloc, pass_at(kBitWords + kListWords + kWalkWords + kUnpackWords))) return false;
     const s32 index = g::rs(g::V0);
     g::charge(2);
     if (!object_pool::in_pool(index)) {
@@ -75,18 +81,19 @@ static_assert(kSpawnWords == 259);
       return true;
     }
     const u32 e = object_pool::record(index);
-    g::pc(0x800FC000u);
+    g::pc(pass_at(kBeforeEffectWords));
     g::charge(kEffectExtra);
     init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + OBJ_WORLD_MATRIX);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(e + SEQ_POS + 4 * j, u32(place_axis(p, rec + OBJ_WORLD_MATRIX, g::f(20), rec + OBJ_WORLD_POS, j)));
-    g::pc(0x800FC1F0u);
+    g::pc(pass_at(kBeforeEffectWords + kEffectWords));
     const bool sound = g::rd16(g::rd32(prog::kSoundSet) + 4) != 0;
     g::charge(kSoundTestWords);
     if (sound) {
-      if (!gx::call1(prog::kSoundCodePick, 0x800FC20Cu, kEffectSound)) return false;
+      constexpr int kPickAt = kBeforeEffectWords + kEffectWords + kSoundTestWords + 1;
+      if (!gx::call1(prog::kSoundCodePick, pass_at(kPickAt), kEffectSound)) return false;
       const u32 code = u32(s32(s16(g::r(g::V0))));
-      if (!gx::call4(prog::kSoundRequest, 0x800FC228u, code, e + SEQ_POS, 0, 0)) return false;
+      if (!gx::call4(prog::kSoundRequest, pass_at(kPickAt + 2 + 4), code, e + SEQ_POS, 0, 0)) return false;
     } else {
       gx::skips(kSoundWords);  // no sound
     }
@@ -95,31 +102,58 @@ static_assert(kSpawnWords == 259);
   return true;
 }
 
-// The words of the routine's other steps: the frame 16 and the return 16 (and
-// its jal pair 2); the event clear and the update's tests 9, the update's
-// move and jal pair 3, the flags' clear and the removal test 8, the release
-// mark 4; the matrix's moves and jal pair 6; the choice 8; standing alone's
-// copy; a way's tests (5 after an object, 12 after a part), the second
-// builder's flag and the model 8, the position, the product's moves and jal
-// pair 5, the angles; the detach 4 with its copy; the counter 6 and its
-// bound 6; the model's test 3; the spawn's pause test 3; the state's merge
-// and the draw flag's test 4; a draw pass 15 (its bit's test and the branch
-// back 4, the model 6, the call's moves and jal pair 5). The split of the
-// 1,171 words between the steps is an estimate: these steps and the event
-// loop hold 871, and the other 300 are charged at the two ways' positions,
-// 150 each.
-constexpr int kUpdateTestWords = 9, kUpdateWords = 1 + 2, kClearWords = 8, kReleaseWords = 4;
-constexpr int kMatrixWords = 4 + 2, kChoiceWords = 8, kObjectTestWords = 5, kPartTestWords = 12, kModelWords = 8;
-constexpr int kWayExtra = 150, kProductWords = 3 + 2;
-constexpr int kAfterTestWords = kModelWords + kWayExtra + kFollowWords + kProductWords + kWorldAngleWords;
-constexpr int kObjectWords = kObjectTestWords + kAfterTestWords, kPartWords = kPartTestWords + kAfterTestWords;
-constexpr int kDetachWords = 4 + kCopyPoseWords, kCounterWords = 6, kBoundWords = 6, kModelTestWords = 3;
-constexpr int kSpawnGateWords = 3, kMergeWords = 4, kDrawTestWords = 4, kDrawBodyWords = 6 + 3 + 2;
-constexpr int kDrawPassWords = kDrawTestWords + kDrawBodyWords;
+// The words of the routine's other steps, laid out between the addresses
+// of its two world-angle copies (0x800FB3C8-0x800FB710, 211 words, and
+// 0x800FB9F4-0x800FBD8C, 231) and of its event loop: the frame 19 and the
+// return 24 (and its jal pair 2); the event clear and the update's tests
+// 10, the update's move and jal pair 3, the flags' clear and the removal
+// test 9, the release mark 5; the matrix's moves and jal pair 6; the choice
+// 9; standing alone's copy 30; after an object its test 6, the second
+// builder's flag and the model 9, the position 3 x 22 and the product's
+// moves and jal pair 5, 177 words up to the first copy; after a part its
+// tests 25, the flag and the model 16, the position 3 x 45, the product's
+// moves 6 and jal pair, 184 words between the two copies; the detach 5 with
+// its copy, the counter 7 and its bound 7, the model's test 3, the spawn's
+// pause test 3, 55 words up to the loop; the state's merge 6 and the draw
+// flag's test, a draw pass 22 (its bit's test 2, the model 7, the moves 3,
+// the builder's test 2, the second builder's jal pair and the jump past the
+// first's 4, the first's jal pair 2, the branch back 2) and the return, 54
+// words after the loop. The split of each stretch between its steps is an
+// estimate; the places stand where these words put them.
+constexpr int kFrameWords = 19, kReturnWords = 24;
+constexpr int kUpdateTestWords = 10, kUpdateWords = 1 + 2, kClearWords = 9, kReleaseWords = 5;
+constexpr int kMatrixWords = 4 + 2, kChoiceWords = 9, kObjectTestWords = 6, kPartTestWords = 25;
+constexpr int kObjectModelWords = 9, kPartModelWords = 16, kPartAxisWords = 45, kPartMovesExtra = 3;
+constexpr int kProductWords = 3 + 2, kObjectAngleWords = 211, kPartAngleWords = 231;
+constexpr int kObjectAfterTest = kObjectModelWords + kFollowWords + kProductWords + kObjectAngleWords;
+constexpr int kPartAfterTest = kPartModelWords + 3 * kPartAxisWords + kPartMovesExtra + kProductWords + kPartAngleWords;
+constexpr int kObjectWords = kObjectTestWords + kObjectAfterTest, kPartWords = kPartTestWords + kPartAfterTest;
+constexpr int kDetachWords = 5 + kCopyPoseWords, kCounterWords = 7, kBoundWords = 7, kModelTestWords = 3;
+constexpr int kSpawnGateWords = 3, kMergeWords = 6, kPassTestWords = 2, kDrawModelWords = 7, kDrawMovesWords = 3;
+constexpr int kBuilderTestWords = 2, kAltCallWords = 2 + 2, kPlainCallWords = 2, kBranchBackWords = 2;
+constexpr int kDrawBodyWords = kDrawModelWords + kDrawMovesWords + kBuilderTestWords + kAltCallWords + kPlainCallWords;
+constexpr int kDrawPassWords = kPassTestWords + kDrawBodyWords + kBranchBackWords;
 constexpr int kAfterModelWords = kSpawnGateWords + kSpawnWords + kMergeWords + kDrawPassWords;
 constexpr int kAfterUpdateWords = kMatrixWords + kChoiceWords + kCopyPoseWords + kObjectWords + kPartWords +
                                   kDetachWords + kCounterWords + kBoundWords + kModelTestWords + kAfterModelWords;
-static_assert(16 + 16 + 2 + kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords + kAfterUpdateWords == 1171);
+static_assert(kFrameWords + kReturnWords + 2 + kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords +
+                  kAfterUpdateWords ==
+              1171);
+
+// The places, in words from the start.
+constexpr u32 at(int words) { return 0x800FB104u + 4u * u32(words); }
+constexpr int kUpdateAt = kFrameWords, kClearAt = kUpdateAt + kUpdateTestWords + kUpdateWords;
+constexpr int kMatrixAt = kClearAt + kClearWords + kReleaseWords, kChoiceAt = kMatrixAt + kMatrixWords;
+constexpr int kObjectAt = kChoiceAt + kChoiceWords + kCopyPoseWords;
+constexpr int kObjectAnglesAt = kObjectAt + kObjectWords - kObjectAngleWords;
+constexpr int kPartAt = kObjectAt + kObjectWords, kPartAnglesAt = kPartAt + kPartWords - kPartAngleWords;
+constexpr int kDetachAt = kPartAt + kPartWords, kCounterAt = kDetachAt + kDetachWords;
+constexpr int kModelAt = kCounterAt + kCounterWords + kBoundWords, kGateAt = kModelAt + kModelTestWords;
+constexpr int kMergeAt = kGateAt + kSpawnGateWords + kSpawnWords, kDrawAt = kMergeAt + kMergeWords;
+constexpr int kLeaveAt = kDrawAt + kDrawPassWords;
+static_assert(at(kObjectAnglesAt) == 0x800FB3C8u && at(kPartAt) == 0x800FB714u && at(kPartAnglesAt) == 0x800FB9F4u &&
+              at(kDetachAt) == 0x800FBD90u && at(kGateAt + kSpawnGateWords) == 0x800FBE6Cu &&
+              at(kMergeAt) == 0x800FC278u && kLeaveAt + kReturnWords == 1169);
 
 }  // namespace
 
@@ -134,30 +168,30 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   g::wrf(fr.sp() + 84, g::f(22));
   g::r(g::S0, rec);
   g::r(g::S1, state);
-  g::charge(16);
+  g::charge(kFrameWords);
   auto leave = [&]() {
-    g::pc(0x800FC300u);
+    g::pc(at(kLeaveAt));
     g::r(g::V0, g::rd8(rec + MARKED_EVENTS + 1) | state);
     for (u32 i = 0; i < 9; ++i) fr.restore(kSaved[i], 88 + 4 * i);
     g::f(20, g::rdf(fr.sp() + 80));
     g::f(22, g::rdf(fr.sp() + 84));
-    g::charge(16);
+    g::charge(kReturnWords);
     fr.pop();
     g::ret();
   };
 
   // The per-frame update and the removal test.
-  g::pc(0x800FB14Cu);
+  g::pc(at(kUpdateAt));
   if (g::rds16(prog::kPause) == 0) {
     g::wr16(rec + MARKED_EVENTS, 0);
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(kUpdateTestWords);
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, 0x800FB178u, rec + OBJ_STATE_FLAGS)) return;
+      if (!gx::call1(prog::kObjectUpdate, at(kClearAt - 2), rec + OBJ_STATE_FLAGS)) return;
     } else {
       gx::skips(kUpdateWords);  // the update's call
     }
-    g::pc(0x800FB180u);
+    g::pc(at(kClearAt));
     const u32 word = g::rd32(rec + OBJ_STATE_FLAGS) & kStateKeepMask;
     g::wr32(rec + OBJ_STATE_FLAGS, word);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
@@ -174,14 +208,14 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   }
 
   // The own rotation.
-  g::pc(0x800FB1B0u);
-  if (!gx::call4(prog::kAngleMatrix, 0x800FB1C4u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+  g::pc(at(kMatrixAt));
+  if (!gx::call4(prog::kAngleMatrix, at(kChoiceAt - 2), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
 
   // The parent.
-  g::pc(0x800FB1CCu);
+  g::pc(at(kChoiceAt));
   bool second = false;
   // An index outside the pool names no record, like a negative one.
   const s32 obj_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
@@ -195,56 +229,58 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   } else if (part_index == obj_index || part_index < 0) {
     gx::skips(kCopyPoseWords + kPartWords);  // standing alone's copy and the part's way
     const u32 p = object_pool::record(obj_index);
-    g::pc(0x800FB220u);
+    g::pc(at(kObjectAt));
     g::charge(kObjectTestWords);
     if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
-      gx::skips(kAfterTestWords);  // the object's pose
+      gx::skips(kObjectAfterTest);  // the object's pose
     } else {
       gx::skips(kDetachWords);  // the detach
       second = (g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
       if (g::rds16(p + OBJ_MODEL) < 0) g::wr16(rec + OBJ_MODEL, 0xFFFFu);
-      g::charge(kModelWords + kWayExtra);
+      g::charge(kObjectModelWords);
       follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentObjectScale);
-      if (!gx::call3(prog::kMatrixProduct, 0x800FB3B8u, p + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
+      if (!gx::call3(prog::kMatrixProduct, at(kObjectAnglesAt - 2), p + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, kAnglesAfterObject, 0x800FB3C8u)) return;
+      if (!world_angles(rec, kAnglesAfterObject, at(kObjectAnglesAt), kObjectAngleWords)) return;
     }
   } else {
     gx::skips(kCopyPoseWords + kObjectWords);  // standing alone's copy and the object's way
     const u32 a = object_pool::record(obj_index);
     const u32 b = object_pool::record(part_index);
-    g::pc(0x800FB720u);
+    g::pc(at(kPartAt));
     g::charge(kPartTestWords);
     if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || (g::rd16(b + object_pool::REC_FLAGS) & 0x8000u) ||
         g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
-      gx::skips(kAfterTestWords);  // the part's pose
+      gx::skips(kPartAfterTest);  // the part's pose
     } else {
       gx::skips(kDetachWords);  // the detach
       second = (g::rd16(a + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
       if (g::rds16(b + multipart_models::PART_MODEL) < 0) g::wr16(rec + OBJ_MODEL, 0xFFFFu);
-      g::charge(kModelWords + kWayExtra);
-      follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS, kParentPartScale);
-      if (!gx::call3(prog::kMatrixProduct, 0x800FB9E4u, b + multipart_models::PART_MATRIX, rec + OBJ_LOCAL_MATRIX,
-                     rec + OBJ_WORLD_MATRIX))
+      g::charge(kPartModelWords);
+      follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS, kParentPartScale,
+                      kPartAxisWords);
+      g::charge(kPartMovesExtra);
+      if (!gx::call3(prog::kMatrixProduct, at(kPartAnglesAt - 2), b + multipart_models::PART_MATRIX,
+                     rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, kAnglesAfterPart, 0x800FB9F4u)) return;
+      if (!world_angles(rec, kAnglesAfterPart, at(kPartAnglesAt), kPartAngleWords)) return;
     }
   }
   if (detach) {
-    g::pc(0x800FBD90u);
+    g::pc(at(kDetachAt));
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX,
               OBJ_LOCAL_MATRIX);
     g::wr16(rec + OBJ_MODEL, 0xFFFFu);
-    g::charge(4);
+    g::charge(kDetachWords - kCopyPoseWords);
   }
 
   // The call counter and the release of a record without a model.
-  g::pc(0x800FBE08u);
+  g::pc(at(kCounterAt));
   if (g::rds16(prog::kPause) == 0) {
     const u16 count = u16(g::rd16(rec + MARKED_COUNTER) + 1u);
     g::wr16(rec + MARKED_COUNTER, count);
@@ -261,21 +297,21 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     gx::skips(kCounterWords + kBoundWords);  // paused: the counter
   }
 
-  g::pc(0x800FBE50u);
+  g::pc(at(kModelAt));
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(kModelTestWords);
   if (model < 128) {
     gx::skips(kAfterModelWords);  // no model: the spawn and the draws
     return leave();
   }
-  g::pc(0x800FBE5Cu);
+  g::pc(at(kGateAt));
   g::charge(kSpawnGateWords);
   if (g::rds16(prog::kPause) == 0) {
     if (!spawn_events(rec, fr.sp())) return;
   } else {
     gx::skips(kSpawnWords);  // paused: the event loop
   }
-  g::pc(0x800FC278u);
+  g::pc(at(kMergeAt));
   state |= g::rd8(rec + MARKED_EVENTS + 1);
   g::r(g::S1, state);
   g::charge(kMergeWords);
@@ -283,19 +319,29 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     gx::skips(kDrawPassWords);  // not drawn: the draw loop
     return leave();
   }
+  // A pass: the second builder's jal after the model, its moves and the
+  // builder's test; the first's after the jump past it.
+  constexpr int kAltAt = kDrawAt + kPassTestWords + kDrawModelWords + kDrawMovesWords + kBuilderTestWords;
   for (u32 n = 0; n < 8; ++n) {
-    g::pc(0x800FC2A0u);
+    g::pc(at(kDrawAt));
+    g::charge(kPassTestWords);
     if ((state >> n) & 1u) {
       const bool alt = second || (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
       const u32 m = u32(s32(s16(u16(g::rd16(rec + OBJ_MODEL) + n))));
-      g::charge(6);
-      if (!gx::call3(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800FC2C8u : 0x800FC2D8u, m,
-                     rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
-        return;
+      g::charge(kDrawModelWords + kBuilderTestWords);
+      if (alt) {
+        if (!gx::call3(prog::kModelPacketAlt, at(kAltAt), m, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) return;
+        g::charge(2);
+        gx::skips(kPlainCallWords);  // the first builder's call
+      } else {
+        gx::skips(kAltCallWords);  // the second builder's call and the jump past the first's
+        if (!gx::call3(prog::kModelPacket, at(kAltAt + kAltCallWords), m, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
+          return;
+      }
     } else {
       gx::skips(kDrawBodyWords);  // not marked: its draw
     }
-    gx::pass_end(n + 1 < 8, kDrawTestWords, kDrawPassWords);
+    gx::pass_end(n + 1 < 8, kBranchBackWords, kDrawPassWords);
   }
   leave();
 }

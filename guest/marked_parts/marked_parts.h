@@ -108,11 +108,17 @@ constexpr pose_maths::world_angle_charges kWorldAngleCharges{.entry = 6,
                                                              .conv = 8,
                                                              .conv_high = 0};
 constexpr int kWorldAngleWords = pose_maths::world_angle_words(kWorldAngleCharges).total;
+// The same step in a copy of `words` words (at least kWorldAngleWords): each
+// of its parts holds its share of what the copy holds beyond them, in
+// proportion to its words, and its calls stand where the parts put them.
+[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at, int words);
 // The world position words (+204) from the local ones (+192) under the
 // parent's Q14 matrix (elements scaled by the float at `scale`) and position;
 // its words, three axes of 22.
 void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale);
 constexpr int kFollowAxisWords = 22, kFollowWords = 3 * kFollowAxisWords;
+// The same in a copy of `axis_words` words an axis.
+void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale, int axis_words);
 // Position words, angle halfwords and matrix of the record copied from one
 // pose to the other (standing alone: local to world; detach: back), in
 // kCopyPoseWords.
