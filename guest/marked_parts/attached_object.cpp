@@ -21,17 +21,19 @@ constexpr angle_consts kAnglesAfterPart = {0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u
 constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32(model - 128); }
 
 // The words of the event loop, by its range (259, 0x800FBE6C-0x800FC274):
-// the scale's load 3, then a pass of 256: the event bit's test 5, the list's
-// read 8, a pass of the list walk 5, the three unpacks' moves and jal pairs
-// 9 with the point 30, the allocation's jal pair and test 4, the effect
-// record 52 with its position 3 x 22, the sound's test 5 and its two calls
-// 9, the pass's end 3. The split of the pass between its steps is an
-// estimate: those steps hold 196 of its words, and the other 60 are charged
-// with the effect record. The pass's calls stand where these words put them
-// from its start at 0x800FBE78.
-constexpr int kScaleWords = 3, kBitWords = 5, kListWords = 8, kWalkWords = 5, kUnpackWords = 3 * (2 + 2) + 27;
-constexpr int kAllocWords = 2 + 2, kEffectExtra = 60, kEffectWords = 52 + kEffectExtra + 3 * 22;
-constexpr int kSoundTestWords = 5, kSoundWords = (1 + 2) + (4 + 2), kPassEndWords = 3;
+// the scale's load 3, then a pass of 256: the event bit's test 7, the list's
+// read 11, a pass of the list walk 5, the three unpacks' moves and jal pairs
+// 10 with the point 40, the allocation's jal pair and test 4, the effect
+// record 69 with its position 88, the sound's test 7 and its two calls 11,
+// the pass's end 4. The split of the pass between its steps is an estimate,
+// each step holding its share of the 60 words of the pass that no step
+// names (the walk's pass and the jal pairs none). The pass's calls stand
+// where these words put them from its start at 0x800FBE78.
+constexpr int kScaleWords = 3, kBitWords = 7, kListWords = 11, kWalkWords = 5;
+constexpr int kUnpackShare = 1, kPointShare = 10, kUnpackWords = 3 * (2 + 2) + 27 + kUnpackShare + kPointShare;
+constexpr int kAllocWords = 2 + 2, kEffectShare = 17, kPositionShare = 22;
+constexpr int kEffectWords = 52 + kEffectShare + 3 * 22 + kPositionShare;
+constexpr int kSoundTestWords = 7, kSoundShare = 2, kSoundWords = kSoundShare + (1 + 2) + (4 + 2), kPassEndWords = 4;
 constexpr int kAfterAllocWords = kEffectWords + kSoundTestWords + kSoundWords;
 constexpr int kAfterWalkWords = kUnpackWords + kAllocWords + kAfterAllocWords;
 constexpr int kSpawnPassWords = kBitWords + kListWords + kWalkWords + kAfterWalkWords + kPassEndWords;
@@ -70,9 +72,12 @@ constexpr u32 pass_at(int words) { return kPassAt + 4u * u32(words); }
       continue;
     }
     s32 p[3];
-    if (!unpack_point(entry, sp + 32, sp + 48, sp + 64, pass_at(kBitWords + kListWords + kWalkWords + 1), p))
+    g::charge(kUnpackShare);
+    if (!unpack_point(entry, sp + 32, sp + 48, sp + 64, pass_at(kBitWords + kListWords + kWalkWords + kUnpackShare + 1),
+                      p))
       return false;
     for (u32 j = 0; j < 3; ++j) g::wr32(sp + 16 + 4 * j, u32(p[j]));
+    g::charge(kPointShare);
     if (!g::call(object_pool::kAlloc, pass_at(kBitWords + kListWords + kWalkWords + kUnpackWords))) return false;
     const s32 index = g::rs(g::V0);
     g::charge(2);
@@ -82,15 +87,17 @@ constexpr u32 pass_at(int words) { return kPassAt + 4u * u32(words); }
     }
     const u32 e = object_pool::record(index);
     g::pc(pass_at(kBeforeEffectWords));
-    g::charge(kEffectExtra);
     init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + OBJ_WORLD_MATRIX);
+    g::charge(kEffectShare);
     for (u32 j = 0; j < 3; ++j)
       g::wr32(e + SEQ_POS + 4 * j, u32(place_axis(p, rec + OBJ_WORLD_MATRIX, g::f(20), rec + OBJ_WORLD_POS, j)));
+    g::charge(kPositionShare);
     g::pc(pass_at(kBeforeEffectWords + kEffectWords));
     const bool sound = g::rd16(g::rd32(prog::kSoundSet) + 4) != 0;
     g::charge(kSoundTestWords);
     if (sound) {
-      constexpr int kPickAt = kBeforeEffectWords + kEffectWords + kSoundTestWords + 1;
+      constexpr int kPickAt = kBeforeEffectWords + kEffectWords + kSoundTestWords + kSoundShare + 1;
+      g::charge(kSoundShare);
       if (!gx::call1(prog::kSoundCodePick, pass_at(kPickAt), kEffectSound)) return false;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       if (!gx::call4(prog::kSoundRequest, pass_at(kPickAt + 2 + 4), code, e + SEQ_POS, 0, 0)) return false;
