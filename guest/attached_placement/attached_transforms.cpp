@@ -3,6 +3,7 @@
 // rotation stays the object's own, the world angles are read back from it,
 // and a yaw taken from the frame goes to the aim step. Three copies that
 // differ in their constants and aim mode, each with an installer.
+#include <array>
 #include <initializer_list>
 
 #include "guest/attached_placement/attached_placement.h"
@@ -21,6 +22,49 @@ constexpr transform_kind kRolling = {kRollingTransform, kRollingBlock, 2, true};
 constexpr transform_kind kTurning = {kTurningTransform, kTurningBlock, 1, false};
 constexpr transform_kind kAiming = {kAimingTransform, kAimingBlock, 2, false};
 
+// The words of a world transform's steps that hold a share of the words
+// of the range no step names, by their estimates; the calls' jal pairs, the
+// world-angle calls' moves and the yaw's arctangent moves hold none.
+enum step {
+  FRAME, PAUSE, UPDATE_TESTS, UPDATE_MOVE, CLEAR, RELEASE, BLEND_MOVE, MATRIX_MOVES, READS, FREE,
+  PARENT_TEST, PARENT_PLACE, PARENT_COPY, PARENT_ANGLES, PARENT_YAW_ARGS, PARENT_YAW_CONV,
+  NODE_END, NODE_KIND, NODE_PLACE, NODE_COPY, NODE_ANGLES, NODE_YAW_ARGS, NODE_YAW_CONV,
+  LET_GO, LET_GO_COPY, FLAG, CLOSING_PAUSE, AIM_MOVES, CLOSE, STEPS
+};
+constexpr std::array<int, STEPS> kEstimates = {8, 3, 6, 1, 6, 5, 1, 4, 6, 30, 10, 90, 18, 154, 4, 9,
+                                               6, 6, 90, 18, 154, 4, 9, 3, 30, 4, 3, 3, 4};
+constexpr int kAngleCalls = 4 * (2 + 2);  // the world angles' four calls: moves and jal pairs
+constexpr int kYawCall = 2 + 2;           // the yaw's arctangent: its moves and jal pair
+// What the steps leave of each copy's range (906 words with the roll, 904
+// without), the same in the three.
+constexpr int kUnnamed = 165;
+
+// The estimates with their shares of `more`, in proportion to their words
+// (the largest remainders taking the odd words).
+constexpr std::array<int, STEPS> with_shares(const std::array<int, STEPS>& base, int more) {
+  int total = 0;
+  for (const int w : base) total += w;
+  std::array<int, STEPS> out{}, rest{};
+  int given = 0;
+  for (size_t i = 0; i < STEPS; ++i) {
+    out[i] = base[i] + more * base[i] / total;
+    rest[i] = more * base[i] % total;
+    given += out[i] - base[i];
+  }
+  for (; given < more; ++given) {
+    size_t best = 0;
+    for (size_t i = 1; i < STEPS; ++i)
+      if (rest[i] > rest[best]) best = i;
+    ++out[best];
+    rest[best] = -1;
+  }
+  return out;
+}
+constexpr std::array<int, STEPS> W = with_shares(kEstimates, kUnnamed);
+
+// A share charged after a shared step that charges its estimate itself.
+constexpr int share(step s) { return W[s] - kEstimates[s]; }
+
 // The world matrix is the record's own rotation, copied as it stands.
 void own_matrix_as_world(u32 rec) {
   for (u32 e = 0; e < 9; ++e) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * e, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * e));
@@ -28,160 +72,187 @@ void own_matrix_as_world(u32 rec) {
 }
 
 // The yaw from two elements of the frame's matrix.
-[[nodiscard]] bool frame_yaw(u32 y_at, u32 x_at, u32 triple, u32 site, u32& yaw) {
+[[nodiscard]] bool frame_yaw(u32 y_at, u32 x_at, u32 triple, u32 site, u32& yaw, int args, int conv) {
   const fs y = fs::cvt(g::rds16(y_at));
   const fs x = fs::cvt(g::rds16(x_at));
-  g::charge(4);
+  g::charge(args);
   if (!arctan(y, x, site)) return false;
   yaw = convert_angle(g::f(0), triple);
+  g::charge(conv - 9);
   return true;
 }
 
+// The places, in words from the start, where the steps' words put them.
+constexpr int kPauseAt = W[FRAME];
+constexpr int kUpdateSite = kPauseAt + W[PAUSE] + W[UPDATE_TESTS] + W[UPDATE_MOVE];
+constexpr int kClearAt = kUpdateSite + 2;
+constexpr int kBlendSite = kClearAt + W[CLEAR] + W[RELEASE] + W[BLEND_MOVE];
+constexpr int kMatrixAt = kBlendSite + 2, kMatrixSite = kMatrixAt + W[MATRIX_MOVES];
+constexpr int kReadsAt = kMatrixSite + 2;
+constexpr int kParentAt = kReadsAt + W[READS] + W[FREE];
+constexpr int kParentAnglesAt = kParentAt + W[PARENT_TEST] + W[PARENT_PLACE] + W[PARENT_COPY];
+constexpr int kParentYawAt = kParentAnglesAt + W[PARENT_ANGLES] + kAngleCalls;
+constexpr int kParentYawSite = kParentYawAt + W[PARENT_YAW_ARGS] + 2;
+constexpr int kNodeAt = kParentYawSite + 2 + W[PARENT_YAW_CONV];
+constexpr int kNodeAnglesAt = kNodeAt + W[NODE_END] + W[NODE_KIND] + W[NODE_PLACE] + W[NODE_COPY];
+constexpr int kNodeYawAt = kNodeAnglesAt + W[NODE_ANGLES] + kAngleCalls;
+constexpr int kNodeYawSite = kNodeYawAt + W[NODE_YAW_ARGS] + 2;
+constexpr int kLetGoAt = kNodeYawSite + 2 + W[NODE_YAW_CONV];
+constexpr int kClosingAt = kLetGoAt + W[LET_GO] + W[LET_GO_COPY];
+constexpr int kAimSite = kClosingAt + W[FLAG] + W[CLOSING_PAUSE] + W[AIM_MOVES];
+static_assert(kAimSite + 2 + 2 + W[CLOSE] + 2 == 906, "the rolling copy's range");
+
 // One frame of a world transform, a0 = the record. The split of the
-// range's words between the steps is an estimate: what the steps' own
-// charges leave of the range (165 words in each copy) is held by the
-// world-angle step, 82 words in its parent copy and 83 in its node copy,
-// each of its parts its share.
-// The places stand where these words put them, in the order of the code:
-// the frame 8, the update 12, the end test 11, the angle blend's call 3, the
-// local matrix's 6, the attachment's reads 6, the free pose 30, the parent
-// path 387 (its world angles from word 194), the node path 390 (from word
-// 583), the let-go 33, the closing tests and calls 12 (14 with the roll)
-// and the close 4.
+// range's words between the steps is an estimate (kEstimates, in the order
+// of the code: the frame, the update, the end test, the angle blend's and
+// the local matrix's calls, the attachment's reads, the free pose, the
+// parent path, the node path, the let-go, the closing tests and calls and
+// the close), each step holding its share of the 165 words of each copy's
+// range that no step names; the places stand where these words put them.
 void world_transform(const transform_kind& k) {
-  // Words of the steps that a path leaves out.
-  constexpr int kUpdateCall = 3;              // a0's move and the jal pair
-  constexpr int kRelease = 5;                 // the release mark of an ended record
-  constexpr int kAfterPause = 6 + 3 + 6 + 5;  // the update tests, its call, the end test, the release mark
-  constexpr int kFree = 30;                   // the free pose copy
-  constexpr int kLetGo = 33;                  // the links cleared and the pose copied back
-  constexpr int kPlace = 90 + 18;             // the world position and the matrix copy
-  constexpr int kYaw = 4 + 2 + 2 + 9;         // the yaw's arguments, call and conversion
-  constexpr int kParentTest = 10, kNodeEnd = 6, kNodeKind = 6;
-  constexpr int kParentAngles = 170 + 82, kNodeAngles = 170 + 83;
-  constexpr int kParentPlace = kPlace + kParentAngles + kYaw;
-  constexpr int kNodePlace = kPlace + kNodeAngles + kYaw;
-  const int roll_words = k.roll ? 2 : 0;          // the roll's call, its a0 in the delay slot
-  const int calls_words = 5 + roll_words;         // the aim step's call and the roll's
-  const int closing_words = 4 + 3 + calls_words;  // the flag and pause tests and the calls
-  const int attach_words = kFree + kParentTest + kParentPlace + kNodeEnd + kNodeKind + kNodePlace + kLetGo;
+  constexpr int kUpdateCall = W[UPDATE_MOVE] + 2;  // a0's move and the jal pair
+  constexpr int kAfterPause = W[UPDATE_TESTS] + kUpdateCall + W[CLEAR] + W[RELEASE];
+  constexpr int kParentYaw = W[PARENT_YAW_ARGS] + kYawCall + W[PARENT_YAW_CONV];
+  constexpr int kNodeYaw = W[NODE_YAW_ARGS] + kYawCall + W[NODE_YAW_CONV];
+  constexpr int kParentAngles = W[PARENT_ANGLES] + kAngleCalls, kNodeAngles = W[NODE_ANGLES] + kAngleCalls;
+  constexpr int kParentPlace = W[PARENT_PLACE] + W[PARENT_COPY] + kParentAngles + kParentYaw;
+  constexpr int kNodePlace = W[NODE_PLACE] + W[NODE_COPY] + kNodeAngles + kNodeYaw;
+  constexpr int kLetGo = W[LET_GO] + W[LET_GO_COPY];
+  const int roll_words = k.roll ? 2 : 0;                      // the roll's call, its a0 in the delay slot
+  const int calls_words = W[AIM_MOVES] + 2 + roll_words;      // the aim step's call and the roll's
+  const int closing_words = W[FLAG] + W[CLOSING_PAUSE] + calls_words;  // the flag and pause tests and the calls
+  const int attach_words = W[FREE] + W[PARENT_TEST] + kParentPlace + W[NODE_END] + W[NODE_KIND] + kNodePlace + kLetGo;
   const u32 rec = g::r(g::A0);
-  const u32 at = k.self;
+  const auto at = [&k](int words) { return k.self + 4u * u32(words); };
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   g::r(g::S0, rec);
-  g::charge(8);
+  g::charge(W[FRAME]);
   auto leave = [&]() {
     fr.restore(g::S0, 24);
     fr.restore(g::S1, 28);
-    g::charge(4);
+    g::charge(W[CLOSE]);
     fr.pop();
     g::ret();
   };
 
   // The object update and the end test, left out while paused.
-  g::pc(at + 0x20);
-  g::charge(3);
+  g::pc(at(kPauseAt));
+  g::charge(W[PAUSE]);
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-    g::charge(6);
+    g::charge(W[UPDATE_TESTS]);
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, at + 0x48, rec + OBJ_STATE_FLAGS)) return;
+      g::charge(W[UPDATE_MOVE] - 1);
+      if (!gx::call1(prog::kObjectUpdate, at(kUpdateSite), rec + OBJ_STATE_FLAGS)) return;
     } else {
       gx::skips(kUpdateCall);  // no update: its call left out
     }
-    g::pc(at + 0x50);
+    g::pc(at(kClearAt));
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(6);
+    g::charge(W[CLEAR]);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(kRelease);
-      gx::skips(3 + 6 + 6 + attach_words + closing_words);  // ended: everything up to the return left out
+      g::charge(W[RELEASE]);
+      // ended: everything up to the return left out
+      gx::skips(W[BLEND_MOVE] + 2 + W[MATRIX_MOVES] + 2 + W[READS] + attach_words + closing_words);
       return leave();
     }
-    gx::skips(kRelease);  // not ended: the release mark left out
+    gx::skips(W[RELEASE]);  // not ended: the release mark left out
   } else {
     gx::skips(kAfterPause);  // paused: the update and end test left out
   }
 
-  if (!gx::call1(kAngleBlend, at + 0x80, rec)) return;
-  g::pc(at + 0x88);
-  if (!gx::call4(prog::kAngleMatrix, at + 0x98, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+  g::charge(W[BLEND_MOVE] - 1);
+  if (!gx::call1(kAngleBlend, at(kBlendSite), rec)) return;
+  g::pc(at(kMatrixAt));
+  g::charge(W[MATRIX_MOVES] - 4);
+  if (!gx::call4(prog::kAngleMatrix, at(kMatrixSite), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
-  g::pc(at + 0xA0);
+  g::pc(at(kReadsAt));
   u32 yaw = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
   const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   const s32 h = pool_index(g::rds16(rec + OBJ_PARENT_PART));
-  g::charge(6);
+  g::charge(W[READS]);
   bool let_go = false;
   if (p < 0) {
-    gx::skips(attach_words - kFree);  // free: the attached paths and the let-go left out
+    gx::skips(attach_words - W[FREE]);  // free: the attached paths and the let-go left out
     copy_pose(rec, true);
+    g::charge(share(FREE));
   } else if (h == p || h < 0) {
-    gx::skips(kFree + kNodeEnd + kNodeKind + kNodePlace);  // the parent path: the free pose and the node path left out
+    // the parent path: the free pose and the node path left out
+    gx::skips(W[FREE] + W[NODE_END] + W[NODE_KIND] + kNodePlace);
     const u32 parent = object_pool::record(p);
-    g::pc(at + 0x130);
-    g::charge(kParentTest);
+    g::pc(at(kParentAt));
+    g::charge(W[PARENT_TEST]);
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       gx::skips(kParentPlace);  // the parent ended: its placement left out
       let_go = true;
     } else {
       gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, parent + OBJ_WORLD_MATRIX, k.block + BLK_PARENT_SCALE, parent + OBJ_WORLD_POS);
+      g::charge(share(PARENT_PLACE));
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at + 0x308, kParentAngles)) return;
-      g::pc(at + 0x6F8);
-      if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW, at + 0x710,
-                     yaw))
+      g::charge(share(PARENT_COPY));
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at(kParentAnglesAt), kParentAngles)) return;
+      g::pc(at(kParentYawAt));
+      if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW,
+                     at(kParentYawSite), yaw, W[PARENT_YAW_ARGS], W[PARENT_YAW_CONV]))
         return;
     }
   } else {
-    gx::skips(kFree + kParentTest + kParentPlace);  // the node path: the free pose and the parent path left out
+    // the node path: the free pose and the parent path left out
+    gx::skips(W[FREE] + W[PARENT_TEST] + kParentPlace);
     const u32 parent = object_pool::record(p);
     const u32 node = object_pool::record(h);
-    g::pc(at + 0x73C);
-    g::charge(kNodeEnd);
+    g::pc(at(kNodeAt));
+    g::charge(W[NODE_END]);
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
-      gx::skips(kNodeKind + kNodePlace);  // the parent ended: the kind test and the placement left out
+      gx::skips(W[NODE_KIND] + kNodePlace);  // the parent ended: the kind test and the placement left out
       let_go = true;
-    } else if (g::charge(kNodeKind); g::rds16(node + REC_KIND) != KIND_PART) {
+    } else if (g::charge(W[NODE_KIND]); g::rds16(node + REC_KIND) != KIND_PART) {
       gx::skips(kNodePlace);  // not a part: the placement left out
       let_go = true;
     } else {
       gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, node + PART_MATRIX, k.block + BLK_NODE_SCALE, node + PART_POS);
+      g::charge(share(NODE_PLACE));
       own_matrix_as_world(rec);
-      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at + 0x91C, kNodeAngles)) return;
-      g::pc(at + 0xD10);
-      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at + 0xD28, yaw)) return;
+      g::charge(share(NODE_COPY));
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at(kNodeAnglesAt), kNodeAngles)) return;
+      g::pc(at(kNodeYawAt));
+      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at(kNodeYawSite), yaw,
+                     W[NODE_YAW_ARGS], W[NODE_YAW_CONV]))
+        return;
     }
   }
   if (let_go) {
-    g::pc(at + 0xD54);
+    g::pc(at(kLetGoAt));
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     copy_pose(rec, false);
-    g::charge(kLetGo - 30);  // beyond the copy's 30
+    g::charge(W[LET_GO] + share(LET_GO_COPY));  // beyond the copy's 30
   }
 
   // The closing hand-over to the aim step (and the roll).
-  g::pc(at + 0xDD8);
-  g::charge(4);
+  g::pc(at(kClosingAt));
+  g::charge(W[FLAG]);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
-    gx::skips(3 + calls_words);  // link-fed: the pause test and the calls left out
+    gx::skips(W[CLOSING_PAUSE] + calls_words);  // link-fed: the pause test and the calls left out
     return leave();
   }
-  g::charge(3);
+  g::charge(W[CLOSING_PAUSE]);
   if (g::rds16(prog::kPause) != 0) {
     gx::skips(calls_words);  // paused: the calls left out
     return leave();
   }
-  if (!gx::call3(kTrackTarget, at + 0xE00, rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
-  if (k.roll && !gx::call1_in_slot(kRollResponse, at + 0xE08, rec)) return;
+  g::charge(W[AIM_MOVES] - 3);
+  if (!gx::call3(kTrackTarget, at(kAimSite), rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
+  if (k.roll && !gx::call1_in_slot(kRollResponse, at(kAimSite + 2), rec)) return;
   leave();
 }
 
