@@ -26,13 +26,39 @@ constexpr transform_kind kAiming = {kAimingTransform, kAimingBlock, 2, false};
 // of the range no step names, by their estimates; the calls' jal pairs, the
 // world-angle calls' moves and the yaw's arctangent moves hold none.
 enum step {
-  FRAME, PAUSE, UPDATE_TESTS, UPDATE_MOVE, CLEAR, RELEASE, BLEND_MOVE, MATRIX_MOVES, READS, FREE,
-  PARENT_TEST, PARENT_PLACE, PARENT_COPY, PARENT_ANGLES, PARENT_YAW_ARGS, PARENT_YAW_CONV,
-  NODE_END, NODE_KIND, NODE_PLACE, NODE_COPY, NODE_ANGLES, NODE_YAW_ARGS, NODE_YAW_CONV,
-  LET_GO, LET_GO_COPY, FLAG, CLOSING_PAUSE, AIM_MOVES, CLOSE, STEPS
+  FRAME,
+  PAUSE,
+  UPDATE_TESTS,
+  UPDATE_MOVE,
+  CLEAR,
+  RELEASE,
+  BLEND_MOVE,
+  MATRIX_MOVES,
+  READS,
+  FREE,
+  PARENT_TEST,
+  PARENT_PLACE,
+  PARENT_COPY,
+  PARENT_ANGLES,
+  PARENT_YAW_ARGS,
+  PARENT_YAW_CONV,
+  NODE_END,
+  NODE_KIND,
+  NODE_PLACE,
+  NODE_COPY,
+  NODE_ANGLES,
+  NODE_YAW_ARGS,
+  NODE_YAW_CONV,
+  LET_GO,
+  LET_GO_COPY,
+  FLAG,
+  CLOSING_PAUSE,
+  AIM_MOVES,
+  CLOSE,
+  STEPS
 };
-constexpr std::array<int, STEPS> kEstimates = {8, 3, 6, 1, 6, 5, 1, 4, 6, 30, 10, 90, 18, 154, 4, 9,
-                                               6, 6, 90, 18, 154, 4, 9, 3, 30, 4, 3, 3, 4};
+constexpr std::array<int, STEPS> kEstimates = {8, 3, 6, 1,  6,  5,   1, 4, 6, 30, 10, 90, 18, 154, 4,
+                                               9, 6, 6, 90, 18, 154, 4, 9, 3, 30, 4,  3,  3,  4};
 constexpr int kAngleCalls = 4 * (2 + 2);  // the world angles' four calls: moves and jal pairs
 constexpr int kYawCall = 2 + 2;           // the yaw's arctangent: its moves and jal pair
 // What the steps leave of each copy's range (906 words with the roll, 904
@@ -118,8 +144,8 @@ void world_transform(const transform_kind& k) {
   constexpr int kParentPlace = W[PARENT_PLACE] + W[PARENT_COPY] + kParentAngles + kParentYaw;
   constexpr int kNodePlace = W[NODE_PLACE] + W[NODE_COPY] + kNodeAngles + kNodeYaw;
   constexpr int kLetGo = W[LET_GO] + W[LET_GO_COPY];
-  const int roll_words = k.roll ? 2 : 0;                      // the roll's call, its a0 in the delay slot
-  const int calls_words = W[AIM_MOVES] + 2 + roll_words;      // the aim step's call and the roll's
+  const int roll_words = k.roll ? 2 : 0;                               // the roll's call, its a0 in the delay slot
+  const int calls_words = W[AIM_MOVES] + 2 + roll_words;               // the aim step's call and the roll's
   const int closing_words = W[FLAG] + W[CLOSING_PAUSE] + calls_words;  // the flag and pause tests and the calls
   const int attach_words = W[FREE] + W[PARENT_TEST] + kParentPlace + W[NODE_END] + W[NODE_KIND] + kNodePlace + kLetGo;
   const u32 rec = g::r(g::A0);

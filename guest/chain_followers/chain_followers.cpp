@@ -92,7 +92,8 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
   constexpr int kFrame = 8, kLastPos = 12, kPauseTest = 3;
   constexpr int kDistances = 36, kDirection = 4 + 2 + 2 + 2 + kDistances + kGuard + 3 + 6 + 3, kThrustWords = 19;
   constexpr int kDifferences = 34, kPullSum = 15;
-  constexpr int kPartnerPull = kDifferences + 7 + kGuard + 3 + 4 + 6 + 3 + 2 + 4 + kPullSum, kPartner = 8 + kPartnerPull;
+  constexpr int kPartnerPull = kDifferences + 7 + kGuard + 3 + 4 + 6 + 3 + 2 + 4 + kPullSum,
+                kPartner = 8 + kPartnerPull;
   constexpr int kPace = 15, kIntegration = 38, kPitchArgs = 18, kPitchSetUp = kPitchArgs + kGuard;
   constexpr int kUnpausedA =
       kDirection + 3 + kThrustWords + 4 + kPartner + kPace + kIntegration + kPitchSetUp;  // after the pause test

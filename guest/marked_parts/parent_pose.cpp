@@ -62,7 +62,8 @@ bool world_angles(u32 rec, const angle_consts& k, u32 at, int words) {
   // The four calls, in the step's order: the pole's y, then y, x and z.
   const int pole_site = charge.entry + charge.pole + 2;
   const int y_site = pole_site + 2 + conv + charge.pole_tail + charge.y_args + 2;
-  const int x_site = y_site + 2 + conv + charge.upright_test + charge.upright_second + charge.upright + charge.x_args + 2;
+  const int x_site =
+      y_site + 2 + conv + charge.upright_test + charge.upright_second + charge.upright + charge.x_args + 2;
   const int z_site = x_site + 2 + conv + charge.z_vectors + charge.z_second + charge.z_args + 2;
   g::pc(at);
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
@@ -83,7 +84,9 @@ bool world_angles(u32 rec, const angle_consts& k, u32 at, int words) {
 }
 
 // World position from the local one under a parent's matrix and position.
-void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) { follow_position(rec, matrix, pos, scale, kFollowAxisWords); }
+void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) {
+  follow_position(rec, matrix, pos, scale, kFollowAxisWords);
+}
 
 void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale, int axis_words) {
   pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
