@@ -161,34 +161,34 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
 // 2 resumes the program (planting them first with bit 0), bit 1 sets the
 // resume address; bit 0 is kept in options bit 1.
 // 69 words: the split between the steps is an estimate (only the range is
-// given): the frame and the arguments (6), the loaded bit's test (3), the
-// load (6: its argument 2, the pair, the result's test 2), bit 3's test (2)
-// and the removal (8: its argument 2, the pair, the options 4), bit 2's test
-// (2) and the resume (12: bit 0's test 2, the plant's arguments 2 and pair,
-// the resume's pair, the options 4), bit 1's test (2) and the address (6),
-// the options (6), v0 and the frame's release (5, the return's pair
-// besides); the 9 words of the range beyond these are charged with the
-// frame.
+// given), each step's estimate holding its share of the 9 words of the
+// range that no step names, and the call sites follow from them: the frame
+// and the arguments (7), the loaded bit's test (4), the load (7: its
+// argument 3, the pair, the result's test 2), bit 3's test (2) and the
+// removal (9: its argument 2, the pair, the options 5), bit 2's test (2)
+// and the resume (14: bit 0's test 2, the plant's arguments 3 and pair, the
+// resume's pair, the options 5), bit 1's test (2) and the address (7), the
+// options (7), v0 and the frame's release (6, the return's pair besides).
 GUEST_ROUTINE(BFC01E28, BFC01F38) {
-  constexpr int kLoad = 6, kRemove = 8, kPlant = 2 + 2, kResume = 2 + kPlant + 2 + 4, kAddress = 6, kOptions = 6;
+  constexpr int kLoad = 7, kRemove = 9, kPlant = 3 + 2, kResume = 2 + kPlant + 2 + 5, kAddress = 7, kOptions = 7;
   constexpr int kAfterRemove = 2 + kResume + 2 + kAddress + kOptions;
   g::pc(0xBFC01E28u);
   const u32 ra = g::r(g::RA);
   g::frame fr(32);
   const u32 req = g::r(g::A0);
   const u32 addr = g::r(g::A1);
-  g::charge(6 + 9);
+  g::charge(7);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
-    g::charge(5);
+    g::charge(6);
     ret_from(ra);
   };
-  g::charge(3);
+  g::charge(4);
   if ((g::rd8(state(MS_OPTIONS)) & 0x04u) == 0) {
     g::r(g::A0, IMAGE);
-    g::charge(2);
-    if (!g::call(ELF_LOADER, 0xBFC01E48u)) return;
+    g::charge(3);
+    if (!g::call(ELF_LOADER, 0xBFC01E60u)) return;
     const u32 v0 = g::r(g::V0);
     g::charge(2);
     if (v0 != 0) {
@@ -198,15 +198,15 @@ GUEST_ROUTINE(BFC01E28, BFC01F38) {
   } else {
     gx::skips(kLoad);  // the load
   }
-  g::pc(0xBFC01E58u);
+  g::pc(0xBFC01E70u);
   g::charge(2);
   if (req & 0x8u) {
     gx::skips(kAfterRemove);  // the other request bits' steps
     g::r(g::A0, STEP_BREAKPOINTS);
     g::charge(2);
-    if (!g::call(STEP_REMOVE, 0xBFC01E60u)) return;
+    if (!g::call(STEP_REMOVE, 0xBFC01E80u)) return;
     g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFDu));
-    g::charge(4);
+    g::charge(5);
     return leave(0);
   }
   gx::skips(kRemove);  // the removal
@@ -217,15 +217,15 @@ GUEST_ROUTINE(BFC01E28, BFC01F38) {
     if (req & 0x1u) {
       g::r(g::A0, STEP_BREAKPOINTS);
       g::r(g::A1, CONTEXT);
-      g::charge(2);
-      if (!g::call(STEP_PLANT, 0xBFC01E90u)) return;
+      g::charge(3);
+      if (!g::call(STEP_PLANT, 0xBFC01EB8u)) return;
     } else {
       gx::skips(kPlant);  // the plant
     }
     // Enters the program and does not come back.
-    if (!g::call(RESUME, 0xBFC01E98u)) return;
+    if (!g::call(RESUME, 0xBFC01EC0u)) return;
     g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFDu));
-    g::charge(4);
+    g::charge(5);
     return leave(0);
   }
   gx::skips(kResume);  // the resume
@@ -233,12 +233,12 @@ GUEST_ROUTINE(BFC01E28, BFC01F38) {
   if (req & 0x2u) {
     const bool erl = (g::rd32(CONTEXT + PC_STATUS) & 0x4u) != 0;
     g::wr32(erl ? CONTEXT + PC_ERROREPC : CONTEXT + PC_EPC, addr);
-    g::charge(6);
+    g::charge(7);
   } else {
     gx::skips(kAddress);  // the address
   }
   const u8 options = g::rd8(state(MS_OPTIONS));
   g::wr8(state(MS_OPTIONS), u8((req & 1u) ? (options | 0x02u) : (options & 0xFDu)));
-  g::charge(6);
+  g::charge(7);
   leave(0);
 }
