@@ -213,7 +213,8 @@ GUEST_ROUTINE(80013BB4, 80013C1C) {
   u32 hit = 0;
   // The split of the 27 words between the steps is an estimate: the frame
   // and the shot bit's test 8, the ray's two moves, the answer's move 1, the
-  // miss tests 5, the event's move 1, the return 4.
+  // miss tests 5, the event's move 1, the return 4; the calls' sites follow
+  // from these.
   g::charge(8);
   if (g::rd32(kShotWord) & 1u) {
     if (!gx::call_args(kResolveShot, 0x80013BDCu, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
@@ -227,7 +228,7 @@ GUEST_ROUTINE(80013BB4, 80013C1C) {
   const bool coded = g::rd8(kShotCode) != 0;
   if (coded) g::charge(2);
   if (coded && hit == 0) {
-    if (!gx::call_args(kQueueOutcome, 0x80013BF0u, 1, 0)) return;  // miss event
+    if (!gx::call_args(kQueueOutcome, 0x80013C00u, 1, 0)) return;  // miss event
   } else {
     gx::skips(coded ? 3 : 5);  // the miss event (and, with no shot code, the hit's test)
   }
