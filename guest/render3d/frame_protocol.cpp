@@ -35,53 +35,57 @@ bool beam(s32* p, u32 site) {
 }  // namespace
 
 // Frame start: opens the frame when the chip is ready.
-// The split is an estimate: one return shared by the three ways out, its
-// frame's reloads two words; the words past those its steps charge (55) are
-// charged at the light packet.
+// The split is an estimate: one return shared by the three ways out. Its
+// own steps (the shared handshake and set-up words, the loops and the
+// calls' moves aside) hold the 55 words of the range that no step names in
+// proportion to their estimates (the second terms below), and the calls'
+// sites follow from the estimates in the order the steps lie.
 GUEST_ROUTINE(800035E8, 80003994) {
-  constexpr int kRange = 236, kReturn = 2 + 2;  // ra and sp reloaded, the return
+  constexpr int kRange = 236, kOpen = 5 + 3, kChipTest = 4 + 2, kNotReady = 2 + 1;
+  constexpr int kReloads = 2 + 1, kReturn = kReloads + 2;  // ra and sp reloaded, the return
+  constexpr int kParamTest = 3 + 2, kParamStores = 5 + 3;
   gx::frame fr(24);
-  g::charge(5);
+  g::charge(kOpen);
   if (g::rds16(kQueueMode) != 0) {
-    gx::skips(kRange - 5 - kReturn);  // the frame's opening
-    g::charge(2);                     // ra and sp reloaded
+    gx::skips(kRange - kOpen - kReturn);  // the frame's opening
+    g::charge(kReloads);
     fr.pop();
     g::ret();
     return;
   }
-  g::charge(4);
+  g::charge(kChipTest);
   if (port_status() != kPortReady) {
     g::wr16(kQueueMode, 2);  // this frame's packets are built and dropped
-    g::charge(2);
-    gx::skips(kRange - 5 - 4 - 2 - kReturn);  // the frame's opening
-    g::charge(2);                             // ra and sp reloaded
+    g::charge(kNotReady);
+    gx::skips(kRange - kOpen - kChipTest - kNotReady - kReturn);  // the frame's opening
+    g::charge(kReloads);
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(2);  // the mode's store for a chip not ready
+  gx::skips(kNotReady);  // the mode's store for a chip not ready
   port_handshake();
   setup_words();
 
-  g::charge(3);
+  g::charge(kParamTest);
   if (g::rd16(kParamMark) != 0) {
     g::r(g::A0, kParamBlock);
     g::r(g::A1, kParamWords);
     g::charge(2);
-    if (!g::call(0x80029370u, 0x800036ACu)) return;  // parameter block to chip words
+    if (!g::call(0x80029370u, 0x80003700u)) return;  // parameter block to chip words
     g::wr32(kParamLength, g::r(g::V0));
     g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
-    g::charge(5);
+    g::charge(kParamStores);
   } else {
-    gx::skips(2 + 2 + 5);  // the block's conversion
+    gx::skips(2 + 2 + kParamStores);  // the block's conversion
   }
   wait_dma();
-  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x800036E0u)) return;
+  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x80003740u)) return;
 
   g::wr16(kQueueMode, 1);
   g::wr16(kModelSum, 0);
   g::wr16(kEndBlockSwitch, 1);
-  g::charge(6);
+  g::charge(6 + 4);
 
   // The light packet: vector 0x3D := (0, length, 0); matrix 0x55 := the light
   // matrix; vector 0x3F := matrix 0x55 transposed times vector 0x3D.
@@ -91,14 +95,14 @@ GUEST_ROUTINE(800035E8, 80003994) {
   const u16 tail[5] = {0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
   for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];
   for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
-  g::charge(60 + 55);
+  g::charge(60 + 35);
   wait_dma();
-  if (!dma_transfer(kQueueStart, 48, 0x8000390Cu)) return;
+  if (!dma_transfer(kQueueStart, 48, 0x8000392Cu)) return;
 
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::wr16(kMatrixSlot, 2);
-  g::charge(6 + 2);  // and ra and sp reloaded
+  g::charge((6 + 4) + kReloads);
   fr.pop();
   g::ret();
 }
