@@ -45,7 +45,11 @@ void set_entry(u32 entry, bool wide) {
 // record's test and dispatch 14), the handlers' 51 (zero-fill 12, gp 18,
 // 32-bit entry 10, 64-bit entry 11, each with its jump back), and from
 // 0xBFC02470 the next record's 4, the last synchronisation 5, the result 1
-// and the shared exit 14. The split outside the handlers is an estimate.
+// and the shared exit 14. The split outside the handlers is an estimate, and
+// the addresses before the handlers follow from it: the first pass from
+// 0xBFC022E8, its return of -1 and the second pass's start after it, the
+// second pass from 0xBFC02364 (its jump through the table at 0xBFC02394),
+// its return of -1 just before the handlers.
 enum : int {
   kFirstPass = 4 + 2 + 18 + 3,
   kHandlers = 12 + 18 + 10 + 11,
@@ -68,13 +72,13 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
   g::r(g::A1, 0);
   g::r(g::A2, 0);
   g::charge(22);
-  if (!g::call(CACHE_SYNC, 0xBFC022B0u)) return;
+  if (!g::call(CACHE_SYNC, 0xBFC022D8u)) return;
   g::charge(2);
 
   if (count != 0) {
     // First pass: an ELF record does the whole job.
     for (u32 i = 0; i < count; ++i) {
-      g::pc(0xBFC022C0u);
+      g::pc(0xBFC022E8u);
       const u32 rec = list + 12 * i;
       const u32 type = g::rd32(rec);
       g::charge(4);
@@ -94,7 +98,7 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
       if (g::rd32(rec + 8) != 0) {
         g::r(g::A0, 0x100u << (g::rd8(port() + PR_LINE) & 31u));
         g::charge(6);
-        if (!g::call(0xBFC00B00u, 0xBFC02300u)) return;
+        if (!g::call(0xBFC00B00u, 0xBFC02320u)) return;
       } else {
         gx::skips(8);  // the trampoline
       }
@@ -107,7 +111,7 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
       }
       gx::skips(2);       // the return of 0
       g::r(g::A0, file);  // in the call's delay slot
-      if (!g::call(ELF_LOADER, 0xBFC02320u)) return;
+      if (!g::call(ELF_LOADER, 0xBFC02338u)) return;
       g::charge(2);
       return leave(g::r(g::V0));
     }
@@ -115,7 +119,7 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
     g::charge(2);
     // Second pass: every record through the jump table.
     for (u32 i = 0; i < count; ++i) {
-      g::pc(0xBFC02344u);
+      g::pc(0xBFC02364u);
       const u32 rec = list + 12 * i;
       const u32 type = g::rd32(rec);
       g::charge(4);
@@ -132,7 +136,11 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
       }
       const u32 p1 = g::rd32(rec + 4), p2 = g::rd32(rec + 8);
       const u32 handler = g::rd32(LOAD_TABLE + 4 * type);
-      g::charge(8);
+      g::charge(6);
+      // The jump through the table and its delay slot, to a handler.
+      const bool known = handler == DO_CLEAR || handler == DO_GP || handler == DO_ENTRY32 ||
+                         handler == DO_ENTRY64 || handler == DO_NOTHING;
+      if (known) g::charge(2);
       switch (handler) {
         case DO_CLEAR:
           g::pc(DO_CLEAR);
@@ -143,7 +151,7 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
           g::r(g::A2, 0);
           g::r(g::A3, 0);
           g::charge(8);
-          if (!g::call(CHECKED_FILL, 0xBFC023C0u)) return;
+          if (!g::call(CHECKED_FILL, 0xBFC023C4u)) return;
           g::charge(2);
           break;
         case DO_GP: {
@@ -186,7 +194,7 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
           break;
         default:
           // An address that is none of the handlers: the core's jump.
-          g::pc(0xBFC02398u);
+          g::pc(0xBFC02394u);
           g::r(g::AT, handler);
           g::jr(handler);
           return;

@@ -8,7 +8,9 @@
 // The engine's description gives its range and its steps but no address
 // inside it: each count of words of its steps is an estimate, written
 // beside the step it charges; together they make its range (checked after
-// the steps). The other routines charge by their addresses.
+// the steps), and the addresses of its loop's top and of its outputs' calls
+// follow from them in the order the steps lie. The other routines charge
+// by their addresses.
 #include "guest/boot/boot_support.h"
 #include "guest/gx.h"
 
@@ -18,19 +20,23 @@ namespace {
 
 bool digit(u32 c) { return c >= '0' && c <= '9'; }
 
+// The engine's word `n` words from its start: where a step's estimates put
+// it, in the order the steps lie.
+constexpr u32 word_at(int n) { return 0xBFC051D0u + 4 * u32(n); }
+
 // The engine's registers: the format, the address of the argument-pointer
 // word, the output routine and its context, and the characters output.
 struct engine {
   u32 fmt, argp, out, context, count;
 
   // One character to the output routine: the two moves, the jal pair,
-  // count + 1.
+  // count + 1; `at` the step's first word (words from the engine's start).
   static constexpr int PUT = 5;
-  bool put(u32 c) {
+  bool put(u32 c, int at) {
     g::r(g::A0, context);
     g::r(g::A1, c);
     g::charge(PUT - 3);  // the two moves
-    g::pc(0xBFC05230u);
+    g::pc(word_at(at + PUT - 3));
     if (!g::call_ptr(out)) return false;
     ++count;
     g::charge(1);
@@ -41,14 +47,14 @@ struct engine {
   // output, the count down, the branch back), left out when n <= 0.
   static constexpr int PAD_TEST = 2, PAD_STEP = 3;
   static constexpr int kPad = PAD_TEST + PUT + PAD_STEP;
-  bool pad(s32 n, u32 c) {
+  bool pad(s32 n, u32 c, int at) {
     g::charge(PAD_TEST);
     if (n <= 0) {
       gx::skips(PUT + PAD_STEP);
       return true;
     }
     for (; n > 0; --n) {
-      if (!put(c)) return false;
+      if (!put(c, at + PAD_TEST)) return false;
       gx::pass_end(n > 1, PAD_STEP, PUT + PAD_STEP);
     }
     return true;
@@ -167,7 +173,11 @@ constexpr int WIDTH_USED = 1, OUT_STEP = 4, LEFT_TEST = 2;
 constexpr int kSign = SIGN_CLEAR + SIGNED_TEST + NEGATIVE_TEST + NEGATE + NONNEG;
 constexpr int kNumber = 4 * BASE + NEXT_ARG + kSign + DIVIDE_PASS + WIDTH_LESS + WIDTH_SIGN + SPACES_TEST + kPad +
                         SIGN_TEST + PUT + ZEROS_TEST + kPad + WIDTH_USED + OUT_STEP + PUT + LEFT_TEST + kPad + TO_END;
-bool convert_number(engine& e, u32 c, conversion& v) {
+bool convert_number(engine& e, u32 c, conversion& v, int at) {
+  // Where its outputs lie.
+  constexpr int kSpaces = 4 * BASE + NEXT_ARG + kSign + DIVIDE_PASS + WIDTH_LESS + WIDTH_SIGN + SPACES_TEST;
+  constexpr int kSignPut = kSpaces + kPad + SIGN_TEST, kZeros = kSignPut + PUT + ZEROS_TEST;
+  constexpr int kDigitPut = kZeros + kPad + WIDTH_USED, kLeftPad = kDigitPut + PUT + OUT_STEP + LEFT_TEST;
   g::charge(BASE);
   gx::skips(3 * BASE);  // the other bases
   const u32 base = c == 'o' ? 8 : c == 'x' ? 16 : 10;
@@ -202,31 +212,31 @@ bool convert_number(engine& e, u32 c, conversion& v) {
   gx::step_if(sign, WIDTH_SIGN);
   g::charge(SPACES_TEST);
   if (v.pad_char == ' ' && !v.left) {
-    if (!e.pad(width, ' ')) return false;
+    if (!e.pad(width, ' ', at + kSpaces)) return false;
   } else {
     gx::skips(kPad);
   }
   g::charge(SIGN_TEST);
   if (sign) {
-    if (!e.put(sign)) return false;
+    if (!e.put(sign, at + kSignPut)) return false;
   } else {
     gx::skips(PUT);
   }
   g::charge(ZEROS_TEST);
   if (v.pad_char == '0') {
-    if (!e.pad(width, '0')) return false;
+    if (!e.pad(width, '0', at + kZeros)) return false;
     width = 0;
     g::charge(WIDTH_USED);
   } else {
     gx::skips(kPad + WIDTH_USED);
   }
   while (n > 0) {
-    if (!e.put(digits[--n])) return false;
+    if (!e.put(digits[--n], at + kDigitPut)) return false;
     gx::pass_end(n > 0, OUT_STEP, OUT_STEP + PUT);
   }
   g::charge(LEFT_TEST);
   if (v.left) {
-    if (!e.pad(width, ' ')) return false;
+    if (!e.pad(width, ' ', at + kLeftPad)) return false;
   } else {
     gx::skips(kPad);
   }
@@ -243,7 +253,11 @@ constexpr int BOUND = 3, BYTE = 4, STEP = 3, LEAD_PAD_TEST = 3, DONE_CLEAR = 1, 
 constexpr int kString = PREC_TEST + PREC_SET + NEXT_ARG + NULL_TEST + NULL_TEXT_SET + LEAD_TEST + LEN_CLEAR + BOUND +
                         BYTE + STEP + LEAD_PAD_TEST + kPad + DONE_CLEAR + BOUND + BYTE + PUT + STEP + TRAIL_TEST +
                         kPad + TO_END;
-bool convert_string(engine& e, conversion& v) {
+bool convert_string(engine& e, conversion& v, int at) {
+  // Where its outputs lie.
+  constexpr int kLeadPad = PREC_TEST + PREC_SET + NEXT_ARG + NULL_TEST + NULL_TEXT_SET + LEAD_TEST + LEN_CLEAR + BOUND +
+                           BYTE + STEP + LEAD_PAD_TEST;
+  constexpr int kOutPut = kLeadPad + kPad + DONE_CLEAR + BOUND + BYTE, kTrailPad = kOutPut + PUT + STEP + TRAIL_TEST;
   g::charge(PREC_TEST);
   if (v.precision == -1) {
     v.precision = 0x7FFFFFFF;
@@ -279,7 +293,7 @@ bool convert_string(engine& e, conversion& v) {
     }
     g::charge(LEAD_PAD_TEST);
     if (len < v.width) {
-      if (!e.pad(v.width - len, ' ')) return false;
+      if (!e.pad(v.width - len, ' ', at + kLeadPad)) return false;
     } else {
       gx::skips(kPad);
     }
@@ -300,13 +314,13 @@ bool convert_string(engine& e, conversion& v) {
       gx::skips(PUT + STEP);
       break;
     }
-    if (!e.put(b)) return false;
+    if (!e.put(b, at + kOutPut)) return false;
     ++done;
     gx::loop_pass(STEP, BOUND + BYTE + PUT + STEP);
   }
   g::charge(TRAIL_TEST);
   if (v.left) {
-    if (!e.pad(s32(u32(v.width) - u32(done)), ' ')) return false;
+    if (!e.pad(s32(u32(v.width) - u32(done)), ' ', at + kTrailPad)) return false;
   } else {
     gx::skips(kPad);
   }
@@ -335,6 +349,12 @@ constexpr int kConversion = SETUP + kFlags + ZERO_TEST + ZERO_FLAG + kField + kP
 constexpr int kPlainPass = READ + PERCENT + PUT + BACK;
 constexpr int kLoop = kPlainPass + kConversion + BACK;
 static_assert(ENTRY + kLoop + EXIT == 335, "the engine's range");
+// Where the loop's steps lie: its top, a plain byte's output, and the
+// conversion characters' cases after their tests.
+constexpr int kLoopAt = ENTRY, kPlainPut = kLoopAt + READ + PERCENT;
+constexpr int kCharAt = kLoopAt + kPlainPass + SETUP + kFlags + ZERO_TEST + ZERO_FLAG + kField + kPrecision + END_TEST +
+                        CASES * CASE_TEST;
+constexpr int kNumberAt = kCharAt + kChar, kStringAt = kNumberAt + kNumber, kOtherAt = kStringAt + kString;
 
 }  // namespace
 
@@ -355,7 +375,7 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
     ret_from(ra);
   };
   for (;;) {
-    g::pc(0xBFC0520Cu);
+    g::pc(word_at(kLoopAt));
     u32 c = g::rd8(e.fmt++);
     g::charge(READ);
     if (c == 0) {
@@ -364,7 +384,7 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
     }
     g::charge(PERCENT);
     if (c != '%') {
-      if (!e.put(c)) return;
+      if (!e.put(c, kPlainPut)) return;
       gx::loop_pass(BACK, kPlainPass);
       continue;
     }
@@ -388,18 +408,18 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
     gx::skips((CASES - tested) * CASE_TEST);
     if (c == 'c') {
       gx::skips(kNumber + kString + kOther);
-      if (!e.put(e.next_arg())) return;
+      if (!e.put(e.next_arg(), kCharAt + NEXT_ARG)) return;
       g::charge(TO_END);
     } else if (c == 'd' || c == 'u' || c == 'o' || c == 'x') {
       gx::skips(kChar + kString + kOther);
-      if (!convert_number(e, c, v)) return;
+      if (!convert_number(e, c, v, kNumberAt)) return;
     } else if (c == 's') {
       gx::skips(kChar + kNumber + kOther);
-      if (!convert_string(e, v)) return;
+      if (!convert_string(e, v, kStringAt)) return;
     } else {
       // Any other character stands for itself; the conversion is dropped.
       gx::skips(kChar + kNumber + kString);
-      if (!e.put(c)) return;
+      if (!e.put(c, kOtherAt)) return;
     }
     gx::loop_pass(BACK, kLoop);
   }

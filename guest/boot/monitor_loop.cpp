@@ -21,7 +21,7 @@ namespace {
   g::wr32(state(MS_POSTED), 0);
   g::r(g::A0, s);
   g::charge(8);
-  if (!call_slot(svc + CS_UNLOCK, site + 0x20)) return false;
+  if (!call_slot(svc + CS_UNLOCK, site + 0x28)) return false;  // after the lock's pair and 8 words
   g::r(g::V0, accepted);
   return true;
 }
@@ -269,7 +269,7 @@ GUEST_ROUTINE(BFC03A64, BFC03B1C) {
 // release (3) with its return's pair, the services' load (4), the clearing
 // (7), the code byte and the handler's load (5), its test (2), the take-over
 // (8), the frame's release (8, the return's pair besides), each call's pair
-// besides.
+// besides; the calls' sites follow from these in that order.
 GUEST_ROUTINE(BFC0397C, BFC03A60) {
   g::pc(0xBFC0397Cu);
   const u32 ra = g::r(g::RA);
@@ -287,23 +287,23 @@ GUEST_ROUTINE(BFC0397C, BFC03A60) {
   gx::skips(3 + 2);  // the bad number's arm and its return's pair
   const u32 svc = services();
   g::charge(4);
-  if (!call_slot(svc + CS_LOCK, 0xBFC039A8u)) return;
+  if (!call_slot(svc + CS_LOCK, 0xBFC039BCu)) return;
   const u32 s = g::r(g::V0);
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~(1u << n));
   g::r(g::A0, s);
   g::charge(7);
-  if (!call_slot(svc + CS_UNLOCK, 0xBFC039C8u)) return;
-  g::pc(0xBFC039D0u);
+  if (!call_slot(svc + CS_UNLOCK, 0xBFC039E0u)) return;
+  g::pc(0xBFC039E8u);
   g::wr8(state(MS_CODE), u8(n));
   const u32 handler = g::rd32(EVENT_TABLE + 4 * u32(n));
   g::charge(5 + 2);
   if (handler != 0) {
-    g::pc(0xBFC039E8u);
+    g::pc(0xBFC03A04u);
     if (!g::call_ptr(handler)) return;
   } else {
     gx::skips(2);  // the handler's call pair
   }
-  if (!take_posted(svc, 0xBFC039F8u)) return;
+  if (!take_posted(svc, 0xBFC03A0Cu)) return;
   fr.pop();
   g::charge(8);
   ret_from(ra);

@@ -14,19 +14,20 @@ GUEST_ROUTINE(BFC00000, BFC0037C) {
   gx::skips((0xBFC0037Cu - 0xBFC00084u) / 4 + 1);  // the words after the jump
   g::r(g::K0, 0xBFC06E80u);
   g::r(g::K1, 0xF4410000u);
+  g::charge(3);  // k0's upper half and add, k1's upper half
   g::pc(0xBFC0000Cu);
   g::mtc0(C0_STATUS, g::r(g::K1));
   g::r(g::SP, MONITOR_SP);
   g::r(g::GP, MONITOR_GP);
-  g::charge(7);
+  g::charge(4);  // Status, sp's upper half, gp's upper half and add
   static const int cleared[] = {0, 1, 2, 3, 18, 19};
   u32 at = 0xBFC0001Cu;
   for (int n : cleared) {
     g::pc(at);
     g::mtc0(n, 0);
+    g::charge(1);
     at += 4;
   }
-  g::charge(6);
 
   if (!g::call(K3P7_SETUP, 0xBFC00034u)) return;
   // Returns only when the image header passes its checks.
@@ -43,11 +44,13 @@ GUEST_ROUTINE(BFC00000, BFC0037C) {
   g::pc(0xBFC00068u);
   g::mtc0(C0_COUNT, 0);
   g::r(g::T0, 0x0043D11Cu);
+  g::charge(3);  // Count, t0's upper and lower halves
   g::pc(0xBFC00074u);
   g::mtc0(C0_COMPARE, 0x0043D11Cu);
+  g::charge(1);
   g::pc(0xBFC00078u);
   g::mtc0(C0_CAUSE, 0);
-  g::charge(5);
+  g::charge(1);
   g::pc(0xBFC0007Cu);
   g::jump(MONITOR_START);
 }

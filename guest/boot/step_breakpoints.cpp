@@ -249,7 +249,8 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
 // estimate (only the range is given): the frame (10), the pass of 24 (the
 // mask's test 4, the bit's clearing and the address 6, the word's put-back
 // 3 with the two syncs 8, the counter and the branch back 3), the options
-// bit and the frame's release (15, the return's pair besides).
+// bit and the frame's release (15, the return's pair besides); the
+// addresses follow from these.
 GUEST_ROUTINE(BFC02738, BFC02800) {
   constexpr int kPass = 4 + 6 + 3 + kSyncWord + 3;
   g::pc(0xBFC02738u);
@@ -259,7 +260,7 @@ GUEST_ROUTINE(BFC02738, BFC02800) {
   const u32 bp = g::r(g::A0);
   g::charge(10);
   for (s32 n = 1; n >= 0; --n) {
-    g::pc(0xBFC02758u);
+    g::pc(0xBFC02760u);
     const u32 bit = 1u << n;
     const u32 mask = g::rd32(bp);
     g::charge(4);
@@ -270,7 +271,7 @@ GUEST_ROUTINE(BFC02738, BFC02800) {
       if ((g::rd32(addr) & BREAK_MARK) == BREAK_MARK) {
         g::wr32(addr, g::rd32(bp + slot_word(u32(n))));
         g::charge(3);
-        if (!sync_word(addr, 0xBFC027A0u)) return;
+        if (!sync_word(addr, 0xBFC0279Cu)) return;
       } else {
         gx::skips(3 + kSyncWord);  // the word's put-back
       }
@@ -279,7 +280,7 @@ GUEST_ROUTINE(BFC02738, BFC02800) {
     }
     gx::pass_end(n > 0, 3, kPass);
   }
-  g::pc(0xBFC027D4u);
+  g::pc(0xBFC027C0u);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFEu));
   fr.pop();
   g::charge(15);

@@ -277,11 +277,15 @@ void checked_transfer(transfer kind, u32 base_pc) {
   // lookup 2, its tests 3, width arguments 6 and call 2, width tests 8, the
   // move's arguments and call, the pass's tail 6
   const int pass = 2 + 3 + 6 + 2 + 8 + move_args + 2 + 6;
+  // The calls' sites follow: each after the words of the steps before it.
+  const u32 lookup_site = base_pc + 4 * u32(setup);
+  const u32 width_site = lookup_site + 8 + 4 * (3 + 6);
+  const u32 move_site = width_site + 8 + 4 * u32(8 + move_args);
   g::charge(setup);
   if (rest == 0) gx::skips(pass);  // no lookup: the whole pass
   while (rest != 0) {
     g::r(g::A0, a);
-    if (!g::call(RANGE_LOOKUP, base_pc + 0x30)) return;
+    if (!g::call(RANGE_LOOKUP, lookup_site)) return;
     const u32 e = g::r(g::V0);
     g::charge(3);
     if (e == 0 || (g::rd32(e + RE_FLAGS) & permission) == 0) {
@@ -292,7 +296,7 @@ void checked_transfer(transfer kind, u32 base_pc) {
     g::r(g::A1, g::rd32(e + RE_WIDTHS) & mask);
     g::r(g::A2, rest);
     g::charge(6);
-    if (!g::call(WIDTH_CHOICE, base_pc + 0x50)) return;
+    if (!g::call(WIDTH_CHOICE, width_site)) return;
     const u32 w = g::r(g::V0);
     g::charge(8);
     const u32 room = g::rd32(e + RE_LAST) - (a - 1);
@@ -310,14 +314,14 @@ void checked_transfer(transfer kind, u32 base_pc) {
         g::r(g::A1, a);
         g::r(g::A2, chunk);
         g::r(g::A3, w);
-        if (!g::call(RAW_COPY, base_pc + 0x90)) return;
+        if (!g::call(RAW_COPY, move_site)) return;
         break;
       case transfer::write:
         g::r(g::A0, a);
         g::r(g::A1, b);
         g::r(g::A2, chunk);
         g::r(g::A3, w);
-        if (!g::call(RAW_COPY, base_pc + 0x90)) return;
+        if (!g::call(RAW_COPY, move_site)) return;
         break;
       case transfer::fill: {
         const u32 sp = g::r(g::SP);
@@ -326,7 +330,7 @@ void checked_transfer(transfer kind, u32 base_pc) {
         g::r(g::A0, a);
         g::r(g::A2, hi);
         g::r(g::A3, lo);
-        if (!g::call(RAW_FILL, base_pc + 0x90)) return;
+        if (!g::call(RAW_FILL, move_site)) return;
         break;
       }
     }

@@ -133,18 +133,23 @@ GUEST_ROUTINE(80012C1C, 80012CAC) {
 // Game set-up: link messages, coordination bit, play record, display, view,
 // object pool and game state reset, both players, play globals, mode 6 and
 // the first game step.
-// The split between the steps is an estimate: the link state's test 3
-// words, the timeout's 3, the flag bit's load 2 and each side's change and
-// store 2, the new record's 33, the display reset's moves as the display
-// reset has them.
+// Only the range and the route word's load at 0x80012E8C are given: the
+// other addresses follow from the steps' estimates, each call's site right
+// after the words its step runs. The link state's test 3 words and its
+// move 1, the timeout's test 3, the flag bit's load 2 and each side's
+// change and store 2, the new record's 33, the display reset's moves as
+// the display reset has them; the 3 words before the route word's load (the
+// upper half of its address among them, the rest the range's words no
+// step names), the mode word's store 3, the ra reload and 1 word before the
+// return.
 GUEST_ROUTINE(80012CB0, 80012EE0) {
   gx::frame fr(32, 24, gx::charged);
   g::pc(0x80012CB8u);
   const u32 on = g::rd32(kLinkMode) == 2 ? 1u : 0u;
   g::charge(3);
-  if (!gx::call_args(kSetSendSwitch, 0x80012CD0u, 1, on)) return;  // link message switch
+  if (!gx::call_args(kSetSendSwitch, 0x80012CC8u, 1, on)) return;  // link message switch
 
-  g::pc(0x80012CD8u);
+  g::pc(0x80012CD0u);
   g::charge(3);
   if (g::rds32(kLinkTimeout) > 0) {
     const u8 flags = g::rd8(kGameFlags);
@@ -155,15 +160,15 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   } else {
     gx::skips(6);  // the flag bit's change
   }
-  new_game_record(false, 0x80012D10u, true);
+  new_game_record(false, 0x80012CF4u, true);
 
-  if (!g::call(kSeedRandom, 0x80012D5Cu)) return;                            // random seeds
-  if (!gx::call_args(kDisplayBits, 0x80012D64u, 2, 1, 1)) return;            // K5M1 on/off bits
-  if (!gx::call_args(kRasterSplit, 0x80012D70u, 2, 0xFFFFFFFFu, 0)) return;  // raster line -1
-  if (!gx::call_args(kBackdrop, 0x80012D78u, 1, 0)) return;                  // colour black
-  if (!gx::call_args(kFadeDown, 0x80012D84u, 2, 0x2000000u, 30)) return;     // 30-frame fade
-  if (!g::call(kClearPage, 0x80012D8Cu)) return;                             // text page cleared
-  if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;               // text mode 2
+  if (!g::call(kSeedRandom, 0x80012D78u)) return;                            // random seeds
+  if (!gx::call_args(kDisplayBits, 0x80012D88u, 2, 1, 1)) return;            // K5M1 on/off bits
+  if (!gx::call_args(kRasterSplit, 0x80012D98u, 2, 0xFFFFFFFFu, 0)) return;  // raster line -1
+  if (!gx::call_args(kBackdrop, 0x80012DA4u, 1, 0)) return;                  // colour black
+  if (!gx::call_args(kFadeDown, 0x80012DB4u, 2, 0x2000000u, 30)) return;     // 30-frame fade
+  if (!g::call(kClearPage, 0x80012DBCu)) return;                             // text page cleared
+  if (!gx::call_args(kSetTextMode, 0x80012DC8u, 1, 2)) return;               // text mode 2
   const reset_moves moves{.window = 5,
                           .attr = 0,
                           .set_window = 1,
@@ -173,17 +178,18 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
                           .origin = 1,
                           .select = 0,
                           .colour = 1};
-  if (!display_reset_calls(0x80012D9Cu, moves)) return;
-  if (!g::call(kInit, 0x80012E64u)) return;            // object pool
-  if (!g::call(kResetGameState, 0x80012E6Cu)) return;  // game-state block
-  if (!g::call(kLinkTrackReset, 0x80012E74u)) return;  // link change tracking
+  if (!display_reset_calls(0x80012DE4u, moves)) return;
+  if (!g::call(kInit, 0x80012E68u)) return;            // object pool
+  if (!g::call(kResetGameState, 0x80012E70u)) return;  // game-state block
+  if (!g::call(kLinkTrackReset, 0x80012E78u)) return;  // link change tracking
+  g::charge(3);
 
   // The right-hand cabinet takes the second route before the word is loaded.
   g::pc(0x80012E8Cu);
-  g::charge(2);
   if (vdl_board.cabinet_prepare_player) vdl_board.cabinet_prepare_player();
-  const u32 route = g::rd32(kSide);
-  if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;  // both player records
+  g::r(g::A0, g::rd32(kSide));  // loaded straight into a0
+  g::charge(1);
+  if (!g::call(kPlayerInit, 0x80012E90u)) return;  // both player records
 
   if (!g::call(kCountersReset, 0x80012E98u)) return;  // five game words
   if (!g::call(kEmptyRoutine, 0x80012EA0u)) return;
@@ -192,9 +198,9 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   if (!g::call(kCoinDisarm, 0x80012EB8u)) return;   // game-flow halfword
   g::pc(0x80012EC0u);
   g::wr32(kTopMode, kPlayMode);
-  g::charge(2);
-  if (!g::call(kGameStep, 0x80012ECCu)) return;
   g::charge(3);
+  if (!g::call(kGameStep, 0x80012ECCu)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }

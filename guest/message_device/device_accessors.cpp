@@ -68,10 +68,11 @@ GUEST_ROUTINE(8008C6E8, 8008C6FC) {
 }
 
 // Waits for the end of a send. The words around the wait (the register's
-// address) are charged after it; their split is an estimate.
+// address) are an estimate: the one before it, the rest after it.
 GUEST_ROUTINE(8008C700, 8008C738) {
+  g::charge(1);
   wait_sent(0x8008C704u);
-  g::charge(10);
+  g::charge(9);
   g::ret();
 }
 

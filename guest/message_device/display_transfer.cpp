@@ -41,8 +41,10 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
   fr.keep(g::S0, kBlocksFrame - 16);
   fr.keep(g::S1, kBlocksFrame - 12);
   const u32 a = fr.sp() + kBufferA, b = fr.sp() + kBufferB;
-  // The split between the steps is an estimate: the frame's set-up takes the
-  // words the range holds beyond the others.
+  // Only the range is given: the split between the steps is an estimate,
+  // the frame's set-up taking the words the range holds beyond the others,
+  // and the call sites follow from it, each after the words its step runs
+  // (a line's pass 56 words from 0x8008C418, the tail's five calls 4 each).
   g::charge(3 + 13);
   // The two interleaving loops of a line, each a loop of its own.
   const g::place even_pass;
@@ -50,18 +52,18 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
   for (s32 y = -240; y < 240; ++y) {
     g::r(g::S0, u32(y));
     for (u32 half = 0; half < 2; ++half) {
-      const u32 site = half == 0 ? 0x8008C40Cu : 0x8008C47Cu;
+      const u32 site = half == 0 ? 0x8008C420u : 0x8008C480u;
       if (!gx::call2(kPointAddress, site, u32(-320 + s32(half)), g::r(g::S0))) return;
       g::pc(site + 8);
       g::wr32(fr.sp() + kAddrSlot, g::r(g::V0));
       g::charge(1);
-      if (!gx::call3(kPacedRead, site + 16, a, g::rd32(fr.sp() + kAddrSlot), kPointRun)) return;
+      if (!gx::call3(kPacedRead, site + 0x18, a, g::rd32(fr.sp() + kAddrSlot), kPointRun)) return;
       for (u32 i = 0; i < 320; ++i) {
         for (u32 k = 0; k < 4; ++k) g::wr16(b + 2 * (8 * i + 4 * half + k), g::rd16(a + 2 * (4 * i + k)));
         gx::counted_pass(i, 320, 14, half == 0 ? even_pass : odd_pass);
       }
     }
-    if (!gx::call2(kSendBlock, 0x8008C4ECu, b, 2560)) return;
+    if (!gx::call2(kSendBlock, 0x8008C4E0u, b, 2560)) return;
     // A line's pass: each half's address (4), its store (1), its read (5)
     // and its loop's pass (14); the block's call (4); the count (4).
     gx::pass_end(y + 1 < 240, 4, 2 * (4 + 1 + 5 + 14) + 4 + 4);
@@ -70,11 +72,11 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
     u32 addr, halves, site;
   };
   static constexpr block kTail[] = {
-      {0xA6A10000u, 0x18000u, 0x8008C50Cu},  // K5M1 palette
-      {0xA6800000u, 0x10000u, 0x8008C518u},  // text layer
-      {0xA6A08200u, 0x300u, 0x8008C524u},    // upper K5M1 register bank
+      {0xA6A10000u, 0x18000u, 0x8008C500u},  // K5M1 palette
+      {0xA6800000u, 0x10000u, 0x8008C510u},  // text layer
+      {0xA6A08200u, 0x300u, 0x8008C520u},    // upper K5M1 register bank
       {0x80230C90u, 36, 0x8008C530u},        // the 36-halfword block
-      {0x802C3150u, 2, 0x8008C53Cu},         // its two companion halfwords
+      {0x802C3150u, 2, 0x8008C540u},         // its two companion halfwords
   };
   for (const block& k : kTail)
     if (!gx::call2(kSendBlock, k.site, k.addr, k.halves)) return;

@@ -135,33 +135,37 @@ GUEST_ROUTINE(80013C20, 80013C50) {
 // The split of the 60 words is an estimate: the frame and the record's move
 // 4, the clears and the flag 7, the bits' test 3, the voice 16
 // (character_voice), the once-clear's call 3, the side's flags 9, the
-// switch's call 3, the stores and the reloads 4, the return 2; the 9 words
-// the steps so split leave over are charged with the frame.
+// switch's call 3, the stores and the reloads 4, the return 2. The steps
+// but the calls' moves hold the 9 words the steps so split leave over, in
+// proportion to their estimates (the second terms below), and the calls'
+// sites follow from the estimates in the order the steps lie.
 GUEST_ROUTINE(80013C54, 80013D40) {
+  constexpr int kVoiceShare = 3;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 28);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::charge(4 + 9);
+  g::charge(4 + 1);
   g::wr32(rec + PR_SEG_POINTS, 0);
   g::wr32(rec + PR_SEG_FRAMES, 0);
   const u32 f = g::rd32(rec + PR_FLAGS) & ~kJumpPromptBit;
   g::wr32(rec + PR_FLAGS, f);
-  g::charge(7 + 3);
+  g::charge((7 + 1) + (3 + 1));
   if ((f & (kFlowBit | kNodeDoneBit)) == 0) {
-    if (!character_voice(rec, {.first = 0x0Bu, .second = 0x0Cu}, 0x80013CE8u, fr.sp() + 16)) return;
+    g::charge(kVoiceShare);
+    if (!character_voice(rec, {.first = 0x0Bu, .second = 0x0Cu}, 0x80013CDCu, fr.sp() + 16)) return;
   } else {
-    gx::skips(kVoiceWords);  // the voice
+    gx::skips(kVoiceShare + kVoiceWords);  // the voice
   }
-  if (!gx::call_args(kOnceClear, 0x80013CF4u, 1, rec)) return;
+  if (!gx::call_args(kOnceClear, 0x80013CE8u, 1, rec)) return;
   const u32 cb = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? kSideFlags2 : kSideFlags1;
   g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
-  g::charge(9);
-  if (!gx::call_args(kStatusSwitch, 0x80013D24u, 1, 1)) return;
+  g::charge(9 + 2);
+  if (!gx::call_args(kStatusSwitch, 0x80013D20u, 1, 1)) return;
   g::wr32(kJumpCount, 0);
   g::wr16(kSoundStop, 0);
   fr.restore(g::S0, 28);
-  g::charge(4);
+  g::charge(4 + 1);
   fr.pop();
   g::ret();
 }

@@ -27,20 +27,27 @@ void clear_bits(u32 rec, u32 bits) { g::wr32(rec + PR_FLAGS, flags(rec) & ~bits)
 // 1 of them 7, the gun's test 3, the voice 20: character_voice 16 and the
 // bit's set 4; the jump past the clear 2, the clear 4), the requests 19 (the
 // bit's clear and the test 7, the request's side 12), the extra routine 6,
-// the node's test and call 6, the reloads 3 and the return 2; the 9 words
-// the steps so split leave over are charged with the frame.
+// the node's test and call 6, the reloads 3 and the return 2. The nine
+// largest shares of the 9 words the steps so split leave over, in
+// proportion to the steps' estimates (the argument moves and the shared
+// voice aside), go to the steps of 4 words or more (the second terms
+// below), and the calls' sites follow from the estimates in the order the
+// steps lie.
 GUEST_ROUTINE(80014794, 80014990) {
-  constexpr int kHold = 8, kReactionEnd = 7, kBelow8 = 5, kReaction = 6 + kReactionEnd + kBelow8;
-  constexpr int kTimed = 3 + kHold + 3 + kReaction + 7;
-  constexpr int kVoice = kVoiceWords + 4;
-  constexpr int kCharacter = 7 + 3 + kVoice + 2 + 4, kRequest = 12, kExtra = 3, kNode = 3;
+  constexpr int kHold = (4 + 1) + 2 + 2, kReactionEnd = 7, kBelow8 = 5, kReaction = (6 + 1) + kReactionEnd + kBelow8;
+  constexpr int kSegTime = (4 + 1) + 2 + 1, kTimed = 3 + kHold + 3 + kReaction + kSegTime;
+  constexpr int kBitSet = 4 + 1, kVoice = kVoiceWords + kBitSet, kGunClear = 4 + 1, kSideFlags = 6 + 1;
+  constexpr int kCharacter = kSideFlags + 1 + 3 + kVoice + 2 + kGunClear, kRequestTest = 7 + 1, kRequest = 12 + 1;
+  constexpr int kExtra = 3, kNode = 3;
+  static_assert(5 + 1 + 3 + kTimed + kCharacter + kRequestTest + kRequest + 3 + kExtra + 3 + kNode + 3 + 2 == 128,
+                "the range");
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::charge(5 + 9);
+  g::charge(5 + 1);
   if (flags(rec) & kLinkDrivenBit) {
-    gx::skips(3 + kTimed + kCharacter + 7 + kRequest + 3 + kExtra + 3 + kNode);  // the frame's steps
+    gx::skips(3 + kTimed + kCharacter + kRequestTest + kRequest + 3 + kExtra + 3 + kNode);  // the frame's steps
     fr.restore(g::S0, 24);
     g::charge(3);
     fr.pop();
@@ -53,7 +60,7 @@ GUEST_ROUTINE(80014794, 80014990) {
     if (flags(rec) & kHitsHeldBit) {
       const s16 t = s16(g::rd16(rec + PR_HOLD) - 1u);
       g::wr16(rec + PR_HOLD, u16(t));
-      g::charge(4 + 2);
+      g::charge((4 + 1) + 2);
       if (t <= 0) {
         clear_bits(rec, kHitsHeldBit);
         g::charge(2);
@@ -67,18 +74,18 @@ GUEST_ROUTINE(80014794, 80014990) {
     if (flags(rec) & kHitReactionBit) {
       const s16 t = s16(g::rd16(rec + PR_TIMER18) - 1u);
       g::wr16(rec + PR_TIMER18, u16(t));
-      g::charge(6);
+      g::charge(6 + 1);
       if (t <= 0) {
         gx::skips(kBelow8);  // the test below 8 and its call
         clear_bits(rec, kHitReactionBit);
         g::charge(2);
-        if (!gx::call_args(kReloadRequest, 0x80014840u, 1, rec)) return;
+        if (!gx::call_args(kReloadRequest, 0x8001481Cu, 1, rec)) return;
         g::charge(2);  // the jump past the other
       } else {
         gx::skips(kReactionEnd);  // the clear, its call and jump
         g::charge(2);
         if (t < 8) {
-          if (!gx::call_args(kReloadRequest, 0x80014854u, 1, rec)) return;
+          if (!gx::call_args(kReloadRequest, 0x80014838u, 1, rec)) return;
         } else {
           gx::skips(3);  // the call
         }
@@ -88,7 +95,7 @@ GUEST_ROUTINE(80014794, 80014990) {
     }
     const u32 frames = g::rd32(rec + PR_SEG_FRAMES) + 1u;
     g::wr32(rec + PR_SEG_FRAMES, frames);
-    g::charge(4 + 2);
+    g::charge((4 + 1) + 2);
     if (s32(frames) >= 18000) {
       g::wr32(rec + PR_SEG_FRAMES, u32(kMaxSegFrames));
       g::charge(1);
@@ -104,18 +111,18 @@ GUEST_ROUTINE(80014794, 80014990) {
   const u32 f = flags(rec);
   const bool second = (f & kSecondSetBit) != 0;
   const u32 cb = second ? kSideFlags2 : kSideFlags1;
-  g::charge(6);
+  g::charge(kSideFlags);
   if (second)
     g::charge(1);
   else
     gx::skips(1);  // the other side's flags
   if (g::rd8(cb) & 0x04u) {
-    gx::skips(4);  // the clear
+    gx::skips(kGunClear);  // the clear
     g::charge(3);
     if ((f & kAutoGunBit) == 0) {
-      if (!character_voice(rec, {.first = 0x11u, .second = 0x12u}, 0x800148E8u, fr.sp() + 16)) return;
+      if (!character_voice(rec, {.first = 0x11u, .second = 0x12u}, 0x800148C4u, fr.sp() + 16)) return;
       set_bits(rec, kAutoGunBit);
-      g::charge(4);
+      g::charge(kBitSet);
     } else {
       gx::skips(kVoice);  // the voice
     }
@@ -123,10 +130,10 @@ GUEST_ROUTINE(80014794, 80014990) {
   } else {
     gx::skips(3 + kVoice + 2);  // the gun's test, the voice and the jump
     clear_bits(rec, kAutoGunBit);
-    g::charge(4);
+    g::charge(kGunClear);
   }
   clear_bits(rec, kTimedStartBit);
-  g::charge(7);
+  g::charge(kRequestTest);
   const u16 req = g::rd16(rec + PR_REQUESTS);
   if (req & 1u) {
     g::wr16(rec + PR_REQUESTS, u16(req & ~1u));
@@ -142,14 +149,14 @@ GUEST_ROUTINE(80014794, 80014990) {
   if (extra != 0) {
     g::r(g::A0, rec);
     g::charge(1);
-    g::pc(0x80014958u);
+    g::pc(0x80014960u);
     if (!g::call_ptr(extra)) return;  // the record's extra per-frame routine
   } else {
     gx::skips(kExtra);  // the extra routine's call
   }
   g::charge(3);
   if ((flags(rec) & kLinkDrivenBit) == 0) {
-    if (!gx::call_args(kNodeCheck, 0x80014974u, 1, rec)) return;  // node completion
+    if (!gx::call_args(kNodeCheck, 0x80014978u, 1, rec)) return;  // node completion
   } else {
     gx::skips(kNode);  // the node's call
   }

@@ -25,13 +25,6 @@ s32 vblanks() { return g::rds32(interrupts::kVblankCounter); }
 u16 port_status() { return gx::io_rd16(kK4f6Status); }
 bool paused() { return (gx::io_rd16(kDipSwitches) & kDipPause) != 0; }
 
-// The frame synchronisation's markers: the empty routine with a0 = 0xFF0000 + k.
-bool marker(u32 k, u32 site) {
-  g::r(g::A0, 0x00FF0000u + k);
-  g::charge(2);
-  return g::call(0x8000A2A0u, site);
-}
-
 // The beam position (line << 1 | in vertical blank), or -1.
 bool beam(s32* p, u32 site) {
   if (!g::call(0x800026B4u, site)) return false;
@@ -42,53 +35,57 @@ bool beam(s32* p, u32 site) {
 }  // namespace
 
 // Frame start: opens the frame when the chip is ready.
-// The split is an estimate: one return shared by the three ways out, its
-// frame's reloads two words; the words past those its steps charge (55) are
-// charged at the light packet.
+// The split is an estimate: one return shared by the three ways out. Its
+// own steps (the shared handshake and set-up words, the loops and the
+// calls' moves aside) hold the 55 words of the range that no step names in
+// proportion to their estimates (the second terms below), and the calls'
+// sites follow from the estimates in the order the steps lie.
 GUEST_ROUTINE(800035E8, 80003994) {
-  constexpr int kRange = 236, kReturn = 2 + 2;  // ra and sp reloaded, the return
+  constexpr int kRange = 236, kOpen = 5 + 3, kChipTest = 4 + 2, kNotReady = 2 + 1;
+  constexpr int kReloads = 2 + 1, kReturn = kReloads + 2;  // ra and sp reloaded, the return
+  constexpr int kParamTest = 3 + 2, kParamStores = 5 + 3;
   gx::frame fr(24);
-  g::charge(5);
+  g::charge(kOpen);
   if (g::rds16(kQueueMode) != 0) {
-    gx::skips(kRange - 5 - kReturn);  // the frame's opening
-    g::charge(2);                     // ra and sp reloaded
+    gx::skips(kRange - kOpen - kReturn);  // the frame's opening
+    g::charge(kReloads);
     fr.pop();
     g::ret();
     return;
   }
-  g::charge(4);
+  g::charge(kChipTest);
   if (port_status() != kPortReady) {
     g::wr16(kQueueMode, 2);  // this frame's packets are built and dropped
-    g::charge(2);
-    gx::skips(kRange - 5 - 4 - 2 - kReturn);  // the frame's opening
-    g::charge(2);                             // ra and sp reloaded
+    g::charge(kNotReady);
+    gx::skips(kRange - kOpen - kChipTest - kNotReady - kReturn);  // the frame's opening
+    g::charge(kReloads);
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(2);  // the mode's store for a chip not ready
+  gx::skips(kNotReady);  // the mode's store for a chip not ready
   port_handshake();
   setup_words();
 
-  g::charge(3);
+  g::charge(kParamTest);
   if (g::rd16(kParamMark) != 0) {
     g::r(g::A0, kParamBlock);
     g::r(g::A1, kParamWords);
     g::charge(2);
-    if (!g::call(0x80029370u, 0x800036ACu)) return;  // parameter block to chip words
+    if (!g::call(0x80029370u, 0x80003700u)) return;  // parameter block to chip words
     g::wr32(kParamLength, g::r(g::V0));
     g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
-    g::charge(5);
+    g::charge(kParamStores);
   } else {
-    gx::skips(2 + 2 + 5);  // the block's conversion
+    gx::skips(2 + 2 + kParamStores);  // the block's conversion
   }
   wait_dma();
-  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x800036E0u)) return;
+  if (!dma_transfer(kParamWords, g::rd32(kParamLength), 0x80003740u)) return;
 
   g::wr16(kQueueMode, 1);
   g::wr16(kModelSum, 0);
   g::wr16(kEndBlockSwitch, 1);
-  g::charge(6);
+  g::charge(6 + 4);
 
   // The light packet: vector 0x3D := (0, length, 0); matrix 0x55 := the light
   // matrix; vector 0x3F := matrix 0x55 transposed times vector 0x3D.
@@ -98,14 +95,14 @@ GUEST_ROUTINE(800035E8, 80003994) {
   const u16 tail[5] = {0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
   for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];
   for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
-  g::charge(60 + 55);
+  g::charge(60 + 35);
   wait_dma();
-  if (!dma_transfer(kQueueStart, 48, 0x8000390Cu)) return;
+  if (!dma_transfer(kQueueStart, 48, 0x8000392Cu)) return;
 
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::wr16(kMatrixSlot, 2);
-  g::charge(6 + 2);  // and ra and sp reloaded
+  g::charge((6 + 4) + kReloads);
   fr.pop();
   g::ret();
 }
@@ -178,27 +175,68 @@ GUEST_ROUTINE(80003998, 80003B30) {
 // Frame synchronisation: waits, within limits counted in vertical blanks,
 // until the chip reports the frame done; then the K8W2 write between two
 // delays, and the queue goes idle for the next frame start.
-// The split is an estimate: the words past those its steps charge (28) are
-// charged at the queue's return to idle.
+// Only the range is given: the split between the steps is an estimate, and
+// the steps outside the loops and the handshakes hold the 28 words of the
+// range that no step names in proportion to their estimates (`sync_est`);
+// the call sites follow from the estimates in the order the steps lie.
+namespace {
+
+constexpr int sync_est(int n) { return n + (n * 28 + 32) / 65; }
+
+constexpr int kSyncOpen = sync_est(6);     // the frame and the queue mode's test
+constexpr int kMarkerMoves = sync_est(2);  // a0 of a marker
+constexpr int kMarker = kMarkerMoves + 2;
+constexpr int kStatusTest = sync_est(3);
+constexpr int kHandshake = 4 + 6 + 5 + 6;      // the port handshake with its wait's pass
+constexpr int kReadyPass = 3 + 2 + 2 + 3 + 2;  // vblanks, the beam, its test, the status, the branch back
+constexpr int kBitPass = 4 + 3 + 2;            // the status bits, vblanks, the branch back
+constexpr int kDrainTest = sync_est(3), kDrainWrite = sync_est(5), kDrainWait = 4;
+constexpr int kDrain = kDrainTest + kDrainWrite + kDrainWait;  // the DMA status, the length write, the wait
+constexpr int kStreamWrite = sync_est(3), kReloadTest = sync_est(4);
+constexpr int kReloadWrites = sync_est(10), kReload = kReloadWrites + 5;  // the writes, one pass of its loop
+constexpr int kRecovery = kMarker + kDrain + kMarker + kStreamWrite + kBitPass + kHandshake + kMarker + kReloadTest +
+                          kReload + kMarker + kBitPass + kHandshake + kMarker + 5 + kMarker + kHandshake;
+constexpr int kPauseTest = sync_est(4);            // the result kept, the switch's test
+constexpr int kPausePass = 2 + 2 + 3 + 3 + 4 + 2;  // the beam, its test, the length write, vblanks, the switch
+constexpr int kLastA0 = sync_est(1), kK8w2Load = sync_est(2), kK8w2Write = sync_est(3);
+constexpr int kSecondDelay = sync_est(1), kIdle = sync_est(2);
+
+// Where the steps lie, in words from the routine's start.
+constexpr u32 sync_at(int n) { return 0x80003B34u + 4 * u32(n); }
+constexpr int kFirstMarkerAt = kSyncOpen + 2;
+constexpr int kReadyAt = kFirstMarkerAt + kMarker + kStatusTest;
+constexpr int kRecoveryAt = kReadyAt + kReadyPass;
+constexpr int kMarker2At = kRecoveryAt + kMarker + kDrain;
+constexpr int kMarker3At = kMarker2At + kMarker + kStreamWrite + kBitPass + kHandshake;
+constexpr int kMarker4At = kMarker3At + kMarker + kReloadTest + kReload;
+constexpr int kMarker5At = kMarker4At + kMarker + kBitPass + kHandshake;
+constexpr int kMarker6At = kMarker5At + kMarker + 5;
+constexpr int kEndMarkersAt = kRecoveryAt + kRecovery;
+constexpr int kPauseAt = kEndMarkersAt + 2 * kMarker + kPauseTest;
+constexpr int kLastCallAt = kPauseAt + kPausePass + kLastA0;
+static_assert(sync_at(kLastCallAt + 2 + 2 + kK8w2Load + kK8w2Write + 2 + kSecondDelay + kIdle) == 0x80003F00u - 4,
+              "the return ends the range");
+
+// A marker (the empty routine with a0 = 0xFF0000 + k) whose moves start
+// `at` words from the routine's start.
+bool sync_marker(u32 k, int at) {
+  g::r(g::A0, 0x00FF0000u + k);
+  g::charge(kMarkerMoves);
+  return g::call(0x8000A2A0u, sync_at(at + kMarkerMoves));
+}
+
+}  // namespace
+
 GUEST_ROUTINE(80003B34, 80003F00) {
-  constexpr int kMarker = 2 + 2;                 // a0 and the call
-  constexpr int kHandshake = 4 + 6 + 5 + 6;      // the port handshake with its wait's pass
-  constexpr int kReadyPass = 3 + 2 + 2 + 3 + 2;  // vblanks, the beam, its test, the status, the branch back
-  constexpr int kBitPass = 4 + 3 + 2;            // the status bits, vblanks, the branch back
-  constexpr int kDrain = 3 + 5 + 4;              // the DMA status, the length write, the wait
-  constexpr int kReload = 10 + 5;                // the command stream's reload, one pass of its loop
-  constexpr int kRecovery = kMarker + kDrain + kMarker + 3 + kBitPass + kHandshake + kMarker + 4 + kReload + kMarker +
-                            kBitPass + kHandshake + kMarker + 5 + kMarker + kHandshake;
-  constexpr int kPausePass = 2 + 2 + 3 + 3 + 4 + 2;  // the beam, its test, the length write, vblanks, the switch
   gx::frame fr(32);
-  g::charge(6);
+  g::charge(kSyncOpen);
   if (g::rds16(kQueueMode) == 1) {
-    if (!g::call(0x80003998u, 0x80003B4Cu)) return;  // frame end
+    if (!g::call(0x80003998u, sync_at(kSyncOpen))) return;  // frame end
   } else {
     gx::skips(2);  // the frame end's call
   }
-  if (!marker(0, 0x80003B5Cu)) return;
-  g::charge(3);
+  if (!sync_marker(0, kFirstMarkerAt)) return;
+  g::charge(kStatusTest);
   bool ready = port_status() == kPortReady;
 
   if (!ready) {
@@ -212,7 +250,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
       s32 p;
-      if (!beam(&p, 0x80003B7Cu)) return;
+      if (!beam(&p, sync_at(kReadyAt + 3))) return;
       g::charge(2);
       if (p >= 501) {
         gx::skips(kReadyPass - 7);  // the status test and the branch back
@@ -231,21 +269,21 @@ GUEST_ROUTINE(80003B34, 80003F00) {
 
   if (!ready) {
     // Recovery.
-    if (!marker(1, 0x80003B94u)) return;
-    g::charge(3);
+    if (!sync_marker(1, kRecoveryAt)) return;
+    g::charge(kDrainTest);
     if (gx::io_rd32(kDmaStatus) == 0) {
       gx::io_wr32(kDmaLength, 2);
-      g::charge(5);
+      g::charge(kDrainWrite);
       if (gx::io_rd32(kDmaStatus) == 0)
         wait_dma();
       else
-        gx::skips(4);  // the wait
+        gx::skips(kDrainWait);  // the wait
     } else {
-      gx::skips(5 + 4);  // the length write and the wait
+      gx::skips(kDrainWrite + kDrainWait);  // the length write and the wait
     }
-    if (!marker(2, 0x80003BB0u)) return;
+    if (!sync_marker(2, kMarker2At)) return;
     gx::io_wr16(kStreamControl, 2);
-    g::charge(3);
+    g::charge(kStreamWrite);
     for (;;) {
       g::charge(4);
       if (port_status() & 0x0002) {
@@ -262,15 +300,15 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
     }
-    if (!marker(3, 0x80003BDCu)) return;
-    g::charge(4);
+    if (!sync_marker(3, kMarker3At)) return;
+    g::charge(kReloadTest);
     if ((port_status() & 0xFFF0) != 0x0080) {
       // Reload the command stream.
       gx::io_wr16(kStreamControl, 2);
       gx::io_wr16(kStreamWord, 0x0042);
       gx::io_wr16(kStreamWord, 0x23C0);
       gx::io_wr16(kStreamControl, 3);
-      g::charge(10);
+      g::charge(kReloadWrites);
       for (u32 i = 0; i < 20; ++i) {
         gx::io_wr16(kStreamData, g::rd16(kStreamTable + 2 * i));
         gx::counted_pass(i, 20, 5);
@@ -278,7 +316,7 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     } else {
       gx::skips(kReload);  // the reload
     }
-    if (!marker(4, 0x80003BFCu)) return;
+    if (!sync_marker(4, kMarker4At)) return;
     for (;;) {
       g::charge(4);
       if ((port_status() & 0x000E) == 0x000E) {
@@ -295,26 +333,26 @@ GUEST_ROUTINE(80003B34, 80003F00) {
         break;
       }
     }
-    if (!marker(5, 0x80003C64u)) return;
+    if (!sync_marker(5, kMarker5At)) return;
     for (;;) {
       const bool held = paused();
       gx::pass_end(held, 5, 5);
       if (!held) break;
     }
-    if (!marker(6, 0x80003C88u)) return;
+    if (!sync_marker(6, kMarker6At)) return;
     port_handshake();
   } else {
     gx::skips(kRecovery);  // the recovery
   }
 
-  if (!marker(0, 0x80003CECu)) return;
-  if (!marker(0x10, 0x80003CFCu)) return;
+  if (!sync_marker(0, kEndMarkersAt)) return;
+  if (!sync_marker(0x10, kEndMarkersAt + kMarker)) return;
   const u32 result = g::r(g::V0);
-  g::charge(4);
+  g::charge(kPauseTest);
   if (paused()) {
     for (;;) {
       s32 p;
-      if (!beam(&p, 0x80003DA0u)) return;
+      if (!beam(&p, sync_at(kPauseAt))) return;
       g::charge(2);
       if (p >= 511) {
         gx::io_wr32(kDmaLength, 2);
@@ -338,17 +376,17 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     gx::skips(kPausePass);  // the wait while paused
   }
   g::r(g::A0, result & 0xFFFF);
-  g::charge(1);
-  if (!g::call(0x8000A2A0u, 0x80003E00u)) return;
+  g::charge(kLastA0);
+  if (!g::call(0x8000A2A0u, sync_at(kLastCallAt))) return;
 
   gx::delay_loop(4095, 2);
-  g::charge(2);
+  g::charge(kK8w2Load);
   gx::io_wr16(kK8w2Control, 0x8000);
-  g::charge(3);
+  g::charge(kK8w2Write);
   gx::delay_loop(5375, 2);
-  g::charge(1);
+  g::charge(kSecondDelay);
   g::wr16(kQueueMode, 0);
-  g::charge(2 + 28);
+  g::charge(kIdle);
   fr.pop();
   g::ret();
 }

@@ -210,10 +210,11 @@ GUEST_ROUTINE(80004224, 800042DC) {
 // palette library's brightness routine.
 GUEST_ROUTINE(800042E0, 800042FC) {
   gx::frame fr(24);
-  // The frame's words that no charge held (the count is the range's).
-  g::charge(2);
-  g::charge(2);
+  // The range's words by estimate: three before the call (the frame's sp
+  // move and ra store among them), the ra reload after it.
+  g::charge(3);
   if (!g::call(0x80003094u, 0x800042ECu)) return;
+  g::charge(1);  // ra reloaded
   fr.pop();
   g::ret();
 }
