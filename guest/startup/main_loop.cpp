@@ -137,19 +137,20 @@ GUEST_ROUTINE(80000508, 80000694) {
 
     if (!call_all(std::begin(kFrameEarly), std::end(kFrameEarly))) return;
     if (!call_marker(0x00FFFFFFu, 0x80000640u, 1)) return;  // lui in the slot, ori at 0x8000063C
-    g::pc(0x80000648u);
+    // The kept result moves to s0 in the delay slot of the next jal, and every
+    // later argument sits in its call's delay slot, so that the jump back and
+    // its delay slot are the range's last two words.
     g::r(g::S0, g::r(g::V0));
-    g::charge(1);
-    if (!g::call(0x80010198u, 0x8000064Cu)) return;  // switch handling
-    if (!g::call(0x8000A370u, 0x80000654u)) return;  // the game-state handler, through its table
-    if (!call_marker(g::r(g::S0), 0x8000065Cu, 0)) return;
-    if (!g::call(0x80003998u, 0x80000664u)) return;  // 3D frame end
-    if (!g::call(0x8009F268u, 0x8000066Cu)) return;  // sound service
-    if (!g::call(0x80090990u, 0x80000674u)) return;  // empty routine (screen fades)
-    if (!call_marker(0x00FF0000u, 0x8000067Cu, 0)) return;
-    if (!g::call(0x80003B34u, 0x80000684u)) return;  // 3D frame synchronisation
-    if (!call_marker(0xFFFFFFFFu, 0x8000068Cu, 0)) return;
+    if (!g::call(0x80010198u, 0x80000648u)) return;  // switch handling
+    if (!g::call(0x8000A370u, 0x80000650u)) return;  // the game-state handler, through its table
+    if (!call_marker(g::r(g::S0), 0x80000658u, 0)) return;
+    if (!g::call(0x80003998u, 0x80000660u)) return;  // 3D frame end
+    if (!g::call(0x8009F268u, 0x80000668u)) return;  // sound service
+    if (!g::call(0x80090990u, 0x80000670u)) return;  // empty routine (screen fades)
+    if (!call_marker(0x00FF0000u, 0x80000678u, 0)) return;
+    if (!g::call(0x80003B34u, 0x80000680u)) return;  // 3D frame synchronisation
+    if (!call_marker(0xFFFFFFFFu, 0x80000688u, 0)) return;
     g::pc(0x80000690u);
-    gx::loop_pass(2, 46);  // back to the top of the loop: 0x800005E0-0x80000694
+    gx::loop_pass(2, 46);  // the jump back to the top of the loop: 0x800005E0-0x80000694
   }
 }
