@@ -51,7 +51,8 @@ GUEST_ROUTINE(80016180, 800162CC) {
   }
   g::wr32(kGaugeShown, 0);
   g::charge(2);
-  static constexpr u32 kSites[6] = {0x80016214u, 0x80016230u, 0x8001624Cu, 0x80016268u, 0x80016284u, 0x800162A0u};
+  // Each piece's call after its five moves, the first 2 words past the walk.
+  static constexpr u32 kSites[6] = {0x8001621Cu, 0x80016238u, 0x80016254u, 0x80016270u, 0x8001628Cu, 0x800162A8u};
   for (int i = 0; i < 6; ++i)
     if (!block(kSites[i], kPieces[i].col, 23, kPieces[i].entry, kPieces[i].width, 2)) return;
   g::wr32(kSecondStep, g::rd32(kSecondStep) + 1);
