@@ -389,7 +389,8 @@ GUEST_ROUTINE(80119734, 80119750, 0x8011974Cu) {
 // Counts iterations until source a0's Cause line reads 1 and its status
 // case accepts it; at most 524,288.
 // The split between the steps is an estimate: 10 before the loop, 2 after it
-// (v0 and the branch to the return, laid out before the status cases); a
+// (v0 and the branch to the return, laid out before the status cases, run by
+// the ways out past the bound; the others branch to the return); a
 // pass's 32: the line's test 4, the
 // count 1 with the count's test and branch back 3, the case's dispatch 6 (the
 // source's test 3, its word and the jump 3), status case A's 8 (the read, the
@@ -405,6 +406,10 @@ GUEST_ROUTINE(80119754, 80119808) {
   const u32 mask = cause_mask(n);
   g::charge(10 - 1);
   s32 count = 0;
+  // The ways out: a count past the bound leaves through the loop's end (v0
+  // and the branch to the return, 2 words); the other exits branch to the
+  // return itself and pass over them.
+  bool by_end = false;
   // The line's test, the count and the dispatch end two words (the way out
   // of the loop) before status case A.
   static_assert(0x8011977Cu + 4 * (kTest + kCount + kDispatch + 2) == kWaitStatusA);
@@ -416,6 +421,7 @@ GUEST_ROUTINE(80119754, 80119808) {
       gx::skips(kDispatch + kCaseA + kCaseB);  // the line is still 0
       const bool again = count <= kCheckBound;
       gx::pass_end(again, kCount, kPass);
+      by_end = !again;
       if (!again) break;
       continue;
     }
@@ -457,10 +463,11 @@ GUEST_ROUTINE(80119754, 80119808) {
     gx::skips(a ? 0 : 1);  // the word of case B its pass does not run
     const bool again = count <= kCheckBound;
     gx::pass_end(again, a ? 3 : 4, kPass);
+    by_end = !again;
     if (!again) break;
   }
   g::r(g::V0, u32(count));
-  g::charge(2);
+  gx::step_if(by_end, 2);  // v0 and the branch to the return
   g::ret();
 }
 
