@@ -92,21 +92,28 @@ GUEST_ROUTINE(80016AE4, 80016B38) {
 }
 
 // One frame of the continue flow, a0 = the local player record.
-// The split between the steps is an estimate: the record's flag 6 words with
-// the 11 of the range that no step names, the link status 5 and its value
-// 14, the state routine's call 7, each exit's test 2, the continue exit 34
-// and the leave exit 17 (each with its jump to the end), mode 19's store 2,
-// the frame's main steps 66 (the countdown's call 2 and test 8, the forced
-// end's test 2, close and store 3, the two display calls 6 each, the prompt
-// steps 3 and 5, the flag word 8, the countdown's send 3 and 7), the end 4.
+// The split between the steps is an estimate, in the order of the code: the
+// frame's opening 2, the record's flag 7, the link status 5 and its value
+// 15, the state routine's call 7, each exit's test 2 (the first 3), the
+// continue exit 37 (3 before its sequence) and the leave exit 18 (1 before
+// its sequence), each with its jump to the end, mode 19's store 2, the
+// frame's main steps 70 (the countdown's call 2 and test 9, the forced end's
+// test 2, close and store 3, the two display calls 6 each, the prompt steps
+// 4 and 5, the flag word 9, the countdown's send 4 and 7), the end 4 and the
+// frame's close 1. The steps hold their share of the range's words no step
+// names; the call sites lie where these words put them.
 GUEST_ROUTINE(80016B3C, 80016DFC) {
-  constexpr int kContinueExit = 32 + 2, kLeaveExit = 15 + 2, kExitTest = 2, kMode19 = 2;
-  constexpr int kForced = 2 + kClosePromptWords + 3, kPrompt = 5, kSend = 7;
-  constexpr int kMain = 2 + 8 + kForced + 6 + 6 + 3 + kPrompt + 8 + 3 + kSend;
+  constexpr int kFirstTest = 3, kExitTest = 2, kContinueExit = 3 + 32 + 2, kLeaveExit = 1 + 15 + 2, kMode19 = 2;
+  constexpr int kCountdownTest = 9, kForced = 2 + kClosePromptWords + 3, kPromptTest = 4, kPrompt = 5, kFlagWord = 9;
+  constexpr int kSendTest = 4, kSend = 7;
+  constexpr int kMain = 2 + kCountdownTest + kForced + 6 + 6 + kPromptTest + kPrompt + kFlagWord + kSendTest + kSend;
+  static_assert(2 + 7 + 5 + 15 + 7 + kFirstTest + kContinueExit + kExitTest + kLeaveExit + kExitTest + kMode19 + kMain +
+                    4 + 1 + 2 ==
+                gx::words(0x80016B3Cu, 0x80016DFCu));
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kStandBit);
-  g::charge(6 + 11);
+  g::charge(7);
 
   // Flow link status: is the other cabinet's player in the prompt too?
   g::wr32(kLinkStatus, LINK_NONE);
@@ -115,19 +122,21 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     const u32 other = record(1u - g::rd32(kLocalIndex));
     const bool in = (g::rd32(other + PR_FLAGS) & (kFlowBit | kContinuePromptBit)) == (kFlowBit | kContinuePromptBit);
     g::wr32(kLinkStatus, u32(in ? LINK_BOTH_IN : LINK_OTHER_OUT));
-    g::charge(14);
+    g::charge(15);
   } else {
-    gx::skips(14);  // the status value
+    gx::skips(15);  // the status value
   }
 
   const u32 state_routine = g::rd32(kStateTable + 4u * g::rd32(kFlowState));
   g::charge(5);
+  g::pc(0x80016BC4u);
   if (!g::call_ptr(state_routine)) return;
   const s32 v = g::rs(g::V0);
-  g::charge(kExitTest);
+  g::charge(kFirstTest);
   if (v == FLOW_CONTINUE) {
     gx::skips(kExitTest + kLeaveExit + kExitTest + kMode19 + kMain);  // the later tests and steps
-    if (!continue_sequence(rec, 0x80016BD4u)) return;
+    g::charge(3);
+    if (!continue_sequence(rec, 0x80016BD8u)) return;
     g::charge(2);  // the jump to the end
     g::charge(4);
     fr.pop();
@@ -138,7 +147,10 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   g::charge(kExitTest);
   if (v == FLOW_LEAVE) {
     gx::skips(kExitTest + kMode19 + kMain);  // the later test and steps
-    if (!leave_sequence(rec, 0x80016C54u)) return;
+    // The sequence's first call 3 words past its anchor, one past the
+    // exit's first word.
+    g::charge(1);
+    if (!leave_sequence(rec, 0x80016C6Cu)) return;
     g::charge(2);  // the jump to the end
     g::charge(4);
     fr.pop();
@@ -154,10 +166,10 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     gx::skips(kMode19);  // mode 19's store
   }
 
-  if (!call0(kCountdownStep, 0x80016C08u)) return;
+  if (!call0(kCountdownStep, 0x80016CCCu)) return;
   const s32 c = g::rs(g::V0);
   const s32 state = g::rds32(kFlowState);
-  g::charge(8);
+  g::charge(kCountdownTest);
   const bool go_on = (c > 0 && state == kStateYesTaken) || (c > 0 && (g::rd8(kGameFlags) & kEndFlowBit) == 0);
   if (!go_on) {  // forced end: time is up, or the game flag ends the flow
     g::charge(2);
@@ -170,15 +182,17 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
 
   const u32 display_routine = g::rd32(kDisplayTable + 4u * g::rd32(kDisplayStep));
   g::charge(4);
+  g::pc(0x80016D50u);
   if (!g::call_ptr(display_routine)) return;
   const u32 second_routine = g::rd32(kSecondTable + 4u * g::rd32(kSecondStep));
   g::charge(4);
+  g::pc(0x80016D68u);
   if (!g::call_ptr(second_routine)) return;
 
-  g::charge(3);
+  g::charge(kPromptTest);
   if (g::rd32(kPromptShown) != 0) {
-    if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
-    if (!call0(kState11Step, 0x80016CB8u)) return;
+    if (!gx::call_args(kCountdownDisplay, 0x80016D84u, 1, g::rd32(kCountdown))) return;
+    if (!call0(kState11Step, 0x80016D8Cu)) return;
   } else {
     gx::skips(kPrompt);  // the countdown's display
   }
@@ -189,13 +203,13 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   else
     w |= kContinuePromptBit;
   g::wr32(rec + PR_FLAGS, w);
-  g::charge(8);
+  g::charge(kFlagWord);
 
-  g::charge(3);
+  g::charge(kSendTest);
   if (g::rds32(kLinkStatus) == LINK_BOTH_IN) {
     const u32 value = g::rd32(kCountdownStopped) != 0 ? 0u : g::rd32(kCountdown);
     g::charge(4);
-    if (!gx::call_args(kCountdownSend, 0x80016CECu, 1, value)) return;
+    if (!gx::call_args(kCountdownSend, 0x80016DDCu, 1, value)) return;
   } else {
     gx::skips(kSend);  // the countdown's send
   }

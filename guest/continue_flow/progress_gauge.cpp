@@ -51,7 +51,8 @@ GUEST_ROUTINE(80016180, 800162CC) {
   }
   g::wr32(kGaugeShown, 0);
   g::charge(2);
-  static constexpr u32 kSites[6] = {0x80016214u, 0x80016230u, 0x8001624Cu, 0x80016268u, 0x80016284u, 0x800162A0u};
+  // Each piece's call after its five moves, the first 2 words past the walk.
+  static constexpr u32 kSites[6] = {0x8001621Cu, 0x80016238u, 0x80016254u, 0x80016270u, 0x8001628Cu, 0x800162A8u};
   for (int i = 0; i < 6; ++i)
     if (!block(kSites[i], kPieces[i].col, 23, kPieces[i].entry, kPieces[i].width, 2)) return;
   g::wr32(kSecondStep, g::rd32(kSecondStep) + 1);
@@ -64,11 +65,13 @@ GUEST_ROUTINE(80016180, 800162CC) {
 // Gauge fill: the target from the part of the game and the progress byte;
 // all shown segments coloured again; one more shown every second frame. The
 // split of the 94 words between the steps is an estimate: the frame, the
-// target and the two tests that return 57 (33 of them, the words the other
-// steps leave, charged there), the shown word's test 3, a pass 17, the frame
-// counter's test 4, the step 5 and the clamp's store 1, the return 5.
+// target and the two tests that return 43, the shown word's test 5, a pass
+// 17, the frame counter's test 7, the step 9 and the clamp's store 2, the
+// return 9. The steps out of the pass hold their share of the range's words
+// no step names; the pass's call lies where these words put it.
 GUEST_ROUTINE(800162D0, 80016444) {
-  constexpr int kPass = 17, kStep = 5 + 1;
+  constexpr int kTarget = 43, kShownTest = 5, kPass = 17, kCounterTest = 7, kStep = 9 + 2, kReturn = 9;
+  static_assert(kTarget + kShownTest + kPass + kCounterTest + kStep + kReturn + 2 == gx::words(0x800162D0u, 0x80016444u));
   gx::frame fr(32, 24);
   const u32 progress = g::rd8(local_record() + PR_PROGRESS);
   s32 a = s32(progress / 5u) - 1;
@@ -79,43 +82,43 @@ GUEST_ROUTINE(800162D0, 80016444) {
   if (target > kLastSegment) target = kLastSegment;
   g::wr32(kGaugeTarget, u32(target));
   gx::host_divides(1);  // the progress byte by 5
-  g::charge(57 + 35);
+  g::charge(kTarget + 35);
   if (g::rds16(kPause) != 0 || target < 0) {
-    gx::skips(3 + kPass + 4 + kStep);  // the colours and the step
-    g::charge(5);
+    gx::skips(kShownTest + kPass + kCounterTest + kStep);  // the colours and the step
+    g::charge(kReturn);
     fr.pop();
     g::ret();
     return;
   }
   const s32 shown = g::rds32(kGaugeShown);
-  g::charge(3);
+  g::charge(kShownTest);
   if (shown >= 0) {
     const s32 last = shown > kLastSegment ? kLastSegment : shown;
     for (s32 s = 0; s <= last; ++s) {
       g::wr32(segment_word(s), 0x20);
       const u32 entry = segment_entry(s);
       g::charge(10);
-      if (!gx::call_args(kColourCopy, 0x800163ECu, 1, entry)) return;
+      if (!gx::call_args(kColourCopy, 0x800163BCu, 1, entry)) return;
       gx::pass_end(s < last, 4, kPass);
     }
   } else {
     gx::skips(kPass);  // no segment shown yet
   }
-  g::charge(4);
+  g::charge(kCounterTest);
   if ((g::rd32(kFrameCounter) & 1u) == 0) {
     const s32 next = s32(g::rd32(kGaugeShown) + 1u);
     g::wr32(kGaugeShown, u32(next));
-    g::charge(5);
+    g::charge(9);
     if (target < next) {
       g::wr32(kGaugeShown, u32(target));
-      g::charge(1);
+      g::charge(2);
     } else {
-      gx::skips(1);  // the target's store
+      gx::skips(2);  // the target's store
     }
   } else {
     gx::skips(kStep);  // an odd frame shows no more
   }
-  g::charge(5);
+  g::charge(kReturn);
   fr.pop();
   g::ret();
 }

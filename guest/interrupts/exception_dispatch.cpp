@@ -9,21 +9,22 @@ using namespace interrupts;
 
 namespace {
 
-// Guest addresses of the handler's steps (for kq_pc and the call's ra).
-constexpr u32 kAtFrame = 0x8000018Cu;
-constexpr u32 kAtScan = 0x800001B4u;
-constexpr u32 kAtEmptyEntry = 0x800001DCu;
-constexpr u32 kAtSave = 0x800001ECu;
-constexpr u32 kAtFcsr = 0x80000258u;
-constexpr u32 kAtCall = 0x8000026Cu;  // jalr; Status is written in its delay slot
-constexpr u32 kAtRestore = 0x80000274u;
-constexpr u32 kAtEret = 0x80000300u;
-constexpr u32 kAtOther = 0x80000340u;
+// Guest addresses of the handler's steps (for kq_pc and the call's ra),
+// laid out by the estimates below in the order of the steps.
+constexpr u32 kAtFrame = 0x80000190u;
+constexpr u32 kAtScan = 0x800001C0u;
+constexpr u32 kAtEmptyEntry = 0x80000204u;
+constexpr u32 kAtSave = 0x80000224u;
+constexpr u32 kAtFcsr = 0x800002A0u;
+constexpr u32 kAtCall = 0x800002B8u;  // jalr; Status is written in its delay slot
+constexpr u32 kAtRestore = 0x800002C0u;
+constexpr u32 kAtEret = 0x8000034Cu;
+constexpr u32 kAtOther = 0x80000350u;
 
 // Which table entry serves this interrupt: the link (IP5) before everything,
 // otherwise the highest pending and enabled Cause bit, 0 when there is none.
-// The words of the scan: its set-up (4), a pass (3), the index (3).
-constexpr int kScanWords = 4 + 3 + 3;
+// The words of the scan: its set-up (5), a pass (3), the index (3).
+constexpr int kScanSetUp = 5, kScanWords = kScanSetUp + 3 + 3;
 u32 pick_index(u32 pending) {
   g::charge(3);
   if (pending & 0x2000u) {
@@ -35,7 +36,7 @@ u32 pick_index(u32 pending) {
   g::pc(kAtScan);
   u32 bits = (pending | 0x80u) << 15;  // bits above 15 fall off the top
   u32 k1 = 0x24;
-  g::charge(4);
+  g::charge(kScanSetUp);
   for (;;) {
     bits <<= 1;
     k1 -= 4;
@@ -78,12 +79,15 @@ GUEST_ROUTINE(80000100, 80000104) {
 }
 
 // The general exception vector, entered by the core's interrupt entry. The
-// words of its steps: the frame (7 and 4 that the range holds beyond the
-// other steps, an estimate), the link's test and its jump (3 + 2), the scan,
-// the entry (6), the empty entry's reload and jump (6 + 2), the save, the
-// call and the restore with the eret (30 + 6 + 2 + 34 + 1), the other
-// exceptions' FCSR clear and jump (5 + 4 + 2).
-constexpr int kFrameWords = 7 + 4, kEmptyWords = 6 + 2, kServeWords = 30 + 6 + 2 + 34 + 1;
+// words of its steps, an estimate (only the range is given): the cause's
+// test 4, the frame 7, the link's test and its jump (3 + 2), the scan 11,
+// the entry 6, the empty entry's reload and jump (6 + 2), the save 31, the
+// FCSR and Cause 6, the call 2, the restore 35 with the eret 1, the other
+// exceptions' FCSR clear 5, their vector 5 and jump 2. Each step's estimate
+// holds its share of the range's words no step names (the scan, the save,
+// the restore and the other exceptions' vector one each).
+constexpr int kFrameWords = 7, kEmptyWords = 6 + 2, kSaveWords = 31, kRestoreWords = 35;
+constexpr int kServeWords = kSaveWords + 6 + 2 + kRestoreWords + 1, kOtherWords = 5 + 5 + 2;
 GUEST_ROUTINE(80000180, 8000037C) {
   g::pc(0x80000180u);
   const u32 cause = g::mfc0(C0_CAUSE);
@@ -93,6 +97,8 @@ GUEST_ROUTINE(80000180, 8000037C) {
 
   if (cause & 0x3Cu) {
     gx::skips(kFrameWords + 3 + 2 + kScanWords + 6 + kEmptyWords + kServeWords);  // the interrupt's service
+    static_assert(4 + kFrameWords + 3 + 2 + kScanWords + 6 + kEmptyWords + kServeWords + kOtherWords ==
+                  gx::words(0x80000180u, 0x8000037Cu));
     // Not an interrupt: to the boot ROM with every register as it was. A
     // floating-point exception first clears FCSR's cause and flag bits.
     g::pc(kAtOther);
@@ -103,11 +109,11 @@ GUEST_ROUTINE(80000180, 8000037C) {
       gx::skips(5);  // the FCSR clear
     }
     g::r(g::K0, kBootVector);
-    g::charge(4);
+    g::charge(5);
     g::jump(kBootVector);
     return;
   }
-  gx::skips(5 + 4 + 2);  // the other exceptions' way to the boot ROM
+  gx::skips(kOtherWords);  // the other exceptions' way to the boot ROM
 
   // Frame on the interrupted stack; a0 and a1 become Status and Cause.
   g::pc(kAtFrame);
@@ -151,7 +157,7 @@ GUEST_ROUTINE(80000180, 8000037C) {
   g::wr32(sp + F_CAUSE, cause);
   g::wr32(sp + F_EPC, g::mfc0(C0_EPC));
   g::wr32(sp + F_ERROREPC, g::mfc0(C0_ERROREPC));
-  g::charge(30);
+  g::charge(kSaveWords);
 
   // The floating-point exception enables go off for good (FCSR is not saved).
   g::pc(kAtFcsr);
@@ -175,7 +181,7 @@ GUEST_ROUTINE(80000180, 8000037C) {
   g::mtc0(C0_ERROREPC, g::rd32(sp + F_ERROREPC));
   g::mtc0(C0_STATUS, g::rd32(sp + F_STATUS));
   g::r(g::SP, g::rd32(sp + F_SP));
-  g::charge(34);
+  g::charge(kRestoreWords);
   g::pc(kAtEret);
   g::eret();
 }

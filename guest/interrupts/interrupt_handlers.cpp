@@ -98,11 +98,14 @@ GUEST_ROUTINE(80000824, 80000840) {
 }
 
 // Cabinet link: acknowledge, the link chip's service, then the raster switch.
+// 13 words, laid out by an estimate (only the range is given): the frame and
+// the acknowledge 4, the two calls one after the other, v0 and the frame's
+// close 3, the return.
 GUEST_ROUTINE(80000844, 80000874) {
   gx::frame fr(24, 16);
   gx::io_wr16(kLinkAck, 0);
   g::charge(4);
-  if (!g::call(0x8000BEACu, 0x80000858u)) return;  // link chip service (control I/O)
+  if (!g::call(0x8000BEACu, 0x80000854u)) return;  // link chip service (control I/O)
   if (!g::call(0x80002A78u, 0x8000085Cu)) return;  // raster switch
   g::r(g::V0, 0);
   g::charge(3);

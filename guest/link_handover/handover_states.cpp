@@ -9,7 +9,7 @@ using namespace link_handover;
 namespace {
 
 // Out of linked play: link mode 1, no link timeout, hand-over bit clear,
-// hand-over over.
+// hand-over over; 9 words from `at`, the stores' base among them.
 void leave_link(u32 at) {
   g::pc(at);
   g::wr32(kLinkMode, 1);
@@ -41,10 +41,10 @@ void stage(u32 obj) {
 }  // namespace
 
 // Leaves linked play and marks the hand-over over; v0 keeps the link block's
-// address.
+// address. Its 9 words before the return are the stores' block.
 GUEST_ROUTINE(80014E10, 80014E38) {
-  g::r(g::V0, kLinkMode);  // the stores' base, built by the stretch below
-  leave_link(0x80014E18u);
+  g::r(g::V0, kLinkMode);  // the stores' base
+  leave_link(0x80014E10u);
   g::ret();
 }
 
@@ -220,13 +220,15 @@ GUEST_ROUTINE(80014F3C, 80015160) {
 }
 
 // Step: the state routine the state word selects; v0 is its result.
+// 13 words (an estimate of their split): the frame's sp move and ra store
+// 2, the state routine's address 5, the call, the ra reload and 1, the
+// return.
 GUEST_ROUTINE(80015164, 80015194) {
   gx::frame fr(24, 16);
-  // The frame's words that no charge held (the count is the range's).
-  g::charge(1);
+  g::charge(2);
   g::pc(0x8001516Cu);
   const u32 routine = g::rd32(kStateTable + 4u * g::rd32(kState));
-  g::charge(6);
+  g::charge(5);
   g::pc(0x80015180u);
   if (!g::call_ptr(routine)) return;
   g::charge(2);

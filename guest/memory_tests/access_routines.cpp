@@ -29,17 +29,21 @@ GUEST_ROUTINE(80115418, 80115420) {
 }
 
 // K4F6 begin: write the flag register, then wait for the flag in status
-// bit 15.
+// bit 15. 14 words, laid out by an estimate: the chip's address, the flag's
+// store, a word, the status read with its mask and the branch past the poll
+// (4), the poll's first word and its pass of 4, the return.
 GUEST_ROUTINE(80115424, 80115458) {
+  g::charge(1);
   g::pc(0x80115428u);
   gx::io_wr16(kK4f6Flag, 0);
+  g::charge(2);
   g::pc(0x80115430u);
   u32 v = gx::io_rd16(kK4f6Status) & 0x8000u;
   if (v != 0) {
-    g::charge(7);
+    g::charge(4);
     gx::skips(1 + 4);  // the poll's first word and its pass
   } else {
-    g::charge(8);
+    g::charge(5);
     // The pass 0x80115444-0x80115450 tests its read at its end: the read
     // that finds the bit runs the whole pass too.
     for (;;) {
@@ -76,20 +80,28 @@ GUEST_ROUTINE(80115474, 80115488) {
 
 // K4F6 end: read the flag register (which clears the flag), reset the K3P7
 // command counter, then wait until the status reads exactly the idle value.
+// 19 words, laid out by an estimate: the chip's address, the flag's read and
+// a word, each K3P7 store and a word, the status read with the idle value's
+// test and the branch past the poll (4), the poll's first words 2 and its
+// pass of 3, the result's word, the return.
 GUEST_ROUTINE(8011548C, 801154D4) {
+  g::charge(1);
   g::pc(0x80115490u);
   (void)gx::io_rd16(kK4f6Flag);
+  g::charge(2);
   g::pc(0x80115498u);
   gx::io_wr32(kK3p7Unclaimed, 0);
+  g::charge(2);
   g::pc(0x801154A0u);
   gx::io_wr32(kK3p7CounterReset, 0);
+  g::charge(2);
   g::pc(0x801154A8u);
   u32 v = gx::io_rd16(kK4f6Status);
   if (v == kK4f6Idle) {
-    g::charge(12);
+    g::charge(4);
     gx::skips(2 + 3);  // the poll's first words and its pass
   } else {
-    g::charge(14);
+    g::charge(4 + 2);
     // The pass 0x801154C0-0x801154C8 tests its read at its end: the read
     // that finds the chip idle runs the whole pass too.
     for (;;) {
@@ -101,6 +113,7 @@ GUEST_ROUTINE(8011548C, 801154D4) {
     g::charge(3);
   }
   g::r(g::V0, v);
+  g::charge(1);  // the result's word
   g::ret();
 }
 

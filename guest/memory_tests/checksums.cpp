@@ -96,11 +96,12 @@ sums byte_sum(u32 a, u32 n, u32 at) {
     }
     g::pc(at);
     const u32 high = u32(g::rd16(a)) >> 8;
+    g::charge(2);  // the first read and its shift
     g::pc(at + 8);
     low = g::rd16(a) & 0xFFu;
     s += high + low;
     a += 2;
-    gx::pass_end(++k < n, 9, 9);
+    gx::pass_end(++k < n, 7, 9);
   }
   return {s, a, low};
 }
@@ -118,11 +119,11 @@ digit selected(s32 c) {
 }
 
 // The selected digit one up or down, wrapping within the digit; the lowest
-// digit moves by 2. Its words (an estimate): the cursor's load and test 4,
-// each field's choice 3, the shift and mask 5, the step's test 2 and each
-// step 2, the value's load, edit and store 8.
-constexpr int kFieldSide = 3, kStepSide = 2;
-constexpr int kStepDigitWords = 4 + 2 * kFieldSide + 5 + 2 + 2 * kStepSide + 8;
+// digit moves by 2. Its words (an estimate): the cursor's load and test 6,
+// each field's choice 3, the shift and mask 8, the step's test 3 and each
+// step 2, the value's load, edit and store 13.
+constexpr int kFieldSide = 3, kStepSide = 2, kCursorTest = 6, kShift = 8, kStepTest = 3, kEdit = 13;
+constexpr int kStepDigitWords = kCursorTest + 2 * kFieldSide + kShift + kStepTest + 2 * kStepSide + kEdit;
 void step_digit(bool up) {
   const digit d = selected(g::rds32(kDigitCursor));
   const u32 shift = u32(4 * d.k) & 31u;
@@ -130,19 +131,19 @@ void step_digit(bool up) {
   const u32 step = d.k == 0 ? 2u : 1u << shift;
   const u32 v = g::rd32(d.field);
   g::wr32(d.field, (v & ~mask) | ((up ? v + step : v - step) & mask));
-  g::charge(4 + kFieldSide + 5 + 2 + kStepSide + 8);
+  g::charge(kCursorTest + kFieldSide + kShift + kStepTest + kStepSide + kEdit);
   gx::skips(kFieldSide + kStepSide);  // the other field's choice, the other step
 }
 
-// The cursor one step, `pressed` or not: the step and its test 7, the wrap's
-// store 1.
+// The cursor one step, `pressed` or not: the step and its test 10, the
+// wrap's store 1.
 void move_cursor(bool pressed, s32 by, s32 bound_hit, u32 wrap_to) {
   if (!pressed) {
-    gx::skips(7 + 1);  // the step
+    gx::skips(10 + 1);  // the step
     return;
   }
   g::wr32(kDigitCursor, u32(g::rds32(kDigitCursor) + by));
-  g::charge(7);
+  g::charge(10);
   const s32 c = g::rds32(kDigitCursor);
   if (by > 0 ? c >= bound_hit : c < bound_hit) {
     g::wr32(kDigitCursor, wrap_to);
@@ -198,77 +199,81 @@ GUEST_ROUTINE(80116B20, 80116B78) {
 
 // Checksum page step: cursor moves, digit edits and the sums as the
 // newly-pressed player-1 bits ask, then the values.
-// The split between the steps is an estimate: the frame 3; each key's test
-// 4; the cursor's steps 8 each, the digit's edits 29 each; the sums' length
-// test 3 and their 26 (4, a halfword's pass 5, 6, a byte's pass 9, 2); the
-// five prints 54 (the selected digit's 19, of which its field's choice 3
-// each side); and 66 words that the steps leave of the range's 246, charged
-// with the selected digit's print.
+// The split between the steps is an estimate: the frame 4; each key's test
+// 6 (the sum key's 5); the cursor's steps 11 each, the digit's edits 40
+// each; the sums' length test 4 and their 31 (6, a halfword's pass 5, 8, a
+// byte's pass 9, 3); the five prints 67 (the selected digit's 27, of which
+// its field's choice 3 each side), the closing 7. The steps out of the sums'
+// passes hold their share of the range's words no step names; the step
+// addresses and call sites lie where these words put them.
 GUEST_ROUTINE(80116B7C, 80116F50) {
-  constexpr int kSums = 4 + 5 + 6 + 9 + 2, kUnnamed = 66;
+  constexpr int kKeyTest = 6, kSumKeyTest = 5, kLengthTest = 4, kSums = 6 + 5 + 8 + 9 + 3;
+  static_assert(4 + 2 * (kKeyTest + 11) + 2 * (kKeyTest + kStepDigitWords) + kSumKeyTest + kLengthTest + kSums +
+                    (6 + 2) + (8 + 2) + (21 + 2 * kFieldSide + 2) + (8 + 2) + (8 + 2) + 7 + 2 ==
+                gx::words(0x80116B7Cu, 0x80116F50u));
   gx::frame fr(32, 28);
-  g::charge(3);
+  g::charge(4);
 
-  g::pc(0x80116B88u);
-  g::charge(4);
+  g::pc(0x80116B8Cu);
+  g::charge(kKeyTest);
   move_cursor(g::rd32(kP1Pressed) & KEY_LEFT, 1, 15, 0);
-  g::pc(0x80116BC0u);
-  g::charge(4);
+  g::pc(0x80116BD0u);
+  g::charge(kKeyTest);
   move_cursor(g::rd32(kP1Pressed) & KEY_RIGHT, -1, 0, u32(kLastDigit));
-  g::pc(0x80116BF8u);
-  g::charge(4);
+  g::pc(0x80116C14u);
+  g::charge(kKeyTest);
   if (g::rd32(kP1Pressed) & KEY_UP) {
-    g::pc(0x80116C08u);
+    g::pc(0x80116C2Cu);
     step_digit(true);
   } else {
     gx::skips(kStepDigitWords);  // the edit
   }
-  g::pc(0x80116C90u);
-  g::charge(4);
+  g::pc(0x80116CCCu);
+  g::charge(kKeyTest);
   if (g::rd32(kP1Pressed) & KEY_DOWN) {
-    g::pc(0x80116CA0u);
+    g::pc(0x80116CE4u);
     step_digit(false);
   } else {
     gx::skips(kStepDigitWords);  // the edit
   }
-  g::pc(0x80116D28u);
-  g::charge(4);
+  g::pc(0x80116D84u);
+  g::charge(kSumKeyTest);
   if (g::rd32(kP1Pressed) & KEY_SUM) {
-    g::pc(0x80116D38u);
+    g::pc(0x80116D98u);
     const u32 length = g::rd32(kAreaLength);
-    g::charge(3);
+    g::charge(kLengthTest);
     if (length != 0) {
-      g::charge(4);
-      const sums w = halfword_sum(g::rd32(kAreaStart), length >> 1, 0x80116D50u);
-      g::pc(0x80116D68u);
-      g::wr16(kWordSum, u16(w.sum));
       g::charge(6);
-      const sums b = byte_sum(g::rd32(kAreaStart), g::rd32(kAreaLength) >> 1, 0x80116D80u);
-      g::pc(0x80116DA8u);
+      const sums w = halfword_sum(g::rd32(kAreaStart), length >> 1, 0x80116DC0u);
+      g::pc(0x80116DD4u);
+      g::wr16(kWordSum, u16(w.sum));
+      g::charge(8);
+      const sums b = byte_sum(g::rd32(kAreaStart), g::rd32(kAreaLength) >> 1, 0x80116DF4u);
+      g::pc(0x80116E18u);
       g::wr16(kByteSum, u16(b.sum));
-      g::charge(2);
+      g::charge(3);
     } else {
       gx::skips(kSums);  // the sums
     }
   } else {
-    gx::skips(3 + kSums);  // the length's test and the sums
+    gx::skips(kLengthTest + kSums);  // the length's test and the sums
   }
 
-  g::charge(4);
-  if (!call_with5(kPrintHexN, 0x80116DD0u, 6, 7, 0, g::rd32(kAreaStart), 8)) return;
-  g::charge(5);
-  if (!call_with5(kPrintHexN, 0x80116DF0u, 26, 7, 0, g::rd32(kAreaLength), 8)) return;
-  g::pc(0x80116DF8u);
+  g::charge(6);
+  if (!call_with5(kPrintHexN, 0x80116E3Cu, 6, 7, 0, g::rd32(kAreaStart), 8)) return;
+  g::charge(8);
+  if (!call_with5(kPrintHexN, 0x80116E64u, 26, 7, 0, g::rd32(kAreaLength), 8)) return;
+  g::pc(0x80116E6Cu);
   const digit d = selected(g::rds32(kDigitCursor));
   const u32 value = g::rd32(d.field) >> (u32(4 * d.k) & 31u);
-  g::charge(16 + kUnnamed);
+  g::charge(21 + kFieldSide);
   gx::skips(kFieldSide);  // the other field's choice
-  if (!call_with5(kPrintHexN, 0x80116E80u, u32(d.column), 7, ATTR_FAIL, value, 1)) return;
-  g::charge(5);
-  if (!call_with5(kPrintHexN, 0x80116EA4u, 18, 11, 0, g::rd16(kWordSum), 4)) return;
-  g::charge(5);
-  if (!call_with5(kPrintHexN, 0x80116EC8u, 18, 12, 0, g::rd16(kByteSum), 4)) return;
-  g::charge(4);
+  if (!call_with5(kPrintHexN, 0x80116ED8u, u32(d.column), 7, ATTR_FAIL, value, 1)) return;
+  g::charge(8);
+  if (!call_with5(kPrintHexN, 0x80116F00u, 18, 11, 0, g::rd16(kWordSum), 4)) return;
+  g::charge(8);
+  if (!call_with5(kPrintHexN, 0x80116F28u, 18, 12, 0, g::rd16(kByteSum), 4)) return;
+  g::charge(7);
   fr.pop();
   g::ret();
 }

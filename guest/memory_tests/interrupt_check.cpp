@@ -78,32 +78,33 @@ constexpr u32 kWaitStatusB = 0x801197DCu;  // bit 0x0400: the raster interrupt p
 // and the wait's calls, the second clear 2 and the result 3 with their
 // calls, the result's test 2 with its mark 1, the count and the branch back
 // 4; the outcome's test 2, the prompt 4 with its call and the press's, the
-// text's clear, the close 12.
+// text's clear, the close 12. The step addresses and call sites lie where
+// these words put them.
 GUEST_ROUTINE(801191E0, 80119348) {
   constexpr int kFailMark = 5 + 2 + 2, kPassed = (1 + 2) + (1 + 2) + (2 + 2) + (3 + 2) + 2 + 1;
   constexpr int kPass = 6 + 2 + (1 + 2) + (1 + 2) + 2 + kFailMark + kPassed + 4;
   gx::frame fr(40, 36);
   g::charge(12);
-  if (!print(0x80119208u, 5, 5, 0, kCheckTitle)) return;
+  if (!print(0x80119210u, 5, 5, 0, kCheckTitle)) return;
   bool failed = false;
   g::charge(4);
   for (u32 i = 0; i < 5; ++i) {
-    g::pc(0x8011921Cu);
+    g::pc(0x80119228u);
     const u32 n = g::rd32(kCheckSources + 4 * i);
     const s32 col = g::rds32(kCheckPlaces + 8 * i);
     const s32 row = g::rds32(kCheckPlaces + 8 * i + 4);
     g::charge(6);
-    if (!print(0x80119238u, col, row, 0, g::rd32(kCheckNames + 4 * i))) return;
+    if (!print(0x80119240u, col, row, 0, g::rd32(kCheckNames + 4 * i))) return;
     g::charge(1);
-    if (!call_with(kClearSource, 0x80119240u, n)) return;
+    if (!call_with(kClearSource, 0x8011924Cu, n)) return;
     g::charge(1);
-    if (!call_with(kVerifySource, 0x80119248u, n)) return;
-    g::pc(0x80119250u);
+    if (!call_with(kVerifySource, 0x80119258u, n)) return;
+    g::pc(0x80119260u);
     g::charge(2);
     if (g::r(g::V0) == 0) {
       failed = true;
       g::charge(5);
-      if (!print(0x80119268u, col + 20, row, ATTR_FAIL, kNotDroppedMark)) return;
+      if (!print(0x8011927Cu, col + 20, row, ATTR_FAIL, kNotDroppedMark)) return;
       g::charge(2);  // the jump to the count
       gx::skips(kPassed);
       gx::pass_end(i < 4, 4, kPass);
@@ -111,15 +112,15 @@ GUEST_ROUTINE(801191E0, 80119348) {
     }
     gx::skips(kFailMark);
     g::charge(1);
-    if (!call_with(kRaiseSource, 0x80119278u, n)) return;
+    if (!call_with(kRaiseSource, 0x80119290u, n)) return;
     g::charge(1);
-    if (!call_with(kWaitSource, 0x80119280u, n)) return;
+    if (!call_with(kWaitSource, 0x8011929Cu, n)) return;
     const u32 count = g::r(g::V0);
     g::charge(2);
-    if (!call_with(kClearSource, 0x8011928Cu, n)) return;
+    if (!call_with(kClearSource, 0x801192ACu, n)) return;
     g::charge(3);
-    if (!call_with(kResultMark, 0x801192A0u, count, u32(col + 20), u32(row))) return;
-    g::pc(0x801192A8u);
+    if (!call_with(kResultMark, 0x801192C0u, count, u32(col + 20), u32(row))) return;
+    g::pc(0x801192C8u);
     g::charge(2);
     if (g::r(g::V0) == 0) {
       failed = true;
@@ -129,16 +130,16 @@ GUEST_ROUTINE(801191E0, 80119348) {
     }
     gx::pass_end(i < 4, 4, kPass);
   }
-  g::pc(0x801192C8u);
+  g::pc(0x801192E4u);
   g::charge(2);
   if (failed) {
     g::charge(4);
-    if (!print(0x801192E4u, 11, 29, 0, kCheckPrompt)) return;
-    if (!g::call(kWaitPress, 0x801192ECu)) return;  // a newly pressed player-1 input
+    if (!print(0x801192FCu, 11, 29, 0, kCheckPrompt)) return;
+    if (!g::call(kWaitPress, 0x80119304u)) return;  // a newly pressed player-1 input
   } else {
     gx::skips(4 + 2 + 2);  // the prompt and the press
   }
-  if (!g::call(kClearText, 0x801192F4u)) return;
+  if (!g::call(kClearText, 0x8011930Cu)) return;
   g::charge(12);
   fr.pop();
   g::ret();
@@ -217,6 +218,9 @@ GUEST_ROUTINE(80119418, 80119428, 0x80119424u) {
 // branch back 10); when the line drops 13 (the text's arguments 2, the two
 // calls, v0 and the close 7); on the time-out 16 (the argument and the call,
 // v0 and the close 7, and 6 words up to the end that the steps do not name).
+// In the order of the code: the words before the loop, the dispatch, the
+// clear actions and the test at their addresses, the drop, the marker's
+// step, the time-out; the call sites lie where these words put them.
 GUEST_ROUTINE(8011942C, 80119650) {
   constexpr int kSource = 3, kDispatch = kSource + 3, kActions = 45, kTest = 4, kMarker = 5 + 2 + 10;
   constexpr int kDropped = 2 + 2 + 2 + 7, kTimedOut = 1 + 2 + 7 + 6;
@@ -225,17 +229,19 @@ GUEST_ROUTINE(8011942C, 80119650) {
   gx::frame fr(32, 28);
   const u32 n = g::r(g::A0);
   g::charge(6);
-  if (!call_with(kMsgPlace, 0x80119450u, 3, 27, ATTR_MARK)) return;
+  if (!call_with(kMsgPlace, 0x80119444u, 3, 27, ATTR_MARK)) return;
   g::charge(1);
-  if (!call_with(kMsgSelect, 0x80119458u, 0)) return;
-  if (!g::call(kMsgShow, 0x80119460u)) return;
+  if (!call_with(kMsgSelect, 0x80119450u, 0)) return;
+  if (!g::call(kMsgShow, 0x80119458u)) return;
   g::charge(4);
-  if (!call_with(kPieceLine, 0x80119474u, 4, 27, 32, 0)) return;
-  g::pc(0x8011947Cu);
+  if (!call_with(kPieceLine, 0x80119470u, 4, 27, 32, 0)) return;
+  g::pc(0x80119478u);
   const u32 mask = cause_mask(n);
   g::charge(8 + kUnnamed);
+  // The dispatch's 6 words end where the clear actions begin.
+  static_assert(0x801194B8u + 4 * kDispatch == kVerifyActions[0]);
   for (s32 r = 0;; ++r) {
-    g::pc(0x801194A0u);
+    g::pc(0x801194B8u);
     g::charge(kSource);
     if (n < kSourceCount) {
       const u32 target = g::rd32(kVerifyCases + 4 * n);
@@ -248,8 +254,13 @@ GUEST_ROUTINE(8011942C, 80119650) {
           g::jr(target);  // no case of this switch: the core reports it
           return;
         }
+        // The timer's action loads Compare's value (2 words) before the
+        // write's place at its third word.
+        const int before = k == CLR_TIMER ? 2 : 0;
+        g::pc(target);
+        g::charge(before);
         clear_action(k, target);
-        g::charge(kVerifyActionCost[k]);
+        g::charge(kVerifyActionCost[k] - before);
         gx::skips(kActions - kVerifyActionCost[k]);  // the other clear actions
       } else {
         gx::skips(kActions);  // the clear actions
@@ -263,8 +274,8 @@ GUEST_ROUTINE(8011942C, 80119650) {
     if (dropped) {
       gx::skips(kMarker + kTimedOut);  // the marker's step, the time-out
       gx::pass_end(false, 2, kPass);
-      if (!print(0x801195A4u, 4, 27, 0, kDroppedText)) return;
-      if (!g::call(kMsgHide, 0x801195ACu)) return;
+      if (!print(0x8011959Cu, 4, 27, 0, kDroppedText)) return;
+      if (!g::call(kMsgHide, 0x801195A4u)) return;
       g::r(g::V0, 1);
       g::charge(7);
       fr.pop();
@@ -272,14 +283,14 @@ GUEST_ROUTINE(8011942C, 80119650) {
       return;
     }
     g::charge(5);
-    if (!call_with(kMsgPlace, 0x801195E8u, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
+    if (!call_with(kMsgPlace, 0x801195DCu, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
     const bool again = r + 1 <= kCheckBound;
     gx::pass_end(again, 10, kPass);
     if (!again) break;
   }
   gx::skips(kDropped);  // the drop's text, the message's hide and its close
   g::charge(1);
-  if (!call_with(kMsgSelect, 0x80119620u, 1)) return;
+  if (!call_with(kMsgSelect, 0x80119610u, 1)) return;
   g::r(g::V0, 0);
   g::charge(7 + 6);
   fr.pop();
@@ -378,7 +389,9 @@ GUEST_ROUTINE(80119734, 80119750, 0x8011974Cu) {
 // Counts iterations until source a0's Cause line reads 1 and its status
 // case accepts it; at most 524,288.
 // The split between the steps is an estimate: 10 before the loop, 2 after it
-// (v0 and the branch to the return); a pass's 32: the line's test 4, the
+// (v0 and the branch to the return, laid out before the status cases, run by
+// the ways out past the bound; the others branch to the return); a
+// pass's 32: the line's test 4, the
 // count 1 with the count's test and branch back 3, the case's dispatch 6 (the
 // source's test 3, its word and the jump 3), status case A's 8 (the read, the
 // bit and the branch to the return 5, then the count, its test and the branch
@@ -388,18 +401,27 @@ GUEST_ROUTINE(80119754, 80119808) {
   constexpr int kLeaves = 5;  // a status case's read, bit and branch to the return
   constexpr int kPass = kTest + kCount + kDispatch + kCaseA + kCaseB;
   const u32 n = g::r(g::A0);
+  g::charge(1);
   g::pc(0x80119758u);
   const u32 mask = cause_mask(n);
-  g::charge(10);
+  g::charge(10 - 1);
   s32 count = 0;
+  // The ways out: a count past the bound leaves through the loop's end (v0
+  // and the branch to the return, 2 words); the other exits branch to the
+  // return itself and pass over them.
+  bool by_end = false;
+  // The line's test, the count and the dispatch end two words (the way out
+  // of the loop) before status case A.
+  static_assert(0x8011977Cu + 4 * (kTest + kCount + kDispatch + 2) == kWaitStatusA);
   for (;;) {
-    g::pc(0x80119778u);
+    g::pc(0x8011977Cu);
     g::charge(kTest);
     if ((g::mfc0(C0_CAUSE) & mask) == 0) {
       ++count;
       gx::skips(kDispatch + kCaseA + kCaseB);  // the line is still 0
       const bool again = count <= kCheckBound;
       gx::pass_end(again, kCount, kPass);
+      by_end = !again;
       if (!again) break;
       continue;
     }
@@ -441,10 +463,11 @@ GUEST_ROUTINE(80119754, 80119808) {
     gx::skips(a ? 0 : 1);  // the word of case B its pass does not run
     const bool again = count <= kCheckBound;
     gx::pass_end(again, a ? 3 : 4, kPass);
+    by_end = !again;
     if (!again) break;
   }
   g::r(g::V0, u32(count));
-  g::charge(2);
+  gx::step_if(by_end, 2);  // v0 and the branch to the return
   g::ret();
 }
 

@@ -20,19 +20,25 @@ GUEST_ROUTINE(801153DC, 80115400) {
 // The full pattern test of item 8. A unit's pass runs 15 words of its own
 // (the save's and the put-back's calls among them), each pattern's pass 14
 // (its two calls among them). The split of the other words is an estimate:
-// the frame with its ten kept registers, the result's test and the item's
-// loads 33 (the words the range leaves), the early way out 2, the patterns
-// and the record's fields 12, the count's division, the mask 10, the
-// failure's stores 8, the normal way out 2, the shared reloads 10.
+// the frame with its ten kept registers 11, the result's test 9, the early
+// way out 3, the item's fields and the patterns 15, the count's division,
+// the mask 13, the normal way out 3, the failure's stores 10, the shared
+// reloads 13; the steps besides the frame and the division hold their share
+// of the range's words no step names. The step addresses and call sites lie
+// where these words put them.
 GUEST_ROUTINE(80115F28, 801160F0) {
-  constexpr int kPattern = 14, kUnit = 15 + kPattern, kEarly = 2, kFailure = 8, kNormal = 2, kReloads = 10;
+  constexpr int kPattern = 14, kUnit = 15 + kPattern, kEarly = 3, kFields = 15, kMask = 13, kFailure = 10, kNormal = 3,
+                kReloads = 13;
+  static_assert(11 + 9 + kEarly + kFields + 7 + kMask + kUnit + kNormal + kFailure + kReloads + 2 ==
+                gx::words(0x80115F28u, 0x801160F0u));
   gx::frame fr(96, 92);
   const u32 sp = fr.sp();
-  g::pc(0x80115F5Cu);
-  g::charge(33);
+  g::charge(11);  // the frame
+  g::pc(0x80115F54u);
+  g::charge(9);
   if (result_or(8) != 0) {
     g::charge(kEarly + kReloads);
-    gx::skips(12 + 7 + 10 + kUnit + kFailure + kNormal);  // the test
+    gx::skips(kFields + 7 + kMask + kUnit + kNormal + kFailure);  // the test
     fr.pop();
     g::ret();
     return;
@@ -48,25 +54,27 @@ GUEST_ROUTINE(80115F28, 801160F0) {
   const u32 write = g::rd32(access + ACCESS_WRITE);
   g::wr16(sp + 16, 0xAA55u);
   g::wr16(sp + 18, 0x55AAu);
-  g::charge(12);
-  const s32 count = divide(size, step, 0x80115FA8u);
+  g::charge(kFields);
+  const s32 count = divide(size, step, 0x80115FC0u);
   const u32 mask = width_mask(width);
-  g::charge(10);
+  g::charge(kMask);
   if (count <= 0) gx::skips(kUnit);  // no unit
   u32 address = base;
   for (s32 n = 0; n < count; ++n) {
-    if (!call_ptr_with(read, 0x80116000u, address)) return;
+    if (!call_ptr_with(read, 0x80116010u, address)) return;
     const u32 old = g::r(g::V0);
     for (u32 j = 0; j < 2; ++j) {
-      g::pc(0x80116010u);
+      g::pc(0x80116018u);
       const u32 p = g::rd16(sp + 16 + 2 * j);  // through a pointer stepping by 2
-      if (!call_ptr_with(write, 0x80116018u, address, p)) return;
-      if (!call_ptr_with(read, 0x80116024u, address)) return;
+      g::charge(2);
+      if (!call_ptr_with(write, 0x80116020u, address, p)) return;
+      g::charge(1);
+      if (!call_ptr_with(read, 0x8011602Cu, address)) return;
       const u32 v = g::r(g::V0);
-      g::pc(0x8011602Cu);
-      g::charge(10);
+      g::pc(0x80116034u);
+      g::charge(7);
       if (((v & mask) & 0xFFFFu) != (p & mask)) {
-        g::pc(0x80116050u);
+        g::pc(0x80116090u);
         g::wr32(kItem8Failed, 0xFFFFFFFFu);
         g::wr32(kItem8Address, address);
         g::wr16(kItem8Expected, u16(p & mask));
@@ -81,7 +89,7 @@ GUEST_ROUTINE(80115F28, 801160F0) {
       }
       gx::pass_end(j == 0, 0, kPattern);
     }
-    if (!call_ptr_with(write, 0x801160A4u, address, old & 0xFFFFu)) return;
+    if (!call_ptr_with(write, 0x80116050u, address, old & 0xFFFFu)) return;
     address += u32(step);
     gx::pass_end(n + 1 < count, 11, kUnit);
   }

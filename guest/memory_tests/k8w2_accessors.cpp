@@ -37,15 +37,19 @@ void load_high(const load_step& l) {
 
 // Sets the chip address (20 bits): the low register, then the high
 // register's bits 0-3 with its bits 4-15 kept. 9 instructions from `at`,
-// charged by the caller.
-void set_address(u32 address, u32 at) {
+// three at each of its accesses: charged there where `charged`, else by the
+// caller's stretch.
+void set_address(u32 address, u32 at, bool charged = false) {
   address &= 0x000FFFFFu;
   g::pc(at);
   gx::io_wr16(kK8w2AddrLow, address & 0xFFFFu);
+  if (charged) g::charge(3);
   g::pc(at + 12);
   const u32 high = gx::io_rd16(kK8w2AddressHigh);
+  if (charged) g::charge(3);
   g::pc(at + 24);
   gx::io_wr16(kK8w2AddressHigh, (high & 0xFFF0u) | (address >> 16));
+  if (charged) g::charge(3);
 }
 
 }  // namespace
@@ -147,45 +151,55 @@ GUEST_ROUTINE(80119A14, 80119A50) {
 }
 
 // Block write: a2 halfwords from guest address a0 to the data port, from
-// chip address a1 on.
+// chip address a1 on. Its words besides the address's 9 and the pass's 7,
+// laid out by an estimate: the sp move and a word before the address, the
+// loop's set-up 3, the way out 3.
 GUEST_ROUTINE(80119A54, 80119AB8) {
   g::frame fr(8);
   u32 src = g::r(g::A0);
   const u32 count = g::r(g::A2);
-  set_address(g::r(g::A1), 0x80119A5Cu);
-  g::charge(8 + 9);              // with the 9 of the address
+  g::charge(2);
+  set_address(g::r(g::A1), 0x80119A5Cu, true);
+  g::charge(3);
   if (count == 0) gx::skips(7);  // the pass, not entered
   for (u32 i = 0; i < count; ++i) {
-    g::pc(0x80119A88u);
+    g::pc(0x80119A8Cu);
     const u32 h = g::rd16(src);
     src += 2;
-    g::pc(0x80119A94u);
+    g::charge(3);  // the load, the step and the count
+    g::pc(0x80119A98u);
     gx::io_wr16(kK8w2Data, h);
-    gx::pass_end(i + 1 < count, 7, 7);
+    gx::pass_end(i + 1 < count, 4, 7);
   }
   g::r(g::A0, src);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
 
 // Block read: a2 halfwords from the data port to guest address a0, from
-// chip address a1 on.
+// chip address a1 on. Its words besides the address's 9 and the pass's 6,
+// laid out by an estimate: the sp move and a word before the address, the
+// loop's set-up 3, the way out 3.
 GUEST_ROUTINE(80119ABC, 80119B1C) {
   g::frame fr(8);
   u32 dst = g::r(g::A0);
   const u32 count = g::r(g::A2);
-  set_address(g::r(g::A1), 0x80119AC4u);
-  g::charge(8 + 9);              // with the 9 of the address
+  g::charge(2);
+  set_address(g::r(g::A1), 0x80119AC4u, true);
+  g::charge(3);
   if (count == 0) gx::skips(6);  // the pass, not entered
   for (u32 i = 0; i < count; ++i) {
-    g::pc(0x80119AF0u);
+    g::pc(0x80119AF4u);
     const u32 h = gx::io_rd16(kK8w2Data);
-    g::pc(0x80119AF8u);
+    g::charge(2);  // the port's load and the count
+    g::pc(0x80119AFCu);
     g::wr16(dst, u16(h));
     dst += 2;
-    gx::pass_end(i + 1 < count, 6, 6);
+    gx::pass_end(i + 1 < count, 4, 6);
   }
   g::r(g::A0, dst);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

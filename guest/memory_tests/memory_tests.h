@@ -173,11 +173,13 @@ using prog::kPrintDecN;
 using gx::delay_loop;
 
 // Signed division of the program, with the compiler's checks after it
-// (break 7 on a zero divisor, break 6 on the one overflowing quotient) and
-// the six instructions that follow them. `at` is the division's address.
+// (break 7 on a zero divisor, break 6 on the one overflowing quotient): the
+// division and the zero test before the break 7 at `at` + 8, five words
+// from there up to the quotient's move at `at` + 24. `at` is the division's
+// address.
 inline s32 divide(s32 a, s32 b, u32 at) {
-  const s32 q = gx::div_checked(u32(a), u32(b), at, 36, at + 24);
-  g::charge(6);
+  const s32 q = gx::div_checked(u32(a), u32(b), at, 36 + 1, at + 24);
+  g::charge(5);
   return q;
 }
 

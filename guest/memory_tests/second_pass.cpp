@@ -39,31 +39,35 @@ GUEST_ROUTINE(8011537C, 801153D8) {
 }
 
 // One item on name row a1 (a0 = item).
-// The split between the steps is an estimate: the frame, the item's words
-// and the first three prints 50, the first pass's test 8 and its mark 5, the
-// item-8 test 2 and its outcome 20 (3, the error line 12 or the clean text
-// 5), the count and mask 15 with the division's two breaks, the bar's set-up
-// 18 and the loop's 4, a block's pass 109 (a unit's 97: its test 7, the gate
-// 14, the read 6, a pattern's pass 52, the write and the step 18), the verdict
-// 17 and the close 13 leave 28 words of the range's 293, charged with the
-// frame.
+// The split between the steps is an estimate: the frame 10, the item's words
+// 33 and the first three prints 17, the first pass's test 10 and its mark 5,
+// the item-8 test 2 and its outcome 23 (4, the error line 13 or the clean
+// text 6), the count and mask 19 with the division's two breaks, the bar's
+// set-up 20 and the loop's 5, a block's pass 109 (a unit's 97: its test 7,
+// the gate 14, the read 6, a pattern's pass 52, the write and the step 18),
+// the verdict 19 and the close 17. The steps out of the loops hold their
+// share of the range's words no step names; the step addresses and call
+// sites lie where these words put them.
 GUEST_ROUTINE(80115978, 80115E08) {
-  constexpr int kUnnamed = 28, kFirstFailed = 3 + 2, kItem8Choice = 2, kItem8Error = 2 + 6 + 2 + 2, kCleanText = 3 + 2;
-  constexpr int kItem8 = 3 + kItem8Error + kCleanText, kBreaks = 2, kCount = 1 + 6 + 8 + kBreaks;
-  constexpr int kBarSetUp = 2 + 2 + 3 + 2 + 1 + 2 + 4 + 2;
+  constexpr int kFirstFailed = 3 + 2, kItem8Choice = 2, kItem8Error = 2 + 7 + 2 + 2, kCleanText = 4 + 2;
+  constexpr int kItem8 = 4 + kItem8Error + kCleanText, kBreaks = 2, kCount = 2 + 5 + kBreaks + 10;
+  constexpr int kBarSetUp = 2 + 2 + 4 + 2 + 1 + 2 + 5 + 2, kLoopSetUp = 5, kClose = 17;
   constexpr int kGate = 2 + 3 + 2 + 1 + 6, kMatch = 2 + 2 + 10, kShown = 1 + 2 + 5 + 2 + 1 + 2 + 4;
   constexpr int kAbort = 3 + 2 + 2, kPatternPass = kMatch + kShown + kAbort + kGate;
   constexpr int kUnitTest = 7, kUnitRest = 23 - kUnitTest;
   constexpr int kUnitPass = kUnitTest + kGate + 1 + 2 + 3 + kPatternPass + 2 + kUnitRest;
   constexpr int kNextBlock = 1, kBlockPass = 3 + kUnitPass + 4 + 2 + 2 + kNextBlock;
-  constexpr int kVerdictText = 3 + 2, kVerdict = 2 + 3 + 2 * kVerdictText + 2;
-  constexpr int kTested = kCount + kBarSetUp + 4 + kBlockPass + kVerdict;
+  constexpr int kVerdictText = 4 + 2, kVerdict = 2 + 3 + 2 * kVerdictText + 2;
+  constexpr int kTested = kCount + kBarSetUp + kLoopSetUp + kBlockPass + kVerdict;
+  static_assert(10 + 33 + 2 + 8 + 2 + 5 + 2 + 10 + kFirstFailed + kItem8Choice + kItem8 + kTested + kClose + 2 ==
+                gx::words(0x80115978u, 0x80115E08u));
   gx::frame fr(FRAME, FRAME - 4);
   const u32 sp = fr.sp();
   const u32 i = g::r(g::A0);
   const s32 s = g::rs(g::A1);
   const s32 r = s + 1;
-  g::pc(0x801159B0u);
+  g::charge(10);  // the frame
+  g::pc(0x801159A0u);
   const u32 rec = item(i);
   const u32 base = g::rd32(rec + ITEM_BASE);
   const s32 size = g::rds32(rec + ITEM_SIZE);
@@ -75,73 +79,73 @@ GUEST_ROUTINE(80115978, 80115E08) {
   g::wr16(sp + PATTERNS, u16(kPatternA));
   g::wr16(sp + PATTERNS + 2, u16(kPatternB));
   g::wr32(sp + ERROR_WORD, 0);
-  g::charge(34 + kUnnamed);
+  g::charge(33);
 
-  if (!print(0x80115A20u, 1, s, 0, g::rd32(name_word(i)))) return;
-  g::charge(6);
-  if (!print(0x80115A40u, g::rds32(kItemNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
-  g::charge(4);
-  if (!print(0x80115A54u, 3, r, ATTR_MARK, kTestingMark)) return;
-
-  g::pc(0x80115A5Cu);
+  if (!print(0x80115A24u, 1, s, 0, g::rd32(name_word(i)))) return;
   g::charge(8);
+  if (!print(0x80115A4Cu, g::rds32(kItemNameEnds + 4 * i) + 1, s, 0, g::rd32(second_word(i)))) return;
+  g::charge(5);
+  if (!print(0x80115A68u, 3, r, ATTR_MARK, kTestingMark)) return;
+
+  g::pc(0x80115A70u);
+  g::charge(10);
   if (result_or(i) != 0) {
     g::charge(3);
-    if (!print(0x80115A88u, 3, r, ATTR_MARK, kFirstPassFailed)) return;
+    if (!print(0x80115AA4u, 3, r, ATTR_MARK, kFirstPassFailed)) return;
     gx::skips(kItem8Choice + kItem8 + kTested);  // item 8's test and outcome, the test and the verdict
-    g::charge(13);
+    g::charge(kClose);
     fr.pop();
     g::ret();
     return;
   }
 
   gx::skips(kFirstFailed);  // the first pass's mark
-  g::pc(0x80115A94u);
+  g::pc(0x80115AACu);
   g::charge(kItem8Choice);
   if (i == 8) {
-    g::pc(0x80115AA0u);
-    g::charge(3);
+    g::pc(0x80115AB4u);
+    g::charge(4);
     if (g::rd32(kItem8Failed) != 0) {
       gx::skips(kCleanText);  // the clean text
-      if (!call_with(kMsgSelect, 0x80115AACu, 1)) return;
-      g::pc(0x80115AB4u);
-      g::charge(6);
-      if (!call_with(kErrorLine, 0x80115AC8u, u32(r), g::rd32(kItem8Address), g::rd16(kItem8Expected),
+      if (!call_with(kMsgSelect, 0x80115AC4u, 1)) return;
+      g::pc(0x80115ACCu);
+      g::charge(7);
+      if (!call_with(kErrorLine, 0x80115AE8u, u32(r), g::rd32(kItem8Address), g::rd16(kItem8Expected),
                      g::rd16(kItem8Found)))
         return;
-      if (!call_with(kMsgSelect, 0x80115AD0u, 0)) return;
+      if (!call_with(kMsgSelect, 0x80115AF0u, 0)) return;
     } else {
       gx::skips(kItem8Error);  // the error line
-      g::charge(3);
-      if (!print(0x80115AE8u, 3, r, ATTR_PASS, kItem8Clean)) return;
+      g::charge(4);
+      if (!print(0x80115B08u, 3, r, ATTR_PASS, kItem8Clean)) return;
     }
     gx::skips(kTested);  // the test and the verdict
-    g::charge(13);
+    g::charge(kClose);
     fr.pop();
     g::ret();
     return;
   }
 
   gx::skips(kItem8);  // item 8's outcome
-  const s32 count = divide(size, step, 0x80115B08u);
+  const s32 count = divide(size, step, 0x80115B10u);
   gx::skips(kBreaks);  // the division's breaks
   const u32 mask = width_mask(width);
-  g::charge(8);
-  g::pc(0x80115B40u);
+  g::charge(10);
+  g::pc(0x80115B5Cu);
   if (!g::call_ptr(begin)) return;
-  if (!g::call(kMsgShow, 0x80115B48u)) return;
-  g::charge(3);
-  if (!call_with(kMsgPlace, 0x80115B58u, 4, kBarRow, ATTR_MARK)) return;
-  g::charge(1);
-  if (!call_with(kMsgSelect, 0x80115B60u, 0)) return;
+  if (!g::call(kMsgShow, 0x80115B64u)) return;
   g::charge(4);
-  if (!call_with(kPieceLine, 0x80115B74u, 4, kBarRow, 32, 0)) return;
+  if (!call_with(kMsgPlace, 0x80115B7Cu, 4, kBarRow, ATTR_MARK)) return;
+  g::charge(1);
+  if (!call_with(kMsgSelect, 0x80115B88u, 0)) return;
+  g::charge(5);
+  if (!call_with(kPieceLine, 0x80115BA4u, 4, kBarRow, 32, 0)) return;
 
-  const gate_sites gate{0x80115BA0u, 0x80115BB8u, 0x80115BC0u};
-  const gate_sites regate{0x80115CA0u, 0x80115CB8u, 0x80115CC0u};
+  const gate_sites gate{0x80115BE8u, 0x80115BFCu, 0x80115C08u};
+  const gate_sites regate{0x80115CD0u, 0x80115CE4u, 0x80115CF0u};
   u32 address = base;
   s32 blocks = 64;
-  g::charge(4);
+  g::charge(kLoopSetUp);
   for (;;) {
     s32 n = 0;
     g::charge(3);
@@ -154,17 +158,19 @@ GUEST_ROUTINE(80115978, 80115E08) {
       }
       if (!raster_gate(gate)) return;
       g::charge(1);
-      if (!call_ptr_with(read, 0x80115BE0u, address)) return;
+      if (!call_ptr_with(read, 0x80115C24u, address)) return;
       const u32 old = g::r(g::V0) & 0xFFFFu;
       g::charge(3);
       for (u32 j = 0; j < 2; ++j) {
-        g::pc(0x80115BF0u);
+        g::pc(0x80115C38u);
         const u32 p = g::rd16(sp + PATTERNS + 2 * j);  // through a pointer stepping by 2
-        if (!call_ptr_with(write, 0x80115BFCu, address, p)) return;
-        if (!call_ptr_with(read, 0x80115C08u, address)) return;
+        g::charge(2);
+        if (!call_ptr_with(write, 0x80115C40u, address, p)) return;
+        g::charge(1);
+        if (!call_ptr_with(read, 0x80115C4Cu, address)) return;
         const u32 v = g::r(g::V0);
-        g::pc(0x80115C10u);
-        g::charge(10);
+        g::pc(0x80115C54u);
+        g::charge(7);
         if ((p & mask) == ((v & mask) & 0xFFFFu)) {
           gx::skips(kShown + kAbort + kGate);  // the mismatch
           gx::pass_end(j == 0, 0, kPatternPass);
@@ -172,22 +178,22 @@ GUEST_ROUTINE(80115978, 80115E08) {
         }
 
         g::charge(1);
-        if (!call_with(kMsgSelect, 0x80115C2Cu, 1)) return;
+        if (!call_with(kMsgSelect, 0x80115C74u, 1)) return;
         g::charge(5);
-        if (!call_with(kErrorLine, 0x80115C48u, u32(r), address, p & mask, (v & mask) & 0xFFFFu)) return;
+        if (!call_with(kErrorLine, 0x80115C90u, u32(r), address, p & mask, (v & mask) & 0xFFFFu)) return;
         g::charge(1);
-        if (!call_with(kMsgSelect, 0x80115C50u, 0)) return;
-        g::pc(0x80115C58u);
+        if (!call_with(kMsgSelect, 0x80115C9Cu, 0)) return;
+        g::pc(0x80115CA4u);
         g::wr32(sp + ERROR_WORD, 1);
         g::charge(4);
         if (g::rd32(kP1Pressed) & kAbortBit) {
           g::charge(3);
-          if (!print(0x80115C78u, 1, r, ATTR_PASS, kAborted)) return;
-          g::pc(0x80115C80u);
+          if (!print(0x80115CC0u, 1, r, ATTR_PASS, kAborted)) return;
+          g::pc(0x80115CC8u);
           if (!g::call_ptr(end)) return;
           // The gate, the unit's and the block's rest and the verdict.
           gx::skips(kGate + 2 + kUnitRest + 4 + 2 + 2 + kNextBlock + kVerdict);
-          g::charge(13);
+          g::charge(kClose);
           fr.pop();
           g::ret();
           return;
@@ -196,14 +202,14 @@ GUEST_ROUTINE(80115978, 80115E08) {
         if (!raster_gate(regate)) return;
         gx::pass_end(j == 0, 0, kPatternPass);
       }
-      if (!call_ptr_with(write, 0x80115CECu, address, old)) return;
+      if (!call_ptr_with(write, 0x80115D08u, address, old)) return;
       ++n;
       address += u32(step);
       gx::loop_pass(kUnitRest, kUnitPass);
     }
     // End of a block: the marker one column further every two blocks.
     g::charge(4);
-    if (!call_with(kMsgPlace, 0x80115D2Cu, u32((64 - blocks) / 2 + 4), kBarRow, ATTR_MARK)) return;
+    if (!call_with(kMsgPlace, 0x80115D60u, u32((64 - blocks) / 2 + 4), kBarRow, ATTR_MARK)) return;
     --blocks;
     g::charge(2);
     if (blocks <= 0) {
@@ -214,21 +220,21 @@ GUEST_ROUTINE(80115978, 80115E08) {
     gx::loop_pass(kNextBlock, kBlockPass);
   }
 
-  if (!g::call(kMsgHide, 0x80115D48u)) return;
-  g::pc(0x80115D50u);
+  if (!g::call(kMsgHide, 0x80115D74u)) return;
+  g::pc(0x80115D7Cu);
   g::charge(3);
   if (g::rd32(sp + ERROR_WORD) == 1) {
     gx::skips(kVerdictText);  // the passed text
-    g::charge(3);
-    if (!print(0x80115D74u, 1, r, ATTR_FAIL, kFailedText)) return;
+    g::charge(4);
+    if (!print(0x80115D98u, 1, r, ATTR_FAIL, kFailedText)) return;
   } else {
     gx::skips(kVerdictText);  // the failed text
-    g::charge(3);
-    if (!print(0x80115D98u, 1, r, ATTR_PASS, kPassedText)) return;
+    g::charge(4);
+    if (!print(0x80115DB0u, 1, r, ATTR_PASS, kPassedText)) return;
   }
-  g::pc(0x80115DA8u);
+  g::pc(0x80115DB8u);
   if (!g::call_ptr(end)) return;
-  g::charge(13);
+  g::charge(kClose);
   fr.pop();
   g::ret();
 }

@@ -48,7 +48,8 @@ void copy_record(u32 at, u32 from) {
 // description gives the range, the build's 1,087 instructions and the counts
 // of an item's steps, not the words of each step): the entry and the build
 // (620 words), the dispatch on a0 (5), the item's line (120), page 1 (13),
-// the end of the list (12), the exit shared by all three (10).
+// the end of the list (12), the exit shared by all three (10). The step
+// addresses and call sites lie where these words put them.
 enum : int {
   BUILD_WORDS = 620,
   DISPATCH_PAGE1 = 2,  // bltz a0 and its slot
@@ -182,12 +183,12 @@ GUEST_ROUTINE(8011474C, 80115378) {
   g::charge(DISPATCH_PAGE1);
   if (a < 0) {
     gx::skips(DISPATCH_END + ITEM_WORDS + END_WORDS);
-    g::pc(0x80114F00u);
+    g::pc(0x801152F0u);
     g::wr32(kPageErrors, 0);
     g::charge(3);
-    if (!call_with(kPrintRecords, 0x80114F0Cu, 24, sp + PAGE1)) return;
+    if (!call_with(kPrintRecords, 0x801152FCu, 24, sp + PAGE1)) return;
     g::charge(4);
-    if (!print(0x80114F20u, 2, g::rds32(sp + ROWS), ATTR_MARK, kTestingMark)) return;
+    if (!print(0x80115314u, 2, g::rds32(sp + ROWS), ATTR_MARK, kTestingMark)) return;
     // 3 + 4 and the two calls' pairs above, the branch to the exit here.
     static_assert(3 + 2 + 4 + 2 + 2 == PAGE1_WORDS);
     return leave();
@@ -195,10 +196,10 @@ GUEST_ROUTINE(8011474C, 80115378) {
   g::charge(DISPATCH_END);
   if (a >= s32(LIST_END)) {
     gx::skips(ITEM_WORDS + PAGE1_WORDS);
-    g::pc(0x80114F40u);
+    g::pc(0x80115324u);
     g::charge(4);
     if (g::rd32(kPageErrors) != 0) {
-      if (!wait_key(0x80114F50u)) return;
+      if (!wait_key(0x80115334u)) return;
     } else {
       gx::skips(WAIT_PASS);
     }
@@ -214,7 +215,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
   enum : int { DATA_PASS = 23, ADDRESS_PASS = 23, PAGE_END = 18, MARK = 7 };
   static_assert(27 + DATA_PASS + 15 + ADDRESS_PASS + 3 + PAGE_END + 2 + MARK + 2 == ITEM_WORDS);
   const u32 i = u32(a);
-  g::pc(0x80114F80u);
+  g::pc(0x80115110u);
   g::wr32(kPageErrors, g::rd32(kPageErrors) | g::rd16(result(i) + RESULT_ZEROS) | g::rd16(result(i) + RESULT_ONES) |
                            g::rd32(result(i) + RESULT_ADDRESS));
   g::charge(27);
@@ -222,7 +223,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
   // Data bits 15 down to 0: a passed mark leaves out the word that picks
   // the failed attribute.
   for (s32 b = 15; b >= 0; --b) {
-    g::pc(0x80114FF0u);
+    g::pc(0x8011517Cu);
     const u32 code =
         ((u32(g::rd16(result(i) + RESULT_ONES)) >> b) & 1u) + 2u * ((u32(g::rd16(result(i) + RESULT_ZEROS)) >> b) & 1u);
     const u32 mark = g::rd32(sp + MARKS + 4 * code);
@@ -233,17 +234,17 @@ GUEST_ROUTINE(8011474C, 80115378) {
     } else {
       g::charge(19);
     }
-    if (!print(0x80115060u, 17 - b, row, code == 0 ? ATTR_PASS : ATTR_FAIL, mark)) return;
+    if (!print(0x801151C8u, 17 - b, row, code == 0 ? ATTR_PASS : ATTR_FAIL, mark)) return;
     gx::pass_end(b > 0, 2, DATA_PASS);  // the branch back and its slot
   }
 
   // Address bits 21 - step down to 1: a passed mark leaves out the three
   // words that pick the fail mark and attribute.
-  g::pc(0x80115090u);
+  g::pc(0x801151D8u);
   g::charge(15);
   if (21 - g::rds32(item(i) + ITEM_STEP) <= 0) gx::skips(ADDRESS_PASS);
   for (s32 n = 21 - g::rds32(item(i) + ITEM_STEP); n > 0; --n) {
-    g::pc(0x801150B0u);
+    g::pc(0x80115214u);
     const s32 step = g::rds32(item(i) + ITEM_STEP);
     const s32 row = g::rds32(sp + ROWS + 4 * i);
     const bool failed = ((g::rd32(result(i) + RESULT_ADDRESS) >> (u32(n) & 31u)) & 1u) != 0;
@@ -253,37 +254,38 @@ GUEST_ROUTINE(8011474C, 80115378) {
       g::charge(16);
       gx::skips(3);
     }
-    if (!print(0x80115110u, 40 - n - step, row, failed ? ATTR_FAIL : ATTR_PASS, failed ? kFailMark : kPassMark)) return;
+    if (!print(0x80115260u, 40 - n - step, row, failed ? ATTR_FAIL : ATTR_PASS, failed ? kFailMark : kPassMark)) return;
     gx::pass_end(n > 1, 2, ADDRESS_PASS);  // the branch back and its slot
   }
 
   // End of page 1: the test of the page's errors (3), the wait's pass, the
   // page's errors cleared (3), the clear's pair, page 2's two moves and
   // pair.
-  g::pc(0x80115140u);
+  g::pc(0x80115270u);
   g::charge(3);
   if (i == 9) {
     static_assert(3 + WAIT_PASS + 3 + 2 + 2 + 2 == PAGE_END);
+    g::pc(0x8011527Cu);
     g::charge(3);
     if (g::rd32(kPageErrors) != 0) {
-      if (!wait_key(0x80115158u)) return;
+      if (!wait_key(0x80115288u)) return;
     } else {
       gx::skips(WAIT_PASS);
     }
-    g::pc(0x80115178u);
+    g::pc(0x801152A0u);
     g::wr32(kPageErrors, 0);
     g::charge(3);
-    if (!g::call(kClearText, 0x80115180u)) return;
+    if (!g::call(kClearText, 0x801152ACu)) return;
     g::charge(2);
-    if (!call_with(kPrintRecords, 0x8011518Cu, 17, sp + PAGE2)) return;
+    if (!call_with(kPrintRecords, 0x801152BCu, 17, sp + PAGE2)) return;
   } else {
     gx::skips(PAGE_END);
   }
-  g::pc(0x801151A0u);
+  g::pc(0x801152C4u);
   g::charge(2);
   if (i < 16) {
     g::charge(5);
-    if (!print(0x801151C0u, 2, g::rds32(sp + ROWS + 4 * (i + 1)), ATTR_MARK, kTestingMark)) return;
+    if (!print(0x801152E0u, 2, g::rds32(sp + ROWS + 4 * (i + 1)), ATTR_MARK, kTestingMark)) return;
   } else {
     gx::skips(MARK);
   }

@@ -30,47 +30,52 @@ GUEST_ROUTINE(80117484, 80117490) {
 // The bring-up. Result: -1 answered and both results pass, 2 answered but
 // a result failed, 0 no answer within the poll limit. 199 words: the split
 // between the steps is an estimate (only the range and the delays' and the
-// clear's passes are given): the way to the first wait 51 (each delay's
-// counter 1 and pass 4, the clear's set-up 4 and pass 5), a first wait's
-// pass of 26 (the delay 5, the answer's test 3, the message query 4, the
-// marker's place 12, the count and the limit 2), the no-answer return 16
-// and its pair, the second request 8, a second wait's pass of 10, the start
-// parameters 38, the verdict 11, the closing 12; the 23 words these leave
-// short of the range are charged with the closing.
+// clear's passes are given): the way to the first wait 60 (the frame 10, the
+// stop 3, each delay's counter 1 and pass 4, the clear's set-up 6 and pass
+// 5, the start 5, the request 16), a first wait's pass of 26 (the delay 5,
+// the answer's test 3, the message query 4, the marker's place 12, the
+// count and the limit 2), the no-answer return 19 and its pair, the second
+// request 9, a second wait's pass of 10, the start parameters 44 (their
+// set-up 6, 2 a word), the verdict 13 (the limit's test 5, each result's 4),
+// the closing 14. The steps out of the waits' passes hold their share of the
+// range's words no step names; the step addresses lie where these put them.
 GUEST_ROUTINE(80116F60, 80117278) {
   constexpr int kFirstPass = 5 + 3 + 4 + 12 + 2, kSecondPass = 10;
-  constexpr int kAfterWait = 8 + kSecondPass + 38 + 3 + 4 + 4 + 12 + 23 + 2;
+  constexpr int kNoAnswer = 19, kSecondRequest = 9, kParameters = 6 + 2 * 19, kVerdict = 5 + 4 + 4, kClosing = 14;
+  constexpr int kAfterWait = kSecondRequest + kSecondPass + kParameters + kVerdict + kClosing + 2;
+  constexpr int kWay = 10 + 3 + 3 * (1 + 4) + 6 + 5 + 5 + 16;
+  static_assert(kWay + kFirstPass + kNoAnswer + 2 + kAfterWait == gx::words(0x80116F60u, 0x80117278u));
   gx::frame fr(56, 52);
   g::charge(10);
-  g::pc(0x80116F90u);
+  g::pc(0x80116F88u);
   gx::io_wr16(kRunRegister, 0);
-  g::charge(2);
+  g::charge(3);
   g::charge(1);
   delay_loop(100, 4);
 
-  g::charge(4);
+  g::charge(6);
   for (u32 k = 0; k < kSharedHalfwords; ++k) {
-    g::pc(0x80116FB0u);
+    g::pc(0x80116FC0u);
     gx::io_wr16(shared(2 * k), 0);
     gx::counted_pass(k, kSharedHalfwords, 5);
   }
   g::charge(1);
   delay_loop(100, 4);
-  g::pc(0x80116FD8u);
+  g::pc(0x80116FE8u);
   gx::io_wr16(kRunRegister, 1);
-  g::charge(3);
+  g::charge(5);
   g::charge(1);
   delay_loop(100, 4);
-  g::pc(0x80116FF8u);
+  g::pc(0x80117010u);
   gx::io_wr16(shared(SH_REQUEST), kRequest);
-  g::charge(12);
+  g::charge(16);
 
   // First wait: a poll every 4,096 delay passes, at most 0x18000 polls.
   u32 n = 0;
   for (;;) {
     g::charge(1);
     delay_loop(0x1000, 4);
-    g::pc(0x80117040u);
+    g::pc(0x80117064u);
     const u32 answer = gx::io_rd16(shared(SH_REQUEST));
     g::charge(3);
     if (answer == kAnswer) {
@@ -78,13 +83,13 @@ GUEST_ROUTINE(80116F60, 80117278) {
       gx::pass_end(false, 0, kFirstPass);
       break;
     }
-    if (!g::call(kMsgQuery, 0x8011704Cu)) return;  // v0 = 1 while the message line shows
-    g::pc(0x80117054u);
+    if (!g::call(kMsgQuery, 0x80117070u)) return;  // v0 = 1 while the message line shows
+    g::pc(0x80117078u);
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::charge(8);
       // The marker one column further every 3,072 polls.
-      if (!call_with(kMsgPlace, 0x80117084u, 4 + n / 3072, 27, ATTR_MARK)) return;
+      if (!call_with(kMsgPlace, 0x801170A0u, 4 + n / 3072, 27, ATTR_MARK)) return;
       g::charge(2);
     } else {
       gx::skips(12);  // the marker's place
@@ -94,24 +99,24 @@ GUEST_ROUTINE(80116F60, 80117278) {
     if (n > kPollLimit) break;
   }
 
-  g::pc(0x801170A4u);
+  g::pc(0x801170B8u);
   if (gx::io_rd16(shared(SH_REQUEST)) != kAnswer) {
-    g::charge(16);
+    g::charge(kNoAnswer);
     gx::skips(kAfterWait);  // the rest of the routine
     g::r(g::V0, u32(VERDICT_NO_ANSWER));
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(16 + 2);  // the no-answer return and its pair
+  gx::skips(kNoAnswer + 2);  // the no-answer return and its pair
   g::charge(3);
-  g::pc(0x801170B4u);
+  g::pc(0x80117118u);
   gx::io_wr16(shared(SH_CLEAR_A), 0);
-  g::pc(0x801170B8u);
+  g::pc(0x8011711Cu);
   gx::io_wr16(shared(SH_CLEAR_B), 0);
-  g::pc(0x801170C0u);
+  g::pc(0x80117124u);
   gx::io_wr16(shared(SH_REQUEST_2), kRequest);
-  g::charge(5);
+  g::charge(kSecondRequest - 3);
 
   // Second wait: a read every 256 delay passes until the request word is
   // cleared, at most 0x18000 reads; running out goes on unreported.
@@ -119,7 +124,7 @@ GUEST_ROUTINE(80116F60, 80117278) {
   for (;;) {
     g::charge(1);
     delay_loop(0x100, 4);
-    g::pc(0x801170E0u);
+    g::pc(0x80117144u);
     const u32 ack = gx::io_rd16(shared(SH_REQUEST_2));
     ++m;
     const bool again = !(ack == 0 || m > kPollLimit);
@@ -128,7 +133,8 @@ GUEST_ROUTINE(80116F60, 80117278) {
   }
   g::r(g::A1, m);
 
-  u32 at = 0x80117100u;
+  g::charge(6);  // the parameters' set-up
+  u32 at = 0x80117170u;
   for (const start_parameter& p : kStartParameters) {
     g::pc(at);
     gx::io_wr16(shared(p.offset), p.value);
@@ -136,26 +142,26 @@ GUEST_ROUTINE(80116F60, 80117278) {
     at += 8;
   }
 
-  g::pc(0x801171A0u);
-  g::charge(3);
+  g::pc(0x80117208u);
+  g::charge(5);
   s32 verdict;
   if (n == kPollLimit + 1) {
     verdict = VERDICT_NO_ANSWER;
     gx::skips(4 + 4);  // the two results' tests
   } else {
-    g::pc(0x801171B4u);
+    g::pc(0x8011721Cu);
     g::charge(4);
     if (gx::io_rd16(shared(SH_RESULT_1)) != kPass) {
       verdict = VERDICT_RESULT_FAILED;
       gx::skips(4);  // the second result's test
     } else {
-      g::pc(0x801171D4u);
+      g::pc(0x8011722Cu);
       g::charge(4);
       verdict = gx::io_rd16(shared(SH_RESULT_2)) == kPass ? VERDICT_PASS : VERDICT_RESULT_FAILED;
     }
   }
   g::r(g::V0, u32(verdict));
-  g::charge(12 + 23);
+  g::charge(kClosing);
   fr.pop();
   g::ret();
 }

@@ -19,34 +19,36 @@ struct step {
   u32 site;
 };
 
-// Start-up, after the system layer's optional start-up.
+// Start-up, after the system layer's optional start-up (its call at
+// 0x80000530, after the DIP test's five words); the clock's start stands at
+// 0x80000548.
 constexpr step kStartup[] = {
-    {0x800006D0u, 0x80000530u},  // interrupt-handler table: the game's handlers
-    {0x8009CCA8u, 0x80000538u},  // sound sub-CPU stopped
-    {0x8000ADC0u, 0x80000540u},  // board control registers
-    {0x8000A2B0u, 0x80000548u},  // sine table
-    {0x800015C0u, 0x80000550u},  // text-layer start-up
-    {0x80002CE8u, 0x80000558u},  // palette and display registers
-    {0x80008488u, 0x80000560u},  // graphics start-up
-    {0x8000C30Cu, 0x80000568u},  // cabinet link reset
-    {0x8009D184u, 0x80000570u},  // sound sub-CPU cold start
-    {0x8009FED4u, 0x80000578u},  // sound system set-up
-    {0x80091958u, 0x80000580u},  // screen-fade state
-    {0x8009858Cu, 0x80000588u},  // colour transition to white
+    {0x800006D0u, 0x80000538u},  // interrupt-handler table: the game's handlers
+    {0x8009CCA8u, 0x80000540u},  // sound sub-CPU stopped
+    {0x8000ADC0u, 0x80000548u},  // board control registers
+    {0x8000A2B0u, 0x80000550u},  // sine table
+    {0x800015C0u, 0x80000558u},  // text-layer start-up
+    {0x80002CE8u, 0x80000560u},  // palette and display registers
+    {0x80008488u, 0x80000568u},  // graphics start-up
+    {0x8000C30Cu, 0x80000570u},  // cabinet link reset
+    {0x8009D184u, 0x80000578u},  // sound sub-CPU cold start
+    {0x8009FED4u, 0x80000580u},  // sound system set-up
+    {0x80091958u, 0x80000588u},  // screen-fade state
+    {0x8009858Cu, 0x80000590u},  // colour transition to white (the stores' base in its slot)
 };
 // After the game state is set to 0.
 constexpr step kStartupLate[] = {
-    {0x80010308u, 0x80000598u},  // settings from backup RAM
-    {0x80012420u, 0x800005A0u},  // bookkeeping block from backup RAM
-    {0x80023D58u, 0x800005A8u},  // ranking tables from backup RAM
-    {0x80000740u, 0x800005B0u},  // board interrupt sources on
-    {0x800AAB70u, 0x800005B8u},  // link date-time stamp
+    {0x80010308u, 0x800005A0u},  // settings from backup RAM
+    {0x80012420u, 0x800005A8u},  // bookkeeping block from backup RAM
+    {0x80023D58u, 0x800005B0u},  // ranking tables from backup RAM
+    {0x80000740u, 0x800005B8u},  // board interrupt sources on
+    {0x800AAB70u, 0x800005C0u},  // link date-time stamp
 };
-constexpr step kTextOutput = {0x800CFA78u, 0x800005C0u};  // a0 = 0
+constexpr step kTextOutput = {0x800CFA78u, 0x800005C8u};  // a0 = 0 in its delay slot
 constexpr step kStartupLast[] = {
-    {0x800CFFD8u, 0x800005C8u},  // second text window
-    {0x800A9D20u, 0x800005D0u},  // link message queue
-    {0x800B3EA0u, 0x800005D8u},  // sound switch-on
+    {0x800CFFD8u, 0x800005D0u},  // second text window
+    {0x800A9D20u, 0x800005D8u},  // link message queue
+    {0x800B3EA0u, 0x800005E0u},  // sound switch-on (the counters' base in its slot)
 };
 
 // The frame loop's services, before the empty-routine marker.
@@ -110,16 +112,17 @@ GUEST_ROUTINE(80000508, 80000694) {
   g::charge(2);  // s0's and ra's stores
 
   if (!g::call(0x80000458u, 0x80000514u)) return;  // empty routine
-  g::pc(0x8000051Cu);
+  g::charge(1);  // the switches' base
+  g::pc(0x80000520u);
   const u16 dip = gx::io_rd16(kDipSwitches);
-  g::charge(3);  // the read and its test, 0x8000051C-0x80000524
+  g::charge(4);  // the read, its mask and the branch past the call, 0x80000520-0x8000052C
   if (dip & kDipSystemLayer) {
-    if (!g::call(0x80110010u, 0x80000528u)) return;  // the system layer's start-up
+    if (!g::call(0x80110010u, 0x80000530u)) return;  // the system layer's start-up
   } else {
     gx::skips(2);  // the call
   }
   if (!call_all(std::begin(kStartup), std::end(kStartup))) return;
-  g::pc(0x80000590u);
+  g::pc(0x80000598u);
   g::wr32(kTopMode, 0);
   g::wr32(kGameStateAux, 0);
   g::charge(2);
@@ -128,28 +131,33 @@ GUEST_ROUTINE(80000508, 80000694) {
   if (!g::call(kTextOutput.routine, kTextOutput.site)) return;  // text output set-up
   if (!call_all(std::begin(kStartupLast), std::end(kStartupLast))) return;
 
+  // The loop's pass, 0x800005E8-0x80000694: the frame counter's load, step
+  // and store and the vblank counter's store before the wait (their base
+  // is set in the delay slots of the last start-up call and of the jump
+  // back).
   for (;;) {
-    g::pc(0x800005E0u);
+    g::pc(0x800005E8u);
     g::wr32(kFrameCounter, g::rd32(kFrameCounter) + 1);
     g::wr32(interrupts::kVblankCounter, 0);
-    g::charge(6);
+    g::charge(4);
     wait_for_vblank();
 
     if (!call_all(std::begin(kFrameEarly), std::end(kFrameEarly))) return;
     if (!call_marker(0x00FFFFFFu, 0x80000640u, 1)) return;  // lui in the slot, ori at 0x8000063C
-    g::pc(0x80000648u);
+    // The kept result moves to s0 in the delay slot of the next jal, and every
+    // later argument sits in its call's delay slot, so that the jump back and
+    // its delay slot are the range's last two words.
     g::r(g::S0, g::r(g::V0));
-    g::charge(1);
-    if (!g::call(0x80010198u, 0x8000064Cu)) return;  // switch handling
-    if (!g::call(0x8000A370u, 0x80000654u)) return;  // the game-state handler, through its table
-    if (!call_marker(g::r(g::S0), 0x8000065Cu, 0)) return;
-    if (!g::call(0x80003998u, 0x80000664u)) return;  // 3D frame end
-    if (!g::call(0x8009F268u, 0x8000066Cu)) return;  // sound service
-    if (!g::call(0x80090990u, 0x80000674u)) return;  // empty routine (screen fades)
-    if (!call_marker(0x00FF0000u, 0x8000067Cu, 0)) return;
-    if (!g::call(0x80003B34u, 0x80000684u)) return;  // 3D frame synchronisation
-    if (!call_marker(0xFFFFFFFFu, 0x8000068Cu, 0)) return;
+    if (!g::call(0x80010198u, 0x80000648u)) return;  // switch handling
+    if (!g::call(0x8000A370u, 0x80000650u)) return;  // the game-state handler, through its table
+    if (!call_marker(g::r(g::S0), 0x80000658u, 0)) return;
+    if (!g::call(0x80003998u, 0x80000660u)) return;  // 3D frame end
+    if (!g::call(0x8009F268u, 0x80000668u)) return;  // sound service
+    if (!g::call(0x80090990u, 0x80000670u)) return;  // empty routine (screen fades)
+    if (!call_marker(0x00FF0000u, 0x80000678u, 0)) return;
+    if (!g::call(0x80003B34u, 0x80000680u)) return;  // 3D frame synchronisation
+    if (!call_marker(0xFFFFFFFFu, 0x80000688u, 0)) return;
     g::pc(0x80000690u);
-    gx::loop_pass(2, 46);  // back to the top of the loop: 0x800005E0-0x80000694
+    gx::loop_pass(2, 44);  // the jump back to the top of the loop and the base in its slot
   }
 }

@@ -249,42 +249,49 @@ GUEST_ROUTINE(8011429C, 801142AC) {
 // wait (32 position units at most) for status bit 1, write the command block
 // unless the status reads 0x008x, wait likewise for status bits 1-3, then the
 // DIP bit-8 wait and the K4F6 acknowledge. 120 words: the split between
-// the steps is an estimate (only the range is given): the opening 3, the
-// DMA wait's pass 4, the stream's opening 3, each position 3 and poll, the
-// give-up's acknowledge 2 or the block's test 4, its words 10 and its copy's
-// pass 5, the two calls 4, the closing 3; the 50 words these leave short of
-// the range are charged with the opening.
+// the steps is an estimate (only the range is given): the opening 9, the
+// DMA wait's pass 4, the stream's opening 9, each position 5 (2 before its
+// call, 1 after) and poll, the give-up's acknowledge 2 or the block's test
+// 12, its words 30 and its copy's pass 5, the two calls 4, the closing 9.
+// The steps out of the passes hold their share of the range's words no step
+// names; the call sites lie where these words put them.
 GUEST_ROUTINE(801142B0, 8011448C) {
-  constexpr int kBlock = 10 + 5;
+  constexpr int kOpening = 9, kStreamOpening = 9, kBlockTest = 12, kBlock = 30 + 5, kClosing = 9;
+  static_assert(kOpening + 4 + kStreamOpening + 2 * (2 + 2 + 1 + kPollPass) + 2 + kBlockTest + kBlock + 4 + kClosing +
+                    2 ==
+                gx::words(0x801142B0u, 0x8011448Cu));
   gx::frame fr(32, 24);
   gx::io_wr32(kDmaLength, 2);
-  g::charge(3 + 50);
+  g::charge(kOpening);
   for (;;) {
     const bool busy = gx::io_rd32(kDmaStatus) == 0;
     gx::pass_end(busy, 4, 4);
     if (!busy) break;
   }
   gx::io_wr16(kStreamControl, 2);
-  g::charge(3);
+  g::charge(kStreamOpening);
 
+  // Each poll's position call stands after the status's test, 3 words into
+  // its pass.
   s32 start = 0;
-  if (!position(&start, 0x801142E0u)) return;
+  g::charge(2);
+  if (!position(&start, 0x80114310u)) return;
   bool gave_up = false;
   if (!poll_status(
-          start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u))
+          start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114328u))
     return;
   if (gave_up) {
-    gx::skips(4 + kBlock);  // the block's test and the block
-    if (!g::call(kK4f6Ack, 0x80114330u)) return;
+    gx::skips(kBlockTest + kBlock);  // the block's test and the block
+    if (!g::call(kK4f6Ack, 0x8011434Cu)) return;
   } else {
     gx::skips(2);  // the give-up's acknowledge
-    g::charge(4);
+    g::charge(kBlockTest);
     if ((k4f6_status() & 0xFFF0u) != 0x0080u) {
       gx::io_wr16(kStreamControl, 2);
       gx::io_wr16(kStreamCommand, 0x0042);
       gx::io_wr16(kStreamCommand, 0x23C0);
       gx::io_wr16(kStreamControl, 3);
-      g::charge(10);
+      g::charge(30);
       for (u32 i = 0; i < 40; ++i) {
         gx::io_wr16(kStreamData, g::rd16(kStreamBlock + 2 * i));
         gx::counted_pass(i, 40, 5);
@@ -293,13 +300,14 @@ GUEST_ROUTINE(801142B0, 8011448C) {
       gx::skips(kBlock);  // the command block
     }
   }
-  if (!position(&start, 0x801143B0u)) return;
+  g::charge(2);
+  if (!position(&start, 0x80114418u)) return;
   if (!poll_status(
-          start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u))
+          start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x80114430u))
     return;
-  if (!g::call(kWaitDip8, 0x8011446Cu)) return;
-  if (!g::call(kK4f6Ack, 0x80114474u)) return;
-  g::charge(3);
+  if (!g::call(kWaitDip8, 0x80114454u)) return;
+  if (!g::call(kK4f6Ack, 0x8011445Cu)) return;
+  g::charge(kClosing);
   fr.pop();
   g::ret();
 }

@@ -34,7 +34,7 @@ bool sum_pass(u32 base, u32 site, Add add) {
     g::pc(site + 8);
     add(g::r(g::V0));
     g::charge(3);
-    if (!call4(kMsgMove, site + 0x18, 1, 0, 0, 0)) return false;
+    if (!call4(kMsgMove, site + 8 + 4 * (3 + 4), 1, 0, 0, 0)) return false;
     gx::pass_end(k + 1 < kChunks, 3, 18);
   }
   return true;
@@ -60,33 +60,46 @@ GUEST_ROUTINE(80110288, 80110698) {
   bool failed = false;
   s32 passes = 0;
   // The split of the 261 words is an estimate: the frame and the bank's state
-  // 8, the title, the digit and the message line's set-up 33, each sum pass
-  // 18 (with 2 before the second and the third), each comparison 4 (its flag's
-  // store 1 of them), the pass string and the jump past the fail side 8, the
-  // fail side 58 (the third pass's fields 15 of them), the prompt's test 2,
-  // the prompt and its wait 14, the hide 2, the clear and the return 7; the 63
-  // words that the steps so split leave over are charged with the frame.
-  g::charge(8 + 63);
+  // 12, the title, the digit and the message line's set-up 48, each sum pass
+  // 18 (with 3 before the second and the third), each comparison 6 (its
+  // flag's store 1 of them), the pass string and the jump past the fail side
+  // 12, the fail side 85 (the third pass's fields 20 of them), the prompt's
+  // test 3, the prompt and its wait 17, the hide 3, the clear and the return
+  // 9. The steps out of the passes hold their share of the range's words no
+  // step names, as the words before each call and step; the call sites lie
+  // where these words put them.
+  constexpr int kBeforePass = 3, kCompare = 5 + 1, kPassSide = 4 + 6 + 2, kFailSide = 85, kThirdFields = 20;
+  constexpr int kPromptTest = 3, kPromptWords = 3 + 6 + 6 + 2, kHide = 1 + 2;
+  static_assert(12 + 48 + 18 + 2 * (kBeforePass + 18 + kCompare) + kPassSide + kFailSide + kPromptTest + kPromptWords + kHide +
+                    2 + 5 + 2 ==
+                gx::words(0x80110288u, 0x80110698u));
+  g::charge(12);
 
-  if (!print(0x801102C0u, 5, kTitleRow, 0, kTitle)) return;
-  if (!call5(kPrintHexN, 0x801102E0u, 26, u32(kTitleRow), 0, bank, 1)) return;  // the bank digit
+  g::charge(3);
+  if (!print(0x801102D4u, 5, kTitleRow, 0, kTitle)) return;
+  g::charge(3);
+  if (!call5(kPrintHexN, 0x801102FCu, 26, u32(kTitleRow), 0, bank, 1)) return;  // the bank digit
 
-  if (!g::call(kMsgShow, 0x801102E8u)) return;
-  if (!call4(kMsgPlace, 0x801102F8u, 5, 27, 0x8000u, 0)) return;
-  if (!call4(kMsgSelect, 0x80110300u, 0, 0, 0, 0)) return;
-  if (!call4(kPieceLine, 0x80110318u, 5, 27, 30, 0)) return;  // the progress line
+  g::charge(3);
+  if (!g::call(kMsgShow, 0x80110310u)) return;
+  g::charge(2);
+  if (!call4(kMsgPlace, 0x80110330u, 5, 27, 0x8000u, 0)) return;
+  g::charge(2);
+  if (!call4(kMsgSelect, 0x80110350u, 0, 0, 0, 0)) return;
+  g::charge(2);
+  if (!call4(kPieceLine, 0x80110370u, 5, 27, 30, 0)) return;  // the progress line
 
   u32 first = 0;
-  if (!sum_pass(base, 0x80110340u, [&](u32 v) { first += v; })) return;
+  if (!sum_pass(base, 0x80110388u, [&](u32 v) { first += v; })) return;
   const u32 first_lo = first & 0xFFFFu;
 
   passes = 1;
   u16 second = 0;
-  g::charge(2);
-  if (!sum_pass(base, 0x801103F0u, [&](u32 v) { second = u16(second + v); })) return;
-  g::charge(3);
+  g::charge(kBeforePass);
+  if (!sum_pass(base, 0x801103DCu, [&](u32 v) { second = u16(second + v); })) return;
+  g::charge(kCompare - 1);
   u16 third = 0;
-  constexpr int kThirdPass = 2 + 18 + 4;
+  constexpr int kThirdPass = kBeforePass + 18 + kCompare;
   if (second != first_lo) {
     failed = true;
     g::charge(1);
@@ -94,9 +107,9 @@ GUEST_ROUTINE(80110288, 80110698) {
   } else {
     gx::skips(1);  // the flag's store
     passes = 2;
-    g::charge(2);
-    if (!sum_pass(base, 0x80110470u, [&](u32 v) { third = u16(third + v); })) return;
-    g::charge(3);
+    g::charge(kBeforePass);
+    if (!sum_pass(base, 0x80110448u, [&](u32 v) { third = u16(third + v); })) return;
+    g::charge(kCompare - 1);
     if (third != first_lo) {
       failed = true;
       g::charge(1);
@@ -105,39 +118,43 @@ GUEST_ROUTINE(80110288, 80110698) {
     }
   }
 
-  constexpr int kPassSide = 8, kFailSide = 58, kThirdFields = 15;
   if (!failed) {
     gx::skips(kFailSide);  // the fail side
-    if (!print(0x801104E4u, 33, kTitleRow, 0x4000u, kPass)) return;
+    g::charge(4);
+    if (!print(0x801104B8u, 33, kTitleRow, 0x4000u, kPass)) return;
     g::charge(2);  // the jump past the fail side
   } else {
     gx::skips(kPassSide);  // the pass string and its jump
-    g::charge(2);
-    if (!print(0x80110508u, 9, kDetailRow, 0, kFirstLabel)) return;
-    if (!print_hex4(0x8011051Cu, 13, kDetailRow, 0, first_lo)) return;
-    if (!print(0x80110530u, 18, kDetailRow, 0, kSecondLabel)) return;
+    g::charge(8);
+    if (!print(0x801104F8u, 9, kDetailRow, 0, kFirstLabel)) return;
+    if (!print_hex4(0x80110510u, 13, kDetailRow, 0, first_lo)) return;
+    if (!print(0x80110528u, 18, kDetailRow, 0, kSecondLabel)) return;
     const u32 second_attr = sum_attr(second == first_lo);
-    if (!print_hex4(0x8011055Cu, 22, kDetailRow, second_attr, second)) return;
-    g::charge(2);
+    if (!print_hex4(0x8011054Cu, 22, kDetailRow, second_attr, second)) return;
+    g::charge(6);
     if (passes == 2) {
-      if (!print(0x80110580u, 27, kDetailRow, 0, kThirdLabel)) return;
+      g::charge(5);
+      if (!print(0x80110590u, 27, kDetailRow, 0, kThirdLabel)) return;
       const u32 third_attr = sum_attr(third == first_lo);
-      if (!print_hex4(0x801105ACu, 31, kDetailRow, third_attr, third)) return;
+      if (!print_hex4(0x801105B4u, 31, kDetailRow, third_attr, third)) return;
     } else {
       gx::skips(kThirdFields);  // the third pass's fields
     }
-    if (!call4(kMsgSelect, 0x801105BCu, 1, 0, 0, 0)) return;
-    if (!print(0x801105D4u, 33, kTitleRow, 0x2000u, kFail)) return;
+    g::charge(6);
+    if (!call4(kMsgSelect, 0x801105E4u, 1, 0, 0, 0)) return;
+    g::charge(6);
+    if (!print(0x80110614u, 33, kTitleRow, 0x2000u, kFail)) return;
   }
 
-  g::charge(2);
+  g::charge(kPromptTest);
   if (failed) {
-    gx::skips(2);  // the hide
-    if (!print(0x801105FCu, 11, 29, 0, kPrompt)) return;
+    gx::skips(kHide);  // the hide
+    g::charge(3);
+    if (!print(0x80110644u, 11, 29, 0, kPrompt)) return;
     // A pass of the wait is 6 words: the read's call 2, the word's load 2,
     // the branch back and its delay slot 2 (run by the leaving pass too).
     for (;;) {
-      if (!g::call(kReadInputs, 0x80110604u)) return;
+      if (!g::call(kReadInputs, 0x8011064Cu)) return;
       const u32 pressed = g::rd32(kP1Pressed);
       g::charge(2);
       gx::pass_end(pressed == 0, 2, 6);
@@ -145,12 +162,13 @@ GUEST_ROUTINE(80110288, 80110698) {
     }
     g::charge(2);  // the jump past the hide
   } else {
-    gx::skips(6 + 6 + 2);  // the prompt, its wait and the jump past the hide
-    if (!g::call(kMsgHide, 0x80110628u)) return;
+    gx::skips(kPromptWords);  // the prompt, its wait and the jump past the hide
+    g::charge(1);
+    if (!g::call(kMsgHide, 0x80110670u)) return;
   }
 
-  if (!g::call(kClearText, 0x80110670u)) return;
-  g::charge(3);
+  if (!g::call(kClearText, 0x80110678u)) return;
+  g::charge(5);
   fr.pop();
   g::ret();
 }

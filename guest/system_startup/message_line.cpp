@@ -9,10 +9,10 @@ using namespace system_startup;
 namespace {
 
 // Copies n words of guest data to the frame (the routines index the copies):
-// the loop's set-up (the two addresses and the end) 3, a pass of 5 (the load,
-// the store, the step, the branch back and its delay slot).
-void copy_words(u32 to, u32 from, u32 n) {
-  g::charge(3);
+// the loop's set-up (the two addresses and the end) `setup` words, a pass of
+// 5 (the load, the store, the step, the branch back and its delay slot).
+void copy_words(u32 to, u32 from, u32 n, int setup) {
+  g::charge(setup);
   for (u32 k = 0; k < n; ++k) {
     g::wr32(to + 4 * k, g::rd32(from + 4 * k));
     gx::counted_pass(k, n, 5);
@@ -180,32 +180,34 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
 // is printed (the idle sequence only when its frame changed or nothing stands
 // at the place); the count goes on in any case.
 GUEST_ROUTINE(80110CD4, 80110E58) {
-  // The split of the 98 words is an estimate: the frame 2, the two copies 8
-  // each, the shown test 3, the loads and the number's test 4, the idle
-  // side 20 (the index 8, the repeat test 4 whose flag half 2 is left out
-  // when the index differs, the store and the load 6, the jump past the run
-  // side 2), the run side 8 (the limit's store of 15 1 of them), the print 11 (three loads, the call with its
-  // moves, the store), the count 4, the return 3; the 27 words that the
-  // steps so split leave over are charged with the frame.
-  constexpr int kIdle = 20, kRun = 8, kPrint = 11, kShown = 4 + kIdle + kRun + kPrint;
+  // The split of the 98 words is an estimate: the frame 3, the two copies 9
+  // each, the shown test 4, the loads and the number's test 6, the idle
+  // side 30 (the index 12, the repeat test 4 whose flag half 2 is left out
+  // when the index differs, the store and the load 11, the jump past the run
+  // side 3), the run side 12 (the limit's store of 15 1 of them), the print
+  // 15 (the loads 7, the call with its moves, the store), the count 6, the
+  // return 4. Each step's estimate holds its share of the range's words no
+  // step names; the call's site lies where these words put it.
+  constexpr int kLoads = 6, kIdle = 12 + 4 + 11 + 3, kRun = 12, kPrint = 7 + 6 + 2, kShown = kLoads + kIdle + kRun + kPrint;
+  static_assert(3 + 2 * (4 + 5) + 4 + kShown + 6 + 2 + 2 == gx::words(0x80110CD4u, 0x80110E58u));
   gx::frame fr(160, 152);
   const u32 idle = fr.sp() + 16, run = fr.sp() + 80;
-  g::charge(2 + 27);
-  copy_words(idle, kMsgIdleFrames, 16);
-  copy_words(run, kMsgRunFrames, 16);
+  g::charge(3);
+  copy_words(idle, kMsgIdleFrames, 16, 4);
+  copy_words(run, kMsgRunFrames, 16, 4);
 
   const u32 shown = g::rd32(kMsgShown);
-  g::charge(3);
+  g::charge(4);
   if (shown == 1) {
     const s32 tick = g::rds32(kMsgTick);
     const u32 number = g::rd32(kMsgNumber);
-    g::charge(4);
+    g::charge(kLoads);
     u32 text = 0;
     bool print_it = true;
     if (number == 0) {
       gx::skips(kRun);  // the run side
       const s32 i = ((tick >> 5) & 8) | ((tick >> 2) & 7);
-      g::charge(8 + 2);
+      g::charge(12 + 2);
       bool same = i == g::rds32(kMsgLastFrame);
       if (same) {
         g::charge(2);
@@ -214,12 +216,12 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
         gx::skips(2);  // the flag's half of the test
       }
       if (same) {
-        gx::skips(6 + 2 + kPrint);  // the store, the load, the jump and the print
+        gx::skips(11 + 3 + kPrint);  // the store, the load, the jump and the print
         print_it = false;
       } else {
         g::wr32(kMsgLastFrame, u32(i));
         text = g::rd32(idle + 4 * u32(i));
-        g::charge(6 + 2);
+        g::charge(11 + 3);
       }
     } else {
       gx::skips(kIdle);  // the idle side
@@ -238,8 +240,8 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
     if (print_it) {
       const s32 col = g::rds32(kMsgColumn), row = g::rds32(kMsgRow);
       const u32 attr = g::rd32(kMsgAttribute);
-      g::charge(3);
-      if (!print(0x80110E08u, col, row, attr, text)) return;
+      g::charge(7);
+      if (!print(0x80110E24u, col, row, attr, text)) return;
       g::wr32(kMsgDrawn, 1);
       g::charge(2);
     }
@@ -247,7 +249,7 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
     gx::skips(kShown);  // the frame's choice and its print
   }
   g::wr32(kMsgTick, g::rd32(kMsgTick) + 1);
-  g::charge(4 + 1);
+  g::charge(6 + 2);
   fr.pop();
   g::ret();
 }
@@ -262,28 +264,30 @@ GUEST_ROUTINE(80110E5C, 8011102C) {
   gx::frame fr(216, 212);
   const u32 ta = fr.sp() + 16, tb = fr.sp() + 48, tc = fr.sp() + 80, trun = fr.sp() + 112;
   const u32 masks = fr.sp() + 176, tables = fr.sp() + 192;
-  // The split of the 117 words is an estimate: the frame and the arguments 10,
-  // the five copies 8 each, the tables' addresses 8, the entry 10, the call
-  // with its moves 6, the reloads 2 and the return 2; the 39 words that the
-  // steps so split leave over are charged with the frame.
-  g::charge(2 + 8 + 39);
-  copy_words(ta, kFrameTableA, 8);
-  copy_words(tb, kFrameTableB, 8);
-  copy_words(tc, kFrameTableC, 8);
-  copy_words(trun, kMsgRunFrames, 16);
-  copy_words(masks, kFrameTableMasks, 4);
+  // The split of the 117 words is an estimate: the frame and the arguments 19,
+  // the five copies 11, 11, 10, 10 and 10 (their set-ups 6, 6, 5, 5, 5), the
+  // tables' addresses 15, the entry 19, the call with its moves 6, the
+  // reloads 4 and the return 2. Each step's estimate holds its share of the
+  // range's words no step names.
+  static_assert(19 + (6 + 5) * 2 + (5 + 5) * 3 + 15 + 19 + 6 + 4 + 2 == gx::words(0x80110E5Cu, 0x8011102Cu));
+  g::charge(19);
+  copy_words(ta, kFrameTableA, 8, 6);
+  copy_words(tb, kFrameTableB, 8, 6);
+  copy_words(tc, kFrameTableC, 8, 5);
+  copy_words(trun, kMsgRunFrames, 16, 5);
+  copy_words(masks, kFrameTableMasks, 4, 5);
   g::wr32(tables + 0, ta);
   g::wr32(tables + 4, tb);
   g::wr32(tables + 8, tc);
   g::wr32(tables + 12, trun);
-  g::charge(8);
+  g::charge(15);
 
   // Guest words only: a table number outside 0-3 reads other frame words.
   const u32 i = clock & g::rd32(masks + 4 * table);
   const u32 text = g::rd32(g::rd32(tables + 4 * table) + 4 * i);
-  g::charge(10);
+  g::charge(19);
   if (!print(0x80111010u, col, row, attr, text)) return;
-  g::charge(2);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -82,9 +82,10 @@ void start_sum_page(u32 base, const sum_page& p) {
 
 // The verdict of every finished item: each sum in column 23 and the pass or
 // fail text in column 28, in the pass or fail attribute.
-// Each item's pass: per sum 12 words before the hex print, 2 between the two
-// prints, the prints' arguments and pairs; 3 of the step and the branch back.
-constexpr int kResultPass = 2 * (12 + 6 + 2 + 6) + 3;
+// Each item's pass: per sum 12 words before the hex print's arguments, 2
+// between the two prints, the prints' arguments and pairs; 3 of the step and
+// the branch back. From `at`: the set-up 2, the two sums' 26 each, the step.
+constexpr int kHalfWords = 12 + 6 + 2 + 6, kResultPass = 2 * kHalfWords + 3;
 // The way back to the menu. The shared end holds 80 words: the message's
 // placing 5, the results' set-up 2 and pass, the leave test 8, the way back.
 constexpr int kWayBack = 2 + 5 + 3;
@@ -95,38 +96,42 @@ constexpr int kWayBack = 2 + 5 + 3;
   if (!again) gx::skips(kResultPass);  // no item finished yet
   for (s32 i = 0; again; ++i) {
     for (u32 half = 0; half < 2; ++half) {
-      const u32 at_half = at + 0x08 + 0x48 * half;
+      const u32 at_half = at + 8 + 4 * kHalfWords * half;
       g::pc(at_half);
       const s32 row = p.first_row + 4 * i + 2 * s32(half);
       const u16 s = g::rd16((half ? p.sums_high : p.sums_low) + 2u * u32(i));
       const bool ok = s == g::rd16(g::rd32(p.table) + 4u * u32(i) + 2u * half);
       const u32 attr = ok ? ATTR_PASS : ATTR_FAIL;
       g::charge(12);
-      if (!print_hex4(at_half + 0x28, 23, row, attr, s)) return false;
-      g::pc(at_half + 0x30);
+      if (!print_hex4(at_half + 4 * (12 + 4), 23, row, attr, s)) return false;
+      g::pc(at_half + 4 * (12 + 6));
       g::charge(2);
-      if (!print_string(at_half + 0x40, 28, row, attr, ok ? kSumPassText : kSumFailText)) return false;
+      if (!print_string(at_half + 4 * (12 + 6 + 2 + 4), 28, row, attr, ok ? kSumPassText : kSumFailText)) return false;
     }
-    g::pc(at + 0x98);
+    g::pc(at + 8 + 4 * 2 * kHalfWords);
     again = i + 1 < g::rds32(p.item);
     gx::pass_end(again, 3, kResultPass);
   }
   return true;
 }
 
-// The end of both steps: place the marker, show the verdicts, the leave test.
+// The end of both steps, from its first word `at`: place the marker (its
+// three moves before the call), show the verdicts, the leave test; the
+// return's v0 at `at` + 80 words.
 [[nodiscard]] bool finish_step(u32 at, const sum_page& p, s32 progress) {
-  if (!call4(kMsgPlace, at, u32(progress + 4), 25, ATTR_MESSAGE, 0, 3)) return false;
-  if (!show_results(at + 0x08, p)) return false;
-  g::pc(at + 0xA8);
+  if (!call4(kMsgPlace, at + 12, u32(progress + 4), 25, ATTR_MESSAGE, 0, 3)) return false;
+  const u32 results = at + 20;
+  if (!show_results(results, p)) return false;
+  const u32 leave = results + 4 * (2 + kResultPass);
+  g::pc(leave);
   g::charge(8);
   if (leave_pressed()) {
-    if (!back_to_test_menu(at + 0xC8, at + 0xD8)) return false;
+    if (!back_to_test_menu(leave + 32, leave + 32 + 16)) return false;
     g::charge(1);
   } else {
     gx::skips(kWayBack);  // the way back to the menu
   }
-  g::pc(at + 0xE8);
+  g::pc(at + 4 * 80);
   g::r(g::V0, 0);
   return true;
 }
@@ -139,54 +144,69 @@ GUEST_ROUTINE(801115E4, 8011174C) { start_sum_page(0x801115E4u, kK4f6Page); }
 // Step of the K4F6 sum page (state 7): 4,096 addresses of the current item,
 // each a 32-bit word read as two halves through the shift register. The
 // split of the 193 words between the steps is an estimate: the frame, the
-// item and its test 56 (48 of them the range's words beyond the named steps,
-// charged there); the two chip calls, the flag and the loop's set-up 7, a
-// pass 30, the last acknowledge and the jump over the hiding 4; the hiding
-// 2; the message step 2; the progress 7 with the divide; the shared end;
-// the return 5.
+// item and its test 23; the two chip calls with 9 words before them, the
+// flag and the loop's set-up 7, a pass 30 (3 to the second shift, 2 to the
+// high half's read, 10 to the low half's, 15 from there), 4 before the last
+// acknowledge and the jump over the hiding 5; the hiding 6; the message step
+// 6; the progress 7 with the divide; the shared end; the return 8 and its
+// pair. The steps out of the pass and the shared end hold their share of the
+// range's words no step names; the step addresses and call sites lie where
+// these words put them.
 GUEST_ROUTINE(80111750, 80111A50) {
-  constexpr int kSummed = 2 + 2 + 3 + 30 + 2 + 2, kHidden = 2;
+  constexpr int kSummed = 5 + 2 + 4 + 2 + 7 + 30 + 4 + 2 + 5, kHidden = 4 + 2;
+  static_assert(23 + kSummed + kHidden + 6 + 7 + 80 + 8 + 2 == gx::words(0x80111750u, 0x80111A50u));
   gx::frame fr(40, 36);
+  g::charge(3);
   g::pc(0x8011175Cu);
   const u32 item = u32(g::rds32(kK4f6SumPosition) >> 21) & 3u;
   g::wr32(kK4f6SumItem, item);
-  g::charge(8 + 48);
+  g::charge(20);
   if (s32(item) < g::rds32(kK4f6SumCount)) {
-    gx::skips(kHidden);                             // the hiding
-    if (!g::call(kK4f6Ack, 0x80111778u)) return;    // K4F6 acknowledge
-    if (!g::call(kK3p7Setup, 0x80111780u)) return;  // K3P7 register set-up
-    g::pc(0x80111788u);
+    gx::skips(kHidden);  // the hiding
+    g::charge(5);
+    if (!g::call(kK4f6Ack, 0x801117C0u)) return;  // K4F6 acknowledge
+    g::charge(4);
+    if (!g::call(kK3p7Setup, 0x801117D8u)) return;  // K3P7 register set-up
+    g::pc(0x801117E0u);
     gx::io_wr16(kK4f6Flag, 0);
-    g::charge(3);
+    g::charge(7);
     const u32 high = kK4f6SumsHigh + 2u * item, low = kK4f6SumsLow + 2u * item;
     for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
-      g::pc(0x80111798u);
+      g::pc(0x801117FCu);
       const s32 p = g::rds32(kK4f6SumPosition);
       gx::io_wr16(kK4f6Shift, u32(p >> 16));
-      g::pc(0x801117A4u);
+      g::charge(3);
+      g::pc(0x80111808u);
       gx::io_wr16(kK4f6Shift, u32(p));
-      g::pc(0x801117ACu);
+      g::charge(2);
+      g::pc(0x80111810u);
       const u16 hi = gx::io_rd16(kK4f6High);
       g::wr32(kK4f6SumPosition, u32(p + 1));
       g::wr16(high, u16(g::rd16(high) + (hi >> 8) + (hi & 0xFFu)));
-      g::pc(0x801117D4u);
+      g::charge(10);
+      g::pc(0x80111838u);
       const u16 lo = gx::io_rd16(kK4f6Low);
       g::wr16(low, u16(g::rd16(low) + (lo >> 8) + (lo & 0xFFu)));
-      gx::counted_pass(u32(k), u32(kSumPassesPerFrame), 30);
+      gx::pass_end(k + 1 < kSumPassesPerFrame, 15, 30);
     }
-    if (!g::call(kK4f6Ack, 0x80111814u)) return;
-    g::charge(2);
+    g::charge(4);
+    if (!g::call(kK4f6Ack, 0x80111884u)) return;
+    g::charge(5);
   } else {
     gx::skips(kSummed);  // the summing
-    if (!g::call(kMsgHide, 0x80111824u)) return;
+    g::charge(4);
+    if (!g::call(kMsgHide, 0x801118B0u)) return;
   }
-  if (!g::call(kMsgStep, 0x8011182Cu)) return;
-  // Progress: the position over count x 65536, 0 to 32 along the band.
-  g::pc(0x80111834u);
+  g::charge(4);
+  if (!g::call(kMsgStep, 0x801118C8u)) return;
+  // Progress: the position over count x 65536, 0 to 32 along the band: the
+  // division and its zero test before the break 7 at its third word, five
+  // words from there.
   const u32 divisor = g::rd32(kK4f6SumCount) << 16;
-  const s32 q = gx::div_checked(g::rd32(kK4f6SumPosition), divisor, 0x80111840u, 36 + 6);
-  if (!finish_step(0x80111860u, kK4f6Page, q)) return;
-  g::charge(3);
+  const s32 q = gx::div_checked(g::rd32(kK4f6SumPosition), divisor, 0x801118D0u, 36 + 1);
+  g::charge(5);
+  if (!finish_step(0x801118ECu, kK4f6Page, q)) return;
+  g::charge(8);
   fr.pop();
   g::ret();
 }
@@ -198,45 +218,52 @@ GUEST_ROUTINE(80111A54, 80111BBC) { start_sum_page(0x80111A54u, kRomPage); }
 // data ROM. The position is raised before the address is formed, so ROM 0 is
 // read from offset 2 on and its offset 0 last, through the mirror 16 MB up;
 // ROM 1 likewise. The split of the 188 words between the steps is an
-// estimate: the frame, the item and its test 65 (57 of them the range's
-// words beyond the named steps, charged there); a pass 22 and the jump over
-// the hiding 2; the hiding 2; the message step 2; the count's test 4 and
-// either shift 3; the shared end; the return 5.
+// estimate: the frame, the item and its test 25; a pass 22 (8 to the read,
+// 14 from there) and the jump over the hiding 6; the hiding 6; the message
+// step 6; the count's test 13 and either shift 9; the shared end; the return
+// 10 and its pair. The steps out of the pass and the shared end hold their
+// share of the range's words no step names; the step addresses and call
+// sites lie where these words put them.
 GUEST_ROUTINE(80111BC0, 80111EAC) {
-  constexpr int kSummed = 22 + 2, kHidden = 2, kShift = 3;
+  constexpr int kSummed = 22 + 6, kHidden = 4 + 2, kCountTest = 13, kShift = 9;
+  static_assert(25 + kSummed + kHidden + 6 + kCountTest + 2 * kShift + 80 + 10 + 2 == gx::words(0x80111BC0u, 0x80111EACu));
   gx::frame fr(40, 36);
+  g::charge(3);
   g::pc(0x80111BCCu);
   const u32 item = u32(g::rds32(kRomSumPosition) >> 23) & 3u;
   g::wr32(kRomSumItem, item);
-  g::charge(8 + 57);
+  g::charge(22);
   if (s32(item) < g::rds32(kRomSumCount)) {
     gx::skips(kHidden);  // the hiding
     const u32 high = kRomSumsHigh + 2u * item, low = kRomSumsLow + 2u * item;
     for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
-      g::pc(0x80111BF0u);
+      g::pc(0x80111C24u);
       const u32 p = g::rd32(kRomSumPosition) + 1;
       g::wr32(kRomSumPosition, p);
       const u32 addr = item == 0 ? kDataRomBank0 + 2u * p : kDataRom1 + 0xFF000000u + 2u * p;
-      g::pc(0x80111C10u);
+      g::charge(8);
+      g::pc(0x80111C44u);
       const u16 x = g::rd16(addr);
       g::wr16(high, u16(g::rd16(high) + (x >> 8)));
       g::wr16(low, u16(g::rd16(low) + (x & 0xFFu)));
-      gx::counted_pass(u32(k), u32(kSumPassesPerFrame), 22);
+      gx::pass_end(k + 1 < kSumPassesPerFrame, 14, 22);
     }
-    g::charge(2);
+    g::charge(6);
   } else {
     gx::skips(kSummed);  // the summing
-    if (!g::call(kMsgHide, 0x80111C5Cu)) return;
+    g::charge(4);
+    if (!g::call(kMsgHide, 0x80111CA4u)) return;
   }
-  if (!g::call(kMsgStep, 0x80111C64u)) return;
+  g::charge(4);
+  if (!g::call(kMsgStep, 0x80111CBCu)) return;
   // Progress: the position over 2^18 (one ROM) or 2^19, 0 to 32.
-  g::pc(0x80111C6Cu);
+  g::pc(0x80111CC4u);
   const s32 pos = g::rds32(kRomSumPosition);
   const s32 q = g::rds32(kRomSumCount) == 1 ? pos / (1 << 18) : pos / (1 << 19);
-  g::charge(4 + kShift);
+  g::charge(kCountTest + kShift);
   gx::skips(kShift);  // the other shift
-  if (!finish_step(0x80111CA0u, kRomPage, q)) return;
-  g::charge(3);
+  if (!finish_step(0x80111D40u, kRomPage, q)) return;
+  g::charge(10);
   fr.pop();
   g::ret();
 }

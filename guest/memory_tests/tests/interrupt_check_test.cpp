@@ -299,8 +299,9 @@ TEST_F(InterruptCheckTest, WaitIterationsCostEightOrEighteen) {
     return used;
   };
   // 524,288 iterations of 8 when the line never rises, against one that
-  // finds it up at once.
-  EXPECT_EQ(idle(0) - idle(0x400), 524288 * 8 - 4 - 6 + 0);
+  // finds it up at once: the time-out leaves through the loop's end (v0 and
+  // the branch to the return, 2), the line found up jumps to the return.
+  EXPECT_EQ(idle(0) - idle(0x400), 524288 * 8 - 4 - 6 + 2);
 }
 
 TEST_F(InterruptCheckTest, TheResultMarkPassesUpTo524287) {

@@ -174,8 +174,9 @@ TEST_F(SoundStartTest, PollsComeAtTheirPeriods) {
   EXPECT_EQ(bring_up(), VERDICT_PASS);
   ASSERT_EQ(budget_at_read.size(), 4u);
   // The call is charged with its return up front (4); then the way to the
-  // first poll, the poll's delay counter set-up and its delay.
-  EXPECT_EQ(start - budget_at_read[0], 4 + 165074 + 1 + 16384);
+  // first poll (its 43 words out of the loops, the three delays and the
+  // clear), the poll's delay counter set-up and its delay.
+  EXPECT_EQ(start - budget_at_read[0], 4 + 43 + 3 * 400 + 32768 * 5 + 1 + 16384);
   EXPECT_EQ(budget_at_read[0] - budget_at_read[1], 16398 - 2);
   EXPECT_EQ(budget_at_read[1] - budget_at_read[2], 16398 - 2);
 

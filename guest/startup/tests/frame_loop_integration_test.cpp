@@ -86,16 +86,10 @@ class FrameLoopIntegrationTest : public GuestRoutineTest {
       vblanks_ = 0;
       note(pc);
     });
-    // The game-state dispatcher (a neighbouring part's routine): calls the
-    // table entry that the game-state word selects.
-    stub(0x8000A370u, [this](u32 pc) {
-      note(pc);
-      const u32 ra = g::r(g::RA);
-      const u32 handler = g::rd32(kGameStateTable + 4 * g::rd32(kTopMode));
-      g::pc(0x8000A390u);
-      if (!g::call_ptr(handler)) return;
-      g::r(g::RA, ra);
-    });
+    // The game-state dispatcher (a neighbouring part's routine) runs as
+    // written: it calls the table entry that the game-state word selects,
+    // and the handlers note it as their caller (a stub that made the call
+    // would charge the call's words to main).
     // Program data that start-up reads: the screen modes' dispatch table.
     const u32 bodies[] = {0x80000AACu, 0x80000AD0u, 0x80000BA4u, 0x80000C20u, 0x80000C74u,
                           0x80000CC4u, 0x80000D30u, 0x80000D70u, 0x80000DC8u, 0x80000E78u};
@@ -104,17 +98,25 @@ class FrameLoopIntegrationTest : public GuestRoutineTest {
     poke32(kGameStateTable + 4, kStateHandler1);
     // State 0 hands over to state 1 in its fourth frame.
     stub(kStateHandler0, [this](u32 pc) {
+      note_dispatcher();
       note(pc);
       note(g::rd16(render3d::kQueueMode));
       if (passes_.size() == 4) g::wr32(kTopMode, 1);
     });
     stub(kStateHandler1, [this](u32 pc) {
+      note_dispatcher();
       note(pc);
       note(g::rd16(render3d::kQueueMode));
     });
   }
   void note(u32 v) {
     if (!passes_.empty()) passes_.back().calls.push_back(v);
+  }
+  // The dispatcher, as the caller of a game-state handler: the handler's
+  // return address lies in its range.
+  void note_dispatcher() {
+    const u32 ra = g::r(g::RA);
+    note(ra > 0x8000A370u && ra <= 0x8000A3A0u ? 0x8000A370u : ra);
   }
 
   std::vector<pass_record> passes_;
