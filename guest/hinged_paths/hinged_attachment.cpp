@@ -133,21 +133,19 @@ pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 site) {
                      .upright_tail = 0,
                      .general_tail = 0}};
 }
-bool world_angles(u32 s, u32 lits, u32 site) { return pose_maths::row_one_angles(angles_step(s, lits, site)); }
+// The step from `entry`, its first call 0x40 on.
+bool world_angles(u32 s, u32 lits, u32 entry) {
+  return pose_maths::row_one_angles(angles_step(s, lits, entry + 0x40u));
+}
 
-// The pose copies take the matrix; the angle steps' calls from 0x8006E300
-// (parent) and 0x8006E900 (part).
-const carrier_pose kPose = {0x8006E0B0u,
-                            true,
-                            32,
-                            kParentLits,
-                            kPartLits,
-                            0x8006E300u,
-                            0x8006E900u,
-                            0x1C0u,
-                            0x50u,
-                            world_angles,
-                            pose_maths::row_one_words(angles_step(0, 0, 0))};
+// The pose copies take the matrix.
+const carrier_pose kPose = {.pc = 0x8006E0B0u,
+                            .matrix = true,
+                            .copy_charge = 32,
+                            .parent_lits = kParentLits,
+                            .part_lits = kPartLits,
+                            .angles = world_angles,
+                            .angle_words = pose_maths::row_one_words(angles_step(0, 0, 0))};
 // The second phase's steps: the local matrix's four moves and jal pair, the
 // carrier's tests and ways (the two copies of 32 and the two frames' poses),
 // the draw's three moves and jal pair, the epilogue. They fall short of its
