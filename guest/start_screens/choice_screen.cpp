@@ -77,15 +77,16 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   } else {
     s.left_out(2);  // the shot sound's call
   }
-  // 2. The backdrop.
-  if (!backdrop_back(s) || !backdrop_front(s)) return;
+  // 2. The backdrop: its two parts hold the stretch's 10 words that the
+  // steps name nowhere, 7 and 3 in proportion to their 38 and 19.
+  if (!backdrop_back(s, 7) || !backdrop_front(s, 3)) return;
   // 3. The pair blinks in turn, 16 frames each.
   s.at();
   const s32 q = g::rds32(kSequenceFrame) / 16;
   u32 pair_up = (q & 1) ? 1u : 2u;
   const u32 pair_low = (q & 1) ? 2u : 1u;
   u32 headline = 2;
-  s.run(8 + 10);  // with the 10 words of the stretch the backdrop's calls leave
+  s.run(8);
   // 4. The body that the link-state code selects.
   if (!g::call(kAgreement, s.site())) return;
   s.at();

@@ -70,13 +70,13 @@ GUEST_ROUTINE(80020088, 800207B0) {
   sites s{0x80020088u};
   s.run(2);
   if (!gx::call_args(kAimStep, s.site(1), 1, 0)) return;
-  if (!backdrop_back(s)) return;
+  if (!backdrop_back(s, 6)) return;  // with 6 of the stretch's words that no step names
   s.at();
   if (!panel(s, side1(s) ? 18u : 3u, 21, 0x1000E)) return;
   if (!g::call(kAgreement, s.site())) return;
   s.at();
   const u32 code = g::r(g::V0);
-  s.run(4 + 6);  // with 6 of the stretch's words that the backdrop's calls leave
+  s.run(4);
   if (g::rd32(kClosingFlag) != 0) {
     // The backdrop's second part and the body's choice (29), the bodies and
     // all after them up to the closing stretch.
@@ -95,12 +95,12 @@ GUEST_ROUTINE(80020088, 800207B0) {
     g::ret();
     return;
   }
-  if (!backdrop_front(s)) return;
+  if (!backdrop_front(s, 4)) return;  // with 4 of the stretch's words that no step names
   // The screen body by the link-state code.
   s.at();
   u32 headline = 2;
   u32 body = kBodyDefault;
-  s.run(2 + 4);  // with 4 of the stretch's words that the backdrop's second part leaves
+  s.run(2);
   if (code - 1 < 10) {
     body = g::rd32(kScreenTable + 4 * (code - 1));
     s.run(4);
@@ -231,10 +231,10 @@ GUEST_ROUTINE(8002088C, 80020A80) {
   s.at();
   const u32 code = g::r(g::V0);
   s.run(1);
-  if (!backdrop_back(s)) return;
+  if (!backdrop_back(s, 6)) return;  // with 6 of the stretch's words that no step names
   s.at();
   g::wr32(kCountdown, 0);
-  s.run(4 + 6);  // with 6 of the stretch's words that the backdrop's calls leave
+  s.run(4);
   if (g::rd32(kClosingFlag) != 0) {
     gx::skips(4 + kModeOne + kOtherMode + kFlagEnd + kWaitEnd);  // the dispatch and its ends
     s.to(kClosingAt);

@@ -175,8 +175,11 @@ inline u32 c4(sites& s) { return side1(s) ? 4u : 3u; }
 
 // The backdrop's first part: the view, the floor, the upper panel and, while
 // the adjustment flag is set, the adjustment model (38 words; the second
-// part 19).
-[[nodiscard]] inline bool backdrop_back(sites& s) {
+// part 19). A routine whose copy of a part holds words beyond these (its
+// share of its stretch's words that no step names) gives them as `share`,
+// charged at the part's start.
+[[nodiscard]] inline bool backdrop_back(sites& s, int share = 0) {
+  s.run(share);
   if (!view(s)) return false;
   if (!model(s, kModelFloor, 0, 0, kFloorZ)) return false;
   if (!model(s, kModelUpper, 0, 704, kBackZ)) return false;
@@ -191,7 +194,8 @@ inline u32 c4(sites& s) { return side1(s) ? 4u : 3u; }
 }
 
 // Its second part: the view again and the front model.
-[[nodiscard]] inline bool backdrop_front(sites& s) {
+[[nodiscard]] inline bool backdrop_front(sites& s, int share = 0) {
+  s.run(share);
   if (!view(s)) return false;
   return model(s, kModelFront, 368, 1456, kFrontZ);
 }
