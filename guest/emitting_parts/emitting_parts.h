@@ -63,32 +63,58 @@ enum : u32 {
 // that ends the run leaves out the evaluation, the placement and `after`,
 // the member's words after the placement up to its return.
 flow pose(const layout& L, records& rec, u32 sp, bool gates, int after);
+
+// Only the members' ranges are given: the words of their steps are
+// estimates, and the places stand where those words lay them. The steps'
+// own words fall short of each range; each step holds its share of the
+// words no step names, in proportion to its own words (the largest
+// remainders taking the odd words). The pose's stretches that hold a share:
+// the prologue 11, the related records 4, the flag merge 15, the reset 16,
+// the track open's words before its jal 14, the evaluation's before its jal
+// 15, the mirror 14, the parent's frame 8, the position 122, the sines 28,
+// the compose 112, the epilogue's charged words 11. The phase test 5, the
+// gates 8 and the calls' pairs and moves charge fixed counts.
+inline constexpr int kPoseStretches[] = {11, 4, 15, 16, 14, 15, 14, 8, 122, 28, 112, 11};
+inline constexpr int kPoseCount = 12;
+inline constexpr int kMaxOwn = 12;
+struct member_shares {
+  int pose[kPoseCount];
+  int own[kMaxOwn];
+};
+// The shares of `leftover` over the pose's stretches and the member's own
+// steps (`own`, n of them, each its words).
+member_shares share_out(const int* own, int n, int leftover);
 // The layout of the member that starts at `start` and ends at `last`, with
-// its matrix scale.
-layout member_layout(u32 start, u32 last, u32 scale);
+// its matrix scale, its pose's stretches holding `pose_share`.
+layout member_layout(u32 start, u32 last, u32 scale, const int* pose_share);
 
 // The emitter angles from the part matrix at `m` into the three halfwords at
-// `out` (x, y, z). With `no_z` the z angle is 0 and takes no arctangent.
-// False while an unwind passes.
-[[nodiscard]] bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site);
-// The words the emitter angles take of a member's range.
+// `out` (x, y, z), the step from its first word `entry` holding `share`
+// more words at its entry. With `no_z` the z angle is 0 and takes no
+// arctangent. False while an unwind passes.
+[[nodiscard]] bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 entry, int share);
+// The words the emitter angles take of a member's range, without a share.
 int matrix_angles_words(bool no_z);
 
 // The movement sound and the dust that follow the draw in two members: the
 // sound routine `sound` with the owner's block and the part's point (the
-// three words at part + `point`) called at `sound_site`; then, unless the
-// owner's object flags have EMITTING_NO_DUST, the emitter angles of the part's
-// world matrix with the block `consts` into the frame's SLOT_ANGLES (their
-// calls from `angles_site`), and the dust at the point with those angles,
-// the owner's object id and its moved distance when its flags have
-// DRAWF_SOUND_ON (else 0): the steps at `strength_pc`, the call at
-// `dust_site`. False while an unwind passes.
+// three words at part + `point`), its two moves from `at`; then, unless the
+// owner's object flags have EMITTING_NO_DUST (the gate), the emitter angles
+// of the part's world matrix with the block `consts` into the frame's
+// SLOT_ANGLES, and the dust at the point with those angles, the owner's
+// object id and its moved distance when its flags have DRAWF_SOUND_ON (else
+// 0): the strength's words, then the call's four moves. The gate, the
+// angles and the strength hold the shares given. False while an unwind
+// passes.
 struct sound_and_dust {
-  u32 sound, sound_site, point, consts, angles_site, strength_pc, dust_site;
+  u32 sound, point, consts;
+  int gate_share, angles_share, strength_share;
 };
-[[nodiscard]] bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp);
+[[nodiscard]] bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp, u32 at);
 // The words of the sound and the dust in a member's range: the sound call,
-// the dust gate, the angles, the strength and the dust call.
-int movement_dust_words();
+// the dust gate, the angles, the strength and the dust call, with their
+// shares; and its own steps' words without shares (gate, angles, strength).
+int movement_dust_words(const sound_and_dust& d);
+inline constexpr int kDustGate = 4, kDustStrength = 6;
 
 }  // namespace emitting_parts

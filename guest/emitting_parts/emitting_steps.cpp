@@ -8,7 +8,33 @@
 
 namespace emitting_parts {
 
-layout member_layout(u32 s, u32 last, u32 scale) {
+member_shares share_out(const int* own, int n, int leftover) {
+  member_shares r{};
+  int words[kPoseCount + kMaxOwn], share[kPoseCount + kMaxOwn], rest[kPoseCount + kMaxOwn];
+  int count = 0, total = 0;
+  for (int k = 0; k < kPoseCount; ++k) words[count++] = kPoseStretches[k];
+  for (int k = 0; k < n && k < kMaxOwn; ++k) words[count++] = own[k];
+  for (int k = 0; k < count; ++k) total += words[k];
+  int given = 0;
+  for (int k = 0; k < count; ++k) {
+    share[k] = words[k] * leftover / total;
+    rest[k] = words[k] * leftover % total;
+    given += share[k];
+  }
+  // The odd words to the largest remainders, the earlier step first.
+  for (; given < leftover; ++given) {
+    int best = 0;
+    for (int k = 1; k < count; ++k)
+      if (rest[k] > rest[best]) best = k;
+    ++share[best];
+    rest[best] = -1;
+  }
+  for (int k = 0; k < kPoseCount; ++k) r.pose[k] = share[k];
+  for (int k = 0; k < n && k < kMaxOwn; ++k) r.own[k] = share[kPoseCount + k];
+  return r;
+}
+
+layout member_layout(u32 s, u32 last, u32 scale, const int* sh) {
   layout L{};
   L.frame_size = FRAME_SIZE;
   L.ra_slot = SLOT_RA;
@@ -24,25 +50,25 @@ layout member_layout(u32 s, u32 last, u32 scale) {
   L.root_reg = g::S1;
   L.parent_reg = g::S2;
   L.scale = scale;
+  auto after = [&sh](u32 at, int k) { return at + 4u * u32(kPoseStretches[k] + sh[k]); };
   L.start = s;
-  L.related = s + 0x2C;
-  L.merge = s + 0x3C;
-  L.phase = s + 0x78;
-  L.reset = s + 0x8C;
-  L.open = s + 0xCC;
-  L.open_call = s + 0x104;
-  L.eval = s + 0x11C;
-  L.eval_call = s + 0x158;
-  L.mirror = s + 0x164;
-  L.parent = s + 0x19C;
-  L.place = s + 0x1BC;
-  L.sines = s + 0x3A4;
-  L.compose = s + 0x414;
-  L.visible = s + 0x5D4;
-  L.draw = s + 0x5D4;
-  L.ret = last - 0x30;
+  L.related = after(s, 0);
+  L.merge = after(L.related, 1);
+  L.phase = after(L.merge, 2);
+  L.reset = L.phase + 4u * 5u;  // the phase test
+  L.open = after(L.reset, 3);
+  L.open_call = after(L.open, 4);
+  L.eval = L.open_call + 8u + 4u * 8u;  // past the open's pair and the gates
+  L.eval_call = after(L.eval, 5);
+  L.mirror = L.eval_call + 8u;
+  L.parent = after(L.mirror, 6);
+  L.place = after(L.parent, 7);
+  L.sines = after(L.place, 8);
+  L.compose = after(L.sines, 9);
+  L.visible = after(L.compose, 10);
+  L.draw = L.visible;
+  L.ret = last + 4u - 4u * u32(kPoseStretches[11] + sh[11] + 2);
   L.last = last;
-  L.draw_call = s + 0x5E8;
   return L;
 }
 
@@ -59,9 +85,9 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates, int after) {
   const flow begun = multipart_models::begin_zeroed(L, rec, sp, 0);
   if (begun != GO_ON) return begun;
   // Gates: an open track and a model number of 128 or more, four words
-  // each.
+  // each, between the track open's pair and the evaluation.
   if (gates) {
-    g::pc(L.eval - 0x14);
+    g::pc(L.eval - 0x20);
     g::charge(4);
     if (g::rd16(part + PART_TRACK_STATE) == 0) {
       gx::skips(4 + posed_words(L) + after);  // the model's gate and every step after it
@@ -80,69 +106,84 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates, int after) {
 
 namespace {
 
-// The calls lie 0x40 apart from `site`, the y call after a gap; the angles
-// are stored together at the end, which is where a length test that ends
-// the step goes.
-pose_maths::row_one_step angles_step(u32 m, u32 block, bool no_z, u32 out, u32 site) {
+// The step's calls stand where its words lay them from `entry`: the entry,
+// the pole's way, the upright test, the upright's way, then the general
+// way's z (unless `no_z`), x and y; the angles are stored together at the
+// end, which is where a length test that ends the step goes.
+pose_maths::row_one_step angles_step(u32 m, u32 block, bool no_z, u32 out, u32 entry, int share) {
+  const pose_maths::row_one_step::charges c{.entry = 10 + share,
+                                            .pole = 0,
+                                            .upright = 0,
+                                            .general = 0,
+                                            .arctan = 3,
+                                            .x_args = 8,
+                                            .projections = 46,
+                                            .w_length = 12,
+                                            .y_args = 0,
+                                            .tail = 4,
+                                            .conv = 8,
+                                            .length_exit = 0,
+                                            .upright_test = 0,
+                                            .conv_high = 2,
+                                            .pole_tail = 0,
+                                            .upright_tail = 0,
+                                            .general_tail = 0};
+  const int angle = c.arctan + 2 + c.conv + c.conv_high;  // a call with its moves and its conversion
+  const int z = no_z ? 0 : angle;
+  const u32 upright_way = entry + 4u * u32(c.entry + c.pole + z + c.pole_tail + c.upright_test);
+  const u32 general_way = upright_way + 4u * u32(c.upright + angle + c.upright_tail);
   return {.matrix = m,
           .angles = out,
           .conv = conversion(block, 1),
-          .pole_site = site,
-          .upright_site = site + 0x40,
-          .z_site = site + 0x80,
-          .x_site = site + 0xC0,
-          .y_site = site + 0x180,
+          .pole_site = entry + 4u * u32(c.entry + c.pole + c.arctan),
+          .upright_site = upright_way + 4u * u32(c.upright + c.arctan),
+          .z_site = general_way + 4u * u32(c.general + c.arctan),
+          .x_site = general_way + 4u * u32(c.general + z + c.x_args + c.arctan),
+          .y_site =
+              general_way + 4u * u32(c.general + z + c.x_args + angle + c.projections + c.w_length + c.y_args + c.arctan),
           .no_z = no_z,
           .store_at_end = true,
           .keeps_projections = true,
-          .entry_pc = site - 0x40,
+          .entry_pc = entry,
           .pc_after_calls = false,
           .rereads = false,
           .lengths = pose_maths::kRootsGuardedLengthsTested,
-          .charge = {.entry = 10,
-                     .pole = 0,
-                     .upright = 0,
-                     .general = 0,
-                     .arctan = 3,
-                     .x_args = 8,
-                     .projections = 46,
-                     .w_length = 12,
-                     .y_args = 0,
-                     .tail = 4,
-                     .conv = 8,
-                     .length_exit = 0,
-                     .upright_test = 0,
-                     .conv_high = 2,
-                     .pole_tail = 0,
-                     .upright_tail = 0,
-                     .general_tail = 0}};
+          .charge = c};
 }
 
 }  // namespace
 
-bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
-  return pose_maths::row_one_angles(angles_step(m, block, no_z, out, site));
+bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 entry, int share) {
+  return pose_maths::row_one_angles(angles_step(m, block, no_z, out, entry, share));
 }
 
-int matrix_angles_words(bool no_z) { return pose_maths::row_one_words(angles_step(0, 0, no_z, 0, 0)); }
+int matrix_angles_words(bool no_z) { return pose_maths::row_one_words(angles_step(0, 0, no_z, 0, 0, 0)); }
 
-int movement_dust_words() { return 4 + 4 + matrix_angles_words(false) + 6 + 6; }
+int movement_dust_words(const sound_and_dust& d) {
+  return 4 + kDustGate + d.gate_share + matrix_angles_words(false) + d.angles_share + kDustStrength +
+         d.strength_share + 6;
+}
 
-bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp) {
+bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp, u32 at) {
   const u32 part = rec.part, owner = rec.root;
-  g::pc(d.sound_site);
-  if (!gx::call2(d.sound, d.sound_site, owner + REC_BLOCK, part + d.point)) return false;
-  g::charge(4);
+  g::pc(at);
+  if (!gx::call2(d.sound, at + 8u, owner + REC_BLOCK, part + d.point)) return false;
+  g::pc(at + 16u);
+  g::charge(kDustGate + d.gate_share);
+  const u32 angles_at = at + 16u + 4u * u32(kDustGate + d.gate_share);
+  const int angles_words = matrix_angles_words(false) + d.angles_share;
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & EMITTING_NO_DUST) {
-    gx::skips(matrix_angles_words(false) + 6 + 6);  // the angles, the strength and the dust
+    gx::skips(angles_words + kDustStrength + d.strength_share + 6);  // the angles, the strength and the dust
     return true;
   }
   const u32 angles = sp + SLOT_ANGLES;
-  if (!matrix_angles(part + PART_MATRIX, d.consts, false, angles, d.angles_site)) return false;
-  g::pc(d.strength_pc);
+  if (!matrix_angles(part + PART_MATRIX, d.consts, false, angles, angles_at, d.angles_share)) return false;
+  const u32 strength_at = angles_at + 4u * u32(angles_words);
+  g::pc(strength_at);
   const u32 strength = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(owner + OBJ_MOVED) : 0u;
-  g::charge(6);
-  return gx::call4(kDustParticles, d.dust_site, part + d.point, angles, u32(s32(g::rds16(owner + REC_ID))), strength);
+  g::charge(kDustStrength + d.strength_share);
+  return gx::call4(kDustParticles, strength_at + 4u * u32(kDustStrength + d.strength_share + 4), part + d.point,
+                   angles, u32(s32(g::rds16(owner + REC_ID))), strength);
 }
 
 }  // namespace emitting_parts

@@ -33,19 +33,27 @@ constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 8,
                                                         .conv = 10,
                                                         .conv_high = 0};
 
-// World angles from the world matrix; false while an unwind passes.
-bool world_angles(u32 s, u32 lits, u32 site) {
-  g::pc(site - 0x20u);
+// World angles from the world matrix, its step from `entry`; false while an
+// unwind passes. The arctangent calls stand where the step's words lay them:
+// the entry, the pole's way, y's, the upright test, x's, z's.
+bool world_angles(u32 s, u32 lits, u32 entry) {
+  constexpr pose_maths::world_angle_charges c = kAngleCharges;
+  constexpr pose_maths::world_angle_word_counts w = pose_maths::world_angle_words(c);
+  const u32 pole_site = entry + 4u * u32(c.entry + c.pole + 2);
+  const u32 y_way = entry + 4u * u32(c.entry + w.pole);
+  const u32 x_way = y_way + 4u * u32(c.y_args + w.angle + c.upright_test + w.upright);
+  const u32 z_way = x_way + 4u * u32(w.x);
+  g::pc(entry);
   return pose_maths::world_angles({.matrix = s + OBJ_WORLD_MATRIX,
                                    .angles = s + OBJ_WORLD_ANGLES,
                                    .pole_triple = lits + 4,
                                    .y_triple = lits + 16,
                                    .x_triple = lits + 28,
                                    .z_triple = lits + 40,
-                                   .pole_site = site,
-                                   .y_site = site + 0x50u,
-                                   .x_site = site + 0x110u,
-                                   .z_site = site + 0x2A0u,
+                                   .pole_site = pole_site,
+                                   .y_site = y_way + 4u * u32(c.y_args + 2),
+                                   .x_site = x_way + 4u * u32(c.x_args + 2),
+                                   .z_site = z_way + 4u * u32(c.z_vectors + c.z_second + c.z_args + 2),
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = kAngleCharges,
@@ -53,34 +61,33 @@ bool world_angles(u32 s, u32 lits, u32 site) {
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
 
-// The split of the 807 words between the steps is an estimate: the steps'
-// charges hold 607 of them (each site's position, product and angles 241),
-// and the other 200 are charged at the two sites' positions, 100 each.
-constexpr int kSiteExtra = 100;
+// The split of the 807 words between the steps is an estimate: the steps
+// named below come to 605 (the return's pair aside; each frame's position,
+// product and angles 241), and each holds its share of the other 200 in
+// proportion to its own, charged beside it: the gates 4, the release mark
+// 2, the skip flag 1, the key test 1, the update 1, the state's read 2, its
+// start test 1, its two sides 3 each, the pose's choice 2, each copy 5, the
+// part's test 1, the let-go test 2, each frame's position 30, product 2 and
+// angles 48, the draw's test 1 and call 2, the registers back 4. The steps
+// stand where these words lay them, from the entry on.
+constexpr int kGatesWords = 12 + 4, kReleaseWords = 5 + 2, kSkipWords = 3 + 1, kKeyTestWords = 4 + 1;
+constexpr int kUpdateShare = 1, kUpdateWords = kUpdateShare + 3;
+constexpr int kStateWords = 6 + 2, kStartTestWords = 4 + 1, kStartWords = 10 + 3, kRunningWords = 10 + 3;
+constexpr int kDrawTestWords = 4 + 1, kDrawShare = 2, kDrawWords = kDrawShare + 5, kBackWords = 13 + 4;
 
-// The pose copies leave the matrix; the angle steps' calls from 0x8006CB10
-// (parent) and 0x8006D030 (part).
-constexpr carrier_pose kPose = {.pc = 0x8006CA10u,
+// The pose copies leave the matrix.
+constexpr u32 kEntry = 0x8006C90Cu;
+constexpr u32 kUpdateSite = kEntry + 4u * u32(kGatesWords + kReleaseWords + kSkipWords + kKeyTestWords + kUpdateShare + 1);
+constexpr u32 kStateAt = kUpdateSite + 8;
+constexpr u32 kPoseAt = kStateAt + 4u * u32(kStateWords + kStartTestWords + kStartWords + kRunningWords);
+constexpr carrier_pose kPose = {.pc = kPoseAt,
                                 .matrix = false,
-                                .copy_charge = 14,
+                                .copy_charge = 14 + 5,
                                 .parent_lits = kParentLits,
                                 .part_lits = kPartLits,
-                                .parent_site = 0x8006CB10u,
-                                .part_site = 0x8006D030u,
-                                .position_back = 0x1A0u,
-                                .product_back = 0x30u,
                                 .angles = world_angles,
                                 .angle_words = pose_maths::world_angle_words(kAngleCharges).total,
-                                .site_extra = kSiteExtra};
-
-// The words of the steps after the pause test: the release mark 5, the
-// skip flag's clear 3, the key test 4 and the update's move and jal pair 3,
-// the animation state's read 6, its start side 4 + 10 and its running
-// side 10, the pose, the draw's test 4 and its call's three moves and jal
-// pair 5.
-constexpr int kReleaseWords = 5, kSkipWords = 3, kKeyTestWords = 4, kUpdateWords = 3;
-constexpr int kStateWords = 6, kStartTestWords = 4, kStartWords = 10, kRunningWords = 10;
-constexpr int kDrawTestWords = 4, kDrawWords = 5;
+                                .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 30, .product = 2, .angles = 48}};
 
 }  // namespace
 
@@ -96,21 +103,22 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   g::wr32(fr.sp() + 52, g::f(22).bits);
   const u32 s = g::r(g::A0);
   g::r(g::S0, s);
+  const int pose_words = carrier_pose_words(kPose);
+  const u32 draw_at = kPoseAt + 4u * u32(pose_words), back_at = draw_at + 4u * u32(kDrawTestWords + kDrawWords);
   auto leave = [&] {
-    g::pc(0x8006D580u);
+    g::pc(back_at);
     for (const auto& k : kSaved) fr.restore(k.reg, k.slot);
     g::f(20, fs::of_bits(g::rd32(fr.sp() + 48)));
     g::f(22, fs::of_bits(g::rd32(fr.sp() + 52)));
-    g::charge(13);
+    g::charge(kBackWords);
     fr.pop();
     g::ret();
   };
 
   // Gates.
-  g::pc(0x8006C930u);
+  g::pc(kEntry);
   g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | OBJF_LINK_WORD);
-  g::charge(12);
-  const int pose_words = carrier_pose_words(kPose);
+  g::charge(kGatesWords);
   const int draw_words = kDrawTestWords + kDrawWords;
   const int state_words = kStateWords + kStartTestWords + kStartWords + kRunningWords;
   const int update_words = kKeyTestWords + kUpdateWords + state_words + pose_words + draw_words;
@@ -134,12 +142,13 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   gx::skips(kSkipWords);  // the skip flag's clear
   g::charge(kKeyTestWords);
   if (g::rd32(s + REC_DESCRIPTOR) != 0) {
-    if (!gx::call1(kObjectUpdate, 0x8006C988u, s + OBJ_STATE_FLAGS)) return;
+    g::charge(kUpdateShare);
+    if (!gx::call1(kObjectUpdate, kUpdateSite, s + OBJ_STATE_FLAGS)) return;
   } else {
     gx::skips(kUpdateWords);  // the update's call
   }
   // Animation state.
-  g::pc(0x8006C990u);
+  g::pc(kStateAt);
   const u32 f = g::rd32(s + OBJ_STATE_FLAGS);
   g::wr32(s + OBJ_STATE_FLAGS, f & ~OBJF_ONE_FRAME);
   g::charge(kStateWords);
@@ -168,11 +177,12 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   if (!pose_in_carrier(kPose, s)) return;
 
   // Draw.
-  g::pc(0x8006D550u);
+  g::pc(draw_at);
   const s32 model = g::rds16(s + OBJ_MODEL);
   g::charge(kDrawTestWords);
   if (model >= 128) {
-    if (!gx::call3(kModelPacket, 0x8006D56Cu, u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
+    g::charge(kDrawShare);
+    if (!gx::call3(kModelPacket, draw_at + 4u * u32(kDrawTestWords + kDrawShare + 3), u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
   } else {
     gx::skips(kDrawWords);  // not drawn: the draw's call
   }

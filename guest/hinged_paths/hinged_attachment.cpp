@@ -29,12 +29,16 @@ constexpr int kSkipTest = 3, kSkipClear = 3, kUpdateTest = 4, kUpdateCall = 3, k
               kTurnWords = 56, kSwingWords = 24;
 constexpr int kAfterPause =
     kSkipTest + kSkipClear + kUpdateTest + kUpdateCall + kFlags + kRelease + kDispatch + kTurnWords + kSwingWords;
-// The second phase's 829 words, less the epilogue's 13 that every way out
-// runs.
-constexpr int kSecondPhase = 829, kEpilogue = 13;
+// The second phase's 829 words, less the epilogue's 17 (with its share and
+// the return's pair) that every way out runs.
+constexpr int kSecondPhase = 829, kEpilogueCharge = 11 + 4, kEpilogue = kEpilogueCharge + 2;
+// Where the first phase's steps stand, laid by their words from the entry.
+constexpr u32 kEntry = 0x8006DEA0u, kUpdateSite = kEntry + 4u * (15 + 3 + 3 + 4 + 1), kFlagsAt = kUpdateSite + 8;
+constexpr u32 kTurnAt = kFlagsAt + 4u * (6 + 5 + 5), kSwingAt = kTurnAt + 4u * 56;
+static_assert(kSwingAt + 4u * 24 == 0x8006E090u);
 
 void turning(u32 s, s32 dir) {
-  g::pc(0x8006DF60u);
+  g::pc(kTurnAt);
   const s16 boost = s16(g::rd16(s + HINGED_BOOST) - 1);
   g::wr16(s + HINGED_BOOST, u16(boost));
   if (boost >= 0) {
@@ -79,7 +83,7 @@ void turning(u32 s, s32 dir) {
 }
 
 void swing(u32 s) {
-  g::pc(0x8006E040u);
+  g::pc(kSwingAt);
   const s32 a = g::rds16(s + HINGED_AMP);
   const u32 p = g::rd16(s + HINGED_SPEED);
   const s32 c = sine(p + 0x4000u);
@@ -99,70 +103,87 @@ void swing(u32 s) {
 // unwind passes. The matrix is read again after every arctangent call, x is
 // stored before z or y each as it comes, y cleared first, and every root
 // of a value below 0 is taken as 0.
-pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 site) {
+constexpr pose_maths::row_one_step::charges kAngleCharges{.entry = 8,
+                                                          .pole = 0,
+                                                          .upright = 0,
+                                                          .general = 0,
+                                                          .arctan = 2,
+                                                          .x_args = 12,
+                                                          .projections = 50,
+                                                          .w_length = 12,
+                                                          .y_args = 0,
+                                                          .tail = 0,
+                                                          .conv = 10,
+                                                          .length_exit = 0,
+                                                          .upright_test = 4,
+                                                          .conv_high = 2,
+                                                          .pole_tail = 0,
+                                                          .upright_tail = 0,
+                                                          .general_tail = 0};
+// The step from `entry`, its arctangent calls where its words lay them: the
+// entry, the pole's way, the upright test, the upright's way, then the
+// general way's z, x and y.
+pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 entry) {
+  constexpr auto& c = kAngleCharges;
+  constexpr int angle = c.arctan + 2 + c.conv + c.conv_high;  // a call with its moves and its conversion
+  const u32 upright_way = entry + 4u * u32(c.entry + c.pole + angle + c.pole_tail + c.upright_test);
+  const u32 general_way = upright_way + 4u * u32(c.upright + angle + c.upright_tail);
   return {.matrix = s + OBJ_WORLD_MATRIX,
           .angles = s + OBJ_WORLD_ANGLES,
           .conv = lits + 4,
-          .pole_site = site,
-          .upright_site = site + 0x60u,
-          .z_site = site + 0xC0u,
-          .x_site = site + 0x120u,
-          .y_site = site + 0x2B0u,
+          .pole_site = entry + 4u * u32(c.entry + c.pole + c.arctan),
+          .upright_site = upright_way + 4u * u32(c.upright + c.arctan),
+          .z_site = general_way + 4u * u32(c.general + c.arctan),
+          .x_site = general_way + 4u * u32(c.general + angle + c.x_args + c.arctan),
+          .y_site = general_way +
+                    4u * u32(c.general + 2 * angle + c.x_args + c.projections + c.w_length + c.y_args + c.arctan),
           .no_z = false,
           .store_at_end = false,
           .keeps_projections = false,
-          .entry_pc = site - 0x40u,
+          .entry_pc = entry,
           .pc_after_calls = true,
           .rereads = true,
           .lengths = pose_maths::kRootsGuardedLengthsTested,
-          .charge = {.entry = 8,
-                     .pole = 0,
-                     .upright = 0,
-                     .general = 0,
-                     .arctan = 2,
-                     .x_args = 12,
-                     .projections = 50,
-                     .w_length = 12,
-                     .y_args = 0,
-                     .tail = 0,
-                     .conv = 10,
-                     .length_exit = 0,
-                     .upright_test = 4,
-                     .conv_high = 2,
-                     .pole_tail = 0,
-                     .upright_tail = 0,
-                     .general_tail = 0}};
+          .charge = kAngleCharges};
 }
-bool world_angles(u32 s, u32 lits, u32 site) { return pose_maths::row_one_angles(angles_step(s, lits, site)); }
+bool world_angles(u32 s, u32 lits, u32 entry) { return pose_maths::row_one_angles(angles_step(s, lits, entry)); }
 
-// The pose copies take the matrix; the angle steps' calls from 0x8006E300
-// (parent) and 0x8006E900 (part).
-const carrier_pose kPose = {0x8006E0B0u,
-                            true,
-                            32,
-                            kParentLits,
-                            kPartLits,
-                            0x8006E300u,
-                            0x8006E900u,
-                            0x1C0u,
-                            0x50u,
-                            world_angles,
-                            pose_maths::row_one_words(angles_step(0, 0, 0))};
-// The second phase's steps: the local matrix's four moves and jal pair, the
-// carrier's tests and ways (the two copies of 32 and the two frames' poses),
-// the draw's three moves and jal pair, the epilogue. They fall short of its
-// 829 words by 203, an estimate charged before the draw.
-constexpr int kPhaseShortfall = 203;
+// The second phase's steps (0x8006E090 up to the return at 0x8006ED7C): the
+// local matrix's four moves and jal pair, the carrier's tests and ways (the
+// two copies of 32 and the two frames' poses), the draw's three moves and
+// jal pair, the epilogue 11. They come to 626 of its 829 words, and each
+// step holds its share of the other 203 in proportion to its own, charged
+// beside it: the local matrix 2, the carrier's choice 2, each copy 10, the
+// part's test 1, the let-go test 2, each frame's position 29, product 2 and
+// angles 54, the draw 2, the epilogue 4. The steps stand where these words
+// lay them.
+constexpr u32 kSecondAt = 0x8006E090u;
+constexpr int kMatrixShare = 2, kDrawShare = 2;
+constexpr u32 kMatrixSite = kSecondAt + 4u * u32(kMatrixShare + 4);
+// The pose copies take the matrix.
+const carrier_pose kPose = {.pc = kMatrixSite + 8,
+                            .matrix = true,
+                            .copy_charge = 32 + 10,
+                            .parent_lits = kParentLits,
+                            .part_lits = kPartLits,
+                            .angles = world_angles,
+                            .angle_words = pose_maths::row_one_words(angles_step(0, 0, 0)),
+                            .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 29, .product = 2, .angles = 54}};
+// The draw, after the pose's words.
+u32 draw_at() { return kPose.pc + 4u * u32(carrier_pose_words(kPose)); }
 
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
-  if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))),
+  g::pc(kSecondAt);
+  g::charge(kMatrixShare);
+  if (!gx::call4(kRotYXZ, kMatrixSite, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))),
                  s + OBJ_LOCAL_MATRIX))
     return false;
   if (!pose_in_carrier(kPose, s)) return false;
-  g::charge(kPhaseShortfall);
-  return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS,
+  g::pc(draw_at());
+  g::charge(kDrawShare);
+  return gx::call3(kModelPacket, draw_at() + 4u * u32(kDrawShare + 3), u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS,
                    s + OBJ_WORLD_MATRIX);
 }
 
@@ -184,15 +205,15 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
   g::r(g::S1, u32(dir));
   g::r(g::S2, swing_off);
   auto leave = [&] {
-    g::pc(0x8006ED50u);
+    g::pc(draw_at() + 4u * u32(kDrawShare + 5));
     for (const auto& k : kSaved) fr.restore(k.reg, k.slot);
     g::f(20, fs::of_bits(g::rd32(fr.sp() + 64)));
     g::f(22, fs::of_bits(g::rd32(fr.sp() + 68)));
-    g::charge(11);
+    g::charge(kEpilogueCharge);
     fr.pop();
     g::ret();
   };
-  g::pc(0x8006DED0u);
+  g::pc(kEntry);
   g::charge(15);
   if (g::rds16(prog::kPause) != 0) {
     gx::skips(kAfterPause);  // paused: the rest of the first phase
@@ -208,11 +229,11 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
     gx::skips(kSkipClear);  // the skip mark's clear
     g::charge(kUpdateTest);
     if (g::rd32(s + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(kObjectUpdate, 0x8006DF00u, s + OBJ_STATE_FLAGS)) return;
+      if (!gx::call1(kObjectUpdate, kUpdateSite, s + OBJ_STATE_FLAGS)) return;
     } else {
       gx::skips(kUpdateCall);  // the update
     }
-    g::pc(0x8006DF08u);
+    g::pc(kFlagsAt);
     const u32 f = g::rd32(s + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME;
     g::wr32(s + OBJ_STATE_FLAGS, f);
     g::charge(kFlags);

@@ -63,30 +63,31 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr);
 // finished parent, or a carrying part record of another kind than a part,
 // makes it let go (both indices -1, the world pose kept as the local one);
 // else its world position from the local one in the parent's or the part's
-// frame, its world matrix the local one turned into that frame (the product
-// at `angles_site - product_back`), and its world angles read back by
-// `angles` with the frame's constants (K at `parent_lits` or `part_lits`,
-// then the triples) from the call at the path's `angles_site`, the position
-// from `angles_site - position_back`. `matrix`: the pose copies take the
-// matrix too, `copy_charge` charged with each. Each way declares the words
-// of the ways it leaves out: a site's words are its position, its product's
-// moves and jal pair, `angle_words` (the words of `angles`' step) and
-// `site_extra` (the words the routine's copy of a site holds beyond what
-// its steps charge, charged at the site's position). False while an unwind
-// passes.
+// frame, its world matrix the local one turned into that frame, and its
+// world angles read back by `angles` with the frame's constants (K at
+// `parent_lits` or `part_lits`, then the triples) from the step's first
+// word. `matrix`: the pose copies take the matrix too, `copy_charge`
+// charged with each. The steps lie in order from `pc`: the choice, the copy
+// of standing alone, the part's test, the let-go test and copy, then the
+// parent's frame and the part's, each its position, the product's moves and
+// jal pair and the angles' step (`angle_words`); a routine's `share` holds,
+// step by step, its share of the routine's words that no step names (each
+// charged beside its step). Each way declares the words of the ways it
+// leaves out. False while an unwind passes.
+struct carrier_share {
+  int choice = 0, part_test = 0, let_go = 0, position = 0, product = 0, angles = 0;
+};
 struct carrier_pose {
   u32 pc;
   bool matrix;
   int copy_charge;
   u32 parent_lits, part_lits;
-  u32 parent_site, part_site;
-  u32 position_back, product_back;
-  bool (*angles)(u32 s, u32 lits, u32 site);
+  bool (*angles)(u32 s, u32 lits, u32 entry);  // `entry`: the step's first word
   int angle_words = 0;
-  int site_extra = 0;
+  carrier_share share = {};
 };
 [[nodiscard]] bool pose_in_carrier(const carrier_pose& c, u32 s);
-// The words of one site, and of the whole pose step with its every way.
+// The words of one frame's way, and of the whole pose step with its every way.
 int carrier_site_words(const carrier_pose& c);
 int carrier_pose_words(const carrier_pose& c);
 

@@ -27,32 +27,39 @@ constexpr u32 kDefinitionSize = 68;
 // pass 10 (6 up to its tests, 4 after them), the end entry's test 4, the
 // held frame 8, each drop 2, the repeat 4, the restart 4 and its count 2,
 // the branch back 4; the entry's draw 8, its mirrored matrix 30 and its call
-// 6; the single model's test 4 and its call 5; the registers back 4.
+// 6; the single model's test 4 and its call 5; the registers back 4. Those
+// named come to 534 words of the 572 (the return's pair aside), and the
+// estimates below hold their share of the other 38 in proportion to their
+// own: the owners and flags 24, the reset 32, the copies 43, the kind 11,
+// the rest 22, the random mode 7, the world matrix 161, the local position
+// 48, the world position 96 (its share 6 after the three axes), the
+// division 6, the search's head 7, the held frame 9, the entry's draw 9,
+// its mirrored matrix 32 and its call 7 (its share before the moves). The
+// steps stand where these words lay them, from the entry on.
 enum : int {
-  kFlags = 22,
+  kFlags = 24,
   kState = 4,
-  kReset = 30,
-  kInitCopy = 40,
-  kKindWords = 10,
-  kInitRest = 20,
+  kReset = 32,
+  kInitCopy = 43,
+  kKindWords = 11,
+  kInitRest = 22,
   kModeTest = 2,
-  kRandomMode = 6,
+  kRandomMode = 7,
   kCounterClear = 2,
   kInit = kInitCopy + kKindWords + kInitRest + kModeTest + kRandomMode + kCounterClear,
-  // The steps fall 38 words short of the range: an estimate, charged with
-  // the world matrix.
-  kMatrix = 150 + 38,
-  kLocal = 45,
-  kPosition = 3 * 30,
+  kMatrix = 161,
+  kLocal = 48,
+  kPositionShare = 6,
+  kPosition = 3 * 30 + kPositionShare,
   kListTest = 3,
-  kDivide = 5,
+  kDivide = 6,
   kStart = 4,
   kStartCount = 4,
-  kSearchHead = 6,
+  kSearchHead = 7,
   kSearchTail = 4,
   kSearchPass = kSearchHead + kSearchTail,
   kEndTest = 4,
-  kHeld = 8,
+  kHeld = 9,
   kDrop = 2,
   kRepeat = 4,
   kRestart = 4,
@@ -61,23 +68,38 @@ enum : int {
   // The restart's pass: from the search's head over the end entry's steps
   // to the branch back.
   kOuterPass = kSearchPass + kEndTest + kHeld + 2 * kDrop + kRepeat + kRestart + kRestartCount + kBack,
-  kDrawHead = 8,
-  kMirror = 30,
-  kDrawCall = 6,
+  kDrawHead = 9,
+  kMirror = 32,
+  kDrawShare = 1,
+  kDrawCall = kDrawShare + 4 + 2,
   kDraw = kDrawHead + kMirror + kDrawCall,
   kList = kDivide + kStart + kStartCount + kOuterPass + kDraw,
   kModelTest = 4,
   kModelCall = 5,
   kSingle = kModelTest + kModelCall,
   kRun = kMatrix + kLocal + kPosition + kListTest + kList + kSingle,
+  kRegsBack = 4,
 };
+
+// Where the steps stand, laid by their words from the entry.
+constexpr u32 kEntry = 0x8006D5A8u;
+constexpr u32 kStateAt = kEntry + 4u * kFlags, kResetAt = kStateAt + 4u * kState, kInitAt = kResetAt + 4u * kReset;
+constexpr u32 kModeAt = kInitAt + 4u * (kInitCopy + kKindWords + kInitRest), kRandomSite = kModeAt + 4u * kModeTest;
+constexpr u32 kMatrixAt = kModeAt + 4u * (kModeTest + kRandomMode + kCounterClear);
+constexpr u32 kPositionAt = kMatrixAt + 4u * (kMatrix + kLocal), kListTestAt = kPositionAt + 4u * kPosition;
+constexpr u32 kListAt = kListTestAt + 4u * kListTest, kStartAt = kListAt + 4u * kDivide;
+constexpr u32 kSearchAt = kStartAt + 4u * (kStart + kStartCount), kDrawAt = kSearchAt + 4u * kOuterPass;
+constexpr u32 kDrawSite = kDrawAt + 4u * (kDrawHead + kMirror + kDrawShare + 4);
+constexpr u32 kSingleAt = kDrawAt + 4u * kDraw, kModelSite = kSingleAt + 4u * (kModelTest + 3);
+constexpr u32 kBackAt = kSingleAt + 4u * kSingle;
+static_assert(kBackAt + 4u * (kRegsBack + 2) == 0x8006DE9Cu + 4u);
 
 s32 entry_time(u32 e) { return g::rds16(e); }
 s32 entry_model(u32 e) { return g::rds16(e + 2); }
 
 // Returns the definition's draw mode request.
 u32 initialise(u32 s, u32 o) {
-  g::pc(0x8006D690u);
+  g::pc(kInitAt);
   const u32 d = g::rd32(o + HINGED_TABLE) + kDefinitionSize * u32(s32(g::rds16(s + PART_NO)) - 1);
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(s + ANIM_PART_OFFSET + 4 * i, g::rd32(d + 4 * i));
@@ -108,7 +130,7 @@ u32 initialise(u32 s, u32 o) {
 
 // The draw of frame entry e in the part's draw mode; false while an unwind passes.
 bool draw_entry(u32 s, u32 e, u32 sp) {
-  g::pc(0x8006DDE0u);
+  g::pc(kDrawAt);
   if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, u16(g::rd16(s + ANIM_PART_COUNTER) + 1));
   const s32 mode = g::rds16(s + ANIM_PART_MODE);
   g::charge(kDrawHead);
@@ -131,18 +153,19 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
     gx::skips(kMirror + kDrawCall);  // the matrix and the draw
     return true;
   }
-  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m,
+  g::charge(kDrawShare);
+  return gx::call4(kModelPacketParam, kDrawSite, u32(entry_model(e)), s + PART_POS, m,
                    u32(s32(g::rds16(s + ANIM_PART_PARAM))));
 }
 
 // The frame list at L; false while an unwind passes.
 bool frame_list(u32 s, u32 list, u32 sp) {
-  g::pc(0x8006DBF0u);
+  g::pc(kListAt);
   const s32 c = g::rds16(s + ANIM_PART_COUNTER);
   const u32 d = g::rd32(s + ANIM_PART_DIVISOR);
-  s32 q = gx::div_checked(u32(c), d, 0x8006DBF8u, kDivide + 35);
+  s32 q = gx::div_checked(u32(c), d, kListAt, kDivide + 35);
   u32 e = list;
-  g::pc(0x8006DC10u);
+  g::pc(kStartAt);
   g::charge(kStart);
   if (q < entry_time(e)) {
     if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, u16(c + 1));
@@ -155,7 +178,7 @@ bool frame_list(u32 s, u32 list, u32 sp) {
   auto end_left = [](int words) { gx::skips(words); };
   bool restarted = false;
   for (;;) {
-    g::pc(0x8006DC30u);
+    g::pc(kSearchAt);
     g::charge(kSearchHead);
     if (entry_model(e) >= 0) {
       if (entry_time(e) <= q && q < entry_time(e + 4)) {
@@ -237,16 +260,16 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   const u32 s = g::r(g::A0);
   g::r(g::S0, s);
   auto leave = [&] {
-    g::pc(0x8006DE8Cu);
+    g::pc(kBackAt);
     fr.restore(g::S1, 92);
     fr.restore(g::S0, 88);
-    g::charge(4);
+    g::charge(kRegsBack);
     fr.pop();
     g::ret();
   };
 
   // Owners and flags.
-  g::pc(0x8006D5B8u);
+  g::pc(kEntry);
   u32 o, b;
   if (!object_pool::part_links(s, &o, &b)) {  // hangs on nothing: left alone
     gx::skips(kFlags + kState + kReset + kInit + kRun);
@@ -261,11 +284,12 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     return leave();
   }
 
+  g::pc(kStateAt);
   const s32 state = g::rds16(o + OBJ_FRAME_STATE);
   g::charge(kState);
   if (state == 0) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
-    g::pc(0x8006D640u);
+    g::pc(kResetAt);
     pose_maths::rest_pose(s, pose_maths::WORDS_DOWN, kRestMatrix);
     g::wr32(s + ANIM_PART_LIST, 0);
     g::charge(kReset);
@@ -275,12 +299,12 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   gx::skips(kReset);  // the reset
   if (state == 1) {
     const u32 m = initialise(s, o);
-    g::pc(0x8006D7B8u);
+    g::pc(kModeAt);
     g::charge(kModeTest);
     if ((m & 0xFFFFu) >= 3u) {
       g::wr16(s + ANIM_PART_MODE, 2);
-      if (!g::call(kRandomByte, 0x8006D7D0u)) return;
-      g::pc(0x8006D7D8u);
+      if (!g::call(kRandomByte, kRandomSite)) return;
+      g::pc(kRandomSite + 8);
       if (g::r(g::V0) & 4u) g::wr16(s + ANIM_PART_MODE, 1);
       g::charge(kRandomMode - 2);
     } else {
@@ -293,7 +317,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   }
 
   // World matrix: the local rotation times the owner's matrix.
-  g::pc(0x8006D7F0u);
+  g::pc(kMatrixAt);
   pose_maths::compose_rotation(s + PART_ANGLES, o + OBJ_WORLD_MATRIX, s + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
@@ -311,8 +335,9 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::charge(kLocal);
 
   // World position in the owner's frame.
-  g::pc(0x8006DA80u);
+  g::pc(kPositionAt);
   frame_position(s + PART_POS, s + PART_OFFSET, o + OBJ_WORLD_MATRIX, o + OBJ_WORLD_POS, kScale);
+  g::charge(kPositionShare);
 
   const u32 list = g::rd32(s + ANIM_PART_LIST);
   g::charge(kListTest);
@@ -322,11 +347,11 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     return leave();
   }
   gx::skips(kList);  // the frame list
-  g::pc(0x8006DE70u);
+  g::pc(kSingleAt);
   const s32 model = g::rds16(s + PART_MODEL);
   g::charge(kModelTest);
   if (model >= 128) {
-    if (!gx::call3(kModelPacket, 0x8006DE80u, u32(model), s + PART_POS, s + PART_MATRIX)) return;
+    if (!gx::call3(kModelPacket, kModelSite, u32(model), s + PART_POS, s + PART_MATRIX)) return;
   } else {
     gx::skips(kModelCall);  // the draw
   }

@@ -29,38 +29,44 @@ s32 duration(u32 k) { return g::rds32(k + K_DURATION); }
 // the straight blend 36; each tangent's two tests 2, its three choices 2
 // each and its difference 12; the chord 20; each rescale's ratio 14 and its
 // scale 8; the basis 20 and the curve's output 48; the zero exit 4; the
-// registers back 12.
+// registers back 12. Those named come to 331 words of the 541 (the return's
+// pair aside), and each estimate below holds its share of the other 210 in
+// proportion to its own: the checks 16, the backward pass 20 (10 and 10),
+// the forward pass 23 (13 and 10), the end's test 7, the single key 29, the
+// interval 39, an end's copy 15, the blend's test 5, the straight blend 60,
+// a tangent's tests 3, choices 3 and difference 20, the chord 32, a
+// rescale's ratio 23 and scale 13, the basis 33, the curve's output 78, the
+// zero exit 7, the registers back 20.
 enum : int {
-  kChecks = 10,
-  kBackHead = 6,
-  kBackTail = 6,
+  kChecks = 16,
+  kBackHead = 10,
+  kBackTail = 10,
   kBackPass = kBackHead + kBackTail,
-  kForwardHead = 8,
-  kForwardTail = 6,
+  kForwardHead = 13,
+  kForwardTail = 10,
   kForwardPass = kForwardHead + kForwardTail,
-  kEndTest = 4,
-  kSingle = 18,
-  kInterval = 24,
-  kEndCopy = 9,
-  kBlendTest = 3,
-  kStraight = 36,
-  kChoiceTest = 2,
-  kChoice = 2,
-  kTangent = 12,
+  kEndTest = 7,
+  kSingle = 29,
+  kInterval = 39,
+  kEndCopy = 15,
+  kBlendTest = 5,
+  kStraight = 60,
+  kChoiceTest = 3,
+  kChoice = 3,
+  kTangent = 20,
   kTangentWords = 2 * kChoiceTest + 3 * kChoice + kTangent,
-  kChord = 20,
-  kRatio = 14,
-  kScale = 8,
-  kBasis = 20,
-  kCurveOut = 48,
-  kZeroExit = 4,
-  // What the steps leave short of the range: an estimate, charged with the
-  // curve's output.
-  kCurveExtra = 210,
-  kCurve = 2 * kTangentWords + kChord + 2 * (kRatio + kScale) + kBasis + kCurveOut + kCurveExtra,
+  kChord = 32,
+  kRatio = 23,
+  kScale = 13,
+  kBasis = 33,
+  kCurveOut = 78,
+  kZeroExit = 7,
+  kBack = 20,
+  kCurve = 2 * kTangentWords + kChord + 2 * (kRatio + kScale) + kBasis + kCurveOut,
   // Everything from the single key on.
   kResults = kSingle + kInterval + 2 * kEndCopy + kBlendTest + kStraight + kCurve,
 };
+static_assert(kChecks + kBackPass + kForwardPass + kEndTest + kZeroExit + kResults + kBack + 2 == 543);
 
 struct vec3 {
   fs x[3];
@@ -132,7 +138,7 @@ GUEST_ROUTINE(8006FC20, 80070498) {
     g::r(g::V0, result);
     for (int i = 0; i < 7; ++i) fr.restore(kRegs[i], 88 + 4 * u32(i));
     g::f(20, fs::of_bits(g::rd32(fr.sp() + 120)));
-    g::charge(12);
+    g::charge(kBack);
     fr.pop();
     g::ret();
   };
@@ -277,7 +283,7 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   const fs h2 = t2 + sq * g::rdf(kSquare);
   const fs h3 = (cu - (sq + sq)) + t;
   const fs h4 = cu - sq;
-  g::charge(kBasis + kCurveExtra);
+  g::charge(kBasis);
   for (u32 j = 0; j < 3; ++j) {
     const fs t3 = fa(j) * h1;
     const fs t4 = t3 + (fb(j) * h2);

@@ -23,31 +23,44 @@ constexpr u32 kPartScale = 0x802C0B7Cu;
 // 6, the offset from a player's position 14, the player's matrix's call 6,
 // a frame transform 90; the link 6, the key copied 6, the parent's test 6,
 // the part's test 4, the branch back to the link's break 2; the registers
-// back 5.
+// back 5. Those named come to 409 words of the 774 (the return's pair
+// aside), and each estimate below holds its share of the other 363 in
+// proportion to its own: the key's test 15, the choice 38, the point 19,
+// the kind's test 11, the offset 26, the matrix's call 11 (its share before
+// the moves), a transform 170 (the three axes' 90 and the share 80 charged
+// after them), the link 11, the copy 11, the parent's test 11, the part's
+// test 8, the branch back 4, the registers back 10.
 enum : int {
-  kKeyTest = 8,
-  kChoice = 20,
-  kPointCopy = 10,
-  kKindTest = 6,
-  kOffset = 14,
-  kMatrixCall = 6,
-  kTransform = 3 * 30,
-  kLink = 6,
-  kCopy = 6,
-  kParentTest = 6,
-  kPartTest = 4,
-  kBreakBack = 2,
-  // What the steps leave short of the range: an estimate, charged with the
-  // transform in the parent's frame.
-  kParentExtra = 363,
+  kKeyTest = 15,
+  kChoice = 38,
+  kPointCopy = 19,
+  kKindTest = 11,
+  kOffset = 26,
+  kMatrixShare = 5,
+  kMatrixCall = kMatrixShare + 6,
+  kTransformShare = 80,
+  kTransform = 3 * 30 + kTransformShare,
+  kLink = 11,
+  kCopy = 11,
+  kParentTest = 11,
+  kPartTest = 8,
+  kBreakBack = 4,
+  kBack = 10,
   kPoint = kChoice + kPointCopy,
   kKind12 = kChoice + kOffset,
   kKind34 = kChoice + kMatrixCall + kTransform,
-  kParentFrame = kTransform + kParentExtra,
+  kParentFrame = kTransform,
   kPartFrame = kPartTest + kTransform,
   kBreak = kBreakBack + kCopy,
   kLinkWords = kLink + kCopy + kParentTest + kParentFrame + kPartFrame + kBreak,
 };
+static_assert(kKeyTest + kPoint + kKindTest + kKind12 + kKind34 + kLinkWords + kBack + 2 == 774);
+
+// A transform into a frame: the three axes, then the step's share.
+void transform(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
+  frame_position(out, local, m, t, k_addr);
+  g::charge(kTransformShare);
+}
 
 // The player answering to code c (1 or 2): 0 or 1, or -1 for none (no record
 // qualifies, or both do).
@@ -71,7 +84,7 @@ using namespace hinged_paths;
 // a0 = path kind, a1 = &key, a2 = owner record, a3 = &output (three words).
 // v0 = 1 or 2 for a player's point (this cabinet's or the other's), else 0.
 // No address inside the range is known but the entry: the steps name none,
-// and the player matrix's call site is a plausible one.
+// and the player matrix's call stands where the estimates before it lay it.
 GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   gx::frame fr(56, 52);
   fr.keep(g::S2, 48);
@@ -87,7 +100,7 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     fr.restore(g::S2, 48);
     fr.restore(g::S1, 44);
     fr.restore(g::S0, 40);
-    g::charge(5);
+    g::charge(kBack);
     fr.pop();
     g::ret();
   };
@@ -130,10 +143,13 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     if (p >= 0) {
       gx::skips(kLinkWords);  // the link
       const u32 rec = player_record::record(u32(p));
-      if (!gx::call4(kAngleMatrix, 0x8006F1E8u, u32(s32(g::rds16(rec + PR_ANGLES))),
+      // The call stands after the words before it and its four moves.
+      constexpr u32 kMatrixSite = 0x8006EF9Cu + 4u * u32(kKeyTest + kPoint + kKindTest + kKind12 + kChoice + kMatrixShare + 4);
+      g::charge(kMatrixShare);
+      if (!gx::call4(kAngleMatrix, kMatrixSite, u32(s32(g::rds16(rec + PR_ANGLES))),
                      u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), fr.sp() + 16))
         return;
-      frame_position(out, key, fr.sp() + 16, player_record::record(u32(p)), kPlayerFrameScale);
+      transform(out, key, fr.sp() + 16, player_record::record(u32(p)), kPlayerFrameScale);
       return finish(0);
     }
     gx::skips(kMatrixCall + kTransform);  // the player's frame
@@ -159,8 +175,7 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   if (q == p || q < 0) {
     gx::skips(kPartFrame);  // the part's frame
     if (!broken) {
-      frame_position(out, key, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, scale);
-      g::charge(kParentExtra);
+      transform(out, key, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, scale);
       gx::skips(kBreak);  // the break
       return finish(0);
     }
@@ -171,7 +186,7 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     broken = broken || g::rds16(part + REC_KIND) != object_pool::KIND_PART;
     g::charge(kPartTest);
     if (!broken) {
-      frame_position(out, key, part + PART_MATRIX, part + PART_POS, kPartScale);
+      transform(out, key, part + PART_MATRIX, part + PART_POS, kPartScale);
       gx::skips(kBreak);  // the break
       return finish(0);
     }

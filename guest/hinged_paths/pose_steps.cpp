@@ -33,11 +33,21 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
                             .counted_loop = false});
 }
 
-int carrier_site_words(const carrier_pose& c) { return kPositionWords + c.site_extra + kProductWords + c.angle_words; }
-
-int carrier_pose_words(const carrier_pose& c) {
-  return kChoiceWords + c.copy_charge + kPartTestWords + kLetGoTestWords + c.copy_charge + 2 * carrier_site_words(c);
+int carrier_site_words(const carrier_pose& c) {
+  return kPositionWords + c.share.position + kProductWords + c.share.product + c.share.angles + c.angle_words;
 }
+
+namespace {
+
+// The words of the ways before the two frames' ways.
+int carrier_head_words(const carrier_pose& c) {
+  return kChoiceWords + c.share.choice + c.copy_charge + kPartTestWords + c.share.part_test + kLetGoTestWords +
+         c.share.let_go + c.copy_charge;
+}
+
+}  // namespace
+
+int carrier_pose_words(const carrier_pose& c) { return carrier_head_words(c) + 2 * carrier_site_words(c); }
 
 bool pose_in_carrier(const carrier_pose& c, u32 s) {
   g::pc(c.pc);
@@ -45,45 +55,50 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
   const s32 i = object_pool::pool_index(g::rds16(s + OBJ_PARENT_INDEX));
   const s32 j = object_pool::pool_index(g::rds16(s + OBJ_PARENT_PART));
   const int site_words = carrier_site_words(c);
-  g::charge(kChoiceWords);
+  g::charge(kChoiceWords + c.share.choice);
   if (i < 0) {
     pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD,
                           c.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(c.copy_charge);
-    gx::skips(kPartTestWords + kLetGoTestWords + c.copy_charge + 2 * site_words);  // the parent's ways
+    gx::skips(kPartTestWords + c.share.part_test + kLetGoTestWords + c.share.let_go + c.copy_charge +
+              2 * site_words);  // the parent's ways
     return true;
   }
   gx::skips(c.copy_charge);  // the copy of standing alone
   const u32 p = record(i);
   bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
-  u32 m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = c.parent_lits, site = c.parent_site;
+  u32 m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = c.parent_lits;
+  u32 way = c.pc + 4u * u32(carrier_head_words(c));  // the parent's frame's way
   if (!(j == i || j < 0)) {
     const u32 q = record(j);
     let_go = let_go || g::rds16(q + REC_KIND) != object_pool::KIND_PART;
     m = q + PART_MATRIX;
     t = q + PART_POS;
     lits = c.part_lits;
-    site = c.part_site;
-    g::charge(kPartTestWords);
+    way += 4u * u32(site_words);  // the part's frame's
+    g::charge(kPartTestWords + c.share.part_test);
   } else {
-    gx::skips(kPartTestWords);  // the part record's test
+    gx::skips(kPartTestWords + c.share.part_test);  // the part record's test
   }
-  g::charge(kLetGoTestWords);
+  g::charge(kLetGoTestWords + c.share.let_go);
   if (let_go) {
     g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
     pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL,
                           c.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(c.copy_charge);
-    gx::skips(2 * site_words);  // both sites
+    gx::skips(2 * site_words);  // both frames' ways
     return true;
   }
-  gx::skips(c.copy_charge + site_words);  // the let-go copy and the other site
-  g::pc(site - c.position_back);
+  gx::skips(c.copy_charge + site_words);  // the let-go copy and the other frame's way
+  g::pc(way);
   frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
-  g::charge(c.site_extra);
-  if (!gx::call3(kMatrixProduct, site - c.product_back, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
-  return c.angles(s, lits, site);
+  g::charge(c.share.position + c.share.product);
+  const u32 product = way + 4u * u32(kPositionWords + c.share.position + c.share.product + 3);
+  if (!gx::call3(kMatrixProduct, product, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
+  g::pc(product + 8);
+  g::charge(c.share.angles);
+  return c.angles(s, lits, product + 8 + 4u * u32(c.share.angles));
 }
 
 }  // namespace hinged_paths

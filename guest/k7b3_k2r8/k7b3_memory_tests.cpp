@@ -18,11 +18,17 @@ struct line_test {
   int write_line;
   int before_check;
   int check_line;
-  // Where the passes' selects stand, from the routine's start (the data
-  // port's access 0x14 after each): the PCZ test, without the wait, runs
-  // its passes from the first words its counts leave them.
-  u32 write_select = 0x78, check_select = 0xC0;
 };
+
+// Only the ranges and the counts are given: the passes' selects stand where
+// the counts before them lay them, from the routine's start (the data
+// port's access 0x14 after each): the wait's 4 and its pass of
+// kWindowWaitWords (none in the PCZ test), the set-up, and for the check
+// pass the write pass's words and those before the check.
+u32 write_select(const line_test& t) {
+  return 4u * u32((t.pcz ? 0 : t.before_wait + kWindowWaitWords) + t.setup);
+}
+u32 check_select(const line_test& t) { return write_select(t) + 4u * u32(t.write_line + t.before_check); }
 
 u32 value_of(const line_test& t, u32 i) { return t.pcz ? ((0x0101u << i) & 0xFFFFu) : (1u << (i % 16)); }
 u32 expected_of(const line_test& t, u32 i) { return t.pcz ? ((0x0101u << i) & 0x1FFFu) : (1u << (i % 16)); }
@@ -34,15 +40,15 @@ void run_test(const line_test& t) {
   }
   g::charge(t.setup);
   for (u32 i = 0; i < t.lines; ++i) {
-    select(t.at + t.write_select, t.base + (1u << i));
-    g::pc(t.at + t.write_select + 0x14);
+    select(t.at + write_select(t), t.base + (1u << i));
+    g::pc(t.at + write_select(t) + 0x14);
     gx::io_wr16(kDataPort, value_of(t, i));
     gx::counted_pass(i, t.lines, t.write_line);
   }
   g::charge(t.before_check);
   for (u32 i = 0; i < t.lines; ++i) {
-    select(t.at + t.check_select, t.base + (1u << i));
-    g::pc(t.at + t.check_select + 0x14);
+    select(t.at + check_select(t), t.base + (1u << i));
+    g::pc(t.at + check_select(t) + 0x14);
     const u16 got = gx::io_rd16(kDataPort);
     if (got != expected_of(t, i)) {
       // The return it shares with the passing end, but for that end's
@@ -75,5 +81,5 @@ GUEST_ROUTINE(8002621C, 80026394) {  // region from 0x200000, lines 0-16
 }
 
 GUEST_ROUTINE(80026398, 800264A4) {  // PCZ table, lines 0-8
-  run_test({0x80026398u, kPczHalf0, 9, true, 0, 12, 19, 11, 22, 4 * 12, 4 * (12 + 19 + 11)});
+  run_test({0x80026398u, kPczHalf0, 9, true, 0, 12, 19, 11, 22});
 }

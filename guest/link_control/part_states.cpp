@@ -21,40 +21,44 @@ u32 bits(u32 m) {
 }
 
 // The index of the object with id `id` (v0); false when an unwind passes.
+// Its 7 words (with the move in the jal's delay slot and the pair) hold
+// their share of the words the two routines' named steps leave (2 of 5).
 bool find(u32 id, u32 site) {
-  g::charge(2);
+  g::charge(4);
   return gx::call_args(kFindIndex, site, 1, u32(s32(s16(u16(id)))));
 }
 
 }  // namespace
 
 // The end of a mask pass: k's test, then (below 32) the count's against
-// `limit`; true when the loop goes round again.
-bool pass_again(u32 k, u32 n, u32 limit = kMaxValues) {
-  g::charge(2);  // k's test
+// `limit`, `words` each; true when the loop goes round again.
+bool pass_again(u32 k, u32 n, u32 limit, int words) {
+  g::charge(words);  // k's test
   if (k >= 32) {
-    gx::skips(2);  // the count's test
+    gx::skips(words);  // the count's test
     return false;
   }
-  g::charge(2);
+  g::charge(words);
   return n < limit;
 }
 
 // One mask's loop over its bits (`pass` words a pass): a set bit's value,
 // which `value` reads and charges, its two bytes and the count; a clear
 // bit's `body` declared left out; then the pass's end.
+// The bit's test 5, the bytes and the count 5 and the end's tests 3 each
+// hold their share of the encoder's words that its named steps leave.
 template <class Value>
 void mask_values(u32 mask, u32& n, writer& out, int body, int pass, Value value) {
   for (u32 k = 0;; ++k) {
-    g::charge(4);  // the bit's test
+    g::charge(5);  // the bit's test
     if (mask >> k & 1) {
       out.h(value(k));
       ++n;
-      g::charge(3 + 1);
+      g::charge(5);
     } else {
       gx::skips(body);
     }
-    if (!pass_again(k + 1, n)) {
+    if (!pass_again(k + 1, n, kMaxValues, 3)) {
       gx::pass_end(false, 0, pass);
       break;
     }
@@ -73,13 +77,22 @@ void mask_values(u32 mask, u32& n, writer& out, int body, int pass, Value value)
 // the second mask's tests 4, the set-up 2 and its pass 69 (the bit's test 4,
 // the lookup 50, its answer's test 2 and value 1, slot 0's test 2 and the
 // halfword 2, the bytes 3, the count 1, the end 4); the terminator, v0 and
-// the ra reload 6, the return 2. The 71 words these leave short of the range
-// are charged after the id's lookup, where every path goes on.
+// the ra reload 6, the return 2. The estimates below hold, in proportion to
+// their own words, their share of the 71 words these leave short of the
+// range: the head 41, the lookup 7, the first mask's test 3 and set-up 3,
+// its pass 101 (the bit's test 5, slot 0's test 3 and value 1, the part
+// lookup 68 with its share of 18, the answer's test 3 and value 1, the part
+// state's tests 7 and value 2, the bytes and count 5, the pass's end 6), the
+// second mask's tests 5 and set-up 3, its pass 94 (the bit's test 5, the
+// lookup 68, the answer's test 3 and value 1, slot 0's test 4 and the
+// halfword 2, the bytes and count 5, the end 6), the tail 8.
 GUEST_ROUTINE(800B099C, 800B0DC4) {
-  constexpr int kFirstBody = 2 + 1 + kLookupWords + 2 + 1 + 4 + 2 + 3 + 1;
-  constexpr int kFirstPass = 4 + kFirstBody + 4;
-  constexpr int kSecondBody = kLookupWords + 2 + 1 + 2 + 2 + 3 + 1;
-  constexpr int kSecondPass = 4 + kSecondBody + 4;
+  constexpr int kLookupShare = 18;
+  constexpr int kFirstBody = 3 + 1 + kLookupWords + kLookupShare + 3 + 1 + 7 + 2 + 5;
+  constexpr int kFirstPass = 5 + kFirstBody + 6;
+  constexpr int kSecondBody = kLookupWords + kLookupShare + 3 + 1 + 4 + 2 + 5;
+  constexpr int kSecondPass = 5 + kSecondBody + 6;
+  static_assert(41 + 7 + 3 + 3 + kFirstPass + 5 + 3 + kSecondPass + 8 + 2 == 267);
   gx::frame fr(48, 40);
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
@@ -89,69 +102,69 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   out.h(id);
   out.w(first);
   out.w(second);
-  g::charge(30);
-  if (!find(id, 0x800B0A30u)) return;
+  g::charge(41);
+  if (!find(id, 0x800B099Cu + 4u * (41u + 4u + 1u))) return;
   const s32 i = s32(g::r(g::V0));
   u32 n = 0;
-  g::charge(71 + 2);  // the words no step names, the first mask's test
+  g::charge(3);  // the first mask's test
   if (first != 0) {
-    g::charge(2);  // k and the count
+    g::charge(3);  // k and the count
     mask_values(first, n, out, kFirstBody, kFirstPass, [&](u32 k) {
       u32 v = kSelf;
-      g::charge(2);  // slot 0's test
+      g::charge(3);  // slot 0's test
       if (k == 0) {
         g::charge(1);
-        gx::skips(kLookupWords + 2 + 1 + 4 + 2);  // the lookup and the part's value
+        gx::skips(kLookupWords + kLookupShare + 3 + 1 + 7 + 2);  // the lookup and the part's value
       } else {
         gx::skips(1);  // slot 0's value
         const s32 r = part_of(i, k);
-        g::charge(2);  // the answer's test
+        g::charge(kLookupShare + 3);  // the lookup's share, the answer's test
         if (r < 0) {
           v = u32(r);
           g::charge(1);
-          gx::skips(4 + 2);  // the part state's tests and value
+          gx::skips(7 + 2);  // the part state's tests and value
         } else {
           gx::skips(1);  // the answer as the value
           const u32 st = g::rd16(record(r) + PART_PRESET);
           v = st - 1 < 15 ? st : 0xFFFFu;
-          g::charge(4 + 1);
+          g::charge(7 + 1);
           gx::skips(1);  // the other of the two values
         }
       }
       return v;
     });
   } else {
-    gx::skips(2 + kFirstPass);  // the set-up and the pass
+    gx::skips(3 + kFirstPass);  // the set-up and the pass
   }
-  g::charge(2);  // the second mask's test
+  g::charge(3);  // the second mask's test
   if (second != 0)
     g::charge(2);  // the count's test
   else
     gx::skips(2);
   if (second != 0 && n < kMaxValues) {
-    g::charge(2);  // k
+    g::charge(3);  // k
     mask_values(second, n, out, kSecondBody, kSecondPass, [&](u32 k) {
       const s32 r = part_of(i, k);
-      g::charge(2);  // the answer's test
+      g::charge(kLookupShare + 3);  // the lookup's share, the answer's test
       u32 v;
       if (r < 0) {
         v = u32(r);
         g::charge(1);
-        gx::skips(2 + 2);  // slot 0's test and the halfword
+        gx::skips(4 + 2);  // slot 0's test and the halfword
       } else {
         gx::skips(1);  // the answer as the value
         v = g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL));
-        g::charge(2 + 1);
+        g::charge(4 + 1);
         gx::skips(1);  // the other slot's halfword
       }
       return v;
     });
   } else {
-    gx::skips(2 + kSecondPass);  // the set-up and the pass
+    gx::skips(3 + kSecondPass);  // the set-up and the pass
   }
   out.h(kEnd);
   g::r(g::V0, out.p);
-  g::charge(6);
+  g::charge(8);
   fr.pop();
   g::ret();
 }
@@ -176,79 +189,88 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
 // applied 16, the pass's end 4); the second mask's tests 4, the set-up 2 and
 // its pass 68 (the bit 4, the value 2, the lookup 50, its answer's test 2,
 // the two halfwords 6 with slot 0's test, the end 4); v0 and the reloads 4,
-// the return 2. The 90 words these leave short of the range are charged
-// after the id's lookup, where every path that reads the whole list goes on.
+// the return 2. The estimates below hold, in proportion to their own words,
+// their share of the 90 words these leave short of the range: the bytes 34;
+// the list's set-up 3 and its pass 15 (the bytes 6, the terminator's test 4,
+// the store and the cursor 3, the branch back 2); the frame 3, the lookup 7,
+// the tests 3 each; the first mask's test 3, the set-up 3 and its pass 118
+// (the bit 6, the value 3, slot 0's test 3, the range test 4, the part
+// lookup 70 with its share of 20, the answer's test 3, the entry 23, the end
+// 6); the second mask's tests 3 each, the set-up 3 and its pass 97 (the bit
+// 6, the value 3, the lookup 70, the answer's test 3, the halfwords 9 with
+// slot 0's test, the end 6); v0 and the reloads 5.
 GUEST_ROUTINE(800B0DC8, 800B1288) {
   constexpr int kRange = 305;
-  constexpr int kListPass = 4 + 3 + 2 + 2;
-  constexpr int kApply = 16;
-  constexpr int kFirstBody = 2 + 2 + 3 + kLookupWords + 2 + kApply;
-  constexpr int kFirstPass = 4 + kFirstBody + 4;
-  constexpr int kSecondBody = 2 + kLookupWords + 2 + 6;
-  constexpr int kSecondPass = 4 + kSecondBody + 4;
-  constexpr int kMasks = 2 + 2 + kFirstPass + 4 + 2 + kSecondPass;
-  constexpr int kUnnamed = 90;
-  constexpr int kAfterList = 2 + 5 + kUnnamed + 4 + kMasks + 4;
+  constexpr int kListPass = 6 + 4 + 3 + 2;
+  constexpr int kApply = 23;
+  constexpr int kLookupShare = 20;
+  constexpr int kFirstBody = 3 + 3 + 4 + kLookupWords + kLookupShare + 3 + kApply;
+  constexpr int kFirstPass = 6 + kFirstBody + 6;
+  constexpr int kSecondBody = 3 + kLookupWords + kLookupShare + 3 + 9;
+  constexpr int kSecondPass = 6 + kSecondBody + 6;
+  constexpr int kMasks = 3 + 3 + kFirstPass + 6 + 3 + kSecondPass;
+  constexpr int kAfterList = 3 + 7 + 6 + kMasks + 5;
+  static_assert(34 + 3 + kListPass + kAfterList + 2 == kRange);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 10, kRange)) return give(kInEnd);
   reader in{a0};
   const u32 id = in.h(), first = in.w(), second = in.w();
-  g::charge(24);
+  g::charge(34);
   const u32 n = std::min(kMaxValues, bits(first) + bits(second));
   // The list: n values, then the terminator; a list that goes on past them
   // is read on to its terminator.
   u16 list[kMaxValues];
   bool whole = true;
-  g::charge(2);  // the list's set-up
+  g::charge(3);  // the list's set-up
   for (u32 c = 0;; ++c) {
     if (cut_off(in.p, 2)) {
       gx::skips(kListPass + kAfterList);  // the rest of the message
       return give(kInEnd);
     }
     const u32 v = in.h();
-    g::charge(4 + 3);  // the two bytes, the terminator's test
+    g::charge(6 + 4);  // the two bytes, the terminator's test
     if (c >= n) {
       if (v == kEnd) {
-        gx::skips(2 + 2);  // the store, the cursor, the branch back
+        gx::skips(3 + 2);  // the store, the cursor, the branch back
         break;
       }
       whole = false;
     } else {
       list[c] = u16(v);
     }
-    gx::loop_pass(2 + 2, kListPass);
+    gx::loop_pass(3 + 2, kListPass);
   }
   const u32 after = in.p;
   gx::frame fr(80, 72);
-  g::charge(2);  // the sp move and the ra store
-  if (!find(id, 0x800B0E90u)) return;
+  g::charge(3);  // the sp move and the ra store
+  if (!find(id, 0x800B0DC8u + 4u * u32(34 + 3 + kListPass + 3 + 4 + 1))) return;
   const s32 i = s32(g::r(g::V0));
-  g::charge(kUnnamed + 2);  // the words no step names, the answer's test
+  g::charge(3);  // the answer's test
   if (i < 0) {
-    gx::skips(2 + kMasks);  // the list's test and the two masks
+    gx::skips(3 + kMasks);  // the list's test and the two masks
   } else {
-    g::charge(2);  // the list's test
+    g::charge(3);  // the list's test
     if (!whole || n == 0) gx::skips(kMasks);
   }
   if (i >= 0 && whole && n > 0) {
     u32 c = 0;
-    g::charge(2);  // the first mask's test
+    g::charge(3);  // the first mask's test
     if (first != 0) {
-      g::charge(2);  // k and the cursor
+      g::charge(3);  // k and the cursor
       for (u32 k = 0;; ++k) {
-        g::charge(4);  // the bit's test
+        g::charge(6);  // the bit's test
         if (first >> k & 1) {
           const u32 v = list[c++];
-          g::charge(2 + 2);  // the value taken, slot 0's test
+          g::charge(3 + 3);  // the value taken, slot 0's test
           if (k == 0) {
-            gx::skips(3 + kLookupWords + 2 + kApply);  // the range test, the lookup, the entry
+            gx::skips(4 + kLookupWords + kLookupShare + 3 + kApply);  // the range test, the lookup, the entry
           } else {
-            g::charge(3);  // the state's range test
+            g::charge(4);  // the state's range test
             if (v - 1 >= 15) {
-              gx::skips(kLookupWords + 2 + kApply);  // the lookup and the entry
+              gx::skips(kLookupWords + kLookupShare + 3 + kApply);  // the lookup and the entry
             } else {
               const s32 r = part_of(i, k);
-              g::charge(2);  // the answer's test
+              g::charge(kLookupShare + 3);  // the lookup's share, the answer's test
               if (r < 0) {
                 gx::skips(kApply);
               } else {
@@ -273,53 +295,53 @@ GUEST_ROUTINE(800B0DC8, 800B1288) {
         } else {
           gx::skips(kFirstBody);
         }
-        if (!pass_again(k + 1, c, n)) {
+        if (!pass_again(k + 1, c, n, 3)) {
           gx::pass_end(false, 0, kFirstPass);
           break;
         }
         gx::pass_end(true, 0, kFirstPass);
       }
     } else {
-      gx::skips(2 + kFirstPass);  // the set-up and the pass
+      gx::skips(3 + kFirstPass);  // the set-up and the pass
     }
-    g::charge(2);  // the second mask's test
+    g::charge(3);  // the second mask's test
     if (second != 0) {
-      g::charge(2);  // the cursor's test
+      g::charge(3);  // the cursor's test
     } else {
-      gx::skips(2);
+      gx::skips(3);
     }
     if (second != 0 && c < n) {
-      g::charge(2);  // k
+      g::charge(3);  // k
       for (u32 k = 0;; ++k) {
-        g::charge(4);  // the bit's test
+        g::charge(6);  // the bit's test
         if (second >> k & 1) {
           const u32 v = list[c++];
           const s32 r = part_of(i, k);
-          g::charge(2 + 2);  // the value taken, the answer's test
+          g::charge(3 + kLookupShare + 3);  // the value taken, the lookup's share, the answer's test
           if (r < 0) {
-            gx::skips(6);  // the two halfwords
+            gx::skips(9);  // the two halfwords
           } else {
             const u32 rec = record(r);
             g::wr16(rec + (k == 0 ? OBJ_MODEL : PART_MODEL), u16(v));
             g::wr16(rec + (k == 0 ? OBJ_MODEL_LAST : PART_MODEL_ALT), u16(v));
-            g::charge(2 + 2);  // slot 0's test, the two stores
-            gx::skips(2);      // the other slot's stores
+            g::charge(3 + 3);  // slot 0's test, the two stores
+            gx::skips(3);      // the other slot's stores
           }
         } else {
           gx::skips(kSecondBody);
         }
-        if (!pass_again(k + 1, c, n)) {
+        if (!pass_again(k + 1, c, n, 3)) {
           gx::pass_end(false, 0, kSecondPass);
           break;
         }
         gx::pass_end(true, 0, kSecondPass);
       }
     } else {
-      gx::skips(2 + kSecondPass);  // the set-up and the pass
+      gx::skips(3 + kSecondPass);  // the set-up and the pass
     }
   }
   g::r(g::V0, after);
-  g::charge(4);
+  g::charge(5);
   fr.pop();
   g::ret();
 }

@@ -203,7 +203,8 @@ GUEST_ROUTINE(8002FA24, 8002FB28) {
 // Selection word: -1 ("none") up to the number of choices - 1, held at -1
 // while the hold word is set; shown as a digit between two brackets.
 // The split between the steps is an estimate: the sum's load and store and
-// the end take the words the range holds beyond the others.
+// the end take the words the range holds beyond the others. The prints stand
+// where these words lay them: the none print after both stores' words.
 GUEST_ROUTINE(8002FB2C, 8002FC4C) {
   gx::frame fr(32, 28, gx::charged);
   g::pc(0x8002FB34u);
@@ -232,17 +233,17 @@ GUEST_ROUTINE(8002FB2C, 8002FC4C) {
   }
   g::charge(2);
   if (s < 0) {
-    if (!call4(kPrint, 0x8002FBB4u, u32(col), u32(r), held ? kTextHeldNone : kTextNone, attr)) return;
+    if (!call4(kPrint, 0x8002FBB8u, u32(col), u32(r), held ? kTextHeldNone : kTextNone, attr)) return;
     g::charge(3);              // the jump over the digit's prints and its delay slot's move
     gx::skips(1 + 6 + 7 + 6);  // the digit's three prints and the first one's column
   } else {
     gx::skips(6 + 3);  // the none print and the jump after it
     g::charge(1);      // the first print's column
-    if (!call4(kPrint, 0x8002FBD4u, u32(col), u32(r), kTextBracket, attr)) return;
-    if (!call5(kPrintHex, 0x8002FBF4u, u32(col + 2), u32(r), u32(s), 1, attr)) return;
-    if (!call4(kPrint, 0x8002FC10u, u32(col + 3), u32(r), kTextBracket, attr)) return;
+    if (!call4(kPrint, 0x8002FBE0u, u32(col), u32(r), kTextBracket, attr)) return;
+    if (!call5(kPrintHex, 0x8002FBFCu, u32(col + 2), u32(r), u32(s), 1, attr)) return;
+    if (!call4(kPrint, 0x8002FC14u, u32(col + 3), u32(r), kTextBracket, attr)) return;
   }
-  g::pc(0x8002FC18u);
+  g::pc(0x8002FC1Cu);
   g::charge(4 + 6);
   fr.pop();
   g::ret();

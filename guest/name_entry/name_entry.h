@@ -104,7 +104,7 @@ using prog::kFadeStop;
 }
 
 // The basic fields of a screen object: own index, cleared halfwords, handler.
-inline u32 init_object(s32 index, u32 handler) {
+inline u32 init_object(s32 index, u32 handler, const g::place& at = g::place()) {
   const u32 rec = record(index);
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, 0);
@@ -113,7 +113,7 @@ inline u32 init_object(s32 index, u32 handler) {
   g::wr16(rec + NAME_BLINK, 0);
   g::wr16(rec + (REC_WORK + 6), 0);
   g::wr32(rec + REC_HANDLER, handler);
-  g::charge(12);
+  g::charge(12, at);
   return rec;
 }
 

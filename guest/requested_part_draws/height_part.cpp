@@ -72,8 +72,10 @@ GUEST_ROUTINE(800E2184, 800E284C) {
         gx::skips(2);  // the store
       }
     }
-    if (!landing(part, y, HEIGHT_TRACKED, kViewTurnedPair, 0x800E27F0u, HEIGHT_DONE)) return;
-    if (!landing(part, y, HEIGHT_ARMED, kViewTurnedSingle, 0x800E2818u, HEIGHT_START)) return;
+    // Each landing's jal after its test 4, the height's 2 and the move.
+    const u32 landings = L.visible + 4u * u32(draw_words(6, true) + 1 + 11 + 11);
+    if (!landing(part, y, HEIGHT_TRACKED, kViewTurnedPair, landings + 4u * 7u, HEIGHT_DONE)) return;
+    if (!landing(part, y, HEIGHT_ARMED, kViewTurnedSingle, landings + 4u * (11u + 7u), HEIGHT_START)) return;
   }
   leave(L, fr);
 }

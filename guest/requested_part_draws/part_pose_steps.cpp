@@ -34,9 +34,7 @@ layout member_layout(u32 s, u32 last, u32 scale) {
   L.sines = s + 0x36C;
   L.compose = s + 0x3DC;
   L.visible = s + 0x598;
-  L.draw = s + 0x5B0;
-  L.alt_call = s + 0x5D0;
-  L.draw_call = s + 0x5E8;
+  L.draw = L.visible;  // the draw's places are laid by draw_part
   L.ret = last - 0x14;
   L.last = last;
   return L;
@@ -52,13 +50,17 @@ parent_frame base_of(const records& rec) {
                                 : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
 }
 
+int draw_words(int low_words, bool model_test) { return 3 + (model_test ? 3 : 0) + low_words + 3 + 5 + 4 + 2; }
+
 bool draw_part(const layout& L, const records& rec, bool low, int low_words, bool model_test) {
   const u32 part = rec.part;
-  // The step's words: the display test 3, the model test 3, the member's
-  // height test, the alternate model's test 3, the builder's flag test and
-  // the three argument moves 5, the second builder's jal pair with the jump
-  // past the first 4, the first builder's jal pair 2.
-  const int step = 3 + (model_test ? 3 : 0) + low_words + 3 + 5 + 4 + 2;
+  // The step's words, laid from L.visible: the display test 3, the model
+  // test 3, the member's height test, the alternate model's test 3, the
+  // builder's flag test and the three argument moves 5, the second builder's
+  // jal pair with the jump past the first 4, the first builder's jal pair 2.
+  const int step = draw_words(low_words, model_test);
+  const u32 builder = L.visible + 4u * u32(3 + (model_test ? 3 : 0) + low_words + 3);
+  const u32 second_site = builder + 4u * 5u, first_site = second_site + 4u * 4u;
   g::pc(L.visible);
   g::charge(3);
   if (g::rds16(rec.root + OBJ_DRAW_SELECT) < 0) {
@@ -81,17 +83,17 @@ bool draw_part(const layout& L, const records& rec, bool low, int low_words, boo
   } else {
     gx::skips(3);  // the alternate model's test
   }
-  g::pc(L.draw);
+  g::pc(builder);
   const bool second = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(2);
   if (second) {
     gx::skips(2);  // the first builder's jal pair
-    if (!gx::call3(kModelPacketAlt, L.alt_call, u32(m), part + PART_POS, part + PART_MATRIX)) return false;
+    if (!gx::call3(kModelPacketAlt, second_site, u32(m), part + PART_POS, part + PART_MATRIX)) return false;
     g::charge(2);  // the jump past the first builder
     return true;
   }
   gx::skips(4);  // the second builder's jal pair and the jump past the first
-  return gx::call3(kModelPacket, L.draw_call, u32(m), part + PART_POS, part + PART_MATRIX);
+  return gx::call3(kModelPacket, first_site, u32(m), part + PART_POS, part + PART_MATRIX);
 }
 
 }  // namespace requested_part_draws

@@ -55,5 +55,7 @@ parent_frame base_of(const records& rec);
 // the owner's display is negative or, with `model_test`, for a model number
 // below 128. False while an unwind passes.
 [[nodiscard]] bool draw_part(const layout& L, const records& rec, bool low, int low_words, bool model_test);
+// The draw's words (its places laid from L.visible on).
+int draw_words(int low_words, bool model_test);
 
 }  // namespace requested_part_draws

@@ -99,29 +99,56 @@ constexpr u32 kModelFloor = 3486, kModelUpper = 3010, kModelAdjust = 3011, kMode
 constexpr u32 kFloorZ = 0xFFFFF000u;  // -4096
 constexpr u32 kBackZ = 0x00FF8400u, kFrontZ = 0x00FF7000u;
 
-// The call sites of a stretch of code, handed out in order: each call of a
-// shared drawing helper takes the next one. The addresses are plausible
-// jal addresses inside the calling routine.
+// Where a screen's steps stand. The screens' descriptions give their ranges
+// (and some of them the entries of their bodies and ends), not the words of
+// each step, so a step's words are an estimate; the step addresses and the
+// call sites are where those estimates lay them. Each step's words, run or
+// declared left out, move the cursor on by as many, a call's jal lies after
+// the argument moves charged before it, and a body or end whose entry is
+// given starts the cursor there (`to`).
 struct sites {
-  u32 at;
-  u32 step = 20;
-  u32 next() {
-    at += step;
-    return at;
+  u32 a;  // the next word's address
+  void at() const { g::pc(a); }
+  // Words the path runs here.
+  void run(int n) {
+    g::charge(n);
+    a += 4u * u32(n);
+  }
+  // Words laid here that the path leaves out, declared at its decision.
+  void left_out(int n) {
+    gx::skips(n);
+    a += 4u * u32(n);
+  }
+  // The site of a call whose `moves` argument moves the call charges before
+  // its jal: the jal's address, the cursor then past its pair.
+  u32 site(int moves = 0) {
+    a += 4u * u32(moves);
+    const u32 s = a;
+    a += 8u;
+    return s;
+  }
+  // A jump to a given entry (forward, past words other paths declare).
+  void to(u32 entry) {
+    a = entry;
+    g::pc(a);
   }
 };
 
 // The cabinets count as linked when the date-time stamps agree and the two
 // side words sum to 1.
-inline bool linked() {
-  g::charge(10);
+inline bool linked(sites& s) {
+  s.run(10);
   return g::rd32(kOwnStamp) == g::rd32(kPeerStamp) && g::rd32(kSide) + g::rd32(kPeerSide) == 1;
 }
 
-inline bool side1() {
-  g::charge(2);
+inline bool side1(sites& s) {
+  s.run(2);
   return g::rd32(kSide) != 0;
 }
+
+// Column 9 (side 1) or 3 and column 4 (side 1) or 3, the side read anew.
+inline u32 c9(sites& s) { return side1(s) ? 9u : 3u; }
+inline u32 c4(sites& s) { return side1(s) ? 4u : 3u; }
 
 // A model at (x, y, z) with the three angles 0 (stack words +16 to +24):
 // 8 words, the last argument's move in the jal's delay slot.
@@ -134,83 +161,90 @@ inline bool side1() {
   g::r(g::A1, x);
   g::r(g::A2, y);
   g::r(g::A3, z);
-  g::charge(3 + 3);
-  return g::call(kModelDraw, s.next());
+  s.run(3 + 3);
+  return g::call(kModelDraw, s.site());
 }
 
 // View origin and angles at zero with axis order 4, matrix routine 4: 11
 // words, each call's last move in its jal's delay slot.
 [[nodiscard]] inline bool view(sites& s) {
-  if (!gx::call_args(kSetViewOrigin, s.next(), 2, 0, 0, 0)) return false;
-  if (!gx::call_args(kViewRotation, s.next(), 3, 0, 0, 0, 4)) return false;
-  return gx::call_args(kRotationSelect, s.next(), 0, 4);
+  if (!gx::call_args(kSetViewOrigin, s.site(2), 2, 0, 0, 0)) return false;
+  if (!gx::call_args(kViewRotation, s.site(3), 3, 0, 0, 0, 4)) return false;
+  return gx::call_args(kRotationSelect, s.site(), 0, 4);
 }
 
 // The backdrop's first part: the view, the floor, the upper panel and, while
 // the adjustment flag is set, the adjustment model (38 words; the second
-// part 19).
-[[nodiscard]] inline bool backdrop_back(sites& s) {
+// part 19). A routine whose copy of a part holds words beyond these (its
+// share of its stretch's words that no step names) gives them as `share`,
+// charged at the part's start.
+[[nodiscard]] inline bool backdrop_back(sites& s, int share = 0) {
+  s.run(share);
   if (!view(s)) return false;
   if (!model(s, kModelFloor, 0, 0, kFloorZ)) return false;
   if (!model(s, kModelUpper, 0, 704, kBackZ)) return false;
-  g::pc(s.at + 8);
-  g::charge(3);
+  s.at();
+  s.run(3);
   if (g::rd32(kAdjustFlag) != 0) {
     if (!model(s, kModelAdjust, 0, 160, kBackZ)) return false;
   } else {
-    gx::skips(3 + 3 + 2);  // the adjustment model's stores, moves and call
+    s.left_out(3 + 3 + 2);  // the adjustment model's stores, moves and call
   }
   return true;
 }
 
 // Its second part: the view again and the front model.
-[[nodiscard]] inline bool backdrop_front(sites& s) {
+[[nodiscard]] inline bool backdrop_front(sites& s, int share = 0) {
+  s.run(share);
   if (!view(s)) return false;
   return model(s, kModelFront, 368, 1456, kFrontZ);
 }
 
 // A panel (column, row, kind).
 [[nodiscard]] inline bool panel(sites& s, u32 col, u32 row, u32 kind) {
-  return mode_choice::call3(kPanelDraw, s.next(), col, row, kind);
+  return mode_choice::call3(kPanelDraw, s.site(3), col, row, kind);
 }
 
 // Text mode m, set up only when the text layer is not in it already.
 [[nodiscard]] inline bool text_mode(sites& s, u32 m) {
-  g::pc(s.at + 8);
-  g::charge(4);
+  s.at();
+  s.run(4);
   if (g::rd32(kScreenMode) == m) {
-    gx::skips(3 + 3);  // the two set-up calls with their moves
+    s.left_out(3 + 3);  // the two set-up calls with their moves
     return true;
   }
-  if (!gx::call_args(kSetTextMode, s.next(), 1, m)) return false;
-  return gx::call_args(kK5m1Reg2A, s.next(), 1, 255);
+  if (!gx::call_args(kSetTextMode, s.site(1), 1, m)) return false;
+  return gx::call_args(kK5m1Reg2A, s.site(1), 1, 255);
 }
 
 // The 6 x 6 arrow on rows 7-12 on the own side, its area first blanked:
 // entry e at offset o from column 3 (side 1) or mirrored from column 31.
+// The estimate lays the two sides' calls at the same words (16 on either
+// side's path).
 [[nodiscard]] inline bool arrow(sites& s, u32 e, s32 o) {
-  g::pc(s.at + 8);
-  if (side1()) {
-    if (!gx::call5(kFillTile, s.next(), 2, 7, kBlankTile, 8, 6)) return false;
-    return gx::call5(kTileBlock, s.next(), u32(3 - o), 7, e, 6, 6);
+  s.at();
+  if (side1(s)) {
+    if (!gx::call5(kFillTile, s.site(5), 2, 7, kBlankTile, 8, 6)) return false;
+    return gx::call5(kTileBlock, s.site(5), u32(3 - o), 7, e, 6, 6);
   }
-  if (!gx::call5(kFillTile, s.next(), 30, 7, kBlankTile, 8, 6)) return false;
-  return gx::call5(kTileBlockMirrored, s.next(), u32(31 + o), 7, e, 6, 6);
+  if (!gx::call5(kFillTile, s.site(5), 30, 7, kBlankTile, 8, 6)) return false;
+  return gx::call5(kTileBlockMirrored, s.site(5), u32(31 + o), 7, e, 6, 6);
 }
 
 // The moving arrow's offset: -1, 0, +1 every 18 frames of the sequence. The
 // division by 18 and the remainder by 3 are two divides.
-inline s32 arrow_offset() {
+inline s32 arrow_offset(sites& s) {
   const s32 t = g::rds32(kSequenceFrame);
   gx::host_divides(2);
-  g::charge(12 + 2 * 35);
+  g::charge(2 * 35);
+  s.run(12);
   return (t / 18) % 3 - 1;
 }
 
 // The blink argument of the model group: 2 while bit 1 of the sequence's
 // frame counter is set, else 1.
-inline u32 blink() {
-  g::charge(4);
+inline u32 blink(sites& s) {
+  s.run(4);
   return (g::rd32(kSequenceFrame) & 2u) != 0 ? 2u : 1u;
 }
 
@@ -226,9 +260,10 @@ inline u32 blink() {
   const s32 tens = sec / 10;
   const s32 ones = sec - 10 * tens;
   gx::host_divides(2);
-  g::charge(words + 2 * 35);
-  if (!gx::call5(kTileBlock, s.next(), 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return false;
-  return gx::call5(kTileBlock, s.next(), 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4);
+  g::charge(2 * 35);
+  s.run(words);
+  if (!gx::call5(kTileBlock, s.site(5), 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return false;
+  return gx::call5(kTileBlock, s.site(5), 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4);
 }
 
 // The end of the sequence: the link decision with mode m, the side marker,
@@ -236,29 +271,29 @@ inline u32 blink() {
 // first and then for side 1 (the linked screens), else once; the linked
 // screens' exit code store takes `exit_words` (the words up to the shared
 // fade where an end joins it). The fade's call follows the words before it
-// and its two moves.
-[[nodiscard]] inline bool finish(sites& s, u32 m, u32 x, bool twice, u32 exit_words = 1) {
-  if (!gx::call_args(kLinkDecision, s.next(), 1, m)) return false;
-  const u32 words = twice ? 3 + 2 + 1 + exit_words : 2 + 6;
-  g::pc(s.at + 8);
+// and its two moves, or, for an end that jumps into a shared finish, those
+// of the shared fade at `fade_at`.
+[[nodiscard]] inline bool finish(sites& s, u32 m, u32 x, bool twice, u32 exit_words = 1, u32 fade_at = 0) {
+  if (!gx::call_args(kLinkDecision, s.site(1), 1, m)) return false;
+  s.at();
   if (twice) {
     g::wr16(kSideTag, kMarkerSide0);
-    g::charge(3);
-    if (side1()) {
+    s.run(3);
+    if (side1(s)) {
       g::wr16(kSideTag, kMarkerSide1);
-      g::charge(1);
+      s.run(1);
     } else {
-      gx::skips(1);  // side 1's marker store
+      s.left_out(1);  // side 1's marker store
     }
     g::wr32(kExitCode, x);
-    g::charge(exit_words);
+    s.run(int(exit_words));
   } else {
-    g::wr16(kSideTag, side1() ? kMarkerSide1 : kMarkerSide0);
+    g::wr16(kSideTag, side1(s) ? kMarkerSide1 : kMarkerSide0);
     g::wr32(kExitCode, x);
-    g::charge(6);
+    s.run(6);
   }
-  s.at += 8 + 4 * (words + 2);
-  return gx::call_args(kFadeUp, s.at, 2, kFadeColour, 1);
+  if (fade_at != 0) s.to(fade_at);
+  return gx::call_args(kFadeUp, s.site(2), 2, kFadeColour, 1);
 }
 
 }  // namespace start_screens

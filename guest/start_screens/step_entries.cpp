@@ -63,7 +63,7 @@ GUEST_ROUTINE(8001FF6C, 8001FFC8) {
   g::pc(0x8001FF7Cu);
   g::charge(2);  // the result's test: the branch and its delay slot
   if (g::rs(g::V0) < 0) {
-    sites s{0x8001FF74u};
+    sites s{0x8001FF84u};  // the words after the result's test
     if (!finish(s, 0, 1, false)) return;
   }
   g::pc(0x8001FFC0u);

@@ -88,88 +88,124 @@ GUEST_ROUTINE(800CD390, 800CD4E0) {
 // the test of 0 2, its block 8, the selector's test 3, the selector's
 // case 74 (the remainder 5, the blank 7, the panel 55 and the blank 7), the
 // blink case 26 (the bound's test 2, the two remainders 5 each, the block 7,
-// the blank 7), the close 2; those named come to 166 words of the 210, the
-// other 44 charged with the first.
+// the blank 7), the close 2; those named come to 166 words of the 210, and
+// the estimates below hold the other 44 in proportion to their own (the
+// frame's 1, the key's 3, the tests' 1, each blank's and block's 2, the
+// remainders' and the short tests' 1, the panel's 15), each charged beside
+// its step. The call sites are placed by these words, from the entry on.
 GUEST_ROUTINE(800CD4E4, 800CD828) {
-  constexpr int kBlank = 7, kBlock = 7, kPanel = 55, kRem = 5;
+  constexpr int kShare = 2, kRemShare = 1, kPanelShare = 15;  // the shares beside the calls
+  constexpr int kBlank = 7 + kShare, kBlock = 7 + kShare, kPanel = 55 + kPanelShare, kRem = 5 + kRemShare;
+  constexpr int kEntry = 5 + 1, kKey = 12 + 3, kTests = 3 + 1, kSame = 3 + 1, kGaugeTest = 4 + 1;
+  constexpr int kZeroTest = 2 + 1, kSelectorTest = 3 + 1, kBound = 2 + 1, kClose = 2;
   constexpr int kFull = kBlank + kBlock, kZero = 1 + kBlock, kSelected = kRem + kBlank + kPanel + kBlank;
-  constexpr int kBlink = 2 + kRem + kRem + kBlock + kBlank;
-  constexpr int kChain = kFull + 2 + kZero + 3 + kSelected + kBlink;
+  constexpr int kBlink = kBound + kRem + kRem + kBlock + kBlank;
+  constexpr int kChain = kFull + kZeroTest + kZero + kSelectorTest + kSelected + kBlink;
   constexpr int kLowerClear = kBlank + 1;
+  static_assert(kEntry + kKey + kTests + kLowerClear + kSame + kGaugeTest + kChain + kClose + 2 == 210);
   gx::frame fr(32, 28);
+  u32 at = 0x800CD4E4u;  // the next word's address
+  auto run = [&](int n) {
+    g::charge(n);
+    at += 4u * u32(n);
+  };
+  auto over = [&](int n) { at += 4u * u32(n); };
+  // A call's site: its share, then its five argument moves before the jal.
+  auto site = [&](int share) {
+    run(share);
+    const u32 s = at + 4u * 5u;
+    over(5 + 2);
+    return s;
+  };
   auto leave = [&] {
-    g::charge(2);
+    g::charge(kClose);
     fr.pop();
     g::ret();
   };
-  g::pc(0x800CD4E4u);
-  g::charge(5 + 44);
+  g::pc(at);
+  run(kEntry);
   if (g::rd32(kScreenMode) != 2) {
-    gx::skips(12 + 3 + kLowerClear + 3 + 4 + kChain);  // the rest of the routine
+    gx::skips(kKey + kTests + kLowerClear + kSame + kGaugeTest + kChain);  // the rest of the routine
     return leave();
   }
   const s32 h = g::rds16(player_record::local_record() + PR_COUNTDOWN);
   s32 k = h >= 0 ? h : (h == -30 ? -1 : 0);
-  g::charge(12);
+  run(kKey);
   const s32 last = g::rds16(kLowerKey);
-  g::charge(3);
+  run(kTests);
   if (k == -1) {
     if (last != 0) {
-      if (!blank_lower(0x800CD5F8u)) return;
+      if (!blank_lower(site(kShare))) return;
       g::wr16(kLowerKey, 0);
-      g::charge(1);
+      run(1);
     } else {
       gx::skips(kLowerClear);  // the lower blank
     }
-    gx::skips(3 + 4 + kChain);  // the rest of the routine
+    gx::skips(kSame + kGaugeTest + kChain);  // the rest of the routine
     return leave();
   }
   gx::skips(kLowerClear);  // the lower blank
-  g::charge(3);
+  over(kLowerClear);
+  g::pc(at);
+  run(kSame);
   if (last == k + 1) {
-    gx::skips(4 + kChain);  // the redraw
+    gx::skips(kGaugeTest + kChain);  // the redraw
     return leave();
   }
   g::wr16(kLowerKey, u16(k + 1));
-  g::pc(0x800CD600u);
-  g::charge(4);
+  g::pc(at);
+  run(kGaugeTest);
   if (g::rds16(kGauge) == kGaugeFull) {
     gx::skips(kChain - kFull);  // the other cases
-    if (!blank_lower(0x800CD624u)) return;
-    if (!block(0x800CD640u, 30, 1, 0x420, 6, 2)) return;
+    if (!blank_lower(site(kShare))) return;
+    if (!block(site(kShare), 30, 1, 0x420, 6, 2)) return;
     return leave();
   }
   gx::skips(kFull);  // the full gauge's case
-  g::charge(2);
+  over(kFull);
+  run(kZeroTest);
   if (k == 0) {
-    gx::skips(3 + kSelected + kBlink);  // the other cases
-    g::charge(1);
-    if (!block(0x800CD648u, 11, 20, 0x2B7, 18, 4)) return;
+    gx::skips(kSelectorTest + kSelected + kBlink);  // the other cases
+    run(1);
+    if (!block(site(kShare), 11, 20, 0x2B7, 18, 4)) return;
     return leave();
   }
   gx::skips(kZero);  // the case of 0
-  g::charge(3);
+  over(kZero);
+  run(kSelectorTest);
   if (g::rds16(kSelector) >= 0) {
     gx::skips(kBlink);  // the blink case
-    if (rem(k, 30, 0x88888889u) < 11) {
+    g::charge(kRemShare);
+    over(kRemShare);
+    const s32 r = rem(k, 30, 0x88888889u);
+    over(5);
+    if (r < 11) {
       gx::skips(kPanel + kBlank);  // the panel and its blank
-      if (!blank_centre(0x800CD650u)) return;
+      if (!blank_centre(site(kShare))) return;
     } else {
       gx::skips(kBlank);  // the centre's blank
-      if (!draw_centre_panel(0x800CD658u)) return;
-      if (!blank_lower(0x800CD734u)) return;
+      over(kBlank);
+      run(kPanelShare);
+      const u32 panel = at + 4u * 5u;
+      over(55);
+      if (!draw_centre_panel(panel)) return;
+      if (!blank_lower(site(kShare))) return;
     }
     return leave();
   }
   gx::skips(kSelected);  // the selector's case
-  g::charge(2);
+  over(kSelected);
+  run(kBound);
   gx::skips(kRem);  // the other remainder
+  g::charge(kRemShare);
   const bool visible = k >= 61 ? rem(k, 30, 0x88888889u) >= 11 : rem(k, 15, 0x88888889u) >= 6;
+  over(2 * kRem);
   gx::skips(visible ? kBlank : kBlock);  // the other side
   if (visible) {
-    if (!block(0x800CD73Cu, 11, 20, 0x2FF, 18, 4)) return;
+    if (!block(site(kShare), 11, 20, 0x2FF, 18, 4)) return;
   } else {
-    if (!blank_lower(0x800CD744u)) return;
+    over(kBlock);
+    if (!blank_lower(site(kShare))) return;
   }
   leave();
 }

@@ -66,6 +66,15 @@ TEST_F(K7b3MemoryTestsTest, RegionTestsWaitForTheWindowFirst) {
   EXPECT_EQ(g::r(g::V0), 1u);
 }
 
+TEST_F(K7b3MemoryTestsTest, RegionTestsReadTheRasterAgainUntilTwoReadsAgree) {
+  // The first two reads differ: one read more (17 + 9 instructions for the
+  // pass in place of 15), then the line 101 lies in the window.
+  script_read(kRasterPort, {position(100), position(101), position(101)});
+  EXPECT_EQ(spent(kTestRegionA), cost(840 + 2 + 9));
+  EXPECT_EQ(reads_of(kRasterPort), 3);
+  EXPECT_EQ(g::r(g::V0), 1u);
+}
+
 TEST_F(K7b3MemoryTestsTest, PczTestExpectsThirteenBitEntries) {
   // The chip model keeps all 16 bits: line 5 reads 0x2020 where 0x0020 is
   // expected, after five matching lines.

@@ -156,6 +156,7 @@ TEST_F(MenuValuesTest, TheSelectionStopsAtBothEndsAndIsHeldAtNone) {
   } cases[] = {
       {4, 0, -1, 1, 0},  {4, 0, 3, 1, 3},  {4, 0, 0, -1, -1}, {4, 0, 2, 5, 3}, {4, 0, -1, -4, -1}, {4, 1, 2, 0, -1},
       {4, 1, -1, 1, -1}, {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},   {4, 0, 1, 1, 2},  // one below the last choice
+      {0, 0, -1, -1, -1},  // no choices: both stores, -1 and then the last choice -1
   };
   for (const auto& c : cases) {
     poke32(kGroupCount, u32(c.choices));
