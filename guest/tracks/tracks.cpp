@@ -334,8 +334,11 @@ GUEST_ROUTINE(80034878, 80034A88) {
 
 // Opens a track by bank id: a1 >= 0 names track a1 of a bank of the first
 // table, a negative a1 track 0 of a bank of the second.
-// The split between the steps is an estimate: the table's choice and the
-// id's bounds take the words the range holds beyond the others.
+// The split of the 40 words between the steps is an estimate, and the step
+// addresses and the call's site are where it puts them: the frame 2, the
+// table's choice and the id's bounds 17, the bank's read 6, the empty
+// result's stores 4, the opening's call 6 (its moves and pair), the reload
+// and the frame's end 3, the return 2.
 GUEST_ROUTINE(80034A8C, 80034B28) {
   gx::frame fr(24, 16, gx::charged);
   const u32 state = g::r(g::A2);
@@ -351,14 +354,14 @@ GUEST_ROUTINE(80034A8C, 80034B28) {
   const u32 bank = g::rd32(bank_entry(table, id));
   g::charge(6);
   if (id == 0) {
-    g::pc(0x80034AF8u);
+    g::pc(0x80034AF0u);
     open_empty(state, count_at);
     gx::skips(6);  // the opening's call
   } else {
     gx::skips(4);  // the empty result's stores
-    if (!gx::call4(kTrackOpen, 0x80034B0Cu, bank, index, state, count_at)) return;
+    if (!gx::call4(kTrackOpen, 0x80034B10u, bank, index, state, count_at)) return;
   }
-  g::pc(0x80034B1Cu);
+  g::pc(0x80034B18u);
   g::charge(2);
   fr.pop();
   g::ret();
