@@ -163,7 +163,6 @@ constexpr int kBlankRunPass = 9, kBlankRunWords = 2 + kBlankRunPass;
 // of the message with its digits (`digits`).
 struct fraction_shares {
   int common = 0, alone = 0, digits = 0;
-  constexpr int words() const { return common + alone + digits; }
 };
 [[nodiscard]] bool fraction_display(cursor& c, s32 row, s32 anchor, align a, u32 attr, const fraction_shares& s = {});
 constexpr int kFractionAlone = kPlaceWords + 3 + 6 + 2, kFractionDigits = 6 + kPlaceWords + 3 + 6 + 1 + 3 * 6;
