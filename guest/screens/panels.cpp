@@ -31,8 +31,7 @@ u32 relocated(u32 base) {
 // cursor from its entry, moved on by each step's words run or left out, puts
 // them (`flow_steps::cursor`). The frame, the arguments and the blank bit's
 // test 15; the blanking 15 (its reads 8 and the fill's call 7); the entry's
-// reads 19 (9 of them beyond the loads it names); the routine's two tests 2
-// and 4; the entry's own routine 7 (the moves 3, the call's pair 2, the jump
+// reads 10; the routine's two tests 2 and 4; the entry's own routine 7 (the moves 3, the call's pair 2, the jump
 // to the end 2). The striped image: its set-up 3, the base's test 3, the
 // mode's test 4 and the replacement 1; a strip's pass (kStripPass: the
 // width's test 3, the strip 7, the steps 3, panel 9's test 3 and steps 2, the
@@ -44,14 +43,21 @@ u32 relocated(u32 base) {
 // with its jump 9, the other two blocks 14, the jump on 2); the 0xA7B and
 // 0xA83 tests 3 each, their block 7 and jump 2; the plain block 7; panel
 // 34's test 3 and its two calls 7 each. The return 12. A block's call is 7
-// (its five argument moves and the call's pair).
+// (its five argument moves and the call's pair). These leave 9 of the
+// range's words over; the steps that run once hold them in proportion to
+// their words (the strips' pass keeps its own), each share written beside
+// its step's words: the frame and the arguments 1, the blanking's reads 1,
+// the entry's reads 1, the replacements of the one-piece image 1, its
+// width-30 block 1 and other two blocks 1, the block of 0xA7B and 0xA83 1,
+// panel 34's calls 1 and the return 1.
 using flow_steps::cursor;
 enum : int {
   kStripPass = 3 + 7 + 3 + 3 + 2 + 1 + 2,
   kStripedWords = 3 + 3 + 4 + 1 + kStripPass + 7 + 2,
-  kRelocations = 4 + 3 + 3 + 3 + 3 + 3 + 3 + 3 + 1,
-  kA15Side = 7 + 3 + 9 + 14 + 2,
-  kWholeWords = 1 + 3 + 3 + 7 + kRelocations + 3 + kA15Side + 3 + 3 + 7 + 2 + 7 + 3 + 7 + 7,
+  kRelocationShare = 1,
+  kRelocations = 4 + 3 + 3 + 3 + 3 + 3 + 3 + 3 + 1 + kRelocationShare,
+  kA15Side = 7 + 3 + 9 + 1 + 14 + 1 + 2,
+  kWholeWords = 1 + 3 + 3 + 7 + kRelocations + 3 + kA15Side + 3 + 3 + 7 + 2 + 1 + 7 + 3 + 7 + 7 + 1,
   kOwnRoutine = 7,
   kBlock = 7,
 };
@@ -132,8 +138,8 @@ bool draw_whole(cursor& c, u32 n, s32 col, s32 row, u32 base, s32 width, s32 hei
     while (k < 4 && base != kFrom[k]) ++k;
     ran += 3 * (k < 4 ? k + 1 : 4);
     if (k < 4) ran += k < 3 ? 3 : 1;
-    c.run(ran);
-    c.left_out(kRelocations - 4 - ran);
+    c.run(ran + kRelocationShare);
+    c.left_out(kRelocations - 4 - ran - kRelocationShare);
   }
   base = relocated(base);
   c.run(3);  // the 0xA15 test
@@ -142,32 +148,34 @@ bool draw_whole(cursor& c, u32 n, s32 col, s32 row, u32 base, s32 width, s32 hei
     c.run(3);  // the width's test
     if (width == 30) {
       if (!block(c, col + 13, row, 0xA39, 14, 2)) return false;
-      c.run(2);       // its jump
-      c.left_out(14);  // the other width's two blocks
+      c.run(2 + 1);        // its jump
+      c.left_out(1 + 14);  // the other width's two blocks
     } else {
-      c.left_out(kBlock + 2);  // the width-30 block and its jump
+      c.left_out(kBlock + 2 + 1);  // the width-30 block and its jump
+      c.run(1);
       if (!block(c, col + 13, row, 0xA2F, 5, 2)) return false;
       if (!block(c, col + 18, row, 0xA39, 14, 2)) return false;
     }
-    c.run(2);                           // the jump on
-    c.left_out(3 + 3 + kBlock + 2 + kBlock);  // the 0xA7B and 0xA83 side, the plain block
+    c.run(2);                                     // the jump on
+    c.left_out(3 + 3 + kBlock + 2 + 1 + kBlock);  // the 0xA7B and 0xA83 side, the plain block
   } else {
     c.left_out(kA15Side);
     if (pair_tests(c, base)) {
       if (!block(c, col, row, base, 4, 2)) return false;
-      c.run(2);             // its jump
+      c.run(2 + 1);        // its jump
       c.left_out(kBlock);  // the plain block
     } else {
-      c.left_out(kBlock + 2);  // their block and jump
+      c.left_out(kBlock + 2 + 1);  // their block and jump
       if (!block(c, col, row, base, width, height)) return false;
     }
   }
   c.run(3);  // panel 34's test
   if (n == 34) {
+    c.run(1);
     if (!block(c, col + 10, row, 0x1E41, 2, 3)) return false;
     if (!call5(kFillEntry, c.site(5), u32(col + 9), u32(row), 0x1E48, 1, 3)) return false;
   } else {
-    c.left_out(kBlock + 7);  // panel 34's calls
+    c.left_out(1 + kBlock + 7);  // panel 34's calls
   }
   return true;
 }
@@ -194,21 +202,21 @@ GUEST_ROUTINE(80009530, 800098CC) {
   cursor c{0x80009530u};
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   u32 n = g::r(g::A2);
-  c.run(15);
+  c.run(15 + 1);
   if (n & kPanelBlank) {
     n &= 0xFFFFu;
     const u32 e = panel_entry(n);
     const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-    c.run(8);
+    c.run(8 + 1);
     if (!call5(kFillTile, c.site(5), u32(col), u32(row), kBlankTile, u32(width), u32(height))) return;
   } else {
-    c.left_out(15);  // the blanking
+    c.left_out(15 + 1);  // the blanking
   }
   const u32 e = panel_entry(n);
   const u32 routine = g::rd32(e + PANEL_ROUTINE);
   const u32 first = g::rd32(e + PANEL_FIRST);
   const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-  c.run(19 + 2);
+  c.run(10 + 1 + 2);
   if (routine == 0) {
     c.left_out(4 + kOwnRoutine);  // the second test, the entry's own routine
     if (!draw_striped(c, n, col, row, first, width, height)) return;
@@ -231,7 +239,7 @@ GUEST_ROUTINE(80009530, 800098CC) {
       c.left_out(kStripedWords + kWholeWords);  // the drawn ways
     }
   }
-  c.run(10);
+  c.run(10 + 1);
   fr.pop();
   g::ret();
 }
