@@ -161,6 +161,11 @@ static_assert(V_CLEAR + V_OFFSETS + V_DISTANCE + V_AXIS + V_FAR_TEST + V_FAR + V
                   V_ANCHOR_TEST + V_ANCHOR + V_STATUS + V_REQUEST_TEST + V_REQUEST + V_PAUSE_TEST + V_CLOSE ==
               gx::words(0x80041034u, 0x800412B4u));
 constexpr int kAnchorCallWords = 1 + 2;  // a0 := anchor_id and the jal pair
+// The lookup's jal, where the words of the steps before it put it.
+constexpr u32 kAnchorSite =
+    0x80041034u + 4u * u32(V_CLEAR + V_OFFSETS + V_DISTANCE + V_AXIS + V_FAR_TEST + V_FAR + V_CONE_TEST + V_CONE_N +
+                           V_CONE_COS + V_LIMIT_TEST + V_LIMIT + V_LIMIT_ZERO + V_OUT_TEST + V_OUT + V_HIDE_TEST +
+                           V_HIDE + V_SHARED_TEST + V_ANCHOR_TEST + 1);
 }  // namespace
 
 bool view_class(u32 rec, bool cleared) {
@@ -233,7 +238,7 @@ bool view_class(u32 rec, bool cleared) {
       const s16 id = g::rds16(rec + TRACK_ANCHOR_ID);
       g::charge(V_ANCHOR_TEST);
       if (id != -1) {
-        if (!gx::call_args(kFindObject, 0x80041214u, 1, half(u16(id)))) return false;  // object by id
+        if (!gx::call_args(kFindObject, kAnchorSite, 1, half(u16(id)))) return false;  // object by id
         const s16 i = s16(g::r(g::V0));
         // An anchor that is not found counts as no anchor: the test of the
         // index stands where the program reads the record.
