@@ -5,44 +5,41 @@
 
 namespace credit_panels {
 
-bool blank_run(u32 at, s32 first, s32 count, s32 row, u32 attr) {
-  g::pc(at);
-  g::charge(2);
+bool blank_run(cursor& c, s32 first, s32 count, s32 row, u32 attr) {
+  c.run(2);  // the set-up
+  const u32 pass = c.a;
   for (s32 col = first; col < first + count; ++col) {
-    if (!put_tile(at + 0x10, col, row, kBlankChar, attr)) return false;
-    g::pc(at + 0x18);
-    gx::pass_end(col + 1 < first + count, 3, kBlankRunPass);
+    c.a = pass;
+    if (!put_tile(c, col, row, kBlankChar, attr)) return false;
+    gx::pass_end(col + 1 < first + count, 3, kBlankRunPass);  // the step and the branch back
+    c.over(3);
   }
   return true;
 }
 
-bool fraction_display(u32 at, s32 row, s32 anchor, align a, u32 attr) {
-  g::pc(at);
-  const coins c = shown_coins();
-  g::charge(2);
-  if (c.high <= 0) {
-    gx::skips(kFractionDigits);  // the message with its digits
-    g::pc(at + 0x30);
-    const s32 x = place(anchor, message_length(MSG_NO_SETTING), a, at + 0x34);
-    g::charge(3);
-    if (!print(at + 0x64, x, row, g::rd32(kMessage0Text), attr)) return false;
-    g::charge(2);  // the jump past the rest
+bool fraction_display(cursor& c, s32 row, s32 anchor, align a, u32 attr, const fraction_shares& s) {
+  const coins k = shown_coins(c);
+  c.run(2 + s.common);  // the setting's test
+  if (k.high <= 0) {
+    const s32 x = place(c, anchor, message_length(MSG_NO_SETTING), a);
+    c.run(3 + s.alone);  // the text's address
+    if (!print(c, x, row, g::rd32(kMessage0Text), attr)) return false;
+    c.run(2);                                // the jump past the rest
+    c.left_out(kFractionDigits + s.digits);  // the message with its digits
     return true;
   }
-  gx::skips(kFractionAlone);  // the message alone
-  const u32 k = c.high < c.low ? MSG_SURPLUS : MSG_COINS;
-  g::pc(at + 0x6C);
-  const s32 len = message_length(k);
-  g::charge(6);
-  const s32 x = place(anchor, len + 3, a, at + 0x78);
-  g::charge(3);
-  if (!print(at + 0xA8, x, row, g::rd32(message(k) + MSG_TEXT), attr)) return false;
-  g::pc(at + 0xB0);
+  c.left_out(kFractionAlone + s.alone);  // the message alone
+  const u32 m = k.high < k.low ? MSG_SURPLUS : MSG_COINS;
+  const s32 len = message_length(m);
+  c.run(6 + s.digits);  // the length and the entry
+  const s32 x = place(c, anchor, len + 3, a);
+  c.run(3);  // the text's address
+  if (!print(c, x, row, g::rd32(message(m) + MSG_TEXT), attr)) return false;
   const s32 col = x + len;
-  g::charge(1);
-  if (!put_tile(at + 0xC0, col, row, kDigitChar + u32(c.low), attr)) return false;
-  if (!put_tile(at + 0xD4, col + 1, row, kSlashChar, attr)) return false;
-  return put_tile(at + 0xE8, col + 2, row, kDigitChar + u32(c.high), attr);
+  c.run(1);
+  if (!put_tile(c, col, row, kDigitChar + u32(k.low), attr)) return false;
+  if (!put_tile(c, col + 1, row, kSlashChar, attr)) return false;
+  return put_tile(c, col + 2, row, kDigitChar + u32(k.high), attr);
 }
 
 // The shortfall display's words: the coins 12, the difference and its test
@@ -59,55 +56,44 @@ constexpr int kShortfallWords = kShownCoinsWords + 3 + kEnoughAlone + kShortfall
 // high with suffix 6 in its delay slot 2, suffix 5 1 and the jump past the
 // other side 2; else the test of the difference with suffix 8 in its delay
 // slot 2 and suffix 7 1.
-u32 suffix(const coins& c, s32 n) {
-  g::charge(2);
-  if (c.low == 0) {
-    gx::skips(3);  // the other side
-    g::charge(2 + 2);
-    if (c.high == 1) {
-      g::charge(1);
-      return MSG_FIRST_ONE;
-    }
-    gx::skips(1);  // suffix 5
-    return MSG_FIRST_MANY;
+u32 suffix(cursor& c, const coins& k, s32 n) {
+  c.run(2);
+  if (k.low == 0) {
+    c.run(2);
+    run_if(c, k.high == 1, 1);  // suffix 5
+    c.run(2);
+    c.left_out(3);  // the other side
+    return k.high == 1 ? MSG_FIRST_ONE : MSG_FIRST_MANY;
   }
-  gx::skips(5);  // the side of low 0
-  g::charge(2);
-  if (n == 1) {
-    g::charge(1);
-    return MSG_MORE_ONE;
-  }
-  gx::skips(1);  // suffix 7
-  return MSG_MORE_MANY;
+  c.left_out(5);  // the side of low 0
+  c.run(2);
+  run_if(c, n == 1, 1);  // suffix 7
+  return n == 1 ? MSG_MORE_ONE : MSG_MORE_MANY;
 }
 
-bool shortfall_display(u32 at, s32 row, s32 anchor, align a, u32 attr) {
-  g::pc(at);
-  const coins c = shown_coins();
-  const s32 n = c.high - c.low;
-  g::charge(3);
-  if (c.low >= c.high) {
-    gx::skips(kShortfall);  // the prefix, digit and suffix
-    g::pc(at + 0x30);
-    const s32 x = place(anchor, message_length(MSG_ENOUGH), a, at + 0x34);
-    g::charge(3);
-    if (!print(at + 0x64, x, row, g::rd32(message(MSG_ENOUGH) + MSG_TEXT), attr)) return false;
-    g::charge(2);  // the jump past the rest
+bool shortfall_display(cursor& c, s32 row, s32 anchor, align a, u32 attr) {
+  const coins k = shown_coins(c);
+  const s32 n = k.high - k.low;
+  c.run(3);
+  if (k.low >= k.high) {
+    const s32 x = place(c, anchor, message_length(MSG_ENOUGH), a);
+    c.run(3);  // the text's address
+    if (!print(c, x, row, g::rd32(message(MSG_ENOUGH) + MSG_TEXT), attr)) return false;
+    c.run(2);                  // the jump past the rest
+    c.left_out(kShortfall);  // the prefix, digit and suffix
     return true;
   }
-  gx::skips(kEnoughAlone);  // the enough message alone
-  const u32 e = suffix(c, n);
-  g::pc(at + 0x6C);
+  c.left_out(kEnoughAlone);  // the enough message alone
+  const u32 e = suffix(c, k, n);
   const s32 prefix = message_length(MSG_INSERT);
-  const s32 x = place(anchor, message_length(e) + prefix + 1, a, at + 0x90);
-  g::charge(3);
-  if (!print(at + 0xC0, x, row, g::rd32(message(MSG_INSERT) + MSG_TEXT), attr)) return false;
-  g::pc(at + 0xC8);
+  const s32 x = place(c, anchor, message_length(e) + prefix + 1, a);
+  c.run(3);  // the prefix's address
+  if (!print(c, x, row, g::rd32(message(MSG_INSERT) + MSG_TEXT), attr)) return false;
   const s32 col = x + prefix;
-  g::charge(1);
-  if (!put_tile(at + 0xD8, col, row, kDigitChar + u32(n), attr)) return false;
-  g::charge(2);
-  return print(at + 0xEC, col + 1, row, g::rd32(message(e) + MSG_TEXT), attr);
+  c.run(1);
+  if (!put_tile(c, col, row, kDigitChar + u32(n), attr)) return false;
+  c.run(2);  // the suffix's column and address
+  return print(c, col + 1, row, g::rd32(message(e) + MSG_TEXT), attr);
 }
 
 }  // namespace credit_panels
@@ -128,41 +114,40 @@ struct message_line {
 constexpr s32 kRunLength = 22;
 constexpr u32 kLineText = 0xE000;
 
-// The line's steps from `at` on: blank run, then the form that bit 0x40 of
-// the step counter picks. Its words (kLineWords, or 7 more with the
-// attribute word): the blank run, the counter's test 5, the fraction
-// display, the jump past the shortfall display 2 and the shortfall display;
-// the attribute word's two reads 2 each and a register kept across the
-// calls to hold it 3 (its store, its reload and the move).
+// The line's steps: blank run, then the form that bit 0x40 of the step
+// counter picks. Its words (kLineWords, or 5 more with the attribute word):
+// the blank run, the counter's test 5, the fraction display, the jump past
+// the shortfall display 2 and the shortfall display; the attribute word's
+// two reads 2 each and its move into the register kept across the calls 1
+// (the register's store and reload are the routine's, with its frame).
 constexpr int kLineWords = kBlankRunWords + 5 + kFractionWords + 2 + kShortfallWords;
-bool draw_line(u32 at, const message_line& m) {
-  g::pc(at);
+bool draw_line(cursor& c, const message_line& m) {
   u32 attr = m.attr_word ? g::rd32(kTextAttr) : 0u;
-  if (m.attr_word) g::charge(2 + 3);
-  if (!blank_run(at + 0x08, m.first, kRunLength, m.row, attr)) return false;
-  g::pc(at + 0x30);
+  if (m.attr_word) c.run(2 + 1);  // the word's read and its move
+  if (!blank_run(c, m.first, kRunLength, m.row, attr)) return false;
   const bool fraction = (g::rd32(kStepCounter) & 0x40u) != 0;
+  c.run(5);  // the counter's test
   attr = m.attr_word ? g::rd32(kTextAttr) : kLineText;
-  g::charge(5);
-  if (m.attr_word) g::charge(2);
+  if (m.attr_word) c.run(2);  // the word's second read
   if (fraction) {
-    gx::skips(kShortfallWords);  // the shortfall display
-    if (!fraction_display(at + 0x40, m.row, m.anchor, m.a, attr)) return false;
-    g::charge(2);  // the jump past the shortfall display
+    if (!fraction_display(c, m.row, m.anchor, m.a, attr)) return false;
+    c.run(2);                     // the jump past the shortfall display
+    c.left_out(kShortfallWords);  // the shortfall display
     return true;
   }
-  gx::skips(kFractionWords + 2);  // the fraction display and its jump
-  return shortfall_display(at + 0x140, m.row, m.anchor, m.a, attr);
+  c.left_out(kFractionWords + 2);  // the fraction display and its jump
+  return shortfall_display(c, m.row, m.anchor, m.a, attr);
 }
 
-// A routine that is one message line: the frame 2, the line, the reloads 3
-// and the return 2.
+// A routine that is one message line: the frame 2 (with the kept
+// register's store 1 more where the line reads the attribute word), the
+// line, the reloads 3 (with the kept register's 1 more) and the return 2.
 void line_routine(u32 at, const message_line& m) {
   gx::frame fr(32, 24);
-  g::charge(2);
-  if (!draw_line(at + 4, m)) return;
-  g::pc(at + 0x300);
-  g::charge(3);
+  cursor c{at};
+  c.run(m.attr_word ? 3 : 2);
+  if (!draw_line(c, m)) return;
+  c.run(m.attr_word ? 4 : 3);
   fr.pop();
   g::ret();
 }
@@ -187,22 +172,20 @@ GUEST_ROUTINE(8001D298, 8001D5C4) {
   // The frame 2, the row's call 2 and its test 2, the counter's store 2 and
   // the jump past the line 2, the line, the reloads 3 and the return 2.
   gx::frame fr(32, 24);
-  g::charge(2);
-  if (!g::call(kSequenceRow, 0x8001D2A4u)) return;
-  g::pc(0x8001D2ACu);
+  cursor c{0x8001D298u};
+  c.run(2);
+  if (!g::call(kSequenceRow, c.site())) return;
   const s32 row = g::rs(g::V0);
-  g::charge(2);
+  c.run(2);  // the row's test
   if (row < 0) {
-    gx::skips(kLineWords);  // the line
-    g::pc(0x8001D2B4u);
     g::wr32(kStepCounter, 0);
-    g::charge(2 + 2);
+    c.run(2 + 2);            // the counter's store and the jump past the line
+    c.left_out(kLineWords);  // the line
   } else {
-    gx::skips(2 + 2);  // the counter's store and the jump past the line
-    if (!draw_line(0x8001D2C0u, {row, 1, 1, kStartAt, false})) return;
+    c.left_out(2 + 2);  // the counter's store and the jump past the line
+    if (!draw_line(c, {row, 1, 1, kStartAt, false})) return;
   }
-  g::pc(0x8001D5A8u);
-  g::charge(3);
+  c.run(3);
   fr.pop();
   g::ret();
 }

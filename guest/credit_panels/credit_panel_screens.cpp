@@ -6,22 +6,46 @@
 
 namespace credit_panels {
 
-bool blank_panel_area(u32 at, s32 r, u32 attr, bool attr_word) {
+bool blank_panel_area(cursor& c, s32 r, u32 attr, bool attr_word, int share) {
   struct run {
     s32 first, count, row;
   };
   const run runs[3] = {{15, 10, r - 1}, {3, 34, r}, {3, 34, r + 1}};
   for (int i = 0; i < 3; ++i) {
-    const u32 step = at + 0x40u * u32(i);
-    g::pc(step);
     if (attr_word) {
       attr = g::rd32(kTextAttr);
-      g::charge(2);
+      c.run(2);  // the word's read
     }
-    g::charge(2);
-    if (!blank_run(step + 8, runs[i].first, runs[i].count, runs[i].row, attr)) return false;
+    c.run(2 + (i == 0 ? share : 0));  // the run's set-up
+    if (!blank_run(c, runs[i].first, runs[i].count, runs[i].row, attr)) return false;
   }
   return true;
+}
+
+bool panel_phase(cursor& c, s32 row, bool attr_word, const phase_shares& s) {
+  const bool blink = (g::rd32(kStepCounter) & 0x20u) != 0;
+  c.run(3 + s.tests);  // the bit's test
+  bool blank = blink;
+  if (blink) {
+    c.left_out(3 + 3);  // the coin's and the pause's tests
+  } else {
+    c.run(3);  // the coin's test
+    blank = g::rd32(kCreditAdded) != 0;
+    run_if(c, !blank, 3);  // the pause's test
+    if (!blank) blank = g::rds16(kPause) != 0;
+  }
+  if (blank) {
+    if (!blank_panel_area(c, row, 0, attr_word, s.area)) return false;
+  } else {
+    c.left_out(panel_area_words(attr_word) + s.area);  // the blanked area
+  }
+  c.run(3);  // the bit's second test
+  if (blink) {
+    c.left_out(kDigitLineCall + s.line);  // the digit panel line
+    return true;
+  }
+  c.run(3 + s.line);  // the line's arguments
+  return call5(kDigitLine, c.site(5), u32(kLineAnchor), u32(row), g::rd32(kCredits), g::rd32(kStartPrice), 1);
 }
 
 }  // namespace credit_panels
@@ -32,6 +56,20 @@ namespace {
 
 constexpr s32 kFractionRow = 28;
 
+// A routine that is the fraction display alone, 97 words: the frame 2, the
+// display, the reloads 3 and the return 2. These estimates leave 5 of the
+// range's words over, shared out in proportion: 1 with the display's
+// setting test, 1 with its message alone and 3 with its message and digits.
+void fraction_routine(u32 at) {
+  gx::frame fr(24, 16);
+  cursor c{at};
+  c.run(2);
+  if (!fraction_display(c, kFractionRow, 39, kEndBefore, 0xE000, {.common = 1, .alone = 1, .digits = 3})) return;
+  c.run(3);
+  fr.pop();
+  g::ret();
+}
+
 // A credit panel screen: panel row, then the fraction display's anchor,
 // alignment and attribute.
 struct panel_screen {
@@ -41,70 +79,18 @@ struct panel_screen {
   u32 attr;
 };
 
-// A routine that is the fraction display alone: the frame 2, the display,
-// the reloads 3 and the return 2; the split is an estimate, the 5 words it
-// leaves over charged with the frame.
-void fraction_routine(u32 at) {
-  gx::frame fr(24, 16);
-  g::charge(2 + 5);
-  if (!fraction_display(at + 8, kFractionRow, 39, kEndBefore, 0xE000)) return;
-  g::pc(at + 0x168);
-  g::charge(3);
-  fr.pop();
-  g::ret();
-}
-
-}  // namespace
-
-namespace credit_panels {
-
-bool panel_phase(u32 at, s32 row, bool attr_word) {
-  g::pc(at + 8);
-  g::charge(3);
-  const bool blink = (g::rd32(kStepCounter) & 0x20u) != 0;
-  bool blank = blink;
-  if (blink) {
-    gx::skips(3 + 3);  // the coin's and the pause's tests
-  } else {
-    g::pc(at + 0xF0);
-    g::charge(3);
-    blank = g::rd32(kCreditAdded) != 0;
-    if (blank) {
-      gx::skips(3);  // the pause's test
-    } else {
-      g::charge(3);
-      blank = g::rds16(kPause) != 0;
-    }
-  }
-  if (blank) {
-    if (!blank_panel_area(at + 0x20, row, 0, attr_word)) return false;
-  } else {
-    gx::skips(panel_area_words(attr_word));  // the blanked area
-  }
-  g::charge(3);
-  if (blink) {
-    gx::skips(kDigitLineCall);  // the digit panel line
-    return true;
-  }
-  g::pc(at + 0x110);
-  g::charge(3);
-  return call5(kDigitLine, at + 0x124, u32(kLineAnchor), u32(row), g::rd32(kCredits), g::rd32(kStartPrice), 1);
-}
-
-}  // namespace credit_panels
-
-namespace {
-
-// A screen: the frame 2, the panel's phase, the fraction display, the
-// reloads 3 and the return 2; the split is an estimate, the 27 words it
-// leaves over charged with the frame.
+// A screen, 180 words: the frame 2, the panel's phase, the fraction
+// display, the reloads 3 and the return 2. These estimates leave 27 of the
+// range's words over, shared out in proportion: 1 with the frame, 2 with
+// the phase's tests, 7 with its area, 2 with its line, and 3, 4 and 8 with
+// the display's setting test, message alone and message with digits.
 void screen_routine(u32 at, const panel_screen& s) {
   gx::frame fr(32, 24);
-  g::charge(2 + 27);
-  if (!panel_phase(at, s.row, false)) return;
-  if (!fraction_display(at + 0x130, kFractionRow, s.anchor, s.a, s.attr)) return;
-  g::pc(at + 0x2B8);
-  g::charge(3);
+  cursor c{at};
+  c.run(2 + 1);
+  if (!panel_phase(c, s.row, false, {.tests = 2, .area = 7, .line = 2})) return;
+  if (!fraction_display(c, kFractionRow, s.anchor, s.a, s.attr, {.common = 3, .alone = 4, .digits = 8})) return;
+  c.run(3);
   fr.pop();
   g::ret();
 }

@@ -7,23 +7,26 @@ using namespace credit_panels;
 
 GUEST_ROUTINE(8001C028, 8001C34C) {
   constexpr s32 kRow = 3, kMessageRow = 27;
-  // The frame 2, the panel's phase, the message row 15 (its set-up 2, the
-  // attribute's read 2, the run), the attribute's read 2, the fraction
-  // display, the reloads 3 and the return 2; the split is an estimate, the
-  // 26 words it leaves over charged with the frame.
+  // 202 words: the frame 2, the panel's phase, the message row 15 (its
+  // set-up 2, the attribute's read 2, the run), the attribute's read 2, the
+  // fraction display, the reloads 3 and the return 2. These estimates leave
+  // 26 of the range's words over, shared out in proportion: 1 with the
+  // frame, 2 with the phase's tests, 7 with its area, 1 with its line, 2
+  // with the message row's set-up, and 2, 4 and 7 with the display's
+  // setting test, message alone and message with digits.
   gx::frame fr(32, 24);
-  g::charge(2 + 26);
-  if (!panel_phase(0x8001C028u, kRow, true)) return;
+  cursor c{0x8001C028u};
+  c.run(2 + 1);
+  if (!panel_phase(c, kRow, true, {.tests = 2, .area = 7, .line = 1})) return;
   // The message row is cleared in both phases, then the fraction display.
-  g::pc(0x8001C154u);
-  g::charge(2 + 2);
-  if (!blank_run(0x8001C15Cu, 9, 22, kMessageRow, g::rd32(kTextAttr))) return;
-  g::pc(0x8001C180u);
+  c.run(2 + 2);  // the row's set-up
+  const u32 blank_attr = g::rd32(kTextAttr);
+  c.run(2);  // the attribute's read
+  if (!blank_run(c, 9, 22, kMessageRow, blank_attr)) return;
   const u32 attr = g::rd32(kTextAttr);
-  g::charge(2);
-  if (!fraction_display(0x8001C188u, kMessageRow, 20, kCentred, attr)) return;
-  g::pc(0x8001C330u);
-  g::charge(3);
+  c.run(2);  // the attribute's read
+  if (!fraction_display(c, kMessageRow, 20, kCentred, attr, {.common = 2, .alone = 4, .digits = 7})) return;
+  c.run(3);
   fr.pop();
   g::ret();
 }

@@ -3,6 +3,7 @@
 // black, unfaded and neutral display, and the two setters of the flag that
 // lets the 3D frame end send its extra parameter block.
 #include "guest/controls/controls.h"
+#include "guest/flow_steps/flow_steps.h"
 #include "guest/screens/screens.h"
 
 using namespace screens;
@@ -45,36 +46,36 @@ GUEST_ROUTINE(80009A90, 80009AD4) {
 // and top-level mode 2.
 GUEST_ROUTINE(80009AD8, 80009B54) {
   // 32 words; the split between the steps is an estimate (only the range is
-  // given): the frame 2, the count's step and its test 6, the sound flag's
-  // test 3, the print 7, the end of the screen 9, the frame's end 3.
+  // given), and the call sites are where a cursor from the entry, moved on by
+  // each step's words run or left out, puts them: the frame 2, the count's
+  // step and its test 6, the sound flag's test 3, the print 7, the end of
+  // the screen 9, the frame's end 3 (the ra reload the frame charges).
   gx::frame fr(32, 24, gx::charged);
-  g::pc(0x80009ADCu);
+  flow_steps::cursor c{0x80009AD8u};
+  c.over(2);  // the frame
   const u16 v = u16(g::rd16(kWaitCountdown) - 1u);
   g::wr16(kWaitCountdown, v);
   const s32 shown = s16(v);
-  g::charge(6);
+  c.run(6);
   bool print = true;
   if (shown > 0) {
-    gx::skips(3);  // the sound flag's test
+    c.left_out(3);  // the sound flag's test
   } else {
-    g::charge(3);
+    c.run(3);
     print = g::rds16(kSoundRunning) == 0;
   }
   if (print) {
-    if (!print_dec(0x80009B14u, 18, 15, shown, 4, 0xE000)) return;
-    gx::skips(9);  // the end of the screen
+    if (!print_dec(c.site(5), 18, 15, shown, 4, 0xE000)) return;
+    c.left_out(9);  // the end of the screen
   } else {
-    gx::skips(7);  // the print
-    if (!call0(kClearPage, 0x80009B24u)) return;
-    if (!call0(controls::kCoins, 0x80009B2Cu)) return;
-    g::pc(0x80009B34u);
-    if (!call1(controls::kSpendCoins, 0x80009B34u, g::r(g::V0))) return;
-    g::pc(0x80009B3Cu);
+    c.left_out(7);  // the print
+    if (!call0(kClearPage, c.site())) return;
+    if (!call0(controls::kCoins, c.site())) return;
+    if (!call1(controls::kSpendCoins, c.site(1), g::r(g::V0))) return;
     g::wr32(controls::kTopMode, 2);
-    g::charge(2);
+    c.run(2);
   }
-  g::pc(0x80009B44u);
-  g::charge(2);
+  c.run(2);
   fr.pop();
   g::ret();
 }
@@ -110,13 +111,17 @@ GUEST_ROUTINE(80009B58, 80009BF8) {
 // Display reset: blank page, black backdrop, no fade, neutral view, scene
 // frame 0.
 GUEST_ROUTINE(80009F20, 80009F74) {
-  gx::frame fr(24, 16);
+  // 22 words (only the range is given, so the sites are where the words
+  // put them): the frame 2, the five calls with their argument moves (the
+  // backdrop's colour, the rotation's last angle and the origin's z in the
+  // delay slots of their jals), the frame count's store 2, the ra reload 1
+  // and the return 2.
+  gx::frame fr(24, 16, gx::charged);
   if (!call0(kClearPage, 0x80009F28u)) return;
-  if (!call1(kBackdrop, 0x80009F30u, 0)) return;
+  if (!gx::call1_in_slot(kBackdrop, 0x80009F30u, 0)) return;
   if (!call0(kFadeStop, 0x80009F38u)) return;
-  if (!call4(kViewRotation, 0x80009F4Cu, 0, 0, 0, 4)) return;
-  if (!call3(kSetViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
-  g::pc(0x80009F64u);
+  if (!gx::call_args(kViewRotation, 0x80009F4Cu, 3, 0, 0, 0, 4)) return;
+  if (!gx::call3_in_slot(kSetViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
   g::wr32(kSceneFrame, 0);
   g::charge(2);
   fr.pop();

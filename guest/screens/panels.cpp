@@ -2,6 +2,7 @@
 // panel number onto the text layer (whole, striped in 16-column strips, or
 // by a routine of their own), the panels' sizes, the 2 x 3 item symbols and
 // a horizontal window of a panel's image columns.
+#include "guest/flow_steps/flow_steps.h"
 #include "guest/screens/screens.h"
 
 using namespace screens;
@@ -25,148 +26,157 @@ u32 relocated(u32 base) {
   }
 }
 
-// The panel drawer's words (232), in its order; the split is an estimate.
-// The frame, the arguments and the blank bit's test 15; the blanking 15;
-// the entry's reads 19 (9 of them beyond the loads it names); the routine's
-// two tests 2 and 4; the entry's own routine 7 with its jump to the end.
-// The striped image: its set-up 3, the base's test 3, the mode's test 4 and
-// the replacement 1; a strip's pass (kStripPass: the width's test 3, the
-// strip 7, the steps 3, panel 9's test 3 and steps 2, the column's 1, the
-// branch back 2); the rest's block 7 and the jump to the end 2. The
-// one-piece image (kWholeWords): the base 1, its two tests 3 each and the
-// extra block 7; the mode's test 4 and the four replacements (a compare 3
-// each, the assignment with its jump 3, the last 1); the 0xA15 test 3 and
+// The panel drawer's words (232), in the order they lie; the split is an
+// estimate, and the drawer's step addresses and call sites are where a
+// cursor from its entry, moved on by each step's words run or left out, puts
+// them (`flow_steps::cursor`). The frame, the arguments and the blank bit's
+// test 15; the blanking 15 (its reads 8 and the fill's call 7); the entry's
+// reads 10; the routine's two tests 2 and 4; the entry's own routine 7 (the moves 3, the call's pair 2, the jump
+// to the end 2). The striped image: its set-up 3, the base's test 3, the
+// mode's test 4 and the replacement 1; a strip's pass (kStripPass: the
+// width's test 3, the strip 7, the steps 3, panel 9's test 3 and steps 2, the
+// column's 1, the branch back 2); the rest's block 7 and the jump to the end
+// 2. The one-piece image (kWholeWords): the base 1, its two tests 3 each and
+// the extra block 7; the mode's test 4 and the four replacements (a compare
+// 3 each, the assignment with its jump 3, the last 1); the 0xA15 test 3 and
 // its side 35 (the first block 7, the width's test 3, the width-30 block
 // with its jump 9, the other two blocks 14, the jump on 2); the 0xA7B and
 // 0xA83 tests 3 each, their block 7 and jump 2; the plain block 7; panel
-// 34's test 3 and its two calls 7 each. The return 12.
+// 34's test 3 and its two calls 7 each. The return 12. A block's call is 7
+// (its five argument moves and the call's pair). These leave 9 of the
+// range's words over; the steps that run once hold them in proportion to
+// their words (the strips' pass keeps its own), each share written beside
+// its step's words: the frame and the arguments 1, the blanking's reads 1,
+// the entry's reads 1, the replacements of the one-piece image 1, its
+// width-30 block 1 and other two blocks 1, the block of 0xA7B and 0xA83 1,
+// panel 34's calls 1 and the return 1.
+using flow_steps::cursor;
 enum : int {
   kStripPass = 3 + 7 + 3 + 3 + 2 + 1 + 2,
   kStripedWords = 3 + 3 + 4 + 1 + kStripPass + 7 + 2,
-  kRelocations = 4 + 3 + 3 + 3 + 3 + 3 + 3 + 3 + 1,
-  kA15Side = 7 + 3 + 9 + 14 + 2,
-  kWholeWords = 1 + 3 + 3 + 7 + kRelocations + 3 + kA15Side + 3 + 3 + 7 + 2 + 7 + 3 + 7 + 7,
+  kRelocationShare = 1,
+  kRelocations = 4 + 3 + 3 + 3 + 3 + 3 + 3 + 3 + 1 + kRelocationShare,
+  kA15Side = 7 + 3 + 9 + 1 + 14 + 1 + 2,
+  kWholeWords = 1 + 3 + 3 + 7 + kRelocations + 3 + kA15Side + 3 + 3 + 7 + 2 + 1 + 7 + 3 + 7 + 7 + 1,
   kOwnRoutine = 7,
+  kBlock = 7,
 };
+// A block of the tile-entry table, its call's site after its five moves.
+bool block(cursor& c, s32 col, s32 row, u32 entry, s32 width, s32 height) {
+  return screens::block(c.site(5), col, row, entry, width, height);
+}
+void run_if(cursor& c, bool runs, int n, const g::place& at = g::place()) {
+  if (runs)
+    c.run(n, at);
+  else
+    c.left_out(n);
+}
 
 // A striped image: 16-column strips while 19 or more columns remain, then
 // the rest in one piece. Panel 9 leaves a column undrawn after each strip.
-bool draw_striped(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
-  g::pc(0x80009600u);
-  g::charge(3 + 3);
+bool draw_striped(cursor& c, u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
+  c.run(3 + 3);  // the set-up and the base's test
   if (base == 0xB55) {
-    g::charge(4);
-    if (g::rds32(kScreenMode) == 5) {
-      base = 0x391;
-      g::charge(1);
-    } else {
-      gx::skips(1);  // the replacement
-    }
+    c.run(4);  // the mode's test
+    const bool mode5 = g::rds32(kScreenMode) == 5;
+    if (mode5) base = 0x391;
+    run_if(c, mode5, 1);  // the replacement
   } else {
-    gx::skips(4 + 1);  // the mode's test, the replacement
+    c.left_out(4 + 1);  // the mode's test, the replacement
   }
+  const u32 pass = c.a;
   s32 w = width;
   for (;;) {
-    g::charge(3);
+    c.a = pass;
+    c.run(3);  // the width's test
     if (w < 19) {
-      gx::skips(kStripPass - 3);  // the strip
+      c.left_out(kStripPass - 3);  // the strip
       gx::pass_end(false, 0, kStripPass);
       break;
     }
-    if (!block(0x8000963Cu, col, row, base, 16, height)) return false;
-    g::pc(0x80009644u);
+    if (!block(c, col, row, base, 16, height)) return false;
     w -= 16;
     base += 16u * u32(height);
-    g::charge(3 + 3);
+    c.run(3 + 3);  // the steps and panel 9's test
     if (n == 9) {
       col += 1;
       w -= 1;
-      g::charge(2);
-    } else {
-      gx::skips(2);  // panel 9's steps
     }
+    run_if(c, n == 9, 2);  // panel 9's steps
     col += 16;
-    gx::pass_end(true, 1 + 2, kStripPass);
+    gx::pass_end(true, 1 + 2, kStripPass);  // the column's step and the branch back
   }
-  if (!block(0x80009690u, col, row, base, w, height)) return false;
-  g::charge(2);
+  if (!block(c, col, row, base, w, height)) return false;
+  c.run(2);  // the jump to the end
   return true;
 }
 
 // A one-piece image with its special cases.
-// The words the tests for 0xA7B and 0xA83 run: the first test, and the
-// second when the first fails; `skip` is told the rest.
-void two_tests(u32 base, int* skip) {
-  g::charge(3);
-  if (base == 0xA7B) {
-    *skip += 3;  // the 0xA83 test
-  } else {
-    g::charge(3);
-  }
+// The tests for 0xA7B and 0xA83: the first test, and the second when the
+// first fails.
+bool pair_tests(cursor& c, u32 base) {
+  c.run(3);
+  run_if(c, base != 0xA7B, 3);  // the 0xA83 test
+  return base == 0xA7B || base == 0xA83;
 }
 
-bool draw_whole(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
-  g::pc(0x800096A0u);
-  g::charge(1);
-  int skip = 0;
-  two_tests(base, &skip);
-  if (base == 0xA7B || base == 0xA83) {
-    if (!block(0x800096D0u, col + 4, row, 0xA8B, 20, 2)) return false;
+bool draw_whole(cursor& c, u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
+  c.run(1);  // the base
+  if (pair_tests(c, base)) {
+    if (!block(c, col + 4, row, 0xA8B, 20, 2)) return false;
   } else {
-    skip += 7;  // the extra block
+    c.left_out(kBlock);  // the extra block
   }
   // The replacements: the mode's test, then the compares up to the one
   // that matches and its assignment.
-  g::charge(4);
+  c.run(4);
   if (g::rds32(kScreenMode) == 8) {
-    skip += kRelocations - 4;
+    c.left_out(kRelocations - 4);
   } else {
     static constexpr u32 kFrom[4] = {0xE15, 0xE39, 0xE9C, 0xED2};
-    int ran = 4, k = 0;
+    int ran = 0, k = 0;
     while (k < 4 && base != kFrom[k]) ++k;
     ran += 3 * (k < 4 ? k + 1 : 4);
     if (k < 4) ran += k < 3 ? 3 : 1;
-    g::charge(ran - 4);
-    skip += kRelocations - ran;
+    c.run(ran + kRelocationShare);
+    c.left_out(kRelocations - 4 - ran - kRelocationShare);
   }
   base = relocated(base);
-  g::pc(0x80009740u);
-  g::charge(3);
+  c.run(3);  // the 0xA15 test
   if (base == 0xA15) {
-    skip += 3 + 3 + 7 + 2 + 7;  // the 0xA7B and 0xA83 sides, the plain block
-    if (!block(0x8000976Cu, col, row, 0xA15, 13, 2)) return false;
-    g::charge(3);
+    if (!block(c, col, row, 0xA15, 13, 2)) return false;
+    c.run(3);  // the width's test
     if (width == 30) {
-      skip += 14;  // the other width's two blocks
-      if (!block(0x80009790u, col + 13, row, 0xA39, 14, 2)) return false;
-      g::charge(2);
+      if (!block(c, col + 13, row, 0xA39, 14, 2)) return false;
+      c.run(2 + 1);        // its jump
+      c.left_out(1 + 14);  // the other width's two blocks
     } else {
-      skip += 9;  // the width-30 block and its jump
-      if (!block(0x800097B8u, col + 13, row, 0xA2F, 5, 2)) return false;
-      if (!block(0x800097DCu, col + 18, row, 0xA39, 14, 2)) return false;
+      c.left_out(kBlock + 2 + 1);  // the width-30 block and its jump
+      c.run(1);
+      if (!block(c, col + 13, row, 0xA2F, 5, 2)) return false;
+      if (!block(c, col + 18, row, 0xA39, 14, 2)) return false;
     }
-    g::charge(2);
+    c.run(2);                                     // the jump on
+    c.left_out(3 + 3 + kBlock + 2 + 1 + kBlock);  // the 0xA7B and 0xA83 side, the plain block
   } else {
-    skip += kA15Side;
-    two_tests(base, &skip);
-    if (base == 0xA7B || base == 0xA83) {
-      skip += 7;  // the plain block
-      if (!block(0x80009804u, col, row, base, 4, 2)) return false;
-      g::charge(2);
+    c.left_out(kA15Side);
+    if (pair_tests(c, base)) {
+      if (!block(c, col, row, base, 4, 2)) return false;
+      c.run(2 + 1);        // its jump
+      c.left_out(kBlock);  // the plain block
     } else {
-      skip += 7 + 2;  // their block and jump
-      if (!block(0x80009824u, col, row, base, width, height)) return false;
+      c.left_out(kBlock + 2 + 1);  // their block and jump
+      if (!block(c, col, row, base, width, height)) return false;
     }
   }
-  g::pc(0x8000982Cu);
-  g::charge(3);
+  c.run(3);  // panel 34's test
   if (n == 34) {
-    if (!block(0x8000985Cu, col + 10, row, 0x1E41, 2, 3)) return false;
-    if (!call5(kFillEntry, 0x80009884u, u32(col + 9), u32(row), 0x1E48, 1, 3)) return false;
+    c.run(1);
+    if (!block(c, col + 10, row, 0x1E41, 2, 3)) return false;
+    if (!call5(kFillEntry, c.site(5), u32(col + 9), u32(row), 0x1E48, 1, 3)) return false;
   } else {
-    skip += 7 + 7;  // panel 34's calls
+    c.left_out(1 + kBlock + 7);  // panel 34's calls
   }
-  gx::skips(skip);
   return true;
 }
 
@@ -189,47 +199,47 @@ GUEST_ROUTINE(80009528, 8000952C) { empty_panel(0x80009528u); }
 // panel's rectangle first. An entry's own routine gets (column, row, first).
 GUEST_ROUTINE(80009530, 800098CC) {
   gx::frame fr(64, 56);
-  g::pc(0x80009534u);
+  cursor c{0x80009530u};
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   u32 n = g::r(g::A2);
-  g::charge(15);
-  if (!(n & kPanelBlank)) gx::skips(15);  // the blanking
+  c.run(15 + 1);
   if (n & kPanelBlank) {
     n &= 0xFFFFu;
-    g::pc(0x80009570u);
     const u32 e = panel_entry(n);
     const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-    g::charge(8);
-    if (!call5(kFillTile, 0x80009590u, u32(col), u32(row), kBlankTile, u32(width), u32(height))) return;
+    c.run(8 + 1);
+    if (!call5(kFillTile, c.site(5), u32(col), u32(row), kBlankTile, u32(width), u32(height))) return;
+  } else {
+    c.left_out(15 + 1);  // the blanking
   }
-  g::pc(0x80009598u);
   const u32 e = panel_entry(n);
   const u32 routine = g::rd32(e + PANEL_ROUTINE);
   const u32 first = g::rd32(e + PANEL_FIRST);
   const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-  g::charge(19 + 2);
+  c.run(10 + 1 + 2);
   if (routine == 0) {
-    gx::skips(4 + kOwnRoutine + kWholeWords);  // the second test, the other ways
-    if (!draw_striped(n, col, row, first, width, height)) return;
+    c.left_out(4 + kOwnRoutine);  // the second test, the entry's own routine
+    if (!draw_striped(c, n, col, row, first, width, height)) return;
+    c.left_out(kWholeWords);  // the one-piece image
   } else {
-    g::charge(4);
+    c.run(4);
     if (routine == kTileBlock) {
-      gx::skips(kOwnRoutine + kStripedWords);  // the other ways
-      if (!draw_whole(n, col, row, first, width, height)) return;
+      c.left_out(kOwnRoutine + kStripedWords);  // the other ways
+      if (!draw_whole(c, n, col, row, first, width, height)) return;
     } else {
-      gx::skips(kStripedWords + kWholeWords);  // the drawn ways
       // The entry draws itself: an indirect call, a3 as it stands.
       g::r(g::A0, u32(col));
       g::r(g::A1, u32(row));
       g::r(g::A2, first);
-      g::charge(3);
-      g::pc(0x800098A4u);
+      c.run(3);
+      c.at();
       if (!g::call_ptr(routine)) return;
-      g::charge(2);
+      c.over(2);
+      c.run(2);                                 // the jump to the end
+      c.left_out(kStripedWords + kWholeWords);  // the drawn ways
     }
   }
-  g::pc(0x800098ACu);
-  g::charge(10);
+  c.run(10 + 1);
   fr.pop();
   g::ret();
 }

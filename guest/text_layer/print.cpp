@@ -15,13 +15,16 @@ namespace text_layer {
 // branch back 3), the minus sign 12 (its test 2, its code 1, the tile 3, the
 // column 3, the wrap 2, the count 1), the blanks 14 (their count and test 3,
 // a pass of 11: the tile 3, the column 3, the wrap 2, the step and the
-// branch back 3). The split is an estimate (no addresses inside the range):
-// the 6 words it leaves over are charged with the set-up.
+// branch back 3). The split is an estimate (no addresses inside the range).
+// It leaves 6 words over; the steps that run once hold them in proportion
+// to their words (the loops' passes keep their own): the set-up 1, the
+// position 1, the sign's side 1, the minus sign's side 2 and the blanks'
+// count 1.
 void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
-  constexpr int kWrap = 2, kNegation = 3, kDigitPass = 28, kSign = 10, kBlankPass = 11;
-  g::charge(6 + 6);
+  constexpr int kWrap = 2, kNegation = 3 + 1, kDigitPass = 28, kSign = 10 + 2, kBlankPass = 11;
+  g::charge(6 + 1);
   field f(col, row, width, 1, kWrap);
-  g::charge(4 + 2);
+  g::charge(4 + 1 + 2);
   s32 room = width;
   const bool negative = value < 0;
   if (negative) {
@@ -61,11 +64,11 @@ void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
   if (negative) {
     f.put(0x2Du + attr);
     ++used;
-    g::charge(1 + 3 + 1);
+    g::charge(1 + 3 + 1 + 2);
   } else {
     gx::skips(kSign);  // the minus sign
   }
-  g::charge(3);
+  g::charge(3 + 1);
   const s32 blanks = width - used;
   if (blanks <= 0) gx::skips(kBlankPass);  // the blanks
   for (s32 n = blanks; n > 0; --n) {

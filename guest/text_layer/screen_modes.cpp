@@ -115,11 +115,16 @@ constexpr mode_body kBodies[] = {
 // the tail) 14 words; then the tail and the epilogue (its reloads 5, the
 // return 2). Within a body and the tail the split is an estimate: a body's
 // words beyond its steps below (the copies' set-ups, the constants' loads,
-// its jump on) are charged at its entry, the tail's 12 beyond them at its
-// test.
+// its jump on) are charged at its entry. The tail lies after the last body,
+// from 0x800014E0; its steps (its test 3, the extra set's count 8, its copy
+// 9, the clear's call 2) hold the 12 words beyond them in proportion (2, 4,
+// 5 and 1, the last a move before the clear's call), so that mode 5's path,
+// which leaves the extra set out, leaves out its share with it; the clear's
+// call stands where those words put it.
 constexpr int kPrefix = 29, kClearCall = 2, kDispatch = 5, kLastBody = 14, kEpilogue = 7;
-constexpr int kTailTest = 3, kTailRest = 12, kExtraCount = 6 + 2, kExtraCopy = 4 + 5, kTailCall = 2;
-constexpr int kTail = kTailTest + kTailRest + kExtraCount + kExtraCopy + kTailCall;
+constexpr u32 kTailAt = 0x800014E0u;
+constexpr int kTailTest = 3 + 2, kExtraCount = 6 + 2 + 4, kExtraCopy = 4 + 5 + 5, kTailMove = 1, kTailCall = kTailMove + 2;
+constexpr int kTail = kTailTest + kExtraCount + kExtraCopy + kTailCall;
 constexpr size_t kBodyCount = sizeof(kBodies) / sizeof(kBodies[0]);
 constexpr int body_words(size_t i) {
   return i + 1 < kBodyCount ? int((kBodies[i + 1].addr - kBodies[i].addr) / 4) : kLastBody;
@@ -131,6 +136,7 @@ constexpr int all_bodies() {
 }
 constexpr int kAllBodies = all_bodies();
 static_assert(kPrefix + kAllBodies + kTail + kEpilogue == 723, "the range's words");
+static_assert(kBodies[kBodyCount - 1].addr + 4u * kLastBody == kTailAt, "the tail follows the last body");
 constexpr int kCopyPass = 5, kCounted = 3, kBase = 3, kStore = 2, kColourCalls = 1 + 2 + 3 + 2 + 1 + 2, kCall3 = 3 + 2;
 // The words of a body's steps as run_body charges them.
 constexpr int step_words(const mode_body& b) {
@@ -343,7 +349,7 @@ GUEST_ROUTINE(80000A38, 80001580) {
   }
 
   if (tail) {
-    g::charge(kTailTest + kTailRest);
+    g::charge(kTailTest);
     if (m != 5) {  // mode 5 keeps no extra set
       const s32 n = std::min(s32(kExtraEnd) - g::rds32(kNextFreeGlyph), s32(kExtraMax));
       g::charge(kExtraCount);
@@ -356,7 +362,9 @@ GUEST_ROUTINE(80000A38, 80001580) {
     } else {
       gx::skips(kExtraCount + kExtraCopy);  // the extra set
     }
-    if (!g::call(0x800008B8u, 0x8000105Cu)) return;
+    g::charge(kTailMove);
+    constexpr u32 kTailClear = kTailAt + 4u * u32(kTailTest + kExtraCount + kExtraCopy + kTailMove);
+    if (!g::call(0x800008B8u, kTailClear)) return;
   } else {
     gx::skips(kTail);  // the common tail
   }

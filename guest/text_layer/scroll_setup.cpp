@@ -54,15 +54,23 @@ GUEST_ROUTINE(80001584, 800015BC) {
   g::ret();
 }
 
-// Start-up of the text layer. The split of the 53 words is an estimate: the
-// frame 2, the chip's and the raster word's stores 12, the repeated write's
-// set-up 2 and pass 3, the two calls (their arguments in the delay slots),
-// the page's set-up 3, a row's pass 9 (the column's start 1, a column's pass
-// 5: the tile's store 3, the step and the branch back 2; the row's step and
-// branch back 3), the reload 1 and the return 2; the 15 words the steps so
-// split leave over are charged with the stores.
+// Start-up of the text layer. The split of the 53 words is an estimate, in
+// the order they lie: the frame 2, the chip's and the raster word's stores
+// 12, the repeated write's set-up 2 and pass 3, the two calls (their
+// arguments in the delay slots), the page's set-up 3, a row's pass 9 (the
+// column's start 1, a column's pass 5: the tile's store 3, the step and the
+// branch back 2; the row's step and branch back 3), the reload 1 and the
+// return 2. These leave 15 of the words over; the steps that run once hold
+// them in proportion to their words (the passes keep their own): the frame
+// 2, the stores 9, the write's set-up 1, the page's set-up 2 and the reload
+// 1. The calls stand where those words put them.
 GUEST_ROUTINE(800015C0, 80001690) {
-  constexpr int kWritePass = 3, kColumnPass = 5, kRowPass = 1 + kColumnPass + 3;
+  constexpr int kFrame = 2 + 2, kStores = 12 + 9, kWriteSetUp = 2 + 1, kWritePass = 3, kPageSetUp = 3 + 2,
+                kColumnPass = 5, kRowPass = 1 + kColumnPass + 3, kReload = 1 + 1;
+  constexpr u32 kModeOne = 0x800015C0u + 4u * u32(kFrame + kStores + kWriteSetUp + kWritePass);
+  constexpr u32 kModeEight = kModeOne + 8u;
+  static_assert(kFrame + kStores + kWriteSetUp + kWritePass + 2 + 2 + kPageSetUp + kRowPass + kReload + 2 ==
+                gx::words(0x800015C0u, 0x80001690u));
   gx::frame fr(24, 16);
   gx::io_wr16(kPageEnd, kXScrollBias);
   gx::io_wr16(kK2r8Y, 0);
@@ -70,17 +78,17 @@ GUEST_ROUTINE(800015C0, 80001690) {
   gx::io_wr16(kK2r8Reg6, 0);
   g::wr32(kRasterLine, kNoSplit);
   gx::io_wr16(kK2r8Raster, kNoSplit);
-  g::charge(2 + 12 + 15);
-  g::charge(2);
+  g::charge(kFrame + kStores);
+  g::charge(kWriteSetUp);
   for (u32 i = 0; i < 4096; ++i) {
     gx::io_wr16(kK2r8Reg4, 0x87);
     gx::counted_pass(i, 4096, kWritePass);
   }
   g::r(g::A0, 1);
-  if (!g::call(0x80000A38u, 0x80001608u)) return;  // screen mode 1
+  if (!g::call(0x80000A38u, kModeOne)) return;  // screen mode 1
   g::r(g::A0, 8);
-  if (!g::call(0x80000A38u, 0x80001610u)) return;  // screen mode 8
-  g::charge(3);
+  if (!g::call(0x80000A38u, kModeEight)) return;  // screen mode 8
+  g::charge(kPageSetUp);
   for (s32 r = 0; r < 64; ++r) {
     g::charge(1);
     for (s32 c = 0; c < 64; ++c) {
@@ -89,7 +97,7 @@ GUEST_ROUTINE(800015C0, 80001690) {
     }
     gx::pass_end(r + 1 < 64, 3, kRowPass);
   }
-  g::charge(1);
+  g::charge(kReload);
   fr.pop();
   g::ret();
 }

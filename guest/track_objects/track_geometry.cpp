@@ -13,12 +13,14 @@ u16 angle_of(fs r, fs s, fs d, fs t) {
   return u16(pose_maths::unsigned_word(v, t, {.split_charge = 3, .plain_charge = 0}));
 }
 
-conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step, const conv_words& words) {
+conv_copy conv_copy_at(u32 base, u32 start, const conv_words& words) {
   conv_copy c;
   conv_site* sites[5] = {&c.pole, &c.yaw, &c.gz, &c.gx, &c.gy};
+  const conv_calls at = conv_sites(start, words);
+  const u32 calls[5] = {at.pole, at.yaw, at.gz, at.gx, at.gy};
   for (u32 i = 0; i < 5; ++i) {
     const u32 a = base + 12 * i;
-    *sites[i] = conv_site{g::rdf(a), g::rdf(a + 4), g::rdf(a + 8), first_call + call_step * i};
+    *sites[i] = conv_site{g::rdf(a), g::rdf(a + 4), g::rdf(a + 8), calls[i]};
   }
   c.words = words;
   return c;
@@ -161,7 +163,8 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
     g::charge(lw.axis);
   }
   const u32 fm = sp + FR_STEP_MATRIX;
-  if (!gx::call_args(kRotYXZ, at.site + 0x1A0, lw.rot_moves, half(ang[0]), half(ang[1]), half(ang[2]), fm))
+  if (!gx::call_args(kRotYXZ, link_rotation_site(at.site, lw), lw.rot_moves, half(ang[0]), half(ang[1]), half(ang[2]),
+                     fm))
     return false;
   // m := link rotation x m, column by column in place.
   s32 f[9];

@@ -46,7 +46,7 @@ constexpr int kAfterFrameStep = gx::words(0x8003DE8Cu, 0x800412B4u);
 // The frame step of a peer-driven object: the speed follows the change of
 // the other cabinet's value, in the direction of the previous step.
 void peer_step(u32 rec, u32 mode) {
-  g::pc(0x8003DD90u);
+  g::pc(0x8003DD90u + 4u * PEER_TEST);
   const bool linked = g::rds32(kLinkTimeout) > 0;
   const u16 p = linked ? g::rd16(kLinkFrameAt) : u16(0);
   if (linked) {
@@ -153,6 +153,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
   g::charge(OPEN_STATUS);
 
   // Frame step.
+  g::pc(0x8003DD90u);
   const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(PEER_TEST);
   if (mode & OBJF_LINK_FED) {

@@ -189,8 +189,27 @@ struct conv_end {
 // The conversion of the Q14 matrix at `m` (Ry.Rx.Rz) into three angles
 // stored at x, y and z; false while an unwind passes.
 bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c, conv_end& end);
-// A copy whose sites read S, D, T at base + 12 k (k = site number).
-conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step, const conv_words& words);
+// The arctangent calls of a copy that starts at `start`, where its steps'
+// words put them: each call's jal after its two argument moves, the words
+// of each site's ending that lie in another copy's code left out of the
+// layout.
+struct conv_calls {
+  u32 pole, yaw, gz, gx, gy;
+};
+constexpr conv_calls conv_sites(u32 start, const conv_words& w) {
+  const u32 pole = start + 4u * u32(w.head + w.pole_test + w.pole_pre + 2);
+  const u32 yaw_part = pole + 4u * u32(kConvSiteWords - 2 + w.pole_post - w.pole_shared);
+  const u32 yaw = yaw_part + 4u * u32(w.yaw_test + w.yaw_pre + 2);
+  const u32 general = yaw + 4u * u32(kConvSiteWords - 2 + w.yaw_post - w.yaw_shared);
+  const u32 gz = general + 4u * u32(w.gz_pre + 2);
+  const u32 gx = gz + 4u * u32(kConvSiteWords - 2 + w.gz_post + w.gx_pre + 2);
+  const u32 gy =
+      gx + 4u * u32(kConvSiteWords - 2 + w.gx_post + w.ints + w.pq + w.n_test + w.p_div + w.w_test + w.q_div + w.gy_pre + 2);
+  return {pole, yaw, gz, gx, gy};
+}
+// A copy whose sites read S, D, T at base + 12 k (k = site number), its
+// code from `start` on.
+conv_copy conv_copy_at(u32 base, u32 start, const conv_words& words);
 
 // The words of one copy of the link step (the description gives no
 // addresses inside it, so each is an estimate): the track evaluation's
@@ -215,9 +234,17 @@ constexpr link_words link_estimates(int column) {
 // point `p`, giving `out`; then m := the link's rotation x m. False while an
 // unwind passes.
 struct link_at {
-  u32 site;  // the track evaluation's jal (the rotation's 0x1A0 after it)
+  u32 site;  // the track evaluation's jal (the rotation's after the words between, link_rotation_site)
   link_words words;
 };
+// The rotation's jal of a link step whose track evaluation's jal is at
+// `site`: after the evaluation's pair, the reads, the mirror, the scale, the
+// three axes and the rotation's argument moves.
+constexpr u32 link_rotation_site(u32 site, const link_words& w) {
+  return site + 4u * u32(2 + w.reads + w.mirror + w.scale + 3 * w.axis + w.rot_moves);
+}
+// The track evaluation's jal of a link step whose code starts at `first`.
+constexpr u32 link_site(u32 first, const link_words& w) { return first + 4u * u32(w.eval_moves); }
 bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m, s32 out[3], const link_at& at);
 
 // The carrier transform: world_pos := local_pos through the carrier matrix

@@ -56,6 +56,21 @@ constexpr conv_words kLocalConvLayout =
     conv_estimates({.pq = 28, .way_on = 0, .pole_shared = 0, .yaw_shared = 0, .gy_shared = 0});
 static_assert(conv_total(kLocalConvLayout) == gx::words(0x8003FF90u, 0x80040398u));
 
+// The call sites of the steps 0x8003F5E0-0x8003FF58 and of the finish, where
+// the words of the steps before them put them: the rebuilds after their
+// three moves, each evaluation's link step after its head.
+constexpr u32 at_words(u32 first, int n) { return first + 4u * u32(n); }
+constexpr int kToEndRebuild = R_END_TEST + R_END;
+constexpr int kToHoldRebuild = kToEndRebuild + R_REBUILD + R_HOLD_TEST + R_HOLD;
+constexpr int kToFirstLink = kToHoldRebuild + R_REBUILD + R_PEER_TEST + E_HEAD;
+constexpr int kToSecondLink =
+    kToFirstLink + link_total(kFirstLink) + kEvalRest + R_TWO_TEST + R_TWO + R_TWO_CLAMP + E_HEAD;
+constexpr u32 kEndRebuild = at_words(0x8003F5E0u, kToEndRebuild + R_REBUILD - 2);
+constexpr u32 kHoldRebuild = at_words(0x8003F5E0u, kToHoldRebuild + R_REBUILD - 2);
+constexpr u32 kFirstEval = link_site(at_words(0x8003F5E0u, kToFirstLink), kFirstLink);
+constexpr u32 kSecondEval = link_site(at_words(0x8003F5E0u, kToSecondLink), kSecondLink);
+constexpr u32 kFinishRebuild = at_words(0x8003FF5Cu, R_FINISH_TEST + R_REBUILD - 2);
+
 // The local matrix of the local angles: three moves, the fourth argument in
 // the jal's delay slot.
 bool rebuild(u32 rec, u32 site) {
@@ -104,7 +119,7 @@ bool evaluate(u32 rec, u32 sp, s32 f, bool mirror, fs q, const link_at& at) {
 
 // Trail mode: the pose of one trail point of the companion record.
 void trail_pose(u32 rec) {
-  g::pc(0x8003F4F4u);
+  g::pc(0x8003F504u);
   const s32 last = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
   if (last < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, u16(last));
   const s16 comp = g::rds16(rec + OBJ_COMPANION);
@@ -132,7 +147,9 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   }
   g::pc(0x8003F4E8u);
   if (g::rds16(rec + OBJ_TRACK_STATE) == 0) g::wr16(rec + OBJ_FRAME_STATE, 0);
-  g::charge(R_STATUS + R_TRAIL_TEST);
+  g::charge(R_STATUS);
+  g::pc(0x8003F4F4u);
+  g::charge(R_TRAIL_TEST);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_TRAIL) {
     trail_pose(rec);
     gx::skips(kSteps);
@@ -148,14 +165,14 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
     if (last < g::rds16(rec + OBJ_TRACK_FRAME)) {
       g::wr16(rec + OBJ_TRACK_FRAME, u16(last));
       g::charge(R_END);
-      if (!rebuild(rec, 0x8003F600u)) return false;
+      if (!rebuild(rec, kEndRebuild)) return false;
       gx::skips(kAfterEnd);
     } else {
       gx::skips(R_END + R_REBUILD);
       g::charge(R_HOLD_TEST);
       if ((g::rd16(rec + OBJ_PART_CONTROL) & PARTC_HOLD) && g::rds16(rec + OBJ_FRAME_STATE) != 1) {
         g::charge(R_HOLD);
-        if (!rebuild(rec, 0x8003F620u)) return false;
+        if (!rebuild(rec, kHoldRebuild)) return false;
         gx::skips(kAfterHold);
       } else {
         gx::skips(R_HOLD + R_REBUILD);
@@ -164,7 +181,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
           gx::skips(kAfterHold - R_PEER_TEST);
         } else {
           if (!evaluate(rec, sp, g::rds16(rec + OBJ_TRACK_FRAME), mirror, g::rdf(kRunQ1),
-                        {.site = 0x8003F640u, .words = kFirstLink}))
+                        {.site = kFirstEval, .words = kFirstLink}))
             return false;
           g::charge(R_TWO_TEST);
           if (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_TWO_FRAMES) {
@@ -178,7 +195,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
               gx::skips(link_total(kSecondLink) + kEvalRest);
             } else {
               gx::skips(R_TWO_CLAMP);
-              if (!evaluate(rec, sp, s16(f), mirror, g::rdf(kRunQ2), {.site = 0x8003F9A0u, .words = kSecondLink}))
+              if (!evaluate(rec, sp, s16(f), mirror, g::rdf(kRunQ2), {.site = kSecondEval, .words = kSecondLink}))
                 return false;
             }
           } else {
@@ -193,7 +210,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   g::charge(R_FINISH_TEST);
   constexpr int kLocalConvWords = gx::words(0x8003FF90u, 0x80040398u);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_LINK_FED | TRACKF_TRAIL)) {
-    if (!rebuild(rec, 0x8003FF70u)) return false;
+    if (!rebuild(rec, kFinishRebuild)) return false;
     g::charge(R_FINISH_JUMP);
     gx::skips(kLocalConvWords);
     return true;
@@ -202,7 +219,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   const u32 la = rec + OBJ_LOCAL_ANGLES;
   conv_end end;
   return angles_yxz(rec + OBJ_LOCAL_MATRIX, la, la + 2, la + 4,
-                    conv_copy_at(kLocalConv, 0x8003FFE0u, 0x50u, kLocalConvLayout), end);
+                    conv_copy_at(kLocalConv, 0x8003FF90u, kLocalConvLayout), end);
 }
 
 }  // namespace track_objects

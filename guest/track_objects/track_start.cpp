@@ -113,6 +113,23 @@ static_assert(K_TRAIL_TEST + K_EXISTS + 2 + K_TAKEN + K_INIT + 4 + 2 + K_LINKS_T
 static_assert(F_FAILED == gx::words(0x8003F470u, 0x8003F478u));
 static_assert(R_TEST + R_RELEASE + R_FRAME + R_SKIP_TEST + R_ZERO == kReleaseWords);
 
+// The call sites, where the words of the steps before them put them in
+// their phase.
+constexpr u32 at_words(u32 first, int n) { return first + 4u * u32(n); }
+constexpr u32 kOpenSite =
+    at_words(0x8003DE98u, O_START_CLEAR + O_HOLD + 4 * (O_FLAG_TEST + O_FLAG) + O_MIRROR_TEST + O_FLAG + O_RESET_TEST +
+                              O_RESET + O_EXTRA + O_DRAW_TEST + O_DRAW + O_CLOSE + O_TRACK_TEST + O_NONE + O_BANK + 4);
+constexpr u32 kHeadingEval = at_words(0x8003DFF8u, P_SCALE_TEST + P_SCALE + P_HEADING_TEST + 4);
+constexpr u32 kHeadingArctan =
+    at_words(kHeadingEval, 2 + P_HEADING_READS + P_HEADING_MIRROR + P_HEADING_NEGATE + P_HEADING_ARGS + 2);
+constexpr u32 kTipRotation = at_words(0x8003E220u, T_COPY + 4);
+constexpr u32 kTipLinkSite = link_site(at_words(kTipRotation, 2 + T_SETUP + T_CLAMP), kTipLink);
+constexpr u32 kAllocSite = at_words(0x8003EB34u, K_TRAIL_TEST + K_EXISTS);
+constexpr u32 kTrailRotation = at_words(kAllocSite, 2 + K_TAKEN + K_INIT + 4);
+constexpr u32 kTrailLinkFirst = at_words(kTrailRotation, 2 + K_LINKS_TEST + K_CONSTANTS);
+constexpr u32 kTrailConv = 0x8003F058u;
+static_assert(at_words(kTrailLinkFirst, link_total(kTrailLink) + K_STORE) == kTrailConv);
+
 // One option bit of mode_word taken into the run flags.
 u16 option(u32 mode, u32 bit, u16 flag) {
   g::charge(O_FLAG_TEST);
@@ -177,7 +194,7 @@ bool open_run(u32 rec) {
     const u32 bank = g::rd32(kBankTableA + 8 * n);
     g::wr32(rec + OBJ_TRACK_BANK, bank);
     g::charge(O_BANK);
-    if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OBJ_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, kOpenSite, bank, half(g::rd16(rec + OBJ_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
                    rec + OBJ_FRAME_COUNT))
       return false;  // opens the track entry into the track state
   }
@@ -207,7 +224,7 @@ bool prepare_run(u32 rec, u32 sp) {
   constexpr int kAfterReads = P_HEADING_MIRROR + P_HEADING_NEGATE + P_HEADING_ARGS + kConvSiteWords + P_HEADING_YAW;
   if (heading) {
     const u32 tp = sp + FR_TRACK_POS, ta = sp + FR_TRACK_ANG;
-    if (!gx::call4(kTrackEval, 0x8003E064u, 1, rec + OBJ_TRACK_STATE, tp, ta)) return false;  // track frame 1
+    if (!gx::call4(kTrackEval, kHeadingEval, 1, rec + OBJ_TRACK_STATE, tp, ta)) return false;  // track frame 1
     s32 x = g::rds32(tp);
     const s32 z = g::rds32(tp + 8);
     g::charge(P_HEADING_READS);
@@ -221,7 +238,7 @@ bool prepare_run(u32 rec, u32 sp) {
       }
       g::charge(P_HEADING_ARGS);
       const fs t0 = cvt(x);
-      if (!arctan(t0, cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
+      if (!arctan(t0, cvt(s32(0u - u32(z))), kHeadingArctan)) return false;
       const u16 a = angle_at(g::f(0), kHeadingS, kHeadingD, kHeadingT);
       const u16 yaw = u16(g::rd16(rec + OBJ_LOCAL_ANGLES + 2) + u32(g::rd8(rec + TRACK_HEADING)) * 256u - a -
                           g::rd16(rec + OBJ_WORLD_ANGLES + 2));
@@ -279,7 +296,7 @@ bool bend_run(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OBJ_LOCAL_POS + 4 * i);
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(T_COPY);
-  if (!gx::call4(kRotYXZ, 0x8003E24Cu, half(g::rd16(rec + OBJ_LOCAL_ANGLES)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)),
+  if (!gx::call4(kRotYXZ, kTipRotation, half(g::rd16(rec + OBJ_LOCAL_ANGLES)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)),
                  half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   // Links of the walk: max(frame_count - 1, 1).
@@ -295,7 +312,7 @@ bool bend_run(u32 rec, u32 sp) {
   g::charge(T_SETUP);
   for (s32 k = 1; k <= n; ++k) {
     s32 link[3];
-    if (!link_step(rec, sp, k, mirror, q, acc, m, link, {.site = 0x8003E2D0u, .words = kTipLink})) return false;
+    if (!link_step(rec, sp, k, mirror, q, acc, m, link, {.site = kTipLinkSite, .words = kTipLink})) return false;
     for (u32 i = 0; i < 3; ++i) acc[i] = s32(u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     gx::pass_end(k < n, T_STEP, kTipPass);
   }
@@ -322,7 +339,7 @@ bool bend_run(u32 rec, u32 sp) {
 // Companion record: taken from the pool and the trail baked into it.
 bool bake_trail(u32 rec, u32 sp) {
   constexpr int kAfterTaken = K_INIT + 4 + 2 + K_LINKS_TEST + K_CONSTANTS + kTrailPass + K_EXIT;
-  if (!g::call(kAlloc, 0x8003EB4Cu)) return false;  // a free pool record
+  if (!g::call(kAlloc, kAllocSite)) return false;  // a free pool record
   const u32 v0 = g::r(g::V0);
   g::wr16(rec + OBJ_COMPANION, u16(v0));
   g::charge(K_TAKEN);
@@ -349,7 +366,7 @@ bool bake_trail(u32 rec, u32 sp) {
   const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(K_INIT);
-  if (!gx::call4(kRotYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
+  if (!gx::call4(kRotYXZ, kTrailRotation, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
                  half(g::rd16(trail_angles(b, 0) + 4)), m))
     return false;
   g::charge(K_LINKS_TEST);
@@ -360,14 +377,15 @@ bool bake_trail(u32 rec, u32 sp) {
   const fs q = g::rdf(kTrailQ), d = g::rdf(kTrailD), t = g::rdf(kTrailT);
   conv_copy conv;
   conv_site* sites[5] = {&conv.pole, &conv.yaw, &conv.gz, &conv.gx, &conv.gy};
-  const u32 calls[5] = {0x8003F0D0u, 0x8003F150u, 0x8003F1C0u, 0x8003F260u, 0x8003F400u};
+  constexpr conv_calls at = conv_sites(kTrailConv, kTrailConvLayout);
+  const u32 calls[5] = {at.pole, at.yaw, at.gz, at.gx, at.gy};
   for (u32 i = 0; i < 5; ++i) *sites[i] = conv_site{g::rdf(kTrailS + 4 * i), d, t, calls[i]};
   conv.words = kTrailConvLayout;
   g::charge(K_CONSTANTS);
   for (s32 k = 1; k <= n; ++k) {
     s32 prev[3], link[3];
     for (u32 i = 0; i < 3; ++i) prev[i] = g::rds32(trail_pos(b, k - 1) + 4 * i);
-    if (!link_step(rec, sp, k, mirror, q, prev, m, link, {.site = 0x8003ECA0u, .words = kTrailLink})) return false;
+    if (!link_step(rec, sp, k, mirror, q, prev, m, link, {.site = link_site(kTrailLinkFirst, kTrailLink), .words = kTrailLink})) return false;
     for (u32 i = 0; i < 3; ++i)
       g::wr32(trail_pos(b, k) + 4 * i, u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     g::charge(K_STORE);

@@ -50,6 +50,8 @@ static_assert(W_TEST_FREE + W_TEST_PART == gx::words(0x8004039Cu, 0x800403B8u));
 static_assert(W_PARENT_TEST + 3 * W_AXIS + W_PRODUCT == kParentMember);
 static_assert(W_PART_RECORDS + W_PART_RELEASE + W_PART_KIND == kPartTests);
 static_assert(W_PART_K + 3 * W_AXIS + W_PRODUCT == kPartMember);
+// The matrix product's jal pair closes each member of the transform.
+constexpr u32 kParentProduct = 0x80040584u - 4u, kPartProduct = 0x80040BA8u - 4u;
 static_assert(gx::words(0x8004039Cu, 0x800403B8u) + kParentMember + kParentConvWords + kPartTests + kDetach +
                   kPartMember + kPartConvWords + kFree ==
               gx::words(0x8004039Cu, 0x80041030u));
@@ -102,10 +104,10 @@ bool world_pose(u32 rec, bool& view_cleared) {
   if (on_parent) {
     gx::skips(kPartMember);
     const u32 p = pool_record(a);
-    if (!carrier_transform(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentK, 0x80040578u)) return false;
+    if (!carrier_transform(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentK, kParentProduct)) return false;
     conv_end end;
     if (!angles_yxz(rec + OBJ_WORLD_MATRIX, wa, wa + 2, wa + 4,
-                    conv_copy_at(kParentConv, 0x800405E0u, 0x50u, kParentConvLayout), end))
+                    conv_copy_at(kParentConv, 0x80040588u, kParentConvLayout), end))
       return false;
     // The part's copy, but for the ending of a site that ran in it.
     gx::skips(kPartConvWords - end.shared);
@@ -115,10 +117,10 @@ bool world_pose(u32 rec, bool& view_cleared) {
   const u32 q = pool_record(b);
   g::pc(0x80040A20u);
   g::charge(W_PART_K);
-  if (!carrier_transform(rec, q + PART_MATRIX, q + PART_POS, kPartK, 0x80040B9Cu)) return false;
+  if (!carrier_transform(rec, q + PART_MATRIX, q + PART_POS, kPartK, kPartProduct)) return false;
   conv_end end;
   if (!angles_yxz(rec + OBJ_WORLD_MATRIX, wa, wa + 2, wa + 4,
-                  conv_copy_at(kPartConv, 0x80040C00u, 0x60u, kPartConvLayout), end))
+                  conv_copy_at(kPartConv, 0x80040BACu, kPartConvLayout), end))
     return false;
   view_cleared = end.w_stop;
   return true;
@@ -159,6 +161,11 @@ static_assert(V_CLEAR + V_OFFSETS + V_DISTANCE + V_AXIS + V_FAR_TEST + V_FAR + V
                   V_ANCHOR_TEST + V_ANCHOR + V_STATUS + V_REQUEST_TEST + V_REQUEST + V_PAUSE_TEST + V_CLOSE ==
               gx::words(0x80041034u, 0x800412B4u));
 constexpr int kAnchorCallWords = 1 + 2;  // a0 := anchor_id and the jal pair
+// The lookup's jal, where the words of the steps before it put it.
+constexpr u32 kAnchorSite =
+    0x80041034u + 4u * u32(V_CLEAR + V_OFFSETS + V_DISTANCE + V_AXIS + V_FAR_TEST + V_FAR + V_CONE_TEST + V_CONE_N +
+                           V_CONE_COS + V_LIMIT_TEST + V_LIMIT + V_LIMIT_ZERO + V_OUT_TEST + V_OUT + V_HIDE_TEST +
+                           V_HIDE + V_SHARED_TEST + V_ANCHOR_TEST + 1);
 }  // namespace
 
 bool view_class(u32 rec, bool cleared) {
@@ -231,7 +238,7 @@ bool view_class(u32 rec, bool cleared) {
       const s16 id = g::rds16(rec + TRACK_ANCHOR_ID);
       g::charge(V_ANCHOR_TEST);
       if (id != -1) {
-        if (!gx::call_args(kFindObject, 0x80041214u, 1, half(u16(id)))) return false;  // object by id
+        if (!gx::call_args(kFindObject, kAnchorSite, 1, half(u16(id)))) return false;  // object by id
         const s16 i = s16(g::r(g::V0));
         // An anchor that is not found counts as no anchor: the test of the
         // index stands where the program reads the record.

@@ -32,8 +32,6 @@ struct group {
   u32 divide_at;    // the interpolation's divide
   u32 overflow_at;  // its check of 0x80000000 / -1
 };
-constexpr group kWide{true, kDispatchWide, kWideBlocks, 0x80034E80u, 0x80034EA8u};
-constexpr group kNarrow{false, kDispatchNarrow, kNarrowBlocks, 0x800351A4u, 0x800351CCu};
 
 // The most keys one evaluation reads. A stream whose key frames rise needs
 // at most one key per frame below 0x4000; a stream that has no key at or
@@ -44,8 +42,14 @@ constexpr int kMaxKeysRead = int(kKeyFrames);
 // set-up and dispatch 12, the blocks of kinds 0-3 (2, 3, 6 and 8 words, up
 // to the stream path's block), the stream path 165 and the value's store
 // with the loop's test 5. Inside the stream path only its start is given:
-// the split of its words is an estimate, and the 29 words its steps leave
-// of the 165 are charged with the interpolation.
+// the split of its words is an estimate, in the order they lie. Its steps'
+// own words leave 29 of the 165 over; the steps that run once hold them in
+// proportion to their words (the advance's pass keeps its own), each share
+// written beside its step's words below: the kind's test 1, the reading of
+// the stream kind 8 (its head 2, each of the value's test and reads, the
+// value's store, the keys' test and the keys' start 1), the three tests of
+// the frame 1 each, the restart 8, the test of the next key 1, the
+// interpolation 5, its divide 1, the correction's test and add 1 each.
 constexpr int kChannelHead = 5 + 3, kDispatch = 4, kHead = kChannelHead + kDispatch;
 constexpr int kBlockWords[4] = {2, 3, 6, 8};
 constexpr int kBlocks = 2 + 3 + 6 + 8;
@@ -53,18 +57,25 @@ constexpr int kKeyHead = 4, kWideValue = 4, kNarrowValue = 3, kCorrectionTest = 
               kKeyStores = 4;
 constexpr int kReadKey =
     kKeyHead + kWideValue + kNarrowValue + kCorrectionTest + kCorrection + kNoCorrection + kKeyStores;
-constexpr int kResolveHead = 6, kValueTest = 3, kS16 = 2, kS32 = 4, kValueStore = 3, kKeysTest = 2, kOtherKind = 2,
-              kKeysStart = 4;
+constexpr int kKindTest = 3 + 1;
+constexpr int kResolveHead = 6 + 2, kValueTest = 3 + 1, kS16 = 2 + 1, kS32 = 4 + 1, kValueStore = 3 + 1,
+              kKeysTest = 2 + 1, kOtherKind = 2, kKeysStart = 4 + 1;
 constexpr int kResolve = kResolveHead + kValueTest + kS16 + kS32 + kValueStore + kKeysTest + kOtherKind + kKeysStart;
-constexpr int kTest = 3, kOut = 2, kRestart = 4 + kReadKey, kAdvance = 7 + kReadKey + 2,
-              kAdvancePass = kTest + kAdvance;
-constexpr int kInterpolation = 16 + 29, kDivide = 5, kCorrectionAdd = 3;
-constexpr int kAfterAdvance = kTest + kOut + kInterpolation + kDivide + kTest + kCorrectionAdd;
-constexpr int kKeys = 2 * (kTest + kOut) + kTest + kRestart + kAdvancePass + kAfterAdvance;
-constexpr int kStream = kTest + kResolve + kKeys;
+constexpr int kFrameTest = 3 + 1, kOut = 2, kRestartSet = 4 + 8, kRestart = kRestartSet + kReadKey;
+constexpr int kTest = 3, kAdvance = 7 + kReadKey + 2, kAdvancePass = kTest + kAdvance;
+constexpr int kNextTest = 3 + 1, kInterpolation = 16 + 5, kDivide = 5 + 1, kCorrTest = 3 + 1, kCorrectionAdd = 3 + 1;
+constexpr int kAfterAdvance = kNextTest + kOut + kInterpolation + kDivide + kCorrTest + kCorrectionAdd;
+constexpr int kKeys = 3 * (kFrameTest + kOut) - kOut + kRestart + kAdvancePass + kAfterAdvance;
+constexpr int kStream = kKindTest + kResolve + kKeys;
 static_assert(kStream == 165);
 constexpr int kTail = 5, kPass = kHead + kBlocks + kStream + kTail;
 static_assert(kPass == 201);
+// The interpolation's divide, where the stream path's words put it.
+constexpr u32 kDivideOffset = 4u * u32(kStream - kDivide - kCorrTest - kCorrectionAdd);
+constexpr group kWide{true, kDispatchWide, kWideBlocks, kWideBlocks[4] + kDivideOffset,
+                      kWideBlocks[4] + kDivideOffset + 0x28u};
+constexpr group kNarrow{false, kDispatchNarrow, kNarrowBlocks, kNarrowBlocks[4] + kDivideOffset,
+                        kNarrowBlocks[4] + kDivideOffset + 0x28u};
 
 // Reads the key whose header is `header` and whose value starts at `pos`
 // into the channel's next-key fields; `base` is subtracted from the key's
@@ -104,27 +115,27 @@ void read_key(u32 ch, u32 header, u32 pos, s32 base) {
 
 // The value of a key-stream channel at frame f.
 u32 key_stream(u32 ch, s32 f, const group& gr) {
-  g::charge(kTest);
+  g::charge(kFrameTest);
   if (u32(f) >= kKeyFrames) {
     g::charge(kOut);
-    gx::skips(kKeys - kTest - kOut);  // the rest of the stream's evaluation
+    gx::skips(kKeys - kFrameTest - kOut);  // the rest of the stream's evaluation
     return 0;
   }
   gx::skips(kOut);  // the zero's way out
-  g::charge(kTest);
+  g::charge(kFrameTest);
   if (f == g::rds32(ch + CH_FRAME)) {
     g::charge(kOut);
-    gx::skips(kKeys - 2 * (kTest + kOut));  // the rest of the stream's evaluation
+    gx::skips(kKeys - 2 * (kFrameTest + kOut));  // the rest of the stream's evaluation
     return g::rd32(ch + CH_VALUE);
   }
   gx::skips(kOut);  // the current value's way out
   const u32 data = g::rd32(ch + CH_DATA);
-  g::charge(kTest);
+  g::charge(kFrameTest);
   if (f < g::rds32(ch + CH_FRAME)) {
     // Restart from the first key: the values rise from 0 at frame -1.
     g::wr32(ch + CH_FRAME, 0xFFFFFFFFu);
     g::wr32(ch + CH_VALUE, 0);
-    g::charge(4);
+    g::charge(kRestartSet);
     read_key(ch, g::rd16(data + 2), data + 4, 0);
   } else {
     gx::skips(kRestart);  // the restart
@@ -150,10 +161,10 @@ u32 key_stream(u32 ch, s32 f, const group& gr) {
     gx::loop_pass(2, kAdvancePass);
   }
   const s32 f1 = g::rds32(ch + CH_NEXT_FRAME);
-  g::charge(kTest);
+  g::charge(kNextTest);
   if (f == f1) {
     g::charge(kOut);
-    gx::skips(kAfterAdvance - kTest - kOut);  // the interpolation
+    gx::skips(kAfterAdvance - kNextTest - kOut);  // the interpolation
     return g::rd32(ch + CH_NEXT_VALUE);
   }
   gx::skips(kOut);  // the next value's way out
@@ -166,9 +177,9 @@ u32 key_stream(u32 ch, s32 f, const group& gr) {
   g::charge(3 * 2);
   g::charge(kInterpolation);
   u32 q = u32(gx::div_checked(blend, u32(f1) - u32(f0), gr.divide_at, 35 + kDivide, gr.overflow_at));
-  g::pc(gr.divide_at + 0x30u);
+  g::pc(gr.divide_at + 4u * kDivide);
   const u32 correction = g::rd32(ch + CH_CORRECTION);
-  g::charge(kTest);
+  g::charge(kCorrTest);
   if (correction != 0) {
     q += u32(s32(g::rds8(correction + d)));
     g::charge(kCorrectionAdd);
@@ -221,7 +232,7 @@ bool channel_value(u32 state, u32 k, s32 f, const group& gr, u32* out) {
   } else {
     gx::skips(kDispatch + kBlocks);  // the dispatch and its blocks
   }
-  g::charge(kTest);
+  g::charge(kKindTest);
   if (kind < 0) {
     // The first evaluation after an open reads the stream kind.
     const s32 s = g::rds16(data);
@@ -334,8 +345,11 @@ GUEST_ROUTINE(80034878, 80034A88) {
 
 // Opens a track by bank id: a1 >= 0 names track a1 of a bank of the first
 // table, a negative a1 track 0 of a bank of the second.
-// The split between the steps is an estimate: the table's choice and the
-// id's bounds take the words the range holds beyond the others.
+// The split of the 40 words between the steps is an estimate, and the step
+// addresses and the call's site are where it puts them: the frame 2, the
+// table's choice and the id's bounds 17, the bank's read 6, the empty
+// result's stores 4, the opening's call 6 (its moves and pair), the reload
+// and the frame's end 3, the return 2.
 GUEST_ROUTINE(80034A8C, 80034B28) {
   gx::frame fr(24, 16, gx::charged);
   const u32 state = g::r(g::A2);
@@ -351,14 +365,14 @@ GUEST_ROUTINE(80034A8C, 80034B28) {
   const u32 bank = g::rd32(bank_entry(table, id));
   g::charge(6);
   if (id == 0) {
-    g::pc(0x80034AF8u);
+    g::pc(0x80034AF0u);
     open_empty(state, count_at);
     gx::skips(6);  // the opening's call
   } else {
     gx::skips(4);  // the empty result's stores
-    if (!gx::call4(kTrackOpen, 0x80034B0Cu, bank, index, state, count_at)) return;
+    if (!gx::call4(kTrackOpen, 0x80034B10u, bank, index, state, count_at)) return;
   }
-  g::pc(0x80034B1Cu);
+  g::pc(0x80034B18u);
   g::charge(2);
   fr.pop();
   g::ret();

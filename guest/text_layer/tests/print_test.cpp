@@ -162,16 +162,17 @@ TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
   // less the wrap (3) while the counter stays below 64, or less the advance
   // (1) when it wraps: 15 for "A" at column 10, 16 for 0x5B, 17 for a
   // character that wraps from column 63. The signed field's set-up
-  // takes 20 (the argument and the end column 6 with 6 more, the position 4,
-  // the sign's test 2, the room's test 2; its end column's limit 1 not run),
-  // 3 more for a negative value's negation, 2 more for the multiplier before
-  // the digits; a digit's pass 26 words (the digit 13, the tile 3, the
-  // column, the steps and the room's test 7, the quotient's test and the
+  // takes 16 (the argument and the end column 6 with 1 of the words its
+  // steps leave over, the position 4 with 1 more, the sign's test 2, the
+  // room's test 2; its end column's limit 1 not run), 4 more for a negative
+  // value's negation (with 1 of those words), 2 more for the multiplier
+  // before the digits; a digit's pass 26 words (the digit 13, the tile 3,
+  // the column, the steps and the room's test 7, the quotient's test and the
   // branch back 3; the wrap 2 not run) and the multiply's 3 cycles beyond its
   // word, 23 words when the room ends it before the quotient's test; the
-  // minus sign's test 2 and its side 8 (its wrap not run); the blanks' count
-  // and test 3 and a blank's pass 9 (the tile 3, the column, the step and
-  // the branch back 6). The string's loop tests at the end of a pass, after the
+  // minus sign's test 2 and its side 10 (with 2 of those words; its wrap not
+  // run); the blanks' count and test 4 (with 1 of those words) and a blank's
+  // pass 9 (the tile 3, the column, the step and the branch back 6). The string's loop tests at the end of a pass, after the
   // character, so the pass that leaves runs every word of it. Each path ends
   // with the return's 2 words.
   struct Text {
@@ -195,10 +196,10 @@ TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
   struct Signed {
     s32 value, width, words;
   } values[] = {
-      {555, 3, 20 + 2 + 2 * (26 + 3) + 23 + 3 + 2 + 3 + 2},   // the quotient 0 and the end of the room at once
-      {5555, 3, 20 + 2 + 2 * (26 + 3) + 23 + 3 + 2 + 3 + 2},  // the room ends the digits, a quotient of 5 left
-      {55, 3, 20 + 2 + 2 * (26 + 3) + 2 + 3 + 9 + 2},         // a quotient of 0 with room left: one blank
-      {-5, 3, 20 + 3 + 2 + 26 + 3 + 2 + 8 + 3 + 9 + 2},       // the digit, the minus sign, one blank
+      {555, 3, 16 + 2 + 2 * (26 + 3) + 23 + 3 + 2 + 4 + 2},   // the quotient 0 and the end of the room at once
+      {5555, 3, 16 + 2 + 2 * (26 + 3) + 23 + 3 + 2 + 4 + 2},  // the room ends the digits, a quotient of 5 left
+      {55, 3, 16 + 2 + 2 * (26 + 3) + 2 + 4 + 9 + 2},         // a quotient of 0 with room left: one blank
+      {-5, 3, 16 + 4 + 2 + 26 + 3 + 2 + 10 + 4 + 9 + 2},      // the digit, the minus sign, one blank
   };
   for (const auto& c : values) {
     g::r(g::A0, 20);
