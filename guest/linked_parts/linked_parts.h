@@ -134,6 +134,17 @@ pose_result pose(const member& m, u32 sp);
 // reset and the rest pose included), and of the whole draw.
 int pose_words(const member& m);
 int draw_words(const member& m);
+// The pose's words as its steps lay them out, for a member whose calls
+// stand where its estimates put them: before the track opening's moves (the
+// reset's words among them), between the opening and the evaluation's moves,
+// and from the evaluation's return to the world orientation's end; and the
+// draw's words up to its call's jal (the third form's call follows that
+// call).
+struct pose_layout {
+  int before_open, between, after_eval;
+};
+pose_layout pose_laid_out(const member& m);
+int draw_words_to_call(const member& m);
 // The draw gate, model choice and draw of the part with `orient` (the
 // drawn orientation); false while an unwind passes. *drawn tells whether
 // the draw call was made.

@@ -147,7 +147,8 @@ GUEST_ROUTINE(800363CC, 80036DA4) {
   if (g::rds16(track + TRACK_FRAMES) < 2) {
     zero_pose(pos, ang);
     g::charge(kZeroPoseWords);
-    gx::skips(6 + kParentWords + place_words(kEasedCopy) + kBlendWords);  // the evaluation, the placing and the blend left out
+    gx::skips(6 + kParentWords + place_words(kEasedCopy) +
+              kBlendWords);  // the evaluation, the placing and the blend left out
     fr.pop();
     g::ret();
     return;

@@ -89,12 +89,10 @@ inline constexpr angles_copy kEasedCopy{.first = 0x80036848u, .first_call_slot =
 inline constexpr angles_copy kParentCopy{.first = 0x80037120u, .first_call_slot = 0x80037174u, .last = 0x800374A4u};
 inline constexpr angles_copy kGrowingCopy1{.first = 0x80037890u, .first_call_slot = 0x800378F0u, .last = 0x80037C20u};
 inline constexpr angles_copy kGrowingCopy2{.first = 0x80037FC0u, .first_call_slot = 0x80038014u, .last = 0x80038344u};
-inline constexpr angles_copy kEasedBlendCopy1{.first = 0x800388C8u,
-                                              .first_call_slot = 0x80038928u,
-                                              .last = 0x80038C58u};
-inline constexpr angles_copy kEasedBlendCopy2{.first = 0x80038F80u,
-                                              .first_call_slot = 0x80038FD4u,
-                                              .last = 0x80039304u};
+inline constexpr angles_copy kEasedBlendCopy1{
+    .first = 0x800388C8u, .first_call_slot = 0x80038928u, .last = 0x80038C58u};
+inline constexpr angles_copy kEasedBlendCopy2{
+    .first = 0x80038F80u, .first_call_slot = 0x80038FD4u, .last = 0x80039304u};
 
 // A copy's words, every path's together.
 constexpr int matrix_to_angles_words(const angles_copy& c) { return gx::words(c.first, c.last); }

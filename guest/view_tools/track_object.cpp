@@ -76,20 +76,21 @@ constexpr int kModelTest = 5, kDraw = 3 + 2;  // the model's packet
 constexpr int kWaysHead = 5, kFlatHead = 5, kLevelHead = 7, kRollHead = 7, kPitchHead = 7;
 constexpr int kAngleOf = 2 + 2 + kConv;
 constexpr int kYawVectors = 73, kYawU = 15, kYawW = 5;
-constexpr int kYawLast = kRoot + kYawW + kAngleOf;   // the angle about y past its second length
-constexpr int kYawRest = kRoot + kYawU + kYawLast;   // past its first length
-constexpr int kWayFlat = kFlatHead + kAngleOf;       // matrix with a vertical third row
-constexpr int kWayLevel = kLevelHead + kAngleOf;     // level and upright
-constexpr int kWayFull = kRollHead + kAngleOf + kMatrixOf + kRoot + kPitchHead + kAngleOf + kMatrixOf + kYawVectors + kYawRest;
+constexpr int kYawLast = kRoot + kYawW + kAngleOf;  // the angle about y past its second length
+constexpr int kYawRest = kRoot + kYawU + kYawLast;  // past its first length
+constexpr int kWayFlat = kFlatHead + kAngleOf;      // matrix with a vertical third row
+constexpr int kWayLevel = kLevelHead + kAngleOf;    // level and upright
+constexpr int kWayFull =
+    kRollHead + kAngleOf + kMatrixOf + kRoot + kPitchHead + kAngleOf + kMatrixOf + kYawVectors + kYawRest;
 constexpr int kAimTest = 4, kAimYawHead = 12, kAimPitchHead = 24;
 constexpr int kAim = kAimYawHead + kAngleOf + kRoot + kAimPitchHead + kAngleOf;  // the viewpoint's angles
-constexpr int kReadoutTest = 5, kReadout = 5 + 2;                               // the labelled read-out
+constexpr int kReadoutTest = 5, kReadout = 5 + 2;                                // the labelled read-out
 constexpr int kPrintLead = 2, kPrint = 5 + 2, kEnd = 27;
 // Every word past the prologue but the released return's.
-constexpr int kBody = kSelect + kCounterTest + kCounterStep + kRestartTest + kRestart + kFrameState + kWrapTest + kWrap +
-                      kClearMove + kEval + kMatrixOf + kMoveRead + 3 * kAxis + kTrackCall + kProductCall + kStore +
-                      kModelTest + kDraw + kMatrixOf + kWaysHead + kWayFlat + kWayLevel + kWayFull + kAimTest + kAim +
-                      kReadoutTest + kReadout + kPrintLead + kPrint + kEnd;
+constexpr int kBody = kSelect + kCounterTest + kCounterStep + kRestartTest + kRestart + kFrameState + kWrapTest +
+                      kWrap + kClearMove + kEval + kMatrixOf + kMoveRead + 3 * kAxis + kTrackCall + kProductCall +
+                      kStore + kModelTest + kDraw + kMatrixOf + kWaysHead + kWayFlat + kWayLevel + kWayFull + kAimTest +
+                      kAim + kReadoutTest + kReadout + kPrintLead + kPrint + kEnd;
 static_assert(kPrologue + kReleased + kBody + 2 == gx::words(0x8002BD50u, 0x8002C7E0u), "the steps fill the range");
 
 // The calls stand where the steps before them put them, in the order above
