@@ -159,12 +159,19 @@ void finish(const member& m, const gx::frame& fr);
 struct span_frame {
   u32 centre, span_a, span_g, span_b, stretch;
 };
+// The sites of the span stage's two draw calls: unstretched, stretched.
+struct span_sites {
+  u32 plain, stretched;
+};
 // The span stage from the centroid on: the model `model` drawn at the
 // centroid of A, B and G with the orientation at `base`, stretched along the
-// longest centroid-to-point span; the draw call at `site`, pcs placed from
-// `at`. False while an unwind passes.
-bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 site);
+// longest centroid-to-point span; the draw calls at `sites`. False while an
+// unwind passes.
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, const span_sites& sites);
 // The words of the whole span stage, its exclusive steps included.
 int span_words();
+// The sites where the span stage's estimates put its draws, the stage
+// starting at `at`.
+span_sites span_sites_from(u32 at);
 
 }  // namespace linked_parts
