@@ -119,8 +119,8 @@ GUEST_ROUTINE(800352C8, 800355C8) {
 GUEST_ROUTINE(800355CC, 8003594C) {
   constexpr int kCount = 16, kSetUp = 5, kBetween = 3, kStart = 14, kRate = 10, kStartAngles = 14, kAngleRate = 11,
                 kAngle = 13;
-  constexpr int kBentWords = kSetUp + 3 * 6 + kBetween + kStart + 3 * kRate + 3 * kCorrectAxis + kStartAngles +
-                             3 * kAngleRate + 3 * kAngle;
+  constexpr int kBentWords =
+      kSetUp + 3 * 6 + kBetween + kStart + 3 * kRate + 3 * kCorrectAxis + kStartAngles + 3 * kAngleRate + 3 * kAngle;
   static_assert(kCount + kShortWords + kBentWords + 3 + 2 == gx::words(0x800355CCu, 0x8003594Cu));
   constexpr u32 kShortSite = after(0x800355CCu, kCount + 3 + 4);
   constexpr u32 kStartSite = after(0x800355CCu, kCount + kShortWords + kSetUp + 4);
