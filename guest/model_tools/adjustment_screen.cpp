@@ -50,12 +50,24 @@ void wrap_word(bool applies) {
 // loads 8, the prefix 6, the value and its rounding 10, the rounding's add 1
 // of them, the print 7), the top line 6, the step's loads 12 and print 7,
 // the separator 6, the bottom lines 12, the reloads 9 and the return 2.
+// The calls stand where these estimates, laid out in their order, put them
+// (each jal past its moves).
 GUEST_ROUTINE(80028188, 80028464) {
   constexpr int kFixed = 8, kName = 14, kNumber = 21, kOther = 6 + 8 + kName + kNumber;
   constexpr int kPass = 8 + 3 + kFixed + kOther + 4, kAngle = 31;
+  constexpr u32 kPassAt = 0x80028188u + 4u * (22 + 2);
+  constexpr u32 kFixedSite = kPassAt + 4u * (8 + 3 + 4), kLabelSite = kPassAt + 4u * (8 + 3 + kFixed + 4);
+  constexpr u32 kNameSite = kLabelSite + 8u + 4u * (8 + 6 + 4);
+  constexpr u32 kDigitsSite = kNameSite + 8u + 4u * (2 + 8 + 5), kSeparatorSite = kDigitsSite + 8u + 4u * 4;
+  static_assert(kSeparatorSite + 8u + 4u * 4 == kPassAt + 4u * kPass);
+  constexpr u32 kAfterRows = kPassAt + 4u * kPass;
+  constexpr u32 kPrefixSite = kAfterRows + 4u * (3 + 8 + 4), kAngleSite = kPrefixSite + 8u + 4u * (10 + 5);
+  constexpr u32 kTopSite = kAfterRows + 4u * (3 + kAngle + 4);
+  constexpr u32 kStepSite = kTopSite + 8u + 4u * (12 + 5), kStepSeparatorSite = kStepSite + 8u + 4u * 4;
+  constexpr u32 kBottom1Site = kStepSeparatorSite + 8u + 4u * 4, kBottom2Site = kBottom1Site + 8u + 4u * 4;
+  static_assert(kBottom2Site + 8u + 4u * (9 + 2) == 0x80028468u, "the steps fill the range");
   gx::frame fr(56, 48);
   const u32 sp = fr.sp();
-  g::pc(0x8002818Cu);
   for (int i = 0; i < 6; ++i) g::wr32(sp + 24 + 4 * u32(i), g::r(g::S0 + i));
   const s32 p = g::rds32(kToolState2);
   const s32 r = g::rds32(kToolState0);
@@ -77,15 +89,13 @@ GUEST_ROUTINE(80028188, 80028464) {
       gx::skips(1);  // the selected attribute
     if (g::rd16(item + ITEM_FLAGS) & 2) {
       gx::skips(kOther);  // the other rows' steps
-      if (!print(0x80028210u, x, y, g::rd32(item + ITEM_LABEL), attr)) return;
-      g::pc(0x80028218u);
+      if (!print(kFixedSite, x, y, g::rd32(item + ITEM_LABEL), attr)) return;
       g::charge(2);  // the jump to the pass's end
       gx::pass_end(k > 0, 4, kPass);
       continue;
     }
     gx::skips(kFixed);  // the fixed row
-    if (!print(0x80028238u, x, y, g::rd32(item + ITEM_LABEL), kAttrFixed)) return;
-    g::pc(0x80028240u);
+    if (!print(kLabelSite, x, y, g::rd32(item + ITEM_LABEL), kAttrFixed)) return;
     // The selector rows: page 0 row 7, page 1 row 6.
     bool selector;
     g::charge(2);
@@ -114,26 +124,23 @@ GUEST_ROUTINE(80028188, 80028464) {
       const u32 v = g::rd32(values + 8 * u32(k));
       const u32 name = g::rd32(kAdjSelectorNames + 4 * v);
       g::charge(6);
-      if (!print(0x80028278u, x - 3, y, name, attr)) return;
+      if (!print(kNameSite, x - 3, y, name, attr)) return;
       g::charge(2);  // the jump past the number
     } else {
       gx::skips(kName);  // the name
       const s32 w = g::rds16(item + ITEM_DIGITS);
       g::charge(8);
-      if (!print_hex(0x800282A8u, x - w - 1, y, g::rd32(values + 8 * u32(k)), w, attr)) return;
-      if (!print(0x800282C8u, x - 1, y, kAdjSeparator, attr)) return;
+      if (!print_hex(kDigitsSite, x - w - 1, y, g::rd32(values + 8 * u32(k)), w, attr)) return;
+      if (!print(kSeparatorSite, x - 1, y, kAdjSeparator, attr)) return;
     }
-    g::pc(0x800282D0u);
     gx::pass_end(k > 0, 4, kPass);
   }
-  g::pc(0x800282E0u);
   g::charge(3);
   if (p == 1) {
     const u32 item0 = items;
     const s32 x0 = g::rds16(item0 + ITEM_X), y0 = g::rds16(item0 + ITEM_Y), w0 = g::rds16(item0 + ITEM_DIGITS);
     g::charge(8);
-    if (!print(0x80028310u, x0 - w0 - 6, y0, kAdjPagePrefix, kAttrRow)) return;
-    g::pc(0x80028318u);
+    if (!print(kPrefixSite, x0 - w0 - 6, y0, kAdjPagePrefix, kAttrRow)) return;
     s32 v = g::rds32(values);
     g::charge(9);
     if (v < 0) {
@@ -142,19 +149,17 @@ GUEST_ROUTINE(80028188, 80028464) {
     } else {
       gx::skips(1);  // the rounding's add
     }
-    if (!print_dec(0x80028348u, x0 - w0 - 5, y0, v >> 5, 3, kAttrRow)) return;
+    if (!print_dec(kAngleSite, x0 - w0 - 5, y0, v >> 5, 3, kAttrRow)) return;
   } else {
     gx::skips(kAngle);  // page 1's angle
   }
-  if (!print(0x8002836Cu, 34, 1, kAdjTopLine, kAttrFixed)) return;
-  g::pc(0x80028374u);
+  if (!print(kTopSite, 34, 1, kAdjTopLine, kAttrFixed)) return;
   const u32 step = g::rd32(value_at(page_desc(p), r) + 4);
   g::charge(12);
-  if (!print_hex(0x800283A8u, 27, 1, step, 6, kAttrB)) return;
-  if (!print(0x800283C4u, 33, 1, kAdjSeparator, kAttrB)) return;
-  if (!print(0x800283DCu, 1, 28, kAdjBottom1, kAttrFixed)) return;
-  if (!print(0x800283F0u, 1, 29, kAdjBottom2, kAttrFixed)) return;
-  g::pc(0x80028444u);
+  if (!print_hex(kStepSite, 27, 1, step, 6, kAttrB)) return;
+  if (!print(kStepSeparatorSite, 33, 1, kAdjSeparator, kAttrB)) return;
+  if (!print(kBottom1Site, 1, 28, kAdjBottom1, kAttrFixed)) return;
+  if (!print(kBottom2Site, 1, 29, kAdjBottom2, kAttrFixed)) return;
   g::charge(9);
   fr.pop();
   g::ret();
