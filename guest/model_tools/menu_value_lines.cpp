@@ -188,24 +188,32 @@ void model_line(bool first, u32 start) {
 // 11 is 1, the two calls 13, the jump past the length's side 2), the curve
 // length's side 34 (the step, the limits 9: the read and the store 2, the
 // tests 2 and 3, their values 1 each, the two calls 13), the step's test 2
-// and the fill's call 6, the reloads 8 and the return 2; the 4 words the
-// steps so split leave over are charged with the frame.
+// and the fill's call 6, the reloads 8 and the return 2; the steps hold the
+// 4 words of the range that none of them names, one each: the frame's 12,
+// the curve number's step 7, the length's upper test 4, the reloads 9. The
+// calls stand where these estimates put them.
 GUEST_ROUTINE(8002CFF8, 8002D180) {
-  constexpr int kCurveSide = 6 + 4 + 13 + 2, kLengthSide = kStepHalf + 9 + 13, kFill = 6;
+  constexpr int kEntry = 12, kCurveStep = 7, kUpperTest = 4, kReloads = 9;
+  constexpr int kCurveSide = kCurveStep + 4 + 13 + 2, kLengthSide = kStepHalf + 2 + 2 + kUpperTest + 2 + 13, kFill = 6;
+  constexpr u32 kCurveDigits = 0x8002CFF8u + 4u * (kEntry + 3 + 2 + kCurveStep + 4 + 5);
+  constexpr u32 kLengthAt = 0x8002CFF8u + 4u * (kEntry + 3 + 2 + kCurveSide);
+  constexpr u32 kLengthDigits = kLengthAt + 4u * (2 + kStepHalf + 2 + 2 + kUpperTest + 2 + 5);
+  constexpr u32 kStepAt = kLengthAt + 4u * (2 + kLengthSide);
+  static_assert(kStepAt + 4u * (2 + kFill + kReloads + 2) == 0x8002D184u, "the steps fill the range");
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + 4);  // from the entry; the places below laid out from the estimate, word after word
+  g::charge(kEntry);
   const u32 attr = line_attr(g::r(g::A3));
   g::charge(2);
   if (k == 0) {
     gx::skips(2 + kLengthSide);  // the length's test and side
     u8 b = u8(g::rd8(kDepthCurve) + u32(s));
     g::wr8(kDepthCurve, b);
-    g::charge(6);
+    g::charge(kCurveStep);
     if (b >= 12) {
       b = s < 0 ? 11 : 0;
       g::wr8(kDepthCurve, b);
@@ -217,8 +225,8 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
     } else {
       gx::skips(4);  // the limit
     }
-    if (!print_hex(0x8002D084u, s32(a0), s32(a1), b, 2, attr)) return;
-    if (!put_tile(0x8002D09Cu, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
+    if (!print_hex(kCurveDigits, s32(a0), s32(a1), b, 2, attr)) return;
+    if (!put_tile(kCurveDigits + 8u + 4u * 4, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
     g::charge(2);  // the jump past the length's side
   } else {
     gx::skips(kCurveSide);  // the curve number's side
@@ -226,7 +234,7 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
     if (k == 1) {
       step_half(kDepthLength, s, 1);
       s32 v = g::rds16(kDepthLength);
-      g::charge(2 + 2 + 3);
+      g::charge(2 + 2 + kUpperTest);
       if (v < 0) {
         v = 0;
         g::charge(1);
@@ -240,21 +248,20 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
         gx::skips(1);  // 256
       }
       g::wr16(kDepthLength, u16(v));
-      if (!print_hex(0x8002D11Cu, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
-      if (!put_tile(0x8002D134u, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+      if (!print_hex(kLengthDigits, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
+      if (!put_tile(kLengthDigits + 8u + 4u * 4, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
     } else {
       gx::skips(kLengthSide);  // the curve length's side
     }
   }
-  g::pc(0x8002D13Cu);
   g::charge(2);
   if (s != 0) {
-    if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
+    if (!call4(kDepthFade, kStepAt + 4u * (2 + 4), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1))
+      return;
   } else {
     gx::skips(kFill);  // the fill's call
   }
-  g::pc(0x8002D15Cu);
-  g::charge(8);
+  g::charge(kReloads);
   fr.pop();
   g::ret();
 }
