@@ -269,27 +269,30 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
 // Light line: k = 0 the power level (0-16384 in steps of 64), k = 1 the
 // ambient level (steps of 256), k = 2, 3 the first two light angles (steps of
 // 256, wrapping); every call also sets the third angle 0 and the axis order 4.
-// The split of the 154 words is an estimate: the frame, the kept registers
-// and the arguments 9, the attribute 3, the tests of k 2, 3, 3 and 3 (each
-// left out once an earlier one matched), a level's block 27 (the step, the
-// read 1, the sign's test 2 and its 16384 1, the bound's test 3 and its 0 1,
-// the mask 1, the store 2, the shown value's load 2, the jump past the
-// others 2), the first angle's block 19 (the step, the mask 1, the store 2,
-// the shown value's load 2, the jump 2), the second angle's 17, the two
-// stores 4, the calls 13, the reloads 7 and the return 2; the 15 words the
-// steps so split leave over are charged with the frame.
+// The split of the 154 words is an estimate, the steps holding the 15 words
+// of the range that none of them names: the frame, the kept registers and
+// the arguments 11, the attribute 3, the tests of k 2, 4, 4 and 4 (each left
+// out once an earlier one matched), a level's block 31 (the step, the read
+// 1, the sign's test 3 and its 16384 1, the bound's test 4 and its 0 1, the
+// mask 2, the store 2, the shown value's load 3, the jump past the others
+// 2), the first angle's block 20 (the step, the mask 1, the store 2, the
+// shown value's load 3, the jump 2), the second angle's 18, the two stores
+// 4, the calls 13, the reloads 7 and the return 2.
 GUEST_ROUTINE(8002D184, 8002D3E8) {
-  constexpr int kLevel = kStepHalf + 13 + 2, kAngle = kStepHalf + 5;
+  constexpr int kEntry = 11;
+  constexpr int kLevel = kStepHalf + 17 + 2, kAngle = kStepHalf + 6;
   constexpr int kBlocks[4] = {kLevel, kLevel, kAngle + 2, kAngle};
-  constexpr int kTests[4] = {2, 3, 3, 3};
+  constexpr int kTests[4] = {2, 4, 4, 4};
+  static_assert(kEntry + 3 + 2 + 4 + 4 + 4 + kBlocks[0] + kBlocks[1] + kBlocks[2] + kBlocks[3] ==
+                    gx::words(0x8002D184u, 0x8002D380u),
+                "the steps fill the words before the last 24");
   const u32 k = gx::arg(4);
   gx::frame fr(40, 32);
   const u32 sp = fr.sp();
-  g::pc(0x8002D188u);
   save_s(sp, 20, 3);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(9 + 15);
+  g::charge(kEntry);
   const u32 attr = line_attr(g::r(g::A3));
   // The tests up to the one that matches (all four when none does), and the
   // blocks of the other fields.
@@ -306,7 +309,7 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
     const u32 field = k == 0 ? kLightPower : kAmbient;
     step_half(field, s, k == 0 ? 64 : 256);
     s32 v = g::rds16(field);
-    g::charge(1 + 2 + 3);
+    g::charge(1 + 3 + 4);
     if (v < 0) {
       v = 16384;
       g::charge(1);
@@ -322,13 +325,13 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
     v &= k == 0 ? 0x7FC0 : 0x7F00;
     g::wr16(field, u16(v));
     shown = g::rd16(field);
-    g::charge(1 + 2 + 2 + 2);
+    g::charge(2 + 2 + 3 + 2);
   } else if (k == 2 || k == 3) {
     const u32 field = k == 2 ? kLightAngle0 : kLightAngle1;
     const u16 v = step_half(field, s, 256) & 0xFF00u;
     g::wr16(field, v);
     shown = sh(field);
-    g::charge(5 + (k == 2 ? 2 : 0));
+    g::charge(6 + (k == 2 ? 2 : 0));
   }
   g::pc(0x8002D384u);  // the stores, the calls and the reloads: the routine's last 24 words
   g::wr16(kLightAngle2, 0);
