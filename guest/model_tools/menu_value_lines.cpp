@@ -55,39 +55,63 @@ constexpr int kStepHalf = 12;
 // the store 2; the last line: the last's test 2, the first's test 3, its 0
 // 1, the order's test 4 and the store 2), the shown value's test 2, the
 // string's call 6 and the jump past the digits 2, the digits' calls 13, the
-// partner's test 2 and call 7, the reloads 8 and the return 2; the words
-// the steps so split leave over (5 of the first line's 105, 8 of the last
-// line's 114) are charged with the frame.
+// partner's test 2 and call 7, the reloads 8 and the return 2. The steps
+// hold the words of the range that none of them names (5 of the first
+// line's 105, 8 of the last line's 114), shared in proportion to their
+// estimates, the largest remainders taking a word each. The calls stand
+// where these estimates put them.
+struct line_shares {
+  int entry, step, bit3, bit11, range, negative, pairing, reloads;
+};
+constexpr line_shares kFirstShares{1, 0, 1, 1, 1, 0, 0, 1}, kLastShares{1, 1, 1, 1, 1, 1, 1, 1};
+// The words from a line's start to its calls' jals, each past the steps
+// before it and its moves.
+struct line_sites {
+  int string, digits, tile, partner;
+};
+constexpr line_sites line_layout(bool first) {
+  const line_shares& x = first ? kFirstShares : kLastShares;
+  const int pairing_at =
+      11 + x.entry + 3 + 6 + x.step + 7 + x.bit3 + 2 + 5 + x.bit11 + 3 + 10 + x.range + 5 + x.negative;
+  const int string = pairing_at + (first ? 6 : 12) + x.pairing + 2 + 4;
+  const int digits = string + 2 + 2 + 5, tile = digits + 2 + 4;
+  return {string, digits, tile, tile + 2 + 2 + 5};
+}
+static_assert(line_layout(true).partner + 2 + 8 + kFirstShares.reloads + 2 == gx::words(0x8002D3ECu, 0x8002D58Cu));
+static_assert(line_layout(false).partner + 2 + 8 + kLastShares.reloads + 2 == gx::words(0x8002D590u, 0x8002D754u));
 void model_line(bool first, u32 start) {
-  constexpr int kBit11 = 2 + 5, kRangeSide = 10, kPartner = 7;
+  const line_shares& x = first ? kFirstShares : kLastShares;
+  const int kBit11 = 2 + 5 + x.bit11, kRangeSide = 10 + x.range, kPartner = 7;
+  const line_sites at = line_layout(first);
+  const u32 string_site = start + 4u * u32(at.string), digits_site = start + 4u * u32(at.digits),
+            tile_site = start + 4u * u32(at.tile), partner_site = start + 4u * u32(at.partner);
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
-  g::pc(start + 4);
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + (first ? 5 : 8));
+  g::charge(11 + x.entry);
   const u32 attr = line_attr(g::r(g::A3));
   const u32 own = first ? kFirstModel : kLastModel;
 
   s32 v = s32(g::rd32(own) + u32(s));
   g::wr32(own, u32(v));
-  g::charge(4 + 2);
+  g::charge(4 + x.step + 2);
   if (held(0x0008)) {
     v = s32(u32(v) + u32(15 * s));
     g::wr32(own, u32(v));
-    g::charge(5 + 2);
+    g::charge(5 + x.bit3 + 2);
     gx::skips(kBit11);  // bit 11's test and side
   } else {
-    gx::skips(5 + 2);  // bit 3's side and its jump
+    gx::skips(5 + x.bit3 + 2);  // bit 3's side and its jump
     g::charge(2);
     if (held(0x0800)) {
       v = s32(u32(v) + u32(127 * s));
       g::wr32(own, u32(v));
-      g::charge(5);
+      g::charge(kBit11 - 2);
     } else {
-      gx::skips(5);  // bit 11's side
+      gx::skips(kBit11 - 2);  // bit 11's side
     }
   }
   // Model numbers 0-127 are skipped.
@@ -109,7 +133,7 @@ void model_line(bool first, u32 start) {
       }
     }
     g::wr32(own, u32(v));
-    g::charge(2);
+    g::charge(2 + x.range);
   } else {
     gx::skips(kRangeSide);  // the skipped range's side
   }
@@ -117,13 +141,12 @@ void model_line(bool first, u32 start) {
   if (v < 0) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
-    g::charge(3);
+    g::charge(3 + x.negative);
   } else {
-    gx::skips(3);  // the two stores of -1
+    gx::skips(3 + x.negative);  // the two stores of -1
   }
   // First <= last: the first pushes the last up, the last pulls the first
   // down (and makes a missing first 0).
-  g::pc(start + 0xD0);
   if (first) {
     g::charge(4);
     if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
@@ -145,7 +168,7 @@ void model_line(bool first, u32 start) {
     } else {
       gx::skips(3 + 1);  // the first's test and its 0
     }
-    g::charge(4);
+    g::charge(4 + x.pairing);
     if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
       g::wr32(kFirstModel, g::rd32(kLastModel));
       g::charge(2);
@@ -157,23 +180,21 @@ void model_line(bool first, u32 start) {
   g::charge(2);
   if (shown < 0) {
     gx::skips(13);  // the digits
-    if (!print(start + 0x110, s32(a0), s32(a1), kNoModelText, attr)) return;
+    if (!print(string_site, s32(a0), s32(a1), kNoModelText, attr)) return;
     g::charge(2);  // the jump past the digits
   } else {
     gx::skips(6 + 2);  // the string and its jump
-    if (!print_hex(start + 0x128, s32(a0), s32(a1), u32(shown), 3, attr)) return;
-    if (!put_tile(start + 0x140, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    if (!print_hex(digits_site, s32(a0), s32(a1), u32(shown), 3, attr)) return;
+    if (!put_tile(tile_site, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
-  g::pc(start + 0x148);
   g::charge(2);
   if (k == 0) {
     const u32 partner = first ? kLastModelLine : kFirstModelLine;
-    if (!call5(partner, start + 0x164, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+    if (!call5(partner, partner_site, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
   } else {
     gx::skips(kPartner);  // the partner's call
   }
-  g::pc(start + 0x16C);
-  g::charge(8);
+  g::charge(8 + x.reloads);
   fr.pop();
   g::ret();
 }
