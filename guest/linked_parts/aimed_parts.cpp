@@ -19,25 +19,24 @@ struct aim_member {
   u32 find_site, turn_site;
 };
 
-// The steps fall short of the ranges by 126 and 127 words: an estimate,
-// shared among the pose's steps; the track's calls stand where the steps
-// with their shares put them.
+// The description gives the turn's call site; the steps before it fall
+// short of it by 125 words in both routines, an estimate shared among the
+// pose's steps. The other calls' sites are set where the steps with their
+// shares put them (laid_out below), which is where the turn's site stands.
 constexpr aim_member kAimed = {
-    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0x8004FF38u, 0x8004FFE8u, 0x80050BD0u, false,
-     126},
+    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0, 0, 0, false, 125},
     kAimLiterals,
     24,
     40,
-    0x8005055Cu,
+    0,
     0x80050B44u,
 };
 constexpr aim_member kAimed3 = {
-    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0x80050CE0u, 0x80050D90u, 0x80051970u, true,
-     127},
+    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0, 0, 0, true, 125},
     kAimLiterals3,
     32,
     48,
-    0x80051300u,
+    0,
     0x800518E8u,
 };
 
@@ -52,7 +51,7 @@ fs lit(const aim_member& a, u32 role) { return g::rdf(a.lit + role); }
 // 40; the direction 30 and its length 8; the forward test 24, the aim ahead
 // 5, the turn toward it 40, its length 10 and its direction 24; the weight
 // 6, each side 6, its store 2; the aimed orientation's test 3, the turn's
-// call 6 and its answer's test 2, the copy of the world orientation 20.
+// call 6 and its answer's test 2, the copy of the world orientation 21.
 enum : int {
   kSetupTest = 3,
   kSetup = 30,
@@ -89,11 +88,34 @@ enum : int {
   kAimedTest = 3,
   kTurnCall = 6,
   kAnswerTest = 2,
-  kCopy = 20,
+  kCopy = 21,
   kAimWords = kSetupTest + kSetup + kTargetFlags + kNone + kIdTest + kObjectWords + kPlayerWords + kChangeTest +
               kChange + kPointStep + kPointLimit + kPointBlend + kDirection + kLength + kForward + kAhead + kTurnWords +
               kWeight + 2 * kWeightSide + kWeightStore + kAimedTest + kTurnCall + kAnswerTest + kCopy,
 };
+
+// The frame's own words before the pose: the three kept registers and the
+// part's register.
+constexpr int kPrologue = 6;
+// The aim stage's words before the lookup's move, and from the lookup's
+// return to the turn's moves, on the path that runs them all.
+constexpr int kBeforeFind = kSetupTest + kSetup + kTargetFlags + kNone + kIdTest;
+constexpr int kFindToTurn = kLookup - 3 + kMiss + kObjectTest + kNone + kObjectPoint + kPlayerWords + kChangeTest +
+                            kChange + kPointStep + kPointLimit + kPointBlend + kDirection + kLength + kForward +
+                            kAhead + kTurnWords + kWeight + 2 * kWeightSide + kWeightStore + kAimedTest;
+
+// The member with its calls where the steps, laid out in their order, put
+// them: each jal past the words before it and its moves; the turn's, which
+// the description gives, where they reach.
+aim_member laid_out(const aim_member& a) {
+  aim_member x = a;
+  const pose_layout p = pose_laid_out(a.m);
+  x.m.open_site = a.m.start + 4u * u32(kPrologue + p.before_open + 4);
+  x.m.eval_site = x.m.open_site + 8u + 4u * u32(p.between + 4);
+  x.find_site = x.m.eval_site + 8u + 4u * u32(p.after_eval + kBeforeFind + 1);
+  x.m.draw_site = a.turn_site + 8u + 4u * u32(kAnswerTest + kCopy + draw_words_to_call(a.m));
+  return x;
+}
 
 void copy_world_to_aimed(u32 part) {
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_AIM_MATRIX + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
@@ -167,7 +189,6 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
 // unwind passes.
 bool aim(const aim_member& a, u32 sp) {
   const u32 part = g::r(g::S0), owner = g::r(g::S1);
-  const u32 at = a.m.start;
 
   // Set-up.
   g::charge(kSetupTest);
@@ -182,7 +203,6 @@ bool aim(const aim_member& a, u32 sp) {
       g::wr32(part + PART_AIM_FROM + 4 * k, 0);
     }
     g::wr32(part + PART_AIM_WEIGHT, 0);
-    g::pc(at + 0x640u);
     for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
     g::charge(kSetup);
   }
@@ -193,7 +213,6 @@ bool aim(const aim_member& a, u32 sp) {
   if (code >= 0) {
     g::charge(kChangeTest);
     if (s32(g::rds16(part + PART_TARGET_KEY)) != code) {
-      g::pc(at + 0x740u);
       g::charge(kWeightTest);
       if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
         for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_FROM + 4 * k, g::rd32(part + PART_AIM_TARGET + 4 * k));
@@ -213,7 +232,6 @@ bool aim(const aim_member& a, u32 sp) {
   }
 
   // Aim point: from the start point toward the target point.
-  g::pc(at + 0x7A0u);
   fs t = g::rdf(part + PART_AIM_BLEND) + lit(a, AIM_T_STEP);
   const fs t_max = lit(a, AIM_T_MAX);
   g::charge(kPointStep);
@@ -233,7 +251,6 @@ bool aim(const aim_member& a, u32 sp) {
   g::charge(kPointBlend);
 
   // Aim direction and whether the aim point lies ahead.
-  g::pc(at + 0x880u);
   const fs f0 = fs::cvt(g::rds16(part + PART_MATRIX + 12)), f1 = fs::cvt(g::rds16(part + PART_MATRIX + 14)),
            f2 = fs::cvt(g::rds16(part + PART_MATRIX + 16));
   fs d[3];
@@ -249,7 +266,6 @@ bool aim(const aim_member& a, u32 sp) {
   bool ahead = false;
   if (g::le(len, kZero)) gx::skips(kForward + kAhead + kTurnWords);  // the direction's turn
   if (!g::le(len, kZero)) {
-    g::pc(at + 0x900u);
     const fs r = lit(a, AIM_INV) / len;
     const fs t3 = f0 * d[0];
     const fs t4 = t3 + (f1 * d[1]);
@@ -266,7 +282,6 @@ bool aim(const aim_member& a, u32 sp) {
       gx::skips(kAhead);  // the aim ahead
       // Turn the forward axis toward the aim point: the part of the
       // direction square to it, added to it.
-      g::pc(at + 0x9A0u);
       const fs t5 = f1 * e[2];
       const fs t6 = t5 - (e[1] * f2);
       const fs t7 = f2 * e[0];
@@ -299,7 +314,6 @@ bool aim(const aim_member& a, u32 sp) {
   }
 
   // Aim weight.
-  g::pc(at + 0xA80u);
   fs w = g::rdf(part + PART_AIM_WEIGHT);
   g::charge(kWeight);
   gx::skips(kWeightSide);  // the other side
@@ -334,7 +348,8 @@ bool aim(const aim_member& a, u32 sp) {
   return true;
 }
 
-void aimed_part(const aim_member& a) {
+void aimed_part(const aim_member& given) {
+  const aim_member a = laid_out(given);
   const member& m = a.m;
   const u32 part = g::r(g::A0);
   gx::frame fr(m.frame, int(m.ra_slot));
@@ -342,7 +357,7 @@ void aimed_part(const aim_member& a) {
   fr.keep(g::S1, m.s1_slot);
   fr.keep(g::S0, m.s0_slot);
   g::r(g::S0, part);
-  g::charge(6);
+  g::charge(kPrologue);
   const pose_result res = pose(m, fr.sp());
   if (res == POSE_UNWIND) return;
   if (res == POSE_ON) {

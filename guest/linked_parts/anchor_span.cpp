@@ -217,7 +217,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   if (model >= 128) {
     g::charge(kGate);
     if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW)) {
-      if (!span_stage(sp, kLayout, kSpanAnchors, model, sp + kRotation, 0x8004FAE0u)) return;
+      if (!span_stage(sp, kLayout, kSpanAnchors, model, sp + kRotation, {0x8004FAE0u, 0x8004FAF0u})) return;
     } else {
       gx::skips(span_words());  // the span
     }

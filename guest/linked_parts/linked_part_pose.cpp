@@ -20,7 +20,7 @@ namespace {
 // position 96, the local rotation 58 and the world orientation 90; the draw
 // state 3, the model's test 3 (forms without rest pose), the alternate
 // model's test 3 and its load 3, the builder's flag 4, the third form's test
-// 3 and its call 8, the draw call 5.
+// 3 and its call 9, the draw call 5.
 enum : int {
   kLinks = 12,
   kFlags = 12,
@@ -45,7 +45,7 @@ enum : int {
   kAltModel = 3,
   kBuilder = 4,
   kThirdTest = 3,
-  kThirdDraw = 8,
+  kThirdDraw = 9,
   kDraw = 5,
 };
 // The words of the range that no step names (the member's `extra`) are
@@ -123,6 +123,16 @@ int pose_words(const member& m) {
   return kLinks + kFlags + kModeTest + share(m, LINKS) + share(m, FLAGS) + share(m, MODE) + reset_words(m) +
          open_words(m) + gated_words(m);
 }
+
+pose_layout pose_laid_out(const member& m) {
+  return {.before_open = kLinks + kFlags + kModeTest + share(m, LINKS) + share(m, FLAGS) + share(m, MODE) +
+                         reset_words(m) + kOpen - 6 + share(m, OPEN),
+          .between = (m.aim ? kAimTest + kAimStore : 0) + gate_words(m) + rest_words(m) + kEval - 6 + share(m, EVAL),
+          .after_eval = kMirrorTest + kNegations + kPosition + kRotation + kOrientation + share(m, MIRROR) +
+                        share(m, NEGATIONS) + share(m, POSITION) + share(m, ROTATION) + share(m, ORIENT)};
+}
+
+int draw_words_to_call(const member& m) { return draw_words(m) - (m.third ? kThirdDraw : 0) - 2; }
 
 int draw_words(const member& m) {
   return kDrawState + (m.rest ? 0 : kModelTest) + kPositive + kAltModel + kBuilder +
@@ -282,9 +292,10 @@ bool draw_part(const member& m, u32 orient, bool* drawn) {
       if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
         // The third form draws the world orientation, with two fixed values.
         gx::skips(kDraw);  // the other forms' call
-        g::charge(1);
-        return gx::call5(kModelPacketThird, m.draw_site + 0x18u, u32(s32(model)), part + PART_POS, part + PART_MATRIX,
-                         15, 0x0000060Eu);
+        g::charge(kThirdDraw - 7);
+        // Its words and five moves follow the other forms' call.
+        return gx::call5(kModelPacketThird, m.draw_site + 8u + 4u * (kThirdDraw - 2), u32(s32(model)), part + PART_POS,
+                         part + PART_MATRIX, 15, 0x0000060Eu);
       }
     } else {
       gx::skips(kThirdTest);  // the third form's test

@@ -134,6 +134,17 @@ pose_result pose(const member& m, u32 sp);
 // reset and the rest pose included), and of the whole draw.
 int pose_words(const member& m);
 int draw_words(const member& m);
+// The pose's words as its steps lay them out, for a member whose calls
+// stand where its estimates put them: before the track opening's moves (the
+// reset's words among them), between the opening and the evaluation's moves,
+// and from the evaluation's return to the world orientation's end; and the
+// draw's words up to its call's jal (the third form's call follows that
+// call).
+struct pose_layout {
+  int before_open, between, after_eval;
+};
+pose_layout pose_laid_out(const member& m);
+int draw_words_to_call(const member& m);
 // The draw gate, model choice and draw of the part with `orient` (the
 // drawn orientation); false while an unwind passes. *drawn tells whether
 // the draw call was made.
@@ -148,12 +159,19 @@ void finish(const member& m, const gx::frame& fr);
 struct span_frame {
   u32 centre, span_a, span_g, span_b, stretch;
 };
+// The sites of the span stage's two draw calls: unstretched, stretched.
+struct span_sites {
+  u32 plain, stretched;
+};
 // The span stage from the centroid on: the model `model` drawn at the
 // centroid of A, B and G with the orientation at `base`, stretched along the
-// longest centroid-to-point span; the draw call at `site`, pcs placed from
-// `at`. False while an unwind passes.
-bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 site);
+// longest centroid-to-point span; the draw calls at `sites`. False while an
+// unwind passes.
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, const span_sites& sites);
 // The words of the whole span stage, its exclusive steps included.
 int span_words();
+// The sites where the span stage's estimates put its draws, the stage
+// starting at `at`.
+span_sites span_sites_from(u32 at);
 
 }  // namespace linked_parts

@@ -65,7 +65,18 @@ int span_words() {
          kOrientation + kStretchDraw;
 }
 
-bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 site) {
+// The steps laid out in their order: the unstretched draw's jal past the
+// centroid, the spans, the choice, the copy, the length's test and its
+// three moves; the stretched draw's past the unstretched one's pair, the
+// stretch and its three moves.
+span_sites span_sites_from(u32 at) {
+  const u32 plain = at + 4u * (27 + 45 + 3 + 2 * kLongestSide + 6 + 7 + kPlainDraw - 2);
+  return {.plain = plain,
+          .stretched = plain + 8u +
+                       4u * (kStretchValue + kMatrixHead + kIdentity + kStretched + kOrientation + kStretchDraw - 2)};
+}
+
+bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, const span_sites& sites) {
   // Centroid: each axis summed in 32 bits and divided by 3 toward zero.
   for (u32 c = 0; c < 3; ++c) {
     const u32 sum = g::rd32(kPointSlot1 + 4 * c) + g::rd32(kPointSlot3 + 4 * c) + g::rd32(kPointSlot2 + 4 * c);
@@ -119,7 +130,7 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
   if (!g::lt(limit, len)) {
     gx::skips(kStretchValue + kMatrixHead + kIdentity + kStretched + kOrientation + kStretchDraw);  // the stretch
     g::charge(kPlainDraw - 5);
-    return gx::call3(kModelPacket, site, u32(model), sp + lay.centre, base);
+    return gx::call3(kModelPacket, sites.plain, u32(model), sp + lay.centre, base);
   }
   gx::skips(kPlainDraw);  // the unstretched draw
   // Stretch value, clamped to +/-32767.
@@ -144,7 +155,7 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
     g::charge(kOrientation / 3 + 9 * 3);
   }
   g::charge(kStretchDraw - 5);
-  return gx::call3(kModelPacket, site + 0x10u, u32(model), sp + lay.centre, q);
+  return gx::call3(kModelPacket, sites.stretched, u32(model), sp + lay.centre, q);
 }
 
 }  // namespace linked_parts
@@ -160,19 +171,39 @@ enum : int {
 };
 
 // The steps fall short of the ranges by 61 words (without the rest pose)
-// and 85 (with it): an estimate, shared among the pose's steps; the track's
-// calls stand where the steps with their shares put them.
+// and 85 (with it): an estimate, shared among the pose's steps; the calls
+// stand where the steps with their shares put them (for the member without
+// the rest pose, laid out below from its steps).
 constexpr member kSpanMember = {
-    0x8004D12Cu, 176,         172,         168,         164,         160,   16, false,
-    false,       kScaleGSpan, 0x8004D1FCu, 0x8004D24Cu, 0x8004D7E8u, false, 61,
+    0x8004D12Cu, 176, 172, 168, 164, 160, 16, false, false, kScaleGSpan, 0, 0, 0, false, 61,
 };
 constexpr member kRestSpanMember = {
     0x8004E3F0u,    176,         172,         168,         164,   160, 16, true, false,
     kScaleRestSpan, 0x8004E4CCu, 0x8004E550u, 0x8004EB2Cu, false, 85,
 };
 
+// The frame's own words before the pose: the three kept registers and the
+// part's register.
+constexpr int kPrologue = 6;
+
+// The member with its calls where its steps, laid out in their order, put
+// them: each jal past the words before it and its moves; and the span
+// stage's after the draw, the point and the gates.
+struct laid_member {
+  member m;
+  span_sites span;
+};
+laid_member laid_out(const member& given) {
+  member m = given;
+  const pose_layout p = pose_laid_out(m);
+  m.open_site = m.start + 4u * u32(kPrologue + p.before_open + 4);
+  m.eval_site = m.open_site + 8u + 4u * u32(p.between + 4);
+  m.draw_site = m.eval_site + 8u + 4u * u32(p.after_eval + draw_words_to_call(m));
+  return {m, span_sites_from(m.draw_site + 8u + 4u * (kPublishWords + kModelGate + kDrawGate))};
+}
+
 // The whole routine of a span member: pose, draw, point G, span model.
-void span_part(const member& m, const span_literals& lit, u32 span_site) {
+void span_part(const member& m, const span_literals& lit, const span_sites& span_site) {
   const u32 part = g::r(g::A0);
   gx::frame fr(m.frame, int(m.ra_slot));
   fr.keep(g::S2, m.s2_slot);
@@ -213,7 +244,10 @@ void span_part(const member& m, const span_literals& lit, u32 span_site) {
 
 // a0 = the part record: posed without rest pose, drawn, G published, span
 // model drawn.
-GUEST_ROUTINE(8004D12C, 8004DCAC) { span_part(kSpanMember, kSpanG, 0x8004D8E0u); }
+GUEST_ROUTINE(8004D12C, 8004DCAC) {
+  const laid_member x = laid_out(kSpanMember);
+  span_part(x.m, kSpanG, x.span);
+}
 
 // a0 = the part record: the same with the rest pose.
-GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, 0x8004F01Cu); }
+GUEST_ROUTINE(8004E3F0, 8004F070) { span_part(kRestSpanMember, kSpanRest, {0x8004F01Cu, 0x8004F02Cu}); }

@@ -15,22 +15,37 @@ constexpr u32 kSaveS0 = 36, kSaveFp = 56, kSaveRa = 60;
 // Leader and part fields: the object record's layout.
 using namespace object_record;
 
+// The words of the steps: their split is an estimate (the description
+// gives only the range), each step holding in proportion its share of the
+// range's words that none of them names.
+constexpr int kClear = 7;  // the second format's words 14 to 20 cleared
 void clear_14_to_20(u32 rec) {
   for (u32 o = REC_WORK; o <= REC_MODEL_FIRST; o += 2) g::wr16(rec + o, 0);
-  g::charge(4);
+  g::charge(kClear);
 }
-
-// The words of the steps (their split is an estimate: the steps' charges
-// leave 100 of the 262 words, charged with the leader's common fields).
-constexpr int kFormatSide = 5;                      // a format's count read (the first's bound test)
-constexpr int kLeaderSecond = 14 + 4;               // the second format's leader fields, its clear
-constexpr int kLeaderFirst = 14;                    // the first format's leader fields
-constexpr int kLeaderCommon = 14 + 100;             // index, flags, skip and descriptor words
-constexpr int kPartSecond = 6 + 4, kPartFirst = 4;  // a part's kind and handler in each format
-constexpr int kPartPass = 30 + kPartSecond + kPartFirst;
-constexpr int kFailure = 3;  // the search result word
+constexpr int kEntry = 16, kLeave = 17;  // the saves; the restores and the result
+constexpr int kFormatSide = 8;           // a format's count read (the first's bound test)
+constexpr int kAnswerTest = 3, kScratch = 10, kScratchPass = 15;
+constexpr int kLeaderSecond = 23 + kClear;  // the second format's leader fields, its clear
+constexpr int kLeaderFirst = 23;            // the first format's leader fields
+constexpr int kLeaderCommon = 23;           // index, flags, skip and descriptor words
+constexpr int kAfterInit = 10;
+constexpr int kPartSecond = 10 + kClear, kPartFirst = 7;  // a part's kind and handler in each format
+constexpr int kPartPass = 49 + kPartSecond + kPartFirst;
+constexpr int kFinish = 13;
+constexpr int kFailure = 5;  // the search result word
 // From the scratch array to the leader's finish.
-constexpr int kAfterAlloc = 6 + 9 + kLeaderCommon + kLeaderSecond + kLeaderFirst + 3 + 6 + kPartPass + 8;
+constexpr int kAfterAlloc =
+    kScratch + kScratchPass + kLeaderCommon + kLeaderSecond + kLeaderFirst + 3 + kAfterInit + kPartPass + kFinish;
+static_assert(kEntry + 2 * kFormatSide + 3 + kAnswerTest + kAfterAlloc + kFailure + kLeave + 2 ==
+                  gx::words(0x8002C7E4u, 0x8002CBF8u),
+              "the steps fill the range");
+// The calls stand where the steps before them put them, each jal past its
+// move: the allocation after both formats' counts, the body's set-up after
+// the leader's fields.
+constexpr u32 kAllocSite = 0x8002C7E4u + 4u * (kEntry + 2 * kFormatSide + 1);
+constexpr u32 kInitSite =
+    kAllocSite + 8u + 4u * (kAnswerTest + kScratch + kScratchPass + kLeaderSecond + kLeaderFirst + kLeaderCommon + 1);
 
 }  // namespace
 
@@ -39,31 +54,27 @@ constexpr int kAfterAlloc = 6 + 9 + kLeaderCommon + kLeaderSecond + kLeaderFirst
 GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   gx::frame fr(kFrame, kSaveRa);
   const u32 fp = fr.sp();
-  g::pc(0x8002C7E8u);
   g::wr32(fp + kSaveFp, g::r(g::FP));
   for (int i = 0; i < 5; ++i) g::wr32(fp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
   const u32 saved_fp = g::r(g::FP);
   g::r(g::FP, fp);
   u32 pos = g::r(g::A0);
-  g::charge(10);
+  g::charge(kEntry);
 
   auto leave = [&](u32 v0) {
-    g::pc(0x8002CBC8u);
     g::r(g::SP, fp);  // the scratch array goes with sp back at the frame
     g::r(g::V0, v0);
     g::r(g::FP, saved_fp);
-    g::charge(10);
+    g::charge(kLeave);
     fr.pop();
     g::ret();
   };
   auto fail = [&]() {
-    g::pc(0x8002CBB8u);
     g::wr32(kSearchResult, 2);
     g::charge(kFailure);
     leave(0xFFFFFFFFu);
   };
 
-  g::pc(0x8002C80Cu);
   const bool second = g::rd16(pos) == 0xFFFFu;
   u32 n;
   if (second) {
@@ -77,15 +88,14 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::charge(kFormatSide);
     gx::skips(kFormatSide);  // the second format's count
     if (n >= 256) {
-      gx::skips(3 + 2 + kAfterAlloc);  // the allocation and the group
+      gx::skips(3 + kAnswerTest + kAfterAlloc);  // the allocation and the group
       return fail();
     }
   }
 
-  if (!call1(kAllocChain, 0x8002C844u, n)) return;
-  g::pc(0x8002C84Cu);
+  if (!call1(kAllocChain, kAllocSite, n)) return;
   const s32 first = g::rs(g::V0);
-  g::charge(2);
+  g::charge(kAnswerTest);
   if (!object_pool::in_pool(first)) {  // no chain (or an answer outside the pool)
     gx::skips(kAfterAlloc);            // the group
     return fail();
@@ -94,18 +104,16 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   // The scratch array of member indexes, below the frame.
   g::r(g::SP, fp - ((4 * n + 7) & ~7u));
   const u32 scratch = g::r(g::SP) + 16;
-  g::charge(6);
+  g::charge(kScratch);
   s32 q = s16(first);
   for (u32 j = 0; j < n; ++j) {
-    g::pc(0x8002C878u);
     g::wr32(scratch + 4 * j, u32(q));
     q = g::rds16(object_pool::record(q) + REC_NEXT);
-    gx::counted_pass(j, n, 9);
+    gx::counted_pass(j, n, kScratchPass);
   }
 
   const s32 r = s16(first);
   const u32 lead = object_pool::record(r);
-  g::pc(0x8002C8A0u);
   g::wr16(lead + REC_INDEX, u16(r));
   g::wr16(lead + REC_FLAGS, 0);
   if (second) {
@@ -118,7 +126,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::wr16(lead + OBJ_TRACK_ENTRY, track);
     g::wr16(lead + OBJ_TRACK_ENTRY_MIRROR, track);
     pos += 4;
-    g::charge(kLeaderSecond - 4);
+    g::charge(kLeaderSecond - kClear);
     gx::skips(kLeaderFirst);  // the first format's fields
   } else {
     g::wr32(lead + REC_HANDLER, kTrackObject);
@@ -134,16 +142,14 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::wr16(lead + OBJ_SKIP_UPDATE, 0);
   g::wr32(lead + REC_DESCRIPTOR, 0);
   g::charge(kLeaderCommon);
-  if (!call1(kInitBody, 0x8002C98Cu, lead + REC_BLOCK)) return;
-  g::pc(0x8002C994u);
+  if (!call1(kInitBody, kInitSite, lead + REC_BLOCK)) return;
   g::wr16(lead + OBJ_PART_CONTROL, 0);
   g::wr16(lead + OBJ_FRAME_STATE, 0);
-  g::charge(6);
+  g::charge(kAfterInit);
 
   q = r;
   if (n < 2) gx::skips(kPartPass);  // no part
   for (u32 j = 1; j < n; ++j) {
-    g::pc(0x8002C9B8u);
     q = g::rds16(object_pool::record(q) + REC_NEXT);
     const u32 part = object_pool::record(q);
     g::wr16(part + REC_INDEX, u16(q));
@@ -152,7 +158,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
       g::wr16(part + REC_KIND, 2);
       clear_14_to_20(part);
       g::wr32(part + REC_HANDLER, kPartRoutine);
-      g::charge(kPartSecond - 4);
+      g::charge(kPartSecond - kClear);
       gx::skips(kPartFirst);  // the first format's order
     } else {
       g::wr32(part + REC_HANDLER, kPartRoutine);
@@ -173,11 +179,10 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     gx::pass_end(j + 1 < n, kPartPass - kPartSecond - kPartFirst, kPartPass);
   }
 
-  g::pc(0x8002CB8Cu);
   g::wr32(lead + OBJ_TRACK_BANK, pos);
   g::wr16(lead + OBJ_TRACK_FRAME, 0xFF00);
   g::wr16(lead + OBJ_FRAME_COUNT, 0xFE00);
-  g::charge(8);
+  g::charge(kFinish);
   gx::skips(kFailure);  // the search result word
   leave(u32(r));
 }

@@ -55,39 +55,63 @@ constexpr int kStepHalf = 12;
 // the store 2; the last line: the last's test 2, the first's test 3, its 0
 // 1, the order's test 4 and the store 2), the shown value's test 2, the
 // string's call 6 and the jump past the digits 2, the digits' calls 13, the
-// partner's test 2 and call 7, the reloads 8 and the return 2; the words
-// the steps so split leave over (5 of the first line's 105, 8 of the last
-// line's 114) are charged with the frame.
+// partner's test 2 and call 7, the reloads 8 and the return 2. The steps
+// hold the words of the range that none of them names (5 of the first
+// line's 105, 8 of the last line's 114), shared in proportion to their
+// estimates, the largest remainders taking a word each. The calls stand
+// where these estimates put them.
+struct line_shares {
+  int entry, step, bit3, bit11, range, negative, pairing, reloads;
+};
+constexpr line_shares kFirstShares{1, 0, 1, 1, 1, 0, 0, 1}, kLastShares{1, 1, 1, 1, 1, 1, 1, 1};
+// The words from a line's start to its calls' jals, each past the steps
+// before it and its moves.
+struct line_sites {
+  int string, digits, tile, partner;
+};
+constexpr line_sites line_layout(bool first) {
+  const line_shares& x = first ? kFirstShares : kLastShares;
+  const int pairing_at =
+      11 + x.entry + 3 + 6 + x.step + 7 + x.bit3 + 2 + 5 + x.bit11 + 3 + 10 + x.range + 5 + x.negative;
+  const int string = pairing_at + (first ? 6 : 12) + x.pairing + 2 + 4;
+  const int digits = string + 2 + 2 + 5, tile = digits + 2 + 4;
+  return {string, digits, tile, tile + 2 + 2 + 5};
+}
+static_assert(line_layout(true).partner + 2 + 8 + kFirstShares.reloads + 2 == gx::words(0x8002D3ECu, 0x8002D58Cu));
+static_assert(line_layout(false).partner + 2 + 8 + kLastShares.reloads + 2 == gx::words(0x8002D590u, 0x8002D754u));
 void model_line(bool first, u32 start) {
-  constexpr int kBit11 = 2 + 5, kRangeSide = 10, kPartner = 7;
+  const line_shares& x = first ? kFirstShares : kLastShares;
+  const int kBit11 = 2 + 5 + x.bit11, kRangeSide = 10 + x.range, kPartner = 7;
+  const line_sites at = line_layout(first);
+  const u32 string_site = start + 4u * u32(at.string), digits_site = start + 4u * u32(at.digits),
+            tile_site = start + 4u * u32(at.tile), partner_site = start + 4u * u32(at.partner);
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
-  g::pc(start + 4);
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + (first ? 5 : 8));
+  g::charge(11 + x.entry);
   const u32 attr = line_attr(g::r(g::A3));
   const u32 own = first ? kFirstModel : kLastModel;
 
   s32 v = s32(g::rd32(own) + u32(s));
   g::wr32(own, u32(v));
-  g::charge(4 + 2);
+  g::charge(4 + x.step + 2);
   if (held(0x0008)) {
     v = s32(u32(v) + u32(15 * s));
     g::wr32(own, u32(v));
-    g::charge(5 + 2);
+    g::charge(5 + x.bit3 + 2);
     gx::skips(kBit11);  // bit 11's test and side
   } else {
-    gx::skips(5 + 2);  // bit 3's side and its jump
+    gx::skips(5 + x.bit3 + 2);  // bit 3's side and its jump
     g::charge(2);
     if (held(0x0800)) {
       v = s32(u32(v) + u32(127 * s));
       g::wr32(own, u32(v));
-      g::charge(5);
+      g::charge(kBit11 - 2);
     } else {
-      gx::skips(5);  // bit 11's side
+      gx::skips(kBit11 - 2);  // bit 11's side
     }
   }
   // Model numbers 0-127 are skipped.
@@ -109,7 +133,7 @@ void model_line(bool first, u32 start) {
       }
     }
     g::wr32(own, u32(v));
-    g::charge(2);
+    g::charge(2 + x.range);
   } else {
     gx::skips(kRangeSide);  // the skipped range's side
   }
@@ -117,13 +141,12 @@ void model_line(bool first, u32 start) {
   if (v < 0) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
-    g::charge(3);
+    g::charge(3 + x.negative);
   } else {
-    gx::skips(3);  // the two stores of -1
+    gx::skips(3 + x.negative);  // the two stores of -1
   }
   // First <= last: the first pushes the last up, the last pulls the first
   // down (and makes a missing first 0).
-  g::pc(start + 0xD0);
   if (first) {
     g::charge(4);
     if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
@@ -145,7 +168,7 @@ void model_line(bool first, u32 start) {
     } else {
       gx::skips(3 + 1);  // the first's test and its 0
     }
-    g::charge(4);
+    g::charge(4 + x.pairing);
     if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
       g::wr32(kFirstModel, g::rd32(kLastModel));
       g::charge(2);
@@ -157,23 +180,21 @@ void model_line(bool first, u32 start) {
   g::charge(2);
   if (shown < 0) {
     gx::skips(13);  // the digits
-    if (!print(start + 0x110, s32(a0), s32(a1), kNoModelText, attr)) return;
+    if (!print(string_site, s32(a0), s32(a1), kNoModelText, attr)) return;
     g::charge(2);  // the jump past the digits
   } else {
     gx::skips(6 + 2);  // the string and its jump
-    if (!print_hex(start + 0x128, s32(a0), s32(a1), u32(shown), 3, attr)) return;
-    if (!put_tile(start + 0x140, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    if (!print_hex(digits_site, s32(a0), s32(a1), u32(shown), 3, attr)) return;
+    if (!put_tile(tile_site, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
-  g::pc(start + 0x148);
   g::charge(2);
   if (k == 0) {
     const u32 partner = first ? kLastModelLine : kFirstModelLine;
-    if (!call5(partner, start + 0x164, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+    if (!call5(partner, partner_site, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
   } else {
     gx::skips(kPartner);  // the partner's call
   }
-  g::pc(start + 0x16C);
-  g::charge(8);
+  g::charge(8 + x.reloads);
   fr.pop();
   g::ret();
 }
@@ -188,24 +209,32 @@ void model_line(bool first, u32 start) {
 // 11 is 1, the two calls 13, the jump past the length's side 2), the curve
 // length's side 34 (the step, the limits 9: the read and the store 2, the
 // tests 2 and 3, their values 1 each, the two calls 13), the step's test 2
-// and the fill's call 6, the reloads 8 and the return 2; the 4 words the
-// steps so split leave over are charged with the frame.
+// and the fill's call 6, the reloads 8 and the return 2; the steps hold the
+// 4 words of the range that none of them names, one each: the frame's 12,
+// the curve number's step 7, the length's upper test 4, the reloads 9. The
+// calls stand where these estimates put them.
 GUEST_ROUTINE(8002CFF8, 8002D180) {
-  constexpr int kCurveSide = 6 + 4 + 13 + 2, kLengthSide = kStepHalf + 9 + 13, kFill = 6;
+  constexpr int kEntry = 12, kCurveStep = 7, kUpperTest = 4, kReloads = 9;
+  constexpr int kCurveSide = kCurveStep + 4 + 13 + 2, kLengthSide = kStepHalf + 2 + 2 + kUpperTest + 2 + 13, kFill = 6;
+  constexpr u32 kCurveDigits = 0x8002CFF8u + 4u * (kEntry + 3 + 2 + kCurveStep + 4 + 5);
+  constexpr u32 kLengthAt = 0x8002CFF8u + 4u * (kEntry + 3 + 2 + kCurveSide);
+  constexpr u32 kLengthDigits = kLengthAt + 4u * (2 + kStepHalf + 2 + 2 + kUpperTest + 2 + 5);
+  constexpr u32 kStepAt = kLengthAt + 4u * (2 + kLengthSide);
+  static_assert(kStepAt + 4u * (2 + kFill + kReloads + 2) == 0x8002D184u, "the steps fill the range");
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + 4);  // from the entry; the places below laid out from the estimate, word after word
+  g::charge(kEntry);
   const u32 attr = line_attr(g::r(g::A3));
   g::charge(2);
   if (k == 0) {
     gx::skips(2 + kLengthSide);  // the length's test and side
     u8 b = u8(g::rd8(kDepthCurve) + u32(s));
     g::wr8(kDepthCurve, b);
-    g::charge(6);
+    g::charge(kCurveStep);
     if (b >= 12) {
       b = s < 0 ? 11 : 0;
       g::wr8(kDepthCurve, b);
@@ -217,8 +246,8 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
     } else {
       gx::skips(4);  // the limit
     }
-    if (!print_hex(0x8002D084u, s32(a0), s32(a1), b, 2, attr)) return;
-    if (!put_tile(0x8002D09Cu, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
+    if (!print_hex(kCurveDigits, s32(a0), s32(a1), b, 2, attr)) return;
+    if (!put_tile(kCurveDigits + 8u + 4u * 4, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
     g::charge(2);  // the jump past the length's side
   } else {
     gx::skips(kCurveSide);  // the curve number's side
@@ -226,7 +255,7 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
     if (k == 1) {
       step_half(kDepthLength, s, 1);
       s32 v = g::rds16(kDepthLength);
-      g::charge(2 + 2 + 3);
+      g::charge(2 + 2 + kUpperTest);
       if (v < 0) {
         v = 0;
         g::charge(1);
@@ -240,21 +269,20 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
         gx::skips(1);  // 256
       }
       g::wr16(kDepthLength, u16(v));
-      if (!print_hex(0x8002D11Cu, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
-      if (!put_tile(0x8002D134u, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+      if (!print_hex(kLengthDigits, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
+      if (!put_tile(kLengthDigits + 8u + 4u * 4, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
     } else {
       gx::skips(kLengthSide);  // the curve length's side
     }
   }
-  g::pc(0x8002D13Cu);
   g::charge(2);
   if (s != 0) {
-    if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
+    if (!call4(kDepthFade, kStepAt + 4u * (2 + 4), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1))
+      return;
   } else {
     gx::skips(kFill);  // the fill's call
   }
-  g::pc(0x8002D15Cu);
-  g::charge(8);
+  g::charge(kReloads);
   fr.pop();
   g::ret();
 }
@@ -262,27 +290,30 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
 // Light line: k = 0 the power level (0-16384 in steps of 64), k = 1 the
 // ambient level (steps of 256), k = 2, 3 the first two light angles (steps of
 // 256, wrapping); every call also sets the third angle 0 and the axis order 4.
-// The split of the 154 words is an estimate: the frame, the kept registers
-// and the arguments 9, the attribute 3, the tests of k 2, 3, 3 and 3 (each
-// left out once an earlier one matched), a level's block 27 (the step, the
-// read 1, the sign's test 2 and its 16384 1, the bound's test 3 and its 0 1,
-// the mask 1, the store 2, the shown value's load 2, the jump past the
-// others 2), the first angle's block 19 (the step, the mask 1, the store 2,
-// the shown value's load 2, the jump 2), the second angle's 17, the two
-// stores 4, the calls 13, the reloads 7 and the return 2; the 15 words the
-// steps so split leave over are charged with the frame.
+// The split of the 154 words is an estimate, the steps holding the 15 words
+// of the range that none of them names: the frame, the kept registers and
+// the arguments 11, the attribute 3, the tests of k 2, 4, 4 and 4 (each left
+// out once an earlier one matched), a level's block 31 (the step, the read
+// 1, the sign's test 3 and its 16384 1, the bound's test 4 and its 0 1, the
+// mask 2, the store 2, the shown value's load 3, the jump past the others
+// 2), the first angle's block 20 (the step, the mask 1, the store 2, the
+// shown value's load 3, the jump 2), the second angle's 18, the two stores
+// 4, the calls 13, the reloads 7 and the return 2.
 GUEST_ROUTINE(8002D184, 8002D3E8) {
-  constexpr int kLevel = kStepHalf + 13 + 2, kAngle = kStepHalf + 5;
+  constexpr int kEntry = 11;
+  constexpr int kLevel = kStepHalf + 17 + 2, kAngle = kStepHalf + 6;
   constexpr int kBlocks[4] = {kLevel, kLevel, kAngle + 2, kAngle};
-  constexpr int kTests[4] = {2, 3, 3, 3};
+  constexpr int kTests[4] = {2, 4, 4, 4};
+  static_assert(kEntry + 3 + 2 + 4 + 4 + 4 + kBlocks[0] + kBlocks[1] + kBlocks[2] + kBlocks[3] ==
+                    gx::words(0x8002D184u, 0x8002D380u),
+                "the steps fill the words before the last 24");
   const u32 k = gx::arg(4);
   gx::frame fr(40, 32);
   const u32 sp = fr.sp();
-  g::pc(0x8002D188u);
   save_s(sp, 20, 3);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(9 + 15);
+  g::charge(kEntry);
   const u32 attr = line_attr(g::r(g::A3));
   // The tests up to the one that matches (all four when none does), and the
   // blocks of the other fields.
@@ -299,7 +330,7 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
     const u32 field = k == 0 ? kLightPower : kAmbient;
     step_half(field, s, k == 0 ? 64 : 256);
     s32 v = g::rds16(field);
-    g::charge(1 + 2 + 3);
+    g::charge(1 + 3 + 4);
     if (v < 0) {
       v = 16384;
       g::charge(1);
@@ -315,13 +346,13 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
     v &= k == 0 ? 0x7FC0 : 0x7F00;
     g::wr16(field, u16(v));
     shown = g::rd16(field);
-    g::charge(1 + 2 + 2 + 2);
+    g::charge(2 + 2 + 3 + 2);
   } else if (k == 2 || k == 3) {
     const u32 field = k == 2 ? kLightAngle0 : kLightAngle1;
     const u16 v = step_half(field, s, 256) & 0xFF00u;
     g::wr16(field, v);
     shown = sh(field);
-    g::charge(5 + (k == 2 ? 2 : 0));
+    g::charge(6 + (k == 2 ? 2 : 0));
   }
   g::pc(0x8002D384u);  // the stores, the calls and the reloads: the routine's last 24 words
   g::wr16(kLightAngle2, 0);

@@ -66,60 +66,121 @@ bool open_track(u32 site, u32 bank) {
 }
 
 // The two set-ups, `first` for the sequence tool; `s` is the routine's start.
-// The split of the words is an estimate: the frame 6, the clear's call 2, the
-// projection's 8 and 5, the light's 8, the view's stores 14, the mode's
-// start values (the sequence tool's 35: the stores 6, the slots' set-up 1
-// and pass 6, the point's and the timers' stores 22; the track player's 8),
-// the work area's 7, the record's call 2, the held bits' test 4 and side 7,
-// the colour's call 3, the fade's 6, the counters 6, the init's call 2, the
-// group block's search 2, its test 2 and table, the result's test 3 and
-// store 2, the spawn block (its search 2, its test 2, the block's word 4,
-// the table, the group's call 3 and the leader's store 2) or the track bank
-// (its search 2, its test 2, the table and the track, the result's test 3,
-// the built-in bank 5 and its track), the pass's call 2, the mode's step
-// and the reloads 10, the return 2; the words the steps so split leave over
-// (61 of the sequence tool's 255, 49 of the track player's 236) are charged
-// with the frame, but for one of the sequence tool's, charged with the
-// reloads: its group's call lies where the first words put it. The places
-// are laid out from these estimates, word after word.
+// The split of the words is an estimate, each step holding in proportion
+// its share of the range's words that none of them names (60 of the
+// sequence tool's 255 before its group's call, whose site the code gives,
+// and one in its reloads; 49 of the track player's 236): the frame's saves,
+// the clear's call 2, the projection's 8 and 5, the light's 8, the view's
+// stores, the mode's start values (the sequence tool's stores, the slots'
+// set-up and pass, the point's and the timers' stores; the track player's
+// stores), the work area's, the record's call 2, the held bits' test and
+// side, the colour's call 3, the fade's 6, the counters, the init's call 2,
+// the group block's search 2, its test and table, the result's test and
+// store, the spawn block (its search 2, its test, the block's word, the
+// table, the group's call 3 and the leader's store) or the track bank (its
+// search 2, its test, the table and the track, the result's test, the
+// built-in bank and its track), the pass's call 2, the mode's step and the
+// reloads, the return 2. The places are laid out from these estimates, word
+// after word.
+struct setup_words {
+  int entry, view, mode_stores, slot_setup, slot_pass, point, work, held_test, held_side, counters, group_test,
+      result_test, result_store, block_test, block_word, leader, built_in_test, built_in, reloads;
+};
+constexpr setup_words kSequenceWords{.entry = 10,
+                                     .view = 23,
+                                     .mode_stores = 10,
+                                     .slot_setup = 2,
+                                     .slot_pass = 10,
+                                     .point = 35,
+                                     .work = 12,
+                                     .held_test = 7,
+                                     .held_side = 12,
+                                     .counters = 10,
+                                     .group_test = 3,
+                                     .result_test = 5,
+                                     .result_store = 3,
+                                     .block_test = 3,
+                                     .block_word = 7,
+                                     .leader = 2,
+                                     .built_in_test = 0,
+                                     .built_in = 0,
+                                     .reloads = 11};
+constexpr setup_words kTrackWords{.entry = 10,
+                                  .view = 24,
+                                  .mode_stores = 13,
+                                  .slot_setup = 0,
+                                  .slot_pass = 0,
+                                  .point = 0,
+                                  .work = 11,
+                                  .held_test = 6,
+                                  .held_side = 11,
+                                  .counters = 10,
+                                  .group_test = 3,
+                                  .result_test = 5,
+                                  .result_store = 3,
+                                  .block_test = 3,
+                                  .block_word = 0,
+                                  .leader = 0,
+                                  .built_in_test = 5,
+                                  .built_in = 8,
+                                  .reloads = 16};
+// The words of the whole routine, laid out as tool_setup lays them.
+constexpr int setup_total(const setup_words& x, bool first) {
+  const int head = x.entry + 2 + 8 + 5 + 8 + x.view +
+                   (first ? x.mode_stores + x.slot_setup + x.slot_pass + x.point : x.mode_stores) + x.work + 2 +
+                   x.held_test + x.held_side + 3 + 6 + x.counters + 2 + 2 + x.group_test + table_words(true) +
+                   x.result_test + x.result_store + 2;
+  const int block = first ? x.block_test + x.block_word + table_words(false) + 3 + x.leader
+                          : x.block_test + table_words(true) + kOpenTrack + x.built_in_test + x.built_in + kOpenTrack;
+  return head + block + 2 + x.reloads + 2;
+}
+static_assert(setup_total(kSequenceWords, true) == gx::words(0x8002CBFCu, 0x8002CFF4u));
+static_assert(setup_total(kTrackWords, false) == gx::words(0x8002E7BCu, 0x8002EB68u));
+
 void tool_setup(bool first, u32 s) {
-  const int lead = first ? 60 : 49, mode_words = first ? 35 : 8;
-  const auto word = [s](int w) { return s + 4 * u32(w); };
-  const int B = 43 + lead, W = B + mode_words;  // the mode's start values, the work area
-  constexpr int kHeldSide = 7, kGroupSide = table_words(true), kResultSide = 2;
-  constexpr int kSpawnSide = 4 + table_words(false) + 3 + 2, kTrackSide = table_words(true) + kOpenTrack;
-  constexpr int kBuiltIn = 5 + kOpenTrack;
+  const setup_words& x = first ? kSequenceWords : kTrackWords;
+  int w = 0;  // the layout's words so far
+  // The jal of a call with `moves` argument moves at the layout's position,
+  // which then moves past the call.
+  const auto call_at = [s, &w](int moves) {
+    const u32 site = s + 4u * u32(w + moves);
+    w += moves + 2;
+    return site;
+  };
+  const auto word = [s, &w]() { return s + 4u * u32(w); };
   gx::frame fr(kFrame, kSaveRa);
   const u32 sp = fr.sp();
   for (int i = 0; i < 4; ++i) g::wr32(sp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
-  g::charge(6 + lead);
+  g::charge(x.entry);
+  w = x.entry;
 
-  if (!g::call(kClearPage, word(6 + lead))) return;
-  if (!callv(kProjection, word(14 + lead), {1440, 320, 240, 0, 0, 0})) return;
-  if (!call3(kProjection2, word(19 + lead), 0, 0, 0)) return;
-  if (!callv(kLightSetup, word(27 + lead), {0x2000, 0, 0, 0, 4, 0x2000})) return;
+  if (!g::call(kClearPage, call_at(0))) return;
+  if (!callv(kProjection, call_at(2 + 4), {1440, 320, 240, 0, 0, 0})) return;
+  if (!call3(kProjection2, call_at(3), 0, 0, 0)) return;
+  if (!callv(kLightSetup, call_at(2 + 4), {0x2000, 0, 0, 0, 4, 0x2000})) return;
 
-  g::pc(word(29 + lead));
   g::wr32(kStepSize, 1024);
   g::wr32(kToolViewOrigin, 0);
   g::wr32(kToolViewOrigin + 4, first ? 4800 : 0);
   g::wr32(kToolViewOrigin + 8, first ? 64000 : 0);
   for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
   g::wr32(kViewRecall, 0);
-  g::charge(14);
+  g::charge(x.view);
+  w += x.view;
   if (first) {
     g::wr32(kToolPage, 0);
     g::wr32(kTimerState, 0);
     g::wr32(kLastFrame, 0);
     g::wr32(kPlayControl, 0);
-    g::charge(6 + 1);
+    g::charge(x.mode_stores + x.slot_setup);
     for (u32 i = 0; i < 8; ++i) {
       g::wr16(kSlotA + 2 * i, 0);
       g::wr16(kSlotB + 2 * i, 1);
       g::wr16(kSlotC + 2 * i, 0);
-      gx::counted_pass(i, 8, 6);
+      gx::counted_pass(i, 8, x.slot_pass);
     }
-    g::pc(word(B + 13));
+    w += x.mode_stores + x.slot_setup + x.slot_pass;
+    g::pc(word());
     g::wr16(kTableToggle, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(kPointP + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(kPointAngles + 2 * i, 0);
@@ -128,106 +189,112 @@ void tool_setup(bool first, u32 s) {
     g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA))));
     g::wr32(kSlotReload, sh(kSlotB));
     g::wr32(kRepeatCountdown, sh(kSlotC));
-    g::charge(22);
+    g::charge(x.point);
+    w += x.point;
   } else {
     g::wr32(kTrackBankIndex, 0);
     g::wr32(kToolPage, 4);
     g::wr32(kTimerState, 2);
     g::wr32(kBankRequest, 1);
-    g::charge(8);
+    g::charge(x.mode_stores);
+    w += x.mode_stores;
   }
-  g::pc(word(W));
   g::wr32(kSceneColour, 64);
   g::wr32(kFirstModel, 0xFFFFFFFFu);
   g::wr32(kLastModel, 0xFFFFFFFFu);
   g::wr32(kModelGroup, 0xFFFFFFFFu);
-  g::charge(7);
-  if (!g::call(kRecordLoad, word(W + 7))) return;  // the persistent record over the start values
+  g::charge(x.work);
+  w += x.work;
+  if (!g::call(kRecordLoad, call_at(0))) return;  // the persistent record over the start values
 
   // Bits 0 and 1 held together: no models, no group, depth curve (3, 0).
-  g::pc(word(W + 9));
-  g::charge(4);
+  g::charge(x.held_test);
   if ((g::rd16(kHeld) & 3) == 3) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
     g::wr32(kModelGroup, 0xFFFFFFFFu);
     g::wr8(kDepthCurve, 3);
     g::wr16(kDepthLength, 0);
-    g::charge(kHeldSide);
+    g::charge(x.held_side);
   } else {
-    gx::skips(kHeldSide);  // the held bits' side
+    gx::skips(x.held_side);  // the held bits' side
   }
-  if (!call1(kBackdrop, word(W + 21), g::rd32(kSceneColour))) return;
-  if (!call4(kDepthFade, word(W + 27), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
-  g::pc(word(W + 29));
+  w += x.held_test + x.held_side;
+  if (!call1(kBackdrop, call_at(1), g::rd32(kSceneColour))) return;
+  if (!call4(kDepthFade, call_at(4), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
   for (u32 i = 5; i-- > 0;) g::wr8(kTapCounters + i, 0);
-  g::charge(6);
-  if (!g::call(kInit, word(W + 35))) return;
+  g::charge(x.counters);
+  w += x.counters;
+  if (!g::call(kInit, call_at(0))) return;
 
   // The model-group block.
-  if (!g::call(kGroupSearch, word(W + 37))) return;
-  g::pc(word(W + 39));
-  g::charge(2);
+  if (!g::call(kGroupSearch, call_at(0))) return;
+  g::charge(x.group_test);
+  w += x.group_test;
   if (g::r(g::V0) == 0) {
-    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, word(W + 41));
+    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, word());
   } else {
-    gx::skips(kGroupSide);  // the group table
+    gx::skips(table_words(true));  // the group table
   }
-  g::pc(word(W + 65));
-  g::charge(3);
+  w += table_words(true);
+  g::pc(word());
+  g::charge(x.result_test);
   if (g::rd32(kGroupResult) != 0) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
-    g::charge(kResultSide);
+    g::charge(x.result_store);
   } else {
-    gx::skips(kResultSide);  // the group's clear
+    gx::skips(x.result_store);  // the group's clear
   }
+  w += x.result_test + x.result_store;
 
   if (first) {
     // The spawn-list block and the first group.
-    if (!g::call(kSpawnSearch, word(W + 70))) return;
-    g::pc(word(W + 72));
-    g::charge(2);
+    if (!g::call(kSpawnSearch, call_at(0))) return;
+    g::charge(x.block_test);
+    w += x.block_test;
+    const int spawn_words = x.block_word + table_words(false) + 3 + x.leader;
     if (g::r(g::V0) == 0) {
-      const u32 x = g::rd32(kSpawnBlock);
-      g::wr32(kSpawnBlockWord, g::rd32(x + 16));
-      g::charge(4);
-      entry_table(x, 24, kSlotCount, kSpawnLists, 0, 0, word(W + 78));
-      if (!call1(kSpawnGroup, 0x8002CFACu, g::rd32(kSpawnLists))) return;
-      g::pc(0x8002CFB4u);
+      const u32 block = g::rd32(kSpawnBlock);
+      g::wr32(kSpawnBlockWord, g::rd32(block + 16));
+      g::charge(x.block_word);
+      entry_table(block, 24, kSlotCount, kSpawnLists, 0, 0, s + 4u * u32(w + x.block_word));
+      const u32 group_site = s + 4u * u32(w + x.block_word + table_words(false) + 1);
+      if (!call1(kSpawnGroup, group_site, g::rd32(kSpawnLists))) return;
       g::wr16(kLeader, u16(g::r(g::V0)));
-      g::charge(2);
+      g::charge(x.leader);
     } else {
-      gx::skips(kSpawnSide);  // the spawn lists and the group
+      gx::skips(spawn_words);  // the spawn lists and the group
     }
+    w += spawn_words;
   } else {
     // The track-bank block and its first track, or the built-in bank.
-    if (!g::call(kTrackSearch, word(W + 70))) return;
-    g::pc(word(W + 72));
-    g::charge(2);
+    if (!g::call(kTrackSearch, call_at(0))) return;
+    g::charge(x.block_test);
+    w += x.block_test;
     if (g::r(g::V0) == 0) {
-      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, word(W + 74));
-      if (!open_track(word(W + 102), g::rd32(kTrackBanks))) return;
+      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, word());
+      if (!open_track(s + 4u * u32(w + table_words(true) + 4), g::rd32(kTrackBanks))) return;
     } else {
-      gx::skips(kTrackSide);  // the bank table and its track
+      gx::skips(table_words(true) + kOpenTrack);  // the bank table and its track
     }
-    g::pc(word(W + 106));
-    g::charge(3);
+    w += table_words(true) + kOpenTrack;
+    g::pc(word());
+    g::charge(x.built_in_test);
     if (g::rd32(kSearchResult) != 0) {
       g::wr32(kTrackBankCount, 1);
       g::wr32(kTrackBanks, kBuiltInTrackBank);
-      g::charge(5);
-      if (!open_track(word(W + 118), kBuiltInTrackBank)) return;
+      g::charge(x.built_in);
+      if (!open_track(s + 4u * u32(w + x.built_in_test + x.built_in + 4), kBuiltInTrackBank)) return;
     } else {
-      gx::skips(kBuiltIn);  // the built-in bank
+      gx::skips(x.built_in + kOpenTrack);  // the built-in bank
     }
+    w += x.built_in_test + x.built_in + kOpenTrack;
   }
 
-  const u32 pass_site = word(W + (first ? 102 : 122));
-  if (!g::call(kObjectPass, pass_site)) return;
-  g::pc(pass_site + 8);
+  if (!g::call(kObjectPass, call_at(0))) return;
   g::wr32(kTopMode, g::rd32(kTopMode) + 1);
   for (int i = 0; i < 4; ++i) g::r(g::S0 + i, g::rd32(sp + kSaveS0 + 4 * u32(i)));
-  g::charge(10 + (first ? 1 : 0));
+  g::charge(x.reloads);
   fr.pop();
   g::ret();
 }

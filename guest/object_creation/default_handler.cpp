@@ -60,39 +60,58 @@ constexpr int kBodyWords = W_UPDATE + W_LOCAL_MATRIX + W_MODE + W_UNBOUND + W_TO
                            W_WATCHED;
 static_assert(W_ENTRY + W_PAUSE + kBodyWords + W_EXIT == 869, "the handler's range");
 
+// The calls stand where these estimates put them, the steps laid out in the
+// order above: the two copies follow the reference part's kind test, the
+// detach follows them.
+constexpr u32 kStart = 0x80030DA0u;
+constexpr u32 kUpdateSite = kStart + 4u * (W_ENTRY + W_PAUSE + W_UPDATE - 2);
+constexpr u32 kLocalMatrixSite = kUpdateSite + 8u + 4u * (W_LOCAL_MATRIX - 2);
+constexpr u32 kBoundCopy = kLocalMatrixSite + 8u + 4u * (W_MODE + W_UNBOUND + W_TO_TAIL + W_BINDING + W_KIND);
+constexpr u32 kReferenceCopy = kBoundCopy + 4u * kCopyWords;
+constexpr u32 kGrowSite = kReferenceCopy + 4u * (kCopyWords + kDetachWords + W_TAIL + W_GROW_CALL - 2);
+static_assert(kGrowSite + 8u + 4u * (W_GROW_OUTCOME + W_WATCHED_TEST + W_WATCHED + W_EXIT) == 0x80031B34u,
+              "the steps fill the range");
+
 // One frame source: its constants and the call sites of its copy of the
-// frame code.
+// frame code, which starts at `copy`: the product's after the lead and the
+// three axes, each arctangent's after the steps the solver charges before it.
 struct frame_source {
   u32 k;
   u32 matmul_site;
   angle_solver angles;
 };
-frame_source source(u32 consts, u32 at) {
+frame_source source(u32 consts, u32 copy) {
+  constexpr object_math::angle_solver::charges c = kSolverCharges;
+  const u32 matmul = copy + 4u * (kFollowLead + 3 * kAxisWords + kMatmulWords - 2);
+  const u32 case1 = matmul + 8u + 4u * (c.entry + c.pole + 2);
+  const u32 case2 = case1 + 8u + 4u * (c.conv + c.upright + 2);
+  const u32 z = case2 + 8u + 4u * (c.conv + c.general + 2);
+  const u32 x = z + 8u + 4u * (c.conv + c.x_args + 2);
+  const u32 y = x + 8u + 4u * (c.conv + c.y_args + 2);
   return {.k = consts,
-          .matmul_site = at,
+          .matmul_site = matmul,
           .angles = {.case1_z = conv_at(consts + 4),
                      .case2_y = conv_at(consts + 16),
                      .z = conv_at(consts + 28),
                      .x = conv_at(consts + 40),
                      .y = conv_at(consts + 52),
-                     .site_case1 = at + 0xA0,
-                     .site_case2 = at + 0xF8,
-                     .site_z = at + 0x150,
-                     .site_x = at + 0x1C0,
-                     .site_y = at + 0x2E8,
+                     .site_case1 = case1,
+                     .site_case2 = case2,
+                     .site_z = z,
+                     .site_x = x,
+                     .site_y = y,
                      .difference_always = false,
                      .y_zero_first = true,
                      .charge = kSolverCharges,
                      .entry_pc = 0}};
 }
-const frame_source kBound = source(kBoundConstants, 0x80030F80u);
-const frame_source kReference = source(kReferenceConstants, 0x80031350u);
+const frame_source kBound = source(kBoundConstants, kBoundCopy);
+const frame_source kReference = source(kReferenceConstants, kReferenceCopy);
 
 // The world frame through the frame (position p, matrix f) of another
 // record: position = p + local x (K f), matrix = local x f, then the angles
 // of that matrix, and the jump to the tail.
 bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
-  g::pc(src.matmul_site - 0xE0);
   g::charge(kFollowLead);
   pose_maths::place_offset({.offset = obj + OBJ_LOCAL_POS,
                             .base = f,
@@ -105,7 +124,6 @@ bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
                             .counted_loop = false});
   if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX, 0))
     return false;
-  g::pc(src.matmul_site + 8);
   if (!object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES,
                                   obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4))
     return false;
@@ -122,27 +140,23 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
   gx::frame fr(kFrame, F_RA);
   const u32 sp = fr.sp();
   const u32 obj = g::r(g::A0);
-  g::pc(0x80030DA4u);
   for (u32 i = 0; i < 6; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
   g::wr32(sp + F_F20, g::f(20).bits);
   g::wr32(sp + F_F22, g::f(22).bits);
   g::charge(W_ENTRY);
 
-  g::pc(0x80030DD4u);
   g::charge(W_PAUSE);
   if (g::rds16(kPause) == 0) {
     g::r(g::A0, obj + REC_BLOCK);
     g::charge(W_UPDATE - 2);
-    if (!g::call(kObjectUpdate, 0x80030DE8u)) return;
-    g::pc(0x80030DF0u);
-    if (!call4(object_math::kRotYXZ, 0x80030E08u, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
+    if (!g::call(kObjectUpdate, kUpdateSite)) return;
+    if (!call4(object_math::kRotYXZ, kLocalMatrixSite, u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES))),
                u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(obj + OBJ_LOCAL_ANGLES + 4))),
                obj + OBJ_LOCAL_MATRIX))
       return;
 
     // The mode: unbound, through the bound object's frame, through the
     // reference part's frame, or detach. Each leaves out the others' words.
-    g::pc(0x80030E10u);
     // An index outside the pool is none: unbound, or no reference part.
     const s32 b = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
     g::charge(W_MODE);
@@ -173,7 +187,6 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
         }
       }
       if (detach) {
-        g::pc(0x80031900u);
         g::wr16(obj + OBJ_PARENT_INDEX, 0xFFFF);
         g::wr16(obj + OBJ_PARENT_PART, 0xFFFF);
         g::charge(W_DETACH_MARK);
@@ -183,13 +196,11 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     }
 
     // Activation: grow into the multi-part object of the type OBJ_ANNOUNCE.
-    g::pc(0x80031A9Cu);
     const u32 state = g::rd32(obj + OBJ_STATE_FLAGS);
     g::charge(W_TAIL);
     if (state & OBJF_ACTIVATE) {
-      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE), 0, 0))
+      if (!call4(kAttachParts, kGrowSite, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE), 0, 0))
         return;
-      g::pc(0x80031ABCu);
       const u32 v = g::r(g::V0);
       u32 w = g::rd32(obj + OBJ_STATE_FLAGS);
       w = (v & 0x8000u) ? (w | OBJF_ATTACH_FAILED) : ((w & ~OBJF_ATTACH_FAILED) | OBJF_TARGETABLE);
@@ -210,7 +221,6 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     gx::skips(kBodyWords);
   }
 
-  g::pc(0x80031B08u);
   g::f(22, g::rdf(sp + F_F22));
   g::f(20, g::rdf(sp + F_F20));
   for (u32 i = 0; i < 6; ++i) fr.restore(g::S0 + int(i), F_S0 + 4 * i);

@@ -11,62 +11,55 @@ namespace {
 
 s32 el(u32 p, u32 k) { return g::rds16(p + 2 * k); }
 
-// Every conversion charges 9.
-constexpr pose_maths::world_angle_charges kCharges{.entry = 12,
-                                                   .pole = 8,
-                                                   .pole_tail = 2,
-                                                   .y_args = 6,
-                                                   .upright_test = 2,
-                                                   .upright_second = 0,
-                                                   .upright = 8,
-                                                   .x_args = 20,
-                                                   .z_vectors = 60,
-                                                   .z_second = 16,
-                                                   .z_args = 8,
-                                                   .z_tail = 2,
-                                                   .conv = 9,
-                                                   .conv_high = 0};
-static_assert(pose_maths::world_angle_words(kCharges).total == kMatrixToAnglesWords);
-
 }  // namespace
 
 // The four arctangent calls lie at fixed distances from the first, the four
-// triples one after another at `lits`.
-bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
+// triples one after another at `lits`. The code names the copy's first word,
+// its calls and its three square roots; between them each part's words are
+// an estimate, the parts laid out as the calls and roots fall: the set-up
+// (the copy's own words before its first call, less the pole's 8 and the
+// call's two moves), the pole's tail and the y arguments in the 28 words
+// between the first two calls, the y angle, the upright test and store and
+// the x squares in the 46 words up to the x root, the 5 from the root to the
+// x call, the x angle and the vectors in the 80 words up to the u root, the
+// 19 from it to the w root, its one word, and the z angle in the 19 words
+// after the last call.
+bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, const angles_copy& at) {
+  const u32 call = at.first_call_slot - 4;
   const pose_maths::world_angle_step s{.matrix = p,
                                        .angles = out,
                                        .pole_triple = lits,
                                        .y_triple = lits + 12,
                                        .x_triple = lits + 24,
                                        .z_triple = lits + 36,
-                                       .pole_site = first_call,
-                                       .y_site = first_call + 0x78u,
-                                       .x_site = first_call + 0x14Cu,
-                                       .z_site = first_call + 0x2E4u,
+                                       .pole_site = call,
+                                       .y_site = call + 0x78u,
+                                       .x_site = call + 0x14Cu,
+                                       .z_site = call + 0x2E4u,
                                        .order = pose_maths::PROJECT_INTERLEAVED,
                                        .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                       .charge = kCharges,
+                                       .charge = angle_charges(at),
                                        .z_slot = 0,
-                                       .pcs = {.entry = first_call - 0x50u,
-                                               .pole_args = first_call - 0x14u,
-                                               .y_args = first_call + 0x68u,
-                                               .x_squares = first_call + 0x110u,
-                                               .x_root = first_call + 0x138u,
-                                               .z_vectors = first_call + 0x16Cu,
-                                               .u_test = first_call + 0x20Cu,
-                                               .u_root = first_call + 0x294u,
-                                               .w_root = first_call + 0x2E0u}};
+                                       .pcs = {.entry = at.first,
+                                               .pole_args = 0,
+                                               .y_args = 0,
+                                               .x_squares = 0,
+                                               .x_root = call + 0x138u,
+                                               .z_vectors = 0,
+                                               .u_test = 0,
+                                               .u_root = call + 0x294u,
+                                               .w_root = call + 0x2E0u}};
   return pose_maths::world_angles(s);
 }
 
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out) {
-  g::charge(2);
+  g::charge(kPlaceSetUpWords);
   pose_maths::place_offset({.offset = local,
                             .base = m,
                             .base_pos = base,
                             .scale = scale,
                             .out = out,
-                            .charge = 24,
+                            .charge = kPlaceAxisWords,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -85,7 +78,7 @@ void q14_times_in_place(u32 t, u32 m) {
     g::wr16(row + 0, u16(r[0]));
     g::wr16(row + 2, u16(r[1]));
     gx::host_multiplies(9);  // three products in each element of the row
-    g::charge(40 + 3 * 9);
+    g::charge(kQ14RowWords + 3 * pose_maths::kElementProductCycles);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace parent_track_poses {
 
@@ -76,27 +77,79 @@ constexpr u32 kEaseOne = 0x802BFD18u;         // pose 2 weighs c - u
 // ---- shared steps ------------------------------------------------------------------------------------
 inline u32 half(u32 a) { return u32(s32(g::rds16(a))); }  // a halfword sign-extended into a register
 
+// Where one routine's copy of the conversion lies: its first and last words
+// and the delay slot of its first arctangent call (the others follow it at
+// fixed distances, the code between the first and the last call the same in
+// every copy).
+struct angles_copy {
+  gx::required<u32> first, first_call_slot, last;
+};
+inline constexpr angles_copy kObjectCopy{.first = 0x8003600Cu, .first_call_slot = 0x80036068u, .last = 0x80036398u};
+inline constexpr angles_copy kEasedCopy{.first = 0x80036848u, .first_call_slot = 0x800368A4u, .last = 0x80036BD4u};
+inline constexpr angles_copy kParentCopy{.first = 0x80037120u, .first_call_slot = 0x80037174u, .last = 0x800374A4u};
+inline constexpr angles_copy kGrowingCopy1{.first = 0x80037890u, .first_call_slot = 0x800378F0u, .last = 0x80037C20u};
+inline constexpr angles_copy kGrowingCopy2{.first = 0x80037FC0u, .first_call_slot = 0x80038014u, .last = 0x80038344u};
+inline constexpr angles_copy kEasedBlendCopy1{
+    .first = 0x800388C8u, .first_call_slot = 0x80038928u, .last = 0x80038C58u};
+inline constexpr angles_copy kEasedBlendCopy2{
+    .first = 0x80038F80u, .first_call_slot = 0x80038FD4u, .last = 0x80039304u};
+
+// A copy's words, every path's together.
+constexpr int matrix_to_angles_words(const angles_copy& c) { return gx::words(c.first, c.last); }
+
+// What each part of a copy charges, estimated between the places the code
+// names (see guest_matrix_to_angles): the set-up takes what the copy holds
+// before its first call beyond the pole's arguments, the rest is the same in
+// every copy.
+constexpr pose_maths::world_angle_charges angle_charges(const angles_copy& c) {
+  constexpr int kPole = 8;
+  return {.entry = gx::words(c.first, c.first_call_slot - 8) - kPole - 2,
+          .pole = kPole,
+          .pole_tail = 4,
+          .y_args = 10,
+          .upright_test = 2,
+          .upright_second = 0,
+          .upright = 10,
+          .x_args = 25,
+          .z_vectors = 68,
+          .z_second = 12,
+          .z_args = 6,
+          .z_tail = 7,
+          .conv = 12,
+          .conv_high = 0};
+}
+// Each copy's parts hold its words, and its last angle's conversion and tail
+// the words after its last call.
+constexpr bool angle_charges_fit(const angles_copy& c) {
+  const pose_maths::world_angle_charges k = angle_charges(c);
+  return pose_maths::world_angle_words(k).total == matrix_to_angles_words(c) &&
+         k.conv + k.z_tail == gx::words(c.first_call_slot + 0x2E8u, c.last);
+}
+static_assert(angle_charges_fit(kObjectCopy) && angle_charges_fit(kEasedCopy) && angle_charges_fit(kParentCopy) &&
+              angle_charges_fit(kGrowingCopy1) && angle_charges_fit(kGrowingCopy2) &&
+              angle_charges_fit(kEasedBlendCopy1) && angle_charges_fit(kEasedBlendCopy2));
+
 // The Q14 rotation matrix of nine halfwords at `p` back into three 16-bit
 // angles x, y, z at `out`, `out` + 2, `out` + 4, with the four conversion
 // triples (multiplier, divisor, unsigned threshold) of the literal block at
-// `lits`. `first_call` is the address of the copy's first arctangent call;
-// the others follow it at fixed distances. False while an unwind passes.
-bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call);
-// The words of its code, every path's together: the pole's side, y, the
-// upright test and store, x and z, each arctangent with its two moves and
-// jal pair.
-inline constexpr int kMatrixToAnglesWords = 196;
+// `lits`, as the routine's copy `at` runs it. False while an unwind passes.
+bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, const angles_copy& at);
 
 // Output word j := trunc(local . column j of (M x K) + base word j), j = 0..2,
 // with K the literal at `scale`; the local words are read at each pass, the
 // base word j after the output words before it are stored.
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out);
-inline constexpr int kPlacePositionWords = 2 + 3 * 24;  // its set-up and three axes
+// The position and the product (below) are estimates that take 176 words
+// together: what the routines that place a pose on a base pose leave them
+// between their other steps and the copies of the angle conversion.
+inline constexpr int kPlaceSetUpWords = 2, kPlaceAxisWords = 22;
+inline constexpr int kPlacePositionWords = kPlaceSetUpWords + 3 * kPlaceAxisWords;  // its set-up and three axes
 
 // T := (T x M) >> 14 in place, row by row, each row formed from its old
 // entries before it is stored (in the order of columns 2, 0, 1).
 void q14_times_in_place(u32 t, u32 m);
-inline constexpr int kQ14TimesWords = 3 * 40;  // three rows
+inline constexpr int kQ14RowWords = 36;
+inline constexpr int kQ14TimesWords = 3 * kQ14RowWords;  // three rows
 
 // The track evaluation at `frame` into `pos` and `ang`, called at `site`.
 [[nodiscard]] inline bool track_eval(s32 frame, u32 track, u32 pos, u32 ang, u32 site) {

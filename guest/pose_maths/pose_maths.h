@@ -144,7 +144,10 @@ constexpr world_angle_lengths kRootsPlainLengthsUntested{.h_root = ROOT_PLAIN,
 // `z_vectors` after the x angle up to the first length test (or the first
 // root), `z_second` up to the second, `z_args` before the z call, `z_tail`
 // after the z angle; `conv`/`conv_high` in every angle conversion (the plain
-// path, and more at the split).
+// path, and more at the split). Where the routine's code names the address of
+// the x root or of the w root (`world_angle_pcs`), the words from that root to
+// its call's jal are charged past it, out of `x_args` (with the call's two
+// moves) or out of `z_args` and the moves, and the rest before it.
 struct world_angle_charges {
   gx::required<int> entry, pole, pole_tail, y_args, upright_test, upright_second, upright, x_args, z_vectors, z_second,
       z_args, z_tail;

@@ -26,6 +26,12 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
   auto flat = [&zero](fs v, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
   const world_angle_word_counts w = world_angle_words_each(c, k);
+  // Where the code names a root's address, the words from the root to its
+  // arctangent call's jal are charged past that place (the x call's two
+  // moves among them, the z call's in them), the rest of the arguments'
+  // words before it; without the address, the two moves alone follow it.
+  const int x_after_root = s.pcs.x_root != 0 ? gx::words(s.pcs.x_root, s.x_site - 4) - 2 : 0;
+  const int z_after_root = s.pcs.w_root != 0 ? gx::words(s.pcs.w_root, s.z_site - 4) : 2;
 
   at(s.pcs.entry);
   g::wr16(s.angles + 4, 0);
@@ -76,10 +82,11 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
     const fs a8 = fm(8);
     const fs h8 = a8 * a8;
     const fs h = h6 + h8;
+    g::charge(c.x_args - x_after_root);
     at(s.pcs.x_root);
     const fs len = root(h, s.lengths.h_root);
     const fs m7 = fm(7);
-    g::charge(c.x_args);
+    g::charge(x_after_root);
     if (!arctan(-m7, len, s.x_site)) return false;
     g::pc(s.x_site + 8);
     g::wr16(s.angles, angle(s.x_triple, k.x));
@@ -135,11 +142,14 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
     gx::skips(w.z_tail);  // |w| not above 0: z's call and store left out
     return true;
   }
+  g::charge(c.z_args + 2 - z_after_root);
   at(s.pcs.w_root);
   const fs y = dw / root(nw, s.lengths.w_root);
   if (s.z_slot != 0) g::wr32(s.z_slot, s.angles + 4);
-  g::charge(c.z_args);
-  if (!arctan(y, x, s.z_site)) return false;
+  g::f(12, y);
+  g::f(14, x);
+  g::charge(z_after_root);
+  if (!g::call(prog::kArctan, s.z_site)) return false;
   g::pc(s.z_site + 8);
   const u32 z_at = s.z_slot != 0 ? g::rd32(s.z_slot) : s.angles + 4;
   g::wr16(z_at, angle(s.z_triple, k.z));

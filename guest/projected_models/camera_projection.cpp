@@ -13,11 +13,11 @@ s32 wrap24(u32 d) { return s32(d << 8) >> 8; }
 
 // View component c of the differences: the column c of the camera matrix,
 // each element times S, then the products summed left to right.
-fr view_component(const s32 d[3], u32 c, u32 k) {
+fr view_component(const s32 d[3], u32 c, u32 k, int words) {
   const fs e0 = fs::cvt(g::rds16(kCameraMatrix + 2 * c)) * g::rdf(k);
   const fs e1 = fs::cvt(g::rds16(kCameraMatrix + 2 * (3 + c))) * g::rdf(k);
   const fs e2 = fs::cvt(g::rds16(kCameraMatrix + 2 * (6 + c))) * g::rdf(k);
-  g::charge(21);
+  g::charge(words);
   const fs p0 = fs::cvt(d[0]) * e0;
   const fs p1 = fs::cvt(d[1]) * e1;
   const fs s01 = p0 + p1;
@@ -29,12 +29,51 @@ fr view_component(const s32 d[3], u32 c, u32 k) {
 // Its words: the differences 21, the view components 21 each, the depth's
 // test 3, the quotients 18, the bounds' tests 5 each; the results: too near
 // 2, outside in x 4, outside in y 2, projected 8 (each path runs one of
-// them and declares the others).
-s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
-  constexpr int kNear = 2, kOutX = 4, kOutY = 2, kDone = 8;
+// them and declares the others). A copy's `extra` words are shared among
+// them in proportion, the largest remainders taking what the rounding
+// leaves, each share charged with its step.
+enum project_step : int {
+  P_DIFFS,
+  P_VIEW0,
+  P_VIEW1,
+  P_VIEW2,
+  P_DEPTH,
+  P_NEAR,
+  P_QUOT,
+  P_XB,
+  P_OUTX,
+  P_YB,
+  P_OUTY,
+  P_DONE,
+  P_STEPS
+};
+constexpr int kProjectEstimates[P_STEPS] = {21, 21, 21, 21, 3, 2, 18, 5, 4, 5, 2, 8};
+struct project_words {
+  int of[P_STEPS];
+};
+constexpr project_words project_shares(int extra) {
+  project_words w{};
+  int rem[P_STEPS] = {}, given = 0;
+  for (int i = 0; i < P_STEPS; ++i) {
+    w.of[i] = extra * kProjectEstimates[i] / kProjectWords;
+    rem[i] = extra * kProjectEstimates[i] % kProjectWords;
+    given += w.of[i];
+  }
+  for (; given < extra; ++given) {  // the largest remainder first, the earlier step on a tie
+    int best = 0;
+    for (int i = 1; i < P_STEPS; ++i)
+      if (rem[i] > rem[best]) best = i;
+    ++w.of[best];
+    rem[best] = -1;
+  }
+  for (int i = 0; i < P_STEPS; ++i) w.of[i] += kProjectEstimates[i];
+  return w;
+}
+s32 project(u32 pt, u32 out, u32 diffs, u32 k, int extra, s32* dout) {
+  const project_words w = project_shares(extra);
+  auto words = [&w](project_step st) { return w.of[st]; };
   // The point is read whole before the first result word is written: the
   // result may lie on the point.
-  g::pc(at);
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) {
     d[i] = wrap24(g::rd32(pt + 4 * i) - g::rd32(kCameraOrigin + 4 * i));
@@ -42,51 +81,45 @@ s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
   }
   if (dout)
     for (int i = 0; i < 3; ++i) dout[i] = d[i];
-  g::charge(21);
-  for (u32 c = 0; c < 3; ++c) {
-    g::pc(at + 0x58 + 0x50 * c);
-    g::wr32(out + 4 * c, u32(fs::trunc(view_component(d, c, k))));
-  }
-  g::pc(at + 0x148);
+  g::charge(words(P_DIFFS));
+  for (u32 c = 0; c < 3; ++c)
+    g::wr32(out + 4 * c, u32(fs::trunc(view_component(d, c, k, words(project_step(P_VIEW0 + int(c)))))));
   const s32 z = g::rds32(out + 8);
-  g::charge(3);
+  g::charge(words(P_DEPTH));
   if (z >= -199) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(kNear);
-    gx::skips(18 + 5 + 5 + kOutX + kOutY + kDone);  // the quotients, the bounds and the other results
+    g::charge(words(P_NEAR));
+    gx::skips(words(P_QUOT) + words(P_XB) + words(P_YB) + words(P_OUTX) + words(P_OUTY) +
+              words(P_DONE));  // the quotients, the bounds and the other results
     return kNotProjected;
   }
-  gx::skips(kNear);  // the near result
-  g::pc(at + 0x160);
+  gx::skips(words(P_NEAR));  // the near result
   const fs fz = fs::cvt(z);
   const fs px = (fs::cvt(g::rds32(out)) * g::rdf(k + 4)) / fz;
   const fs py = (fs::cvt(g::rds32(out + 4)) * g::rdf(k + 4)) / fz;
-  g::charge(18);
-  g::pc(at + 0x1A8);
-  g::charge(5);
+  g::charge(words(P_QUOT));
+  g::charge(words(P_XB));
   if (g::lt(g::rdf(k + 8), px.abs())) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(kOutX);
-    gx::skips(5 + kOutY + kDone);  // the y bound and the other results
+    g::charge(words(P_OUTX));
+    gx::skips(words(P_YB) + words(P_OUTY) + words(P_DONE));  // the y bound and the other results
     return kNotProjected;
   }
-  gx::skips(kOutX);  // the x bound's result
-  g::charge(5);
+  gx::skips(words(P_OUTX));  // the x bound's result
+  g::charge(words(P_YB));
   if (g::lt(g::rdf(k + 8), py.abs())) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(kOutY);
-    gx::skips(kDone);  // the projected result
+    g::charge(words(P_OUTY));
+    gx::skips(words(P_DONE));  // the projected result
     return kNotProjected;
   }
-  gx::skips(kOutY);  // the y bound's result
-  g::pc(at + 0x1D0);
+  gx::skips(words(P_OUTY));  // the y bound's result
   g::wr32(out, u32(fs::trunc(px)));
   g::wr32(out + 4, u32(fs::trunc(py)));
   g::wr32(out + 12, u32(kProjected));
-  g::charge(kDone);
+  g::charge(words(P_DONE));
   return kProjected;
 }
-
 // Its 20 words: the value and the low bound's test 14, the low bound's store
 // and the jump past the high one 3, the high bound's test 2 and its store 1.
 s32 depth_grade(s32 z, u32 k) {
@@ -116,16 +149,18 @@ using namespace projected_models;
 
 // Camera projection: a0 = world point (three words), a1 = four result words
 // (x, y, view z, status); v0 = the status, 1 or -773.
-// The frame and the result's move 2, the projection, the return 2; the 7
-// words that this estimate leaves over are charged with the frame.
+// The frame and the result's move 2, the projection, the return 2: the
+// projection's steps hold the 7 words of the range that no step names.
 GUEST_ROUTINE(80064FAC, 800651E0) {
+  constexpr int kProjectExtra = 7;
+  static_assert(2 + kProjectWords + kProjectExtra + 2 == gx::words(0x80064FACu, 0x800651E0u));
   const u32 pt = g::r(g::A0);
   const u32 out = g::r(g::A1);
   g::frame fr(16);
   g::r(g::A3, out);
-  g::charge(2 + 7);
+  g::charge(2);
   s32 d[3];
-  const s32 status = project(pt, out, g::r(g::SP), kProjectionK, 0x80064FB4u, d);
+  const s32 status = project(pt, out, g::r(g::SP), kProjectionK, kProjectExtra, d);
   g::r(g::A2, u32(d[0]));
   g::r(g::A1, u32(d[1]));
   g::r(g::V1, u32(d[2]));

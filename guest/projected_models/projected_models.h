@@ -98,13 +98,14 @@ constexpr u32 kUprightAttached = 0x800665F4u;   // handler
 // ---- shared steps ----------------------------------------------------------------------------
 // The camera projection of the three words at `pt` into the four result words
 // at `out` (x, y, view z, status) with S, K, L at k, k + 4, k + 8; the wrapped
-// differences to the camera origin go to `diffs` when it is not 0. `at` is
-// the guest address of the copy's first step. Returns the status; sets
+// differences to the camera origin go to `diffs` when it is not 0. `extra`
+// is the copy's share of its routine's words that no step names, spread
+// over the steps in proportion to their estimates. Returns the status; sets
 // *d (when given) to the three differences.
-s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* d = nullptr);
+s32 project(u32 pt, u32 out, u32 diffs, u32 k, int extra, s32* d = nullptr);
 // Its words with every way: the differences 21, the view components 3 x 21,
 // the depth's test 3, the quotients 18, the bounds' tests 5 and 5, the
-// results 2, 4, 2 and 8.
+// results 2, 4, 2 and 8 (and the copy's `extra`).
 constexpr int kProjectWords = 21 + 3 * 21 + 3 + 18 + 5 + 5 + 2 + 4 + 2 + 8;
 
 // The value graded by a view depth z (< -199) with c1, c2, c3 at k, k + 4,

@@ -39,7 +39,7 @@ bool screen_draw(u32 rec, u32 sp) {
   }
   const u32 res = sp + 32;
   g::charge(2 + kDrawExtra);
-  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0x80066330u) >= 0) {
+  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0) >= 0) {
     gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
     return true;
   }

@@ -12,10 +12,10 @@ namespace {
 constexpr s32 kFull = 0x4000;  // 100 per cent
 
 // The steps' words (each with its stores, each store left out where its
-// value stands): a share up 17 (the step 6, the limit's store 2, the sum's
+// value stands): a share up 18 (the step 7, the limit's store 2, the sum's
 // test 6, the other's cut 3), a share down 7 (the step 6, the store of 0 1),
-// an angle 3, a colour step 6 (the load and the test 4, the store 2).
-constexpr int kShareUp = 17, kShareDown = 7, kAngle = 3, kColour = 6;
+// an angle 3, a colour step 7 (the load and the test 5, the store 2).
+constexpr int kShareUp = 18, kShareDown = 7, kAngle = 3, kColour = 7;
 void store_word(bool applies, int words) {
   if (applies)
     g::charge(words);
@@ -27,7 +27,7 @@ void store_word(bool applies, int words) {
 // within 0x4000.
 void share_up(u32 own, u32 other) {
   g::wr16(own, u16(g::rd16(own) + 128));
-  g::charge(6);
+  g::charge(7);
   const bool over = g::rds16(own) > kFull;
   if (over) g::wr16(own, u16(kFull));
   store_word(over, 2);
@@ -49,13 +49,13 @@ void angle_step(u32 at, u32 v) {
 }
 void colour_up(u32 at) {
   const u8 v = g::rd8(at);
-  g::charge(4);
+  g::charge(5);
   if (v < 252) g::wr8(at, u8(v + 4));
   store_word(v < 252, 2);
 }
 void colour_down(u32 at) {
   const u8 v = g::rd8(at);
-  g::charge(4);
+  g::charge(5);
   if (v >= 4) g::wr8(at, u8(v - 4));
   store_word(v >= 4, 2);
 }
@@ -63,12 +63,17 @@ void colour_down(u32 at) {
 }  // namespace
 
 // a0 = light record, a1 = buttons. The split of the 149 words is an
-// estimate: each button's test 3 and its step (above), the return 2; the 9
-// words the steps so split leave over are charged with the first test.
+// estimate, the steps holding the 9 words that none of them names (the
+// share steps' and the colour steps' loads one each, the entry's set-up
+// one): the set-up 1, each button's test 3 and its step (above), the
+// return 2.
 GUEST_ROUTINE(8002A028, 8002A278) {
+  constexpr int kSetUp = 1;
+  static_assert(kSetUp + 14 * 3 + 2 * kShareUp + 2 * kShareDown + 4 * kAngle + 6 * kColour + 2 ==
+                gx::words(0x8002A028u, 0x8002A278u));
   const u32 rec = g::r(g::A0), b = g::r(g::A1);
   const u32 a = rec + 0, bb = rec + 2, d1 = rec + 4, d2 = rec + 6;
-  g::charge(9);
+  g::charge(kSetUp);
   auto is = [b](u32 mask, u32 want, int words) {
     g::charge(3);
     const bool on = (b & mask) == want;

@@ -14,54 +14,63 @@ constexpr u32 kPositionUnit = 0x46480000u;  // 12800.0
 constexpr u32 kDegree = 0x43360B44u;        // 65536 / 360
 constexpr u32 kPercent = 0x4323D70Au;       // 0x4000 / 100
 
-fr per(s32 v, u32 unit) {
-  g::charge(4);
+// A value over its unit in single precision, `words` its code's words.
+fr per(s32 v, u32 unit, int words) {
+  g::charge(words);
   return fs::cvt(v) / fs::of_bits(unit);
 }
 
 }  // namespace
 
 // a0 column, a1 row, a2 label, a3 viewpoint record.
-// The split of the 161 words is an estimate: the frame and the arguments 14,
-// the label's call 6, the speed's name 7 and its call 6, each of the four
-// row loops' set-up 1 and pass (the hexadecimal ones 10: the call 7, the
-// step and the branch back 3; the decimal ones 15: the quotient 4, the call
-// with its stack words 8, the step and the branch back 3), the reloads 18
-// and the return 2; the 54 words the steps so split leave over are charged
-// before the reloads, after the rows, which every path runs.
+// The split of the 161 words is an estimate, the steps holding in
+// proportion the 54 words that none of them names: the frame and the
+// arguments 26, the label's call 6, the speed's name 13 and its call 6, each
+// of the four row loops' set-up 2 and pass (the hexadecimal ones 13: the
+// call 7, the step and the branch back 6; the decimal ones 21: the quotient
+// 7, the call with its stack words 8, the step and the branch back 6), the
+// reloads 32 and the return 2. The calls stand where these estimates put
+// them.
 GUEST_ROUTINE(80029CE0, 80029F60) {
-  constexpr int kHexPass = 10, kFloatPass = 15;
+  constexpr int kEntry = 26, kName = 13, kSetUp = 2, kStep = 6, kQuotient = 7, kReloads = 32;
+  constexpr int kHexPass = 7 + kStep, kFloatPass = kQuotient + 8 + kStep;
+  constexpr u32 kLabelSite = 0x80029CE0u + 4u * (kEntry + 4);
+  constexpr u32 kNameSite = kLabelSite + 8u + 4u * (kName + 4);
+  constexpr u32 kRows1 = kNameSite + 8u + 4u * kSetUp, kRows2 = kRows1 + 4u * (kHexPass + kSetUp),
+                kRows3 = kRows2 + 4u * (kFloatPass + kSetUp), kRows4 = kRows3 + 4u * (kHexPass + kSetUp);
+  static_assert(kRows4 + 4u * (kFloatPass + kReloads + 2) == 0x80029F64u, "the steps fill the range");
+  constexpr u32 kHexAt = 4u * 5, kFloatAt = 4u * (kQuotient + 2 + 4);  // each jal past its moves
   gx::frame fr(72, 64);
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
-  g::charge(14);
-  if (!print(0x80029D28u, col, row, label, kAttrBlock)) return;
+  g::charge(kEntry);
+  if (!print(kLabelSite, col, row, label, kAttrBlock)) return;
   const u32 entry = kSpeedTable + 12u * (g::rd32(kSpeedIndex) & 3u);
   const u32 name = g::rd32(entry);
-  g::charge(7);
-  if (!print(0x80029D5Cu, col + 7, row, name, kAttrValue)) return;
-  g::charge(1);
+  g::charge(kName);
+  if (!print(kNameSite, col + 7, row, name, kAttrValue)) return;
+  g::charge(kSetUp);
   for (u32 i = 0; i < 3; ++i) {
-    if (!print_hex(0x80029D7Cu, col, row + 1 + i, g::rd32(rec + 4 * i), 8, kAttrValue)) return;
-    gx::pass_end(i + 1 < 3, 3, kHexPass);
+    if (!print_hex(kRows1 + kHexAt, col, row + 1 + i, g::rd32(rec + 4 * i), 8, kAttrValue)) return;
+    gx::pass_end(i + 1 < 3, kStep, kHexPass);
   }
-  g::charge(1);
+  g::charge(kSetUp);
   for (u32 i = 0; i < 3; ++i) {
-    const fs v = per(g::rds32(rec + 4 * i), kPositionUnit);
-    if (!print_float(0x80029DBCu, col + 8, row + 1 + i, v, 7, 2, kAttrValue)) return;
-    gx::pass_end(i + 1 < 3, 3, kFloatPass);
+    const fs v = per(g::rds32(rec + 4 * i), kPositionUnit, kQuotient);
+    if (!print_float(kRows2 + kFloatAt, col + 8, row + 1 + i, v, 7, 2, kAttrValue)) return;
+    gx::pass_end(i + 1 < 3, kStep, kFloatPass);
   }
-  g::charge(1);
+  g::charge(kSetUp);
   for (u32 i = 0; i < 3; ++i) {
-    if (!print_hex(0x80029DE8u, col, row + 4 + i, half(g::rd16(rec + 12 + 2 * i)), 4, kAttrValue)) return;
-    gx::pass_end(i + 1 < 3, 3, kHexPass);
+    if (!print_hex(kRows3 + kHexAt, col, row + 4 + i, half(g::rd16(rec + 12 + 2 * i)), 4, kAttrValue)) return;
+    gx::pass_end(i + 1 < 3, kStep, kHexPass);
   }
-  g::charge(1);
+  g::charge(kSetUp);
   for (u32 i = 0; i < 3; ++i) {
-    const fs v = per(g::rds16(rec + 12 + 2 * i), kDegree);
-    if (!print_float(0x80029E28u, col + 8, row + 4 + i, v, 6, 1, kAttrValue)) return;
-    gx::pass_end(i + 1 < 3, 3, kFloatPass);
+    const fs v = per(g::rds16(rec + 12 + 2 * i), kDegree, kQuotient);
+    if (!print_float(kRows4 + kFloatAt, col + 8, row + 4 + i, v, 6, 1, kAttrValue)) return;
+    gx::pass_end(i + 1 < 3, kStep, kFloatPass);
   }
-  g::charge(54 + 18);
+  g::charge(kReloads);
   fr.pop();
   g::ret();
 }
@@ -96,7 +105,7 @@ GUEST_ROUTINE(8002A27C, 8002A4F8) {
     g::charge(2);
     if (!print_hex(0x8002A300u + 0x6Cu * i, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
     g::pc(0x8002A308u + 0x6Cu * i);
-    const fs v = per(g::rds16(rec + 2 * i), i < 2 ? kPercent : kDegree);
+    const fs v = per(g::rds16(rec + 2 * i), i < 2 ? kPercent : kDegree, 4 /* the quotient */);
     if (!print_float(0x8002A330u + 0x6Cu * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
   }
   if (!print(0x8002A48Cu, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;

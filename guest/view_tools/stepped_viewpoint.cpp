@@ -18,13 +18,19 @@ constexpr u32 kHalfTurn = 0x47000000u;  // 32768.0
 // The words of the steps, on the path that runs them: a counter's copy (its
 // test, the release, the count with its two tests, the two holds), the
 // direct targets' sums, the heading, the two moves and the end. The split
-// between the steps is an estimate: the description gives only the range.
-constexpr int kCounterTest = 6, kRelease = 6, kCount = 10, kHold = 2;
+// between the steps is an estimate: the description gives only the range,
+// and the steps hold in proportion the words of it that none of them names.
+constexpr int kCounterTest = 7, kRelease = 7, kCount = 13, kHold = 2;
 constexpr int kCounter = kCounterTest + kRelease + kCount + 2 * kHold;
-constexpr int kEntry = 24, kTargetSum = 4, kHeading = 6, kCosSin = 1 + 2 + 2 + 2 + 1, kMove = 14, kEnd = 14,
+constexpr int kEntry = 30, kTargetSum = 5, kHeading = 7, kCosSin = 1 + 2 + 2 + 2 + 1, kMove = 17, kEnd = 17,
               kReturn = 2;
 constexpr int kSteps = kEntry + 5 * kCounter + 3 * kTargetSum + 2 * (kHeading + kCosSin + kMove) + kEnd + kReturn;
-constexpr int kRange = 283;
+static_assert(kSteps == gx::words(0x8002B6ECu, 0x8002BB54u), "the steps fill the range");
+// The calls stand where the steps before them put them: each cosine's jal
+// past the counters, the sums, the heading and its move, the sine's 16
+// bytes on.
+constexpr u32 kFirstCosine = 0x8002B6ECu + 4u * (kEntry + 5 * kCounter + 3 * kTargetSum + kHeading + 1);
+constexpr u32 kSecondCosine = kFirstCosine + 4u * (kCosSin + kMove + kHeading);
 
 // One tap-or-hold counter: the step amount of this call for the bit pair.
 s32 counter_step(u32 counter, u32 buttons, u32 up, u32 down, s32 step) {
@@ -58,7 +64,7 @@ s32 counter_step(u32 counter, u32 buttons, u32 up, u32 down, s32 step) {
 
 // The heading in radians: single(H) * pi / 32768.
 fr heading(u32 h_addr) {
-  g::charge(6);
+  g::charge(kHeading);
   return (fs::cvt(g::rds16(h_addr)) * fs::of_bits(kPi)) / fs::of_bits(kHalfTurn);
 }
 
@@ -87,9 +93,7 @@ GUEST_ROUTINE(8002B6EC, 8002BB54) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 buttons = g::r(g::A0);
   const s32 vstep = g::rs(g::A1), fstep = g::rs(g::A2), sstep = g::rs(g::A3);
-  // What the steps' words leave of the range is charged with the frame, an
-  // estimate.
-  g::charge(kEntry + kRange - kSteps);
+  g::charge(kEntry);
 
   s32 amount = counter_step(kTapCounters + 0, buttons, 0x0004, 0x0400, s32(p_step));
   g::wr16(pa, u16(g::rd16(pa) + u32(amount)));
@@ -105,21 +109,21 @@ GUEST_ROUTINE(8002B6EC, 8002BB54) {
 
   // Along the heading: z first, then x, each through single precision.
   fs c, s;
-  if (!cos_sin(heading(ha), &c, &s, 0x8002BA20u)) return;
+  if (!cos_sin(heading(ha), &c, &s, kFirstCosine)) return;
   const fs fz = fs::cvt(forward) * c;
   const fs sz = fs::cvt(sideways) * s;
   const fs dz = fz - sz;
   g::wr32(za, u32(fs::trunc(fs::cvt(g::rds32(za)) + dz)));
-  g::charge(14);
+  g::charge(kMove);
 
-  if (!cos_sin(heading(ha), &c, &s, 0x8002BA94u)) return;
+  if (!cos_sin(heading(ha), &c, &s, kSecondCosine)) return;
   const fs sx = fs::cvt(sideways) * c;
   const fs fx = fs::cvt(forward) * s;
   const fs dx = sx + fx;
   g::wr32(xa, u32(fs::trunc(fs::cvt(g::rds32(xa)) + dx)));
-  g::charge(14);
+  g::charge(kMove);
 
-  g::charge(14);
+  g::charge(kEnd);
   fr.pop();
   g::ret();
 }

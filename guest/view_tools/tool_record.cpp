@@ -11,20 +11,21 @@ namespace {
 constexpr u32 img(u32 off) { return kImage + off; }
 
 // The load's steps' words, on the path that runs them. The split between
-// the steps is an estimate: the description gives only the range.
-constexpr int kRead = 4 + 2, kReadTest = 2, kDefaultsHead = 12, kDefaultPass = 6, kViewDefaults = 6,
-              kSlotDefaultPass = 6;
+// the steps is an estimate: the description gives only the range, and the
+// steps hold in proportion the words of it that none of them names.
+constexpr int kRead = 4 + 2, kReadTest = 3, kDefaultsHead = 21, kDefaultPass = 10, kViewDefaults = 10,
+              kSlotDefaultPass = 10;
 constexpr int kDefaults = kDefaultsHead + kDefaultPass + kViewDefaults + kSlotDefaultPass;
-constexpr int kColour = 5, kModelCopy = 5, kRangeTest = 3, kFieldReset = 2, kGroupCopy = 4, kStepCopy = 3;
-constexpr int kStepTest = 4, kShiftPass = 4, kPowerTest = 1, kPowerStore = 2, kStepRange = 3;
-constexpr int kPointPass = 22, kSlotPass = 16, kClampTest = 2, kZeroStore = 1, kHighTest = 2, kHighStore = 1;
+constexpr int kColour = 9, kModelCopy = 9, kRangeTest = 5, kFieldReset = 3, kGroupCopy = 7, kStepCopy = 5;
+constexpr int kStepTest = 7, kShiftPass = 7, kPowerTest = 2, kPowerStore = 3, kStepRange = 5;
+constexpr int kPointPass = 38, kSlotPass = 27, kClampTest = 3, kZeroStore = 2, kHighTest = 3, kHighStore = 2;
 constexpr int kClamp = kClampTest + kZeroStore + kHighTest + kHighStore;
-constexpr int kLightAngleCopy = 12, kDepthTest = 10, kDepthReset = 4, kEnd = 5, kReturn = 2;
+constexpr int kLightAngleCopy = 21, kDepthTest = 17, kDepthReset = 7, kEnd = 9, kReturn = 2;
 constexpr int kRounding = kStepTest + kShiftPass + kPowerTest + kPowerStore;
 constexpr int kLoadSteps = kRead + kReadTest + kDefaults + kColour + 2 * kModelCopy + 2 * (kRangeTest + kFieldReset) +
                            kGroupCopy + kFieldReset + kStepCopy + kRounding + kStepRange + kFieldReset + kPointPass +
                            kSlotPass + 3 * kClamp + kLightAngleCopy + kDepthTest + kDepthReset + kEnd + kReturn;
-constexpr int kLoadRange = 296;
+static_assert(kLoadSteps == gx::words(0x8002B118u, 0x8002B5B4u), "the load's steps fill its range");
 
 // A field reset to its default when its test finds it out of range.
 void reset_if(bool out, u32 field, u32 value) {
@@ -84,20 +85,24 @@ void clamp_half(u32 field, s32 high) {
 
 // Save: the working fields into the image, unchecked, and the image into
 // backup-RAM block 1.
-// The split of the 113 words is an estimate: the frame 2, the first fields
-// 16, the point's and the view's loop: its set-up 2 and pass 14, the slot
-// tables' loop: its set-up 2 and pass 10, the light's fields 20, the call
-// with its moves 4, the reload 1 and the return 2; the 40 words the steps
-// so split leave over are charged with the frame.
+// The split of the 113 words is an estimate, the steps holding in
+// proportion the 40 words that none of them names: the frame 3, the first
+// fields 26, the point's and the view's loop: its set-up 3 and pass 22, the
+// slot tables' loop: its set-up 3 and pass 16, the light's fields 32, the
+// call with its moves 4, the reload 2 and the return 2.
 GUEST_ROUTINE(8002AF54, 8002B114) {
-  constexpr int kPointPass = 14, kSlotPass = 10;
+  constexpr int kFrameWords = 3, kFirstFields = 26, kLoopSetUp = 3, kPointPass = 22, kSlotPass = 16, kLight = 32,
+                kReload = 2;
+  constexpr int kBeforeCall = kFrameWords + kFirstFields + kLoopSetUp + kPointPass + kLoopSetUp + kSlotPass + kLight;
+  static_assert(kBeforeCall + 4 + kReload + 2 == gx::words(0x8002AF54u, 0x8002B114u));
+  constexpr u32 kWriteSite = 0x8002AF54u + 4u * (kBeforeCall + 2);  // past its two moves
   gx::frame fr(24, 16);
   g::wr32(img(0), g::rd32(kSceneColour));
   g::wr32(img(4), g::rd32(kFirstModel));
   g::wr32(img(8), g::rd32(kLastModel));
   g::wr32(img(72), g::rd32(kModelGroup));
   g::wr32(img(76), g::rd32(kStepSize));
-  g::charge(2 + 40 + 16 + 2);
+  g::charge(kFrameWords + kFirstFields + kLoopSetUp);
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(img(12 + 4 * i), g::rd32(kPointP + 4 * i));
     g::wr16(img(36 + 2 * i), g::rd16(kPointAngles + 2 * i));
@@ -105,7 +110,7 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
     g::wr16(img(42 + 2 * i), g::rd16(kToolViewAngles + 2 * i));
     gx::counted_pass(i, 3, kPointPass);
   }
-  g::charge(2);
+  g::charge(kLoopSetUp);
   for (u32 i = 0; i < 8; ++i) {
     g::wr8(img(48 + i), u8(g::rd16(kSlotTableA + 2 * i)));
     g::wr8(img(56 + i), u8(g::rd16(kSlotTableB + 2 * i)));
@@ -117,9 +122,9 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
   for (u32 i = 0; i < 4; ++i) g::wr16(img(84 + 2 * i), g::rd16(kLightAngles + 2 * i));
   g::wr8(img(94), g::rd8(kDepthCurve));
   g::wr16(img(92), g::rd16(kDepthLength));
-  g::charge(20);
-  if (!gx::call_args(kBlockWrite, 0x8002B100u, 2, kRecordBlock, kImage)) return;
-  g::charge(1);
+  g::charge(kLight);
+  if (!gx::call_args(kBlockWrite, kWriteSite, 2, kRecordBlock, kImage)) return;
+  g::charge(kReload);
   fr.pop();
   g::ret();
 }
@@ -130,9 +135,7 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
   gx::frame fr(24, 20);
   g::wr32(fr.sp() + 16, g::r(g::S0));
   if (!gx::call4(kBlockRead, 0x8002B134u, kRecordBlock, kImage, kImageBytes, 0)) return;
-  // What the steps' words leave of the range is charged with the read's
-  // test, which every path runs, an estimate.
-  g::charge(kReadTest + kLoadRange - kLoadSteps);
+  g::charge(kReadTest);
   if (g::r(g::V0) == 0) gx::skips(kDefaults);  // a good copy: no defaults
   if (g::r(g::V0) != 0) {
     // Both copies bad: defaults for every field but offsets 80-94.

@@ -17,61 +17,83 @@ constexpr u32 kLabelLightShown = 0x8011B154u;
 constexpr u32 kLabelLightEdited = 0x8011B144u;
 constexpr u32 kCol = 1, kRow = 17;
 
+// The words of the steps, on the path that runs them: an estimate, the
+// description giving only the range, each step's estimate holding its share
+// of the range's words that no step names. A record's address 8, the flag
+// word's load 3, a button's test 4, a word copied 4, a print 6 (its four
+// moves and jal pair), the area's blanking 7 prints with 2 words each, a
+// four-argument call 6, a preview its stack words 4, the light's loads 9
+// and its call.
+constexpr int kRecord = 8, kFlags = 3, kPressed = 4, kCopyWord = 4, kPrint = 6, kClearRow = 2;
+constexpr int kClear = 7 * (kPrint + kClearRow), kCall4 = 6, kPreviewLead = 4 + 9, kPreview = kPreviewLead + kCall4;
+constexpr int kEntry = 6, kSwitch = 7;
+constexpr int kStateStore = 5;  // a state's flag word stored
+constexpr int kStepHead = kFlags + 6, kToShow = kFlags + 6, kToOffLead = kStateStore + kRecord + 3 * kCopyWord,
+              kToOff = kToOffLead + kClear,
+              kToEdit = kFlags + kStateStore + kRecord + 5 * kCopyWord + kRecord + 3 * kCopyWord;
+constexpr int kStateStep = kStepHead + kToShow + kToOff + kToEdit;
+constexpr int kToolTest = kFlags + 3, kPageFlipLead = 3, kPageFlip = kPageFlipLead + kClear, kShowHead = kFlags + 6;
+constexpr int kEditedLight = kCall4 + kPreview, kEditedView = kCall4,
+              kShownLight = kRecord + kCall4 + kRecord + kPreview, kShownView = kRecord + kCall4;
+constexpr int kShows = kEditedLight + kEditedView + kShownLight + kShownView;
+constexpr int kTool = kPressed + kPageFlip + kShowHead + kShows;
+constexpr int kInUse = kRecord + 6 + kFlags, kEditCopies = 6, kSpeed = 5, kEditorCall = 3 + 2, kMoverCall = 5 + 2;
+constexpr int kEditing = kEditCopies + kPressed + kSpeed + kFlags + kEditorCall + kMoverCall;
+constexpr int kEnd = 6, kReturn = 2;
+constexpr int kSteps =
+    kEntry + kSwitch + kPressed + kStateStep + kToolTest + kTool + kInUse + kEditing + kEnd + kReturn;
+static_assert(kSteps == gx::words(0x8002A684u, 0x8002AC9Cu), "the steps fill the range");
+
+// The calls stand where the steps before them put them, in the order above
+// (each path leaving out the words of the branches it does not take): the
+// address `words` words into the routine, a call's jal past its moves.
+constexpr u32 at(int words) { return 0x8002A684u + 4u * u32(words); }
+constexpr int kStepAt = kEntry + kSwitch + kPressed;
+constexpr u32 kToOffClearSite = at(kStepAt + kStepHead + kToShow + kToOffLead + 4);
+constexpr int kToolAt = kStepAt + kStateStep + kToolTest;
+constexpr u32 kPageFlipClearSite = at(kToolAt + kPressed + kPageFlipLead + 4);
+constexpr int kShowsAt = kToolAt + kPressed + kPageFlip + kShowHead;
+constexpr u32 kEditedLightSite = at(kShowsAt + 4), kEditedLightPreview = at(kShowsAt + kCall4 + kPreviewLead + 4);
+constexpr u32 kEditedViewSite = at(kShowsAt + kEditedLight + 4);
+constexpr int kShownLightAt = kShowsAt + kEditedLight + kEditedView;
+constexpr u32 kShownLightSite = at(kShownLightAt + kRecord + 4),
+              kShownLightPreview = at(kShownLightAt + kRecord + kCall4 + kRecord + kPreviewLead + 4);
+constexpr u32 kShownViewSite = at(kShownLightAt + kShownLight + kRecord + 4);
+constexpr int kEditorAt = kToolAt + kTool + kInUse + kEditCopies + kPressed + kSpeed + kFlags;
+constexpr u32 kEditorSite = at(kEditorAt + 3), kMoverSite = at(kEditorAt + kEditorCall + 5);
+
 u32 record() {
-  g::charge(5);
+  g::charge(kRecord);
   return kRecords + kRecordSize * g::rd32(kLocalIndex);
 }
 u32 flags() {
-  g::charge(2);
+  g::charge(kFlags);
   return g::rd32(kFlowFlags);
 }
 bool pressed(u32 bit) {
-  g::charge(3);
+  g::charge(kPressed);
   return (g::rd16(controls::kP1New) & bit) != 0;
 }
 void copy_words(u32 to, u32 from, u32 n) {
   for (u32 i = 0; i < n; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
-  g::charge(int(3 * n));
+  g::charge(int(kCopyWord * n));
 }
 
 // The read-out area, rows 17 to 23, blanked.
 bool clear_area(u32 site) {
   for (u32 i = 0; i < 7; ++i) {
-    if (!print(site + 0x14u * i, kCol, kRow + i, kBlankRow, kAttrBlock)) return false;
-    g::charge(1);
+    if (!print(site + 4u * (kPrint + kClearRow) * i, kCol, kRow + i, kBlankRow, kAttrBlock)) return false;
+    g::charge(kClearRow);
   }
   return true;
 }
 
 // The light direction model of a light record near the viewer.
 bool preview(u32 light, u32 site) {
-  g::pc(site - 0x30u);
   stack_args({half(g::rd16(light + 6)), 0, 4, half(g::rd16(light + 2))});
-  g::charge(6);
+  g::charge(kPreviewLead - 4);
   return gx::call4(kAnchoredModel, site, u32(-216), 56, half(g::rd16(light + 0)), half(g::rd16(light + 4)));
 }
-
-// The words of the steps, on the path that runs them (a record's address
-// 5, the flag word's load 2, a button's test 3, a print 6, a four-argument
-// call 6, the area's blanking 7 prints with a word each, a preview 16). The
-// split between the steps is an estimate: the description gives only the
-// range; what the steps' words leave of it is charged with the frame.
-constexpr int kRecord = 5, kFlags = 2, kPressed = 3, kCall4 = 6, kClear = 7 * (6 + 1), kPreview = 4 + 6 + kCall4;
-constexpr int kEntry = 4, kSwitch = 5;
-constexpr int kStepHead = kFlags + 4, kToShow = kFlags + 4, kToOff = 3 + kRecord + 3 * 3 + kClear,
-              kToEdit = kFlags + 3 + kRecord + 5 * 3 + kRecord + 3 * 3;
-constexpr int kStateStep = kStepHead + kToShow + kToOff + kToEdit;
-constexpr int kToolTest = kFlags + 2, kPageFlip = 2 + kClear, kShowHead = kFlags + 4;
-constexpr int kEditedLight = kCall4 + kPreview, kEditedView = kCall4,
-              kShownLight = kRecord + kCall4 + kRecord + kPreview, kShownView = kRecord + kCall4;
-constexpr int kShows = kEditedLight + kEditedView + kShownLight + kShownView;
-constexpr int kTool = kPressed + kPageFlip + kShowHead + kShows;
-constexpr int kInUse = kRecord + 4 + kFlags, kEditCopies = 4, kSpeed = 3, kEditorCall = 3 + 2, kMoverCall = 5 + 2;
-constexpr int kEditing = kEditCopies + kPressed + kSpeed + kFlags + kEditorCall + kMoverCall;
-constexpr int kEnd = 4, kReturn = 2;
-constexpr int kSteps =
-    kEntry + kSwitch + kPressed + kStateStep + kToolTest + kTool + kInUse + kEditing + kEnd + kReturn;
-constexpr int kRange = 391;
 
 }  // namespace
 
@@ -79,7 +101,7 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   gx::frame fr(kFrame, kRaSlot);
 
   // Player 2 switches the player record while the link state allows it.
-  g::charge(kEntry + kRange - kSteps);
+  g::charge(kEntry);
   if (g::rd32(kLinkTimeout) == 0 && (g::rd16(controls::kP2New) & 0x400) != 0) {
     g::wr32(kLocalIndex, 1u - g::rd32(kLocalIndex));
     g::charge(kSwitch);
@@ -94,55 +116,55 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     const u32 old = flags();
     const u32 kept = old & ~kFlagLightPage;
     g::wr32(kFlowFlags, kept);
-    g::charge(4);
+    g::charge(kStepHead - kFlags);
     if ((old & kFlagTool) == 0) {
       g::wr32(kFlowFlags, (flags() | kFlagTool) & ~kFlagEditing);
-      g::charge(4);
+      g::charge(kToShow - kFlags);
       gx::skips(kToOff + kToEdit);
     } else if (old & kFlagEditing) {
       gx::skips(kToShow + kToEdit);
       g::wr32(kFlowFlags, kept & ~(kFlagTool | kFlagEditing));
-      g::charge(3);
+      g::charge(kStateStore);
       copy_words(record() + PR_LIGHT, kLightCopy, 3);
-      if (!clear_area(0x8002A79Cu)) return;
+      if (!clear_area(kToOffClearSite)) return;
     } else {
       gx::skips(kToShow + kToOff);
       g::wr32(kFlowFlags, flags() | kFlagTool | kFlagEditing);
-      g::charge(3);
+      g::charge(kStateStore);
       copy_words(kViewCopy, record(), 5);
       copy_words(kLightCopy, record() + PR_LIGHT, 3);
     }
   }
 
   const u32 on = flags();
-  g::charge(2);
+  g::charge(kToolTest - kFlags);
   if (!(on & kFlagTool)) gx::skips(kTool);
   if (on & kFlagTool) {
     if (pressed(0x008)) {
       g::wr32(kFlowFlags, on ^ kFlagLightPage);
-      g::charge(2);
-      if (!clear_area(0x8002A8D0u)) return;
+      g::charge(kPageFlipLead);
+      if (!clear_area(kPageFlipClearSite)) return;
     } else {
       gx::skips(kPageFlip);
     }
     const u32 now = flags();
-    g::charge(4);
+    g::charge(kShowHead - kFlags);
     // Each path shows one page and leaves out the other three.
     if ((now & kFlagEditing) && (now & kFlagLightPage)) {
       gx::skips(kShows - kEditedLight);
-      if (!gx::call4(kLightReadout, 0x8002A984u, kCol, kRow, kLabelLightEdited, kLightCopy)) return;
-      if (!preview(kLightCopy, 0x8002A9E4u)) return;
+      if (!gx::call4(kLightReadout, kEditedLightSite, kCol, kRow, kLabelLightEdited, kLightCopy)) return;
+      if (!preview(kLightCopy, kEditedLightPreview)) return;
     } else if (now & kFlagEditing) {
       gx::skips(kShows - kEditedView);
-      if (!gx::call4(kViewReadout, 0x8002AA08u, kCol, kRow, kLabelViewEdited, kViewCopy)) return;
+      if (!gx::call4(kViewReadout, kEditedViewSite, kCol, kRow, kLabelViewEdited, kViewCopy)) return;
     } else if (now & kFlagLightPage) {
       gx::skips(kShows - kShownLight);
       const u32 light = record() + PR_LIGHT;
-      if (!gx::call4(kLightReadout, 0x8002AA44u, kCol, kRow, kLabelLightShown, light)) return;
-      if (!preview(record() + PR_LIGHT, 0x8002AAB0u)) return;
+      if (!gx::call4(kLightReadout, kShownLightSite, kCol, kRow, kLabelLightShown, light)) return;
+      if (!preview(record() + PR_LIGHT, kShownLightPreview)) return;
     } else {
       gx::skips(kShows - kShownView);
-      if (!gx::call4(kViewReadout, 0x8002AAE4u, kCol, kRow, kLabelViewShown, record())) return;
+      if (!gx::call4(kViewReadout, kShownViewSite, kCol, kRow, kLabelViewShown, record())) return;
     }
   }
 
@@ -150,7 +172,7 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   const u32 rec = record();
   g::wr32(kViewInUse, rec);
   g::wr32(kLightInUse, rec + PR_LIGHT);
-  g::charge(4);
+  g::charge(kInUse - kRecord - kFlags);
   const bool editing = (flags() & kFlagEditing) != 0;
   if (!editing) gx::skips(kEditing);
   if (editing) {
@@ -165,14 +187,14 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     }
     if (flags() & kFlagLightPage) {
       gx::skips(kMoverCall);
-      if (!gx::call_args(kLightEditor, 0x8002AB78u, 3, kLightCopy, half(g::rd16(controls::kP1Repeat)))) return;
+      if (!gx::call_args(kLightEditor, kEditorSite, 3, kLightCopy, half(g::rd16(controls::kP1Repeat)))) return;
     } else {
       gx::skips(kEditorCall);
-      if (!gx::call_args(kViewMover, 0x8002ABA4u, 5, kViewCopy, half(g::rd16(controls::kP1Now)), g::rd32(kSpeedIndex)))
+      if (!gx::call_args(kViewMover, kMoverSite, 5, kViewCopy, half(g::rd16(controls::kP1Now)), g::rd32(kSpeedIndex)))
         return;
     }
   }
-  g::charge(4);
+  g::charge(kEnd);
   fr.pop();
   g::ret();
 }

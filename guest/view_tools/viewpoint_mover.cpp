@@ -12,12 +12,12 @@ namespace {
 s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
 s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
 
-// A product divided by 0x4000, truncating toward zero: 5 words (the
+// A product divided by 0x4000, truncating toward zero: 6 words (the
 // rounding's add 1 of them, left out for a product not below 0).
 s32 q14(s32 a, s32 b) {
   s32 p = s32(u32(a) * u32(b));
   gx::host_multiplies(1);
-  g::charge(7);  // the multiply counted 4
+  g::charge(8);  // the multiply counted 4
   if (p < 0) {
     p += 0x3FFF;
     g::charge(1);
@@ -26,7 +26,7 @@ s32 q14(s32 a, s32 b) {
   }
   return p >> 14;
 }
-constexpr int kQ14 = 5;
+constexpr int kQ14 = 6;
 
 // A button's side: charged where the buttons ask for it, declared where not.
 bool pressed(bool on, int words) {
@@ -46,18 +46,21 @@ void add_word(u32 at, u32 v) {
 }  // namespace
 
 // a0 = viewpoint record, a1 = buttons, a2 = speed index. The split of the
-// 152 words is an estimate: the speed's entry 9, each turn's test 3 and add
-// 4, the forward direction 18 (the sines and the height's test 8, the two
-// products), its heading's side 16 (the loads 6, the two products), each
-// move's test 3 and its adds 3 each, the return 2; the 11 words the steps so
-// split leave over are charged with the entry.
+// 152 words is an estimate, the steps holding the 11 words that none of
+// them names: the speed's entry 10, each turn's test 3 and add 4, the
+// forward direction 20 (the sines and the height's test 8, the two
+// products), its heading's side 18 (the loads 6, the two products), each
+// move's test 4 and its adds 3 each, the return 2.
 GUEST_ROUTINE(80029A80, 80029CDC) {
+  constexpr int kSpeed = 10, kMoveTest = 4;
+  static_assert(kSpeed + 6 * (3 + 4) + 8 + 2 * kQ14 + 6 + 2 * kQ14 + 6 * kMoveTest + 12 * 3 + 2 ==
+                gx::words(0x80029A80u, 0x80029CDCu));
   const u32 rec = g::r(g::A0), b = g::r(g::A1);
   g::pc(0x80029A80u);
   const u32 entry = kSpeedTable + 12u * (g::r(g::A2) & 3u);
   const s32 step_len = g::rds32(entry + 4);
   const u32 step = g::rd16(entry + 8);
-  g::charge(9 + 11);
+  g::charge(kSpeed);
 
   // Angles P (+12), H (+14) and R (+16).
   struct turn {
@@ -86,31 +89,31 @@ GUEST_ROUTINE(80029A80, 80029CDC) {
     gx::skips(6 + 2 * kQ14);  // the heading's side
   }
 
-  g::charge(3);
+  g::charge(kMoveTest);
   if (pressed((b & 0x404) == 0x400, 3 * 3)) {
     add_word(rec + 0, 0u - u32(dx));
     add_word(rec + 4, u32(dy));
     add_word(rec + 8, 0u - u32(dz));
   }
-  g::charge(3);
+  g::charge(kMoveTest);
   if (pressed((b & 0x804) == 0x800, 3 * 3)) {
     add_word(rec + 0, u32(dx));
     add_word(rec + 4, 0u - u32(dy));
     add_word(rec + 8, u32(dz));
   }
-  g::charge(3);
+  g::charge(kMoveTest);
   if (pressed((b & 0x06) == 0x02, 2 * 3)) {
     add_word(rec + 0, 0u - u32(dz));
     add_word(rec + 8, u32(dx));
   }
-  g::charge(3);
+  g::charge(kMoveTest);
   if (pressed((b & 0x05) == 0x01, 2 * 3)) {
     add_word(rec + 0, u32(dz));
     add_word(rec + 8, 0u - u32(dx));
   }
-  g::charge(3);
+  g::charge(kMoveTest);
   if (pressed((b & 0x84) == 0x84, 3)) add_word(rec + 4, u32(step_len));
-  g::charge(3);
+  g::charge(kMoveTest);
   if (pressed((b & 0x44) == 0x44, 3)) add_word(rec + 4, 0u - u32(step_len));
   g::ret();
 }
