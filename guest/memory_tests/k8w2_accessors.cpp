@@ -39,7 +39,7 @@ void load_high(const load_step& l) {
 // register's bits 0-3 with its bits 4-15 kept. 9 instructions from `at`,
 // three at each of its accesses: charged there where `charged`, else by the
 // caller's stretch.
-void set_address(u32 address, u32 at, bool charged = false) {
+void set_address(u32 address, u32 at, bool charged) {
   address &= 0x000FFFFFu;
   g::pc(at);
   gx::io_wr16(kK8w2AddrLow, address & 0xFFFFu);
@@ -134,7 +134,7 @@ GUEST_ROUTINE(801199C4, 801199D0) {
 
 // Writes a1 at chip address a0.
 GUEST_ROUTINE(801199D4, 80119A10) {
-  set_address(g::r(g::A0), 0x801199DCu);
+  set_address(g::r(g::A0), 0x801199DCu, false);
   g::pc(0x80119A08u);
   gx::io_wr16(kK8w2Data, g::r(g::A1));
   gx::exit_stretch(0x801199D4u, 0x80119A10u);
@@ -143,7 +143,7 @@ GUEST_ROUTINE(801199D4, 80119A10) {
 
 // Reads the halfword at chip address a0.
 GUEST_ROUTINE(80119A14, 80119A50) {
-  set_address(g::r(g::A0), 0x80119A1Cu);
+  set_address(g::r(g::A0), 0x80119A1Cu, false);
   g::pc(0x80119A48u);
   g::r(g::V0, gx::io_rd16(kK8w2Data));
   gx::exit_stretch(0x80119A14u, 0x80119A50u);
