@@ -334,6 +334,37 @@ inline void counted_pass(u32 i, u32 n, int words, const g::place& at = g::place(
 // costs nothing).
 inline void likely_stretch(u32 first, u32 slot, bool taken) { stretch(first, taken ? slot : slot - 4); }
 
+// ---- an estimate's words split between its steps --------------------------------------
+// Where a description gives a routine's words but not how its steps divide
+// them, the words that no step's estimate names go to the steps in
+// proportion to their own words, so that each path charges the share of the
+// steps it runs: step i of `words[i]` takes more x words[i] / total, and the
+// odd words left over go one each to the steps of the largest remainders,
+// the earlier step on a tie. `total` counts the words of every step the
+// split is among; steps not listed here take their plain share outside it,
+// those shares' sum given as `taken`. Host arithmetic on estimates: no
+// instruction of the program's. At most kMaxSharedSteps steps.
+constexpr int kMaxSharedSteps = 64;
+// The plain share of a step outside the split: more x words / total.
+constexpr int plain_share(int words, int more, int total) { return more * words / total; }
+constexpr void share_out(const int* words, int n, int more, int total, int taken, int* share) {
+  if (n > kMaxSharedSteps) __builtin_trap();
+  int rest[kMaxSharedSteps] = {};
+  int given = taken;
+  for (int i = 0; i < n; ++i) {
+    share[i] = more * words[i] / total;
+    rest[i] = more * words[i] % total;
+    given += share[i];
+  }
+  for (; given < more; ++given) {
+    int best = 0;
+    for (int i = 1; i < n; ++i)
+      if (rest[i] > rest[best]) best = i;
+    ++share[best];
+    rest[best] = -1;
+  }
+}
+
 // ---- delay loops ------------------------------------------------------------------------
 // A counted loop that only passes guest time: `passes` passes of `cost`
 // instructions, a taken branch back after every pass but the last. Charged

@@ -70,20 +70,9 @@ constexpr int kUnnamed = 165;
 constexpr std::array<int, STEPS> with_shares(const std::array<int, STEPS>& base, int more) {
   int total = 0;
   for (const int w : base) total += w;
-  std::array<int, STEPS> out{}, rest{};
-  int given = 0;
-  for (size_t i = 0; i < STEPS; ++i) {
-    out[i] = base[i] + more * base[i] / total;
-    rest[i] = more * base[i] % total;
-    given += out[i] - base[i];
-  }
-  for (; given < more; ++given) {
-    size_t best = 0;
-    for (size_t i = 1; i < STEPS; ++i)
-      if (rest[i] > rest[best]) best = i;
-    ++out[best];
-    rest[best] = -1;
-  }
+  std::array<int, STEPS> out{};
+  gx::share_out(base.data(), int(STEPS), more, total, 0, out.data());
+  for (size_t i = 0; i < STEPS; ++i) out[i] += base[i];
   return out;
 }
 constexpr std::array<int, STEPS> W = with_shares(kEstimates, kUnnamed);

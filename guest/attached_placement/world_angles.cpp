@@ -25,21 +25,10 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
   // proportion to its own words (the four conversions alike, the largest
   // remainders taking the odd words).
   const int more = words - (shared + 4 * (2 + 2));
-  const int conv = kConv + more * kConv / shared;
-  int part[PARTS], given = 4 * (conv - kConv);
-  int rest[PARTS];
-  for (int i = 0; i < PARTS; ++i) {
-    part[i] = kBase[i] + more * kBase[i] / shared;
-    rest[i] = more * kBase[i] % shared;
-    given += part[i] - kBase[i];
-  }
-  for (; given < more; ++given) {
-    int best = 0;
-    for (int i = 1; i < PARTS; ++i)
-      if (rest[i] > rest[best]) best = i;
-    ++part[best];
-    rest[best] = -1;
-  }
+  const int conv = kConv + gx::plain_share(kConv, more, shared);
+  int part[PARTS];
+  gx::share_out(kBase, PARTS, more, shared, 4 * (conv - kConv), part);
+  for (int i = 0; i < PARTS; ++i) part[i] += kBase[i];
   // The four calls stand where these words put them, in the step's order:
   // the pole's y, then y, x and z.
   const int pole_site = part[ENTRY] + part[POLE] + 2;

@@ -10,25 +10,12 @@ namespace emitting_parts {
 
 member_shares share_out(const int* own, int n, int leftover) {
   member_shares r{};
-  int words[kPoseCount + kMaxOwn], share[kPoseCount + kMaxOwn], rest[kPoseCount + kMaxOwn];
+  int words[kPoseCount + kMaxOwn], share[kPoseCount + kMaxOwn];
   int count = 0, total = 0;
   for (int k = 0; k < kPoseCount; ++k) words[count++] = kPoseStretches[k];
   for (int k = 0; k < n && k < kMaxOwn; ++k) words[count++] = own[k];
   for (int k = 0; k < count; ++k) total += words[k];
-  int given = 0;
-  for (int k = 0; k < count; ++k) {
-    share[k] = words[k] * leftover / total;
-    rest[k] = words[k] * leftover % total;
-    given += share[k];
-  }
-  // The odd words to the largest remainders, the earlier step first.
-  for (; given < leftover; ++given) {
-    int best = 0;
-    for (int k = 1; k < count; ++k)
-      if (rest[k] > rest[best]) best = k;
-    ++share[best];
-    rest[best] = -1;
-  }
+  gx::share_out(words, count, leftover, total, 0, share);
   for (int k = 0; k < kPoseCount; ++k) r.pose[k] = share[k];
   for (int k = 0; k < n && k < kMaxOwn; ++k) r.own[k] = share[kPoseCount + k];
   return r;

@@ -88,19 +88,7 @@ constexpr pose_shares share_out(const member& m) {
   int total = 0;
   for (int e : est) total += e;
   pose_shares sh{};
-  int rem[STEPS] = {}, given = 0;
-  for (int i = 0; i < STEPS; ++i) {
-    sh.of[i] = m.extra * est[i] / total;
-    rem[i] = m.extra * est[i] % total;
-    given += sh.of[i];
-  }
-  for (; given < m.extra; ++given) {  // the largest remainder first, the earlier step on a tie
-    int best = 0;
-    for (int i = 1; i < STEPS; ++i)
-      if (rem[i] > rem[best]) best = i;
-    ++sh.of[best];
-    rem[best] = -1;
-  }
+  gx::share_out(est, STEPS, m.extra, total, 0, sh.of);
   return sh;
 }
 int share(const member& m, step s) { return share_out(m).of[s]; }

@@ -37,20 +37,10 @@ bool world_angles(u32 rec, const angle_consts& k, u32 at, int words) {
   for (const int w : base) own += w;
   const int shared = own + 4 * c.conv;
   const int more = words - kWorldAngleWords;
-  const int conv = c.conv + more * c.conv / shared;
-  int part[PARTS], rest[PARTS], given = 4 * (conv - c.conv);
-  for (int i = 0; i < PARTS; ++i) {
-    part[i] = base[i] + more * base[i] / shared;
-    rest[i] = more * base[i] % shared;
-    given += part[i] - base[i];
-  }
-  for (; given < more; ++given) {
-    int best = 0;
-    for (int i = 1; i < PARTS; ++i)
-      if (rest[i] > rest[best]) best = i;
-    ++part[best];
-    rest[best] = -1;
-  }
+  const int conv = c.conv + gx::plain_share(c.conv, more, shared);
+  int part[PARTS];
+  gx::share_out(base, PARTS, more, shared, 4 * (conv - c.conv), part);
+  for (int i = 0; i < PARTS; ++i) part[i] += base[i];
   pose_maths::world_angle_charges charge = c;
   charge.entry = part[ENTRY];
   charge.upright_test = part[UPRIGHT_TEST];

@@ -53,19 +53,7 @@ struct project_words {
 };
 constexpr project_words project_shares(int extra) {
   project_words w{};
-  int rem[P_STEPS] = {}, given = 0;
-  for (int i = 0; i < P_STEPS; ++i) {
-    w.of[i] = extra * kProjectEstimates[i] / kProjectWords;
-    rem[i] = extra * kProjectEstimates[i] % kProjectWords;
-    given += w.of[i];
-  }
-  for (; given < extra; ++given) {  // the largest remainder first, the earlier step on a tie
-    int best = 0;
-    for (int i = 1; i < P_STEPS; ++i)
-      if (rem[i] > rem[best]) best = i;
-    ++w.of[best];
-    rem[best] = -1;
-  }
+  gx::share_out(kProjectEstimates, P_STEPS, extra, kProjectWords, 0, w.of);
   for (int i = 0; i < P_STEPS; ++i) w.of[i] += kProjectEstimates[i];
   return w;
 }

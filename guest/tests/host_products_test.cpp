@@ -58,8 +58,11 @@ constexpr exempt kExempt[] = {
     // products by constants, shifts and adds.
     {"particles/twelve_particles.cpp", "n", "products by constants"},
     // An estimate's words split between the steps that run them.
+    {"gx.h", "share_out", "the split of an estimate's words"},
+    {"gx.h", "plain_share", "the split of an estimate's words"},
+    {"player_routes/route_coordination.cpp", "est", "the split of an estimate's words"},
+    {"render3d/frame_protocol.cpp", "sync_est", "the split of an estimate's words"},
     {"aiming_parts/part_pose.cpp", "axis_share", "the split of an estimate's words"},
-    {"linked_parts/linked_part_pose.cpp", "share_out", "the split of an estimate's words"},
     // A side of -1 or +1 that picks an addition or a subtraction.
     {"spawning_steps/part_group_step.cpp", "fix_up", "the side's sign: an addition or a subtraction"},
     // A slot's entry in a table of fixed entry size (4, 6 or 12 bytes).
