@@ -138,8 +138,8 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
       const u32 handler = g::rd32(LOAD_TABLE + 4 * type);
       g::charge(6);
       // The jump through the table and its delay slot, to a handler.
-      const bool known = handler == DO_CLEAR || handler == DO_GP || handler == DO_ENTRY32 ||
-                         handler == DO_ENTRY64 || handler == DO_NOTHING;
+      const bool known = handler == DO_CLEAR || handler == DO_GP || handler == DO_ENTRY32 || handler == DO_ENTRY64 ||
+                         handler == DO_NOTHING;
       if (known) g::charge(2);
       switch (handler) {
         case DO_CLEAR:

@@ -352,8 +352,8 @@ static_assert(ENTRY + kLoop + EXIT == 335, "the engine's range");
 // Where the loop's steps lie: its top, a plain byte's output, and the
 // conversion characters' cases after their tests.
 constexpr int kLoopAt = ENTRY, kPlainPut = kLoopAt + READ + PERCENT;
-constexpr int kCharAt = kLoopAt + kPlainPass + SETUP + kFlags + ZERO_TEST + ZERO_FLAG + kField + kPrecision + END_TEST +
-                        CASES * CASE_TEST;
+constexpr int kCharAt =
+    kLoopAt + kPlainPass + SETUP + kFlags + ZERO_TEST + ZERO_FLAG + kField + kPrecision + END_TEST + CASES * CASE_TEST;
 constexpr int kNumberAt = kCharAt + kChar, kStringAt = kNumberAt + kNumber, kOtherAt = kStringAt + kString;
 
 }  // namespace

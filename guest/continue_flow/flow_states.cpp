@@ -118,7 +118,8 @@ GUEST_ROUTINE(800166D4, 80016858) {
 // put it.
 GUEST_ROUTINE(8001685C, 80016934) {
   constexpr int kStateStep = 4, kShotTest = 4, kLoads = 6, kTest = 3, kStateTest = 2;
-  static_assert(2 + 7 + 5 + kStateStep + kShotTest + 2 + kLoads + 2 * kTest + kStateTest + kClosePromptWords + 1 + 1 + 2 ==
+  static_assert(2 + 7 + 5 + kStateStep + kShotTest + 2 + kLoads + 2 * kTest + kStateTest + kClosePromptWords + 1 + 1 +
+                    2 ==
                 gx::words(0x8001685Cu, 0x80016934u));
   gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016864u)) return;
@@ -146,7 +147,8 @@ GUEST_ROUTINE(8001685C, 80016934) {
       }
     }
   } else {
-    gx::skips(2 + kLoads + 2 * kTest + kStateTest + kClosePromptWords);  // the voice's call, the point's tests, the close
+    gx::skips(2 + kLoads + 2 * kTest + kStateTest +
+              kClosePromptWords);  // the voice's call, the point's tests, the close
   }
   result(0);
   fr.pop();

@@ -71,7 +71,8 @@ GUEST_ROUTINE(80016180, 800162CC) {
 // no step names; the pass's call lies where these words put it.
 GUEST_ROUTINE(800162D0, 80016444) {
   constexpr int kTarget = 43, kShownTest = 5, kPass = 17, kCounterTest = 7, kStep = 9 + 2, kReturn = 9;
-  static_assert(kTarget + kShownTest + kPass + kCounterTest + kStep + kReturn + 2 == gx::words(0x800162D0u, 0x80016444u));
+  static_assert(kTarget + kShownTest + kPass + kCounterTest + kStep + kReturn + 2 ==
+                gx::words(0x800162D0u, 0x80016444u));
   gx::frame fr(32, 24);
   const u32 progress = g::rd8(local_record() + PR_PROGRESS);
   s32 a = s32(progress / 5u) - 1;

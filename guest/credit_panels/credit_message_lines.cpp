@@ -79,7 +79,7 @@ bool shortfall_display(cursor& c, s32 row, s32 anchor, align a, u32 attr) {
     const s32 x = place(c, anchor, message_length(MSG_ENOUGH), a);
     c.run(3);  // the text's address
     if (!print(c, x, row, g::rd32(message(MSG_ENOUGH) + MSG_TEXT), attr)) return false;
-    c.run(2);                  // the jump past the rest
+    c.run(2);                // the jump past the rest
     c.left_out(kShortfall);  // the prefix, digit and suffix
     return true;
   }

@@ -156,7 +156,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
     c.run(2);  // the column
     if (!panel_draw(c, x, row, k0)) return;
     g::r(g::V0, 0xFFFFFFFFu);
-    c.run(2 + 2);                   // v0 and the jump to the exit
+    c.run(2 + 2);                // v0 and the jump to the exit
     c.left_out(kLineWithDigit);  // the line with its digit
     c.run(8);
     fr.pop();
@@ -249,7 +249,7 @@ GUEST_ROUTINE(8001B1F8, 8001B4AC) {
     c.left_out(kAlone + kAloneShare);  // the line without a digit
     if (!line_width(c, l, width, kWidthShare)) return;
     const s32 x0 = place(c, anchor, width, a);
-    c.run(2 + 2 + kBoxShare);   // the fourth entry's test and the choice's words
+    c.run(2 + 2 + kBoxShare);  // the fourth entry's test and the choice's words
     run_if(c, l.e[3] < 0, 2);  // the third entry's test
     const s32 last = l.e[3] >= 0 ? l.e[3] : l.e[2] >= 0 ? l.e[2] : l.e[1];
     const s32 t = trail(last);

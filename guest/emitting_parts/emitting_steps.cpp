@@ -126,8 +126,8 @@ pose_maths::row_one_step angles_step(u32 m, u32 block, bool no_z, u32 out, u32 e
           .upright_site = upright_way + 4u * u32(c.upright + c.arctan),
           .z_site = general_way + 4u * u32(c.general + c.arctan),
           .x_site = general_way + 4u * u32(c.general + z + c.x_args + c.arctan),
-          .y_site =
-              general_way + 4u * u32(c.general + z + c.x_args + angle + c.projections + c.w_length + c.y_args + c.arctan),
+          .y_site = general_way +
+                    4u * u32(c.general + z + c.x_args + angle + c.projections + c.w_length + c.y_args + c.arctan),
           .no_z = no_z,
           .store_at_end = true,
           .keeps_projections = true,
@@ -147,8 +147,8 @@ bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 entry, int share) {
 int matrix_angles_words(bool no_z) { return pose_maths::row_one_words(angles_step(0, 0, no_z, 0, 0, 0)); }
 
 int movement_dust_words(const sound_and_dust& d) {
-  return 4 + kDustGate + d.gate_share + matrix_angles_words(false) + d.angles_share + kDustStrength +
-         d.strength_share + 6;
+  return 4 + kDustGate + d.gate_share + matrix_angles_words(false) + d.angles_share + kDustStrength + d.strength_share +
+         6;
 }
 
 bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp, u32 at) {
@@ -169,8 +169,8 @@ bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp, u32 at) 
   g::pc(strength_at);
   const u32 strength = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(owner + OBJ_MOVED) : 0u;
   g::charge(kDustStrength + d.strength_share);
-  return gx::call4(kDustParticles, strength_at + 4u * u32(kDustStrength + d.strength_share + 4), part + d.point,
-                   angles, u32(s32(g::rds16(owner + REC_ID))), strength);
+  return gx::call4(kDustParticles, strength_at + 4u * u32(kDustStrength + d.strength_share + 4), part + d.point, angles,
+                   u32(s32(g::rds16(owner + REC_ID))), strength);
 }
 
 }  // namespace emitting_parts

@@ -77,17 +77,19 @@ constexpr int kDrawTestWords = 4 + 1, kDrawShare = 2, kDrawWords = kDrawShare + 
 
 // The pose copies leave the matrix.
 constexpr u32 kEntry = 0x8006C90Cu;
-constexpr u32 kUpdateSite = kEntry + 4u * u32(kGatesWords + kReleaseWords + kSkipWords + kKeyTestWords + kUpdateShare + 1);
+constexpr u32 kUpdateSite =
+    kEntry + 4u * u32(kGatesWords + kReleaseWords + kSkipWords + kKeyTestWords + kUpdateShare + 1);
 constexpr u32 kStateAt = kUpdateSite + 8;
 constexpr u32 kPoseAt = kStateAt + 4u * u32(kStateWords + kStartTestWords + kStartWords + kRunningWords);
-constexpr carrier_pose kPose = {.pc = kPoseAt,
-                                .matrix = false,
-                                .copy_charge = 14 + 5,
-                                .parent_lits = kParentLits,
-                                .part_lits = kPartLits,
-                                .angles = world_angles,
-                                .angle_words = pose_maths::world_angle_words(kAngleCharges).total,
-                                .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 30, .product = 2, .angles = 48}};
+constexpr carrier_pose kPose = {
+    .pc = kPoseAt,
+    .matrix = false,
+    .copy_charge = 14 + 5,
+    .parent_lits = kParentLits,
+    .part_lits = kPartLits,
+    .angles = world_angles,
+    .angle_words = pose_maths::world_angle_words(kAngleCharges).total,
+    .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 30, .product = 2, .angles = 48}};
 
 }  // namespace
 
@@ -182,7 +184,9 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   g::charge(kDrawTestWords);
   if (model >= 128) {
     g::charge(kDrawShare);
-    if (!gx::call3(kModelPacket, draw_at + 4u * u32(kDrawTestWords + kDrawShare + 3), u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
+    if (!gx::call3(kModelPacket, draw_at + 4u * u32(kDrawTestWords + kDrawShare + 3), u32(model), s + OBJ_WORLD_POS,
+                   s + OBJ_WORLD_MATRIX))
+      return;
   } else {
     gx::skips(kDrawWords);  // not drawn: the draw's call
   }

@@ -161,14 +161,15 @@ constexpr u32 kSecondAt = 0x8006E090u;
 constexpr int kMatrixShare = 2, kDrawShare = 2;
 constexpr u32 kMatrixSite = kSecondAt + 4u * u32(kMatrixShare + 4);
 // The pose copies take the matrix.
-const carrier_pose kPose = {.pc = kMatrixSite + 8,
-                            .matrix = true,
-                            .copy_charge = 32 + 10,
-                            .parent_lits = kParentLits,
-                            .part_lits = kPartLits,
-                            .angles = world_angles,
-                            .angle_words = pose_maths::row_one_words(angles_step(0, 0, 0)),
-                            .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 29, .product = 2, .angles = 54}};
+const carrier_pose kPose = {
+    .pc = kMatrixSite + 8,
+    .matrix = true,
+    .copy_charge = 32 + 10,
+    .parent_lits = kParentLits,
+    .part_lits = kPartLits,
+    .angles = world_angles,
+    .angle_words = pose_maths::row_one_words(angles_step(0, 0, 0)),
+    .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 29, .product = 2, .angles = 54}};
 // The draw, after the pose's words.
 u32 draw_at() { return kPose.pc + 4u * u32(carrier_pose_words(kPose)); }
 
@@ -183,8 +184,8 @@ bool pose_and_draw(u32 s) {
   if (!pose_in_carrier(kPose, s)) return false;
   g::pc(draw_at());
   g::charge(kDrawShare);
-  return gx::call3(kModelPacket, draw_at() + 4u * u32(kDrawShare + 3), u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS,
-                   s + OBJ_WORLD_MATRIX);
+  return gx::call3(kModelPacket, draw_at() + 4u * u32(kDrawShare + 3), u32(s32(g::rds16(s + OBJ_MODEL))),
+                   s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
       gx::skips(kLinkWords);  // the link
       const u32 rec = player_record::record(u32(p));
       // The call stands after the words before it and its four moves.
-      constexpr u32 kMatrixSite = 0x8006EF9Cu + 4u * u32(kKeyTest + kPoint + kKindTest + kKind12 + kChoice + kMatrixShare + 4);
+      constexpr u32 kMatrixSite =
+          0x8006EF9Cu + 4u * u32(kKeyTest + kPoint + kKindTest + kKind12 + kChoice + kMatrixShare + 4);
       g::charge(kMatrixShare);
       if (!gx::call4(kAngleMatrix, kMatrixSite, u32(s32(g::rds16(rec + PR_ANGLES))),
                      u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), fr.sp() + 16))

@@ -25,9 +25,7 @@ struct line_test {
 // port's access 0x14 after each): the wait's 4 and its pass of
 // kWindowWaitWords (none in the PCZ test), the set-up, and for the check
 // pass the write pass's words and those before the check.
-u32 write_select(const line_test& t) {
-  return 4u * u32((t.pcz ? 0 : t.before_wait + kWindowWaitWords) + t.setup);
-}
+u32 write_select(const line_test& t) { return 4u * u32((t.pcz ? 0 : t.before_wait + kWindowWaitWords) + t.setup); }
 u32 check_select(const line_test& t) { return write_select(t) + 4u * u32(t.write_line + t.before_check); }
 
 u32 value_of(const line_test& t, u32 i) { return t.pcz ? ((0x0101u << i) & 0xFFFFu) : (1u << (i % 16)); }

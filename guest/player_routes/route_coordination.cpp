@@ -89,8 +89,8 @@ constexpr int kSharedTest = est(4), kShared = 3 * kSharedTest, kDecidedTest = es
 constexpr int kDecidedCommon = est(6), kDecidedSide = est(2), kDecided = kDecidedCommon + 2 * kDecidedSide;
 constexpr int kOpenClear = est(3), kOwnChoice = kOpenClear + kBranchCall + kChoice;
 constexpr int kLastTest = est(3), kLastClear = est(4);
-constexpr int kUnlinked = kAltTest + kAltSteps + kBranchTest + kShared + kDecidedTest + kDecided + kOwnChoice +
-                          kLastTest + kLastClear;
+constexpr int kUnlinked =
+    kAltTest + kAltSteps + kBranchTest + kShared + kDecidedTest + kDecided + kOwnChoice + kLastTest + kLastClear;
 // Linked: the alternative's tests and its command, the branch's test, the
 // shared branch's tests, the decision's test and command, or the branch
 // routine and its command.
@@ -117,8 +117,8 @@ constexpr u32 at_word(int n) { return 0x80014260u + 4 * u32(n); }
 constexpr int kFirstAt = kFrame;
 constexpr u32 kFirstBranch = at_word(kFirstAt + kFirstTest + kFirstClear + kAltSides + kBranchTest);
 constexpr int kUnlinkedAt = kFirstAt + kFirst + kSecondTest + kLinkTest;
-constexpr u32 kUnlinkedBranch = at_word(kUnlinkedAt + kAltTest + kAltSteps + kBranchTest + kShared + kDecidedTest +
-                                        kDecided + kOpenClear);
+constexpr u32 kUnlinkedBranch =
+    at_word(kUnlinkedAt + kAltTest + kAltSteps + kBranchTest + kShared + kDecidedTest + kDecided + kOpenClear);
 constexpr int kLinkedAt = kUnlinkedAt + kUnlinked;
 constexpr u32 kLinkedAltSend = at_word(kLinkedAt + kLinkedAlt);
 constexpr u32 kLinkedDecidedSend = at_word(kLinkedAt + kLinkedAlt + 2 + kBranchTest + kShared + kDecidedTest);

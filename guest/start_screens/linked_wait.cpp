@@ -157,7 +157,7 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     s.at();
     if (side1(s)) {
       if (!gx::call5(kTileBlock, s.site(5), 2, 7, kArrowMoving, 6, 6)) return;
-      s.run(2);        // the jump past the mirrored block
+      s.run(2);       // the jump past the mirrored block
       s.left_out(7);  // the mirrored block's call
     } else {
       s.left_out(9);  // the normal block's call and jump

@@ -112,7 +112,7 @@ GUEST_ROUTINE(80000508, 80000694) {
   g::charge(2);  // s0's and ra's stores
 
   if (!g::call(0x80000458u, 0x80000514u)) return;  // empty routine
-  g::charge(1);  // the switches' base
+  g::charge(1);                                    // the switches' base
   g::pc(0x80000520u);
   const u16 dip = gx::io_rd16(kDipSwitches);
   g::charge(4);  // the read, its mask and the branch past the call, 0x80000520-0x8000052C

@@ -70,8 +70,8 @@ GUEST_ROUTINE(80110288, 80110698) {
   // where these words put them.
   constexpr int kBeforePass = 3, kCompare = 5 + 1, kPassSide = 4 + 6 + 2, kFailSide = 85, kThirdFields = 20;
   constexpr int kPromptTest = 3, kPromptWords = 3 + 6 + 6 + 2, kHide = 1 + 2;
-  static_assert(12 + 48 + 18 + 2 * (kBeforePass + 18 + kCompare) + kPassSide + kFailSide + kPromptTest + kPromptWords + kHide +
-                    2 + 5 + 2 ==
+  static_assert(12 + 48 + 18 + 2 * (kBeforePass + 18 + kCompare) + kPassSide + kFailSide + kPromptTest + kPromptWords +
+                    kHide + 2 + 5 + 2 ==
                 gx::words(0x80110288u, 0x80110698u));
   g::charge(12);
 

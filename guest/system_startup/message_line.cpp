@@ -188,7 +188,8 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
   // 15 (the loads 7, the call with its moves, the store), the count 6, the
   // return 4. Each step's estimate holds its share of the range's words no
   // step names; the call's site lies where these words put it.
-  constexpr int kLoads = 6, kIdle = 12 + 4 + 11 + 3, kRun = 12, kPrint = 7 + 6 + 2, kShown = kLoads + kIdle + kRun + kPrint;
+  constexpr int kLoads = 6, kIdle = 12 + 4 + 11 + 3, kRun = 12, kPrint = 7 + 6 + 2,
+                kShown = kLoads + kIdle + kRun + kPrint;
   static_assert(3 + 2 * (4 + 5) + 4 + kShown + 6 + 2 + 2 == gx::words(0x80110CD4u, 0x80110E58u));
   gx::frame fr(160, 152);
   const u32 idle = fr.sp() + 16, run = fr.sp() + 80;

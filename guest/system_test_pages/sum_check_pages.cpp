@@ -226,7 +226,8 @@ GUEST_ROUTINE(80111A54, 80111BBC) { start_sum_page(0x80111A54u, kRomPage); }
 // sites lie where these words put them.
 GUEST_ROUTINE(80111BC0, 80111EAC) {
   constexpr int kSummed = 22 + 6, kHidden = 4 + 2, kCountTest = 13, kShift = 9;
-  static_assert(25 + kSummed + kHidden + 6 + kCountTest + 2 * kShift + 80 + 10 + 2 == gx::words(0x80111BC0u, 0x80111EACu));
+  static_assert(25 + kSummed + kHidden + 6 + kCountTest + 2 * kShift + 80 + 10 + 2 ==
+                gx::words(0x80111BC0u, 0x80111EACu));
   gx::frame fr(40, 36);
   g::charge(3);
   g::pc(0x80111BCCu);

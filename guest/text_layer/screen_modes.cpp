@@ -123,7 +123,8 @@ constexpr mode_body kBodies[] = {
 // call stands where those words put it.
 constexpr int kPrefix = 29, kClearCall = 2, kDispatch = 5, kLastBody = 14, kEpilogue = 7;
 constexpr u32 kTailAt = 0x800014E0u;
-constexpr int kTailTest = 3 + 2, kExtraCount = 6 + 2 + 4, kExtraCopy = 4 + 5 + 5, kTailMove = 1, kTailCall = kTailMove + 2;
+constexpr int kTailTest = 3 + 2, kExtraCount = 6 + 2 + 4, kExtraCopy = 4 + 5 + 5, kTailMove = 1,
+              kTailCall = kTailMove + 2;
 constexpr int kTail = kTailTest + kExtraCount + kExtraCopy + kTailCall;
 constexpr size_t kBodyCount = sizeof(kBodies) / sizeof(kBodies[0]);
 constexpr int body_words(size_t i) {

@@ -203,8 +203,8 @@ constexpr conv_calls conv_sites(u32 start, const conv_words& w) {
   const u32 general = yaw + 4u * u32(kConvSiteWords - 2 + w.yaw_post - w.yaw_shared);
   const u32 gz = general + 4u * u32(w.gz_pre + 2);
   const u32 gx = gz + 4u * u32(kConvSiteWords - 2 + w.gz_post + w.gx_pre + 2);
-  const u32 gy =
-      gx + 4u * u32(kConvSiteWords - 2 + w.gx_post + w.ints + w.pq + w.n_test + w.p_div + w.w_test + w.q_div + w.gy_pre + 2);
+  const u32 gy = gx + 4u * u32(kConvSiteWords - 2 + w.gx_post + w.ints + w.pq + w.n_test + w.p_div + w.w_test +
+                               w.q_div + w.gy_pre + 2);
   return {pole, yaw, gz, gx, gy};
 }
 // A copy whose sites read S, D, T at base + 12 k (k = site number), its

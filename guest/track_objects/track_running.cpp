@@ -218,8 +218,8 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   gx::skips(R_REBUILD + R_FINISH_JUMP);
   const u32 la = rec + OBJ_LOCAL_ANGLES;
   conv_end end;
-  return angles_yxz(rec + OBJ_LOCAL_MATRIX, la, la + 2, la + 4,
-                    conv_copy_at(kLocalConv, 0x8003FF90u, kLocalConvLayout), end);
+  return angles_yxz(rec + OBJ_LOCAL_MATRIX, la, la + 2, la + 4, conv_copy_at(kLocalConv, 0x8003FF90u, kLocalConvLayout),
+                    end);
 }
 
 }  // namespace track_objects

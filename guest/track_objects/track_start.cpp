@@ -296,8 +296,8 @@ bool bend_run(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OBJ_LOCAL_POS + 4 * i);
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(T_COPY);
-  if (!gx::call4(kRotYXZ, kTipRotation, half(g::rd16(rec + OBJ_LOCAL_ANGLES)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)),
-                 half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
+  if (!gx::call4(kRotYXZ, kTipRotation, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
+                 half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   // Links of the walk: max(frame_count - 1, 1).
   s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
@@ -385,7 +385,9 @@ bool bake_trail(u32 rec, u32 sp) {
   for (s32 k = 1; k <= n; ++k) {
     s32 prev[3], link[3];
     for (u32 i = 0; i < 3; ++i) prev[i] = g::rds32(trail_pos(b, k - 1) + 4 * i);
-    if (!link_step(rec, sp, k, mirror, q, prev, m, link, {.site = link_site(kTrailLinkFirst, kTrailLink), .words = kTrailLink})) return false;
+    if (!link_step(rec, sp, k, mirror, q, prev, m, link,
+                   {.site = link_site(kTrailLinkFirst, kTrailLink), .words = kTrailLink}))
+      return false;
     for (u32 i = 0; i < 3; ++i)
       g::wr32(trail_pos(b, k) + 4 * i, u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     g::charge(K_STORE);

@@ -119,8 +119,8 @@ bool world_pose(u32 rec, bool& view_cleared) {
   g::charge(W_PART_K);
   if (!carrier_transform(rec, q + PART_MATRIX, q + PART_POS, kPartK, kPartProduct)) return false;
   conv_end end;
-  if (!angles_yxz(rec + OBJ_WORLD_MATRIX, wa, wa + 2, wa + 4,
-                  conv_copy_at(kPartConv, 0x80040BACu, kPartConvLayout), end))
+  if (!angles_yxz(rec + OBJ_WORLD_MATRIX, wa, wa + 2, wa + 4, conv_copy_at(kPartConv, 0x80040BACu, kPartConvLayout),
+                  end))
     return false;
   view_cleared = end.w_stop;
   return true;

@@ -154,8 +154,8 @@ TEST_F(MenuValuesTest, TheSelectionStopsAtBothEndsAndIsHeldAtNone) {
   struct Case {
     s32 choices, hold, stored, step, result;
   } cases[] = {
-      {4, 0, -1, 1, 0},  {4, 0, 3, 1, 3},  {4, 0, 0, -1, -1}, {4, 0, 2, 5, 3}, {4, 0, -1, -4, -1}, {4, 1, 2, 0, -1},
-      {4, 1, -1, 1, -1}, {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},   {4, 0, 1, 1, 2},  // one below the last choice
+      {4, 0, -1, 1, 0},   {4, 0, 3, 1, 3},  {4, 0, 0, -1, -1}, {4, 0, 2, 5, 3}, {4, 0, -1, -4, -1}, {4, 1, 2, 0, -1},
+      {4, 1, -1, 1, -1},  {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},   {4, 0, 1, 1, 2},  // one below the last choice
       {0, 0, -1, -1, -1},  // no choices: both stores, -1 and then the last choice -1
   };
   for (const auto& c : cases) {
