@@ -134,24 +134,29 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
 
 namespace {
 
-// The side-code pickers' words past their steps: 97 words, of which the
-// bit-31 test 4, the picks, the comparison 4, the side's write 8, the answer
-// 1 and the return's pair 2 are named; the other 58 are charged with the
-// comparison, an estimate of their place.
-constexpr int kSideRest = 97 - 4 - 2 * kPickWords - 4 - 8 - 1 - 2;
+// The side-code pickers' 97 words. The steps' own words are estimates: the
+// bit-31 test 4, each pick 10, the comparison 3 and record 1's choice 1, the
+// side's write 8, the answer 1; with the return's pair they come to 39. The
+// steps hold the other 58 as their shares, in proportion: the test 7, each
+// pick 16, the comparison 5, the choice 1, the side's write 12, the answer 1.
+constexpr int kPickShare = 16, kWriteWords = 8 + 12;
 
 void pick_side(u32 o, u32 absent, bool smaller) {
-  g::charge(4);
+  g::charge(4 + 7);
   if (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    gx::skips(2 * kPickWords + 4 + 8 + kSideRest);  // the picks and the side's write
+    gx::skips(2 * (kPickWords + kPickShare) + 3 + 5 + 1 + 1 + kWriteWords);  // the picks and the side's write
   } else {
-    const u32 p0 = pick(kRecords, absent), p1 = pick(kRecord1, absent);
+    const u32 p0 = pick(kRecords, absent);
+    g::charge(kPickShare);  // the pick's share
+    const u32 p1 = pick(kRecord1, absent);
+    g::charge(kPickShare);  // the pick's share
     const bool second = smaller ? p1 < p0 : p0 < p1;
-    g::charge(3 + kSideRest);
-    taken_side(second, 1);  // record 1
+    g::charge(3 + 5);
+    taken_side(second, 1 + 1);  // record 1
     write_side(o, second ? kRecord1 : kRecords);
+    g::charge(kWriteWords - 8);  // the side's write's share
   }
-  g::charge(1);
+  g::charge(1 + 1);
   answer_one();
 }
 
