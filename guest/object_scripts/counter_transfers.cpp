@@ -22,30 +22,34 @@ GUEST_ROUTINE(800B8130, 800B8270) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
-  // The split between the steps is an estimate: no addresses inside; the
-  // words of the range beyond the steps below are charged with the first,
-  // from the entry, and the lookup's call placed after them and its move.
-  g::charge(30);
+  // The split between the steps is an estimate (no addresses inside): the
+  // entry 7 (the frame, the command's words, the key's test), the lookup's
+  // move 1 and its answer's test 6, the counter's read 5, the register's
+  // body 11 and its store, the flags and the advance 24. The steps hold the
+  // range's other 23 words as their shares, in proportion: the entry 3, the
+  // answer's test 3, the read 2, the store 15 (the body's 5 among them).
+  // The lookup's call stands where these words put it.
+  g::charge(7 + 3);
   u32 src = b;
   if (key != 0xFFFFFFFFu) {
-    if (!gx::call1(kFindByKey, 0x800B81ACu, key)) return;
+    if (!gx::call1(kFindByKey, 0x800B815Cu, key)) return;
     const s16 i = s16(g::r(g::V0));
     src = i < 0 ? 0u : body_of(i);
-    g::charge(6);
+    g::charge(6 + 3);
   } else {
-    gx::skips(9);  // the lookup's call (3) and its answer's test (6)
+    gx::skips(1 + 2 + 6 + 3);  // the lookup's call and its answer's test
   }
   u32 v = 0;
   if (src) {
     v = (w0 & 0x10000u) ? u32(g::rd8(src + in_block(OBJ_COUNT8))) : u32(s32(g::rds16(src + in_block(OBJ_COUNT16))));
-    g::charge(5);
+    g::charge(5 + 2);
   } else {
-    gx::skips(5);  // the counter's read
+    gx::skips(5 + 2);  // the counter's read
   }
   reg_write(reg_addr(b, u32(s32(w0) >> 12) & 0xFu), v);
   set_nz(b, v);
   advance(b, 8);
-  g::charge(24);
+  g::charge(24 + 15);
   fr.pop();
   g::ret();
 }

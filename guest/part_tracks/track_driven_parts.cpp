@@ -15,6 +15,14 @@ using namespace part_tracks;
 
 namespace {
 
+// The shares of a variant's steps: the words of its range that no step
+// names, held by the steps in proportion to their own (an estimate: only the
+// ranges are given).
+struct step_shares {
+  int entry, reset, place, compose, model_test, routine, leave;
+  bouncing_pieces::piece_shares piece;
+};
+
 struct variant {
   u32 base;     // the routine's first address
   u32 frame;    // frame size
@@ -22,51 +30,69 @@ struct variant {
   u32 k, factor, divisor;
   bool builders;  // the object's flags choose among three draw builders
   int range;      // the routine's words
+  step_shares share;
 };
 
 // The words of the steps on the path that runs them (a call's jal pair
-// among them). The description gives only the ranges: the split between
-// the steps is an estimate, the local rotation and its product taken at the
-// words of the anchored parts' (0x8004C4AC, 36 + 124), and the words the
-// steps leave of the range (17 here, 20 for the variant with three
-// builders) charged with the product.
+// among them), without their shares. The description gives only the ranges:
+// the split between the steps is an estimate, laid in the steps' order, the
+// local rotation and its product taken at the words of the anchored parts'
+// (0x8004C4AC, 36 + 124); the calls stand where these words put them.
 constexpr int kEntry = 30, kState = 3, kReset = 30, kOpen = 8 + 4 + 2, kEval = 3 + 4 + 2, kMirrorTest = 4, kMirror = 10,
               kBase = 6, kPlace = 3 * 32, kCompose = 36 + 124, kModelTest = 3;
 // The builders' choice: the two flag tests (3 each), the calls (their moves
 // and jal pairs; the third's fifth argument stored first).
 constexpr int kTests = 3 + 3, kAltCall = 3 + 2, kThirdCall = 5 + 2, kPlainCall = 3 + 2;
-constexpr int kRoutine = 3 + 5 + 2, kReread = 2, kBits = 2, kClear = 2 + 2, kIndex = 2, kFill = 164, kLeave = 12;
+constexpr int kRoutineTest = 3, kRoutineTaken = 5, kRoutine = kRoutineTest + kRoutineTaken + 2, kReread = 2, kBits = 2,
+              kClear = 2 + 2, kIndex = 2, kFill = 164, kLeave = 12;
+// The piece's fields 22 and floor 22 before its launch's first 12 and call.
+constexpr int kPieceToCos = 22 + 22 + 12, kCosToSin = 2 + 12;
 constexpr int draw_words(bool builders) { return builders ? kTests + kAltCall + kThirdCall + kPlainCall : kPlainCall; }
-constexpr int steps_words(bool builders) {
-  return kEntry + kState + kReset + kOpen + kEval + kMirrorTest + kMirror + kBase + kPlace + kCompose + kModelTest +
-         draw_words(builders) + kRoutine + kReread + kBits + kClear + kIndex + kFill + kLeave + 2;
+constexpr int fill_words(const bouncing_pieces::piece_shares& s) {
+  return kFill + s.fields + s.floor + s.cos + s.sin + s.spin + s.parents + 2 * (s.rule_test + s.attach);
+}
+constexpr int steps_words(const variant& v) {
+  const step_shares& k = v.share;
+  return kEntry + k.entry + kState + kReset + k.reset + kOpen + kEval + kMirrorTest + kMirror + kBase + kPlace +
+         k.place + kCompose + k.compose + kModelTest + k.model_test + draw_words(v.builders) + kRoutine + k.routine +
+         kReread + kBits + kClear + kIndex + fill_words(k.piece) + kLeave + k.leave + 2;
 }
 
 void run_part(const variant& v) {
-  const int missing = v.range - steps_words(v.builders);
-  const int piece = kClear + kIndex + kFill;
-  const int requests = kRoutine + kReread + kBits + piece;
-  const int drawn = kModelTest + draw_words(v.builders);
-  const int run = kEval + kMirrorTest + kMirror + kBase + kPlace + kCompose + missing + drawn + requests;
+  const step_shares& k = v.share;
+  const int piece = kClear + kIndex + fill_words(k.piece);
+  const int requests = kRoutine + k.routine + kReread + kBits + piece;
+  const int drawn = kModelTest + k.model_test + draw_words(v.builders);
+  const int run = kEval + kMirrorTest + kMirror + kBase + kPlace + k.place + kCompose + k.compose + drawn + requests;
+  // The calls' words from the routine's start, in the steps' order.
+  const auto at = [&v](int w) { return v.base + 4u * u32(w); };
+  const int open_w = kEntry + k.entry + kState + kReset + k.reset + kOpen - 2;
+  const int eval_w = open_w + 2 + kEval - 2;
+  const int model_w = eval_w + 2 + kMirrorTest + kMirror + kBase + kPlace + k.place + kCompose + k.compose + kModelTest +
+                      k.model_test;
+  const int routine_w = model_w + draw_words(v.builders);
+  const int call_w = routine_w + kRoutineTest + k.routine + kRoutineTaken;
+  const int alloc_w = call_w + 2 + kReread + kBits + kClear - 2;
+  const int cos_w = alloc_w + 2 + kIndex + kPieceToCos + k.piece.fields + k.piece.floor + k.piece.cos;
+  const int sin_w = cos_w + kCosToSin + k.piece.sin;
   const u32 p = g::r(g::A0);
   gx::frame fr(v.frame, int(v.frame) - 0x1C);
   const u32 sp = fr.sp();
-  g::pc(v.base + 0x24);
   auto leave = [&] {
-    g::charge(kLeave);
+    g::charge(kLeave + k.leave);
     fr.pop();
     g::ret();
   };
   u32 o, q;
   if (!object_pool::part_links(p, &o, &q)) {
-    gx::skips(kEntry + kState + kReset + kOpen + run);  // hangs on nothing: left alone, every step
+    gx::skips(kEntry + k.entry + kState + kReset + k.reset + kOpen + run);  // hangs on nothing: every step
     return leave();
   }
   const u16 f = object_pool::merge_part_flags(
       p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(kEntry);
+  g::charge(kEntry + k.entry);
   if (f & 0x8000) {
-    gx::skips(kState + kReset + kOpen + run);  // every step after the flags
+    gx::skips(kState + kReset + k.reset + kOpen + run);  // every step after the flags
     return leave();
   }
 
@@ -75,25 +101,23 @@ void run_part(const variant& v) {
   g::charge(kState);
   if (state == 0) {
     pose_maths::rest_pose(p, pose_maths::WORDS_DOWN, kRestMatrix);
-    g::charge(kReset);
+    g::charge(kReset + k.reset);
     gx::skips(kOpen + run);  // the track and every step after it
     return leave();
   }
-  gx::skips(kReset);  // the reset
+  gx::skips(kReset + k.reset);  // the reset
   if (state == 1) {
     const u32 number = u32(pose_maths::track_number(p, o));
     g::charge(kOpen - 6);
-    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), number, p + PART_TRACK_STATE,
-                   sp + v.scratch))
+    if (!gx::call4(kTrackOpen, at(open_w), g::rd32(o + OBJ_TRACK_BANK), number, p + PART_TRACK_STATE, sp + v.scratch))
       return;
   } else {
     gx::skips(kOpen);  // the track's opening
   }
   g::charge(kEval - 6);
-  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, at(eval_w), u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE,
                  p + PART_OFFSET, p + PART_ANGLES))
     return;
-  g::pc(v.base + 0xD8);
   g::charge(kMirrorTest);
   if (pose_maths::mirror_track(p, o))
     g::charge(kMirror);
@@ -109,7 +133,7 @@ void run_part(const variant& v) {
                             .base_pos = base,
                             .scale = v.k,
                             .out = p + PART_POS,
-                            .charge = kPlace / 3,
+                            .charge = (kPlace + k.place) / 3,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -118,30 +142,30 @@ void run_part(const variant& v) {
   pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(kCompose + missing + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(kCompose + k.compose + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
   // The model.
-  g::pc(v.base + 0x5C0);
   const s32 model = g::rds16(p + PART_MODEL);
-  g::charge(kModelTest);
+  g::charge(kModelTest + k.model_test);
   if (model >= 128) {
-    const u32 site = v.base + 0x5D0;
     bool ok;
     if (v.builders && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
       g::charge(3);
       gx::skips(kTests - 3 + kThirdCall + kPlainCall);  // the second test, the other builders
-      ok = gx::call_args(bouncing_pieces::kModelPacketAlt, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
+      ok = gx::call_args(bouncing_pieces::kModelPacketAlt, at(model_w + kTests + kAltCall - 2), 3, u32(model),
+                         p + PART_POS, p + PART_MATRIX);
     } else if (v.builders && (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
       g::charge(kTests);
       gx::skips(kAltCall + kPlainCall);  // the other builders
-      ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15,
-                     1550);
+      ok = gx::call5(bouncing_pieces::kModelPacketThird, at(model_w + kTests + kAltCall + kThirdCall - 2), u32(model),
+                     p + PART_POS, p + PART_MATRIX, 15, 1550);
     } else {
       if (v.builders) {
         g::charge(kTests);
         gx::skips(kAltCall + kThirdCall);  // the other builders
       }
-      ok = gx::call_args(bouncing_pieces::kModelPacket, site + 0x20, 3, u32(model), p + PART_POS, p + PART_MATRIX);
+      ok = gx::call_args(bouncing_pieces::kModelPacket, at(routine_w - 2), 3, u32(model), p + PART_POS,
+                         p + PART_MATRIX);
     }
     if (!ok) return;
   } else {
@@ -149,17 +173,18 @@ void run_part(const variant& v) {
   }
 
   // The request routine, then the thrown piece.
-  const object_pool::part_routine_flow rf = object_pool::part_routine(p, {.read_pc = v.base + 0x610,
-                                                                          .test_charge = 3,
-                                                                          .idle_charge = 0,
-                                                                          .taken_charge = 5,
-                                                                          .call_charge = 0,
-                                                                          .call_pc = v.base + 0x628,
-                                                                          .address_mask = ~0u,
-                                                                          .v0_copies = false});
+  const object_pool::part_routine_flow rf =
+      object_pool::part_routine(p, {.read_pc = at(routine_w),
+                                    .test_charge = kRoutineTest + k.routine,
+                                    .idle_charge = 0,
+                                    .taken_charge = kRoutineTaken,
+                                    .call_charge = 0,
+                                    .call_pc = at(call_w),
+                                    .address_mask = ~0u,
+                                    .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return;
   if (rf == object_pool::ROUTINE_SERVED) {
-    g::pc(v.base + 0x630);
+    g::pc(at(call_w + 2));
     g::charge(kReread);
   } else {
     gx::skips(kReread);  // the request bits read again
@@ -172,24 +197,46 @@ void run_part(const variant& v) {
   }
   g::wr16(p + PART_REQUESTS, bits & 0xFFFD);
   g::charge(kClear - 2);
-  if (!g::call(bouncing_pieces::kAlloc, v.base + 0x640)) return;
-  g::pc(v.base + 0x648);
+  if (!g::call(bouncing_pieces::kAlloc, at(alloc_w))) return;
+  g::pc(at(alloc_w + 2));
   const s32 index = g::rs(g::V0);
   g::charge(kIndex);
-  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
-    gx::skips(kFill);                  // the piece's record
+  if (!object_pool::in_pool(index)) {      // a full pool (or an answer outside it)
+    gx::skips(fill_words(k.piece));  // the piece's record
     return leave();
   }
-  if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, v.base + 0x6D0, v.base + 0x720,
-                                   bouncing_pieces::kNoPieceShares))
-    return;
+  if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, at(cos_w), at(sin_w), k.piece)) return;
   leave();
 }
+
+// The variants' shares: 17 words of the plain one's 585, 20 of the other's
+// 606.
+constexpr step_shares kPlainShares{
+    .entry = 1,
+    .reset = 1,
+    .place = 3,
+    .compose = 5,
+    .model_test = 0,
+    .routine = 1,
+    .leave = 1,
+    .piece = {.fields = 1, .floor = 1, .cos = 0, .sin = 0, .spin = 1, .parents = 0, .rule_test = 1, .attach = 0}};
+constexpr step_shares kBuildersShares{
+    .entry = 1,
+    .reset = 1,
+    .place = 3,
+    .compose = 6,
+    .model_test = 1,
+    .routine = 1,
+    .leave = 1,
+    .piece = {.fields = 1, .floor = 1, .cos = 0, .sin = 0, .spin = 1, .parents = 1, .rule_test = 1, .attach = 0}};
+constexpr variant kPlain{0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false, 585, kPlainShares};
+constexpr variant kWithBuilders{0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true, 606, kBuildersShares};
+static_assert(steps_words(kPlain) == kPlain.range && steps_words(kWithBuilders) == kWithBuilders.range);
 
 }  // namespace
 
 // The part routine, drawn with the plain builder.
-GUEST_ROUTINE(80047A20, 80048340) { run_part({0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false, 585}); }
+GUEST_ROUTINE(80047A20, 80048340) { run_part(kPlain); }
 
 // Runs the part routine, then steps the model number from the first model
 // of the cycle up to the last and round again while the game is not paused.
@@ -237,4 +284,4 @@ GUEST_ROUTINE(80048344, 800483CC) {
 }
 
 // The part routine with the draw builder chosen by the object's flags.
-GUEST_ROUTINE(800483D0, 80048D44) { run_part({0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true, 606}); }
+GUEST_ROUTINE(800483D0, 80048D44) { run_part(kWithBuilders); }

@@ -21,11 +21,20 @@ bool eval_path(u32 rec, u32 state, u32 site) {
 // Start routine: path frame and cue index 0, the path opened and evaluated
 // at frame 0, its offset point; layout B also keeps the watched id and opens
 // the alternate path; the present track position becomes the start point.
+// The words of the steps are estimates, laid in the steps' order: the frame
+// 3, the stores 7, layout B's watched id 4, the path's opening 3 and its
+// moves, the evaluation's 2 and moves, the offset point (8 before its call,
+// 88 after it), layout B's alternate opening 3 and its moves, the start
+// point 9; the calls stand where these words put them.
 void path_start(bool layout_b, u32 scale, u32 base) {
+  const int b_words = layout_b ? 4 : 0;
+  const u32 open_site = base + 4u * u32(3 + 7 + b_words + 3 + 4);
+  const u32 eval_site = open_site + 4u * (2 + 2 + 4);
+  const u32 offset_site = eval_site + 4u * (2 + 4 + 4);
+  const u32 alt_site = offset_site + 4u * (2 + 88 + 3 + 4);
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 rec = g::r(g::A0);
-  g::pc(base + 0x0C);
-  g::charge(3);  // the frame's words before the first step (an estimate)
+  g::charge(3);  // the frame's words before the first step
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStatePathBit);
   g::wr16(rec + PR_CUE, 0);
   g::wr16(rec + PR_PATH_FRAME, 0);
@@ -36,20 +45,18 @@ void path_start(bool layout_b, u32 scale, u32 base) {
     g::charge(4);
   }
   g::charge(3);
-  if (!gx::call4(kOpenById, base + 0x40, g::rd16(object + PATH_TRACK_ID), 0xFFFFFFFFu, rec + PR_PATH_TRACK,
+  if (!gx::call4(kOpenById, open_site, g::rd16(object + PATH_TRACK_ID), 0xFFFFFFFFu, rec + PR_PATH_TRACK,
                  rec + PR_PATH_COUNT))
     return;
-  if (!eval_path(rec, rec + PR_PATH_TRACK, base + 0x58)) return;
-  if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, base + 0x70)) return;
+  if (!eval_path(rec, rec + PR_PATH_TRACK, eval_site)) return;
+  if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, offset_site)) return;
   if (layout_b) {
-    g::pc(base + 0x1B0);
     const u32 obj = g::rd32(rec + PR_SEGMENT_OBJECT);
     g::charge(3);
-    if (!gx::call4(kOpenById, base + 0x1C8, g::rd16(obj + PATH_ALT_ID), 0xFFFFFFFFu, rec + PR_ALT_TRACK,
+    if (!gx::call4(kOpenById, alt_site, g::rd16(obj + PATH_ALT_ID), 0xFFFFFFFFu, rec + PR_ALT_TRACK,
                    rec + PR_PATH_COUNT))
       return;
   }
-  g::pc(base + 0x1E0);
   for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_START_POS + k, g::rd32(rec + PR_POS + k));
   g::charge(9);
   fr.pop();
@@ -94,74 +101,87 @@ void path_advance(u32 rec) {
   }
 }
 
+// The shares of a per-frame member's steps: the words of its range that no
+// step names, held by the steps in proportion to their own (an estimate:
+// only the ranges are given).
+struct frame_shares {
+  int advance, find, negate, eval, offset, add, cue_test, cue, mirror, bent, end;
+};
+
 // Per-frame routine: advance, path evaluated (the path or, in layout B, the
 // track the watched object selects), offset point and its step, the next
 // cue, the end mirror of segment and path, and the bent segment track.
-// The split between the steps is an estimate: the frame takes `rest`, the
-// words the member's range holds beyond the others.
-void path_frame(bool layout_b, u32 scale, u32 cues, u32 base, int rest) {
+// The steps' words are estimates, laid in the steps' order: the frame 2,
+// the advance 26, layout B's search (its move, 6 after it), the offset
+// step's negation 9, the evaluation's 2 and moves, the offset point (8
+// before its call, 88 after it), the offset step's sum 12, the cue's test
+// 8 and the cue (8, its moves, 8 after its call), the end mirror 12, the
+// bent track's 6 and moves, the close 3; each with its share. The calls
+// stand where these words put them.
+void path_frame(bool layout_b, u32 scale, u32 cues, u32 base, const frame_shares& k) {
+  const int find_words = layout_b ? k.find + 1 + 2 + 6 : 0;
+  const u32 find_site = base + 4u * u32(2 + k.advance + 26 + k.find + 1);
+  const u32 eval_site = base + 4u * u32(2 + k.advance + 26 + find_words + k.negate + 9 + k.eval + 2 + 4);
+  const u32 offset_site = eval_site + 4u * u32(2 + k.offset + 4 + 4);
+  const u32 cue_site = offset_site + 4u * u32(2 + 88 + k.add + 12 + k.cue_test + 8 + k.cue + 8 + 4);
+  const u32 bent_site = cue_site + 4u * u32(2 + 8 + k.mirror + 12 + k.bent + 6 + 4);
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 rec = g::r(g::A0);
-  g::charge(rest);
-  g::pc(base + 0x0C);
+  g::charge(2 + k.advance);  // the frame's sp move and ra's store; the advance's share
   path_advance(rec);
   u32 state = rec + PR_PATH_TRACK;
   if (layout_b) {
-    g::pc(base + 0x90);
-    if (!gx::call_args(kFindBody, base + 0x9C, 1, u32(s32(g::rds16(rec + PR_WATCHED))))) return;
-    g::pc(base + 0xA4);
+    g::charge(k.find);  // the search's share
+    if (!gx::call_args(kFindBody, find_site, 1, u32(s32(g::rds16(rec + PR_WATCHED))))) return;
     const u32 block = g::r(g::V0);
     const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + in_block(WATCHED_ID));
     if (choice != 0) state = rec + PR_ALT_TRACK;
     g::charge(6);
   }
-  g::pc(base + 0xC0);
-  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_OFFSET_STEP + k, 0u - g::rd32(rec + PR_OFFSET_POINT + k));
-  g::charge(9);
-  if (!eval_path(rec, state, base + 0xE8)) return;
-  if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, base + 0x100)) return;
-  g::pc(base + 0x240);
-  for (u32 k = 0; k < 12; k += 4)
-    g::wr32(rec + PR_OFFSET_STEP + k, g::rd32(rec + PR_OFFSET_STEP + k) + g::rd32(rec + PR_OFFSET_POINT + k));
-  g::charge(12);
+  for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_OFFSET_STEP + w, 0u - g::rd32(rec + PR_OFFSET_POINT + w));
+  g::charge(k.negate + 9 + k.eval);
+  if (!eval_path(rec, state, eval_site)) return;
+  g::charge(k.offset);  // the offset point's share
+  if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, offset_site)) return;
+  for (u32 w = 0; w < 12; w += 4)
+    g::wr32(rec + PR_OFFSET_STEP + w, g::rd32(rec + PR_OFFSET_STEP + w) + g::rd32(rec + PR_OFFSET_POINT + w));
+  g::charge(k.add + 12);
 
   // The next cue, once the path frame has reached its frame.
-  const s16 k = g::rds16(rec + PR_CUE);
-  const u32 entry = g::rd32(rec + PR_SEGMENT_OBJECT) + cues + kCueSize * u32(s32(k));
+  const s16 c = g::rds16(rec + PR_CUE);
+  const u32 entry = g::rd32(rec + PR_SEGMENT_OBJECT) + cues + kCueSize * u32(s32(c));
   const s32 cue_frame = g::rds32(entry);
-  g::charge(8);
+  g::charge(k.cue_test + 8);
   if (cue_frame > 0 && g::rds16(rec + PR_PATH_FRAME) >= cue_frame) {
-    g::wr16(rec + PR_CUE, u16(k + 1));
+    g::wr16(rec + PR_CUE, u16(c + 1));
     const u32 id = g::rd32(entry + 4);
     g::wr16(rec + PR_NEXT_TRACK, u16(id));
-    g::charge(8);
-    if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
-    g::pc(base + 0x2B8);
+    g::charge(k.cue + 8);
+    if (!gx::call4(kOpenById, cue_site, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
     for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_START_POS + w, g::rd32(entry + 8 + w));
     g::charge(8);
   } else {
-    gx::skips(8 + 6 + 8);  // the cue's track
+    gx::skips(k.cue + 8 + 6 + 8);  // the cue's track
   }
 
   // End mirror: segment and path both at their ends.
-  g::pc(base + 0x2E0);
   const u32 st = g::rd32(rec + PR_STATE);
   const u32 ct = g::rd32(rec + PR_FLAGS);
   const bool at_end =
       (st & kStateEndBit) != 0 && g::rds16(rec + PR_PATH_FRAME) >= s32(g::rds16(rec + PR_PATH_COUNT)) - 1;
   g::wr32(rec + PR_FLAGS, at_end ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
-  g::charge(12);
+  g::charge(k.mirror + 12);
 
   // The segment track, bent from the start point to the target pose.
   const u32 sp = fr.sp();
   g::wr32(sp + 16, rec + PR_TARGET_ANGLES);
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
-  g::charge(6);
-  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
+  g::charge(k.bent + 6);
+  if (!gx::call4(kReaimedStartEnd, bent_site, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
                  rec + PR_START_POS, rec + PR_TARGET_POS))
     return;
-  g::charge(3);
+  g::charge(k.end + 3);
   fr.pop();
   g::ret();
 }
@@ -170,8 +190,37 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base, int rest) {
 
 GUEST_ROUTINE(800A3110, 800A332C) { path_start(false, kPathScaleStartA, 0x800A3110u); }
 
-GUEST_ROUTINE(800A3330, 800A36E4) { path_frame(false, kPathScaleFrameA, PATH_CUES_A, 0x800A3330u, 26); }
+// The shares: 24 words of layout A's range (26 beyond the named steps, the
+// frame's 2 among them) and 30 of layout B's (32, with the alignment gap's
+// words after its return).
+GUEST_ROUTINE(800A3330, 800A36E4) {
+  path_frame(false, kPathScaleFrameA, PATH_CUES_A, 0x800A3330u,
+             {.advance = 3,
+              .find = 0,
+              .negate = 1,
+              .eval = 1,
+              .offset = 11,
+              .add = 1,
+              .cue_test = 1,
+              .cue = 2,
+              .mirror = 2,
+              .bent = 1,
+              .end = 1});
+}
 
 GUEST_ROUTINE(800A36E8, 800A3938) { path_start(true, kPathScaleStartB, 0x800A36E8u); }
 
-GUEST_ROUTINE(800A393C, 800A3D20) { path_frame(true, kPathScaleFrameB, PATH_CUES_B, 0x800A393Cu, 32); }
+GUEST_ROUTINE(800A393C, 800A3D20) {
+  path_frame(true, kPathScaleFrameB, PATH_CUES_B, 0x800A393Cu,
+             {.advance = 4,
+              .find = 1,
+              .negate = 1,
+              .eval = 1,
+              .offset = 14,
+              .add = 2,
+              .cue_test = 1,
+              .cue = 3,
+              .mirror = 2,
+              .bent = 1,
+              .end = 0});
+}

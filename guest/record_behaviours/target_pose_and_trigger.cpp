@@ -79,40 +79,43 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
 // Trigger wait: the record keeps to its track until the watched pool
 // record's WATCHED_PART is set (and no hold), then the segment's track starts
 // from the present pose and the shifted-track routine takes over.
+// The split of the 72 words between the steps is an estimate: the frame,
+// its keeps and the key's load 12, the search's call 3, the signal's tests
+// 10, the waiting path 8 (the positioning's call 3, its own return 5), the
+// start 39 (the stores 10, the track's call 6, the start pose 12, the
+// routine word and its call 6, the return 5); the calls stand where these
+// words put them.
 GUEST_ROUTINE(800A27DC, 800A28F8) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A27E8u);
   const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
-  g::charge(12);  // the frame, its keeps and the key's load (the split between the steps is an estimate)
-  if (!gx::call_args(kFindByKey, 0x800A27F4u, 1, g::rd32(object + WAIT_KEY))) return;
-  g::pc(0x800A27FCu);
+  g::charge(12);  // the frame, its keeps and the key's load
+  if (!gx::call_args(kFindByKey, 0x800A2810u, 1, g::rd32(object + WAIT_KEY))) return;
   const s16 i = s16(g::r(g::V0));
   const u32 signal = object_pool::in_pool(i) ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;  // outside the pool: none
   g::charge(10);
   if (signal == 0 || (g::rd32(rec + PR_FLAGS) & kOpenToShotsBit) != 0) {
     gx::skips(10 + 6 + 12 + 4 + 2 + 3 + 2);  // the track's start, with its own return
-    if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;
+    if (!gx::call_args(kTrackPosition, 0x800A2844u, 1, rec)) return;
     g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
   gx::skips(3 + 3 + 2);  // the waiting path, with its own return
-  g::pc(0x800A2850u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~u32(kStateEndBit | kStateReverseBit));
   g::wr8(rec + PR_BLEND_MARK, 1);
   g::wr16(rec + PR_TRACK_POS, 0);
   const u32 id = g::rd32(object + WAIT_TRACK);
   g::wr16(rec + PR_NEXT_TRACK, u16(id));
   g::charge(10);
-  if (!gx::call4(kOpenById, 0x800A2888u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
-  g::pc(0x800A2890u);
+  if (!gx::call4(kOpenById, 0x800A2898u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
   keep_start_pose(rec);
   g::wr32(rec + PR_SEGMENT_ROUTINE, kShiftedFrame);
   const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
   g::r(g::A0, rec);
   g::charge(4);
+  g::pc(0x800A28E0u);  // the jalr
   if (!g::call_ptr(routine)) return;  // the shifted track, placed at frame 0 now
   g::charge(3);
   fr.pop();

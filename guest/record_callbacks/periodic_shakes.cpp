@@ -18,42 +18,44 @@ u32 table_index(s32 c, u32 magic, int shift, u32 n) {
 
 }  // namespace
 
-// x and y from two five-entry tables, z = 0.
+// x and y from two five-entry tables, z = 0. The divides stand where the
+// words of the steps before them put them (their split an estimate), so
+// that the offset's call falls at its site.
 GUEST_ROUTINE(800A817C, 800A83EC) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   g::charge(3);  // of the frame
-  g::pc(0x800A8190u);
   const u32 k = table_index(c, 0xCCCCCCCDu, 2, 5);
   const s32 ax = g::rds8(kFiveX + k), ay = g::rds8(kFiveY + k);
   s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 7, u32(ax));
   g::charge(20);
-  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A81E0u)));
+  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A81C0u)));
   length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - (u32(length - c) << 8), u32(ay));
   g::charge(14);
-  g::wr32(rec + PR_CB_OFFSET + 4, u32(length_quotient(g::lo(), length, 0x800A8220u)));
+  g::wr32(rec + PR_CB_OFFSET + 4, u32(length_quotient(g::lo(), length, 0x800A8210u)));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
   g::charge(10);
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleFiveStep, 0x800A825Cu, kApplyTailShort)) return;
   fr.leave();
 }
 
-// x from a nine-entry table, y = z = 0.
+// x from a nine-entry table, y = z = 0. The divide stands where the words of
+// the steps before it put it (their split an estimate), its checks' words
+// between it and the offset's call at its site.
 GUEST_ROUTINE(800A83F0, 800A8614) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   g::charge(2);  // of the frame
-  g::pc(0x800A8404u);
   const u32 k = table_index(c, 0x38E38E39u, 1, 9);
   const s32 ax = g::rds8(kNineX + k);
   const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 10, u32(ax));
   g::charge(20);
-  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A8440u)));
+  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A8430u)));
   g::wr32(rec + PR_CB_OFFSET + 4, 0);
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
   g::charge(12);

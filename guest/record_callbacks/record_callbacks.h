@@ -82,14 +82,24 @@ inline s32 div100(s32 x) {
 // The quotient n / length of a shake, with the checks the program makes
 // after the divide (at `at`, the break 6 at at + 0x20): a branch over break 7
 // for a divisor of 0, then the test of the divisor for -1 and, on -1, of the
-// dividend for 0x80000000 over break 6. The 40 words charged hold the path
-// of a divisor other than 0 and -1; the layout of the checks is an estimate.
+// dividend for 0x80000000 over break 6. The 40 charged with the divide (its
+// cycles and 5 words: the divide, the branch, the -1's load and test, the
+// high word's load) hold the path of a divisor other than 0 and -1; the
+// layout of the checks is an estimate. A divisor of 0 runs the divide and
+// the branch before break 7 (at at + 8), the -1's test after it.
 inline s32 length_quotient(u32 n, s32 length, u32 at) {
-  const s32 q = gx::div_checked(n, u32(length), at, 40, at + 0x20);
   if (length == 0) {
-    g::charge(1);  // break 7
-    gx::skips(3);  // the dividend's test and break 6
-  } else if (length == -1) {
+    g::pc(at);
+    g::div(n, 0);
+    g::charge(36 + 1);  // the divide and the branch
+    g::pc(at + 8);
+    gx::brk(7);
+    g::charge(1 + 3);  // break 7, the -1's load and test, the high word's load
+    gx::skips(3);      // the dividend's test and break 6
+    return s32(g::lo());
+  }
+  const s32 q = gx::div_checked(n, u32(length), at, 40, at + 0x20);
+  if (length == -1) {
     const bool breaks = n == 0x80000000u;
     g::charge(breaks ? 3 : 2);  // the dividend's test (and break 6)
     gx::skips(breaks ? 1 : 2);  // break 7 (and break 6)

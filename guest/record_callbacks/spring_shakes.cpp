@@ -45,9 +45,9 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   u32 a = 0;
   int extra = 0;
-  g::pc(0x800A78D4u);
   // The amplitude's steps: 5 words for c < 40 and as many for the cycling
-  // table, 3 for the opening table's byte, 7 for the zeroing at c = 0.
+  // table, 3 for the opening table's byte, 7 for the zeroing at c = 0; with
+  // the frame, 15 on every path before the first call (an estimate).
   if (c < 40) {
     gx::skips(5);  // the cycling table
     if (u32(c) < 9) {
@@ -66,7 +66,7 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
     a = g::rd8(kSpringCycle + (u32(c - 40) & 15u));
     gx::skips(5 + 3 + 7);  // the test below 40, the opening byte, the clearing
   }
-  g::charge(14 + extra);
+  g::charge(15 + extra);
   s32 r = 0;
   if (!random_centred(0x800A792Cu, &r)) return;
   g::wr32(targets, u32(div100(s32(a * u32(r * 32)))));
@@ -74,13 +74,12 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
   g::charge(16);
   if (!random_centred(0x800A795Cu, &r)) return;
   g::wr32(targets + 4, u32(div100(s32(a * u32(r * 16)))));
-  gx::host_multiplies(1);  // the product by the amplitude: its 3 cycles are in the 16 below
-  g::charge(16);
+  gx::host_multiplies(1);  // the product by the amplitude: its 3 cycles are in the 15 below
+  g::charge(15);           // the target's store sits in the next call's delay slot
   if (!random_centred(0x800A7988u, &r)) return;
   g::wr32(targets + 8, u32(div100(s32(a * u32(r * 8)))));
   gx::host_multiplies(1);  // the product by the amplitude: its 3 cycles are in the 16 below
   g::charge(16);
-  g::pc(0x800A799Cu);
   spring_step(rec, targets);
   g::charge(4);
   if (!random_centred(0x800A7A04u, &r)) return;
@@ -97,21 +96,24 @@ GUEST_ROUTINE(800A7BCC, 800A7E30) {
   const shake_frame fr(0x40, 0x38, slots, 4);
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
-  g::pc(0x800A7BECu);
+  // The words between the calls are an estimate: the frame, the wave's
+  // index and its byte 20 before the random call; x's store, the length and
+  // the product 9 before the divide; the quotient's shift (and the rounding
+  // of a negative one), y's and z's stores and the call's moves 9 after it.
   g::multu(u32(c), 0xAAAAAAABu);
   const u32 k = u32(c) - 12u * (g::hi() >> 3);
   const s32 w = g::rds8(kWaveTable + k);
-  g::charge(14);
+  g::charge(20 + 3);
   s32 r = 0;
   if (!random_centred(0x800A7C1Cu, &r)) return;
   g::wr32(rec + PR_CB_OFFSET, u32(r >> 2));
   const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 9, u32(w));
-  g::charge(8);
+  g::charge(9 + 3);
   const s32 q = length_quotient(g::lo(), length, 0x800A7C48u);
   g::wr32(rec + PR_CB_OFFSET + 4, u32((q < 0 ? q + 127 : q) >> 7));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
-  g::charge(q < 0 ? 23 : 22);
+  g::charge(q < 0 ? 10 : 9);
   if (q >= 0) gx::skips(1);  // the rounding of a negative quotient
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleWave, 0x800A7C94u, kApplyTailLong)) return;
   fr.leave();

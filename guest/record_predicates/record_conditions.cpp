@@ -61,7 +61,8 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
   g::charge(8);
   // The split between the steps is an estimate: the entry and its -1 test
   // before the loop 5 words, the pass's lookup with its sign test 6 and the
-  // reload of the next entry with its -1 test 9.
+  // reload of the next entry with its -1 test 9, the close 8; the lookup's
+  // call stands where these words put it.
   bool absent = false;
   if (g::rd32(p + PR_STATE) & kStateSegmentBit) {
     absent = true;
@@ -73,7 +74,7 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
     for (u32 i = 1; e != 0xFFFFFFFFu;) {
       const u32 id = u32(s32(s16(g::rd16(e))));
       g::charge(1);
-      if (!gx::call_args(kFindObject, 0x800C9E90u, 1, id)) return;
+      if (!gx::call_args(kFindObject, 0x800C9E80u, 1, id)) return;
       g::charge(2);
       if (!(g::r(g::V0) & 0x8000)) {
         absent = false;

@@ -46,23 +46,27 @@ GUEST_ROUTINE(800CA310, 800CA370) {
 // and the mode's test 10, the end mode 20 (its code 5, the action's call
 // 6, the frame 6, the change count 3), the segment mode 55 (its test 2, the
 // entry 8, the new action 21, the counter 24), the last stores 7, the close
-// 4; those named come to 115 words of the 128, the other 13 charged with
-// the mode's test (3) and the last stores (10).
+// 4; those named come to 115 words of the 128. The steps hold the other 13
+// as their shares, in proportion: the frame 1, the mode's test 1, the end
+// mode's code 2, the segment's entry 1, its new action 2 and its counter 4,
+// the last stores 1, the close 1; the calls stand where these words put
+// them.
 GUEST_ROUTINE(800CA374, 800CA570) {
-  constexpr int kEnd = 5 + 6 + 6 + 3, kNewAction = 10 + 6 + 5, kCounter = 24, kSegment = 2 + 8 + kNewAction + kCounter;
-  constexpr int kWork = 3 + 10 + 13 + kEnd + kSegment + 7;
+  constexpr int kEnd = 5 + 2 + 6 + 6 + 3, kNewAction = 10 + 2 + 6 + 5, kCounter = 24 + 4,
+                kSegment = 2 + 8 + 1 + kNewAction + kCounter;
+  constexpr int kWork = 3 + 10 + 1 + kEnd + kSegment + 7 + 1;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
   const u32 o = g::r(g::A0);
   const u32 w = g::rd32(o + in_block(OBJ_STATE_FLAGS));
-  g::charge(8);
+  g::charge(8 + 1);
   auto finish = [&](u32 v0) {
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
     fr.restore(g::S2, 24);
-    g::charge(4);
+    g::charge(4 + 1);
     fr.pop();
     answer_ret(v0);
   };
@@ -83,20 +87,20 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   }
   gx::skips(3);  // the held-out marker
   g::r(g::S0, o);
-  if (!gx::call1(kPlayerOf, 0x800CA3C0u, o)) return;
+  if (!gx::call1(kPlayerOf, 0x800CA3B4u, o)) return;
   const u32 p = g::r(g::V0);
   g::r(g::S1, p);
   const u32 t = g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20));
   g::r(g::S2, t);
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) & ~(TRACKF_TURN | TRACKF_END_POINT));
   const u32 mode = g::rd32(p + PR_STATE);
-  g::charge(10 + 3);
+  g::charge(10 + 1);
   if (mode & kStateEndBit) {
     gx::skips(kSegment);  // the segment mode
     const u32 code = g::rd16(t + 2);
-    g::charge(5);
+    g::charge(5 + 2);
     if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
-      if (!gx::call4(kActionHelper, 0x800CA420u, code, 1, 0x800, o)) return;
+      if (!gx::call4(kActionHelper, 0x800CA414u, code, 1, 0x800, o)) return;
     } else {
       gx::skips(6);  // the action's call
     }
@@ -114,14 +118,14 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     if (mode & kStateSegmentBit) {
       const u32 e = t + 28u * u32(s32(g::rds16(p + PR_WORK_STEP)));
       const u32 code = g::rd16(e + 10);
-      g::charge(8);
+      g::charge(8 + 1);
       if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
         g::wr32(o + in_block(TRACK_TARGET), g::rd32(e + 12));
         g::wr32(o + in_block(TRACK_TARGET) + 4, g::rd32(e + 16));
         g::wr32(o + in_block(TRACK_TARGET) + 8, g::rd32(e + 20));
         g::wr16(o + in_block(TRACK_TARGET_YAW), u16(g::rd32(e + 28)));
-        g::charge(10);
-        if (!gx::call4(kActionHelper, 0x800CA4B0u, code, 1, 0x800, o)) return;
+        g::charge(10 + 2);
+        if (!gx::call4(kActionHelper, 0x800CA4ACu, code, 1, 0x800, o)) return;
         g::wr32(
             o + in_block(OBJ_STATE_FLAGS),
             (g::rd32(o + in_block(OBJ_STATE_FLAGS)) | TRACKF_TRAIL | TRACKF_TURN | TRACKF_END_POINT) & ~TRACKF_SCALE);
@@ -136,7 +140,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
       // 1, the store 1, the frame's copy 3.
       const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
       const s32 diff = s16(u16(g::rd16(p + PR_TRACK_LEN) - (g::rd16(p + PR_TRACK_POS) + 1u) - cur));
-      g::charge(10);
+      g::charge(10 + 4);  // with the counter's share
       if (diff != 0) {
         s32 move;
         g::charge(4);
@@ -166,7 +170,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   }
   g::wr16(p + PR_LAST_SEEN, g::rd16(p + PR_WORK_HALF));
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
-  g::charge(7 + 10);
+  g::charge(7 + 1);
   finish(0);
 }
 

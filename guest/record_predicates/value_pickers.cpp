@@ -54,20 +54,30 @@ void write_side(u32 o, u32 rec) {
 }  // namespace
 
 // Script register R4 := (R5 << 8) + +0x1AC of the record with the smaller value
-// (signed; record 0 on a tie), printed as eight hex digits. The steps named
-// come to 30 words of the 70: the other 40 are charged with the frame and the
-// sum, an estimate of their place.
+// (signed; record 0 on a tie), printed as eight hex digits. The steps'
+// words are estimates: the frame 3 (its sp move and ra's store, ra's reload
+// after the call), each pick 10, the comparison 3, record 1's choice 1, the
+// sum 7 (the register's load, the shift, the value's load, the add, the
+// store), the call's moves 2; with the call's and the return's pairs they
+// come to 40 words of the 70. The steps hold the other 30 as their shares,
+// in proportion: the frame 2, each pick 8, the comparison 3, the choice 1,
+// the sum 6, the moves 2.
 GUEST_ROUTINE(800CA740, 800CA854) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
-  const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
-  g::charge(3);
-  taken_side(s32(p1) < s32(p0), 1);  // record 1
+  g::charge(2 + 2);  // the frame before the call, with its share
+  const u32 p0 = pick(kRecords, 0);
+  g::charge(8);  // the pick's share
+  const u32 p1 = pick(kRecord1, 0);
+  g::charge(8);  // the pick's share
+  g::charge(3 + 3);
+  taken_side(s32(p1) < s32(p0), 1 + 1);  // record 1
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
   const u32 v = (g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) << 8) + g::rd32(rec + PR_WORK_PICK);
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 16), v);
-  g::charge(40);
-  if (!gx::call2(kWindowHex, 0x800CA83Cu, v, 8)) return;
+  g::charge(7 + 6 + 2);  // the sum, and the moves' share
+  if (!gx::call2(kWindowHex, 0x800CA844u, v, 8)) return;
+  g::charge(1);  // ra's reload
   fr.pop();
   answer_one();
 }
@@ -124,24 +134,29 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
 
 namespace {
 
-// The side-code pickers' words past their steps: 97 words, of which the
-// bit-31 test 4, the picks, the comparison 4, the side's write 8, the answer
-// 1 and the return's pair 2 are named; the other 58 are charged with the
-// comparison, an estimate of their place.
-constexpr int kSideRest = 97 - 4 - 2 * kPickWords - 4 - 8 - 1 - 2;
+// The side-code pickers' 97 words. The steps' own words are estimates: the
+// bit-31 test 4, each pick 10, the comparison 3 and record 1's choice 1, the
+// side's write 8, the answer 1; with the return's pair they come to 39. The
+// steps hold the other 58 as their shares, in proportion: the test 7, each
+// pick 16, the comparison 5, the choice 1, the side's write 12, the answer 1.
+constexpr int kPickShare = 16, kWriteWords = 8 + 12;
 
 void pick_side(u32 o, u32 absent, bool smaller) {
-  g::charge(4);
+  g::charge(4 + 7);
   if (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    gx::skips(2 * kPickWords + 4 + 8 + kSideRest);  // the picks and the side's write
+    gx::skips(2 * (kPickWords + kPickShare) + 3 + 5 + 1 + 1 + kWriteWords);  // the picks and the side's write
   } else {
-    const u32 p0 = pick(kRecords, absent), p1 = pick(kRecord1, absent);
+    const u32 p0 = pick(kRecords, absent);
+    g::charge(kPickShare);  // the pick's share
+    const u32 p1 = pick(kRecord1, absent);
+    g::charge(kPickShare);  // the pick's share
     const bool second = smaller ? p1 < p0 : p0 < p1;
-    g::charge(3 + kSideRest);
-    taken_side(second, 1);  // record 1
+    g::charge(3 + 5);
+    taken_side(second, 1 + 1);  // record 1
     write_side(o, second ? kRecord1 : kRecords);
+    g::charge(kWriteWords - 8);  // the side's write's share
   }
-  g::charge(1);
+  g::charge(1 + 1);
   answer_one();
 }
 

@@ -206,50 +206,51 @@ GUEST_ROUTINE(8010437C, 80104954) {
 }
 
 // Area results close: a0 = the pool record.
-// The split between the steps is an estimate: the phase's test 5 words and
-// the close's call; the clears 8; the bonus's reads and the first credit's
-// test 20, with the 59 of the range that no step names; each credit 4, the
-// second's test 4; the end 3.
+// The split between the steps is an estimate: the frame 2, the phase's test
+// 3 and the close's call; the clears 8; the bonus's reads and the first
+// credit's test 20; each credit 4, the second's test 4; the end 3. The
+// steps hold the 59 words of the range that no step names as their shares,
+// in proportion: the frame 2, the phase's test 4, the clears 10, the reads
+// 25, each credit and the second's test 5, the end 3; the close's call
+// stands where these words put it.
 GUEST_ROUTINE(80104958, 80104B10) {
+  constexpr int kCredit = 4 + 5;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::charge(3);  // the frame and a word of the 59 that no step names
-  g::pc(0x80104964u);
-  g::charge(3);
+  g::charge(2 + 2);  // the frame
+  g::charge(3 + 4);
   if (g::rds16(rec + RESULTS_PHASE) != 0) {
-    if (!g::call(kReset, 0x80104970u)) return;
+    if (!g::call(kReset, 0x80104984u)) return;
   } else {
     gx::skips(2);  // the close's call
   }
-  g::pc(0x80104978u);
   const u32 r0 = record(0), r1 = record(1);
   g::wr32(r1 + PR_TIME_B, 0);
   g::wr32(r0 + PR_TIME_B, 0);
   g::wr32(r1 + PR_POINTS, 0);
   g::wr32(r0 + PR_POINTS, 0);
-  g::charge(8);
+  g::charge(8 + 10);
   // The bonus goes to record 0 unless the other record shares its side, and
   // to record 1 when it does; to both when the other record is remote.
   const u32 b = g::rd32(kBonus);
   const bool s = (g::rd32(r0 + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   const bool o = (of & kSecondSetBit) != 0, x = (of & kLinkDrivenBit) != 0;
-  g::charge(20 + 58);
+  g::charge(20 + 25);
   if (x || o != s) {
     g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);
-    g::charge(4);
+    g::charge(kCredit);
   } else {
-    gx::skips(4);  // record 0's credit
+    gx::skips(kCredit);  // record 0's credit
   }
-  g::charge(4);
+  g::charge(4 + 5);
   if (x || o == s) {
     g::wr32(r1 + PR_SCORE, g::rd32(r1 + PR_SCORE) + b);
-    g::charge(4);
+    g::charge(kCredit);
   } else {
-    gx::skips(4);  // record 1's credit
+    gx::skips(kCredit);  // record 1's credit
   }
-  g::pc(0x80104B00u);
-  g::charge(3);
+  g::charge(3 + 3);
   fr.pop();
   g::ret();
 }

@@ -171,9 +171,12 @@ inline bool take_once(u32 rec, u32 bit, int read_charge) {
 // key), then bit 16 of the object flags and the skip halfword cleared; an
 // ended object marks its record for release. `ended` is then true and the
 // routine runs its end action. False while an unwind passes through.
+// Its words are an estimate: 5 to the pause's test, 6 of the update's
+// tests, the update's argument 1, then 9 of the flags' and the skip's
+// stores and the end's test, 4 of the release mark; the update's call
+// stands at `update_site`, 12 words past where the step begins.
 [[nodiscard]] inline bool object_step(u32 rec, u32 update_site, bool& ended) {
   ended = false;
-  g::pc(update_site - 0x14u);
   g::charge(5);
   if (g::rds16(kPause) != 0) {
     gx::skips(6 + 3 + 9 + 4);  // the rest of the step

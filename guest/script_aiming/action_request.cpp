@@ -108,26 +108,31 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   g::r(g::S0, b);
   g::r(g::S1, table);
   g::r(g::S2, u32(n));
-  // The frame's five words and its close's four, charged here. The split
-  // between the steps is an estimate: the empty table's call 6 words of its
-  // own, the entry's request 9.
-  g::charge(4 + 9);
-  if (!g::call(prog::kRandomByte, 0x800BEE34u)) return;
+  // The split between the steps is an estimate, laid in their order: the
+  // frame's five words and the arguments kept 9; the draw's pair; the index
+  // and the count's test 6; the empty table's call 3 and its jump to the
+  // close 2; the entry's address 1 and its request 6; the close 4. The calls
+  // stand where these words put them.
+  g::charge(9);
+  if (!g::call(prog::kRandomByte, 0x800BEE24u)) return;
   g::mult(g::r(g::V0), u32(n));
   const s32 prod = s32(g::lo());
   const s32 k = (prod + (prod < 0 ? 255 : 0)) >> 8;
   g::charge(9);
   if (n <= 0) {
-    gx::skips(9);  // the entry's request
+    gx::skips(1 + 6);  // the entry's request
     if (!gx::call1(kEmptyDecision, 0x800BEE48u, kNoEntriesText)) return;
+    g::charge(2);  // the jump to the close
   } else {
-    gx::skips(6);  // the empty table's call
+    gx::skips(3 + 2);  // the empty table's call
     const u32 e = table + 16u * u32(k);
+    g::charge(1);
     if (!gx::call4(kActionRequest, 0x800BEE6Cu, b, e, u32(s32(g::rds16(e + 14))), 0)) return;
   }
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 24);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -31,8 +31,9 @@ using gx::words;
 // selection from the object flags 6 or from the mode 6, its test for none
 // 2; the test for both bits 2; three copies of the eligibility test (both
 // bits: slot A's and slot B's, one bit: its own), 16 a player; the ties of
-// both bits 10 with the slot draw's pair; the player choice 8 with the
-// player draw's pair; the test for no player 2.
+// both bits 10 with the slot draw's pair (4 of them before it); the player
+// choice 8 with the player draw's pair; the test for no player 2. The two
+// draws' calls stand where these words put them, in this order.
 constexpr int kEntry = 12, kModeTest = 2, kSelection = 6, kNoneTest = 2, kBothTest = 2, kPlayerTest = 16;
 constexpr int kMask = 2 * kPlayerTest, kTies = 10, kChoice = 8, kPair = 2, kNoPlayerTest = 2;
 static_assert(kEntry + kModeTest + 2 * kSelection + kNoneTest + kBothTest + 3 * kMask + kTies + kPair + kChoice +
@@ -51,8 +52,15 @@ constexpr int kPick = 6 + 4 + kPair, kEmpty = 1 + kPair;
 // section, after a pick 0x800BF498-0x800BF4A8 and after the empty decision
 // 0x800BF4E4-0x800BF4F0 (which exit each path takes is an estimate).
 constexpr int kCountTest = 4;
+// The section's steps hold its 70 words that no step names as their
+// shares, in proportion to their own: the slot source 28, each empty
+// decision 3, the count's test 10, the pick 24 and its jump to the exit 2;
+// its calls stand where these words put them, in the steps' order.
 constexpr int kNoPlayer = words(0x800BF0E4u, 0x800BF284u);
-constexpr int kNoPlayerRest = kNoPlayer - (kSource + kEmpty + kPair + kCountTest + kEmpty + kPick);
+constexpr int kNoPlayerSource = 28, kNoPlayerEmpty = 3, kNoPlayerCount = 10, kNoPlayerPick = 24 + 2;
+static_assert(kNoPlayer == kSource + kNoPlayerSource + 2 * (kEmpty + kNoPlayerEmpty) + kPair + kCountTest +
+                               kNoPlayerCount + kPick + kNoPlayerPick,
+              "no player chosen");
 constexpr int kPickExit = words(0x800BF498u, 0x800BF4A8u), kEmptyExit = words(0x800BF4E4u, 0x800BF4F0u);
 // The outcome draw, 0x800BF288-0x800BF340 (47): the counter draw's pair,
 // the chances 6, the scaling 10 (left out for a chance of 127), the
@@ -66,9 +74,18 @@ constexpr int kDrawRest = kDraw - (kPair + kChances + kScale + kOutcomeTests);
 // pick, or the near aim's two moves and pair and the action request's four
 // and pair.
 constexpr int kPlayerIndex = 2, kSecondList = 8, kSecondTest = 3, kNearAim = 2 + kPair + 4 + kPair;
+// The steps hold the section's 48 words that no step names as their shares,
+// in proportion to their own where the given exits leave room: the index
+// 2, the slot source 13, the second list 9, the empty decision 1, the test
+// 4, the pick 15, the near aim 4; the calls stand where these words put
+// them, in the steps' order, so that the pick ends at the exit after it.
 constexpr int kOutcome0 = words(0x800BF344u, 0x800BF4F0u);
-constexpr int kOutcome0Rest = kOutcome0 - kPickExit - kEmptyExit -
-                              (kPlayerIndex + kSource + kSecondList + kEmpty + kSecondTest + kPair + kPick + kNearAim);
+constexpr int kIndexShare = 2, kSource0Share = 13, kListShare = 9, kEmpty0Share = 1, kTestShare = 4, kPick0Share = 15,
+              kNearShare = 4;
+static_assert(kOutcome0 == kPickExit + kEmptyExit + kPlayerIndex + kIndexShare + kSource + kSource0Share + kSecondList +
+                               kListShare + kEmpty + kEmpty0Share + kSecondTest + kTestShare + kPair + kPick +
+                               kPick0Share + kNearAim + kNearShare,
+              "outcome 0");
 // Outcome 1, 0x800BF4F4-0x800BF7E0 (188): the aim point's two moves and
 // pair and the cabinet index's test 4, then one of the two inline requests
 // (this cabinet's player 0x800BF53C-0x800BF68C, the other's
@@ -207,8 +224,9 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     gx::skips(kMask);  // the one bit's copy
     const u32 ma = eligible(b, kSlotA);
     const u32 mb = eligible(b, kSlotB);
+    g::charge(4);  // the ties' test for the draw
     if (ma != 0 && mb != 0) {
-      if (!g::call(prog::kRandomByte, 0x800BEFD0u)) return;
+      if (!g::call(prog::kRandomByte, 0x800BF094u)) return;
       s = (g::r(g::V0) & 1u) ? kSlotA : kSlotB;
     } else {
       gx::skips(kPair);  // the slot draw
@@ -219,7 +237,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
       }
     }
     players = (ma == 0 && mb == 0) ? 0u : (s == kSlotA ? ma : mb);
-    g::charge(kTies);
+    g::charge(kTies - 4);
   } else {
     gx::skips(2 * kMask + kTies + kPair);  // both bits' copies and their ties
     players = eligible(b, s);
@@ -228,7 +246,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
 
   g::charge(kChoice);
   if (players == 3) {
-    if (!g::call(prog::kRandomByte, 0x800BF050u)) return;
+    if (!g::call(prog::kRandomByte, 0x800BF0D4u)) return;
     result = (g::r(g::V0) & 1u) ? 1u : 2u;
   } else {
     gx::skips(kPair);  // the player draw
@@ -243,29 +261,33 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     gx::skips(0x800BF288u, 0x800BF340u);  // the outcome draw
     gx::skips(kOutcome0Own);
     gx::skips(0x800BF4F4u, 0x800BFEC4u);  // outcomes 1 and 2
-    g::charge(kNoPlayerRest);
     const u32 src = slot_source(b, slot_a);
+    g::charge(kNoPlayerSource);  // the slot source's share
     if (src == 0) {
-      if (!gx::call1(kEmptyDecision, 0x800BF0F8u, kNoEntriesText)) return;
-      gx::skips(kPair + kCountTest + kEmpty + kPick + kPickExit);
+      g::charge(kNoPlayerEmpty);  // the empty decision's share
+      if (!gx::call1(kEmptyDecision, 0x800BF190u, kNoEntriesText)) return;
+      gx::skips(kPair + kCountTest + kNoPlayerCount + kEmpty + kNoPlayerEmpty + kPick + kNoPlayerPick + kPickExit);
       g::charge(kEmptyExit);
       return finish();
     }
-    gx::skips(kEmpty);
-    if (!g::call(prog::kRandomByte, 0x800BF1C0u)) return;
+    gx::skips(kEmpty + kNoPlayerEmpty);
+    if (!g::call(prog::kRandomByte, 0x800BF198u)) return;
     const u32 r = g::r(g::V0);
     const u32 c1 = g::rd8(src + (slot_a ? 252u : 253u));
-    g::charge(kCountTest);
+    g::charge(kCountTest + kNoPlayerCount);
     if (c1 == 0) {
-      if (!gx::call1(kEmptyDecision, 0x800BF1E0u, kNoEntriesText)) return;
-      gx::skips(kPick + kPickExit);
+      g::charge(kNoPlayerEmpty);  // the empty decision's share
+      if (!gx::call1(kEmptyDecision, 0x800BF1E8u, kNoEntriesText)) return;
+      gx::skips(kPick + kNoPlayerPick + kPickExit);
       g::charge(kEmptyExit);
       return finish();
     }
-    gx::skips(kEmpty + kEmptyExit);
+    gx::skips(kEmpty + kNoPlayerEmpty + kEmptyExit);
+    g::charge(kNoPlayerPick - 2);  // the pick's share
     if (!pick_entry(b, g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))), c1, r,
-                    0x800BF270u))
+                    0x800BF278u))
       return;
+    g::charge(2);  // the jump to the exit
     g::charge(kPickExit);
     return finish();
   }
@@ -299,30 +321,34 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   if (outcome == 0) {
     gx::skips(0x800BF4F4u, 0x800BFEC4u);  // outcomes 1 and 2
     g::r(g::S4, p);
-    g::charge(kOutcome0Rest + kPlayerIndex);
+    g::charge(kPlayerIndex + kIndexShare);
     // An entry of the slot's second list, or a point near the player.
     const u32 src = slot_source(b, slot_a);
+    g::charge(kSource0Share);  // the slot source's share
     u32 c2 = 0, list = 0;
     if (src != 0) {
       const u32 c1 = g::rd8(src + (slot_a ? 252u : 253u));
       c2 = g::rd8(src + (slot_a ? 254u : 255u));
       list = g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))) + 16u * c1;
-      g::charge(kSecondList);
-      gx::skips(kEmpty);
+      g::charge(kSecondList + kListShare);
+      gx::skips(kEmpty + kEmpty0Share);
     } else {
-      gx::skips(kSecondList);
-      if (!gx::call1(kEmptyDecision, 0x800BF3A0u, kNoEntriesText)) return;
+      gx::skips(kSecondList + kListShare);
+      g::charge(kEmpty0Share);  // the empty decision's share
+      if (!gx::call1(kEmptyDecision, 0x800BF400u, kNoEntriesText)) return;
     }
-    g::charge(kSecondTest);
+    g::charge(kSecondTest + kTestShare);
     if (c2 > 0) {
-      gx::skips(kNearAim + kEmptyExit);
-      if (!g::call(prog::kRandomByte, 0x800BF420u)) return;
-      if (!pick_entry(b, list, c2, g::r(g::V0), 0x800BF48Cu)) return;
+      gx::skips(kNearAim + kNearShare + kEmptyExit);
+      if (!g::call(prog::kRandomByte, 0x800BF424u)) return;
+      g::charge(kPick0Share);  // the pick's share
+      if (!pick_entry(b, list, c2, g::r(g::V0), 0x800BF490u)) return;
       g::charge(kPickExit);
     } else {
-      gx::skips(kPair + kPick + kPickExit);
-      if (!gx::call2(kAimNear, 0x800BF4B4u, player, sp + 16)) return;
-      if (!gx::call4(kActionRequest, 0x800BF4D4u, b, sp + 16, 0, 0)) return;
+      gx::skips(kPair + kPick + kPick0Share + kPickExit);
+      g::charge(kNearShare);  // the near aim's share
+      if (!gx::call2(kAimNear, 0x800BF4C4u, player, sp + 16)) return;
+      if (!gx::call4(kActionRequest, 0x800BF4DCu, b, sp + 16, 0, 0)) return;
       g::charge(kEmptyExit);
     }
     return finish();

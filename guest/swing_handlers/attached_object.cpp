@@ -38,6 +38,10 @@ constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 6,
 
 }  // namespace
 
+// The copy's 126 words in their order: the entry 6, the pole's y 15 (its
+// call 9 words in), y's 15, the upright test 8, x 19, z 63; so that each
+// call stands where the words before it put it: y's 15 words after the
+// pole's, x's 27 after y's, z's 63 after x's.
 bool world_angles(u32 rec, const angle_consts& k, u32 site) {
   // The arctangent calls charge 3 where the shared step charges 2.
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
@@ -47,9 +51,9 @@ bool world_angles(u32 rec, const angle_consts& k, u32 site) {
                                    .x_triple = k.x,
                                    .z_triple = k.z,
                                    .pole_site = site,
-                                   .y_site = site + 0x40,
-                                   .x_site = site + 0x80,
-                                   .z_site = site + 0xC0,
+                                   .y_site = site + 0x3C,
+                                   .x_site = site + 0x3C + 0x6C,
+                                   .z_site = site + 0x3C + 0x6C + 0xFC,
                                    .order = pose_maths::PROJECT_U_THEN_W,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = kAngleCharges,
@@ -68,7 +72,11 @@ namespace {
 // test 4, its draw 5). The split of the 864 words between the steps is an
 // estimate: the steps' charges (the frame's sp move, ra store and reload
 // with them) and the return's 2 hold 476, and the other 388 are charged at
-// the two sites' positions, 194 each.
+// the two sites' positions, 194 each. The calls stand where the words
+// before them put them: the local matrix's after the update stage's and
+// the first run's, each site's angles after its product, the draws after
+// the second site's angles, a sub-model's pass 9 words after the one
+// before it.
 constexpr pose_maths::update_stage kUpdate{
     .pc = 0, .site = 0x800D3470u, .test_charge = 0, .charge = 8, .release_charge = 4};
 constexpr pose_maths::carrier_choice kChoice{
@@ -110,7 +118,7 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     gx::skips(pose_maths::update_stage_words(kUpdate) + kFirstRunWords);  // paused: the bookkeeping
   }
   // Local matrix from the local angles.
-  if (!pose_maths::local_matrix(rec, 0x800D34A0u)) return;
+  if (!pose_maths::local_matrix(rec, 0x800D34C0u)) return;
   u32 a = 0, b = 0;
   const pose_maths::carrier_path mode = pose_maths::choose_carrier(rec, kChoice, &a, &b);
   if (mode == pose_maths::PATH_PARENT || mode == pose_maths::PATH_PART) {
@@ -140,14 +148,14 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   } else {
     gx::skips(2 * kSiteWords);  // not carried: both sites
   }
-  if (!gx::call3(prog::kModelPacket, 0x800D3DD0u, u32(s32(g::rds16(rec + OBJ_MODEL))), rec + OBJ_WORLD_POS,
+  if (!gx::call3(prog::kModelPacket, 0x800D3E0Cu, u32(s32(g::rds16(rec + OBJ_MODEL))), rec + OBJ_WORLD_POS,
                  rec + OBJ_WORLD_MATRIX))
     return;
   for (u32 n = 0; n < 4; ++n) {
     g::charge(kSubTestWords);
     if (g::rd32(kGameState) & (0x00100000u << n)) {
       gx::skips(kDrawWords);  // hidden: its draw
-    } else if (!gx::call3(prog::kModelPacket, 0x800D3DF4u + 0x14u * n, kSubModel + n, rec + OBJ_WORLD_POS,
+    } else if (!gx::call3(prog::kModelPacket, 0x800D3E30u + 0x24u * n, kSubModel + n, rec + OBJ_WORLD_POS,
                           rec + OBJ_WORLD_MATRIX)) {
       return;
     }

@@ -56,11 +56,10 @@ GUEST_ROUTINE(800D2F38, 800D2F6C) { adjust(0x800D2F38u, 0xFFu, 1, 255, 3, 2); }
 GUEST_ROUTINE(800D2F70, 800D2FB0) { adjust(0x800D2F70u, 0xF0u, 0x10, 0xF0, 4, 4); }
 
 // The low nibble in two columns.
+// The range runs straight; its words beyond the call's (3) are the frame's:
+// the sp move and ra's store before the call, ra's reload after it.
 GUEST_ROUTINE(800D2FB4, 800D2FE0) {
-  gx::frame fr(24, 20);
-  // The words of its range the steps below do not charge (3): the
-  // range runs straight, their place here is an estimate.
-  g::charge(3);
+  gx::frame fr(24, 20, gx::charged);
   const u32 value = g::rd8(g::r(g::A2)) & 0x0Fu;
   if (!gx::call5(kPrintDec, 0x800D2FD0u, g::r(g::A0), g::r(g::A1), value, 2, 0xC000)) return;
   fr.pop();
@@ -70,13 +69,16 @@ GUEST_ROUTINE(800D2FB4, 800D2FE0) {
 // The byte in three columns, then the suffix.
 GUEST_ROUTINE(800D2FE4, 800D3038) {
   gx::frame fr(32, 24);
-  // The words of its range the steps below do not charge (7): the
-  // range runs straight, their place here is an estimate.
-  g::charge(7);
+  // The range runs straight; its words beyond the calls' (7) are an
+  // estimate: 4 of the frame and the column and row kept before the first
+  // call, 3 of their reloads before the return. The calls stand where these
+  // words put them.
+  g::charge(4);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
   const u32 value = g::rd8(g::r(g::A2));
-  if (!gx::call5(kPrintDec, 0x800D3014u, col, row, value, 3, 0xC000)) return;
-  if (!gx::call4(kPrint, 0x800D3024u, col + 3, row, kSuffix, 0xE000)) return;
+  if (!gx::call5(kPrintDec, 0x800D3008u, col, row, value, 3, 0xC000)) return;
+  if (!gx::call4(kPrint, 0x800D3020u, col + 3, row, kSuffix, 0xE000)) return;
+  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -84,15 +86,19 @@ GUEST_ROUTINE(800D2FE4, 800D3038) {
 // The high nibble in two columns, the separator, and the colour word it selects.
 GUEST_ROUTINE(800D303C, 800D30CC) {
   gx::frame fr(40, 32);
-  // The words of its range the steps below do not charge (15): the
-  // range runs straight, their place here is an estimate.
-  g::charge(15);
+  // The range runs straight; its words beyond the calls' (15) are an
+  // estimate: 7 of the frame and the column, row and nibble kept before the
+  // first call, 4 of the colour word's load before the last, 4 of the
+  // reloads before the return. The calls stand where these words put them.
+  g::charge(7);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
   const u32 n = g::rd8(g::r(g::A2)) >> 4;
-  if (!gx::call5(kPrintDec, 0x800D308Cu, col, row, n, 2, 0xC000)) return;
-  if (!gx::call4(kPrint, 0x800D30A4u, col + 2, row, kSeparator, 0xC000)) return;
+  if (!gx::call5(kPrintDec, 0x800D306Cu, col, row, n, 2, 0xC000)) return;
+  if (!gx::call4(kPrint, 0x800D3084u, col + 2, row, kSeparator, 0xC000)) return;
   const u32 word = g::rd32(kColourTable + 4 * n);
-  if (!gx::call5(kPrintHex, 0x800D30B4u, col + 3, row, word, 6, 0xC000)) return;
+  g::charge(4);
+  if (!gx::call5(kPrintHex, 0x800D30B0u, col + 3, row, word, 6, 0xC000)) return;
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -32,13 +32,18 @@ constexpr int kChoice = 9, kPrimary = 113, kPrimaryAngleWords = 232, kSecondaryC
               kSecondary = 98, kSecondaryAngleWords = 260, kWorldFromLocal = 30, kSharedTails = 34;
 constexpr int kPlacement = kChoice + kPrimary + kPrimaryAngleWords + kSecondaryChecks + kLocalFromWorld + kSecondary +
                            kSecondaryAngleWords + kWorldFromLocal;
-// The angles steps charge the follower's split, the words beyond it with
-// the projections (an estimate): the primary's block and the shared tails it
-// runs, the secondary's block.
+// The angles steps charge the follower's split, the words of a block beyond
+// it with the projections (an estimate); the primary's ways end in the
+// conversion tails of uses 1, 2 and 5 that the secondary's block holds (11,
+// 12 and 11 words), each charged after its way's last angle.
 constexpr int kFollowerAngleWords = 200;
-constexpr int kPrimaryExtra = kPrimaryAngleWords + kSharedTails - kFollowerAngleWords;
+constexpr angle_tails kPrimaryTails = {.pole = 11, .upright = 12, .general = 11};
+static_assert(kPrimaryTails.pole + kPrimaryTails.upright + kPrimaryTails.general == kSharedTails);
+constexpr int kPrimaryExtra = kPrimaryAngleWords - kFollowerAngleWords;
 constexpr int kSecondaryExtra = kSecondaryAngleWords - kFollowerAngleWords;
-constexpr step_sites kStepSites = {0x80045464u, 0x80045700u, 10, 10};
+// The track step at 0x8004544C-0x800458A8, its mirror negation at
+// 0x80045470-0x80045494: the evaluation's call 9 words before it.
+constexpr step_sites kStepSites = {.start = 0x8004544Cu, .mirror_words = 10, .eval_words = 9, .matrix_words = 103};
 
 // World placement := local placement, or the other way round.
 void world_from_local(u32 rec) {
@@ -56,7 +61,8 @@ void local_from_world(u32 rec) {
 
 // The local placement carried through an anchor's matrix and point, then the
 // world matrix and the world angles.
-bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_site, int extra) {
+bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_site, int extra,
+           const angle_tails& tails) {
   for (u32 j = 0; j < 3; ++j) {
     const fs c0 = fs::cvt(g::rds16(mat + 2 * j)) * k;
     const fs c1 = fs::cvt(g::rds16(mat + 6 + 2 * j)) * k;
@@ -72,7 +78,7 @@ bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_si
   }
   if (!gx::call_args(kMatrixProduct, site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
   g::pc(site + 8);
-  return read_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, consts, angle_site, extra);
+  return read_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, consts, angle_site, extra, tails);
 }
 
 // Placement through the linked record's anchors.
@@ -110,8 +116,10 @@ bool placement(u32 rec, u32 link) {
       return true;
     }
     gx::skips(kLocalFromWorld);  // attached: local := world left out
-    return place(rec, primary + OBJ_WORLD_MATRIX, primary + OBJ_WORLD_POS, g::rdf(kPrimaryK), 0x80045A90u,
-                 kPrimaryAngles, 0x80045AB0u, kPrimaryExtra);
+    // The product's call ends the block at 0x80045AA4; the angles' block
+    // begins after it, the pole's call 16 words in.
+    return place(rec, primary + OBJ_WORLD_MATRIX, primary + OBJ_WORLD_POS, g::rdf(kPrimaryK), 0x80045AA0u,
+                 kPrimaryAngles, 0x80045AE8u, kPrimaryExtra, kPrimaryTails);
   }
   gx::skips(kPrimary + kPrimaryAngleWords);  // the primary's blocks
   g::pc(0x80045E48u);
@@ -129,8 +137,10 @@ bool placement(u32 rec, u32 link) {
   }
   gx::skips(kLocalFromWorld);  // attached: local := world left out
   g::charge(kSecondary - 90 - 5);
-  return place(rec, second + PART_MATRIX, second + PART_POS, g::rdf(kSecondaryK), 0x800460A4u, kSecondaryAngles,
-               0x800460C4u, kSecondaryExtra);
+  // The product's call ends the block at 0x800460B8; the angles' block
+  // begins after it, the pole's call 16 words in.
+  return place(rec, second + PART_MATRIX, second + PART_POS, g::rdf(kSecondaryK), 0x800460B4u, kSecondaryAngles,
+               0x800460FCu, kSecondaryExtra, {});
 }
 
 // First call: creation parameters kept, object block defaults, the link made
@@ -358,8 +368,7 @@ bool control(u32 rec, u32 sp) {
 GUEST_ROUTINE(800450D8, 80046570) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(144, 0x68);
-  g::pc(0x80045100u);
-  g::charge(14);
+  g::charge(14);  // the entry and the test of +14, 0x800450D8-0x8004510C
   if (g::rds16(rec + FOLLOWER_READY) == 0) {
     if (!set_up(rec)) return;
   } else {

@@ -272,26 +272,29 @@ GUEST_ROUTINE(80044B80, 800450D4) {
     g::wrf(rec + ANCHOR_WEIGHT, g::rdf(kRatioDefault));
     g::charge(1 + kDefault);
 
-    // The end of a transition, and its ratio: the switch's tests 6, with
-    // the 6 words of the stretch that no step names; the ratio phase's test
-    // 6, its end 4 or the ratio 8 and the switch's clear 2; the other
-    // case's test 3 and its clear 3.
+    // The end of a transition, and its ratio: the switch's tests 6; the
+    // ratio phase's test 6, its end 4 or the ratio 8 and the switch's clear
+    // 2; the other case's test 3 and its clear 3. The steps hold the 6
+    // words of the stretch that no step names as their shares, in
+    // proportion: the switch's tests, the phase's test, the end and the
+    // other case's test 1 each, the ratio 2.
+    constexpr int kOther = 3 + 1 + 3, kEnd = 4 + 1, kRatio = 8 + 2;
     g::pc(0x80045028u);
     const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
-    g::charge(6 + 6);
+    g::charge(6 + 1);
     if ((w & 0x4000) || (w == 0 && g::rds16(rec + TRANSITION_SPAN) > 0)) {
-      gx::skips(3 + 3);  // the other case
-      g::charge(6);
+      gx::skips(kOther);  // the other case
+      g::charge(6 + 1);
       if (g::rd16(rec + OBJ_TRACK_STATE) == 0 || g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + TRANSITION_SPAN)) {
         g::wr16(rec + FOLLOWER_SWITCH, 0);
         g::wr16(rec + TRANSITION_SPAN, u16(-2));
-        g::charge(4);
-        gx::skips(8 + 2);  // the ratio
+        g::charge(kEnd);
+        gx::skips(kRatio + 2);  // the ratio
       } else {
-        gx::skips(4);  // the end
+        gx::skips(kEnd);  // the end
         const fs t0 = fs::cvt(g::rds16(rec + OBJ_TRACK_FRAME));
         g::wrf(rec + ANCHOR_WEIGHT, t0 / fs::cvt(g::rds16(rec + TRANSITION_SPAN)));
-        g::charge(8);
+        g::charge(kRatio);
         if (g::rds16(rec + OBJ_TRACK_FRAME) >= 5) {
           g::wr16(rec + FOLLOWER_SWITCH, 0);
           g::charge(2);
@@ -300,8 +303,8 @@ GUEST_ROUTINE(80044B80, 800450D4) {
         }
       }
     } else {
-      gx::skips(6 + 4 + 8 + 2);  // the ratio phase
-      g::charge(3);
+      gx::skips(6 + 1 + kEnd + kRatio + 2);  // the ratio phase
+      g::charge(3 + 1);
       if (!(g::rd16(rec + FOLLOWER_SWITCH) & 0x8000)) {
         g::wr16(rec + FOLLOWER_SWITCH, 0);
         g::charge(3);

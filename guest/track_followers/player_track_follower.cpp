@@ -11,8 +11,8 @@ namespace {
 // The side slot, start tables, bank-number pointer and hook of side p.
 u32 side(u32 base, u32 p, u32 stride) { return base + stride * p; }
 
-// The pause test 2, the count's step 3.
-void count_life(u32 rec) {
+// The pause test 2, the count's step 3; `share` more after it.
+void count_life(u32 rec, int share) {
   g::charge(2);
   if (g::rds16(kPause) == 0) {
     g::wr16(rec + FOLLOWER_TIMER, u16(g::rd16(rec + FOLLOWER_TIMER) + 1));
@@ -20,31 +20,44 @@ void count_life(u32 rec) {
   } else {
     gx::skips(3);  // paused: the count
   }
+  g::charge(share);
 }
 constexpr int kLifeWords = 5;
 
-// Only the range is given: the split of the 1,041 words between the steps
-// is an estimate, and the steps below fall short of the range by 84 words,
-// charged with the head.
-constexpr int kHead = 22 + 84;
-constexpr step_sites kFirstSites = {0x80043C64u, 0x80043EE0u};
-constexpr step_sites kLoopSites = {0x80044140u, 0x800443C0u};
+// The description gives the addresses of the parts: the entry and the
+// set-up up to its track step, 0x80043AE4-0x80043C58; the set-up's track
+// step, 0x80043C5C-0x80044084; the state's store, 0x80044088-0x8004408C;
+// the per-call control up to the loop's step, 0x80044090-0x80044134; the
+// loop's track step, 0x80044138-0x80044564; the rest of the control,
+// 0x80044568-0x80044630; the read-back, 0x80044634-0x80044ABC; the
+// epilogue, 0x80044AC0-0x80044B24. Inside a part the split of its words
+// between the steps is an estimate, laid in the steps' order, and the calls
+// stand where it puts them; the rest of the control's steps hold its 21
+// words that no step names as their shares, in proportion, and the
+// read-back's angles take its 61 beyond their own with the projections.
+constexpr int kHead = 22;
+constexpr step_sites kFirstSites = {.start = 0x80043C5Cu, .mirror_words = 0, .eval_words = 12, .matrix_words = 97};
+constexpr step_sites kLoopSites = {.start = 0x80044138u, .mirror_words = 0, .eval_words = 12, .matrix_words = 98};
 // The first call's words: the start pose 24, the matrix's call 6, the bank
 // number 8, a bank past the table 8, or the open 6, its call 6, the set-up
-// 24, the first step and the state 2.
+// 14, the first step and the state 2.
 constexpr int kStartWords = 24 + 6 + 8;
-constexpr int kNoBank = 8, kOpenHead = 6 + 6 + 24, kOpenTail = 2;
+constexpr int kNoBank = 8, kOpenHead = 6 + 6 + 14, kOpenTail = 2;
 int first_call_words() { return kStartWords + kNoBank + kOpenHead + track_step_words(kFirstSites) + kOpenTail; }
-// A loop pass: the test 4, the counters 12, the step, the branch back 8.
-constexpr int kLoopTest = 4, kLoopCounters = 12, kLoopBack = 8;
+// A loop pass: the test 4, the counters 12, the step, the branch back 8 and
+// its share 7.
+constexpr int kLoopTest = 4, kLoopCounters = 12, kLoopBack = 8 + 7;
 int pass_words() { return kLoopTest + kLoopCounters + track_step_words(kLoopSites) + kLoopBack; }
-// The side's ways: the player's state 6, then its path (6, the loop, the
-// hook's test 5 and its call 5) or not (the count, the test 3, the release
-// 4); the read-back (24, the angles, 6) and the epilogue's 2.
-constexpr int kPathHead = 6, kHookTest = 5, kHookCall = 3 + 2, kNoPathTest = 3, kNoPathRelease = 4;
+// The side's ways: the player's state 6, then its path (5, the loop, the
+// hook's test 5 and its share 3, its call 5 and its share 2) or not (the
+// count and its share 4, the test 3 and its share 2, the release 4 and its
+// share 3); the read-back (24, the angles, 6) and the epilogue's 24.
+constexpr int kPathHead = 5, kHookTest = 5 + 3, kHookCall = 3 + 2 + 2, kNoPathTest = 3 + 2, kNoPathRelease = 4 + 3;
+constexpr int kCountShare = 4;
 int path_words() { return kPathHead + pass_words() + kHookTest + kHookCall; }
-constexpr int kNoPathWords = kLifeWords + kNoPathTest + kNoPathRelease;
-constexpr int kBackCopies = 24, kAngleCopies = 6, kEpilogue = 2;
+constexpr int kNoPathWords = kLifeWords + kCountShare + kNoPathTest + kNoPathRelease;
+constexpr int kBackCopies = 24, kAngleCopies = 6, kEpilogue = 24, kReadBackExtra = 61;
+static_assert(kBackCopies + kAngleCopies + 200 + kReadBackExtra == gx::words(0x80044634u, 0x80044ABCu));
 // The side gone: the store 1, the count, the test 3, the release 2.
 constexpr int kGoneRelease = 2;
 
@@ -58,7 +71,6 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   const u32 p = g::r(g::A1);
   gx::frame fr(128, 0x60);
   const step_locals loc{fr.sp() + 0x10, fr.sp() + 0x1C, fr.sp() + 0x24};
-  g::pc(0x80043B14u);
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) & 0xFFF9);
   g::wr16(rec + OBJ_FRAME_STATE, 2);
@@ -70,11 +82,10 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSlotStart, p, 12) + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
     g::charge(kStartWords - 6 - 8);
-    if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+    if (!gx::call4(kRotYXZ, 0x80043BACu, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                    u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                    rec + OBJ_LOCAL_MATRIX))
       return;
-    g::pc(0x80043BB0u);
     g::wr16(rec + OBJ_TRACK_FRAME, 0);
     const u32 n = g::rd32(g::rd32(side(kSideBank, p, 4))) & 0x3FFu;
     g::charge(8);
@@ -91,10 +102,9 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       const u32 bank = g::rd32(kBankTableA + 8 * n);
       g::wr32(rec + OBJ_TRACK_BANK, bank);
       g::charge(6);
-      if (!gx::call4(kTrackOpen, 0x80043BF4u, bank, u32(s32(g::rds16(rec + OBJ_TRACK_ENTRY))), rec + OBJ_TRACK_STATE,
+      if (!gx::call4(kTrackOpen, 0x80043C1Cu, bank, u32(s32(g::rds16(rec + OBJ_TRACK_ENTRY))), rec + OBJ_TRACK_STATE,
                      rec + OBJ_FRAME_COUNT))
         return;
-      g::pc(0x80043BFCu);
       const fs scale = g::rdf(kFollowerScale);
       for (u32 i = 0; i < 3; ++i) g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, scale);
       for (u32 i = 0; i < 4; ++i) g::wr16(rec + OBJ_TURN_STEP + 2 * i, 0);
@@ -102,7 +112,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::wr32(slot, u32(s32(g::rds16(rec + REC_INDEX))));
       g::wr16(rec + OBJ_PART_CONTROL, 0);
       g::wr16(rec + OBJ_TRACK_FRAME, 1);
-      g::charge(24);
+      g::charge(14);
       if (!track_step(rec, 1, g::rdf(kFollowerK0), false, loc, kFirstSites)) return;
       g::pc(0x80044088u);
       g::wr16(rec + OBJ_FRAME_STATE, 1);
@@ -118,7 +128,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   if (g::rds32(slot) < 0) {
     g::wr16(rec + OBJ_FRAME_STATE, 0);
     g::charge(1);
-    count_life(rec);
+    count_life(rec, 0);
     g::charge(3);
     if (g::rds16(rec + FOLLOWER_TIMER) >= 201) {
       g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
@@ -127,7 +137,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       gx::skips(kGoneRelease);  // the release
     }
     // The player's ways and the read-back left out; the epilogue.
-    gx::skips(6 + path_words() + kNoPathWords + kBackCopies + read_angles_words() + kAngleCopies);
+    gx::skips(6 + path_words() + kNoPathWords + kBackCopies + read_angles_words(kReadBackExtra) + kAngleCopies);
     g::charge(kEpilogue);
     fr.pop();
     g::ret();
@@ -156,22 +166,21 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::pc(0x80044568u);
       gx::loop_pass(kLoopBack, pass);
     }
-    g::pc(0x80044600u);
     const u32 hook = g::rd32(side(kSlotRoutine, p, 4));
     g::charge(kHookTest);
     if (hook != 0) {
       g::r(g::A0, player);
       g::r(g::A1, player + PR_TARGET_POS);
       g::r(g::A2, rec + OBJ_LOCAL_POS);
-      g::charge(3);
-      g::pc(0x80044620u);
+      g::charge(3 + 2);
+      g::pc(0x800445D8u);  // the jalr
       if (!g::call_ptr(hook)) return;
     } else {
       gx::skips(kHookCall);  // no hook
     }
   } else {
     gx::skips(path_words());  // no path: the steps and the hook
-    count_life(rec);
+    count_life(rec, kCountShare);
     g::charge(kNoPathTest);
     if (g::rds16(rec + FOLLOWER_TIMER) >= 201) {
       g::wr32(slot, 0xFFFFFFFFu);
@@ -188,10 +197,12 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
   g::charge(kBackCopies);
-  if (!read_angles(rec + OBJ_LOCAL_MATRIX, rec + OBJ_LOCAL_ANGLES, kFollowerAngles, 0x800446A0u)) return;
-  g::pc(0x80044AC0u);
+  if (!read_angles(rec + OBJ_LOCAL_MATRIX, rec + OBJ_LOCAL_ANGLES, kFollowerAngles, 0x800446D4u, kReadBackExtra))
+    return;
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
-  g::charge(kAngleCopies + kEpilogue);
+  g::charge(kAngleCopies);
+  g::pc(0x80044AC0u);  // the epilogue
+  g::charge(kEpilogue);
   fr.pop();
   g::ret();
 }

@@ -80,11 +80,14 @@ constexpr u32 kFollower = 0x80043AE4u;
 struct step_locals {
   u32 words, halves, turn;
 };
-// Call sites of one inline copy of the track step.
+// One inline copy of the track step: where it begins and the words of its
+// parts that differ between the copies. Its calls stand where the words
+// before them put them (track_step_site).
 struct step_sites {
-  u32 eval, rotation;
-  int mirror_words = 0;  // the copy's mirror negation (0: the copy has none)
-  int eval_words = 12;   // the evaluation's call: its jal pair, its four moves and 6 more
+  u32 start;
+  int mirror_words = 0;   // the copy's mirror negation (0: the copy has none)
+  int eval_words = 12;    // the evaluation's call: its jal pair, its four moves and 6 more
+  int matrix_words = 102; // the turn multiplied into the matrix, the products' extra cycles apart
 };
 // One track step of `rec` at `frame` with matrix scale `k`: the track
 // evaluated, its displacement scaled and turned into world axes, its turn
@@ -97,11 +100,16 @@ int track_step_words(const step_sites& s);
 
 // The three angles read back from the Q14 matrix at `mat` into the halfwords
 // at `ang`, with the five angle-conversion triples from `consts` on and the
-// arctangent called at `site` + 0x60 n for use n. False while an unwind passes.
-// A copy whose steps take `extra` words more charges them with the
-// projections.
-bool read_angles(u32 mat, u32 ang, u32 consts, u32 site, int extra = 0);
+// pole's arctangent called at `site`, the other calls where the words of the
+// steps before them put them. False while an unwind passes. A copy whose
+// steps take `extra` words more charges them with the projections; a copy
+// whose ways end in conversion tails laid elsewhere (`tails`: the pole's,
+// the upright's, the general way's) charges each after its way's last angle.
+struct angle_tails {
+  int pole = 0, upright = 0, general = 0;
+};
+bool read_angles(u32 mat, u32 ang, u32 consts, u32 site, int extra = 0, const angle_tails& tails = {});
 // The words the angles take of a routine's range.
-int read_angles_words(int extra = 0);
+int read_angles_words(int extra = 0, const angle_tails& tails = {});
 
 }  // namespace track_followers

@@ -40,7 +40,9 @@ void leave(const gx::frame& fr) {
   g::ret();
 }
 
-// The sound of this record's identifier at its position (13 words); false
+// The sound of this record's identifier at its position (13 words: the
+// pick's move and pair 3, the chosen code's 4, the request's moves and pair
+// 6, so that the request's call stands 10 words after the pick's); false
 // while an unwind passes.
 constexpr int kSound = 3 + 4 + 6;
 bool sound(u32 rec, u32 code, u32 pick_site) {
@@ -48,7 +50,7 @@ bool sound(u32 rec, u32 code, u32 pick_site) {
   g::pc(pick_site + 8);
   const u32 chosen = u32(s32(s16(u16(g::r(g::V0)))));
   g::charge(4);
-  return gx::call4(kSoundRequest, pick_site + 0x18, chosen, rec + FLIGHT_POS, 0, g::rd32(rec + FLIGHT_OWNER));
+  return gx::call4(kSoundRequest, pick_site + 0x28, chosen, rec + FLIGHT_POS, 0, g::rd32(rec + FLIGHT_OWNER));
 }
 
 bool sound_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
@@ -78,22 +80,25 @@ s32 floor_rule(s32 z, u32 slope_at, u32 k, int slope) {
 
 // The model at its drawn orientation and the floor marker below it. An
 // entry after the drawing's first word (the branches that set s1 in their
-// delay slots) leaves that word out.
+// delay slots) leaves that word out. The model draw's 72 words in their
+// order: s1's set-up and 2 more, the orientation's moves and call 6, the
+// drawing angle's 10, the three rows' 48, the model's moves and call 5.
 void draw(const gx::frame& fr, u32 rec, bool first_word) {
   const u32 sp = fr.sp();
   const u32 m = sp + 40;
   g::r(g::S1, m);
-  g::pc(0x800D5628u);
   if (first_word) {
+    g::pc(0x800D5624u);
     g::charge(3);
   } else {
+    g::pc(0x800D5628u);
     g::charge(2);
     gx::skips(1);  // s1's set-up, done in the branch's delay slot
   }
-  if (!gx::call4(kRotXYZ, 0x800D5638u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
+  if (!gx::call4(kRotXYZ, 0x800D5640u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
                  u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), m))
     return;  // the orientation of the three angles
-  g::pc(0x800D5640u);
+  g::pc(0x800D5648u);
   const u32 angle = u32(s32(g::rds16(rec + DEBRIS_DRAW_ANGLE)));
   const u32 c = u32(cosine(angle));
   const u32 s = u32(sine(angle));
@@ -109,14 +114,14 @@ void draw(const gx::frame& fr, u32 rec, bool first_word) {
     g::charge(16);
   }
   g::r(g::S0, rec + FLIGHT_POS);
-  if (!gx::call3(kModelPacket, 0x800D5738u, kDebrisModel, rec + FLIGHT_POS, m)) return;  // the debris model
+  if (!gx::call3(kModelPacket, 0x800D573Cu, kDebrisModel, rec + FLIGHT_POS, m)) return;  // the debris model
   // The marker's place: 4 words of set-up, the floor rule (9 on the slope),
   // the height's test 3 and its clamp 2.
   g::pc(0x800D5744u);
   const s32 z = g::rds32(rec + FLIGHT_POS + 8);
   s32 tilt = kMarkerTilt;
   g::charge(4 - kFloorTest);
-  const s32 u = floor_rule(z, 0x800D5778u, FLY_MARK_SLOPE, 9);
+  const s32 u = floor_rule(z, 0x800D5770u, FLY_MARK_SLOPE, 9);
   s32 height = s32(u32(u) - u32(kFloorSlopeBase));
   g::charge(3);
   if (height < 0) {
@@ -133,8 +138,8 @@ void draw(const gx::frame& fr, u32 rec, bool first_word) {
   g::f(12, fs::cvt(s32(0u - u32(s32(g::rds16(m + 4))))));
   g::f(14, fs::cvt(g::rds16(m)));
   g::charge(8);
-  if (!g::call(kArctan, 0x800D57C4u)) return;  // angle of (f14, f12)
-  g::pc(0x800D57CCu);
+  if (!g::call(kArctan, 0x800D57C8u)) return;  // angle of (f14, f12)
+  g::pc(0x800D57D0u);
   static_assert(FLY_HEAD_DIV == FLY_HEAD_MUL + 4 && FLY_HEAD_WRAP == FLY_HEAD_MUL + 8);
   // 8 more on the threshold's path, 5 on the plain one.
   const u32 heading =
@@ -149,7 +154,7 @@ void draw(const gx::frame& fr, u32 rec, bool first_word) {
   g::wr32(sp + 20, u32(s32(s16(u16(heading)))));
   g::wr32(sp + 24, 0);
   g::charge(5);
-  if (!gx::call4(kModelDraw, 0x800D5848u, kMarkerModel, g::rd32(rec + FLIGHT_POS), u32(height),
+  if (!gx::call4(kModelDraw, 0x800D584Cu, kMarkerModel, g::rd32(rec + FLIGHT_POS), u32(height),
                  g::rd32(rec + FLIGHT_POS + 8)))
     return;  // the floor marker
   leave(fr);
@@ -175,7 +180,6 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::wrf(fr.sp() + 96, g::f(20));
   const u32 rec = g::r(g::A0);
   g::r(g::S2, rec);
-  g::pc(0x800D4FA0u);
   g::charge(kEntry);
   if (g::rds16(prog::kPause) != 0) {
     gx::skips(kUpdates);  // every update
@@ -184,7 +188,8 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
 
   // Zone reached last frame: a spinning sequence in its place. The zone's
   // test 3, the release mark 3, the allocation's test 2, the new record's
-  // fields 36, its orientation 6, the sound's test 5 and the sound 13.
+  // fields 36, its orientation 6, the sound's test 5 and the sound 13, in
+  // this order (the calls where these words put them).
   g::charge(3);
   if ((g::rd32(rec + FLIGHT_STATE) & DEBRIS_ZONE_REACHED) != 0) {
     gx::skips(kUpdates - kReplace + kDrawing);  // the updates after it, the drawing
@@ -203,7 +208,6 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     g::wr16(n + REC_FLAGS, 0x4000);
     g::wr16(n + REC_KIND, u16(object_pool::KIND_TYPED));
     for (u32 i = 0; i < 3; ++i) g::wr16(n + 0x0E + 2 * i, 0);
-    g::pc(0x800D5010u);
     const fs spin = g::rdf(rec + FLIGHT_RATES) * g::rdf(FLY_SPIN_STEP);
     g::wr16(n + SEQ_SPIN, u16(u32(fs::trunc(spin))));
     g::wr32(n + REC_HANDLER, kSpinningSequence);
@@ -211,14 +215,14 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     g::wr32(n + SEQ_TABLE, g::rd32(kHandOverTable));
     for (u32 i = 0; i < 3; ++i) g::wr32(n + SEQ_POS + 4 * i, g::rd32(rec + FLIGHT_POS + 4 * i));
     g::charge(36);
-    if (!gx::call4(kRotXYZ, 0x800D5080u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
+    if (!gx::call4(kRotXYZ, 0x800D5070u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
                    u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), n + SEQ_MATRIX))
       return;  // the sequence's orientation from the debris' angles
-    g::pc(0x800D5088u);
+    g::pc(0x800D5078u);
     g::r(g::S0, g::rd32(rec + FLIGHT_OWNER));
     g::charge(5);
     if (sound_on()) {
-      if (!sound(rec, kLandSound, 0x800D509Cu)) return;
+      if (!sound(rec, kLandSound, 0x800D5090u)) return;
     } else {
       gx::skips(kSound);  // the sound
     }
@@ -248,12 +252,13 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::wr32(rec + FLIGHT_POS + 4, u32(fs::trunc(yf)));
   g::charge(14);
   const s32 d =
-      s32(g::rd32(rec + FLIGHT_POS + 4) - u32(floor_rule(g::rds32(rec + FLIGHT_POS + 8), 0x800D5164u, FLY_SLOPE, 7)));
+      s32(g::rd32(rec + FLIGHT_POS + 4) - u32(floor_rule(g::rds32(rec + FLIGHT_POS + 8), 0x800D5160u, FLY_SLOPE, 7)));
   g::charge(3);
   if (d <= 0) {
     // Floor contact: the loudness test 4, the sound's test 3 and the sound,
     // the position 4, the bounce 3 + 16, the spin kick 3 + 5, the tilt's
-    // test 3 and its kick 3 + 6, up 4 or down 3, with the tilt's step 12.
+    // test 3 and its kick 3 + 6, up 4 or down 3, with the tilt's step 12, in
+    // this order (the calls where these words put them).
     g::pc(0x800D5188u);
     g::charge(4);
     if (g::lt(g::rdf(rec + DEBRIS_VEL_Y), g::rdf(FLY_LOUD))) {
@@ -266,22 +271,21 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     } else {
       gx::skips(3 + kSound);  // the sound's test and the sound
     }
-    g::pc(0x800D51D0u);
     g::wr32(rec + FLIGHT_POS + 4, g::rd32(rec + FLIGHT_POS + 4) - u32(d));
     g::charge(4);
     u32 r;
-    if (!random_byte(0x800D51E0u, &r)) return;
+    if (!random_byte(0x800D51E8u, &r)) return;
     const fs v = g::rdf(rec + DEBRIS_VEL_Y);
     const fs b0 = fs::cvt(s32(r)) * g::rdf(FLY_BOUNCE_MUL);
     const fs b1 = b0 / g::rdf(FLY_BOUNCE_DIV);
     const fs b2 = b1 + g::rdf(FLY_BOUNCE_BASE);
     g::wrf(rec + DEBRIS_VEL_Y, (-v) * b2);
     g::charge(16);
-    if (!random_byte(0x800D5220u, &r)) return;
+    if (!random_byte(0x800D5234u, &r)) return;
     g::wrf(rec + FLIGHT_RATES, g::rdf(rec + FLIGHT_RATES) + fs::cvt(s32(r) - 128));
     g::charge(5 + 3);
     if (g::eq(g::rdf(rec + DEBRIS_TILT_RATE), kZero)) {
-      if (!random_byte(0x800D5250u, &r)) return;
+      if (!random_byte(0x800D5260u, &r)) return;
       const fs t = fs::cvt((s32(r) - 128) * 2);
       g::wrf(rec + DEBRIS_TILT_RATE, t);
       g::charge(6);
