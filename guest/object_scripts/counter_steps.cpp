@@ -36,7 +36,7 @@ void counter_step(u32 start, bool by_amount, const counter_words& k) {
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
   const u32 select = (w0 >> 12) & 1u;
   const u32 amount = by_amount ? (w0 >> 16) & 0xFFu : 1u;
-  const int report = by_amount ? 4 : 0;  // the refusal's report call
+  const int report = by_amount ? 4 : 0;                          // the refusal's report call
   const int own_share = k.own - 8, target_share = k.target - 8;  // beyond the counter step's own 8
   const int other = k.share + k.block + 4 + 2 + k.answer + report + k.find + 2 + k.index + k.target;
   const u32 queue_site = start + 4u * u32(k.entry + k.own + k.share + k.block + 4);

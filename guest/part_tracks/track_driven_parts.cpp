@@ -68,8 +68,8 @@ void run_part(const variant& v) {
   const auto at = [&v](int w) { return v.base + 4u * u32(w); };
   const int open_w = kEntry + k.entry + kState + kReset + k.reset + kOpen - 2;
   const int eval_w = open_w + 2 + kEval - 2;
-  const int model_w = eval_w + 2 + kMirrorTest + kMirror + kBase + kPlace + k.place + kCompose + k.compose + kModelTest +
-                      k.model_test;
+  const int model_w =
+      eval_w + 2 + kMirrorTest + kMirror + kBase + kPlace + k.place + kCompose + k.compose + kModelTest + k.model_test;
   const int routine_w = model_w + draw_words(v.builders);
   const int call_w = routine_w + kRoutineTest + k.routine + kRoutineTaken;
   const int alloc_w = call_w + 2 + kReread + kBits + kClear - 2;
@@ -115,8 +115,8 @@ void run_part(const variant& v) {
     gx::skips(kOpen);  // the track's opening
   }
   g::charge(kEval - 6);
-  if (!gx::call4(kTrackEval, at(eval_w), u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE,
-                 p + PART_OFFSET, p + PART_ANGLES))
+  if (!gx::call4(kTrackEval, at(eval_w), u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE, p + PART_OFFSET,
+                 p + PART_ANGLES))
     return;
   g::charge(kMirrorTest);
   if (pose_maths::mirror_track(p, o))
@@ -164,8 +164,8 @@ void run_part(const variant& v) {
         g::charge(kTests);
         gx::skips(kAltCall + kThirdCall);  // the other builders
       }
-      ok = gx::call_args(bouncing_pieces::kModelPacket, at(routine_w - 2), 3, u32(model), p + PART_POS,
-                         p + PART_MATRIX);
+      ok =
+          gx::call_args(bouncing_pieces::kModelPacket, at(routine_w - 2), 3, u32(model), p + PART_POS, p + PART_MATRIX);
     }
     if (!ok) return;
   } else {
@@ -173,15 +173,14 @@ void run_part(const variant& v) {
   }
 
   // The request routine, then the thrown piece.
-  const object_pool::part_routine_flow rf =
-      object_pool::part_routine(p, {.read_pc = at(routine_w),
-                                    .test_charge = kRoutineTest + k.routine,
-                                    .idle_charge = 0,
-                                    .taken_charge = kRoutineTaken,
-                                    .call_charge = 0,
-                                    .call_pc = at(call_w),
-                                    .address_mask = ~0u,
-                                    .v0_copies = false});
+  const object_pool::part_routine_flow rf = object_pool::part_routine(p, {.read_pc = at(routine_w),
+                                                                          .test_charge = kRoutineTest + k.routine,
+                                                                          .idle_charge = 0,
+                                                                          .taken_charge = kRoutineTaken,
+                                                                          .call_charge = 0,
+                                                                          .call_pc = at(call_w),
+                                                                          .address_mask = ~0u,
+                                                                          .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return;
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(at(call_w + 2));
@@ -201,8 +200,8 @@ void run_part(const variant& v) {
   g::pc(at(alloc_w + 2));
   const s32 index = g::rs(g::V0);
   g::charge(kIndex);
-  if (!object_pool::in_pool(index)) {      // a full pool (or an answer outside it)
-    gx::skips(fill_words(k.piece));  // the piece's record
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+    gx::skips(fill_words(k.piece));    // the piece's record
     return leave();
   }
   if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, at(cos_w), at(sin_w), k.piece)) return;

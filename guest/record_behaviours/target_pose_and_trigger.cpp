@@ -115,7 +115,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
   g::r(g::A0, rec);
   g::charge(4);
-  g::pc(0x800A28E0u);  // the jalr
+  g::pc(0x800A28E0u);                 // the jalr
   if (!g::call_ptr(routine)) return;  // the shifted track, placed at frame 0 now
   g::charge(3);
   fr.pop();

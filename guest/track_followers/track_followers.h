@@ -85,9 +85,9 @@ struct step_locals {
 // before them put them (track_step_site).
 struct step_sites {
   u32 start;
-  int mirror_words = 0;   // the copy's mirror negation (0: the copy has none)
-  int eval_words = 12;    // the evaluation's call: its jal pair, its four moves and 6 more
-  int matrix_words = 102; // the turn multiplied into the matrix, the products' extra cycles apart
+  int mirror_words = 0;    // the copy's mirror negation (0: the copy has none)
+  int eval_words = 12;     // the evaluation's call: its jal pair, its four moves and 6 more
+  int matrix_words = 102;  // the turn multiplied into the matrix, the products' extra cycles apart
 };
 // One track step of `rec` at `frame` with matrix scale `k`: the track
 // evaluated, its displacement scaled and turned into world axes, its turn
