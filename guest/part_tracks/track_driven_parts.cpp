@@ -19,7 +19,7 @@ namespace {
 // names, held by the steps in proportion to their own (an estimate: only the
 // ranges are given).
 struct step_shares {
-  int entry, reset, place, compose, model_test, routine, leave;
+  int entry, reset, place_axis, compose, model_test, routine, leave;  // place_axis: each of the three axes' share
   bouncing_pieces::piece_shares piece;
 };
 
@@ -39,7 +39,7 @@ struct variant {
 // local rotation and its product taken at the words of the anchored parts'
 // (0x8004C4AC, 36 + 124); the calls stand where these words put them.
 constexpr int kEntry = 30, kState = 3, kReset = 30, kOpen = 8 + 4 + 2, kEval = 3 + 4 + 2, kMirrorTest = 4, kMirror = 10,
-              kBase = 6, kPlace = 3 * 32, kCompose = 36 + 124, kModelTest = 3;
+              kBase = 6, kPlaceAxis = 32, kPlace = 3 * kPlaceAxis, kCompose = 36 + 124, kModelTest = 3;
 // The builders' choice: the two flag tests (3 each), the calls (their moves
 // and jal pairs; the third's fifth argument stored first).
 constexpr int kTests = 3 + 3, kAltCall = 3 + 2, kThirdCall = 5 + 2, kPlainCall = 3 + 2;
@@ -54,8 +54,8 @@ constexpr int fill_words(const bouncing_pieces::piece_shares& s) {
 constexpr int steps_words(const variant& v) {
   const step_shares& k = v.share;
   return kEntry + k.entry + kState + kReset + k.reset + kOpen + kEval + kMirrorTest + kMirror + kBase + kPlace +
-         k.place + kCompose + k.compose + kModelTest + k.model_test + draw_words(v.builders) + kRoutine + k.routine +
-         kReread + kBits + kClear + kIndex + fill_words(k.piece) + kLeave + k.leave + 2;
+         3 * k.place_axis + kCompose + k.compose + kModelTest + k.model_test + draw_words(v.builders) + kRoutine +
+         k.routine + kReread + kBits + kClear + kIndex + fill_words(k.piece) + kLeave + k.leave + 2;
 }
 
 void run_part(const variant& v) {
@@ -63,13 +63,14 @@ void run_part(const variant& v) {
   const int piece = kClear + kIndex + fill_words(k.piece);
   const int requests = kRoutine + k.routine + kReread + kBits + piece;
   const int drawn = kModelTest + k.model_test + draw_words(v.builders);
-  const int run = kEval + kMirrorTest + kMirror + kBase + kPlace + k.place + kCompose + k.compose + drawn + requests;
+  const int run =
+      kEval + kMirrorTest + kMirror + kBase + kPlace + 3 * k.place_axis + kCompose + k.compose + drawn + requests;
   // The calls' words from the routine's start, in the steps' order.
   const auto at = [&v](int w) { return v.base + 4u * u32(w); };
   const int open_w = kEntry + k.entry + kState + kReset + k.reset + kOpen - 2;
   const int eval_w = open_w + 2 + kEval - 2;
-  const int model_w =
-      eval_w + 2 + kMirrorTest + kMirror + kBase + kPlace + k.place + kCompose + k.compose + kModelTest + k.model_test;
+  const int model_w = eval_w + 2 + kMirrorTest + kMirror + kBase + kPlace + 3 * k.place_axis + kCompose + k.compose +
+                      kModelTest + k.model_test;
   const int routine_w = model_w + draw_words(v.builders);
   const int call_w = routine_w + kRoutineTest + k.routine + kRoutineTaken;
   const int alloc_w = call_w + 2 + kReread + kBits + kClear - 2;
@@ -133,7 +134,7 @@ void run_part(const variant& v) {
                             .base_pos = base,
                             .scale = v.k,
                             .out = p + PART_POS,
-                            .charge = (kPlace + k.place) / 3,
+                            .charge = kPlaceAxis + k.place_axis,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -213,7 +214,7 @@ void run_part(const variant& v) {
 constexpr step_shares kPlainShares{
     .entry = 1,
     .reset = 1,
-    .place = 3,
+    .place_axis = 1,
     .compose = 5,
     .model_test = 0,
     .routine = 1,
@@ -222,7 +223,7 @@ constexpr step_shares kPlainShares{
 constexpr step_shares kBuildersShares{
     .entry = 1,
     .reset = 1,
-    .place = 3,
+    .place_axis = 1,
     .compose = 6,
     .model_test = 1,
     .routine = 1,
