@@ -8,11 +8,19 @@ using namespace flag_swings;
 
 namespace {
 
+// Each step's share of the range's words that the steps' estimates leave
+// (see below); a sound check's shares are those of each check.
+struct swing_shares {
+  int frame, setup;
+  int bit_test, seen_test, set_test, calls;  // a sound check's
+  int mode, angle, pose, close;
+};
+
 struct swing {
   u32 mask, lower, upper;
   bool early_check;  // a sound check before the angle step as well
   u32 base;
-  int extra;  // words of the range past the steps' estimates, charged with the close
+  swing_shares share;
 };
 
 u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
@@ -21,33 +29,38 @@ u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
 // ranges): the frame with the started test 6, the set-up 12, a sound check
 // 19 (the bit's test 4, the seen test 2, the sound set's test 4, the two
 // calls with their moves 9), the mode 4 (its choice 1 of them), the angle
-// step's call 7, the pose's 3, the close 8; the words of the range past
-// them (`extra`) are charged with the close.
+// step's call 7, the pose's 3, the close 8. The estimates hold their share
+// of the range's words that they leave, in proportion to their words (each
+// routine's `share`), so a path charges the shares of the steps it runs and
+// declares those of the steps it leaves out with them.
 constexpr int kSoundCalls = 3 + 6;
 
 // Sound 74 at the record when the bit is set, was not at the end of the
 // previous run, and the sound set allows sounds. `at` is the check's first
 // word, the pick's jal after the tests and its move; the cursor is left past
 // the request's pair.
-bool sound_check(u32 rec, u32 mask, u32& at) {
-  const u32 first = at, site = first + 4u * (4u + 2u + 4u + 1u);
+bool sound_check(u32 rec, u32 mask, const swing_shares& sh, u32& at) {
+  const int bit_test = 4 + sh.bit_test, seen_test = 2 + sh.seen_test, set_test = 4 + sh.set_test;
+  const int calls = kSoundCalls + sh.calls;
+  const u32 first = at, site = first + 4u * u32(bit_test + seen_test + set_test + sh.calls + 1);
   at = site + 8u + 4u * 4u + 8u;
   g::pc(first);
-  g::charge(4);
+  g::charge(bit_test);
   if (flag(mask) != 1) {
-    gx::skips(2 + 4 + kSoundCalls);  // the seen test, the sound
+    gx::skips(seen_test + set_test + calls);  // the seen test, the sound
     return true;
   }
-  g::charge(2);
+  g::charge(seen_test);
   if (g::rds16(rec + FLAG_SWING_SEEN) != 0) {
-    gx::skips(4 + kSoundCalls);  // the sound
+    gx::skips(set_test + calls);  // the sound
     return true;
   }
-  g::charge(4);
+  g::charge(set_test);
   if (g::rds16(g::rd32(kSoundSet) + 4) == 0) {
-    gx::skips(kSoundCalls);  // the sound's calls
+    gx::skips(calls);  // the sound's calls
     return true;
   }
+  g::charge(sh.calls);
   if (!gx::call1(kSoundCodePick, site, kSwingSound)) return false;
   const s32 code = s16(g::r(g::V0));
   return gx::call4(kSoundRequest, site + 8u + 4u * 4u, u32(code), rec + OBJ_WORLD_POS, 0, 0);
@@ -59,34 +72,38 @@ void run_swing(const swing& s) {
   fr.keep(g::S1, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::charge(6);
+  const swing_shares& sh = s.share;
+  const int frame = 6 + sh.frame, setup = 12 + sh.setup;
+  g::charge(frame);
   if (g::rds16(rec + FLAG_SWING_STARTED) == 0) {
     g::wr16(rec + FLAG_SWING_STARTED, 1);
     g::wr32(kModuleFlags, g::rd32(kModuleFlags) & ~s.mask);
     g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(s.lower));
     g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
-    g::charge(12);
+    g::charge(setup);
   } else {
-    gx::skips(12);  // the set-up
+    gx::skips(setup);  // the set-up
   }
   // The places are plausible ones, laid out by the steps' words.
-  u32 at = s.base + 4u * (6u + 12u);
-  if (s.early_check && !sound_check(rec, s.mask, at)) return;
+  u32 at = s.base + 4u * u32(frame + setup);
+  if (s.early_check && !sound_check(rec, s.mask, sh, at)) return;
   const u32 mode = flag(s.mask) ? 1u : 2u;
-  g::charge(3);
+  g::charge(3 + sh.mode);
   if (mode == 2)
     g::charge(1);
   else
     gx::skips(1);  // mode 2
-  const u32 angle = at + 4u * (4u + 5u), pose = angle + 8u + 4u;
+  const u32 angle = at + 4u * u32(4 + sh.mode + sh.angle + 5), pose = angle + 8u + 4u * u32(sh.pose + 1);
   at = pose + 8u;
+  g::charge(sh.angle);
   if (!gx::call5(kAngleStep, angle, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode)) return;
+  g::charge(sh.pose);
   if (!gx::call1(kAttachedPose, pose, rec)) return;
-  if (!sound_check(rec, s.mask, at)) return;
+  if (!sound_check(rec, s.mask, sh, at)) return;
   g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
-  g::charge(8 + s.extra);
+  g::charge(8 + sh.close);
   fr.pop();
   g::ret();
 }
@@ -110,8 +127,18 @@ void set_flags(const flag_setter& s) {
 }  // namespace
 
 // a0 = the swing record.
-GUEST_ROUTINE(800E47A4, 800E48EC) { run_swing({kSwingBitA, 0x8000, 0xBC72, true, 0x800E47A4u, 3}); }
-GUEST_ROUTINE(800E48F0, 800E4A08) { run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u, 10}); }
+// The shares: 3 words over the 78 of the steps (two sound checks), 10 over
+// the 59 (one).
+GUEST_ROUTINE(800E47A4, 800E48EC) {
+  run_swing({kSwingBitA, 0x8000, 0xBC72, true, 0x800E47A4u,
+             {.frame = 0, .setup = 1, .bit_test = 0, .seen_test = 0, .set_test = 0, .calls = 1,
+              .mode = 0, .angle = 0, .pose = 0, .close = 0}});
+}
+GUEST_ROUTINE(800E48F0, 800E4A08) {
+  run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u,
+             {.frame = 1, .setup = 2, .bit_test = 1, .seen_test = 0, .set_test = 1, .calls = 2,
+              .mode = 1, .angle = 1, .pose = 0, .close = 1}});
+}
 
 // The setters and clearers of the two swing bits.
 GUEST_ROUTINE(800E4A0C, 800E4A24) {

@@ -27,40 +27,50 @@ u32 table_opcode(u32 table) {
 
 // id, sequence byte; the copy's action record takes the code. v0 = a0 + 3.
 // The split between the steps is an estimate: the operands 11 words with
-// the opcode's 3 and the 68 of the range that no step names, the lookup's
-// move, its answer's test 3, the flag's test 4, the walk, the stores 8, the
-// end 3; the lookup's call site is placed by it, from the routine's `start`.
+// the opcode's 3, the lookup's move and its pair 3, its answer's test 3, the
+// flag's test 4, the walk, the stores 8, the end 3, each with its share of
+// the 68 words of the range that no step names; the lookup's call site is
+// placed by them, from the routine's `start`.
 void take(bool from_opcode, u32 base, u32 start, int range) {
-  constexpr int kStores = 8;
-  const int operands = 11 + (from_opcode ? 3 : 0) + 68;
-  const u32 site = start + 4u * u32(operands + 1);
+  const action_steps w = hold({.operands = 11 + (from_opcode ? 3 : 0),
+                               .lookup = 3,
+                               .answer = 3,
+                               .flag = 4,
+                               .walk = kActionRecordWords,
+                               .stores = 8,
+                               .end = 3},
+                              68);
+  const u32 site = start + 4u * u32(w.operands + w.lookup - 2);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 3, range)) return give(kInEnd);
   gx::frame fr(32, 24);
   const u32 code = from_opcode ? g::rd8(a0 - 1) - base : 2u;
   reader in{a0};
   const u32 id = in.h(), seq = in.b();
-  g::charge(operands);
+  g::charge(w.operands + w.lookup - 3);  // the operands, the lookup's share
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
-  g::charge(3);
-  if (!object_pool::in_pool(i)) {                 // an index outside the pool names no object
-    gx::skips(4 + kActionRecordWords + kStores);  // the flag's test, the walk, the stores
+  g::charge(w.answer);
+  if (!object_pool::in_pool(i)) {         // an index outside the pool names no object
+    gx::skips(w.flag + w.walk + w.stores);  // the flag's test, the walk, the stores
   } else {
-    g::charge(4);
+    g::charge(w.flag);
     if (!(g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED)) {
-      gx::skips(kActionRecordWords + kStores);  // the walk, the stores
-    } else if (const u32 r = action_record(i)) {
-      g::wr16(r + PART_REQUESTS, 1);
-      g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | seq);
-      g::wr32(r + PART_ORDER_CODE, code);
-      g::charge(kStores);
+      gx::skips(w.walk + w.stores);  // the walk, the stores
     } else {
-      gx::skips(kStores);  // the stores
+      g::charge(w.walk - kActionRecordWords);  // the walk's share
+      if (const u32 r = action_record(i)) {
+        g::wr16(r + PART_REQUESTS, 1);
+        g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | seq);
+        g::wr32(r + PART_ORDER_CODE, code);
+        g::charge(w.stores);
+      } else {
+        gx::skips(w.stores);  // the stores
+      }
     }
   }
   g::r(g::V0, a0 + 3);
-  g::charge(3);
+  g::charge(w.end);
   fr.pop();
   g::ret();
 }

@@ -35,38 +35,43 @@ using namespace link_codecs;
 namespace {
 
 // The head record of a copy the other cabinet drives, by id: its index, or
-// -1 when the id names no object here or this cabinet drives it.
-bool remote_head(u32 id, u32 site, s32* head) {
+// -1 when the id names no object here or this cabinet drives it. The
+// lookup's 2 words and its call's move and pair are `w.lookup`, with the
+// answer's and the flag's tests.
+bool remote_head(u32 id, u32 site, const action_steps& w, s32* head) {
   *head = -1;
-  g::charge(2);
+  g::charge(w.lookup - 3);
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return false;
   const s32 i = g::rs(g::V0);
-  g::charge(3);
+  g::charge(w.answer);
   if (!object_pool::in_pool(i)) {  // no object here: an index outside the pool
-    gx::skips(4);                  // the flag's test
+    gx::skips(w.flag);             // the flag's test
     return true;
   }
-  g::charge(4);
+  g::charge(w.flag);
   if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) *head = i;
   return true;
 }
 
-void done(const gx::frame& fr, u32 v0) {
+void done(const gx::frame& fr, u32 v0, const action_steps& w) {
   g::r(g::V0, v0);
-  g::charge(3);
+  g::charge(w.end);
   fr.pop();
   g::ret();
 }
 
 // The long message: n = opcode - base; id, c, four values, two bytes.
 // v0 = a0 + 17.
-// The split between the steps is an estimate: the operands 70 words with the
-// 88 of the range that no step names, the lookup 2 and its call's move, its
-// answer's test 3, the flag's test 4, the walk, the stores 14, the end 3;
-// the lookup's call site is placed by it, from the routine's `start`.
+// The split between the steps is an estimate: the operands 70 words, the
+// lookup 2 and its call's move and pair, its answer's test 3, the flag's
+// test 4, the walk, the stores 14, the end 3, each with its share of the 88
+// words of the range that no step names; the lookup's call site is placed
+// by them, from the routine's `start`.
 void take_long(u32 base, u32 start) {
-  constexpr int kStores = 14;
-  const u32 site = start + 4u * (70 + 88 + 2 + 1);
+  constexpr action_steps w = hold(
+      {.operands = 70, .lookup = 2 + 3, .answer = 3, .flag = 4, .walk = kActionRecordWords, .stores = 14, .end = 3},
+      88);
+  const u32 site = start + 4u * u32(w.operands + w.lookup - 2);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 17, 204)) return give(kInEnd);
   gx::frame fr(32, 24);
@@ -76,14 +81,15 @@ void take_long(u32 base, u32 start) {
   s32 v[4];
   for (s32& x : v) x = in.s24();
   const u32 b1 = in.b(), b2 = in.b();
-  g::charge(70 + 88);
+  g::charge(w.operands);
   s32 head;
-  if (!remote_head(id, site, &head)) return;
+  if (!remote_head(id, site, w, &head)) return;
+  if (head >= 0) g::charge(w.walk - kActionRecordWords);  // the walk's share
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (head < 0)
-    gx::skips(kActionRecordWords + kStores);  // the walk, the stores
+    gx::skips(w.walk + w.stores);  // the walk, the stores
   else if (!r)
-    gx::skips(kStores);  // the stores
+    gx::skips(w.stores);  // the stores
   if (r) {
     g::wr16(r + PART_REQUESTS, 1);
     g::wr32(r + PART_ORDER_CODE, n);
@@ -91,9 +97,9 @@ void take_long(u32 base, u32 start) {
     for (u32 k = 0; k < 4; ++k) g::wr32(r + PART_ORDER_POINT + 4 * k, u32(v[k]));
     g::wr16(r + PART_ORDER_CODE_A, u16(b1));
     g::wr16(r + PART_ORDER_CODE_B, u16(b2));
-    g::charge(14);
+    g::charge(w.stores);
   }
-  done(fr, a0 + 17);
+  done(fr, a0 + 17, w);
 }
 
 }  // namespace
@@ -113,13 +119,15 @@ GUEST_ROUTINE(800ACDA8, 800ACE44) {
 
 // Short message decoder: action code opcode - 0x21, three values and the
 // selector's word of the table. v0 = a0 + 12.
-// The split between the steps is an estimate: the operands 50 words with the
-// 83 of the range that no step names, the lookup 2 and its call's move, its
-// answer's test 3, the flag's test 4, the walk, the stores 14 (the
-// selector's test 3 and its entry 0 1 among them), the end 3; the lookup's
-// call site is placed by it.
+// The split between the steps is an estimate: the operands 50 words, the
+// lookup 2 and its call's move and pair, its answer's test 3, the flag's
+// test 4, the walk, the stores 14 (the selector's test 3 and its entry 0 1
+// among them), the end 3, each with its share of the 83 words of the range
+// that no step names; the lookup's call site is placed by them.
 GUEST_ROUTINE(800ACE48, 800AD110) {
-  constexpr int kStores = 14;
+  constexpr action_steps w = hold(
+      {.operands = 50, .lookup = 2 + 3, .answer = 3, .flag = 4, .walk = kActionRecordWords, .stores = 14, .end = 3},
+      83);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 12, 179)) return give(kInEnd);
   gx::frame fr(32, 24);
@@ -129,14 +137,15 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
   s32 v[3];
   for (s32& x : v) x = in.s24();
   const u32 s = in.b();
-  g::charge(50 + 83);
+  g::charge(w.operands);
   s32 head;
-  if (!remote_head(id, 0x800ACE48u + 4u * (50 + 83 + 2 + 1), &head)) return;
+  if (!remote_head(id, 0x800ACE48u + 4u * u32(w.operands + w.lookup - 2), w, &head)) return;
+  if (head >= 0) g::charge(w.walk - kActionRecordWords);  // the walk's share
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (head < 0)
-    gx::skips(kActionRecordWords + kStores);  // the walk, the stores
+    gx::skips(w.walk + w.stores);  // the walk, the stores
   else if (!r)
-    gx::skips(kStores);  // the stores
+    gx::skips(w.stores);  // the stores
   if (r) {
     g::wr16(r + PART_REQUESTS, 1);
     g::wr32(r + PART_ORDER_CODE, n);
@@ -144,13 +153,13 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
     const bool listed = s >= 1 && s < kSelectorCount;
     const u32 e = listed ? s : 0;
     g::wr32(r + PART_ORDER_WORD, g::rd32(kRequestRoutines + 4 * e));
-    g::charge(kStores - 1);
+    g::charge(w.stores - 1);
     if (listed)
       gx::skips(1);  // entry 0
     else
       g::charge(1);
   }
-  done(fr, a0 + 12);
+  done(fr, a0 + 12, w);
 }
 
 // Long message encoder: a1 = {kind, four values, two bytes, id, c}.

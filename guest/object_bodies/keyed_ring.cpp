@@ -59,15 +59,20 @@ GUEST_ROUTINE(800B5690, 800B56E8) {
 // remembers k or the pool is full.
 // The split between the steps is an estimate: the frame's three words and
 // the key's test 3; the lookup as 0x800B5690's 10 and its answer's test 3;
-// the creation's move; its answer's test 3; the body's stores 9, with the
-// 26 of the range that no step names; the flag's test 3 and its store 4;
-// the ring's set-up 2, a pass 9 (its entry's test 6, the step and the
-// branch back 3) and the entry's stores 5; the index's return 3, the -1's 1,
-// the shared end 2. The creation's site is placed by these words.
+// the creation's move and pair 3; its answer's test 3; the body's stores 9;
+// the flag's test 3 and its store 4; the ring's set-up 2, a pass 9 (its
+// entry's test 6, the step and the branch back 3) and the entry's stores 5;
+// the index's return 3, the -1's 1, the shared end 2. Each holds its share
+// of the 26 words of the range that no step names, in proportion to its
+// words (the second term of each; the lookup's beside its call, the
+// creation's with its move). The creation's site is placed by these words.
 GUEST_ROUTINE(800B56EC, 800B5854) {
-  constexpr int kLookup = 3 + 7, kAnswer = 3, kCreate = 1 + 2, kIndex = 3, kBody = 9 + 26, kFlag = 3, kLink = 4;
-  constexpr int kRingSetUp = 2, kTest = 6, kStep = 3, kPass = kTest + kStep, kRecord = 5;
-  constexpr int kEndIndex = 3, kEndNone = 1, kEnd = 2;
+  constexpr int kOpen = 3 + 3 + 3, kLookupShare = 4, kLookup = 3 + 7 + kLookupShare, kAnswer = 3 + 1,
+                kCreateShare = 1, kCreate = 1 + 2 + kCreateShare, kIndex = 3 + 1, kBody = 9 + 4, kFlag = 3 + 1,
+                kLink = 4 + 2;
+  constexpr int kRingSetUp = 2 + 1, kTest = 6 + 3, kStep = 3 + 1, kPass = kTest + kStep, kRecord = 5 + 2;
+  constexpr int kEndIndex = 3 + 1, kEndNone = 1, kEnd = 2 + 1;
+  constexpr u32 kCreateSite = 0x800B56ECu + 4 * (kOpen + kLookup + kAnswer + kCreateShare + 1);
   constexpr int kAfterCall = kIndex + kBody + kFlag + kLink + kRingSetUp + kPass + kRecord + kEndIndex;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -80,11 +85,12 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
     g::ret();
   };
   const u32 k = g::r(g::A0);
-  g::charge(3 + 3);
+  g::charge(kOpen);
   if (k == 0xFFFFFFFFu) {
     gx::skips(kLookup + kAnswer + kCreate + kAfterCall);  // the lookup, the creation, the ring, the index's return
     return none();
   }
+  g::charge(kLookupShare);
   const s32 found = ring_find(k);
   g::charge(kAnswer);
   if (found >= -1) {
@@ -92,7 +98,8 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
     return none();
   }
   g::r(g::S0, k);
-  if (!gx::call1(kCreateObject, 0x800B573Cu, k)) return;  // new record, body initialised
+  g::charge(kCreateShare);
+  if (!gx::call1(kCreateObject, kCreateSite, k)) return;  // new record, body initialised
   const s32 i = s16(g::r(g::V0));
   g::charge(kIndex);
   if (i < 0) {

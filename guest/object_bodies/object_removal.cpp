@@ -16,25 +16,36 @@ bool queue_remove(u32 b, u32 site) { return gx::call4(kLinkQueue, site, kEncodeR
 
 // (body): the removal on this cabinet.
 // The split between the steps is an estimate: the frame and the flag's
-// clear 8 words, with the 58 of the range that no step names; the removal's
-// steps 19 (the shared test 6, the message 6, the id's release 3, the mark
-// 4); bit 4's test 3; the ring's set-up 3, a pass 7 (the entry's test 5, the
-// step and branch back 2) and the entry's store 2; the walk's set-up 3, a
-// pass 20 (the index's test 2, the record's live test 6, the binding's tests
-// 6, the call 3, the next index and branch back 3); the end 6. The call
-// sites are placed by these words.
+// clear 8 words; the removal's steps 19 (the shared test 6, the message 6,
+// the id's release 3, the mark 4); bit 4's test 3; the ring's set-up 3, a
+// pass 7 (the entry's test 5, the step and branch back 2) and the entry's
+// store 2; the walk's set-up 3, a pass 20 (the index's test 2, the record's
+// live test 6, the binding's tests 6, the call 3, the next index and branch
+// back 3); the end 6. Each holds its share of the 58 words of the range that
+// no step names, in proportion to its words (the second term of each; a
+// call's share with its moves). The call sites are placed by these words.
 GUEST_ROUTINE(800B5BC8, 800B5DD0) {
-  constexpr int kQueue = 4 + 2, kRemoval = 6 + kQueue + 3 + 4;
-  constexpr int kRingTest = 5, kRingStep = 2, kRingPass = kRingTest + kRingStep, kFree = 2,
-                kRing = 3 + kRingPass + kFree;
-  constexpr int kIndex = 2, kLive = 6, kBound = 6, kCall = 1 + 2, kNext = 3;
-  constexpr int kWalkPass = kIndex + kLive + kBound + kCall + kNext, kWalk = 3 + kWalkPass;
+  constexpr int kOpen = 8 + 7, kShared = 6 + 5, kQueueShare = 5, kQueue = 4 + 2 + kQueueShare, kReleaseShare = 3,
+                kRelease = 3 + kReleaseShare, kMark = 4 + 3, kRemoval = kShared + kQueue + kRelease + kMark;
+  constexpr int kLocal = 3 + 2, kRingSetUp = 3 + 2, kRingTest = 5 + 4, kRingStep = 2 + 2,
+                kRingPass = kRingTest + kRingStep, kFree = 2 + 2, kRing = kRingSetUp + kRingPass + kFree;
+  constexpr int kWalkSetUp = 3 + 2, kIndex = 2 + 2, kLive = 6 + 5, kBound = 6 + 5, kCallShare = 2,
+                kCall = 1 + 2 + kCallShare, kNext = 3 + 2;
+  constexpr int kWalkPass = kIndex + kLive + kBound + kCall + kNext, kWalk = kWalkSetUp + kWalkPass;
+  constexpr int kEnd = 6 + 5;
+  // The sites: each jal after the words before it.
+  constexpr u32 kStart = 0x800B5BC8u;
+  constexpr u32 kQueueSite = kStart + 4 * (kOpen + kShared + kQueueShare + 4);
+  constexpr u32 kReleaseSite = kQueueSite + 4 * (2 + kReleaseShare + 1);
+  constexpr u32 kWalkCallSite = kReleaseSite + 4 * (2 + kMark + kLocal + kRing + kWalkSetUp + kIndex + kLive + kBound +
+                                                    kCallShare + 1);
+  static_assert(kWalkCallSite + 4 * (2 + kNext + kEnd + 2) == 0x800B5DD0u + 4);  // the range's end
   gx::frame fr(40, 32);
   fr.keep(g::S2, 28);
   fr.keep(g::S1, 24);
   fr.keep(g::S0, 20);
   auto leave = [&] {
-    g::charge(6);
+    g::charge(kEnd);
     fr.restore(g::S0, 20);
     fr.restore(g::S1, 24);
     fr.restore(g::S2, 28);
@@ -45,21 +56,23 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   g::r(g::S0, b);
   u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_CONTEXT2;
   g::wr32(b + in_block(OBJ_STATE_FLAGS), f);
-  g::charge(8 + 58);
+  g::charge(kOpen);
   if (!(f & OBJF_REMOVE)) {
-    g::charge(6);
+    g::charge(kShared);
     if (is_shared(f) && !(f & OBJF_LINK_FED)) {
-      if (!queue_remove(b, 0x800B5CF8u)) return;  // tell the other cabinet
+      g::charge(kQueueShare);
+      if (!queue_remove(b, kQueueSite)) return;  // tell the other cabinet
     } else {
       gx::skips(kQueue);  // the message
     }
-    if (!gx::call1(kCacheRemove, 0x800B5D04u, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
+    g::charge(kReleaseShare);
+    if (!gx::call1(kCacheRemove, kReleaseSite, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_REMOVE);
-    g::charge(4);
+    g::charge(kMark);
   } else {
     gx::skips(kRemoval);  // the removal's steps
   }
-  g::charge(3);
+  g::charge(kLocal);
   if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LOCAL) {
     gx::skips(kRing + kWalk);  // the ring, the walk
     return leave();
@@ -67,7 +80,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   // The ring entry remembering the object's key becomes free.
   const u32 s = g::rd32(kRingStart);
   const u32 key = g::rd32(b + in_block(REC_DESCRIPTOR));
-  g::charge(3);
+  g::charge(kRingSetUp);
   bool freed = false;
   for (u32 k = 4; k-- > 0;) {
     const u32 e = ring_entry(s + k);
@@ -84,7 +97,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   if (!freed) gx::skips(kFree);  // the entry's store
   // Objects attached to this one go with it.
   s32 j = object_pool::first_active();
-  g::charge(3);
+  g::charge(kWalkSetUp);
   for (;;) {
     g::charge(kIndex);
     if (j < 0) {
@@ -99,7 +112,8 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
       g::charge(kBound);
       if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & OBJF_BOUND) &&
           g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
-        if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
+        g::charge(kCallShare);
+        if (!gx::call1(kRemoveByOwner, kWalkCallSite, other)) return;
       } else {
         gx::skips(kCall);  // the call
       }

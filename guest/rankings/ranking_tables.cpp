@@ -31,15 +31,16 @@ void copy_rows(u32 dst, u32 src, u32 from, u32 to) {
 
 // The walk of the insertion and the place query: the index above which the
 // new row goes (-1 above all), moving rows down on the way when `move`. A
-// pass (an estimate): the row's address 6 words, the ordering, the move's
-// test 2 and the row's copy 10 (the insertion only), the count 4.
-s32 walk(u32 row, u32 table, bool move) {
+// pass (an estimate): the row's address 6 words (with the pass's `share`
+// of its routine's words that no step names), the ordering, the move's test
+// 2 and the row's copy 10 (the insertion only), the count 4.
+s32 walk(u32 row, u32 table, bool move, int share) {
   s32 k = s32(kRows) - 1;
   g::charge(3);
   const int move_words = move ? 2 + 10 : 0;
   while (k >= 0) {
     const u32 e = table + u32(k) * ROW_SIZE;
-    g::charge(6);
+    g::charge(6 + share);
     if (!ranks_above(row, e)) {
       gx::skips(move_words + 4);  // the rest of the pass
       break;
@@ -52,7 +53,7 @@ s32 walk(u32 row, u32 table, bool move) {
         gx::skips(10);  // the row's copy
     }
     --k;
-    gx::pass_end(k >= 0, 4, 6 + kRankWords + move_words + 4);
+    gx::pass_end(k >= 0, 4, 6 + share + kRankWords + move_words + 4);
   }
   return k;
 }
@@ -161,7 +162,7 @@ GUEST_ROUTINE(80023FC8, 80024088) {
 // The place (1-20) that the row at a0 would take in table a1, 21 for none.
 GUEST_ROUTINE(8002408C, 80024124) {
   g::pc(0x8002408Cu);
-  const s32 k = walk(g::r(g::A0), selected_table(), false);
+  const s32 k = walk(g::r(g::A0), selected_table(), false, 0);
   g::r(g::V0, u32(k + 2));
   g::charge(2);
   g::ret();
@@ -173,14 +174,17 @@ GUEST_ROUTINE(80024128, 80024230) {
   g::pc(0x80024128u);
   const u32 row = g::r(g::A0);
   const u32 table = selected_table();
-  const s32 k = walk(row, table, true);
+  // The 3 words of the range that no step names are held by the walk's pass
+  // (2) and the row's copy (1), in proportion to their words.
+  const s32 k = walk(row, table, true, 2);
   g::charge(3);
-  if (k + 1 < s32(kRows))
+  if (k + 1 < s32(kRows)) {
     copy_row(table + u32(k + 1) * ROW_SIZE, row);
-  else
-    gx::skips(10);  // the row's copy
+    g::charge(1);  // the copy's share
+  } else {
+    gx::skips(10 + 1);  // the row's copy
+  }
   g::r(g::V0, u32(k + 2));
-  // With the 3 words of the range that no step names (an estimate).
-  g::charge(2 + 3);
+  g::charge(2);
   g::ret();
 }

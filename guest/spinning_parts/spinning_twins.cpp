@@ -17,7 +17,7 @@ struct twin_member {
   bool turned_over;                                    // the ghost step's sign follows the spin rate's opposite
   u32 mount_scale, main_view_scale, ghost_view_scale;  // the view scales only for the scaled pair
   u32 base;  // the routine's first address (the call sites are placed from it by the steps' words)
-  int left;  // the words of the range that the steps' estimates leave, charged with the fixed pose
+  int left;  // the words of the range that the steps' estimates leave, held by the steps as their shares
 };
 
 constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u, 297};
@@ -74,37 +74,117 @@ constexpr int kPlainDrawMoves = 3, kScaledDrawMoves = 3 * 12 + 4;  // the packet
 constexpr int kScaledCue = 2 + 2 + 4;                              // the cue and the slot's update
 constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
 
-// A draw's words before its jal.
-constexpr int draw_moves(const twin_member& t) { return t.main_view_scale ? kScaledDrawMoves : kPlainDrawMoves; }
+// The steps that hold a share of the words the estimates leave (`left`),
+// each share in proportion to the step's words: the floor of its part, and
+// the words the floors leave one each to the steps with the largest parts
+// left over (a step the path runs twice, the half turn, the rotation and the
+// draw, takes a word for each of its copies). The frame's own words hold
+// none. So a path charges the shares of the steps it runs, and declares
+// those of the steps it leaves out with them.
+enum twin_step {
+  S_RECORDS, S_MERGE, S_REST, S_POSE_TEST, S_FIRST_CALL, S_FIXED_POSE, S_HALF_TURN, S_ANGLE_C, S_PLACE, S_ROT,
+  S_GUARD, S_DRAW, S_GHOST_SETUP, S_GHOST_PASS, S_GHOST_END, S_DISTANCE, S_RECORD, S_CUE, S_STEPS
+};
+struct twin_shares {
+  int of[S_STEPS];
+};
+constexpr twin_shares shares_of(const twin_member& t) {
+  const bool scaled = t.main_view_scale != 0;
+  const int words[S_STEPS] = {kRecords,  kMerge,      kRest,       kPoseTest,  kFirstCall,
+                              kFixedPose, kHalfTurn,  kAngleC,     kPlace,     kRot,
+                              kGuard,    (scaled ? kScaledDrawMoves : kPlainDrawMoves) + 2,
+                              kGhostSetup, kGhostPass, kGhostEnd,  kDistance,  scaled ? 0 : kPlainRecord,
+                              scaled ? kScaledCue : kPlainCue};
+  int copies[S_STEPS] = {};
+  for (int& c : copies) c = 1;
+  copies[S_HALF_TURN] = copies[S_ROT] = copies[S_DRAW] = 2;
+  int total = 0;
+  for (int i = 0; i < S_STEPS; ++i) total += words[i] * copies[i];
+  twin_shares sh{};
+  int given = 0;
+  bool topped[S_STEPS] = {};
+  for (int i = 0; i < S_STEPS; ++i) {
+    sh.of[i] = t.left * words[i] / total;
+    given += sh.of[i] * copies[i];
+  }
+  while (given < t.left) {
+    int best = -1;
+    for (int i = 0; i < S_STEPS; ++i)
+      if (!topped[i] && given + copies[i] <= t.left &&
+          (best < 0 || t.left * words[i] % total > t.left * words[best] % total))
+        best = i;
+    if (best < 0) break;
+    topped[best] = true;
+    ++sh.of[best];
+    given += copies[best];
+  }
+  return sh;
+}
+// Every word the estimates leave is some step's share.
+constexpr bool all_shared(const twin_member& t) {
+  const twin_shares sh = shares_of(t);
+  int sum = 0;
+  for (int i = 0; i < S_STEPS; ++i) sum += sh.of[i] * (i == S_HALF_TURN || i == S_ROT || i == S_DRAW ? 2 : 1);
+  return sum == t.left;
+}
+static_assert(all_shared(kPlain1) && all_shared(kPlain2) && all_shared(kScaled1) && all_shared(kScaled2));
+
+// A draw's words before its jal, its share with them.
+constexpr int draw_moves(const twin_member& t) {
+  return (t.main_view_scale ? kScaledDrawMoves : kPlainDrawMoves) + shares_of(t).of[S_DRAW];
+}
+// The words of a step with its share.
+constexpr int step_words(const twin_member& t, twin_step s, int words) { return words + shares_of(t).of[s]; }
 // The main copy's, a ghost copy's and the cue's call sites.
 constexpr u32 main_draw_site(const twin_member& t) {
-  return t.base + 4u * u32(5 + kRecords + kMerge + kRest + kPoseTest + kFirstCall + kFixedPose + t.left + kHalfTurn +
-                           kAngleC + kPlace + kRot + kGuard + draw_moves(t));
+  return t.base + 4u * u32(5 + step_words(t, S_RECORDS, kRecords) + step_words(t, S_MERGE, kMerge) +
+                           step_words(t, S_REST, kRest) + step_words(t, S_POSE_TEST, kPoseTest) +
+                           step_words(t, S_FIRST_CALL, kFirstCall) + step_words(t, S_FIXED_POSE, kFixedPose) +
+                           step_words(t, S_HALF_TURN, kHalfTurn) + step_words(t, S_ANGLE_C, kAngleC) +
+                           step_words(t, S_PLACE, kPlace) + step_words(t, S_ROT, kRot) +
+                           step_words(t, S_GUARD, kGuard) + draw_moves(t));
 }
 constexpr u32 ghost_draw_site(const twin_member& t) {
-  return main_draw_site(t) + 4u * u32(2 + kGhostSetup + kRot + draw_moves(t));
+  return main_draw_site(t) +
+         4u * u32(2 + step_words(t, S_GHOST_SETUP, kGhostSetup) + step_words(t, S_ROT, kRot) + draw_moves(t));
 }
+// The plain cue's share stands with its moves, the scaled cue's with the
+// slot's update after it.
 constexpr u32 cue_site(const twin_member& t) {
   return ghost_draw_site(t) +
-         4u * u32(2 + kGhostPass + kGhostEnd + kDistance + (t.main_view_scale ? 2 : kPlainRecord + 2));
+         4u * u32(2 + step_words(t, S_GHOST_PASS, kGhostPass) + step_words(t, S_GHOST_END, kGhostEnd) +
+                  step_words(t, S_DISTANCE, kDistance) +
+                  (t.main_view_scale ? 2 : step_words(t, S_RECORD, kPlainRecord) + 2 + shares_of(t).of[S_CUE]));
 }
 
 void spin_twin(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
+  const twin_shares sh = shares_of(t);
+  const int records = step_words(t, S_RECORDS, kRecords), merge = step_words(t, S_MERGE, kMerge);
+  const int rest = step_words(t, S_REST, kRest), pose_test = step_words(t, S_POSE_TEST, kPoseTest);
+  const int first_call = step_words(t, S_FIRST_CALL, kFirstCall);
+  const int fixed_pose = step_words(t, S_FIXED_POSE, kFixedPose), half_turn_words = step_words(t, S_HALF_TURN, kHalfTurn);
+  const int angle_c = step_words(t, S_ANGLE_C, kAngleC), place_words = step_words(t, S_PLACE, kPlace);
+  const int rot_words = step_words(t, S_ROT, kRot), guard = step_words(t, S_GUARD, kGuard);
+  const int ghost_setup = step_words(t, S_GHOST_SETUP, kGhostSetup);
+  const int ghost_pass = step_words(t, S_GHOST_PASS, kGhostPass), ghost_end = step_words(t, S_GHOST_END, kGhostEnd);
+  const int distance = step_words(t, S_DISTANCE, kDistance);
+  const int plain_record = step_words(t, S_RECORD, kPlainRecord);
+  const int cue = step_words(t, S_CUE, scaled ? kScaledCue : kPlainCue);
   const int draw_words = draw_moves(t) + 2;
-  const int pass = kRot + draw_words + kGhostPass;  // one ghost copy
-  const int ghosts = kGhostSetup + pass + kGhostEnd;
-  const int sound = kDistance + (scaled ? kScaledCue : kPlainRecord + kPlainCue);
+  const int pass = rot_words + draw_words + ghost_pass;  // one ghost copy
+  const int ghosts = ghost_setup + pass + ghost_end;
+  const int sound = distance + (scaled ? cue : plain_record + cue);
   const int drawn = draw_words + ghosts + sound;
-  const int main =
-      kPoseTest + kFirstCall + kFixedPose + t.left + kHalfTurn + kAngleC + kPlace + kRot + kGuard + drawn + kHalfTurn;
+  const int main = pose_test + first_call + fixed_pose + half_turn_words + angle_c + place_words + rot_words + guard +
+                   drawn + half_turn_words;
   gx::frame fr(kFrameSize, kRaSlot, gx::charged);
   fr.keep(g::S0, kS0);
   fr.keep(g::S1, kS1);
   fr.keep(g::S2, kS2);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::charge(kRecords);
+  g::charge(records);
   const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   auto leave = [&] {
     fr.restore(g::S0, kS0);
@@ -115,63 +195,68 @@ void spin_twin(const twin_member& t) {
     g::ret();
   };
   if (!in_pool(ri) || !in_pool(mi)) {
-    gx::skips(kMerge + kRest + main);  // everything up to the return
+    gx::skips(merge + rest + main);  // everything up to the return
     return leave();
   }
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   g::r(g::S1, root);
   g::r(g::S2, mount);
+  g::charge(sh.of[S_MERGE]);
   if (merge_flags(part, root, mount)) {
-    gx::skips(kRest + main);  // everything up to the return
+    gx::skips(rest + main);  // everything up to the return
     return leave();
   }
   if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
+    g::charge(sh.of[S_REST]);
     rest_pose(part);
     gx::skips(main);  // the pose, the draws and the sound
     return leave();
   }
-  gx::skips(kRest);  // the rest pose
-  g::charge(kPoseTest);
+  gx::skips(rest);  // the rest pose
+  g::charge(pose_test);
   if (g::rds16(part + SPIN_FIRST) == 0) {
     g::wr16(part + SPIN_FIRST, 1);
     g::wr16(root + SPIN_RATE, kTwinRate);
     g::wr32(kSlotStamp, g::rd32(kFrameCounter) - 1);
-    g::charge(kFirstCall);
+    g::charge(first_call);
   } else {
-    gx::skips(kFirstCall);  // the first call's set-up
+    gx::skips(first_call);  // the first call's set-up
   }
   g::wr32(part + PART_OFFSET, 0);
   g::wr32(part + PART_OFFSET + 4, t.offset_y);
   g::wr32(part + PART_OFFSET + 8, t.offset_z);
   g::wr16(part + PART_ANGLES, u16(t.angle_a));
-  g::charge(kFixedPose + t.left);
+  g::charge(fixed_pose);
   // The half turn of odd frames is taken back at the end of the call.
   auto half_turn = [&] {
     if (g::rds16(kPause) == 0 && (g::rd32(kFrameCounter) & 1u) != 0)
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
-    g::charge(kHalfTurn);
+    g::charge(half_turn_words);
   };
   if (g::rds16(kPause) == 0) {
     g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - g::rd16(root + SPIN_RATE)));
     half_turn();
   } else {
-    gx::skips(kHalfTurn);  // the spin
+    gx::skips(half_turn_words);  // the spin
   }
   g::wr16(part + PART_ANGLE_Z, 0);
-  g::charge(kAngleC);
+  g::charge(angle_c);
 
   const mount_frame m = frame_of(root, mount);
+  g::charge(sh.of[S_PLACE]);
   place(part, m, t.mount_scale);
   auto rot = [&](u32 dest) {
+    g::charge(sh.of[S_ROT]);
     rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), g::rd16(part + PART_ANGLE_Z), m.matrix,
                 dest);
   };
   rot(part + PART_MATRIX);
 
-  g::charge(kGuard);
+  g::charge(guard);
   if (g::rds16(part + PART_MODEL) >= 128) {
     auto draw = [&](u32 matrix, u32 view_scale, u32 pos, u32 site) {
       const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
+      g::charge(sh.of[S_DRAW]);
       if (!scaled) return gx::call3(kModelPacket, site, model, part + PART_POS, matrix);
       view_scaled(part, view_scale, pos);
       return gx::call4(kModelPacketParam, site, model, pos, matrix, kDrawSize);
@@ -180,15 +265,15 @@ void spin_twin(const twin_member& t) {
     if (g::rds16(kPause) == 0) {
       const s32 rate = g::rds16(root + SPIN_RATE);
       const s32 step = (t.turned_over ? rate > 0 : rate < 0) ? -kGhostStep : kGhostStep;
-      g::charge(kGhostSetup);
+      g::charge(ghost_setup);
       for (int k = 0; k < 2; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + u32(step)));
         rot(part + SPIN_COPY_MATRIX);
         if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, ghost_draw_site(t))) return;
-        gx::pass_end(k == 0, kGhostPass, pass);
+        gx::pass_end(k == 0, ghost_pass, pass);
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(2 * step)));
-      g::charge(kGhostEnd);
+      g::charge(ghost_end);
     } else {
       gx::skips(ghosts);  // the ghost copies
     }
@@ -197,25 +282,26 @@ void spin_twin(const twin_member& t) {
     const fs d = view_distance(part);
     const u32 frame = g::rd32(kFrameCounter);
     const bool stale = g::rd32(kSlotStamp) != frame;
-    g::charge(6);
+    g::charge(distance - 20);
     if (scaled) {
       if (stale || g::lt(d, g::rdf(kSlotDistance))) {
         if (!gx::call2(kParamSound9C, cue_site(t), root + REC_BLOCK, part + PART_POS)) return;
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
-        g::charge(4);
+        g::charge(4 + sh.of[S_CUE]);
       } else {
-        gx::skips(kScaledCue);  // the cue
+        gx::skips(cue);  // the cue
       }
     } else if (stale) {
       g::wr32(kSlotStamp, frame);
       g::wrf(kSlotDistance, d);
       for (u32 j = 0; j < 3; ++j) g::wr32(kSlotPos + 4 * j, g::rd32(part + PART_POS + 4 * j));
-      g::charge(kPlainRecord);
-      gx::skips(kPlainCue);  // the cue
+      g::charge(plain_record);
+      gx::skips(cue);  // the cue
     } else {
-      gx::skips(kPlainRecord);  // the slot's record
+      gx::skips(plain_record);  // the slot's record
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
+      g::charge(sh.of[S_CUE]);
       if (!gx::call2(kParamSound9C, cue_site(t), root + REC_BLOCK, at)) return;
     }
   } else {

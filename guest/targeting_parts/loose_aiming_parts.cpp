@@ -20,7 +20,11 @@ struct loose_aiming_part {
   int flip_bit;
   u32 model;
   bool negate_spin;
-  int extra;  // words of the range past the steps' estimates, charged with the offset
+  // The shares of the range's words past the steps' estimates that the
+  // steps hold (the other steps' shares are less than a word each).
+  struct shares {
+    int frame, release, offset, model;
+  } share;
 };
 
 constexpr s32 kAimOffsetY = -15103;
@@ -30,11 +34,16 @@ constexpr s32 kAimOffsetY = -15103;
 // release test 4, the release with its own return 6 + 2, the offset, the
 // angles and the flip flag 14, the aiming call 3, the spawn test 4, the
 // spawn (the model and the root 8, the loose part's call 5, its test 2, the
-// motion 5, the spin's negation 3, the field's set 5), the close 3; the
-// words of the range past them (`extra`) are charged with the offset. The
-// two calls' sites are placed by these words.
-constexpr int kReleaseWords = 6 + 2;
-int spawn_words(const loose_aiming_part& p) { return 8 + 5 + 2 + 5 + (p.negate_spin ? 3 : 0) + 5; }
+// motion 5, the spin's negation 3, the field's set 5), the close 3. The
+// estimates hold their share of the range's words past them, in proportion
+// to their words (`share`: 4 words over the 71 of the first part's steps, 3
+// over the 74 of the second's), so a path charges the shares of the steps
+// it runs and declares those of the steps it leaves out. The two calls'
+// sites are placed by these words.
+int release_words(const loose_aiming_part& p) { return 6 + p.share.release + 2; }
+int spawn_words(const loose_aiming_part& p) {
+  return 8 + p.share.model + 5 + 2 + 5 + (p.negate_spin ? 3 : 0) + 5;
+}
 
 void run_loose_aiming_part(const loose_aiming_part& p) {
   const u32 F = p.field, Q = F & (F >> 1), D = Q << 1;
@@ -42,7 +51,8 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::charge(5);
+  const int frame = 5 + p.share.frame, offset = 14 + p.share.offset;
+  g::charge(frame);
   if (g::rds16(rec + PART_AIM_SETUP) == 0) {
     g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(5);
@@ -52,15 +62,15 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::charge(4);
   if (g::rd32(kStateFields) & D) {
     // The rest of the routine and its own return's pair.
-    gx::skips(14 + p.extra + 3 + 4 + spawn_words(p) + 3 + 2);
+    gx::skips(offset + 3 + 4 + spawn_words(p) + 3 + 2);
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     fr.restore(g::S0, 16);
-    g::charge(6);
+    g::charge(release_words(p) - 2);
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(kReleaseWords);  // the release
+  gx::skips(release_words(p));  // the release
   g::wr32(rec + PART_OFFSET, u32(p.x));
   g::wr32(rec + PART_OFFSET + 4, u32(kAimOffsetY));
   g::wr32(rec + PART_OFFSET + 8, 0);
@@ -68,19 +78,19 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::wr16(rec + PART_ANGLES + 2, 0);
   g::wr16(rec + PART_ANGLES + 4, 0);
   g::wr32(rec + PART_AIM_FLIP, (g::rd32(kStateFields) >> p.flip_bit) & 1u);
-  g::charge(14 + p.extra);
-  const u32 aim_site = p.start + 4u * u32(5 + 5 + 4 + kReleaseWords + 14 + p.extra + 1);
+  g::charge(offset);
+  const u32 aim_site = p.start + 4u * u32(frame + 5 + 4 + release_words(p) + offset + 1);
   if (!gx::call1(kTargetingPart, aim_site, rec)) return;
   g::charge(4);
   if ((g::rd32(kStateFields) & F) == Q) {
     const u32 r = g::r(g::S0);
     g::wr32(r + PART_SPAWN_MODEL, p.model);
     const s32 root_index = g::rds16(r + PART_OWNER);
-    g::charge(8);
+    g::charge(8 + p.share.model);
     // An owner index outside the pool: nothing to break off from, no piece.
     u32 piece = 0;
     if (object_pool::in_pool(root_index)) {
-      if (!gx::call3(kLoosePart, aim_site + 4u * (2 + 4 + 8 + 3), r, object_pool::record(root_index), r)) return;
+      if (!gx::call3(kLoosePart, aim_site + 4u * u32(2 + 4 + 8 + p.share.model + 3), r, object_pool::record(root_index), r)) return;
       piece = g::r(g::V0);
     } else {
       gx::skips(5);  // the loose part's call
@@ -112,5 +122,11 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
 
 }  // namespace
 
-GUEST_ROUTINE(800F6A1C, 800F6B4C) { run_loose_aiming_part({0x800F6A1Cu, 0xC000, 5760, 29, 0x0A92, false, 4}); }
-GUEST_ROUTINE(800F6B50, 800F6C88) { run_loose_aiming_part({0x800F6B50u, 0x3000, -5760, 28, 0x0A91, true, 3}); }
+GUEST_ROUTINE(800F6A1C, 800F6B4C) {
+  run_loose_aiming_part(
+      {0x800F6A1Cu, 0xC000, 5760, 29, 0x0A92, false, {.frame = 1, .release = 1, .offset = 1, .model = 1}});
+}
+GUEST_ROUTINE(800F6B50, 800F6C88) {
+  run_loose_aiming_part(
+      {0x800F6B50u, 0x3000, -5760, 28, 0x0A91, true, {.frame = 0, .release = 1, .offset = 1, .model = 1}});
+}

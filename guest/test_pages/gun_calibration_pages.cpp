@@ -61,8 +61,9 @@ bool finish(u32 site) {
   return true;
 }
 
-bool value(u32 site, s32 row, u32 addr) {
-  g::charge(3);
+// A value's line, with `share` words of the page's that no step names.
+bool value(u32 site, s32 row, u32 addr, int share) {
+  g::charge(3 + share);
   return screens::print_dec(site, 10, row, g::rds16(addr), 8, ATTR_NORMAL);
 }
 
@@ -103,32 +104,42 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
   if (!colour(0x8000FA7Cu, 0x606060u)) return;
   const s32 step = g::rds16(kCursor);
   // The split between the steps is an estimate, and so are the call sites
-  // placed by it: the 9 words of the range that the steps' own charges leave
-  // are charged with the choice of step.
-  g::charge(4 + 9);
+  // placed by it, each step's branch after the one before: the words before
+  // the steps 7 (the choice of step 4 among them), the steps' branches, the
+  // end 3. The branches hold the 9 words of the range that the estimates
+  // leave, in proportion to their words: step 0 4 (one with each value),
+  // step 1 1 and step 3 1 (with the target), step 2 3 (with each line and
+  // the target).
+  g::charge(4);
   // The words of each step's branch: step 0 the title 6, the four values 40,
   // the free-aim view 2 and the switches 30; step 1 the target 4 and its
   // shot 12; step 2 the lines 12, the target 18, the gun step 5, the
-  // reading 8 and its shot 4; step 3 the target 4 and its shot 20.
-  constexpr int kStep0 = 6 + 40 + 2 + 30, kStep1 = 4 + 12, kStep2 = 12 + 18 + 5 + 8 + 4, kStep3 = 4 + 20;
+  // reading 8 and its shot 4; step 3 the target 4 and its shot 20; each with
+  // its share.
+  constexpr int kStep0 = 6 + 40 + 2 + 30 + 4, kStep1 = 4 + 12 + 1, kStep2 = 12 + 18 + 5 + 8 + 4 + 3,
+                kStep3 = 4 + 20 + 1;
+  constexpr u32 kAt0 = 0x8000FA78u + 4 * 7, kAt1 = kAt0 + 4 * kStep0, kAt2 = kAt1 + 4 * kStep1,
+                kAt3 = kAt2 + 4 * kStep2;
+  static_assert(kAt3 + 4 * (kStep3 + 3 + 2) == 0x8000FD5Cu + 4);  // the end and the return's pair close the range
   if (step == 0) {
     gx::skips(kStep1 + kStep2 + kStep3);
-    if (!print(0x8000FAC8u, 7, 2, 0x8011AA4Cu, ATTR_NORMAL)) return;
-    if (!value(0x8000FAF0u, 4, kHRef)) return;
-    if (!value(0x8000FB18u, 5, kVRef)) return;
-    if (!value(0x8000FB40u, 6, kScaleUp)) return;
-    if (!value(0x8000FB68u, 7, kScaleDown)) return;
-    if (!screens::call0(kFreeAim, 0x8000FB70u)) return;
-    if (!leave_or_start(0x8000FB78u)) return;
+    if (!print(kAt0 + 4 * 4, 7, 2, 0x8011AA4Cu, ATTR_NORMAL)) return;
+    if (!value(kAt0 + 4 * 15, 4, kHRef, 1)) return;
+    if (!value(kAt0 + 4 * 26, 5, kVRef, 1)) return;
+    if (!value(kAt0 + 4 * 37, 6, kScaleUp, 1)) return;
+    if (!value(kAt0 + 4 * 48, 7, kScaleDown, 1)) return;
+    if (!screens::call0(kFreeAim, kAt0 + 4 * 50)) return;
+    if (!leave_or_start(kAt0 + 4 * 52)) return;
   } else if (step == 1) {
     gx::skips(kStep0 + kStep2 + kStep3);
-    if (!screens::call0(kCentreTarget, 0x8000FBF0u)) return;
+    g::charge(1);  // the step's share
+    if (!screens::call0(kCentreTarget, kAt1 + 4 * 1)) return;
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::wr32(kCentreH, u32(s32(g::rds16(kRawGunX))));
       g::wr32(kCentreV, 2u * g::rd16(kRawGunY));
       g::charge(8);
-      if (!clear_page(0x8000FC20u)) return;
+      if (!clear_page(kAt1 + 4 * 13)) return;
       g::wr16(kCursor, 2);
       g::charge(2);
     } else {
@@ -136,15 +147,18 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     }
   } else if (step == 2) {
     gx::skips(kStep0 + kStep1 + kStep3);
-    if (!print(0x8000FC40u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
-    if (!print(0x8000FC58u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
-    if (!gun_target(0x8000FC88u, 0, ATTR_SELECTED)) return;
-    if (!screens::call1(kAimStep, 0x8000FCACu, u32(GUN_PLAIN))) return;
+    g::charge(1);  // the first line's share
+    if (!print(kAt2 + 4 * 5, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
+    g::charge(1);  // the second line's share
+    if (!print(kAt2 + 4 * 12, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
+    g::charge(1);  // the target's share
+    if (!gun_target(kAt2 + 4 * 25, 0, ATTR_SELECTED)) return;
+    if (!screens::call1(kAimStep, kAt2 + 4 * 34, u32(GUN_PLAIN))) return;
     g::charge(2);
     const bool shot = g::r(g::V0) != 0;
     if (!shot) gx::skips(8);  // the reading's test
     if (shot && gun_reading_usable()) {
-      if (!clear_page(0x8000FCDCu)) return;
+      if (!clear_page(kAt2 + 4 * 46)) return;
       g::wr16(kCursor, 3);
       g::charge(2);
     } else {
@@ -152,7 +166,8 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     }
   } else if (step == 3) {
     gx::skips(kStep0 + kStep1 + kStep2);
-    if (!screens::call0(kBottomTarget, 0x8000FCECu)) return;
+    g::charge(1);  // the step's share
+    if (!screens::call0(kBottomTarget, kAt3 + 4 * 1)) return;
     g::charge(2);
     if (g::r(g::V0) == 1) {
       g::wr16(kHRef, u16(g::rd32(kCentreH)));
@@ -160,7 +175,7 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
       g::wr16(kScaleUp, 98);
       g::wr16(kScaleDown, 120);
       g::charge(10);
-      if (!finish(0x8000FD2Cu)) return;
+      if (!finish(kAt3 + 4 * 17)) return;
     } else {
       gx::skips(10 + 10);  // the references and the end of the run
     }
