@@ -130,14 +130,38 @@ void set_flags(const flag_setter& s) {
 // The shares: 3 words over the 78 of the steps (two sound checks), 10 over
 // the 59 (one).
 GUEST_ROUTINE(800E47A4, 800E48EC) {
-  run_swing({kSwingBitA, 0x8000, 0xBC72, true, 0x800E47A4u,
-             {.frame = 0, .setup = 1, .bit_test = 0, .seen_test = 0, .set_test = 0, .calls = 1,
-              .mode = 0, .angle = 0, .pose = 0, .close = 0}});
+  run_swing({kSwingBitA,
+             0x8000,
+             0xBC72,
+             true,
+             0x800E47A4u,
+             {.frame = 0,
+              .setup = 1,
+              .bit_test = 0,
+              .seen_test = 0,
+              .set_test = 0,
+              .calls = 1,
+              .mode = 0,
+              .angle = 0,
+              .pose = 0,
+              .close = 0}});
 }
 GUEST_ROUTINE(800E48F0, 800E4A08) {
-  run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u,
-             {.frame = 1, .setup = 2, .bit_test = 1, .seen_test = 0, .set_test = 1, .calls = 2,
-              .mode = 1, .angle = 1, .pose = 0, .close = 1}});
+  run_swing({kSwingBitB,
+             0xC000,
+             0xFC72,
+             false,
+             0x800E48F0u,
+             {.frame = 1,
+              .setup = 2,
+              .bit_test = 1,
+              .seen_test = 0,
+              .set_test = 1,
+              .calls = 2,
+              .mode = 1,
+              .angle = 1,
+              .pose = 0,
+              .close = 1}});
 }
 
 // The setters and clearers of the two swing bits.

@@ -51,7 +51,7 @@ void take(bool from_opcode, u32 base, u32 start, int range) {
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
   g::charge(w.answer);
-  if (!object_pool::in_pool(i)) {         // an index outside the pool names no object
+  if (!object_pool::in_pool(i)) {           // an index outside the pool names no object
     gx::skips(w.flag + w.walk + w.stores);  // the flag's test, the walk, the stores
   } else {
     g::charge(w.flag);

@@ -67,9 +67,8 @@ GUEST_ROUTINE(800B5690, 800B56E8) {
 // words (the second term of each; the lookup's beside its call, the
 // creation's with its move). The creation's site is placed by these words.
 GUEST_ROUTINE(800B56EC, 800B5854) {
-  constexpr int kOpen = 3 + 3 + 3, kLookupShare = 4, kLookup = 3 + 7 + kLookupShare, kAnswer = 3 + 1,
-                kCreateShare = 1, kCreate = 1 + 2 + kCreateShare, kIndex = 3 + 1, kBody = 9 + 4, kFlag = 3 + 1,
-                kLink = 4 + 2;
+  constexpr int kOpen = 3 + 3 + 3, kLookupShare = 4, kLookup = 3 + 7 + kLookupShare, kAnswer = 3 + 1, kCreateShare = 1,
+                kCreate = 1 + 2 + kCreateShare, kIndex = 3 + 1, kBody = 9 + 4, kFlag = 3 + 1, kLink = 4 + 2;
   constexpr int kRingSetUp = 2 + 1, kTest = 6 + 3, kStep = 3 + 1, kPass = kTest + kStep, kRecord = 5 + 2;
   constexpr int kEndIndex = 3 + 1, kEndNone = 1, kEnd = 2 + 1;
   constexpr u32 kCreateSite = 0x800B56ECu + 4 * (kOpen + kLookup + kAnswer + kCreateShare + 1);

@@ -37,8 +37,8 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   constexpr u32 kStart = 0x800B5BC8u;
   constexpr u32 kQueueSite = kStart + 4 * (kOpen + kShared + kQueueShare + 4);
   constexpr u32 kReleaseSite = kQueueSite + 4 * (2 + kReleaseShare + 1);
-  constexpr u32 kWalkCallSite = kReleaseSite + 4 * (2 + kMark + kLocal + kRing + kWalkSetUp + kIndex + kLive + kBound +
-                                                    kCallShare + 1);
+  constexpr u32 kWalkCallSite =
+      kReleaseSite + 4 * (2 + kMark + kLocal + kRing + kWalkSetUp + kIndex + kLive + kBound + kCallShare + 1);
   static_assert(kWalkCallSite + 4 * (2 + kNext + kEnd + 2) == 0x800B5DD0u + 4);  // the range's end
   gx::frame fr(40, 32);
   fr.keep(g::S2, 28);

@@ -82,18 +82,48 @@ constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
 // none. So a path charges the shares of the steps it runs, and declares
 // those of the steps it leaves out with them.
 enum twin_step {
-  S_RECORDS, S_MERGE, S_REST, S_POSE_TEST, S_FIRST_CALL, S_FIXED_POSE, S_HALF_TURN, S_ANGLE_C, S_PLACE, S_ROT,
-  S_GUARD, S_DRAW, S_GHOST_SETUP, S_GHOST_PASS, S_GHOST_END, S_DISTANCE, S_RECORD, S_CUE, S_STEPS
+  S_RECORDS,
+  S_MERGE,
+  S_REST,
+  S_POSE_TEST,
+  S_FIRST_CALL,
+  S_FIXED_POSE,
+  S_HALF_TURN,
+  S_ANGLE_C,
+  S_PLACE,
+  S_ROT,
+  S_GUARD,
+  S_DRAW,
+  S_GHOST_SETUP,
+  S_GHOST_PASS,
+  S_GHOST_END,
+  S_DISTANCE,
+  S_RECORD,
+  S_CUE,
+  S_STEPS
 };
 struct twin_shares {
   int of[S_STEPS];
 };
 constexpr twin_shares shares_of(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
-  const int words[S_STEPS] = {kRecords,  kMerge,      kRest,       kPoseTest,  kFirstCall,
-                              kFixedPose, kHalfTurn,  kAngleC,     kPlace,     kRot,
-                              kGuard,    (scaled ? kScaledDrawMoves : kPlainDrawMoves) + 2,
-                              kGhostSetup, kGhostPass, kGhostEnd,  kDistance,  scaled ? 0 : kPlainRecord,
+  const int words[S_STEPS] = {kRecords,
+                              kMerge,
+                              kRest,
+                              kPoseTest,
+                              kFirstCall,
+                              kFixedPose,
+                              kHalfTurn,
+                              kAngleC,
+                              kPlace,
+                              kRot,
+                              kGuard,
+                              (scaled ? kScaledDrawMoves : kPlainDrawMoves) + 2,
+                              kGhostSetup,
+                              kGhostPass,
+                              kGhostEnd,
+                              kDistance,
+                              scaled ? 0 : kPlainRecord,
                               scaled ? kScaledCue : kPlainCue};
   int copies[S_STEPS] = {};
   for (int& c : copies) c = 1;
@@ -163,7 +193,8 @@ void spin_twin(const twin_member& t) {
   const int records = step_words(t, S_RECORDS, kRecords), merge = step_words(t, S_MERGE, kMerge);
   const int rest = step_words(t, S_REST, kRest), pose_test = step_words(t, S_POSE_TEST, kPoseTest);
   const int first_call = step_words(t, S_FIRST_CALL, kFirstCall);
-  const int fixed_pose = step_words(t, S_FIXED_POSE, kFixedPose), half_turn_words = step_words(t, S_HALF_TURN, kHalfTurn);
+  const int fixed_pose = step_words(t, S_FIXED_POSE, kFixedPose),
+            half_turn_words = step_words(t, S_HALF_TURN, kHalfTurn);
   const int angle_c = step_words(t, S_ANGLE_C, kAngleC), place_words = step_words(t, S_PLACE, kPlace);
   const int rot_words = step_words(t, S_ROT, kRot), guard = step_words(t, S_GUARD, kGuard);
   const int ghost_setup = step_words(t, S_GHOST_SETUP, kGhostSetup);

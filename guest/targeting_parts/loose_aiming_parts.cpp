@@ -41,9 +41,7 @@ constexpr s32 kAimOffsetY = -15103;
 // it runs and declares those of the steps it leaves out. The two calls'
 // sites are placed by these words.
 int release_words(const loose_aiming_part& p) { return 6 + p.share.release + 2; }
-int spawn_words(const loose_aiming_part& p) {
-  return 8 + p.share.model + 5 + 2 + 5 + (p.negate_spin ? 3 : 0) + 5;
-}
+int spawn_words(const loose_aiming_part& p) { return 8 + p.share.model + 5 + 2 + 5 + (p.negate_spin ? 3 : 0) + 5; }
 
 void run_loose_aiming_part(const loose_aiming_part& p) {
   const u32 F = p.field, Q = F & (F >> 1), D = Q << 1;
@@ -90,7 +88,9 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
     // An owner index outside the pool: nothing to break off from, no piece.
     u32 piece = 0;
     if (object_pool::in_pool(root_index)) {
-      if (!gx::call3(kLoosePart, aim_site + 4u * u32(2 + 4 + 8 + p.share.model + 3), r, object_pool::record(root_index), r)) return;
+      if (!gx::call3(kLoosePart, aim_site + 4u * u32(2 + 4 + 8 + p.share.model + 3), r, object_pool::record(root_index),
+                     r))
+        return;
       piece = g::r(g::V0);
     } else {
       gx::skips(5);  // the loose part's call

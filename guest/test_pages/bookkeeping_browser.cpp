@@ -60,7 +60,7 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
     g::charge(kChoice);
     if (k == 2) {
       push(kClearPage);
-      g::charge(kPush - 14);  // the push's share
+      g::charge(kPush - 14);               // the push's share
       gx::skips(kClear + kLeave + kStep);  // the clear, the leave and the step
     } else {
       g::charge(kClear - 2);  // the clear's share
