@@ -203,21 +203,9 @@ struct action_steps {
 };
 constexpr action_steps hold(action_steps w, int left) {
   int* const step[] = {&w.operands, &w.lookup, &w.answer, &w.flag, &w.walk, &w.stores, &w.end};
-  int total = 0;
-  for (int* s : step) total += *s;
-  int share[7] = {}, rest[7] = {}, given = 0;
-  for (int k = 0; k < 7; ++k) {
-    share[k] = left * *step[k] / total;
-    rest[k] = left * *step[k] % total;
-    given += share[k];
-  }
-  for (; given < left; ++given) {
-    int best = 0;
-    for (int k = 1; k < 7; ++k)
-      if (rest[k] > rest[best]) best = k;
-    ++share[best];
-    rest[best] = -1;
-  }
+  int words[7] = {}, share[7] = {}, total = 0;
+  for (int k = 0; k < 7; ++k) total += words[k] = *step[k];
+  gx::share_out(words, 7, left, total, 0, share);
   for (int k = 0; k < 7; ++k) *step[k] += share[k];
   return w;
 }
