@@ -11,192 +11,262 @@ namespace {
 // The column that centres a panel of width w.
 s32 centre(s32 w) { return (37 - w) / 2; }
 
-// Blanks the 12 x 3 area of the centred panel of kind k on row 10.
-[[nodiscard]] bool blank_panel(u32 kind, u32 width_site, u32 fill_site) {
-  if (!gx::call1(kPanelWidth, width_site, kind)) return false;
-  g::pc(width_site + 8);
+// The words of the routine's steps, in their order. Their split is an
+// estimate (the routine's range is known, no address inside it), and so are
+// the call sites, placed by them: each stands after the words of the steps
+// before it, the ways of a decision laid out one after the other. The frame
+// and s0 take 6 words, the end 3 and the return's pair 2.
+constexpr int kFrame = 6, kEnd = 3;
+constexpr int kUpdateCall = 1 + 2;                  // a0 and the jal pair
+constexpr int kWidthCall = 1 + 2, kCentring = 4;    // the panel's width, its column
+constexpr int kBlank = kWidthCall + kCentring + 7;  // and the fill's call
+constexpr int kTopFill = 5 + 2, kLeaveCall = 2;     // the top panel's fill, the message screen's end
+constexpr int kStartStores = 14, kStart = 1 + 2 + kStartStores, kRefreshCall = 1 + 2;
+constexpr int kBandsCall = 2, kDrawCall = 3 + 2, kPanelFlag = 3;
+constexpr int kDraws = kBandsCall + kWidthCall + kCentring + kDrawCall + kPanelFlag;
+constexpr int kColour = 7, kShowCall = 2 + 2, kLastStore = 3;
+constexpr int kMessage = kColour + kShowCall + kLastStore;
+
+enum msg_step {
+  S_PAUSE_TEST,
+  S_UPDATE_TEST,
+  S_UPDATE,
+  S_CLEARS,  // and the end test
+  // The end's steps.
+  S_MARK,  // and the phase's test
+  S_END_PANEL_TEST,
+  S_END_BLANK,
+  S_TOP_TEST,
+  S_TOP_FILL,
+  S_TOP_STORE,
+  S_NUMBER_TEST,
+  S_LEAVE,
+  S_AGE,
+  // The message screen.
+  S_SCREEN_TEST,
+  S_START,
+  S_MODE_TEST,
+  S_REFRESH,
+  // The centred panel.
+  S_PANEL_TEST,
+  S_AGE_TEST,
+  S_BLANK,
+  S_BLANK_STORES,
+  S_WINDOW_TEST,
+  S_WINDOW_MODE,
+  S_DRAWS,
+  // The posted byte.
+  S_POSTED_TEST,
+  S_THRESHOLD,
+  S_MESSAGE,
+  S_FLAG_CLEAR,
+  S_STEPS
+};
+constexpr int kStepWords[S_STEPS] = {3, 6,          kUpdateCall, 6,      6,      6, kBlank,       6, kTopFill, 1,
+                                     4, kLeaveCall, 3,           3,      kStart, 3, kRefreshCall, 3, 5,        kBlank,
+                                     5, 6,          5,           kDraws, 5,      9, kMessage,     4};
+
+// The steps' estimates leave 29 of the 220 words. Each step holds a share
+// of them in proportion to its words (gx::share_out), charged at the step's
+// start; the frame's and the end's own words hold none. So a path charges
+// the shares of the steps it runs, and declares those of the steps it leaves
+// out with them.
+constexpr int kLeft = 29;
+struct msg_shares {
+  int of[S_STEPS] = {};
+};
+constexpr msg_shares shares_out() {
+  int total = 0;
+  for (int w : kStepWords) total += w;
+  msg_shares sh;
+  gx::share_out(kStepWords, S_STEPS, kLeft, total, 0, sh.of);
+  return sh;
+}
+constexpr msg_shares kShares = shares_out();
+// A step's share, and its words with it.
+constexpr int share(msg_step s) { return kShares.of[s]; }
+constexpr int with(msg_step s) { return kStepWords[s] + kShares.of[s]; }
+// The words of the steps from `first` to `last`, their shares with them.
+constexpr int steps(msg_step first, msg_step last) {
+  int n = 0;
+  for (int i = first; i <= last; ++i) n += with(msg_step(i));
+  return n;
+}
+// Every word of the range is a step's, its share's, the frame's, the end's
+// or the return pair's.
+static_assert(kFrame + steps(S_PAUSE_TEST, S_FLAG_CLEAR) + kEnd + 2 == (0x80104378 - 0x8010400C) / 4 + 1);
+static_assert([] {
+  int n = 0;
+  for (int v : kShares.of) n += v;
+  return n == kLeft;
+}());
+// The site of a call of step `s` after the step's share and `before` words
+// of its own.
+constexpr u32 site(msg_step s, int before) {
+  return kMessageObject + 4u * u32(kFrame + (s == 0 ? 0 : steps(S_PAUSE_TEST, msg_step(s - 1))) + share(s) + before);
+}
+
+// Blanks the 12 x 3 area of the centred panel of kind k on row 10 (the
+// step `s`, its share charged first).
+[[nodiscard]] bool blank_panel(u32 kind, msg_step s) {
+  g::charge(share(s));
+  if (!gx::call1(kPanelWidth, site(s, 1), kind)) return false;
   const s32 col = centre(g::rs(g::V0));
-  g::charge(4);
-  return gx::call5(kFillTile, fill_site, u32(col), 10, text_layer::kBlank, 12, 3);
+  g::charge(kCentring);
+  return gx::call5(kFillTile, site(s, kWidthCall + kCentring + 5), u32(col), 10, text_layer::kBlank, 12, 3);
 }
 
 }  // namespace
 
 // a0 = the record.
-// The split between the steps is an estimate: the frame and s0 6 words, with
-// the 29 of the range that no step names; the pause's test 3; the update's
-// test 6 and its call 3; the clears and the end test 6; the end's steps 46
-// (the mark and the phase's test 6, the panel's test 6 and its blanking 14,
-// the top panel's test 6, its fill 7 and store 1, the number's test 4 and
-// the call 2); the age 3; the screen's test 3, the start 17 or the mode's
-// test 3 and its call 3; the panel's test 3, the age's test 5, the blanking
-// and its stores 19 or the window's test 6, the mode's 5 and the draws 17;
-// the posted byte's test 5, the threshold's 9, the message 14; the flag's
-// clear 4; the end 3.
 GUEST_ROUTINE(8010400C, 80104378) {
-  constexpr int kUpdateCall = 1 + 2, kUpdate = 6 + kUpdateCall, kClears = 6;
-  constexpr int kBlank = 1 + 2 + 4 + 7, kTopFill = 7 + 1, kLeaveCall = 2;
-  constexpr int kEndRest = 6 + kBlank + 6 + kTopFill + 4 + kLeaveCall, kEnd = 6 + kEndRest, kAge = 3;
-  constexpr int kStart = 1 + 2 + 14, kRefreshCall = 3, kRefresh = 3 + kRefreshCall;
-  constexpr int kScreen = 3 + kStart + kRefresh;
-  constexpr int kBlankStores = kBlank + 5, kDraws = 2 + 3 + 4 + 5 + 3, kWindow = 6 + 5 + kDraws;
-  constexpr int kPanel = 3 + 5 + kBlankStores + kWindow;
-  constexpr int kMessage = 7 + 4 + 3, kPosted = 5 + 9 + kMessage + 4;
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   g::r(g::S0, rec);
-  g::charge(6 + 29);
+  g::charge(kFrame);
   auto leave = [&fr]() {
     fr.restore(g::S0, 20);
-    g::charge(3);
+    g::charge(kEnd);
     fr.pop();
     g::ret();
   };
 
-  g::pc(0x80104098u);
-  g::charge(3);
+  g::charge(with(S_PAUSE_TEST));
   if (g::rds16(kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-    g::charge(6);
+    g::charge(with(S_UPDATE_TEST));
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, 0x801040C0u, rec + OBJ_STATE_FLAGS)) return;
+      g::charge(share(S_UPDATE));
+      if (!gx::call1(prog::kObjectUpdate, site(S_UPDATE, 1), rec + OBJ_STATE_FLAGS)) return;
     } else {
-      gx::skips(kUpdateCall);  // the update
+      gx::skips(with(S_UPDATE));  // the update
     }
-    g::pc(0x801040C8u);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(kClears);
+    g::charge(with(S_CLEARS));
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
-      gx::skips(kAge + kScreen + kPanel + kPosted);  // the age and the running steps
+      gx::skips(steps(S_AGE, S_FLAG_CLEAR));  // the age and the running steps
       // The end: the release mark, then what the object put on the text layer.
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(6);
+      g::charge(with(S_MARK));
       if (g::rds16(rec + MSG_PHASE) == 0) {
-        gx::skips(kEndRest);  // the end's clears
+        gx::skips(steps(S_END_PANEL_TEST, S_LEAVE));  // the end's clears
         return leave();
       }
-      g::pc(0x80104248u);
-      g::charge(6);
+      g::charge(with(S_END_PANEL_TEST));
       if (g::rds16(rec + MSG_PANEL) != -1 && (g::rd16(rec + MSG_PANEL_FLAGS) & 1)) {
-        if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x80104264u, 0x80104290u)) return;
+        if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), S_END_BLANK)) return;
       } else {
-        gx::skips(kBlank);  // the panel's blanking
+        gx::skips(with(S_END_BLANK));  // the panel's blanking
       }
-      g::pc(0x80104298u);
-      g::charge(6);
+      g::charge(with(S_TOP_TEST));
       if (g::rd32(kPanelOn) != 0 && g::rd32(kLinkMode) != 0) {
-        if (!gx::call5(kFillTile, 0x801042C4u, 6, 1, text_layer::kBlank, 33, 2)) return;
-        g::pc(0x801042CCu);
+        g::charge(share(S_TOP_FILL));
+        if (!gx::call5(kFillTile, site(S_TOP_FILL, 5), 6, 1, text_layer::kBlank, 33, 2)) return;
         g::wr32(kPanelOn, 0);
-        g::charge(1);
+        g::charge(with(S_TOP_STORE));
       } else {
-        gx::skips(kTopFill);  // the top panel's fill
+        gx::skips(steps(S_TOP_FILL, S_TOP_STORE));  // the top panel's fill
       }
-      g::pc(0x801042D0u);
-      g::charge(4);
+      g::charge(with(S_NUMBER_TEST));
       if (g::rd16(rec + MSG_NUMBER) >= 2) {
-        if (!g::call(kLeaveMessage, 0x801042E0u)) return;
+        g::charge(share(S_LEAVE));
+        if (!g::call(kLeaveMessage, site(S_LEAVE, 0))) return;
       } else {
-        gx::skips(kLeaveCall);  // the message screen's end
+        gx::skips(with(S_LEAVE));  // the message screen's end
       }
       return leave();
     }
-    gx::skips(kEnd);  // the end's steps
+    gx::skips(steps(S_MARK, S_LEAVE));  // the end's steps
     g::wr16(rec + MSG_AGE, u16(g::rd16(rec + MSG_AGE) + 1));
-    g::charge(kAge);
+    g::charge(with(S_AGE));
   } else {
-    gx::skips(kUpdate + kClears + kEnd + kAge);  // the update, the end test, the age
+    gx::skips(steps(S_UPDATE_TEST, S_AGE));  // the update, the end test, the age
   }
 
   // The message screen: chosen at the first frame, again in screen mode 2.
-  g::pc(0x801040ECu);
-  g::charge(3);
+  g::charge(with(S_SCREEN_TEST));
   if (g::rds16(rec + MSG_PHASE) == 0) {
-    gx::skips(kRefresh);  // the mode's test and its call
-    if (!gx::call1(kMessageScreen, 0x801040FCu, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
-    g::pc(0x80104104u);
+    gx::skips(steps(S_MODE_TEST, S_REFRESH));  // the mode's test and its call
+    g::charge(share(S_START));
+    if (!gx::call1(kMessageScreen, site(S_START, 1), u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
     g::wr16(rec + MSG_PHASE, 1);
     g::wr16(rec + MSG_LAST, 0xFFFFu);
     g::wr16(rec + MSG_PANEL_FLAGS, 0);
     const s32 n = g::rds16(rec + MSG_NUMBER);
     g::wr16(rec + MSG_PANEL, (n == 3 || n == 6 || n == 9) ? u16(kCentredPanel) : 0xFFFFu);
-    g::charge(14);
+    g::charge(kStartStores);
   } else {
-    gx::skips(kStart);  // the start
-    g::charge(3);
+    gx::skips(with(S_START));  // the start
+    g::charge(with(S_MODE_TEST));
     if (g::rds32(kScreenMode) == 2) {
-      if (!gx::call1(kMessageScreen, 0x80104134u, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
+      g::charge(share(S_REFRESH));
+      if (!gx::call1(kMessageScreen, site(S_REFRESH, 1), u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
     } else {
-      gx::skips(kRefreshCall);  // the call
+      gx::skips(with(S_REFRESH));  // the call
     }
   }
 
   // The centred panel while the age lies in 2..119, blanked once after.
-  g::pc(0x8010413Cu);
-  g::charge(3);
+  g::charge(with(S_PANEL_TEST));
   if (g::rds16(rec + MSG_PANEL) != -1) {
-    g::charge(5);
+    g::charge(with(S_AGE_TEST));
     if (g::rds16(rec + MSG_AGE) >= 120 && g::rds16(rec + MSG_PANEL_FLAGS) > 0) {
-      gx::skips(kWindow);  // the window's draws
-      if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x80104160u, 0x8010418Cu)) return;
-      g::pc(0x80104194u);
+      gx::skips(steps(S_WINDOW_TEST, S_DRAWS));  // the window's draws
+      if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), S_BLANK)) return;
       g::wr16(rec + MSG_PANEL, 0xFFFFu);
       g::wr16(rec + MSG_PANEL_FLAGS, u16(g::rd16(rec + MSG_PANEL_FLAGS) & ~1u));
-      g::charge(5);
+      g::charge(with(S_BLANK_STORES));
     } else {
-      gx::skips(kBlankStores);  // the blanking
+      gx::skips(steps(S_BLANK, S_BLANK_STORES));  // the blanking
       const u32 age = g::rd16(rec + MSG_AGE);
-      g::charge(6);
+      g::charge(with(S_WINDOW_TEST));
       if (age - 2u < 118u && g::rd32(kLinkMode) != 0) {
         const s32 mode = g::rds32(kScreenMode);
-        g::charge(5);
+        g::charge(with(S_WINDOW_MODE));
         if (mode != 2 && mode != 7) {
-          if (!g::call(kStatusBands, 0x80104194u)) return;
-          g::pc(0x8010419Cu);
-          if (!gx::call1(kPanelWidth, 0x801041A0u, u32(s32(g::rds16(rec + MSG_PANEL))))) return;
-          g::pc(0x801041A8u);
+          g::charge(share(S_DRAWS));
+          if (!g::call(kStatusBands, site(S_DRAWS, 0))) return;
+          if (!gx::call1(kPanelWidth, site(S_DRAWS, kBandsCall + 1), u32(s32(g::rds16(rec + MSG_PANEL))))) return;
           const s32 col = centre(g::rs(g::V0));
-          g::charge(4);
-          if (!gx::call3(kPanelDraw, 0x801041C4u, u32(col), 10, u32(s32(g::rds16(rec + MSG_PANEL))))) return;
-          g::pc(0x801041CCu);
+          g::charge(kCentring);
+          if (!gx::call3(kPanelDraw, site(S_DRAWS, kBandsCall + kWidthCall + kCentring + 3), u32(col), 10,
+                         u32(s32(g::rds16(rec + MSG_PANEL)))))
+            return;
           g::wr16(rec + MSG_PANEL_FLAGS, u16(g::rd16(rec + MSG_PANEL_FLAGS) | 1u));
-          g::charge(3);
+          g::charge(kPanelFlag);
         } else {
-          gx::skips(kDraws);  // the draws
+          gx::skips(with(S_DRAWS));  // the draws
         }
       } else {
-        gx::skips(5 + kDraws);  // the mode's test, the draws
+        gx::skips(steps(S_WINDOW_MODE, S_DRAWS));  // the mode's test, the draws
       }
     }
   } else {
-    gx::skips(kPanel - 3);  // the panel's steps
+    gx::skips(steps(S_AGE_TEST, S_DRAWS));  // the panel's steps
   }
 
   // A newly posted message byte goes to the bottom line.
-  g::pc(0x801041D8u);
   const u32 b = g::rd8(kPostedMessage);
-  g::charge(5);
+  g::charge(with(S_POSTED_TEST));
   if (s32(b) == g::rds16(rec + MSG_LAST)) {
-    gx::skips(kPosted - 5);  // the message, the flag's clear
+    gx::skips(steps(S_THRESHOLD, S_FLAG_CLEAR));  // the message, the flag's clear
     return leave();
   }
   const u32 m = b & 0x7Fu;
   const s32 threshold = g::rds32(kThresholds + 4 * (g::rd16(rec + MSG_NUMBER) & 15u));
-  g::charge(9);
+  g::charge(with(S_THRESHOLD));
   if (m == 0 || s32(m) >= threshold) {
     const u32 colour = (g::rd8(kPostedMessage) & 0x80) ? (g::rd32(rec + MSG_COLOUR) & 0x00FFFFFFu) : kWhite;
-    g::charge(7);
-    if (!gx::call2(kShowMessage, 0x80104234u, m, colour)) return;
-    g::pc(0x8010423Cu);
+    g::charge(share(S_MESSAGE) + kColour);
+    if (!gx::call2(kShowMessage, site(S_MESSAGE, kColour + 2), m, colour)) return;
     g::wr16(rec + MSG_LAST, u16(g::rd8(kPostedMessage)));
-    g::charge(3);
+    g::charge(kLastStore);
   } else {
-    gx::skips(kMessage);  // the message
+    gx::skips(with(S_MESSAGE));  // the message
   }
-  g::pc(0x80104248u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MSG_POSTED);
-  g::charge(4);
+  g::charge(with(S_FLAG_CLEAR));
   leave();
 }

@@ -20,32 +20,96 @@ constexpr u32 kOffset[3] = {0x1AE, 0x6500, u32(-0x22F6)};
 // estimate (the description gives no address inside the routine), and so are
 // the call sites, placed by them: each stands after the words of the steps
 // before it on the path that runs every step, the three ways of drawing laid
-// out one after the other. The steps' estimates leave 178 of the 832 words,
-// charged with the fixed pose.
+// out one after the other.
 constexpr int kFrame = 5;  // sp, ra and the three saves
 constexpr int kRecords = 8, kMerge = 10, kPoseTest = 3;
-constexpr int kLeft = 178;
 constexpr int kRot = 120, kRest = 17, kPlace = 3 * 26, kDrawMoves = 3, kDraw = kDrawMoves + 2;
 constexpr int kFirstCall = 5, kRateStore = 1;  // the first call's flag, the rate's store
 constexpr int kFixedPose = 9, kSpinMode = 10;  // the offset and angles' stores; the pause and rate's tests
 constexpr int kSpin = 2, kHalfTurn = 2;        // the spin's step, the half turn
 constexpr int kGuard = 4, kGhostStep = 6, kGhostEnd = 4;
-constexpr int kGhostPass = kRot + kDraw + kGhostStep;
-constexpr int kPlain = kDraw;
-constexpr int kGhosts = kDraw + kGhostPass + kGhostEnd;
 constexpr int kCrossShift = 3 * 10, kCrossScale = 9 * 7;
-constexpr int kCross = kRot + kCrossShift + kCrossScale + kDraw;
-constexpr int kCueMoves = 2, kTail = 3;
-constexpr int kDrawn = kPlain + kGhosts + kCross + kCueMoves + 2;  // with the cue
-constexpr int kMain = kPoseTest + kFirstCall + kRateStore + kFixedPose + kLeft + kSpinMode + kSpin + kHalfTurn +
-                      kPlace + kRot + kGuard + kDrawn + kTail + kHalfTurn;
-// The call sites.
-constexpr u32 kWays = 0x800E9FE0u + 4u * u32(kFrame + kRecords + kMerge + kRest + kMain - kDrawn - kTail - kHalfTurn);
-constexpr u32 kPlainSite = kWays + 4u * kDrawMoves;
-constexpr u32 kGhostSite = kWays + 4u * (kPlain + kDrawMoves);
-constexpr u32 kGhostPassSite = kGhostSite + 4u * (2 + kRot + kDrawMoves);
-constexpr u32 kCrossSite = kWays + 4u * (kPlain + kGhosts + kCross - 2);
-constexpr u32 kCueSite = kWays + 4u * (kPlain + kGhosts + kCross + kCueMoves);
+constexpr int kCueMoves = 2, kCue = kCueMoves + 2, kTail = 3;
+
+// The steps' estimates leave 178 of the 832 words. Each step holds a share
+// of them in proportion to its words (gx::share_out), the rotation and the
+// draw once for each of their copies in the range; the frame's own words
+// hold none. So a path charges the shares of the steps it runs, and
+// declares those of the steps it leaves out with them.
+constexpr int kLeft = 178;
+enum part_step {
+  S_RECORDS,
+  S_MERGE,
+  S_REST,
+  S_POSE_TEST,
+  S_FIRST_CALL,
+  S_RATE_STORE,
+  S_FIXED_POSE,
+  S_SPIN_MODE,
+  S_SPIN,
+  S_HALF_TURN,
+  S_PLACE,
+  S_ROT,
+  S_GUARD,
+  S_PLAIN_DRAW,   // the plain way
+  S_GHOST_DRAW,   // the ghosts' way: the part's own draw,
+  S_GHOST_ROT,    // a ghost copy's rotation,
+  S_GHOST_COPY,   // its draw,
+  S_GHOST_STEP,   // its angle step and branch back,
+  S_GHOST_END,    // the angle taken back
+  S_CROSS_ROT,    // the cross way: the quarter turn,
+  S_CROSS_SHIFT,  // the shift along the axis,
+  S_CROSS_SCALE,  // the rows' scales,
+  S_CROSS_DRAW,   // the draw
+  S_CUE,
+  S_TAIL,
+  S_HALF_TURN_BACK,
+  S_STEPS
+};
+constexpr int kStepWords[S_STEPS] = {kRecords,    kMerge, kRest,     kPoseTest,  kFirstCall, kRateStore, kFixedPose,
+                                     kSpinMode,   kSpin,  kHalfTurn, kPlace,     kRot,       kGuard,     kDraw,
+                                     kDraw,       kRot,   kDraw,     kGhostStep, kGhostEnd,  kRot,       kCrossShift,
+                                     kCrossScale, kDraw,  kCue,      kTail,      kHalfTurn};
+struct part_shares {
+  int of[S_STEPS] = {};
+};
+constexpr part_shares shares_out() {
+  int total = 0;
+  for (int w : kStepWords) total += w;
+  part_shares sh;
+  gx::share_out(kStepWords, S_STEPS, kLeft, total, 0, sh.of);
+  return sh;
+}
+constexpr part_shares kShares = shares_out();
+// A step's share, and its words with it.
+constexpr int share(part_step s) { return kShares.of[s]; }
+constexpr int with(part_step s) { return kStepWords[s] + kShares.of[s]; }
+// The words of the steps from `first` to `last`, their shares with them.
+constexpr int steps(part_step first, part_step last) {
+  int n = 0;
+  for (int i = first; i <= last; ++i) n += with(part_step(i));
+  return n;
+}
+// Every word the estimates leave is some step's share.
+static_assert([] {
+  int n = 0;
+  for (int v : kShares.of) n += v;
+  return n == kLeft;
+}());
+
+constexpr int kMain = steps(S_POSE_TEST, S_HALF_TURN_BACK);  // the pose, the draws and the sound
+constexpr int kPlain = with(S_PLAIN_DRAW);
+constexpr int kGhostPass = steps(S_GHOST_ROT, S_GHOST_STEP);  // one ghost copy
+constexpr int kGhosts = steps(S_GHOST_DRAW, S_GHOST_END);
+constexpr int kCross = steps(S_CROSS_ROT, S_CROSS_DRAW);
+constexpr int kDrawn = steps(S_PLAIN_DRAW, S_CUE);  // the three ways and the cue
+// The call sites: each after the moves of its arguments and its step's share.
+constexpr u32 kWays = 0x800E9FE0u + 4u * u32(kFrame + steps(S_RECORDS, S_GUARD));
+constexpr u32 kPlainSite = kWays + 4u * u32(kDrawMoves + share(S_PLAIN_DRAW));
+constexpr u32 kGhostSite = kWays + 4u * u32(kPlain + kDrawMoves + share(S_GHOST_DRAW));
+constexpr u32 kGhostPassSite = kGhostSite + 4u * u32(2 + with(S_GHOST_ROT) + kDrawMoves + share(S_GHOST_COPY));
+constexpr u32 kCrossSite = kWays + 4u * u32(kPlain + kGhosts + kCross - 2);
+constexpr u32 kCueSite = kWays + 4u * u32(kPlain + kGhosts + kCross + kCueMoves + share(S_CUE));
 }  // namespace
 
 GUEST_ROUTINE(800E9FE0, 800EACDC) {
@@ -55,7 +119,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   fr.keep(g::S2, 48);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::charge(kRecords);
+  g::charge(with(S_RECORDS));
   const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   auto leave = [&] {
     fr.restore(g::S0, 40);
@@ -66,114 +130,128 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     g::ret();
   };
   if (!in_pool(ri) || !in_pool(mi)) {
-    gx::skips(kMerge + kRest + kMain);  // everything up to the return
+    gx::skips(with(S_MERGE) + with(S_REST) + kMain);  // everything up to the return
     return leave();
   }
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   g::r(g::S1, root);
   g::r(g::S2, mount);
+  g::charge(share(S_MERGE));
   if (merge_flags(part, root, mount)) {
-    gx::skips(kRest + kMain);  // everything up to the return
+    gx::skips(with(S_REST) + kMain);  // everything up to the return
     return leave();
   }
   if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
+    g::charge(share(S_REST));
     rest_pose(part);
     gx::skips(kMain);  // the pose, the draws and the sound
     return leave();
   }
-  gx::skips(kRest);  // the rest pose
-  g::charge(kPoseTest);
+  gx::skips(with(S_REST));  // the rest pose
+  g::charge(with(S_POSE_TEST));
   if (g::rds16(part + SPIN_FIRST) == 0) {
     g::wr16(part + SPIN_FIRST, 1);
-    g::charge(kFirstCall);
+    g::charge(with(S_FIRST_CALL));
     if (g::rds16(root + SPIN_RATE) == 0) {
       g::wr16(root + SPIN_RATE, kFirstRate);
-      g::charge(kRateStore);
+      g::charge(with(S_RATE_STORE));
     } else {
-      gx::skips(kRateStore);  // the rate's store
+      gx::skips(with(S_RATE_STORE));  // the rate's store
     }
   } else {
-    gx::skips(kFirstCall + kRateStore);  // the first call's set-up
+    gx::skips(with(S_FIRST_CALL) + with(S_RATE_STORE));  // the first call's set-up
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, kOffset[k]);
   g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLE_Z, 0);
-  g::charge(kFixedPose + kLeft);
+  g::charge(with(S_FIXED_POSE));
 
   // Spin, and the fast-spin mode with its half turn on odd frames.
   const bool running = g::rds16(kPause) == 0;
   const s32 rate = g::rds16(root + SPIN_RATE);
-  g::charge(kSpinMode);
+  g::charge(with(S_SPIN_MODE));
   if (running) {
     g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(rate)));
-    g::charge(kSpin);
+    g::charge(with(S_SPIN));
   } else {
-    gx::skips(kSpin);  // the spin's step
+    gx::skips(with(S_SPIN));  // the spin's step
   }
   const bool fast = running && rate >= kFastRate;
   const bool odd = (g::rd32(kFrameCounter) & 1u) != 0;
-  // The half turn of fast odd frames, taken back at the end.
-  auto half_turn = [&] {
+  // The half turn of fast odd frames, taken back at the end (`step`, either
+  // copy of it).
+  auto half_turn = [&](part_step step) {
     if (fast && odd) {
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
-      g::charge(kHalfTurn);
+      g::charge(with(step));
     } else {
-      gx::skips(kHalfTurn);  // the half turn
+      gx::skips(with(step));  // the half turn
     }
   };
-  half_turn();
+  half_turn(S_HALF_TURN);
 
   const mount_frame m = frame_of(root, mount);
+  g::charge(share(S_PLACE));
   place(part, m, kMountScale);
-  auto rot = [&](u32 b, u32 dest) {
+  // A rotation at angle b, its copy's share charged with it.
+  auto rot = [&](part_step step, u32 b, u32 dest) {
+    g::charge(share(step));
     rotate_into(g::rd16(part + PART_ANGLES), b, g::rd16(part + PART_ANGLE_Z), m.matrix, dest);
   };
-  rot(g::rd16(part + PART_ANGLE_Y), part + PART_MATRIX);
+  rot(S_ROT, g::rd16(part + PART_ANGLE_Y), part + PART_MATRIX);
 
   const s32 model = g::rds16(part + PART_MODEL);
-  g::charge(kGuard);
+  g::charge(with(S_GUARD));
   if (model >= 128) {
     if (!fast) {
       gx::skips(kGhosts + kCross);  // the other two ways
+      g::charge(share(S_PLAIN_DRAW));
       if (!gx::call3(kModelPacket, kPlainSite, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     } else if (!odd) {
       gx::skips(kPlain + kCross);  // the other two ways
+      g::charge(share(S_GHOST_DRAW));
       if (!gx::call3(kModelPacket, kGhostSite, u32(model), part + PART_POS, part + PART_MATRIX)) return;
       for (int k = 0; k < 3; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + kGhostAngle));
-        rot(g::rd16(part + PART_ANGLE_Y), part + SPIN_COPY_MATRIX);
+        rot(S_GHOST_ROT, g::rd16(part + PART_ANGLE_Y), part + SPIN_COPY_MATRIX);
+        g::charge(share(S_GHOST_COPY));
         if (!gx::call3(kModelPacket, kGhostPassSite, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
                        part + SPIN_COPY_MATRIX))
           return;
-        gx::pass_end(k < 2, kGhostStep, kGhostPass);
+        gx::pass_end(k < 2, with(S_GHOST_STEP), kGhostPass);
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - 3 * kGhostAngle));
-      g::charge(kGhostEnd);
+      g::charge(with(S_GHOST_END));
     } else {
       // The cross-laid model: turned a quarter about z, shifted along the spin
       // axis, its rows scaled.
       gx::skips(kPlain + kGhosts);  // the other two ways
       const u32 d = part + SPIN_COPY_MATRIX;
+      g::charge(share(S_CROSS_ROT));
       rotate_into(0, 0, 0xC000u, m.matrix, d);
       const u32 q = fr.sp() + 16;
+      g::charge(share(S_CROSS_SHIFT));
       for (u32 j = 0; j < 3; ++j) {
         const fs p = fs::cvt(g::rds32(part + PART_POS + 4 * j));
         const fs s = fs::cvt(g::rds16(d + 2 * j)) * g::rdf(kAxisShift);
         g::wr32(q + 4 * j, u32(fs::trunc(p + s)));
         g::charge(10);
       }
+      g::charge(share(S_CROSS_SCALE));
       for (u32 k = 0; k < 9; ++k) {
         const fs v = fs::cvt(g::rds16(d + 2 * k)) * g::rdf(k < 3 ? kCrossScaleX : kCrossScaleYZ);
         g::wr16(d + 2 * k, u16(u32(fs::trunc(v))));
         g::charge(7);
       }
+      g::charge(share(S_CROSS_DRAW));
       if (!gx::call3(kModelPacket, kCrossSite, kCrossModel, q, d)) return;
     }
+    g::charge(share(S_CUE));
     if (!gx::call2(kParamSound9A, kCueSite, root + REC_BLOCK, part + PART_POS)) return;
   } else {
     gx::skips(kDrawn);  // the draws and the cue
   }
-  g::charge(kTail);
-  half_turn();
+  g::charge(with(S_TAIL));
+  half_turn(S_HALF_TURN_BACK);
   leave();
 }
