@@ -197,7 +197,9 @@ GUEST_ROUTINE(80085670, 80085730) {
 // The drift's words: the pause's test 3, the three adds 12 (a load, a load,
 // the add and the store each), the three scalings 15 (the two loads, the
 // multiply, the shift and the store each, the multiply's cycles beyond its
-// word charged by it).
+// word charged by it). The description gives no call site: the draw's call
+// stands where the frame 3, the entry's other 4 words, the
+// step 30 and the draw's four moves put it.
 GUEST_ROUTINE(80085734, 80085870) {
   constexpr int kMoves = 12 + 3 * 5;
   gx::frame fr(32, 28, gx::charged);
@@ -207,7 +209,7 @@ GUEST_ROUTINE(80085734, 80085870) {
   g::charge(4);
   const s32 n = sequence_step(rec);
   if (n >= 0) {
-    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857ECu)) return;
+    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857D8u)) return;
     g::charge(3);
     if (!paused()) {
       for (u32 i = 0; i < 3; ++i)
