@@ -241,14 +241,17 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
 namespace {
 // The segment step's words, on the path that runs them (a four-argument
 // call 6, the segment-end routine's call 6). The split between the steps is
-// an estimate: the description gives only the range; what the steps' words
-// leave of it is charged with the frame, from the entry; the places are
-// laid out from these estimates, word after word.
-constexpr int kStepEntry = 6, kOpenHead = 5, kCall4 = 6, kFactors = 10, kEndRow = 24, kCopies = 9, kStartCall = 3,
-              kOpenedFlag = 2, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5, kStepReturn = 2;
+// an estimate: the description gives only the range. The 19 words the
+// steps' estimates leave of it are shared out over the routine's own steps
+// by their estimates (the entry 1, the open's head 1, the factors 2, each
+// end-point row 4, the copies 1, the opened flag 1, the routine word 1);
+// the calls stand where the words with their shares put them.
+constexpr int kStepEntry = 6 + 1, kOpenHead = 5 + 1, kCall4 = 6, kFactors = 10 + 2, kEndRow = 24 + 4, kCopies = 9 + 1,
+              kStartCall = 3, kOpenedFlag = 2 + 1, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5 + 1,
+              kStepReturn = 2;
 constexpr int kFollowOn = kOpenHead + 3 * kCall4 + kFactors + 3 * kEndRow + kCopies + kStartCall + kOpenedFlag;
 constexpr int kSegmentSteps = kStepEntry + kFollowOn + kObjectTest + kEntryCall + kRoutineWord + kStepReturn;
-constexpr int kSegmentRange = 160;
+static_assert(kSegmentSteps == 160, "the segment step's range");
 }  // namespace
 
 GUEST_ROUTINE(800A0E5C, 800A10D8) {
@@ -256,32 +259,29 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateEndBit);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(kStepEntry + kSegmentRange - kSegmentSteps);
+  g::charge(kStepEntry);
   if (g::rds16(rec + PR_NEXT_TRACK) == -1) gx::skips(kFollowOn);  // no follow-on track
   if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
-    g::charge(5);
-    if (!gx::call4(kOpenById, 0x800A0EE4u, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
+    g::charge(kOpenHead);
+    if (!gx::call4(kOpenById, 0x800A0EA0u, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
       return;
-    g::pc(0x800A0EECu);
     g::wr16(rec + PR_COUNTDOWN, 0xFFFFu);  // length unknown while the follow-on track runs
-    if (!gx::call4(kTrackEval, 0x800A0EFCu, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
+    if (!gx::call4(kTrackEval, 0x800A0EB8u, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
                    rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES))
       return;
     const u32 buf = fr.sp() + kMatrix;
-    if (!gx::call4(kAngleMatrix, 0x800A0F14u, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
+    if (!gx::call4(kAngleMatrix, 0x800A0ED0u, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
                    u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))), u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4))), buf))
       return;
-    g::pc(0x800A0F1Cu);
     const u32 m = g::r(g::V0);
     const g::fs k = g::rdf(kEndFactor);
     const g::fs x = g::fs::cvt(g::rds32(kOffsetX));
     const g::fs y = g::fs::cvt(g::rds32(kOffsetY));
     const g::fs z = g::fs::cvt(g::rds32(kOffsetZ));
-    g::charge(10);
-    for (u32 j = 0; j < 3; ++j) {
-      g::pc(0x800A0F44u + 0x60 * j);
+    g::charge(kFactors);
+    for (u32 j = 0; j < 3; ++j) {  // the three rows, one after the other
       const g::fs a = g::fs::cvt(g::rds16(m + 2 * j)) * k;
       const g::fs b = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
       const g::fs c = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
@@ -290,24 +290,20 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
       s = s + z * c;
       s = s + g::fs::cvt(g::rds32(rec + PR_TARGET_POS + 4 * j));
       g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(g::fs::trunc(s)));
-      g::charge(24);
+      g::charge(kEndRow);
     }
-    g::pc(0x800A1064u);
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
     g::wr32(rec + PR_OFFSET_STEP, 0);
     g::wr32(rec + PR_OFFSET_STEP + 4, 0);
     g::wr32(rec + PR_OFFSET_STEP + 8, 0);
-    g::charge(9);
-    if (!sound_service::call1(kSegmentStart, 0x800A108Cu, rec)) return;
-    g::pc(0x800A1094u);
+    g::charge(kCopies);
+    if (!sound_service::call1(kSegmentStart, 0x800A1084u, rec)) return;
     g::wr32(kSegmentOpened, 1);
-    g::charge(2);
+    g::charge(kOpenedFlag);
   }
-  g::pc(0x800A109Cu);
-  g::charge(3);
+  g::charge(kObjectTest);
   if (g::rd32(rec + PR_SEGMENT_OBJECT) != kNone) {
-    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A10B8u)) return;
-    g::pc(0x800A10C0u);
+    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A10B4u)) return;
     g::wr32(rec + PR_SEGMENT_ROUTINE, g::rd32(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT)) + 4));
     g::charge(kRoutineWord);
   } else {
