@@ -114,7 +114,8 @@ bool call_entry(u32 ptr, u32 rec, u32 site) {
   return g::call_ptr(fn);
 }
 
-void pair(u32 q, u32 rec, u32 first, u32 second) {
+// `words`: the pair's estimate with its share of the words no step names.
+void pair(u32 q, u32 rec, u32 first, u32 second, int words) {
   if (q == kNone) {
     g::wr32(rec + first, 0);
     g::wr32(rec + second, kNone);
@@ -123,7 +124,7 @@ void pair(u32 q, u32 rec, u32 first, u32 second) {
     g::wr32(rec + first, w == kNone ? 0 : w);
     g::wr32(rec + second, g::rd32(q + 4));
   }
-  g::charge(7);
+  g::charge(words);
 }
 
 }  // namespace
@@ -147,15 +148,19 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
 
 // The set-up's words, on the path that runs them (a four-argument call 6,
 // the set-up routine's call 6, the once sound's 3). The split between the
-// steps is an estimate: the description gives only the range; what the
-// steps' words leave of it is charged with the frame, from the entry; the
-// places are laid out from these estimates, word after word.
-constexpr int kSetupHead = 16, kNoTrack = 5, kOpenCall = 6, kOpened = 2, kLength = 10, kBlocks = 4, kPair = 7,
-              kFields = 16, kSetupCall = 6, kOnceTest = 4, kOnceCall = 3, kSetupReturn = 2;
+// steps is an estimate: the description gives only the range. The 54 words
+// the steps' estimates leave of it are shared out over the routine's own
+// steps by their estimates (the head 16 takes 12, the no-track block 5
+// takes 4, the opened store 2 takes 1, the length 10 takes 8, the blocks 4
+// take 3, the pairs 7 take 5 and 6, the fields 16 take 12, the once test 4
+// takes 3); the calls stand where the words with their shares put them.
+constexpr int kSetupHead = 16 + 12, kNoTrack = 5 + 4, kOpenCall = 6, kOpened = 2 + 1, kLength = 10 + 8,
+              kBlocks = 4 + 3, kPairA = 7 + 5, kPairB = 7 + 6, kFields = 16 + 12, kSetupCall = 6, kOnceTest = 4 + 3,
+              kOnceCall = 3, kSetupReturn = 2;
 constexpr int kOpenSide = kOpenCall + kOpened + kLength + kChainPass;
-constexpr int kSetupSteps = kSetupHead + kNoTrack + kOpenSide + kBlocks + 2 * kPair + kFields + kSetupCall + kOnceTest +
-                            kOnceCall + kSetupReturn;
-constexpr int kSetupRange = 156;
+constexpr int kSetupSteps = kSetupHead + kNoTrack + kOpenSide + kBlocks + kPairA + kPairB + kFields + kSetupCall +
+                            kOnceTest + kOnceCall + kSetupReturn;
+static_assert(kSetupSteps == 156, "the set-up's range");
 
 // Set-up of player record a0 from its current parameter block.
 GUEST_ROUTINE(800A0BEC, 800A0E58) {
@@ -170,7 +175,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::wr32(rec + PR_SEGMENT_OBJECT, g::rd32(p + NODE_END_FN));
   g::wr32(rec + PR_ADVANCE_COUNT, 0x0000FA00u);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(kSetupHead + kSetupRange - kSetupSteps);
+  g::charge(kSetupHead);
   const u32 track = g::rd32(p + NODE_TRACK);
   bool opened = false;
   if (s16(track) == -1) {
@@ -181,8 +186,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   } else {
     gx::skips(kNoTrack);
     g::wr16(rec + PR_TRACK_ID, u16(track));
-    if (!gx::call4(kOpenById, 0x800A0D28u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
-    g::pc(0x800A0D30u);
+    if (!gx::call4(kOpenById, 0x800A0C90u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
     g::wr16(rec + PR_TRACK_POS, 0);
     opened = true;
     g::charge(kOpened);
@@ -199,14 +203,13 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
       g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }
-  g::pc(0x800A0D98u);
   p = g::rd32(rec + PR_NODE);
   g::wr32(rec + PR_OFFSET_STEP, 0);
   g::wr32(rec + PR_OFFSET_STEP + 4, 0);
   g::wr32(rec + PR_OFFSET_STEP + 8, 0);
   g::charge(kBlocks);
-  pair(g::rd32(p + NODE_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A);
-  pair(g::rd32(p + NODE_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B);
+  pair(g::rd32(p + NODE_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A, kPairA);
+  pair(g::rd32(p + NODE_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B, kPairB);
   g::wr32(rec + PR_BLOCK_40, g::rd32(p + NODE_40));
   g::wr32(rec + PR_BLOCK_48, g::rd32(p + NODE_48));
   const u32 w56 = g::rd32(p + NODE_56);
@@ -221,11 +224,10 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::charge(kFields);
   const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);
   if (setup != kNone) {
-    if (!call_entry(setup, rec, 0x800A0E30u)) return;
+    if (!call_entry(setup, rec, 0x800A0E24u)) return;
   } else {
     gx::skips(kSetupCall);
   }
-  g::pc(0x800A0E38u);
   g::charge(kOnceTest);
   if (opened && g::rds16(rec + PR_COUNTDOWN) != kNoLength) {
     if (!sound_service::call1(kOnceSound, 0x800A0E4Cu, rec)) return;
