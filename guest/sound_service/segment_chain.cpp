@@ -129,20 +129,22 @@ void pair(u32 q, u32 rec, u32 first, u32 second, int words) {
 
 }  // namespace
 
-// Track-chain length of player record a0, or -30.
+// Track-chain length of player record a0, or -30. The split between the
+// steps is an estimate (the head 8, the walk's pass, the end 3); the 4 words
+// of the range that no step names are shared out over the head (3) and the
+// end (1) by their estimates; the walk's pass stands as each pass runs it.
 GUEST_ROUTINE(800A0B70, 800A0BE8) {
   const u32 rec = g::r(g::A0);
   const u32 p = g::rd32(rec + PR_NODE);
   u32 total = frame_count(g::rd16(rec + PR_TRACK_ID));
-  g::charge(8);
+  g::charge(8 + 3);
   bool ok = true;
   if (g::rd32(p + NODE_NEXT_TRACK) == kNone)
     ok = chain_total(p, total);
   else
     gx::skips(kChainPass);  // the walk
   g::r(g::V0, ok ? u32(s32(s16(total))) : u32(s32(kNoLength)));
-  // With the 4 words of the range that no step names (an estimate).
-  g::charge(3 + 4);
+  g::charge(3 + 1);
   g::ret();
 }
 
