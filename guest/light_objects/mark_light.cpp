@@ -140,7 +140,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   if (g::rds16(kPause) != 0) {
     gx::skips(26 + 1 + 1);  // the turning and its two differences' signs
   } else {
-      const u32 tx = g::rd16(rec + LIGHT_TURN_X);
+    const u32 tx = g::rd16(rec + LIGHT_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));
     if (d < 0) {
       d = -d;

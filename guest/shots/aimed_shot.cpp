@@ -109,7 +109,7 @@ GUEST_ROUTINE(80077908, 8007823C) {
   g::charge(gx::words(kSwitch.join, kTransform - 4) - 34 - 4);
   if (!gx::call4(kPointTransform, kTransform, par + PART_MATRIX, vec, par + PART_POS, a + FLIGHT_POS)) return;
   const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
-  g::charge(gx::words(kTransform + 8, kPick - 4) - 1);  // the owner's id; the sound set's test
+  g::charge(gx::words(kTransform + 8, kPick - 4) - 1);             // the owner's id; the sound set's test
   if (!sound_on()) gx::skips(1 + gx::words(kPick, kRequest + 4));  // the pick's move and the sound's calls
   if (sound_on() && !positioned_sound(0x2F, a + FLIGHT_POS, id, kPick, kRequest)) return;
   g::wr16(a + FLIGHT_COUNTDOWN, 0);

@@ -217,10 +217,9 @@ GUEST_ROUTINE(80079154, 80079664) {
     }
     g::charge(6 + 5);
     for (u32 k = 0; k < 3; ++k) turn(rec + FLIGHT_ANGLES + 2 * k, g::rdf(rec + FLIGHT_RATES + 4 * k));
-    g::charge(4 + 1);  // the sound set's test
+    g::charge(4 + 1);                                                // the sound set's test
     if (!sound_on()) gx::skips(1 + gx::words(kPick, kRequest + 4));  // the pick's move and the sound's calls
-    if (sound_on() && !positioned_sound(0x31, rec + FLIGHT_POS, g::rd32(rec + FLIGHT_OWNER), kPick, kRequest))
-      return;
+    if (sound_on() && !positioned_sound(0x31, rec + FLIGHT_POS, g::rd32(rec + FLIGHT_OWNER), kPick, kRequest)) return;
   }
   g::charge(6 + 1);
   if (!gx::call4(kRotXYZ, 0x80079630u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),

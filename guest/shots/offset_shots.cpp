@@ -23,7 +23,7 @@ struct member {
   u32 frame, ra, s3, s2, s1, s0;
   shot_plan plan;
   u32 seq, own_seq;
-  bool rolled;  // else the view matrix
+  bool rolled;                                // else the view matrix
   u32 random_site, angle_site, product_site;  // the rolled effect's calls
 };
 
@@ -96,10 +96,10 @@ void spawn(const member& m) {
   const u32 alloc = m.plan.end_site;
   const u32 after = m.rolled ? m.product_site + 8 : alloc + 8;  // past the last call
   const int to_last = gx::words(after, m.last - 8) - (m.rolled ? 0 : kPlaced);
-  const std::array<int, 2> tail = m.rolled ? std::array<int, 2>{0, to_last - kTarget - kEnd}
-                                           : share_out<2>(to_last - kTarget - kEnd, {18, 2});
+  const std::array<int, 2> tail =
+      m.rolled ? std::array<int, 2>{0, to_last - kTarget - kEnd} : share_out<2>(to_last - kTarget - kEnd, {18, 2});
   const int effect = gx::words(alloc, m.last - 8) - kEnd;  // from the effect's allocation on, less the end
-  g::charge(gx::words(m.entry, m.plan.alloc_site - 4));      // the frame
+  g::charge(gx::words(m.entry, m.plan.alloc_site - 4));    // the frame
   auto done = [&] {
     fr.restore(g::S3, m.s3);
     fr.restore(g::S2, m.s2);

@@ -131,10 +131,9 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   // point (the counter's walk 22, or the first entry's copy) and the
   // transform's four moves; the copies (and the first entry's) take the
   // words the others leave, by their estimates 16 and 8.
-  const int to_transform =
-      gx::words(sp.sw.join, sp.transform_site - 4) - 34 - 4 - (sp.entries > 0 ? 22 : 0);
-  const std::array<int, 2> copies = sp.entries > 0 ? std::array<int, 2>{to_transform, 0}
-                                                   : share_out<2>(to_transform, {16, 8});
+  const int to_transform = gx::words(sp.sw.join, sp.transform_site - 4) - 34 - 4 - (sp.entries > 0 ? 22 : 0);
+  const std::array<int, 2> copies =
+      sp.entries > 0 ? std::array<int, 2>{to_transform, 0} : share_out<2>(to_transform, {16, 8});
   for (u32 k = 0; k < 3; ++k) g::wr32(n + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
   g::wr32(n + FLIGHT_TARGET, u32(player_match(pool_record(g::rds16(par + PART_OWNER)))));
   g::wr32(n + FLIGHT_ARRIVAL, g::rd32(par + PART_ORDER_WORD));
@@ -154,11 +153,13 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   // where the owner is that id) and the sound set's test (4), sharing the
   // words the pick's move (1) leaves.
   const int to_pick = gx::words(sp.transform_site + 8, sp.pick_site - 4) - 1;
-  const std::array<int, 2> before_pick = sp.linked_owner ? share_out<2>(to_pick, {5, 4}) : std::array<int, 2>{0, to_pick};
+  const std::array<int, 2> before_pick =
+      sp.linked_owner ? share_out<2>(to_pick, {5, 4}) : std::array<int, 2>{0, to_pick};
   u32 owner = 0x10000;
   if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
   g::charge(before_pick[0] + before_pick[1]);  // the owner; the sound set's test
-  if (!sound_on()) gx::skips(1 + gx::words(sp.pick_site, sp.request_site + 4));  // the pick's move and the sound's calls
+  if (!sound_on())
+    gx::skips(1 + gx::words(sp.pick_site, sp.request_site + 4));  // the pick's move and the sound's calls
   if (sound_on() && !positioned_sound(sp.sound, n + FLIGHT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;
   // Up to the pose copy's call: the counters and the parent's index, with

@@ -156,9 +156,9 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
 // takes 4, the opened store 2 takes 1, the length 10 takes 8, the blocks 4
 // take 3, the pairs 7 take 5 and 6, the fields 16 take 12, the once test 4
 // takes 3); the calls stand where the words with their shares put them.
-constexpr int kSetupHead = 16 + 12, kNoTrack = 5 + 4, kOpenCall = 6, kOpened = 2 + 1, kLength = 10 + 8,
-              kBlocks = 4 + 3, kPairA = 7 + 5, kPairB = 7 + 6, kFields = 16 + 12, kSetupCall = 6, kOnceTest = 4 + 3,
-              kOnceCall = 3, kSetupReturn = 2;
+constexpr int kSetupHead = 16 + 12, kNoTrack = 5 + 4, kOpenCall = 6, kOpened = 2 + 1, kLength = 10 + 8, kBlocks = 4 + 3,
+              kPairA = 7 + 5, kPairB = 7 + 6, kFields = 16 + 12, kSetupCall = 6, kOnceTest = 4 + 3, kOnceCall = 3,
+              kSetupReturn = 2;
 constexpr int kOpenSide = kOpenCall + kOpened + kLength + kChainPass;
 constexpr int kSetupSteps = kSetupHead + kNoTrack + kOpenSide + kBlocks + kPairA + kPairB + kFields + kSetupCall +
                             kOnceTest + kOnceCall + kSetupReturn;

@@ -88,15 +88,15 @@ int page_words(bool a) {
   const int shown =
       a ? kPrintWords + kBusyAttr + kNumberWords + kBusyAttr + 3 * kNumberWords : kBusyAttr + kNumberWords;
   const int params = a ? kParamTest + kParamCall : 0;
-  return kFrame + (a ? 7 : 5) * kLabel + 4 * kSetting + shown + 2 * kPrintWords + kTextPass + kTextEnd +
-         kPrintWords + kCursorTest + kBack + kForwardTest + kForward + kValueTest + value_arms(a) + params +
-         kKeyTest + start_words(a) + kKeyTest + kStopCall + kKeyTest + (a ? kExitA : kExitB) + kReturn;
+  return kFrame + (a ? 7 : 5) * kLabel + 4 * kSetting + shown + 2 * kPrintWords + kTextPass + kTextEnd + kPrintWords +
+         kCursorTest + kBack + kForwardTest + kForward + kValueTest + value_arms(a) + params + kKeyTest +
+         start_words(a) + kKeyTest + kStopCall + kKeyTest + (a ? kExitA : kExitB) + kReturn;
 }
 // The steps' own words among them: all but the calls' moves and pairs, the
 // text's pass and the return's pair.
 int own_words(bool a) {
-  return kFrame + (a ? 7 : 5) * (kLabel - kPrintWords) + 4 * (kSetting - kNumberWords) + (a ? 2 : 1) * 3 +
-         kTextEnd + kCursorTest + kBack + kForwardTest + kForward + kValueTest + (kSettingArm - 5) + kTestArm +
+  return kFrame + (a ? 7 : 5) * (kLabel - kPrintWords) + 4 * (kSetting - kNumberWords) + (a ? 2 : 1) * 3 + kTextEnd +
+         kCursorTest + kBack + kForwardTest + kForward + kValueTest + (kSettingArm - 5) + kTestArm +
          (a ? kSlotArm + kSlotValueArm + kParamTest + kStartA : 0) + 3 * kKeyTest + (a ? kExitA : kExitB);
 }
 
@@ -108,9 +108,9 @@ int own_words(bool a) {
 // with its share; the calls' moves and pairs and the text's pass stand as
 // they are, and each call stands where the words before it put it.
 struct page_layout {
-  u32 at;              // the address of the next word
+  u32 at;  // the address of the next word
   int own_total, with_shares;
-  int own = 0;         // the own words laid out so far, by their estimates
+  int own = 0;  // the own words laid out so far, by their estimates
   int scaled(int c) const { return (c * with_shares + own_total / 2) / own_total; }
   int take(int n) {
     const int w = scaled(own + n) - scaled(own);
