@@ -18,25 +18,28 @@ GUEST_ROUTINE(8009621C, 80096390) {
   g::wr32(kEffectRefX, 0u - g::rd32(pos));
   g::wr32(kEffectHeightWord, g::rd32(pos + 4));
   g::wr32(kEffectRefZ, g::rd32(pos + 8));
-  // The loops' set-ups and the words no step holds, 18, are charged here
-  // (an estimate: the description gives the range alone), and the call
-  // sites are placed by the steps' words.
-  g::charge(30 + 18);
+  // The description gives the range alone: each step's words are an
+  // estimate, and the call sites stand where they put them. The 18 words no
+  // step names are shared out over the steps that run once, in proportion to
+  // their estimates (the copies and the loops' set-ups 30 take 12, the second
+  // row's shift 4 takes 2, the end 10 takes 4); a pass's words stand as each
+  // pass runs them.
+  g::charge(30 + 12);
   for (u32 i = 0; i < 5; ++i) {
-    if (!gx::call3(kPacketDraw, 0x800962E8u, 0x564 + i, pos, mat)) return;
-    if (!gx::call3(kPacketDraw, 0x800962FCu, 0x569 + i, pos, mat)) return;
+    if (!gx::call3(kPacketDraw, 0x800962D0u, 0x564 + i, pos, mat)) return;
+    if (!gx::call3(kPacketDraw, 0x800962E4u, 0x569 + i, pos, mat)) return;
     gx::pass_end(i + 1 < 5, 3, 3 + 5 + 5);
   }
   g::wr32(pos + 8, g::rd32(pos + 8) + 0x60000u);
-  g::charge(4);
+  g::charge(4 + 2);
   for (u32 i = 0; i < 10; ++i) {
-    if (!gx::call3(kPacketDraw, 0x8009632Cu, 0x581 - i, pos, mat)) return;
-    if (!gx::call3(kPacketDraw, 0x80096340u, 0x595 - i, pos, mat)) return;
+    if (!gx::call3(kPacketDraw, 0x8009631Cu, 0x581 - i, pos, mat)) return;
+    if (!gx::call3(kPacketDraw, 0x80096330u, 0x595 - i, pos, mat)) return;
     gx::pass_end(i + 1 < 10, 3, 3 + 5 + 5);
   }
-  if (!g::call(kParticlePass, 0x80096354u)) return;
-  if (!g::call(kPanelField, 0x8009635Cu)) return;
-  g::charge(10);
+  if (!g::call(kParticlePass, 0x80096344u)) return;
+  if (!g::call(kPanelField, 0x8009634Cu)) return;
+  g::charge(10 + 4);
   fr.pop();
   g::ret();
 }

@@ -9,10 +9,11 @@
 namespace drawn_records {
 namespace {
 
-// The waiting block before step 0's start: the pause's test 2 and, unless
-// paused, the frame's store 2 of the frame `f` read.
-void count_waiting(u32 rec, s16 f) {
-  g::charge(2);
+// The waiting block before step 0's start: the pause's test 2 (with its
+// `share` of the caller's words no step names) and, unless paused, the
+// frame's store 2 of the frame `f` read.
+void count_waiting(u32 rec, s16 f, int share) {
+  g::charge(2 + share);
   if (!paused()) {
     g::wr16(rec + SEQ_FRAME, u16(f + 1));
     g::charge(2);
@@ -22,44 +23,51 @@ void count_waiting(u32 rec, s16 f) {
 }
 
 // The frame's count after the draw's step is found: the pause's test 3 and,
-// unless paused, the count 3.
-void count_on(u32 rec) {
-  g::charge(3);
+// unless paused, the count 3, each with its share of the caller's words no
+// step names.
+void count_on(u32 rec, int pause_share, int count_share) {
+  g::charge(3 + pause_share);
   if (!paused()) {
     count_frame(rec);
-    g::charge(3);
+    g::charge(3 + count_share);
   } else {
-    gx::skips(3);  // the frame's count
+    gx::skips(3 + count_share);  // the frame's count
   }
 }
 
 // Start test, step search and frame count shared by the sequence draws: the
 // step to draw, or -1 when the call ends here (waiting, or released). Its
-// words (kStepWords, an estimate): the start test 6, the waiting block 4
+// words (an estimate): the start test 6, the waiting block 4
 // (the pause's test 2, the frame's store 2), a search pass 10, the release
 // 4, the pause's test 3 and the frame's count 3; a path passes over the
 // blocks it does not run and the rest of the search pass it leaves in.
+// Each member's words that no step names are shared out over its steps by
+// their estimates (share_out); `step_shares` are the shares that fall on
+// this step's parts (the search's pass stands as each pass runs it).
 constexpr int kSearchPass = 10;
-constexpr int kStepWords = 6 + 4 + kSearchPass + 4 + 3 + 3;
-s32 sequence_step(u32 rec) {
+struct step_shares {
+  int start, waiting, release, pause, count;
+};
+constexpr step_shares kNoShares{.start = 0, .waiting = 0, .release = 0, .pause = 0, .count = 0};
+s32 sequence_step(u32 rec, const step_shares& s) {
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(6);
+  g::charge(6 + s.start);
   if (f < step_start(seq, 0)) {
-    count_waiting(rec, f);
-    gx::skips(kSearchPass + 4 + 3 + 3);  // the search, the release, the count
+    count_waiting(rec, f, s.waiting);
+    gx::skips(kSearchPass + 4 + s.release + 3 + s.pause + 3 + s.count);  // the search, the release, the count
     return -1;
   }
-  gx::skips(4);  // the waiting block
+  gx::skips(4 + s.waiting);  // the waiting block
   const s32 n = find_step(rec, seq, kSearchPass);
   if (n < 0) {
-    gx::skips(kSearchPass - 3 + 3 + 3);  // the rest of the pass, the count
+    gx::skips(kSearchPass - 3 + 3 + s.pause + 3 + s.count);  // the rest of the pass, the count
     mark_release(rec);
-    g::charge(4);
+    g::charge(4 + s.release);
     return -1;
   }
-  gx::skips(kSearchPass - 9 + 4);  // the rest of the pass, the release
-  count_on(rec);
+  gx::skips(kSearchPass - 9 + 4 + s.release);  // the rest of the pass, the release
+  count_on(rec, s.pause, s.count);
   return n;
 }
 
@@ -69,13 +77,14 @@ bool draw_param(u32 rec, s32 model, u32 site) {
                    u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
 }
 
-// The draw through the angle builder, with the three angles at `angles`.
-bool draw_angles(u32 rec, u32 sp, s32 model, u32 angles, u32 site) {
+// The draw through the angle builder, with the three angles at `angles`:
+// the stack words 8 and `share` of the caller's words no step names.
+bool draw_angles(u32 rec, u32 sp, s32 model, u32 angles, u32 site, int share) {
   g::wr32(sp + 16, u32(s32(g::rds16(angles))));
   g::wr32(sp + 20, u32(s32(g::rds16(angles + 2))));
   g::wr32(sp + 24, u32(s32(g::rds16(angles + 4))));
   g::wr32(sp + 28, u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
-  g::charge(8);
+  g::charge(8 + share);
   return gx::call4(kModelDrawPrefixed, site, u32(model), g::rd32(rec + SEQ_POS), g::rd32(rec + SEQ_POS + 4),
                    g::rd32(rec + SEQ_POS + 8));
 }
@@ -121,8 +130,10 @@ GUEST_ROUTINE(80085500, 800855B8) {
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  g::charge(3 + 2);  // with the 2 words of the range that no step names (an estimate)
-  const s32 n = sequence_step(rec);
+  // The 2 words of the range that no step names (an estimate) are shared
+  // out by the steps' estimates: the start test's and the pause test's.
+  g::charge(3);
+  const s32 n = sequence_step(rec, {.start = 1, .waiting = 0, .release = 0, .pause = 1, .count = 0});
   if (n >= 0) {
     const u32 seq = g::rd32(rec + SEQ_TABLE);
     if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
@@ -136,20 +147,21 @@ GUEST_ROUTINE(80085500, 800855B8) {
 
 // Frame-offset draw: the model number counts up from step 0's by the frames
 // past its start; released below model 128 or at step 1's start.
-// The split between the steps is an estimate: the start test 9 words (with
-// the 2 of the range that no step names), the waiting block 4 (the pause's
-// test 2, the store 2), the model number 4 and its two tests 2 each, the
-// release 4, the pause's test 3 and the frame's count 3, the draw 5.
+// The split between the steps is an estimate: the start test 9 words, the
+// waiting block 4 (the pause's test 2, the store 2), the model number 4 and
+// its two tests 2 each, the release 4, the pause's test 3 and the frame's
+// count 3, the draw 5; the 2 words of the range that no step names shared
+// out by the estimates, to the start test and the release.
 GUEST_ROUTINE(800855BC, 8008566C) {
-  constexpr int kWaiting = 4, kRelease = 4, kCount = 3 + 3, kDraw = 3 + 2;
+  constexpr int kWaiting = 4, kRelease = 4 + 1, kCount = 3 + 3, kDraw = 3 + 2;
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(9 + 2);
+  g::charge(9 + 1);
   if (f < step_start(seq, 0)) {
-    count_waiting(rec, f);
+    count_waiting(rec, f, 0);
     gx::skips(4 + 2 + 2 + kRelease + kCount + kDraw);  // the model's steps, the release, the draw
   } else {
     gx::skips(kWaiting);  // the waiting block
@@ -169,7 +181,7 @@ GUEST_ROUTINE(800855BC, 8008566C) {
       gx::skips(kCount + kDraw);  // the count, the draw
     } else {
       gx::skips(kRelease);  // the release
-      count_on(rec);
+      count_on(rec, 0, 0);
       if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
   }
@@ -183,8 +195,11 @@ GUEST_ROUTINE(80085670, 80085730) {
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3 + 3);  // with the 3 words of the range that no step names (an estimate)
-  const s32 n = sequence_step(rec);
+  // The 3 words of the range that no step names (an estimate) are shared
+  // out by the steps' estimates: the start test's, the waiting block's and
+  // the frame count's.
+  g::charge(3);
+  const s32 n = sequence_step(rec, {.start = 1, .waiting = 1, .release = 0, .pause = 0, .count = 1});
   if (n < 0) gx::skips(4 + 2);  // the draw
   if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085718u)) return;
   g::charge(2);  // the return is charged with the call
@@ -197,7 +212,9 @@ GUEST_ROUTINE(80085670, 80085730) {
 // The drift's words: the pause's test 3, the three adds 12 (a load, a load,
 // the add and the store each), the three scalings 15 (the two loads, the
 // multiply, the shift and the store each, the multiply's cycles beyond its
-// word charged by it).
+// word charged by it). The description gives no call site: the draw's call
+// stands where the frame 3, the entry's other 4 words, the
+// step 30 and the draw's four moves put it.
 GUEST_ROUTINE(80085734, 80085870) {
   constexpr int kMoves = 12 + 3 * 5;
   gx::frame fr(32, 28, gx::charged);
@@ -205,9 +222,9 @@ GUEST_ROUTINE(80085734, 80085870) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(4);
-  const s32 n = sequence_step(rec);
+  const s32 n = sequence_step(rec, kNoShares);
   if (n >= 0) {
-    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857ECu)) return;
+    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857D8u)) return;
     g::charge(3);
     if (!paused()) {
       for (u32 i = 0; i < 3; ++i)
@@ -234,8 +251,10 @@ GUEST_ROUTINE(80085874, 8008592C) {
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  g::charge(3 + 2);  // with the 2 words of the range that no step names (an estimate)
-  const s32 n = sequence_step(rec);
+  // The 2 words of the range that no step names (an estimate) are shared
+  // out by the steps' estimates: the start test's and the pause test's.
+  g::charge(3);
+  const s32 n = sequence_step(rec, {.start = 1, .waiting = 0, .release = 0, .pause = 1, .count = 0});
   if (n < 0) gx::skips(3 + 2);  // the draw
   if (n >= 0 && !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))),
                            rec + SEQ_POS, rec + SEQ_MATRIX))
@@ -251,16 +270,19 @@ GUEST_ROUTINE(80085930, 80085A4C) {
   gx::frame fr(40, 32, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3 + 2);  // with the 2 words of the range that no step names (an estimate)
-  const s32 n = sequence_step(rec);
-  if (n < 0) gx::skips(24 + 4 + 2);  // the matrix, the draw
+  // The 2 words of the range that no step names (an estimate) are shared
+  // out by the steps' estimates: the waiting block's and the matrix's.
+  constexpr int kMatrix = 24 + 1;
+  g::charge(3);
+  const s32 n = sequence_step(rec, {.start = 0, .waiting = 1, .release = 0, .pause = 0, .count = 0});
+  if (n < 0) gx::skips(kMatrix + 4 + 2);  // the matrix, the draw
   if (n >= 0) {
     const u32 a = u32(s32(g::rds16(kViewAngleY)));
     const s16 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
     const s16 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
     const u16 m[9] = {u16(c), 0, u16(-s), 0, 0x4000, 0, u16(s), 0, u16(c)};
     for (u32 i = 0; i < 9; ++i) g::wr16(rec + SEQ_MATRIX + 2 * i, m[i]);
-    g::charge(24);
+    g::charge(kMatrix);
     if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085A34u)) return;
   }
   g::charge(2);  // the return is charged with the call
@@ -275,10 +297,13 @@ static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
   gx::frame fr(48, 40, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3 + 3);  // with the 3 words of the range that no step names (an estimate)
-  const s32 n = sequence_step(rec);
-  if (n < 0) gx::skips(8 + 4 + 2);  // the draw
-  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site)) return;
+  // The 3 words of the range that no step names (an estimate) are shared
+  // out by the steps' estimates: the start test's, the release's and the
+  // draw's stack words'.
+  g::charge(3);
+  const s32 n = sequence_step(rec, {.start = 1, .waiting = 0, .release = 1, .pause = 0, .count = 0});
+  if (n < 0) gx::skips(8 + 1 + 4 + 2);  // the draw
+  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site, 1)) return;
   g::pc(ret_pc);
   g::charge(2);  // the return is charged with the call
   fr.pop();
@@ -373,20 +398,25 @@ GUEST_ROUTINE(80087424, 80087548) {
   gx::frame fr(48, 40, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3 + 9);  // with the 9 words of the range that no step names (an estimate)
-  const s32 n = sequence_step(rec);
+  // The 9 words of the range that no step names (an estimate) are shared
+  // out by the steps' estimates: the entry 1, the start test 1, the waiting
+  // block 1, the pause test 1, the frame count 1, the third-frame test 2,
+  // the draw's stack words 2.
+  g::charge(3 + 1);
+  const s32 n = sequence_step(rec, {.start = 1, .waiting = 1, .release = 0, .pause = 1, .count = 1});
   // The third-frame test's 14 cycles are 11 words, its multiply's 3 cycles
   // beyond its word among them.
-  if (n < 0) gx::skips(11 + 8 + 4 + 2);  // the third-frame test, the draw
+  if (n < 0) gx::skips(11 + 2 + 8 + 2 + 4 + 2);  // the third-frame test, the draw
   if (n >= 0) {
     const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
     g::mult(u32(gf), 0x55555556u);
     const s32 q = s32(g::hi()) - (gf >> 31);
     g::r(g::T0, g::hi());
     const s16 rem = s16(gf - 3 * q);
-    g::charge(14);
-    if (rem != 2) gx::skips(8 + 4 + 2);  // the draw
-    if (rem == 2 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u))
+    g::charge(14 + 2);
+    if (rem != 2) gx::skips(8 + 2 + 4 + 2);  // the draw
+    if (rem == 2 &&
+        !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u, 2))
       return;
   }
   g::charge(2);  // the return is charged with the call

@@ -13,10 +13,15 @@ namespace {
 // the full pool's return 3, the record's header 12 and its fields 21, the
 // horizontal length 14, the two angles 2 + 10 + 9 and 8 + 2 + 10 + 9 (each
 // conversion's plain side 3, its side past the bound 6), the velocities and
-// spins 26 and the two raises of negative dividends, the return 2; the 7
-// words the named steps leave short of the 143 are charged with the fields.
+// spins 26 and the two raises of negative dividends, the return 2. The 7
+// words the named steps leave short of the 143 are shared out over the
+// routine's own steps by their estimates: the entry 1, the fields 2, the
+// length 1, the second angle's arguments 1, the velocities and spins 2; the
+// calls stand where the words with their shares put them.
 constexpr int kPlainSide = 3, kBoundSide = 6, kKindExit = 3, kFullExit = 3;
-constexpr int kMade = 12 + 21 + 14 + 2 + 10 + kPlainSide + kBoundSide + 8 + 2 + 10 + kPlainSide + kBoundSide + 26 + 2;
+constexpr int kEntry = 6 + 1, kFields = 14 + 2, kLength = 13 + 1, kArgs = 8 + 1, kMotion = 26 + 2;
+constexpr int kMade = 12 + kFields + kLength + 1 + 2 + 10 + kPlainSide + kBoundSide + kArgs + 2 + 10 + kPlainSide +
+                      kBoundSide + kMotion + 2;
 
 // A scaled arctangent as a 16-bit angle: the guest's conversion of a single
 // to an unsigned word (values at or above the bound lose it and gain bit 31).
@@ -58,7 +63,7 @@ s32 cosine(s32 a) { return g::rds16(prog::kSineTable + 2 * ((u32(a) + 0x4000u) &
 GUEST_ROUTINE(8007CA44, 8007CC7C) {
   const u32 src = g::r(g::A0);
   gx::frame fr(32, 24);
-  g::charge(6);
+  g::charge(kEntry);
   if (g::rds32(src + ARRIVAL_KIND) != 11) {
     g::r(g::V0, 1);
     g::charge(kKindExit);
@@ -84,7 +89,7 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::wr16(r + PIECE_MODEL, kBallisticModel);
   g::wr16(r + PIECE_LIFE, 34);
   for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + ARRIVAL_POS + 4 * i));
-  g::charge(21);
+  g::charge(kFields);
   gx::skips(kFullExit);
 
   // Horizontal length of the direction.
@@ -103,14 +108,14 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   const fs v = fs::cvt(s32(0u - g::rd32(src + ARRIVAL_VEL + 4)));
   g::f(12, v);
   g::f(14, h);
-  g::charge(13);
-  if (!g::call(kArctan, 0x8007CB38u)) return;
+  g::charge(kLength);
+  if (!g::call(kArctan, 0x8007CB28u)) return;
   g::wr16(r + PIECE_ANGLES, u16(scaled_angle(kBallisticAtanX)));
 
   g::f(12, fs::cvt(g::rds32(src + ARRIVAL_VEL)));
   g::f(14, fs::cvt(g::rds32(src + ARRIVAL_VEL + 8)));
-  g::charge(8);
-  if (!g::call(kArctan, 0x8007CBA0u)) return;
+  g::charge(kArgs);
+  if (!g::call(kArctan, 0x8007CB94u)) return;
   g::wr16(r + PIECE_ANGLES + 2, u16(scaled_angle(kBallisticAtanY)));
   g::wr16(r + PIECE_ANGLES + 4, 0);
 
@@ -121,7 +126,7 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::wr16(r + PIECE_SPIN + 2, 0);
   g::wr16(r + PIECE_SPIN + 4, 0x3000);
   g::r(g::V0, 1);
-  g::charge(26);
+  g::charge(kMotion);
   fr.pop();
   g::ret();
 }

@@ -42,18 +42,24 @@ s32 spread(u32 r) {
 // call and its return), codes 6-8 9, code 9 21, codes 11, 100 and 101 25,
 // code 103 18, any other code 2 (its return); the allocation 4, the record
 // 36, the exit 4 and the return 2. The 75 words the named steps leave short
-// of the 223 are charged with the record.
+// of the 223 are shared out over the steps' own words (the calls' pairs and
+// moves, the random bytes' masks, the parameter's and the spread's steps
+// and the record's header stand as they are) in proportion to their
+// estimates: the entry 7, the choice 3, code 0's return 2, the blocks of
+// codes 6-8 5, code 9 7, codes 11, 100 and 101 13, code 103 9, any other
+// code's return 2, the allocation's test 1, the record 23, the exit 3. The
+// call sites stand where these put them, the blocks in the order above.
 GUEST_ROUTINE(8007CD9C, 8007D114) {
-  constexpr int kCode0 = 7, kCodes6 = 9, kCode9 = 21, kCodes11 = 25, kCode103 = 18, kOther = 2;
+  constexpr int kCode0 = 7 + 2, kCodes6 = 9 + 5, kCode9 = 21 + 7, kCodes11 = 25 + 13, kCode103 = 18 + 9, kOther = 2 + 2;
   constexpr int kCases = kCode0 + kCodes6 + kCode9 + kCodes11 + kCode103 + kOther;
-  constexpr int kRecord = 36 + 75, kMade = 4 + kRecord + 4;
+  constexpr int kRecord = 36 + 23, kExit = 4 + 3, kMade = 4 + 1 + kRecord + kExit;
   const s32 code = g::rs(g::A0);
   gx::frame fr(40, 32);
   const u32 dip = gx::io_rd16(prog::kDipSwitches);
   const u32 table = (dip & 0x40u) ? kSeqTableSet : kSeqTableClear;
-  g::charge(10);
-  if (!gx::call2(kFadeDown, 0x8007CDC8u, 0x00FF0000u, 50)) return;
-  g::charge(6);
+  g::charge(10 + 7);
+  if (!gx::call2(kFadeDown, 0x8007CDE8u, 0x00FF0000u, 50)) return;
+  g::charge(6 + 3);
 
   u32 handler = kPlayerOffsetDraw3, seq_word = 0;
   s32 param = 0, y = 0;
@@ -70,8 +76,8 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   if (own == kCode0 || own == kOther) gx::skips(kMade);
   switch (code) {
     case 0:
-      if (!gx::call2(kFadeDown, 0x8007CE00u, 0x00400080u, 50)) return;
-      g::charge(3);
+      if (!gx::call2(kFadeDown, 0x8007CE1Cu, 0x00400080u, 50)) return;
+      g::charge(3 + 2);
       fr.pop();
       g::ret();
       return;
@@ -79,64 +85,63 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
     case 7:
     case 8: {
       u32 r;
-      if (!random_byte(0x8007CE20u, r)) return;
+      if (!random_byte(0x8007CE38u, r)) return;
       seq_word = table + 0;
       param = 52;
       a80 = (s32(r) - 128) * 32;
-      g::charge(6);
+      g::charge(6 + 5);
       break;
     }
     case 9: {
       u32 r;
-      if (!random_byte(0x8007CE60u, r)) return;
+      if (!random_byte(0x8007CE70u, r)) return;
       handler = kPlayerOffsetDraw;
       seq_word = table + 12;
       param = 5;
       y = -56;
       a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
       a80 = s32(r) * 16 - 2048;
-      g::charge(10);
-      if (!gx::call2(kTimedFlash, 0x8007CE90u, 0x00FFFFFFu, 6)) return;
-      if (!gx::call2(kFadeDown, 0x8007CEA0u, 0x00FF0000u, 40)) return;
+      g::charge(10 + 7);
+      if (!gx::call2(kTimedFlash, 0x8007CEC8u, 0x00FFFFFFu, 6)) return;
+      if (!gx::call2(kFadeDown, 0x8007CED8u, 0x00FF0000u, 40)) return;
       break;
     }
     case 11:
     case 100:
     case 101: {
       u32 r1, r2;
-      if (!random_byte(0x8007CEC0u, r1)) return;
-      if (!random_byte(0x8007CED0u, r2)) return;
+      if (!random_byte(0x8007CEE0u, r1)) return;
+      if (!random_byte(0x8007CEECu, r2)) return;
       param = event_param(r1, kEventParams[code == 100 ? 1 : 0]);
       seq_word = table + 4;
       a80 = (code == 100 ? 12742 : 1820) + spread(r2);
-      g::charge(6);
+      g::charge(6 + 13);
       break;
     }
     case 103: {
       u32 r1, r2;
-      if (!random_byte(0x8007CF60u, r1)) return;
-      if (!random_byte(0x8007CF70u, r2)) return;
+      if (!random_byte(0x8007CF78u, r1)) return;
+      if (!random_byte(0x8007CF84u, r2)) return;
       seq_word = table + 8;
       param = 32;
       a76 = s32(r1 & 1u) * 0x8000;
       a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
       a80 = s32(r2) * 16 - 2048;
-      g::charge(12);
+      g::charge(12 + 9);
       break;
     }
     default:
-      g::charge(2);
+      g::charge(2 + 2);
       fr.pop();
       g::ret();
       return;
   }
 
-  if (!g::call(kAlloc, 0x8007D014u)) return;
+  if (!g::call(kAlloc, 0x8007CFF4u)) return;
   const s32 index = g::rs(g::V0);
-  g::charge(2);
+  g::charge(2 + 1);
   if (!object_pool::in_pool(index)) gx::skips(kRecord);  // a full pool (or an answer outside it)
   if (object_pool::in_pool(index)) {
-    g::charge(75);
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, handler);
     g::wr16(r + SEQ_FRAME, 0);
@@ -149,9 +154,9 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
     g::wr16(r + EFFECT_ANGLES + 4, u16(a80));
     g::wr16(r + EFFECT_PARAM2, 4);
     g::wr32(r + SEQ_PARAM, u32(param));
-    g::charge(24);
+    g::charge(24 + 23);
   }
-  g::charge(4);
+  g::charge(kExit);
   fr.pop();
   g::ret();
 }

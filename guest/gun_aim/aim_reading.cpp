@@ -128,7 +128,8 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   // the jump past the gun), the gun 56 and its unusable block 6; the start's
   // tests 4, the auto-fire side 20, the side of mode 0 8, the single shot's
   // 10; the copies and the end 14 with 6 words that no step of the
-  // description places.
+  // description places. The flash calls stand where these words put them,
+  // the blocks in this order.
   const s32 c = g::rds32(kShotCountdown);
   u32 result;
   g::charge(3);
@@ -175,7 +176,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
         gx::skips(2);  // the countdown's clearing
         g::wr32(kShotCountdown, 2);
         g::charge(1);
-        if (!call4(kOverride, 0x80090D58u, kFlashAuto, 0, 0, 0)) return;
+        if (!call4(kOverride, 0x80090EB8u, kFlashAuto, 0, 0, 0)) return;
         g::charge(2);
       } else {
         gx::skips(9);  // the flash
@@ -192,7 +193,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       gx::skips(20 + 8);  // the other sides
       g::wr32(kShotCountdown, 2);
       g::charge(3);
-      if (!call4(kOverride, 0x80090D44u, kFlashSingle, 0, 0, 0)) return;
+      if (!call4(kOverride, 0x80090F14u, kFlashSingle, 0, 0, 0)) return;
       g::wr32(kAutofirePhase, 0);
       g::charge(1);
     }

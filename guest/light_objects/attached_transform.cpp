@@ -32,8 +32,8 @@ struct variant {
 // the carrier test 16, the position 97 up to the product's call, then 24
 // up to the vertical case's call, 19 up to the yaw's (the jump to the
 // shared tail 2, the yaw's arguments), 49 up to the pitch's, 100 up to the
-// roll's, 11 after it (the jump to the shared roll tail 2; the other 9
-// charged with the projections). Part: the carrier tests 29 (the parent's
+// roll's, 11 after it (the jump to the shared roll tail 2 and the other 9,
+// charged after the roll's call where they lie). Part: the carrier tests 29 (the parent's
 // 14, the kind's 15), the position 97, then 24, 28 (9 and the vertical
 // case's tail 11 before the yaw's arguments), 51, 100 and 20 (9 and the
 // roll's tail).
@@ -46,10 +46,10 @@ constexpr pose_maths::world_angle_charges kParentAngles{.entry = 8,
                                                         .upright_second = 3,
                                                         .upright = 3,
                                                         .x_args = 26,
-                                                        .z_vectors = 60 + 9,
+                                                        .z_vectors = 60,
                                                         .z_second = 20,
                                                         .z_args = 9,
-                                                        .z_tail = 2 + 2,
+                                                        .z_tail = 2 + 2 + 9,
                                                         .conv = 7,
                                                         .conv_high = 2};
 constexpr pose_maths::world_angle_charges kPartAngles{.entry = 8,

@@ -61,7 +61,6 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
     g::ret();
   };
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A88C0u);
   const update_result u = update_and_end_test(rec, kBodyUpdate);
   if (u == UPDATE_UNWOUND) return;
   if (u == UPDATE_ENDED) {

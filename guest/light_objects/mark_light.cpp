@@ -8,7 +8,9 @@ using namespace light_objects;
 
 namespace {
 
-constexpr update_costs kHandlerUpdate = {10, 3, 3, 11, 21, 0x800A9C70u};
+// The handler's update: its counts less the reloads before the return (4),
+// which every path runs after its last call.
+constexpr update_costs kHandlerUpdate = {10, 3, 3, 11, 21 - 4, 0x800A9C70u};
 
 // The light computation's steps, as their counts give them; the words that
 // the counts leave open are estimates: of the 269, the base path holds 215
@@ -43,7 +45,6 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
 
   // The nearest mark, held within the first and the last; beyond them the
   // overshoot factor g.
-  g::pc(0x800A9810u);
   const s32 t = g::rds32(kMoverPosition);
   g::fs over = zero;
   const u32 x = u32(t) + 25600u;
@@ -66,7 +67,6 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   }
 
   // The direction and its heading.
-  g::pc(0x800A98C0u);
   g::wrf(sp + 0x10, lit(kDirX));
   g::wrf(sp + 0x14, g::fs::cvt(s32((u32(t) - u32(m)) << 8) >> 8));
   g::wrf(sp + 0x18, lit(kDirZ));
@@ -140,7 +140,6 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   if (g::rds16(kPause) != 0) {
     gx::skips(26 + 1 + 1);  // the turning and its two differences' signs
   } else {
-    g::pc(0x800A9AA0u);
     const u32 tx = g::rd16(rec + LIGHT_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));
     if (d < 0) {
@@ -166,7 +165,6 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
 
   // The light angle: the object's, or blended from the block's own beyond
   // the marks.
-  g::pc(0x800A9B20u);
   g::charge(5);
   if (g::eq(over, zero)) {
     g::wr16(b + 4, g::rd16(rec + LIGHT_TURN_X));
@@ -188,7 +186,6 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   }
 
   // The colour pulled toward red 0xD0, green and blue 0xFF.
-  g::pc(0x800A9B78u);
   brighten(b + 8, weight, 0xD0);
   brighten(b + 9, weight, 0xFF);
   brighten(b + 10, weight, 0xFF);
@@ -209,11 +206,11 @@ GUEST_ROUTINE(800A9C28, 800A9D18) {
   const auto leave = [&fr] {
     fr.restore(g::S1, 0x14);
     fr.restore(g::S0, 0x10);
+    g::charge(4);  // the reloads
     fr.pop();
     g::ret();
   };
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A9C38u);
   const update_result u = update_and_end_test(rec, kHandlerUpdate);
   if (u == UPDATE_UNWOUND) return;
   // The counts the description gives (57 on, 41 ended, 38 paused, of 61)
@@ -228,12 +225,11 @@ GUEST_ROUTINE(800A9C28, 800A9D18) {
     const update_costs& c = kHandlerUpdate;
     gx::skips(c.skip_test + c.want_test + 2 + c.goes_on);  // the update and the end test
   }
-  g::pc(0x800A9CB0u);
   const u32 p = local_record();
   copy_colour(rec, p + PR_LIGHT_RGB);
   g::r(g::A0, p + PR_LIGHT1);
   g::r(g::A1, rec);
-  g::charge(24);
+  g::charge(24 - 4);  // the light block's steps, the reloads charged after the call
   if (!g::call(kMarkLight, 0x800A9CFCu)) return;
   leave();
 }

@@ -112,7 +112,6 @@ s32 raise_index(s32 v, s32 cycle) {
   gx::host_multiplies(1);
   g::charge(3 + 34);
   for (int i = 0; i < 24; ++i) {
-    g::pc(0x800996A0u);
     if (!draw(0x800996D8u, u32(s32(g::rds16(kStripModels + 2u * m))), 0, 0, z, 0)) return false;
     z += 0xFFFE0000u;
     m = (m + 1u) % 10u;
@@ -123,7 +122,13 @@ s32 raise_index(s32 v, s32 cycle) {
 }
 
 // Mode 1: the turning centre model and an arc of 18 segments, some with
-// extra models.
+// extra models. The description gives the branch's range alone: each step's
+// words are an estimate, and the calls stand where they put them from the
+// branch's start. The 87 words no step names are shared out over the steps
+// that run once, by their estimates: the phase 12 takes 30, the remainder
+// and quotient 13 take 32, the two sides' offsets 3 each take 8 and 7, the
+// radii's loads 4 take 10; a segment's pass (125 words with every extra)
+// stands as each pass runs it.
 [[nodiscard]] bool ring_one(fs* phase) {
   g::pc(0x80099724u);
   const fs t = layout_time();
@@ -131,49 +136,45 @@ s32 raise_index(s32 v, s32 cycle) {
   const s32 s = unsigned_of((*phase * c(0x802C12B0u)) / c(0x802C12B4u), c(0x802C12B8u));
   // s / 3 from the high word of s x 0x55555556: a multiply.
   gx::host_multiplies(1);
-  g::charge(12 + 3);
-  if (!centre_model(0x800997B0u, half(s / 3))) return false;
-  g::pc(0x800997B8u);
+  g::charge(12 + 30 + 3);  // the phase's words with their share; the multiply's cycles
+  if (!centre_model(0x80099858u, half(s / 3))) return false;
   s32 r = s32(0u - u32(s)) % 1024;
   s32 q = s / 1024;
+  fs angle = fs::of_bits(0);
+  g::charge(13 + 32);
   if (view_across()) {
     r -= 0xC00;
     q -= 3;
-    gx::skips(3);  // the other offsets
+    g::charge(3 + 8);
+    gx::skips(3 + 7);  // the other offsets
   } else {
     r -= 0x3800;
     q -= 14;
-    gx::skips(3);  // the offsets of the view across
+    gx::skips(3 + 8);  // the offsets of the view across
+    g::charge(3 + 7);
   }
-  fs angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C12BCu)) / c(0x802C12C0u);
-  g::charge(16);
+  angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C12BCu)) / c(0x802C12C0u);
   q = raise_index(q, 8) & 7;
   const fs radius = c(0x802C12C4u), far = c(0x802C12C8u), near = c(0x802C12CCu);
-  // The branch's 289 words less those of the steps named here and of one
-  // segment's pass with every extra leave 87 to the radii's loads and the
-  // loop's set-up: an estimate of their split.
-  g::charge(4 + 87);
+  g::charge(4 + 10);
   constexpr int kPair = 19, kFour = 27, kOne = 2 * 27;  // the extras' words
   for (int seg = 0; seg < 18; ++seg) {
     fs cs, sn;
-    if (!fcall(kCos, 0x80099858u, angle, &cs)) return false;
-    if (!fcall(kFloatSine, 0x80099868u, angle, &sn)) return false;
-    g::pc(0x80099870u);
+    if (!fcall(kCos, 0x800999B4u, angle, &cs)) return false;
+    if (!fcall(kFloatSine, 0x800999BCu, angle, &sn)) return false;
     const u32 turn = half(0x8000 - r);
     const s32 x = fs::trunc(cs * radius);
     const s32 z = fs::trunc(sn * radius);
-    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(x), 0, u32(z), turn)) return false;
-    g::pc(0x800998B0u);
+    if (!draw(0x800999E0u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(x), 0, u32(z), turn)) return false;
     g::charge(4);
     if (q == 2 || q == 7) {
       gx::skips(kFour + kOne);  // the extras of q = 4 and q = 1
-      if (!fcall(kCos, 0x800998D0u, angle, &cs)) return false;
-      if (!fcall(kFloatSine, 0x800998E0u, angle, &sn)) return false;
-      g::pc(0x800998E8u);
+      if (!fcall(kCos, 0x800999F8u, angle, &cs)) return false;
+      if (!fcall(kFloatSine, 0x80099A00u, angle, &sn)) return false;
       const s32 x = fs::trunc(cs * radius);
       const s32 z = fs::trunc(sn * radius);
       g::charge(6);
-      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn)) return false;
+      if (!draw(0x80099A3Cu, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn)) return false;
     } else if (q == 4 || q == 1) {
       gx::skips(kPair + (q == 4 ? kOne : kFour));  // the other extras
       struct extra {
@@ -186,26 +187,24 @@ s32 raise_index(s32 v, s32 cycle) {
                           {0, 0, 0, 0, true, 0xFFFF8080u}};
       const size_t first = q == 4 ? 0 : 1, last = q == 4 ? 1 : 3;
       for (size_t i = first; i < last; ++i) {
-        const u32 site = 0x80099930u + 0x60u * u32(i);
+        const u32 site = 0x80099A44u + 4u * u32(kFour) * u32(i);  // each extra's words after the other
         const fs k1 = ex[i].held ? far : c(ex[i].c1), k2 = ex[i].held ? near : c(ex[i].c2);
         fs c1, s1, s2, c2;
         if (!fcall(kCos, site, angle, &c1)) return false;
-        if (!fcall(kFloatSine, site + 0x10u, angle, &s1)) return false;
+        if (!fcall(kFloatSine, site + 0x08u, angle, &s1)) return false;
         const fs t0 = c1 * k1;
         const s32 x = fs::trunc(t0 + s1 * k2);
-        if (!fcall(kFloatSine, site + 0x20u, angle, &s2)) return false;
-        if (!fcall(kCos, site + 0x30u, angle, &c2)) return false;
-        g::pc(site + 0x38u);
+        if (!fcall(kFloatSine, site + 0x10u, angle, &s2)) return false;
+        if (!fcall(kCos, site + 0x18u, angle, &c2)) return false;
         const fs k3 = ex[i].held ? far : c(ex[i].c3), k4 = ex[i].held ? near : c(ex[i].c4);
         const fs t1 = s2 * k3;
         const s32 z = fs::trunc(t1 - c2 * k4);
         g::charge(10);
-        if (!draw(site + 0x58u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewAngleY))))) return false;
+        if (!draw(site + 0x64u, 0x7ECu, u32(x), ex[i].y, u32(z), u32(s32(g::rds16(kViewAngleY))))) return false;
       }
     } else {
       gx::skips(kPair + kFour + kOne);  // no extra model
     }
-    g::pc(0x80099B80u);
     r += 1024;
     q = (q + 1) & 7;
     angle = angle + c(0x802C12F0u);
@@ -215,7 +214,10 @@ s32 raise_index(s32 v, s32 cycle) {
 }
 
 // Mode 2: the centre model turning the other way and an arc of 20 segments,
-// every fourth with an extra model.
+// every fourth with an extra model. Laid out as mode 1: the 41 words no step
+// names shared out over the steps that run once (the phase 14 takes 17, the
+// remainder and quotient 13 take 16, the view's offsets 3 take 3, the
+// radii's loads 4 take 5); a segment's pass of 43 words as it runs.
 [[nodiscard]] bool ring_two(fs* phase) {
   g::pc(0x80099BB0u);
   const fs t = layout_time();
@@ -227,51 +229,43 @@ s32 raise_index(s32 v, s32 cycle) {
   const s32 m = s32(0u - u32(s));
   // m / 3 as in mode 1: a multiply-high.
   gx::host_multiplies(1);
-  g::charge(14 + 3);
-  if (!centre_model(0x80099C40u, half(m / 3))) return false;
-  g::pc(0x80099C48u);
+  g::charge(14 + 17 + 3);  // the phase's words with their share; the multiply's cycles
+  if (!centre_model(0x80099CB8u, half(m / 3))) return false;
   s32 r = m % 1024;
   s32 q = s / 1024;
-  g::charge(13);
+  g::charge(13 + 16);
   if (view_across()) {
     r -= 0x3000;
     q -= 12;
-    g::charge(3);
+    g::charge(3 + 3);
   } else {
-    gx::skips(3);  // the offsets of the view across
+    gx::skips(3 + 3);  // the offsets of the view across
   }
   fs angle = (fs::cvt(s32(u32(r) & 0xFFFFu)) * c(0x802C1310u)) / c(0x802C1314u);
   q = raise_index(q, 16) & 15;
   const fs radius = c(0x802C1318u), inner = c(0x802C131Cu);
-  // The branch's 160 words less those of the steps named here and of one
-  // segment's pass with its extra leave 41 to the radii's loads and the
-  // loop's set-up: an estimate of their split.
-  g::charge(4 + 41);
+  g::charge(4 + 5);
   constexpr int kExtra = 19;  // the extra model's words
   for (int seg = 0; seg < 20; ++seg) {
     const fs back = -angle;
     fs cs, sn;
-    if (!fcall(kCos, 0x80099CE0u, back, &cs)) return false;
-    if (!fcall(kFloatSine, 0x80099CF0u, back, &sn)) return false;
-    g::pc(0x80099CF8u);
+    if (!fcall(kCos, 0x80099D84u, back, &cs)) return false;
+    if (!fcall(kFloatSine, 0x80099D8Cu, back, &sn)) return false;
     const u32 turn = half(r);
     const s32 x = fs::trunc(cs * radius);
     const s32 z = fs::trunc(sn * radius);
-    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(x), 0, u32(z), turn)) return false;
-    g::pc(0x80099D38u);
+    if (!draw(0x80099DB0u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(x), 0, u32(z), turn)) return false;
     g::charge(3);
     if ((q & 3) == 3) {
-      if (!fcall(kCos, 0x80099D50u, back, &cs)) return false;
-      if (!fcall(kFloatSine, 0x80099D60u, back, &sn)) return false;
-      g::pc(0x80099D68u);
+      if (!fcall(kCos, 0x80099DC4u, back, &cs)) return false;
+      if (!fcall(kFloatSine, 0x80099DCCu, back, &sn)) return false;
       const s32 x = fs::trunc(cs * inner);
       const s32 z = fs::trunc(sn * inner);
       g::charge(6);
-      if (!draw(0x80099DA0u, 0x7EBu, u32(x), 0xF00u, u32(z), turn)) return false;
+      if (!draw(0x80099E08u, 0x7EBu, u32(x), 0xF00u, u32(z), turn)) return false;
     } else {
       gx::skips(kExtra);  // the extra model
     }
-    g::pc(0x80099DA8u);
     r += 1024;
     q = (q + 1) & 15;
     angle = angle + c(0x802C1320u);

@@ -164,7 +164,6 @@ bool record_response(u32 anchor, const response_copy& c) {
 // The response routine of entry `j` with (point, direction, record, anchor):
 // the entry's word and the four moves, then the pointer call.
 bool respond(u32 j, u32 point, u32 rec, u32 anchor, u32 site) {
-  g::pc(site - 8);
   const u32 routine = g::rd32(kResponses + 4 * j);
   g::r(g::A0, point);
   g::r(g::A1, g::r(g::S5));
@@ -225,7 +224,6 @@ next model_join(u32 sp, u32 cb_word) {
   const u32 cb = g::rd32(cb_word);
   g::charge(kCallback - kPair);
   if (cb != 0) {
-    g::pc(0x80084750u);
     g::r(g::A0, code);
     g::r(g::A1, sp + F_SCRATCH);
     g::pc(0x80084758u);
@@ -435,7 +433,6 @@ bool hit_test(u32 rec, u32 sp, u32 word, const hit_copy& c, bool* called) {
   g::charge(c.word_test);
   *called = test != 0;
   if (test == 0) return true;
-  g::pc(c.site - 8);
   g::r(g::A0, g::r(g::S3));
   g::r(g::A1, g::r(g::S5));
   g::r(g::A2, rec);

@@ -56,30 +56,39 @@ void turn(u32 at, fs by) {
 }  // namespace
 
 GUEST_ROUTINE(80079154, 80079664) {
-  // The split between the steps is an estimate: the frame 6 words, the
-  // release, pause and finish tests 3 each, the finished record's release
-  // 10, the frame count 10; the limits 92 (their order 8, the window's test
-  // 6 and body 23, the second limit's test 3 and body 16, the hits' test 4
-  // and body 32); the flight 41, the landing's test 6 and body 43, the turns
-  // 27, the sound 15, the draw 17, the end 7; with the 42 words that no step
-  // of the description places, charged with the frame.
+  // The split between the steps is an estimate, and the description gives
+  // one call site, the release's at 0x800791A4: the frame 6 words, the
+  // release, pause and finish tests 3 each, the finish's store 4 and the
+  // release's second argument (its first in the call's delay slot) fill the
+  // words up to it. After it the jump to the end 2, the frame count 10, the
+  // limits 92 (their order 8, the window's test 6 and body 23, the second
+  // limit's test 3 and body 16, the hits' test 4 and body 32); the flight
+  // 41, the landing's test 6 and body 43, the turns 27, the sound 15, the
+  // draw 17, the end 7. The 43 words that no step names are shared out over
+  // the steps after the release's call by their estimates: the frame count
+  // 2, the limits 17 (with their order), the flight 9, the landing 8, the
+  // turns 5, the sound set's test 1, the draw 1. The other call sites stand
+  // where these put them.
   enum {
-    FINISHED = 10,
+    FINISHED = 4 + 1 + 2 + 2,
     WINDOW = 8 + 9 + 6,
     SECOND = 4 + 8 + 3 + 1,
     HITS = 2 * (6 + 10),
-    LIMITS = 8 + 6 + WINDOW + 3 + SECOND + 4 + HITS,
-    FLIGHT = 41,
-    LANDING = 43,
-    MOVES = 10 + LIMITS + FLIGHT + 6 + LANDING + 27 + 15,
-    DRAW = 17
+    LIMITS = 8 + 6 + 17 + WINDOW + 3 + SECOND + 4 + HITS,
+    FLIGHT = 41 + 9,
+    LANDING = 43 + 8,
+    TURNS = 27 + 5,
+    SOUND = 4 + 1 + 11,
+    MOVES = 12 + LIMITS + FLIGHT + 6 + LANDING + TURNS + SOUND,
+    DRAW = 17 + 1
   };
+  constexpr u32 kPick = 0x800795DCu, kRequest = 0x800795FCu;
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 60);
   fr.keep(g::S2, 56);
   fr.keep(g::S1, 52);
   fr.keep(g::S0, 48);
-  g::charge(6 + 42);
+  g::charge(6);
   auto done = [&] {
     fr.restore(g::S2, 56);
     fr.restore(g::S1, 52);
@@ -100,7 +109,7 @@ GUEST_ROUTINE(80079154, 80079664) {
     if (g::rd32(rec + FLIGHT_STATE) & FLIGHT_FINISHED) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rds16(rec + object_pool::REC_FLAGS) | 0x8000));
       g::charge(4);
-      if (!gx::call2(kImpactThrown, 0x800791A4u, rec, 0)) return;
+      if (!gx::call2_in_slot(kImpactThrown, 0x800791A4u, rec, 0)) return;
       g::charge(2);             // the jump to the end
       gx::skips(MOVES + DRAW);  // the frame's steps and the draw
       return done();
@@ -110,13 +119,13 @@ GUEST_ROUTINE(80079154, 80079664) {
     g::wr16(rec + FLIGHT_FRAMES, u16(c));
     bool hit = false;
     const s32 e1 = g::rds16(rec + FLIGHT_MODEL_FRAMES), e2 = g::rds16(rec + FLIGHT_MODEL_FRAME);
-    g::charge(10);
+    g::charge(10 + 2);
     if (e2 <= 0) gx::skips(LIMITS);  // the limits
     if (e2 > 0) {
       const bool in_order = e1 <= e2;
       const s32 lo = in_order ? e1 : e2, hi = in_order ? e2 : e1;
       const int first = in_order ? 1 : 2;
-      g::charge(8 + 6);
+      g::charge(8 + 6 + 17);
       // The window of three frames after the first limit: the test, then
       // the first limit's hit (its test 2, the finish, the hit and the jump
       // past the other 5) and the other's finish (its test 2, the finish).
@@ -164,7 +173,7 @@ GUEST_ROUTINE(80079154, 80079664) {
         const s32 sel = g::rds32(rec + FLIGHT_TARGET);
         g::charge(6);
         if (sel == s32(own) || sel == 2) {
-          if (!hit_player(own, 0x80079300u)) return;
+          if (!hit_player(own, 0x80079350u)) return;
         } else {
           gx::skips(10);  // this player's event
         }
@@ -172,7 +181,7 @@ GUEST_ROUTINE(80079154, 80079664) {
         const u32 other = 1u - g::rd32(kLocalIndex);
         g::charge(6);
         if (sel2 == s32(other) || sel2 == 2) {
-          if (!hit_player(other, 0x80079360u)) return;
+          if (!hit_player(other, 0x80079390u)) return;
         } else {
           gx::skips(10);  // this player's event
         }
@@ -185,7 +194,7 @@ GUEST_ROUTINE(80079154, 80079664) {
     g::wrf(rec + FLIGHT_VEL + 4, g::rdf(rec + FLIGHT_VEL + 4) - g::rdf(kGravity));
     step_axis(rec, 1);
     step_axis(rec, 2);
-    g::charge(5 + 6);  // with the landing's test
+    g::charge(5 + 9 + 6);  // with the landing's test
     // Landing: bounce with damping; without frame limits the flight ends.
     const fs zero = fs::of_bits(0);
     if (g::lt(g::rdf(rec + FLIGHT_VEL + 4), zero) &&
@@ -197,7 +206,7 @@ GUEST_ROUTINE(80079154, 80079664) {
       const fs rate = g::rdf(rec + FLIGHT_RATES);
       turn(rec + FLIGHT_ANGLES, rate + rate);
       g::wrf(rec + FLIGHT_RATES, g::rdf(rec + FLIGHT_RATES) * g::rdf(kDamping));
-      g::charge(30 + 2);  // with the limit's test
+      g::charge(30 + 8 + 2);  // with the limit's test
       if (g::rds16(rec + FLIGHT_MODEL_FRAME) <= 0) {
         finish(rec);
       } else {
@@ -206,18 +215,17 @@ GUEST_ROUTINE(80079154, 80079664) {
     } else {
       gx::skips(LANDING);  // the landing's body
     }
-    g::charge(6);
+    g::charge(6 + 5);
     for (u32 k = 0; k < 3; ++k) turn(rec + FLIGHT_ANGLES + 2 * k, g::rdf(rec + FLIGHT_RATES + 4 * k));
-    g::charge(4);                    // the sound set's test
-    if (!sound_on()) gx::skips(11);  // the sound's calls
-    if (sound_on() && !positioned_sound(0x31, rec + FLIGHT_POS, g::rd32(rec + FLIGHT_OWNER), 0x800795A0u, 0x800795B8u))
-      return;
+    g::charge(4 + 1);                                                // the sound set's test
+    if (!sound_on()) gx::skips(1 + gx::words(kPick, kRequest + 4));  // the pick's move and the sound's calls
+    if (sound_on() && !positioned_sound(0x31, rec + FLIGHT_POS, g::rd32(rec + FLIGHT_OWNER), kPick, kRequest)) return;
   }
-  g::charge(6);
-  if (!gx::call4(kRotXYZ, 0x80079624u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
+  g::charge(6 + 1);
+  if (!gx::call4(kRotXYZ, 0x80079630u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
                  u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), fr.sp() + 16))
     return;
-  if (!gx::call3(kModelPacket, 0x80079648u, u32(s32(g::rds16(rec + FLIGHT_MODEL))), rec + FLIGHT_POS, fr.sp() + 16))
+  if (!gx::call3(kModelPacket, 0x80079644u, u32(s32(g::rds16(rec + FLIGHT_MODEL))), rec + FLIGHT_POS, fr.sp() + 16))
     return;
   done();
 }

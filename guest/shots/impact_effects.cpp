@@ -183,9 +183,12 @@ constexpr sites kThrownSites = {0x80078DDCu, 0x80078DF4u, 0x80078DFCu, 0x80078F6
 // fix it: the frame 10 words, the sound's test 3 and calls 8, the
 // allocation 4, the set-up 16, the mode's test 3 and the set's choice 5, two
 // copies of the reaction's head of 121 words each, the shared tail 38, the
-// completion 10, the end 9; with the 7 words that no step of the
-// description places, charged after the allocation (the frame's words and
-// the sound's fill the range up to the call sites the description gives).
+// completion 10, the end 9. The 7 words that no step of the description
+// places lie between the allocation's and the projections' call sites (the
+// frame's words and the sound's fill the range up to the allocation): they
+// are shared out over the record's steps there that no copy of the
+// reaction's head repeats, by their estimates, the mode's test taking 3 and
+// the set's choice 4.
 GUEST_ROUTINE(80076720, 80076CA8) {
   constexpr copy_words kCopy = {13, 1};
   const u32 owner = g::r(g::A0);
@@ -199,10 +202,10 @@ GUEST_ROUTINE(80076720, 80076CA8) {
   g::charge(10);
   u32 e;
   if (!start(kDrawnSites, owner, 163, &e)) return;
-  g::charge(7);
-  if (!e) gx::skips(16 + 3 + 5 + 2 * copy_of(kCopy) + kTail + 10);  // the record's steps
+  constexpr int kModeTest = 3 + 3, kSetChoice = 5 + 4;
+  if (!e) gx::skips(16 + kModeTest + kSetChoice + 2 * copy_of(kCopy) + kTail + 10);  // the record's steps
   if (e) {
-    g::charge(3);
+    g::charge(kModeTest);
     if (mode >= 0) {
       // Set A for this cabinet's player, set B for any other; each has its
       // own copy of the two projection calls.
@@ -210,11 +213,11 @@ GUEST_ROUTINE(80076720, 80076CA8) {
       sites s = kDrawnSites;
       s.eye = own ? 0x800768B0u : 0x80076A98u;
       s.cam = own ? 0x800768CCu : 0x80076AB4u;
-      g::charge(5);
+      g::charge(kSetChoice);
       gx::skips(copy_of(kCopy));  // the other set's copy
       if (!react(own ? kSetA : kSetB, s, owner, e, fr.sp() + 16, kCopy)) return;
     } else {
-      gx::skips(5 + 2 * copy_of(kCopy) + kTail);  // the reaction
+      gx::skips(kSetChoice + 2 * copy_of(kCopy) + kTail);  // the reaction
     }
     complete(e, owner);
   }

@@ -6,56 +6,67 @@
 
 using namespace shots;
 
+// The description gives the range and the switch's continuations but no
+// call sites: the sites stand where the steps' estimates put them, from the
+// entry on. Up to the first continuation the frame (7), the shot's
+// allocation and its first steps; after the join each of the shot's and the
+// effect's own steps takes its share of the words no step names, in
+// proportion to its estimate (the copies 16, the owner's id 5, the sound
+// set's test 4, the counters 8, the handler 3, the other sequence's store
+// 2), and the sites follow from them.
 GUEST_ROUTINE(80077010, 80077584) {
+  constexpr u32 kEntry = 0x80077010u, kLast = 0x80077584u, kEffectAlloc = 0x80077370u, kRandom = 0x800773ECu;
   const u32 par = g::r(g::A0);
   gx::frame fr(64, 56);
   fr.keep(g::S3, 52);
   fr.keep(g::S2, 48);
   fr.keep(g::S1, 44);
   fr.keep(g::S0, 40);
-  // The split between the steps is an estimate: the frame 7 words, the
-  // shot's steps, the effect's allocation 4, its header and place 27, the
-  // random byte's call 2, the turn 80, the target's test 10, the end 8; with
-  // the 63 words that no step of the description places, charged with the
-  // frame.
-  constexpr int kEffect = 27 + 2 + 80 + 10;
-  g::charge(7 + 63);
+  // After the effect's allocation: its result 2, header and place 27 up to
+  // the random byte; then the turn 80, the target's test 8, the other
+  // sequence's store and the end 6.
+  constexpr int kPlaced = 2 + 27, kTurn = 80, kTarget = 8, kEnd = 6;
+  const int store = gx::words(kRandom + 8, kLast - 8) - kTurn - kTarget - kEnd;
+  const int effect = gx::words(kEffectAlloc, kLast - 8) - kEnd;  // from the effect's allocation on, less the end
+  const shot_plan sp = {9,           0x17BF,      {0x8011B618u, 0x800770C8u, 0x800770D8u, 0x800770E4u},
+                        false,       4,           0x2F,
+                        true,        0x8007702Cu, 0x8007726Cu,
+                        0x800772D0u, 0x800772F0u, 0x8007734Cu,
+                        kEffectAlloc};
+  g::charge(gx::words(kEntry, sp.alloc_site - 4));  // the frame
   auto done = [&] {
     fr.restore(g::S3, 52);
     fr.restore(g::S2, 48);
     fr.restore(g::S1, 44);
     fr.restore(g::S0, 40);
-    g::charge(6);
+    g::charge(kEnd);
     fr.pop();
     g::ret();
   };
-  const shot_plan sp = {9,           0x17BF,      {0x8011B618u, 0x800770C8u, 0x800770D8u, 0x800770E4u},
-                        false,       4,           0x2F,
-                        true,        0x80077024u, 0x80077268u,
-                        0x80077290u, 0x800772A8u, 0x800772E8u};
   u32 n = 0;
   const shot_result made = spawn_shot(sp, par, fr.sp() + 16, &n);
   if (made == SHOT_UNWIND) return;
   if (made == SHOT_NONE) {
-    gx::skips(4 + kEffect);  // the effect
+    gx::skips(effect);  // the effect
     return done();
   }
   s32 ix;
-  if (!allocate(0x800772F8u, &ix)) return;
+  if (!allocate(kEffectAlloc, &ix)) return;
   if (ix < 0) {
-    gx::skips(kEffect);  // the effect's steps
+    gx::skips(effect - 4);  // the effect's steps after the allocation
     return done();
   }
   const u32 e = pool_record(ix);
   follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX), 0x8014E0E4u);
   effect_at_shot(e, n);
-  if (!g::call(kRandomByte, 0x80077370u)) return;
+  g::charge(gx::words(kEffectAlloc + 8, kRandom - 4) - kPlaced);  // the effect's share up to the random byte
+  if (!g::call(kRandomByte, kRandom)) return;
   turned_matrix(par + PART_MATRIX, e + SEQ_MATRIX, g::r(g::V0));
   if (target_is_local(g::rds32(par + PART_ORDER_CODE))) {
     g::wr32(e + SEQ_TABLE, 0x8014E0B0u);
-    g::charge(2);
+    g::charge(store);
   } else {
-    gx::skips(2);  // the other sequence's store
+    gx::skips(store);  // the other sequence's store
   }
   done();
 }

@@ -41,31 +41,37 @@ GUEST_ROUTINE(80079668, 800799CC) {
   // 24, the target code's test 4 and table 5, the blocks 19 (by their
   // addresses), the target and positions 14, the limits 14, the lift 8, the
   // descent 12, the flight time 8, the speeds 24, the arctangent's pair 2,
-  // the heading and rates 20, the release 4, the end 7; with the 42 words
-  // that no step of the description places: 11 charged with the frame, so
-  // that the steps before the blocks end at block A's address, and 31 after
-  // the blocks. The allocation's and the arctangent's sites are where these
-  // words lay them.
-  constexpr int kBlocks = gx::words(BLK_BOTH, BLK_NONE - 4) + 2, kSpeeds = 24 + 2 + 20, kAfterBlocks = 31;
-  g::charge(7 + 11);
+  // the heading and rates 20, the release 4, the end 7. The 42 words that
+  // no step of the description places are shared out over the steps by
+  // their estimates: 11 before the blocks, so that those steps end at block
+  // A's address (the frame 2, the set-up 7, the test 1, the table 1), and 31
+  // after them (the target and positions 4, the limits 4, the lift 2, the
+  // descent 4, the flight time 2, the speeds 7, the heading and rates 5, the
+  // release 2, the end 1). The allocation's and the arctangent's sites are
+  // where these words lay them.
+  constexpr int kBlocks = gx::words(BLK_BOTH, BLK_NONE - 4) + 2, kSpeeds = 24 + 7 + 2 + 20 + 5;
+  constexpr int kSetUp = 24 + 7, kTest = 4 + 1, kTable = 5 + 1, kPositions = 14 + 4, kLimits = 14 + 4;
+  constexpr int kLift = 8 + 2, kDescent = 12 + 4, kTime = 8 + 2, kRelease = 4 + 2, kEnd = 5 + 1;
+  g::charge(7 + 2);
   auto done = [&] {
     fr.restore(g::S2, 32);
     fr.restore(g::S1, 28);
     fr.restore(g::S0, 24);
-    g::charge(5);
+    g::charge(kEnd);
     fr.pop();
     g::ret();
   };
   s32 ix;
-  if (!allocate(0x800796B0u, &ix)) return;
+  if (!allocate(0x8007968Cu, &ix)) return;
   if (ix < 0) {
-    gx::skips(24 + 4 + 5 + kBlocks + kAfterBlocks + 14 + 14 + 8 + 12 + 8 + kSpeeds + 4);  // the throw
+    gx::skips(kSetUp + kTest + kTable + kBlocks + kPositions + kLimits + kLift + kDescent + kTime + kSpeeds +
+              kRelease);  // the throw
     return done();
   }
   const u32 p = pool_record(ix);
   auto release = [&] {
     g::wr16(p + object_pool::REC_FLAGS, u16(g::rd16(p + object_pool::REC_FLAGS) | kFlagRelease));
-    g::charge(4);
+    g::charge(kRelease);
     done();
   };
   g::wr16(p + object_pool::REC_INDEX, u16(ix));
@@ -81,16 +87,16 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::wr16(p + FLIGHT_ACTION, 0);
   g::wr32(p + FLIGHT_ARRIVAL, 0);
   g::wr32(p + FLIGHT_DRIFT, kStillDrift);
-  g::charge(24);
+  g::charge(kSetUp);
   // The target code chooses the target player and, for some codes, a drift.
   const u32 t = u32(g::rds32(par + PART_ORDER_CODE) - 2);
   u32 block = BLK_NONE;
-  g::charge(4);
+  g::charge(kTest);
   if (t < 9) {
     block = g::rd32(kTargetTable + 4 * t);
-    g::charge(5);
+    g::charge(kTable);
   } else {
-    gx::skips(5);  // the table's jump
+    gx::skips(kTable);  // the table's jump
   }
   // Each block's words from its address to the next; block F two words.
   gx::skips(kBlocks - (block == BLK_P0_DRIFT   ? gx::words(BLK_P0_DRIFT, BLK_P1_DRIFT - 4)
@@ -126,12 +132,11 @@ GUEST_ROUTINE(80079668, 800799CC) {
       g::jump(block);
       return;
   }
-  g::charge(kAfterBlocks);
   g::wr32(p + FLIGHT_TARGET, u32(sel));
   for (u32 k = 0; k < 3; ++k) g::wr32(p + FLIGHT_POS + 4 * k, g::rd32(par + PART_POS + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr32(p + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
   g::wr16(p + FLIGHT_FRAMES, 0);
-  g::charge(16);
+  g::charge(kPositions + 2);  // with the chosen block's two words
   // Frame limits: none is -100; the second defaults to the first.
   const s16 l1 = g::rds16(par + PART_ORDER_CODE_A);
   g::wr16(p + FLIGHT_MODEL_FRAMES, u16(l1 != 0 ? l1 : kNoLimit));
@@ -142,14 +147,14 @@ GUEST_ROUTINE(80079668, 800799CC) {
     const s16 first = g::rds16(p + FLIGHT_MODEL_FRAMES);
     g::wr16(p + FLIGHT_MODEL_FRAME, u16(first >= 0 ? first : kNoLimit));
   }
-  g::charge(14);
+  g::charge(kLimits);
   // Upward speed from the lift height.
   g::wr32(p + FLIGHT_VEL + 4, 0);
   const fs lift = fs::cvt(g::rds32(par + PART_ORDER_PARAM)) * g::rdf(kLiftFactor);
   const fs up0 = g::rdf(p + FLIGHT_VEL + 4);
-  g::charge(8);
+  g::charge(kLift);
   if (g::lt(lift, up0)) {
-    gx::skips(12 + 8 + kSpeeds);  // the descent, the flight time and the speeds
+    gx::skips(kDescent + kTime + kSpeeds);  // the descent, the flight time and the speeds
     return release();
   }
   if (g::lt(up0, lift)) g::wrf(p + FLIGHT_VEL + 4, fs::sqrt(lift));
@@ -157,14 +162,14 @@ GUEST_ROUTINE(80079668, 800799CC) {
   const u32 d = (g::rd32(p + FLIGHT_POS + 4) + g::rd32(par + PART_ORDER_PARAM) - g::rd32(p + FLIGHT_ARRIVAL_BLOCK + 4))
                 << 1;
   const fs fall = fs::cvt(s32(d)) / g::rdf(kDescentDiv);
-  g::charge(12);
+  g::charge(kDescent);
   if (g::lt(fall, fs::of_bits(0))) {
-    gx::skips(8 + kSpeeds);  // the flight time and the speeds
+    gx::skips(kTime + kSpeeds);  // the flight time and the speeds
     return release();
   }
   const fs down = fs::sqrt(fall);
   fs time = (g::rdf(p + FLIGHT_VEL + 4) * g::rdf(kRiseFactor)) + down;
-  g::charge(8);
+  g::charge(kTime);
   if (g::le(time, g::rdf(kLeastTime))) {
     gx::skips(kSpeeds);  // the speeds
     return release();
@@ -178,15 +183,15 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::wr16(p + FLIGHT_ANGLES, 0);
   g::f(12, g::rdf(p + FLIGHT_VEL));
   g::f(14, g::rdf(p + FLIGHT_VEL + 8));
-  g::charge(24);
-  if (!g::call(kArctan, 0x8007994Cu)) return;
+  g::charge(24 + 7);
+  if (!g::call(kArctan, 0x8007992Cu)) return;
   const fs h = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
   g::wr16(p + FLIGHT_HEADING, u16(to_unsigned(h, g::rdf(kHeadTop))));
   g::wr16(p + FLIGHT_SPIN, 0);
   g::wrf(p + FLIGHT_RATES, g::rdf(kSpin));
   g::wr32(p + FLIGHT_RATES + 4, 0);
   g::wr32(p + FLIGHT_RATES + 8, 0);
-  g::charge(20);
-  gx::skips(4);  // the release
+  g::charge(20 + 5);
+  gx::skips(kRelease);  // the release
   done();
 }

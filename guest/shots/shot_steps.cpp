@@ -5,6 +5,8 @@
 #include "guest/shots/shots.h"
 #include "guest/object_pool/player_selection.h"
 
+#include <algorithm>
+
 namespace shots {
 
 void record_header(u32 rec, s32 index, u16 kind) {
@@ -26,7 +28,8 @@ bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_
   if (!gx::call1(kSoundCodePick, pick_site, sound)) return false;
   const u32 code = u32(s32(s16(g::r(g::V0))));
   g::charge(2);
-  return gx::call4(kSoundRequest, request_site, code, pos, 0, owner);
+  const int moves = std::min(4, gx::words(pick_site + 8, request_site - 4) - 2);
+  return gx::call_args(kSoundRequest, request_site, moves, code, pos, 0, owner);
 }
 
 s32 player_match(u32 linked) {
@@ -98,63 +101,77 @@ bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
   return true;
 }
 
-// The words of the shot's steps (the split between them an estimate: the
-// allocation 4, the header and the drift's and model's stores 16, the drift's
-// choice 9 and its continuations, the parent's point and test routine with
-// the players 50, the offset point 22 or 8, the transform 6, the owner 5, the
-// sound 15, the counters 8, the pose copy 4, the handler 3).
-static int spawn_shot_words(const shot_plan& sp) {
-  const int drift = 4 + 5 + gx::words(sp.sw.to_p0, sp.sw.join - 4);
-  return 4 + 16 + drift + 50 + (sp.entries > 0 ? 22 : 8) + 6 + 5 + 4 + 11 + 8 + 4 + 3;
-}
-
 shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
+  // The shot's steps, from the allocation's call up to the caller's next call.
+  const int words = gx::words(sp.alloc_site, sp.end_site - 4);
   if (!shooter_owned(par)) {
     // The owner's test charges the allocation's 4 words; the steps after it.
-    gx::skips(spawn_shot_words(sp) - 4);
+    gx::skips(words - 4);
     return SHOT_NONE;
   }
   s32 ix;
   if (!allocate(sp.alloc_site, &ix)) return SHOT_UNWIND;
   if (ix < 0) {
-    gx::skips(spawn_shot_words(sp) - 4);  // the shot's steps after the allocation
+    gx::skips(words - 4);  // the shot's steps after the allocation
     return SHOT_NONE;
   }
+  // Up to the switch's first continuation: the allocation's test 2, the
+  // header 10, the still drift's and the model's stores, the switch's test
+  // and jump 9; the stores take the words the others leave.
+  const int stores = gx::words(sp.alloc_site + 8, sp.sw.to_p0 - 4) - 2 - 10 - 9;
   const u32 n = pool_record(ix);
   *shot = n;
   record_header(n, ix, sp.kind);
   g::wr32(n + FLIGHT_DRIFT, kStillDrift);
   g::wr16(n + FLIGHT_MODEL, sp.model);
-  g::charge(6);
+  g::charge(stores);
   if (!choose_drift(sp.sw, par, n)) return SHOT_UNWIND;
+  // From the join to the transform's call: the parent's point and test
+  // routine with the players (34 of them the players' match), the offset
+  // point (the counter's walk 22, or the first entry's copy) and the
+  // transform's four moves; the copies (and the first entry's) take the
+  // words the others leave, by their estimates 16 and 8.
+  const int to_transform = gx::words(sp.sw.join, sp.transform_site - 4) - 34 - 4 - (sp.entries > 0 ? 22 : 0);
+  const std::array<int, 2> copies =
+      sp.entries > 0 ? std::array<int, 2>{to_transform, 0} : share_out<2>(to_transform, {16, 8});
   for (u32 k = 0; k < 3; ++k) g::wr32(n + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
   g::wr32(n + FLIGHT_TARGET, u32(player_match(pool_record(g::rds16(par + PART_OWNER)))));
   g::wr32(n + FLIGHT_ARRIVAL, g::rd32(par + PART_ORDER_WORD));
   if (sp.parent_index) g::wr16(n + FLIGHT_LAUNCHER, g::rd16(par + REC_INDEX));
-  g::charge(16);
+  g::charge(copies[0]);
   if (!vec) vec = n + FLIGHT_LAUNCH_POINT;
   if (sp.entries > 0) {
     next_offset(par, sp.entries, vec);
   } else {
     const u32 at = g::rd32(par + PART_POINT_TABLE);
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
-    g::charge(8);
+    g::charge(copies[1]);
   }
   if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + FLIGHT_POS))
     return SHOT_UNWIND;
+  // Up to the code pick's call: the linked record's id (by its estimate 5,
+  // where the owner is that id) and the sound set's test (4), sharing the
+  // words the pick's move (1) leaves.
+  const int to_pick = gx::words(sp.transform_site + 8, sp.pick_site - 4) - 1;
+  const std::array<int, 2> before_pick =
+      sp.linked_owner ? share_out<2>(to_pick, {5, 4}) : std::array<int, 2>{0, to_pick};
   u32 owner = 0x10000;
   if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
-  g::charge(5 + 4);                // the owner; the sound set's test
-  if (!sound_on()) gx::skips(11);  // the sound's calls
+  g::charge(before_pick[0] + before_pick[1]);  // the owner; the sound set's test
+  if (!sound_on())
+    gx::skips(1 + gx::words(sp.pick_site, sp.request_site + 4));  // the pick's move and the sound's calls
   if (sound_on() && !positioned_sound(sp.sound, n + FLIGHT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;
+  // Up to the pose copy's call: the counters and the parent's index, with
+  // the call's two moves.
   g::wr16(n + FLIGHT_COUNTDOWN, 3);
   g::wr16(n + FLIGHT_DRAW_DELAY, 3);
   g::wr16(n + FLIGHT_PARENT, g::rd16(par + PART_OWNER));
-  g::charge(8);
+  g::charge(gx::words(sp.request_site + 8, sp.place_site - 4) - 2);
   if (!gx::call2(kParentFrame, sp.place_site, pool_record(g::rds16(par + PART_OWNER)), n)) return SHOT_UNWIND;
+  // The handler's store, up to the caller's next call.
   g::wr32(n + object_pool::REC_HANDLER, kCarriedLaunch);
-  g::charge(3);
+  g::charge(gx::words(sp.place_site + 8, sp.end_site - 4));
   return SHOT_MADE;
 }
 

@@ -4,6 +4,8 @@
 // (record set-up, the player match, the offset point, the random turn of an
 // effect's matrix, the positioned sound).
 #pragma once
+#include <array>
+
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -81,6 +83,27 @@ constexpr u32 kBallistic = 0x80079154u;     // kind-12 handler
 constexpr u32 kLauncher = 0x80079668u;      // (parent, model)
 
 // ---- shared steps ------------------------------------------------------------------------------
+// The `words` of a stretch between two places split over the estimates of
+// the steps that lie there, in proportion to them: each step's estimate
+// takes its share of the words no step names (or gives up its share of the
+// words the estimates count beyond the stretch), the first k steps together
+// taking the first k estimates' share rounded, so the steps add up to the
+// stretch's words.
+template <size_t N>
+constexpr std::array<int, N> share_out(int words, const std::array<int, N>& estimates) {
+  int total = 0;
+  for (int e : estimates) total += e;
+  std::array<int, N> out{};
+  int sum = 0, before = 0;
+  for (size_t i = 0; i < N; ++i) {
+    sum += estimates[i];
+    const int upto = (sum * words + total / 2) / total;
+    out[i] = upto - before;
+    before = upto;
+  }
+  return out;
+}
+
 inline s16 sine(s32 angle) { return g::rds16(kSineTable + 2u * (u32(angle) & 0xFFFFu)); }
 inline s16 cosine(s32 angle) { return sine(angle + 0x4000); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
@@ -104,7 +127,10 @@ inline bool shooter_owned(u32 par) {
   return false;
 }
 // Picks a code for `sound` and requests it at `pos` with no delay for
-// `owner`: calls at `pick_site` and `request_site`. False while an unwind passes.
+// `owner`: calls at `pick_site` and `request_site`. Between the two calls
+// stand the code's sign extension (2 words) and the request's argument moves
+// that fit before its jal (the owner's sits in its delay slot where the sites
+// leave room for three). False while an unwind passes.
 [[nodiscard]] bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_site);
 // The players that a linked record selects: -1 none, 0, 1, 2 both.
 s32 player_match(u32 linked);
@@ -131,6 +157,14 @@ struct drift_switch {
 // record selects, placed at an offset point of the parent (the next of
 // `entries` by the parent's counter, or with `entries` 0 the first entry
 // without a counter), a positioned sound, and the pose copy.
+//
+// The shot's steps charge by the places the sites give: between two calls
+// (and between the allocation and the switch's first continuation, and from
+// the join to the transform) each step charges its estimate, and the words
+// of that stretch no step names are shared out over the shot's own steps
+// there in proportion to their estimates (`share_out`), so that each
+// stretch's steps add up to its words; `end_site` is the caller's next call,
+// after the shot's handler store.
 struct shot_plan {
   u16 kind, model;
   drift_switch sw;
@@ -138,7 +172,7 @@ struct shot_plan {
   s32 entries;
   u32 sound;
   bool linked_owner;  // the sound's owner: the linked record's id, else 0x10000
-  u32 alloc_site, transform_site, pick_site, request_site, place_site;
+  u32 alloc_site, transform_site, pick_site, request_site, place_site, end_site;
 };
 enum shot_result { SHOT_UNWIND, SHOT_NONE, SHOT_MADE };
 // `vec` is where the offset vector is kept (0: the shot's +132); *shot gets

@@ -114,7 +114,8 @@ bool call_entry(u32 ptr, u32 rec, u32 site) {
   return g::call_ptr(fn);
 }
 
-void pair(u32 q, u32 rec, u32 first, u32 second) {
+// `words`: the pair's estimate with its share of the words no step names.
+void pair(u32 q, u32 rec, u32 first, u32 second, int words) {
   if (q == kNone) {
     g::wr32(rec + first, 0);
     g::wr32(rec + second, kNone);
@@ -123,39 +124,45 @@ void pair(u32 q, u32 rec, u32 first, u32 second) {
     g::wr32(rec + first, w == kNone ? 0 : w);
     g::wr32(rec + second, g::rd32(q + 4));
   }
-  g::charge(7);
+  g::charge(words);
 }
 
 }  // namespace
 
-// Track-chain length of player record a0, or -30.
+// Track-chain length of player record a0, or -30. The split between the
+// steps is an estimate (the head 8, the walk's pass, the end 3); the 4 words
+// of the range that no step names are shared out over the head (3) and the
+// end (1) by their estimates; the walk's pass stands as each pass runs it.
 GUEST_ROUTINE(800A0B70, 800A0BE8) {
   const u32 rec = g::r(g::A0);
   const u32 p = g::rd32(rec + PR_NODE);
   u32 total = frame_count(g::rd16(rec + PR_TRACK_ID));
-  g::charge(8);
+  g::charge(8 + 3);
   bool ok = true;
   if (g::rd32(p + NODE_NEXT_TRACK) == kNone)
     ok = chain_total(p, total);
   else
     gx::skips(kChainPass);  // the walk
   g::r(g::V0, ok ? u32(s32(s16(total))) : u32(s32(kNoLength)));
-  // With the 4 words of the range that no step names (an estimate).
-  g::charge(3 + 4);
+  g::charge(3 + 1);
   g::ret();
 }
 
 // The set-up's words, on the path that runs them (a four-argument call 6,
 // the set-up routine's call 6, the once sound's 3). The split between the
-// steps is an estimate: the description gives only the range; what the
-// steps' words leave of it is charged with the frame, from the entry; the
-// places are laid out from these estimates, word after word.
-constexpr int kSetupHead = 16, kNoTrack = 5, kOpenCall = 6, kOpened = 2, kLength = 10, kBlocks = 4, kPair = 7,
-              kFields = 16, kSetupCall = 6, kOnceTest = 4, kOnceCall = 3, kSetupReturn = 2;
+// steps is an estimate: the description gives only the range. The 54 words
+// the steps' estimates leave of it are shared out over the routine's own
+// steps by their estimates (the head 16 takes 12, the no-track block 5
+// takes 4, the opened store 2 takes 1, the length 10 takes 8, the blocks 4
+// take 3, the pairs 7 take 5 and 6, the fields 16 take 12, the once test 4
+// takes 3); the calls stand where the words with their shares put them.
+constexpr int kSetupHead = 16 + 12, kNoTrack = 5 + 4, kOpenCall = 6, kOpened = 2 + 1, kLength = 10 + 8, kBlocks = 4 + 3,
+              kPairA = 7 + 5, kPairB = 7 + 6, kFields = 16 + 12, kSetupCall = 6, kOnceTest = 4 + 3, kOnceCall = 3,
+              kSetupReturn = 2;
 constexpr int kOpenSide = kOpenCall + kOpened + kLength + kChainPass;
-constexpr int kSetupSteps = kSetupHead + kNoTrack + kOpenSide + kBlocks + 2 * kPair + kFields + kSetupCall + kOnceTest +
-                            kOnceCall + kSetupReturn;
-constexpr int kSetupRange = 156;
+constexpr int kSetupSteps = kSetupHead + kNoTrack + kOpenSide + kBlocks + kPairA + kPairB + kFields + kSetupCall +
+                            kOnceTest + kOnceCall + kSetupReturn;
+static_assert(kSetupSteps == 156, "the set-up's range");
 
 // Set-up of player record a0 from its current parameter block.
 GUEST_ROUTINE(800A0BEC, 800A0E58) {
@@ -170,7 +177,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::wr32(rec + PR_SEGMENT_OBJECT, g::rd32(p + NODE_END_FN));
   g::wr32(rec + PR_ADVANCE_COUNT, 0x0000FA00u);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(kSetupHead + kSetupRange - kSetupSteps);
+  g::charge(kSetupHead);
   const u32 track = g::rd32(p + NODE_TRACK);
   bool opened = false;
   if (s16(track) == -1) {
@@ -181,8 +188,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   } else {
     gx::skips(kNoTrack);
     g::wr16(rec + PR_TRACK_ID, u16(track));
-    if (!gx::call4(kOpenById, 0x800A0D28u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
-    g::pc(0x800A0D30u);
+    if (!gx::call4(kOpenById, 0x800A0C90u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
     g::wr16(rec + PR_TRACK_POS, 0);
     opened = true;
     g::charge(kOpened);
@@ -199,14 +205,13 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
       g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }
-  g::pc(0x800A0D98u);
   p = g::rd32(rec + PR_NODE);
   g::wr32(rec + PR_OFFSET_STEP, 0);
   g::wr32(rec + PR_OFFSET_STEP + 4, 0);
   g::wr32(rec + PR_OFFSET_STEP + 8, 0);
   g::charge(kBlocks);
-  pair(g::rd32(p + NODE_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A);
-  pair(g::rd32(p + NODE_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B);
+  pair(g::rd32(p + NODE_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A, kPairA);
+  pair(g::rd32(p + NODE_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B, kPairB);
   g::wr32(rec + PR_BLOCK_40, g::rd32(p + NODE_40));
   g::wr32(rec + PR_BLOCK_48, g::rd32(p + NODE_48));
   const u32 w56 = g::rd32(p + NODE_56);
@@ -221,11 +226,10 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::charge(kFields);
   const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);
   if (setup != kNone) {
-    if (!call_entry(setup, rec, 0x800A0E30u)) return;
+    if (!call_entry(setup, rec, 0x800A0E24u)) return;
   } else {
     gx::skips(kSetupCall);
   }
-  g::pc(0x800A0E38u);
   g::charge(kOnceTest);
   if (opened && g::rds16(rec + PR_COUNTDOWN) != kNoLength) {
     if (!sound_service::call1(kOnceSound, 0x800A0E4Cu, rec)) return;
@@ -241,14 +245,17 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
 namespace {
 // The segment step's words, on the path that runs them (a four-argument
 // call 6, the segment-end routine's call 6). The split between the steps is
-// an estimate: the description gives only the range; what the steps' words
-// leave of it is charged with the frame, from the entry; the places are
-// laid out from these estimates, word after word.
-constexpr int kStepEntry = 6, kOpenHead = 5, kCall4 = 6, kFactors = 10, kEndRow = 24, kCopies = 9, kStartCall = 3,
-              kOpenedFlag = 2, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5, kStepReturn = 2;
+// an estimate: the description gives only the range. The 19 words the
+// steps' estimates leave of it are shared out over the routine's own steps
+// by their estimates (the entry 1, the open's head 1, the factors 2, each
+// end-point row 4, the copies 1, the opened flag 1, the routine word 1);
+// the calls stand where the words with their shares put them.
+constexpr int kStepEntry = 6 + 1, kOpenHead = 5 + 1, kCall4 = 6, kFactors = 10 + 2, kEndRow = 24 + 4, kCopies = 9 + 1,
+              kStartCall = 3, kOpenedFlag = 2 + 1, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5 + 1,
+              kStepReturn = 2;
 constexpr int kFollowOn = kOpenHead + 3 * kCall4 + kFactors + 3 * kEndRow + kCopies + kStartCall + kOpenedFlag;
 constexpr int kSegmentSteps = kStepEntry + kFollowOn + kObjectTest + kEntryCall + kRoutineWord + kStepReturn;
-constexpr int kSegmentRange = 160;
+static_assert(kSegmentSteps == 160, "the segment step's range");
 }  // namespace
 
 GUEST_ROUTINE(800A0E5C, 800A10D8) {
@@ -256,32 +263,29 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateEndBit);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(kStepEntry + kSegmentRange - kSegmentSteps);
+  g::charge(kStepEntry);
   if (g::rds16(rec + PR_NEXT_TRACK) == -1) gx::skips(kFollowOn);  // no follow-on track
   if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
-    g::charge(5);
-    if (!gx::call4(kOpenById, 0x800A0EE4u, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
+    g::charge(kOpenHead);
+    if (!gx::call4(kOpenById, 0x800A0EA0u, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
       return;
-    g::pc(0x800A0EECu);
     g::wr16(rec + PR_COUNTDOWN, 0xFFFFu);  // length unknown while the follow-on track runs
-    if (!gx::call4(kTrackEval, 0x800A0EFCu, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
+    if (!gx::call4(kTrackEval, 0x800A0EB8u, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
                    rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES))
       return;
     const u32 buf = fr.sp() + kMatrix;
-    if (!gx::call4(kAngleMatrix, 0x800A0F14u, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
+    if (!gx::call4(kAngleMatrix, 0x800A0ED0u, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
                    u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))), u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4))), buf))
       return;
-    g::pc(0x800A0F1Cu);
     const u32 m = g::r(g::V0);
     const g::fs k = g::rdf(kEndFactor);
     const g::fs x = g::fs::cvt(g::rds32(kOffsetX));
     const g::fs y = g::fs::cvt(g::rds32(kOffsetY));
     const g::fs z = g::fs::cvt(g::rds32(kOffsetZ));
-    g::charge(10);
-    for (u32 j = 0; j < 3; ++j) {
-      g::pc(0x800A0F44u + 0x60 * j);
+    g::charge(kFactors);
+    for (u32 j = 0; j < 3; ++j) {  // the three rows, one after the other
       const g::fs a = g::fs::cvt(g::rds16(m + 2 * j)) * k;
       const g::fs b = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
       const g::fs c = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
@@ -290,24 +294,20 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
       s = s + z * c;
       s = s + g::fs::cvt(g::rds32(rec + PR_TARGET_POS + 4 * j));
       g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(g::fs::trunc(s)));
-      g::charge(24);
+      g::charge(kEndRow);
     }
-    g::pc(0x800A1064u);
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
     g::wr32(rec + PR_OFFSET_STEP, 0);
     g::wr32(rec + PR_OFFSET_STEP + 4, 0);
     g::wr32(rec + PR_OFFSET_STEP + 8, 0);
-    g::charge(9);
-    if (!sound_service::call1(kSegmentStart, 0x800A108Cu, rec)) return;
-    g::pc(0x800A1094u);
+    g::charge(kCopies);
+    if (!sound_service::call1(kSegmentStart, 0x800A1084u, rec)) return;
     g::wr32(kSegmentOpened, 1);
-    g::charge(2);
+    g::charge(kOpenedFlag);
   }
-  g::pc(0x800A109Cu);
-  g::charge(3);
+  g::charge(kObjectTest);
   if (g::rd32(rec + PR_SEGMENT_OBJECT) != kNone) {
-    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A10B8u)) return;
-    g::pc(0x800A10C0u);
+    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A10B4u)) return;
     g::wr32(rec + PR_SEGMENT_ROUTINE, g::rd32(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT)) + 4));
     g::charge(kRoutineWord);
   } else {

@@ -165,17 +165,18 @@ GUEST_ROUTINE(800A009C, 800A013C) {
 // Numbered sound: a0 = number; 700-749, 817, 849, 916 and 917 play on
 // channel 30, every other number on channel 31.
 // The split between the steps is an estimate (one argument's move before
-// each call, the other in its delay slot): the enable test 6 words (with the
-// 2 of the range that no step names) and its early return's jump 2; the four
-// number tests 2 each, a match passing over the later ones; channel 30's
-// block 17 (its five calls 3 each, the jump to the end 2), channel 31's 15.
-// The places are laid out from these estimates, word after word.
+// each call, the other in its delay slot): the enable test 4 words and its
+// early return's jump 2; the four number tests 2 each, a match passing over
+// the later ones; channel 30's block 17 (its five calls 3 each, the jump to
+// the end 2), channel 31's 15. The 2 words of the range that no step names
+// are shared out by the estimates, to the enable test and the last number
+// test. The places are laid out from these words, word after word.
 GUEST_ROUTINE(800A01A8, 800A0278) {
-  constexpr int kTests = 4 * 2, kBlock30 = 5 * 3 + 2, kBlock31 = 5 * 3;
+  constexpr int kTest[4] = {2, 2, 2, 2 + 1};
+  constexpr int kTests = kTest[0] + kTest[1] + kTest[2] + kTest[3], kBlock30 = 5 * 3 + 2, kBlock31 = 5 * 3;
   gx::frame fr(24, 16, gx::charged);
   const u32 n = g::r(g::A0);
-  g::pc(0x800A01B0u);
-  g::charge(4 + 2);
+  g::charge(4 + 1);
   if (g::rds16(kSoundEnable) == 0) {
     g::charge(2);
     gx::skips(kTests + kBlock30 + kBlock31);  // the tests and the blocks
@@ -186,10 +187,10 @@ GUEST_ROUTINE(800A01A8, 800A0278) {
   const u32 tests[4] = {n == 849, n == 817, n - 916u < 2u, n - 700u < 50u};
   bool ch30 = false;
   for (int t = 0; t < 4 && !ch30; ++t) {
-    g::charge(2);
+    g::charge(kTest[t]);
     if (tests[t]) {
       ch30 = true;
-      gx::skips(2 * (3 - t));  // the later tests
+      for (int later = t + 1; later < 4; ++later) gx::skips(kTest[later]);  // the later tests
     }
   }
   gx::skips(ch30 ? kBlock31 : kBlock30);  // the other channel's block

@@ -41,27 +41,6 @@ constexpr label kLabelsA[7] = {{6, 5, 0x802C341Cu},  {6, 7, 0x802C3428u},  {6, 9
 constexpr label kLabelsB[5] = {
     {6, 5, 0x802C341Cu}, {6, 7, 0x802C3428u}, {6, 9, 0x802C3434u}, {6, 11, 0x802C3440u}, {4, 13, 0x802C348Cu}};
 
-// Call sites of a routine, one after the other in its range.
-struct sites {
-  u32 at;
-  u32 next() { return at += 16; }
-};
-
-bool print(sites& s, s32 col, s32 row, u32 text, u32 attr) {
-  return gx::call4(kPrint, s.next(), u32(col), u32(row), text, attr);
-}
-bool number(sites& s, u32 fn, s32 col, s32 row, u32 value, u32 width, u32 attr) {
-  return gx::call5(fn, s.next(), u32(col), u32(row), value, width, attr);
-}
-// 0xD000 while channel 0 plays, else 0xE000.
-bool channel_attr(sites& s, u32& attr) {
-  if (!call1(kChannelBusy, s.next(), 0)) return false;
-  g::pc(s.at + 8);
-  attr = g::r(g::V0) != 0 ? ATTR_HIGH : ATTR_NORMAL;
-  g::charge(3);
-  return true;
-}
-
 // Page set-up; page A also clears the slot fields and the init flag. The
 // calls' places are laid out from the steps' words (an estimate, as the
 // split is): the frame 2, the clear's call, the title's four moves and call,
@@ -95,6 +74,7 @@ bool set_up(bool a, u32 start) {
 // (each call's moves and jal pair among them; a print takes 6, a number 7,
 // the busy test of channel 0 with its attribute 6). The split between the
 // steps is an estimate: the description gives only the routines' ranges.
+constexpr int kFrame = 2;
 constexpr int kLabel = 4 + 6, kSetting = 2 + 7, kBusyAttr = 6, kPrintWords = 6, kNumberWords = 7;
 constexpr int kTextPass = 6, kTextEnd = 2;
 constexpr int kCursorTest = 4, kBack = 4, kForwardTest = 2, kForward = 3;
@@ -108,162 +88,225 @@ int page_words(bool a) {
   const int shown =
       a ? kPrintWords + kBusyAttr + kNumberWords + kBusyAttr + 3 * kNumberWords : kBusyAttr + kNumberWords;
   const int params = a ? kParamTest + kParamCall : 0;
-  return (a ? 7 : 5) * kLabel + 4 * kSetting + shown + 2 * kPrintWords + kTextPass + kTextEnd + kPrintWords +
+  return kFrame + (a ? 7 : 5) * kLabel + 4 * kSetting + shown + 2 * kPrintWords + kTextPass + kTextEnd + kPrintWords +
          kCursorTest + kBack + kForwardTest + kForward + kValueTest + value_arms(a) + params + kKeyTest +
          start_words(a) + kKeyTest + kStopCall + kKeyTest + (a ? kExitA : kExitB) + kReturn;
 }
+// The steps' own words among them: all but the calls' moves and pairs, the
+// text's pass and the return's pair.
+int own_words(bool a) {
+  return kFrame + (a ? 7 : 5) * (kLabel - kPrintWords) + 4 * (kSetting - kNumberWords) + (a ? 2 : 1) * 3 + kTextEnd +
+         kCursorTest + kBack + kForwardTest + kForward + kValueTest + (kSettingArm - 5) + kTestArm +
+         (a ? kSlotArm + kSlotValueArm + kParamTest + kStartA : 0) + 3 * kKeyTest + (a ? kExitA : kExitB);
+}
+
+// The page's words laid out in their order from the entry. The words of
+// the range that no step names (the range less the steps' words) are shared
+// out over the steps' own words in proportion to their estimates, the first
+// k of them together taking the first k estimates' share rounded, so that
+// each step charges (or a path that leaves it out declares) its estimate
+// with its share; the calls' moves and pairs and the text's pass stand as
+// they are, and each call stands where the words before it put it.
+struct page_layout {
+  u32 at;  // the address of the next word
+  int own_total, with_shares;
+  int own = 0;  // the own words laid out so far, by their estimates
+  int scaled(int c) const { return (c * with_shares + own_total / 2) / own_total; }
+  int take(int n) {
+    const int w = scaled(own + n) - scaled(own);
+    own += n;
+    at += 4u * u32(w);
+    return w;
+  }
+  void step(int n) { g::charge(take(n)); }
+  void skip(int n) { gx::skips(take(n)); }
+  // The site of a call with `moves` argument moves before its jal.
+  u32 site(int moves) {
+    at += 4u * u32(moves);
+    const u32 s = at;
+    at += 8;
+    return s;
+  }
+  // A call that the path leaves out, with its moves.
+  void skip_call(int moves) {
+    gx::skips(moves + 2);
+    at += 4u * u32(moves + 2);
+  }
+  void pass(int words) { at += 4u * u32(words); }  // a loop's pass, laid out once
+};
+
+bool print(page_layout& l, s32 col, s32 row, u32 text, u32 attr) {
+  return gx::call4(kPrint, l.site(4), u32(col), u32(row), text, attr);
+}
+bool number(page_layout& l, u32 fn, s32 col, s32 row, u32 value, u32 width, u32 attr) {
+  return gx::call5(fn, l.site(5), u32(col), u32(row), value, width, attr);
+}
+// 0xD000 while channel 0 plays, else 0xE000.
+bool channel_attr(page_layout& l, u32& attr) {
+  if (!call1(kChannelBusy, l.site(1), 0)) return false;
+  attr = g::r(g::V0) != 0 ? ATTR_HIGH : ATTR_NORMAL;
+  l.step(3);
+  return true;
+}
 
 // One frame of a page: draw, then act on the player-1 switches. `range`:
-// the routine's words; what the steps' words leave of it is charged with
-// the frame, an estimate.
-bool page_frame(bool a, u32 sp, sites s, int range) {
-  g::charge(range - page_words(a));
+// the routine's words.
+bool page_frame(bool a, u32 start, int range) {
+  const int own = own_words(a), fixed = page_words(a) - own;
+  page_layout l{.at = start, .own_total = own, .with_shares = range - fixed};
+  const u32 sp = g::r(g::SP);
+  l.step(kFrame);
   const label* labels = a ? kLabelsA : kLabelsB;
   const s32 items = a ? 7 : 5;
   for (s32 i = 0; i < items; ++i) {
-    g::pc(s.at + 8);
     const u32 attr = g::rds32(kCursor) == i ? ATTR_HIGH : ATTR_NORMAL;
-    g::charge(kLabel - kPrintWords);
-    if (!print(s, labels[i].col, labels[i].row, labels[i].text, attr)) return false;
+    l.step(kLabel - kPrintWords);
+    if (!print(l, labels[i].col, labels[i].row, labels[i].text, attr)) return false;
   }
   for (u32 k = 0; k < 4; ++k) {
-    g::pc(s.at + 8);
-    g::charge(kSetting - kNumberWords);
-    if (!number(s, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSoundSettings + k), 2, ATTR_NORMAL)) return false;
+    l.step(kSetting - kNumberWords);
+    if (!number(l, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSoundSettings + k), 2, ATTR_NORMAL)) return false;
   }
   u32 attr = 0;
   if (a) {
-    if (!print(s, 15, 14, 0x802C3470u, ATTR_NORMAL)) return false;
-    if (!channel_attr(s, attr)) return false;
-    if (!number(s, kPrintDec, 16, 13, g::rd32(kTestValue), 4, attr)) return false;
-    if (!channel_attr(s, attr)) return false;
-    if (!number(s, kPrintHex, 16, 14, g::rd32(kTestValue), 4, attr)) return false;
-    if (!number(s, kPrintHex, 17, 16, g::rd32(kSlotNumber), 2, ATTR_NORMAL)) return false;
-    if (!number(s, kPrintHex, 25, 16, g::rd32(kSlotValue), 4, ATTR_NORMAL)) return false;
+    if (!print(l, 15, 14, 0x802C3470u, ATTR_NORMAL)) return false;
+    if (!channel_attr(l, attr)) return false;
+    if (!number(l, kPrintDec, 16, 13, g::rd32(kTestValue), 4, attr)) return false;
+    if (!channel_attr(l, attr)) return false;
+    if (!number(l, kPrintHex, 16, 14, g::rd32(kTestValue), 4, attr)) return false;
+    if (!number(l, kPrintHex, 17, 16, g::rd32(kSlotNumber), 2, ATTR_NORMAL)) return false;
+    if (!number(l, kPrintHex, 25, 16, g::rd32(kSlotValue), 4, ATTR_NORMAL)) return false;
   } else {
-    if (!channel_attr(s, attr)) return false;
-    if (!number(s, kPrintHex, 16, 13, g::rd32(kTestValue) + kNumberBase, 4, attr)) return false;
+    if (!channel_attr(l, attr)) return false;
+    if (!number(l, kPrintHex, 16, 13, g::rd32(kTestValue) + kNumberBase, 4, attr)) return false;
   }
-  if (!print(s, 2, 18, 0x802C3478u, ATTR_NORMAL)) return false;
-  if (!print(s, 6, 20, 0x80135A70u, ATTR_NORMAL)) return false;
+  if (!print(l, 2, 18, 0x802C3478u, ATTR_NORMAL)) return false;
+  if (!print(l, 6, 20, 0x80135A70u, ATTR_NORMAL)) return false;
 
   // The sound CPU's text line, at most 29 characters.
   const u32 buf = sp + kTextBuffer;
-  g::pc(s.at + 8);
   for (u32 k = 0; k < kTextHalfwords; ++k) {
     const u16 w = gx::io_rd16(kSoundText + 2 * k);
     g::wr8(buf + 2 * k, u8(w >> 8));
     g::wr8(buf + 2 * k + 1, u8(w));
     gx::counted_pass(k, kTextHalfwords, kTextPass);
   }
+  l.pass(kTextPass);
   g::wr8(buf + 2 * kTextHalfwords - 1, 0);
-  g::charge(kTextEnd);
-  if (!print(s, 6, 20, buf, ATTR_HIGH)) return false;
+  l.step(kTextEnd);
+  if (!print(l, 6, 20, buf, ATTR_HIGH)) return false;
 
   // Cursor.
-  g::pc(s.at + 8);
   const u16 rep = g::rd16(kRepeat);
   s32 cur = g::rds32(kCursor);
-  g::charge(kCursorTest);
+  l.step(kCursorTest);
   if (rep & 0x80) {
     cur = cur == 0 ? items - 1 : cur - 1;
     g::wr32(kCursor, u32(cur));
-    g::charge(kBack);
-    gx::skips(kForwardTest + kForward);
+    l.step(kBack);
+    l.skip(kForwardTest);
+    l.skip(kForward);
   } else {
-    gx::skips(kBack);
-    g::charge(kForwardTest);
+    l.skip(kBack);
+    l.step(kForwardTest);
     if (rep & 0x40) {
       cur = cur == items - 1 ? 0 : cur + 1;
       g::wr32(kCursor, u32(cur));
-      g::charge(kForward);
+      l.step(kForward);
     } else {
-      gx::skips(kForward);
+      l.skip(kForward);
     }
   }
 
-  // Value change of the item under the cursor.
-  g::pc(s.at + 8);
+  // Value change of the item under the cursor: each path runs at most one
+  // item's arm and leaves out the others, laid out in the items' order.
   const u16 rep2 = g::rd16(kRepeat);
   const s32 item = g::rds32(kCursor);
   const bool raise = (rep2 & 0x10) != 0, lower = !raise && (rep2 & 0x20) != 0;
-  g::charge(kValueTest);
-  // Each path runs at most one item's arm and leaves out the others.
-  int arm = 0;
-  if (raise || lower) {
-    if (item >= 0 && item <= 3) {
-      const u32 b = kSoundSettings + u32(item);
-      const u8 v = g::rd8(b);
-      if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
-      if (lower && v != 0) g::wr8(b, u8(v - 1));
-      g::charge(kSettingArm - 5);
-      arm = kSettingArm;
-      gx::skips(value_arms(a) - arm);
-      if (!call1(kSendLevels, s.next(), kSoundSettings)) return false;
-      if (!call0(kSaveSettings, s.next())) return false;
-    } else if (item == 4) {
-      const s32 t = g::rds32(kTestValue);
-      if (raise)
-        g::wr32(kTestValue, u32(t + 1));
-      else if (t > 0)
-        g::wr32(kTestValue, u32(t - 1));
-      g::charge(kTestArm);
-      arm = kTestArm;
-    } else if (a && item == 5) {
+  const bool change = raise || lower;
+  l.step(kValueTest);
+  if (change && item >= 0 && item <= 3) {
+    const u32 b = kSoundSettings + u32(item);
+    const u8 v = g::rd8(b);
+    if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
+    if (lower && v != 0) g::wr8(b, u8(v - 1));
+    l.step(kSettingArm - 5);
+    if (!call1(kSendLevels, l.site(1), kSoundSettings)) return false;
+    if (!call0(kSaveSettings, l.site(0))) return false;
+  } else {
+    l.skip(kSettingArm - 5);
+    l.skip_call(1);
+    l.skip_call(0);
+  }
+  if (change && item == 4) {
+    const s32 t = g::rds32(kTestValue);
+    if (raise)
+      g::wr32(kTestValue, u32(t + 1));
+    else if (t > 0)
+      g::wr32(kTestValue, u32(t - 1));
+    l.step(kTestArm);
+  } else {
+    l.skip(kTestArm);
+  }
+  if (a) {
+    if (change && item == 5) {
       g::wr32(kSlotNumber, (g::rd32(kSlotNumber) + (raise ? 1u : 0xFFFFFFFFu)) & 0xFFu);
-      g::charge(kSlotArm);
-      arm = kSlotArm;
-    } else if (a && item == 6) {
+      l.step(kSlotArm);
+    } else {
+      l.skip(kSlotArm);
+    }
+    if (change && item == 6) {
       g::wr32(kSlotValue, (g::rd32(kSlotValue) + (raise ? 16u : 0xFFFFFFF0u)) & 0xFFFFu);
-      g::charge(kSlotValueArm);
-      arm = kSlotValueArm;
+      l.step(kSlotValueArm);
+    } else {
+      l.skip(kSlotValueArm);
     }
   }
-  if (arm != kSettingArm) gx::skips(value_arms(a) - arm);
 
   // Page A: the parameter slot, every frame the switch is held.
   if (a) {
-    g::pc(s.at + 8);
-    g::charge(kParamTest);
+    l.step(kParamTest);
     if (g::rd16(kHeld) & 0x400) {
-      if (!call2(kParamWrite, s.next(), g::rd32(kSlotNumber), g::rd32(kSlotValue))) return false;
+      if (!call2(kParamWrite, l.site(2), g::rd32(kSlotNumber), g::rd32(kSlotValue))) return false;
     } else {
-      gx::skips(kParamCall);
+      l.skip_call(2);
     }
   }
   // Start, stop, exit.
-  g::pc(s.at + 8);
-  g::charge(kKeyTest);
-  if (g::rd16(kNew) & 0x800) {
-    if (a) {
-      g::charge(kStartA);
+  l.step(kKeyTest);
+  const bool start_key = (g::rd16(kNew) & 0x800) != 0;
+  if (a) {
+    if (start_key) {
+      l.step(kStartA);
       if (g::rds32(kTestValue) == 2) {
-        if (!call2(kParamWrite, s.next(), 254, 300)) return false;
+        if (!call2(kParamWrite, l.site(2), 254, 300)) return false;
       } else {
-        gx::skips(kStartTwo);
+        l.skip_call(2);
       }
-      if (!call2(kChannelStart, s.next(), 0, g::rd32(kTestValue))) return false;
+      if (!call2(kChannelStart, l.site(2), 0, g::rd32(kTestValue))) return false;
     } else {
-      if (!call1(kNumberedSound, s.next(), g::rd32(kTestValue) + kNumberBase)) return false;
+      l.skip(kStartA);
+      l.skip_call(2);
+      l.skip_call(2);
     }
+  } else if (start_key) {
+    if (!call1(kNumberedSound, l.site(1), g::rd32(kTestValue) + kNumberBase)) return false;
   } else {
-    gx::skips(start_words(a));
+    l.skip_call(1);
   }
-  g::pc(s.at + 8);
-  g::charge(kKeyTest);
+  l.step(kKeyTest);
   if (g::rd16(kNew) & 0x8) {
-    if (!call1(kChannelStop, s.next(), 0)) return false;
+    if (!call1(kChannelStop, l.site(1), 0)) return false;
   } else {
-    gx::skips(kStopCall);
+    l.skip_call(1);
   }
-  g::pc(s.at + 8);
-  g::charge(kKeyTest);
+  l.step(kKeyTest);
   if (g::rd16(kNew) & 0x100) {
     if (!a) g::wr16(kSoundInit, 1);
     g::wr32(kTopMode, MODE_TEST_MENU);
-    g::charge(a ? kExitA : kExitB);
+    l.step(a ? kExitA : kExitB);
   } else {
-    gx::skips(a ? kExitA : kExitB);
+    l.skip(a ? kExitA : kExitB);
   }
   return true;
 }
@@ -282,7 +325,7 @@ GUEST_ROUTINE(800A02B0, 800A031C) {
 // Page A, every frame (mode 68).
 GUEST_ROUTINE(800A0320, 800A07C4) {
   gx::frame fr(64, 56);
-  if (!page_frame(true, fr.sp(), sites{0x800A0320u}, 298)) return;
+  if (!page_frame(true, 0x800A0320u, 298)) return;
   fr.pop();
   g::ret();
 }
@@ -299,7 +342,7 @@ GUEST_ROUTINE(800A07C8, 800A0820) {
 // Page B, every frame (mode 70).
 GUEST_ROUTINE(800A0824, 800A0B6C) {
   gx::frame fr(64, 56);
-  if (!page_frame(false, fr.sp(), sites{0x800A0824u}, 211)) return;
+  if (!page_frame(false, 0x800A0824u, 211)) return;
   fr.pop();
   g::ret();
 }
