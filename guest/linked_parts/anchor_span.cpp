@@ -13,118 +13,120 @@ namespace {
 constexpr u32 kFrame = 152, kRaSlot = 148, kS0Slot = 144;
 constexpr u32 kRotation = 16;  // nine halfwords: the Y rotation
 constexpr span_frame kLayout = {40, 56, 72, 88, 104};
-// The steps fall 180 words short of the range: an estimate, charged with
-// the common height.
-constexpr int kAnchorSpanExtra = 180;
 
-// The words of the steps. The split between the steps is an estimate: the
-// search's base 6, its kind-1 start 2, its kind-2 start 4 and walk start 4,
-// its other kind 2 and its first index's test 2; the walk's pass 19 (the
-// flag 6, the kind 4, the part's kind 2, its number 3, the next index 2 and
-// the branch back 2); each anchor's test 2 and its point 8, anchor B's
-// rotation 22; the common height 4, its block word 3 and its stores 5; the
-// draw gates 3 each.
-enum : int {
-  kSearchBase = 6,
-  kKind1 = 2,
-  kKind2 = 4,
-  kKind2Walk = 4,
-  kOtherKind = 2,
-  kFirstTest = 2,
-  kWalkFlag = 6,
-  kWalkKind = 4,
-  kWalkPartKind = 2,
-  kWalkNumber = 3,
-  kWalkNext = 2,
-  kWalkBack = 2,
-  kPass = kWalkFlag + kWalkKind + kWalkPartKind + kWalkNumber + kWalkNext + kWalkBack,
-  kSearch = kSearchBase + kKind1 + kKind2 + kKind2Walk + kOtherKind + kFirstTest + kPass,
-  kFoundTest = 2,
-  kPoint = 8,
-  kAnchor = kSearch + kFoundTest + kPoint,
-  kRotationWords = 22,
-  kHeight = 4,
-  kBlockWord = 3,
-  kHeightStores = 5,
-  kGate = 3,
+// The words of the steps. The split between the steps is an estimate, each
+// step holding in proportion its share of the words the range holds beyond
+// the named steps, by where those words lie: the three search loops branch
+// back at given addresses, so each stretch up to a branch back, and the
+// stretch after the last, holds its own steps' words and its share (43, 39,
+// 38 and 60). The steps: the frame 5, the part's links 17, the flags 21,
+// the block's test 5; each anchor's search (its base, its kind-1 start,
+// its kind-2 start and walk start, its other kind, its first index's test;
+// the walk's pass: the flag, the kind, the part's kind, its number, the
+// next index and the branch back 2), its found test and its point; anchor
+// B's rotation 36; the common height 12, its block word 9 and its stores
+// 15; the draw gates 9 each; the leave 5.
+struct search_words {
+  int base, kind1, kind2, kind2_walk, other, first, flag, kind, part_kind, number, next;
+  static constexpr int back = 2;
+  constexpr int pass() const { return flag + kind + part_kind + number + next + back; }
+  constexpr int total() const { return base + kind1 + kind2 + kind2_walk + other + first + pass(); }
 };
+struct anchor_words {
+  search_words search;
+  int found, point;
+  constexpr int total() const { return search.total() + found + point; }
+};
+constexpr anchor_words kAnchorB = {{10, 3, 7, 6, 3, 3, 10, 7, 3, 5, 3}, 3, 13};
+constexpr anchor_words kAnchorA = {{9, 3, 6, 6, 3, 3, 9, 6, 3, 5, 3}, 4, 14};
+constexpr anchor_words kAnchorG = {{11, 4, 7, 7, 4, 4, 11, 7, 4, 5, 3}, 6, 24};
+constexpr int kEntry = 5, kLinks = 17, kFlags = 21, kBlock = 5, kRotationWords = 36;
+constexpr int kHeight = 12, kBlockWord = 9, kHeightStores = 15, kGate = 9, kLeave = 5;
 
 // The anchor with part number n, searched from the base record b: a pool
 // index, or -2 / -3 (or a negative owner index) when there is none. Each
 // record the walk moves past is a pass of the loop at `loop_at`.
-s32 find_anchor(s32 b, s16 n, u32 loop_at) {
+s32 find_anchor(s32 b, s16 n, u32 loop_at, const search_words& w) {
+  const int pass = w.pass();
   const u32 base = pool_record(b);
   const s16 kind = g::rds16(base + REC_KIND);
-  g::charge(kSearchBase);
+  g::charge(w.base);
   s32 i;
   if (kind == 1) {
-    g::charge(kKind1);
-    gx::skips(kKind2 + kKind2Walk + kOtherKind);  // the other kinds
+    g::charge(w.kind1);
+    gx::skips(w.kind2 + w.kind2_walk + w.other);  // the other kinds
     if (n == 0) {
-      gx::skips(kFirstTest + kPass);  // the walk
+      gx::skips(w.first + pass);  // the walk
       return b;
     }
     i = object_pool::next_index(base);
   } else if (kind == 2) {
     const s32 own = g::rds16(base + PART_OWNER);
-    g::charge(kKind2);
-    gx::skips(kKind1 + kOtherKind);  // the other kinds
+    g::charge(w.kind2);
+    gx::skips(w.kind1 + w.other);  // the other kinds
     if (n == 0 || !object_pool::in_pool(own)) {
-      gx::skips(kKind2Walk + kFirstTest + kPass);  // the walk
+      gx::skips(w.kind2_walk + w.first + pass);  // the walk
       if (n == 0) return own;
       return -2;  // an owner outside the pool opens no chain
     }
     i = object_pool::next_index(pool_record(own));
-    g::charge(kKind2Walk);
+    g::charge(w.kind2_walk);
   } else {
-    g::charge(kOtherKind);
-    gx::skips(kKind1 + kKind2 + kKind2Walk + kFirstTest + kPass);  // the other kinds and the walk
+    g::charge(w.other);
+    gx::skips(w.kind1 + w.kind2 + w.kind2_walk + w.first + pass);  // the other kinds and the walk
     return -3;
   }
-  g::charge(kFirstTest);
+  g::charge(w.first);
   if (i < 0) {
-    gx::skips(kPass);  // the walk
+    gx::skips(pass);  // the walk
     return -2;
   }
   // The pass that leaves the walk, marked so that the next search's walk
   // is a loop of its own.
-  auto left = [](s32 v) {
-    gx::pass_end(false, 0, kPass);
+  auto left = [pass](s32 v) {
+    gx::pass_end(false, 0, pass);
     return v;
   };
   for (;;) {
     const u32 r = pool_record(i);
-    g::charge(kWalkFlag);
+    g::charge(w.flag);
     if (g::rd16(r + REC_FLAGS) & 1u) {
-      gx::skips(kPass - kWalkFlag);  // the rest of the pass
+      gx::skips(pass - w.flag);  // the rest of the pass
       return left(-2);
     }
     const s16 k = g::rds16(r + REC_KIND);
-    g::charge(kWalkKind);
+    g::charge(w.kind);
     if (k != 1) {
-      g::charge(kWalkPartKind);
+      g::charge(w.part_kind);
       if (k != 2) {
-        gx::skips(kWalkNumber + kWalkNext + kWalkBack);  // the rest of the pass
+        gx::skips(w.number + w.next + w.back);  // the rest of the pass
         return left(-3);
       }
-      g::charge(kWalkNumber);
+      g::charge(w.number);
       if (g::rds16(r + PART_NO) == n) {
-        gx::skips(kWalkNext + kWalkBack);  // the rest of the pass
+        gx::skips(w.next + w.back);  // the rest of the pass
         return left(i);
       }
     } else {
-      gx::skips(kWalkPartKind + kWalkNumber);  // the part's tests
+      gx::skips(w.part_kind + w.number);  // the part's tests
     }
     i = object_pool::next_index(r);
-    g::charge(kWalkNext);
+    g::charge(w.next);
     if (i < 0) {
-      gx::skips(kWalkBack);  // the branch back
+      gx::skips(w.back);  // the branch back
       return left(-2);
     }
     g::pc(loop_at);
-    gx::loop_pass(kWalkBack, kPass);
+    gx::loop_pass(w.back, pass);
   }
 }
+
+// The stretches up to each search's branch back and its delay slot hold
+// their steps' words.
+static_assert(kEntry + kLinks + kFlags + kBlock + kAnchorB.search.total() == gx::words(0x8004F074u, 0x8004F228u));
+static_assert(kAnchorB.found + kAnchorB.point + kRotationWords + kAnchorA.search.total() ==
+              gx::words(0x8004F22Cu, 0x8004F3E0u));
+static_assert(kAnchorA.found + kAnchorA.point + kAnchorG.search.total() == gx::words(0x8004F3E4u, 0x8004F53Cu));
 
 }  // namespace
 
@@ -134,34 +136,34 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   gx::frame fr(kFrame, int(kRaSlot));
   fr.keep(g::S0, kS0Slot);
   const u32 sp = fr.sp();
-  g::charge(3);
-  const int after_block =
-      3 * kAnchor + kRotationWords + kAnchorSpanExtra + kHeight + kBlockWord + kHeightStores + 2 * kGate + span_words();
+  g::charge(kEntry);
+  const int after_block = kAnchorB.total() + kRotationWords + kAnchorA.total() + kAnchorG.total() + kHeight +
+                          kBlockWord + kHeightStores + 2 * kGate + span_words();
   auto leave = [&] {
     fr.restore(g::S0, kS0Slot);
-    g::charge(1);
+    g::charge(kLeave);
     fr.pop();
     g::ret();
   };
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
-  g::charge(10);
+  g::charge(kLinks);
   if (!linked) {
-    gx::skips(12 + 3 + after_block);  // the flags and the rest
+    gx::skips(kFlags + kBlock + after_block);  // the flags and the rest
     return leave();
   }
 
   // Flags: the part's own bits first, then the owner's and the parent's.
   const u16 merged = object_pool::merge_part_flags(
       part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(12);
+  g::charge(kFlags);
   if (merged & 0x8000u) {
-    gx::skips(3 + after_block);  // the rest
+    gx::skips(kBlock + after_block);  // the rest
     return leave();
   }
   const u32 blk = g::rd32(part + SPAN_ANCHORS);
-  g::charge(3);
+  g::charge(kBlock);
   if (blk == 0) {
     gx::skips(after_block);  // the anchors and the span
     return leave();
@@ -170,20 +172,27 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   // Anchors B, A and G: ground positions into the points.
   struct anchor {
     u32 number, point, loop_at;
+    const anchor_words* words;
   };
-  static constexpr anchor kAnchors[3] = {
-      {4, kPointSlot3, 0x8004F224u}, {6, kPointSlot1, 0x8004F3DCu}, {8, kPointSlot2, 0x8004F538u}};
+  static constexpr anchor kAnchors[3] = {{4, kPointSlot3, 0x8004F224u, &kAnchorB},
+                                         {6, kPointSlot1, 0x8004F3DCu, &kAnchorA},
+                                         {8, kPointSlot2, 0x8004F538u, &kAnchorG}};
+  int ahead = after_block;  // the words from this anchor's search on
   for (u32 a = 0; a < 3; ++a) {
-    const s32 found = find_anchor(g::rds16(part + REC_INDEX), g::rds16(blk + kAnchors[a].number), kAnchors[a].loop_at);
-    g::charge(kFoundTest);
+    const anchor_words& w = *kAnchors[a].words;
+    const s32 found =
+        find_anchor(g::rds16(part + REC_INDEX), g::rds16(blk + kAnchors[a].number), kAnchors[a].loop_at, w.search);
+    g::charge(w.found);
+    ahead -= w.search.total() + w.found;
     if (found < 0) {
-      gx::skips(after_block - int(a + 1) * kAnchor + kPoint - (a == 0 ? 0 : kRotationWords));  // the rest
+      gx::skips(ahead);  // the rest
       return leave();
     }
     const u32 rec = pool_record(found);
     g::wr32(kAnchors[a].point, g::rd32(rec + PART_POS));
     g::wr32(kAnchors[a].point + 8, g::rd32(rec + PART_POS + 8));
-    g::charge(kPoint);
+    g::charge(w.point);
+    ahead -= w.point;
     if (a == 0) {
       // The Y rotation by anchor B's heading.
       const s32 ay = g::rds16(rec + PART_ANGLES + 2);
@@ -192,13 +201,14 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
       const s32 m[9] = {c, 0, -s, 0, 16384, 0, s, 0, c};
       for (u32 k = 0; k < 9; ++k) g::wr16(r + 2 * k, u16(m[k]));
       g::charge(kRotationWords);
+      ahead -= kRotationWords;
     }
   }
 
   // One height for all three points.
   const bool alt = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
   u32 y;
-  g::charge(kHeight + kAnchorSpanExtra);
+  g::charge(kHeight);
   if (alt) {
     y = g::rd32(owner + OBJ_ALT_HEIGHT);
     gx::skips(kBlockWord);  // the block's height

@@ -12,24 +12,35 @@ using namespace object_creation;
 namespace {
 
 // The words of the steps the two creations share (the split between them is
-// an estimate): the layout's test 4 and its reads 5; the hit-test rule 15
-// (its test 4, the no-hit store and flag 5, the routine's store and test 2,
-// the candidate flag 4); the chain's guard 2 and pass 6; the head's fields
-// 8 + 15 + 22, the second model's store 2 and the rest 18; the parts'
-// guard 2 and a part's pass 71 (its header 8, the rule 15 and its fields
-// 48); the end 7.
-constexpr int kLayout = 4 + 5, kNoHit = 5, kHitStore = 2, kCandidate = 4,
-              kShotRule = 4 + kNoHit + kHitStore + kCandidate;
-constexpr int kChainPass = 6, kChain = 2 + kChainPass, kPartPass = 8 + kShotRule + 48, kParts = 2 + kPartPass;
-constexpr int kHeadFields = 8 + kShotRule + 22 + 2 + 18, kFinish = 7;
+// an estimate, each step holding in proportion its share of the range's
+// words that no step names, 50 of them here and the rest in each creation's
+// own steps): the layout's test 5 and its reads 7; the hit-test rule 20
+// (its test 5, the no-hit store and flag 7, the routine's store and test 3,
+// the candidate flag 5); the chain's guard 3 and pass 8; the head's fields
+// (the header 10, the rule 20, the model and track fields 29, the second
+// model's store 3, and after the state block the rest 23); the parts' guard
+// 3 and a part's pass 92 (its header 10, the rule 20 and its fields 62); the
+// end 9. The places of the two creations are laid out from these estimates,
+// word after word.
+constexpr int kLayoutTest = 5, kLayoutReads = 7, kLayout = kLayoutTest + kLayoutReads;
+constexpr int kRuleTest = 5, kNoHit = 7, kHitStore = 3, kCandidate = 5,
+              kShotRule = kRuleTest + kNoHit + kHitStore + kCandidate;
+constexpr int kHeader = 10, kChainGuard = 3, kChainPass = 8, kChain = kChainGuard + kChainPass;
+constexpr int kPartFields = 62, kPartPass = kHeader + kShotRule + kPartFields, kPartsGuard = 3,
+              kParts = kPartsGuard + kPartPass;
+constexpr int kHeadModel = 29, kSecondModel = 3, kHeadRest = 23;
+constexpr int kHeadFields = kHeader + kShotRule + kHeadModel + kSecondModel + kHeadRest, kFinish = 9;
+// The creation's own body initialisation before its call (an estimate, with
+// its share as above).
+constexpr int kBodyInit = 5;
 
 // The part layout of a multi-part type (0 and 585 and above have none).
 bool layout_of(u32 type, u32* layout, s32* count) {
-  g::charge(4);
+  g::charge(kLayoutTest);
   if (type == 0 || type >= kTypeLimit) return false;
   *layout = g::rd32(kPartLayouts + 4 * type);
   *count = g::rds16(*layout + ITEM_COUNT);
-  g::charge(5);
+  g::charge(kLayoutReads);
   return true;
 }
 
@@ -37,7 +48,7 @@ bool layout_of(u32 type, u32* layout, s32* count) {
 // says how the shot test takes the record.
 void shot_rule(u32 r, u32 entry, u32 field) {
   const u32 w = g::rd32(entry + ENTRY_CONTACT);
-  g::charge(4);
+  g::charge(kRuleTest);
   if (w == kNoHitHandler) {
     g::wr32(r + field, 0);
     g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_SHOT_MODEL));
@@ -61,13 +72,13 @@ void header(u32 r, s32 index, u16 flags, s16 kind) {
   g::wr16(r + REC_FLAGS, flags);
   g::wr16(r + REC_KIND, u16(kind));
   for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_WORK + 2 * i, 0);
-  g::charge(8);
+  g::charge(kHeader);
 }
 
 // The indices of the object's n records in chain order, from its head.
 std::vector<s32> chain(s32 head, s32 n) {
   std::vector<s32> list{head};
-  g::charge(2);
+  g::charge(kChainGuard);
   if (n < 2) gx::skips(kChainPass);  // the walk's pass
   for (s32 k = 1; k < n; ++k) {
     list.push_back(g::rds16(record(list.back()) + REC_NEXT));
@@ -89,22 +100,18 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   g::wr16(r + OBJ_MODEL, g::rd16(entry + ENTRY_MODEL));
   g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL));
   const s32 tested = g::rds16(entry + (creation ? ENTRY_MODEL : ENTRY_MODEL2));
-  if (tested >= 0) {
-    g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL2));
-    g::charge(2);
-  } else {
-    gx::skips(2);  // the second model's store
-  }
+  if (tested >= 0) g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL2));
+  gx::step_if(tested >= 0, kSecondModel);  // the second model's store
   g::wr16(r + OBJ_PART_COUNT, u16(n));
   g::wr16(r + OBJ_TRACK_ENTRY, g::rd16(layout + ITEM_NUMBER));
   g::wr16(r + OBJ_TRACK_ENTRY_MIRROR, g::rd16(layout + ITEM_SECOND));
   g::wr16(r + OBJ_SKIP_UPDATE, 0);
-  g::charge(22);
+  g::charge(kHeadModel);
   if (creation) {
     g::wr16(r + OBJ_PARENT_INDEX, 0xFFFF);
     g::wr32(r + REC_DESCRIPTOR, descriptor);
     g::r(g::A0, r + REC_BLOCK);
-    g::charge(4);
+    g::charge(kBodyInit);
     if (!g::call(kInitBody, site)) return false;
     g::pc(site + 8);
   }
@@ -117,7 +124,7 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   g::wr16(r + OBJ_HIDE_REQUEST, 0);
   g::wr16(r + OBJ_KIND_STATE, 0);
   g::wr16(r + MULTIPART_LINKED, 0xFFFF);
-  g::charge(18);
+  g::charge(kHeadRest);
   return true;
 }
 
@@ -146,12 +153,12 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   g::wr16(r + PART_TRACK_STATE, 0);
   g::wr32(r + PART_POINT_ENTRY, 0);
   g::wr16(r + PART_PRESET, 0xFFFF);
-  gx::pass_end(k + 1 < list.size(), 48, kPartPass);
+  gx::pass_end(k + 1 < list.size(), kPartFields, kPartPass);
 }
 
 // The parts behind the head, with their loop's guard.
 void init_parts(const std::vector<s32>& list, u32 layout, s32 head) {
-  g::charge(2);
+  g::charge(kPartsGuard);
   if (list.size() < 2) gx::skips(kPartPass);  // the parts' pass
   for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, head);
 }
@@ -168,67 +175,77 @@ void finish(gx::frame& fr, s32 result) {
 
 // A new multi-part object of type a0 with descriptor a1: v0 = the head's
 // index, or -1.
-// Its own steps (an estimate): the frame's six words, with the 53 of the
-// range that no step names; the count's move and the chain's call 3, the
-// answer's test 2; the body's initialisation 4 and its call 2.
+// Its own steps (an estimate, each with its share of the range's words that
+// no step names): the frame's saves 7; the count's move 1 and the chain's
+// call, the answer's test 3; the body's initialisation 5 and its call.
 GUEST_ROUTINE(80031BEC, 80031F90) {
-  constexpr int kAfterTest = kChain + kHeadFields + 4 + 2 + kParts;
+  constexpr int kFrame = 7, kMove = 1, kAnswerTest = 3;
+  constexpr int kAfterTest = kChain + kHeadFields + kBodyInit + 2 + kParts;
+  constexpr u32 kChainSite = 0x80031BECu + 4 * (kFrame + kLayout + kMove);
+  constexpr u32 kBodySite =
+      kChainSite + 8 + 4 * (kAnswerTest + kChain + kHeader + kShotRule + kHeadModel + kSecondModel + kBodyInit);
+  constexpr u32 kFinishAt = kBodySite + 8 + 4 * (kHeadRest + kParts);
+  static_assert(kFinishAt + 4 * (kFinish + 2) == 0x80031F94u, "the estimates fill the range");
   gx::frame fr(40, 32);
   const u32 type = g::r(g::A0) & 0xFFFFu, descriptor = g::r(g::A1);
   g::pc(0x80031BECu);
   for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
-  g::charge(6 + 53);
+  g::charge(kFrame);
   u32 layout;
   s32 n;
   if (!layout_of(type, &layout, &n)) {
-    gx::skips(5 + 1 + 2 + 2 + kAfterTest);  // the layout's reads and all after
+    gx::skips(kLayoutReads + kMove + 2 + kAnswerTest + kAfterTest);  // the layout's reads and all after
     return finish(fr, -1);
   }
   g::r(g::A0, u32(n));
-  g::charge(1);
-  if (!g::call(kAllocChain, 0x80031D00u)) return;
-  g::pc(0x80031D08u);
+  g::charge(kMove);
+  if (!g::call(kAllocChain, kChainSite)) return;
+  g::pc(kChainSite + 8);
   const s32 h = g::rs(g::V0);
-  g::charge(2);
+  g::charge(kAnswerTest);
   if (!object_pool::in_pool(h)) {  // a full pool (or an answer outside it)
     gx::skips(kAfterTest);         // the records' steps
     return finish(fr, -1);
   }
   const std::vector<s32> list = chain(h, n);
-  if (!init_head(h, layout, n, true, descriptor, 0x80031DCCu)) return;
+  if (!init_head(h, layout, n, true, descriptor, kBodySite)) return;
   init_parts(list, layout, h);
-  g::pc(0x80031E24u);
+  g::pc(kFinishAt);
   finish(fr, s16(h));
 }
 
 // Grows object a0 into the head of a multi-part object of type a1, its
 // parts inserted right behind it: v0 = a0, or -1.
-// Its own steps (an estimate): the frame's six words, with the 54 of the
-// range that no step names; the count's test 2; the insertion's call 4 and
-// its answer's test 2.
+// Its own steps (an estimate, each with its share of the range's words that
+// no step names): the frame's saves 8; the count's test 3; the insertion's
+// two argument moves and call, its answer's test 3.
 GUEST_ROUTINE(80031F94, 80032330) {
-  constexpr int kInsert = 4 + 2, kRecords = kChain + kHeadFields + kParts;
+  constexpr int kFrame = 8, kCountTest = 3, kAnswerTest = 3;
+  constexpr int kInsert = 2 + 2 + kAnswerTest, kRecords = kChain + kHeadFields + kParts;
+  constexpr u32 kInsertSite = 0x80031F94u + 4 * (kFrame + kLayout + kCountTest + 2);
+  constexpr u32 kFinishAt = kInsertSite + 8 + 4 * (kAnswerTest + kRecords);
+  static_assert(kFinishAt + 4 * (kFinish + 2) == 0x80032334u, "the estimates fill the range");
   gx::frame fr(40, 32);
   const s32 head = s16(g::r(g::A0));
   const u32 type = g::r(g::A1) & 0xFFFFu;
   g::pc(0x80031F94u);
   for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
-  g::charge(6 + 54);
+  g::charge(kFrame);
   u32 layout;
   s32 n;
   if (!layout_of(type, &layout, &n)) {
-    gx::skips(5 + 2 + kInsert + kRecords);  // the layout's reads and all after
+    gx::skips(kLayoutReads + kCountTest + kInsert + kRecords);  // the layout's reads and all after
     return finish(fr, -1);
   }
-  g::charge(2);
+  g::charge(kCountTest);
   if (n < 1) {
     gx::skips(kInsert + kRecords);  // the insertion and the records' steps
     return finish(fr, -1);
   }
   if (n >= 2) {
-    if (!call2(kInsertChain, 0x800320B8u, u32(head), u32(n - 1))) return;
-    g::pc(0x800320C0u);
-    g::charge(2);
+    if (!call2(kInsertChain, kInsertSite, u32(head), u32(n - 1))) return;
+    g::pc(kInsertSite + 8);
+    g::charge(kAnswerTest);
     if (!object_pool::in_pool(g::rs(g::V0))) {  // refused (or an answer outside the pool)
       gx::skips(kRecords);                      // the records' steps
       return finish(fr, -1);
@@ -239,7 +256,7 @@ GUEST_ROUTINE(80031F94, 80032330) {
   const std::vector<s32> list = chain(head, n);
   if (!init_head(head, layout, n, false, 0, 0)) return;
   init_parts(list, layout, head);
-  g::pc(0x800322CCu);
+  g::pc(kFinishAt);
   finish(fr, head);
 }
 

@@ -91,28 +91,42 @@ GUEST_ROUTINE(80029F64, 8002A024) {
 }
 
 // a0 column, a1 row, a2 label, a3 light record.
+// The split of the 160 words is an estimate: the frame and the arguments
+// 14, the label's call with its moves; each of the four value rows 27 (its
+// label's call with its moves, the value's load 2, the hexadecimal call
+// with its moves, the quotient 4 and the decimal call with its moves and
+// stack words); the colour's label call, the colour's bytes 8 and its
+// hexadecimal call; the reloads 9 and the return 2. The calls stand where
+// these estimates put them, each jal past its moves.
 GUEST_ROUTINE(8002A27C, 8002A4F8) {
+  constexpr int kEntry = 14, kLoad = 2, kQuotient = 4, kColour = 8, kReloads = 9;
+  constexpr int kStringCall = 4 + 2, kHexCall = 5 + 2, kFloatCall = 6 + 2;  // moves and jal pair
+  constexpr int kRow = kStringCall + kLoad + kHexCall + kQuotient + kFloatCall;
+  constexpr u32 kLabelSite = 0x8002A27Cu + 4u * (kEntry + 4);
+  constexpr u32 kRows = kLabelSite + 8u;
+  constexpr u32 kRowLabelAt = 4u * 4, kRowHexAt = 4u * (kStringCall + kLoad + 5),
+                kRowFloatAt = 4u * (kStringCall + kLoad + kHexCall + kQuotient + 6);
+  constexpr u32 kColourLabelSite = kRows + 4u * (4 * kRow + 4);
+  constexpr u32 kColourSite = kColourLabelSite + 8u + 4u * (kColour + 5);
+  static_assert(kColourSite + 8u + 4u * (kReloads + 2) == 0x8002A4FCu, "the steps fill the range");
   gx::frame fr(72, 64);
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
-  g::charge(14);
-  if (!print(0x8002A2C4u, col, row, label, kAttrBlock)) return;
-  // The two shares in per cent, then the two angles in degrees: 27 words a
-  // row, its calls after their moves.
+  g::charge(kEntry);
+  if (!print(kLabelSite, col, row, label, kAttrBlock)) return;
+  // The two shares in per cent, then the two angles in degrees.
   for (u32 i = 0; i < 4; ++i) {
-    const u32 r = row + 1 + i;
-    if (!print(0x8002A2DCu + 0x6Cu * i, col, r, kLightRowLabels + 8 * i, kAttrLabel)) return;
-    g::pc(0x8002A2E4u + 0x6Cu * i);
-    g::charge(2);
-    if (!print_hex(0x8002A300u + 0x6Cu * i, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
-    g::pc(0x8002A308u + 0x6Cu * i);
-    const fs v = per(g::rds16(rec + 2 * i), i < 2 ? kPercent : kDegree, 4 /* the quotient */);
-    if (!print_float(0x8002A330u + 0x6Cu * i, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
+    const u32 r = row + 1 + i, at = kRows + 4u * kRow * i;
+    if (!print(at + kRowLabelAt, col, r, kLightRowLabels + 8 * i, kAttrLabel)) return;
+    g::charge(kLoad);
+    if (!print_hex(at + kRowHexAt, col + 4, r, half(g::rd16(rec + 2 * i)), 4, kAttrValue)) return;
+    const fs v = per(g::rds16(rec + 2 * i), i < 2 ? kPercent : kDegree, kQuotient);
+    if (!print_float(at + kRowFloatAt, i < 2 ? col + 9 : col + 8, r, v, 6, i < 2 ? 2 : 1, kAttrValue)) return;
   }
-  if (!print(0x8002A48Cu, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
+  if (!print(kColourLabelSite, col, row + 5, kLightRowLabels + 32, kAttrLabel)) return;
   const u32 colour = (u32(g::rd8(rec + 8)) << 16) | (u32(g::rd8(rec + 9)) << 8) | g::rd8(rec + 10);
-  g::charge(8);
-  if (!print_hex(0x8002A4C8u, col + 4, row + 5, colour, 6, kAttrValue)) return;
-  g::charge(9);
+  g::charge(kColour);
+  if (!print_hex(kColourSite, col + 4, row + 5, colour, 6, kAttrValue)) return;
+  g::charge(kReloads);
   fr.pop();
   g::ret();
 }
