@@ -156,36 +156,38 @@ GUEST_ROUTINE(BFC04B20, BFC04C24) {
 // Read all registers: the reply carries every register of the table in
 // order; a failing read answers 500 and sends none of them.
 // 91 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the table (2), its walk
-// (kWalkWords), the buffer and the header's copies (8), the loop's entry
-// (3), a pass of 12 (the read's arguments 2 and pair, the cursor's advance
+// given): the frame and the records (18), the table (4), its walk
+// (kWalkWords), the buffer and the header's copies (14), the loop's entry
+// (5), a pass of 12 (the read's arguments 2 and pair, the cursor's advance
 // and the result's test 4, the index step, the next size's test and the
-// branch back 4), the 500's answer (kAnswer), the reply's arguments (3, the
-// pair besides), the frame's release (8, the return's pair besides); the 28
-// words of the range beyond these are charged with the frame.
+// branch back 4), the 500's answer (7, the pair besides), the reply's
+// arguments (5, the pair besides), the frame's release (13, the return's pair
+// besides). The steps outside the loop and the walk hold, in proportion to
+// their words, the 28 words of the range no step names, the release no more
+// than the words after the reply's call leave it.
 GUEST_ROUTINE(BFC04C28, BFC04D90) {
-  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 3 + 2;
+  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 5 + 2, kFailed = 7 + 2;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04C28u);
   g::frame fr(48);
-  g::charge(28);
+  g::charge(8);  // the records' share
   const u32 sp_fixed = g::r(g::SP);
   auto leave = [&]() {
     g::r(g::SP, sp_fixed);
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(8);
+    g::charge(13);
     ret_from(ra);
   };
   const u32 table = register_table(q.d);
-  g::charge(2);
+  g::charge(4);
   u32 count, total;
   walk_table(table, count, total);
   const u32 buf = stack_buffer(total + 8);
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
   u32 cursor = buf + MF_PAYLOAD;
-  g::charge(8 + 3);
+  g::charge(14 + 5);
   if (count == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < count; ++i) {
     s32 r;
@@ -196,14 +198,14 @@ GUEST_ROUTINE(BFC04C28, BFC04D90) {
     g::charge(4);
     if (r < 0) {
       gx::skips(4 + kReply);  // the rest of the pass, the reply
-      g::charge(4);
+      g::charge(kFailed - 2);
       if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04D14u)) return;
       return leave();
     }
     gx::pass_end(i + 1 < count, 4, kPass);
   }
-  gx::skips(kAnswer);  // the 500's answer
-  g::charge(3);
+  gx::skips(kFailed);  // the 500's answer
+  g::charge(kReply - 2);
   if (!send_reply(q.port_rec, buf, total, 0xBFC04D50u)) return;
   leave();
 }
