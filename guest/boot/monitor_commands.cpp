@@ -112,44 +112,45 @@ GUEST_ROUTINE(BFC05110, BFC05180) {
 // at or past the end of the register table, or a register larger than the
 // 16-byte reply room, is refused as a malformed request.
 // 66 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the length's pair, the length's
-// check (3) and its 401's answer (kAnswer), the buffer (2), the index and
-// its size (3), the read's arguments (2, the pair besides), the header's
-// copies (4), the result's test (3) and the 500's answer (kAnswer), the
-// reply's arguments (3, the pair besides), the frame's release (6, the
-// return's pair besides); the 10 words of the range beyond these are
-// charged with the frame.
+// given): the frame and the records (14), the length's pair, the length's
+// check (3) and its 401's answer (kAnswer), the buffer (3), the index and
+// its size (4), the read's arguments (2, the pair besides), the header's
+// copies (5), the result's test (3) and the 500's answer (kAnswer), the
+// reply's arguments (4, the pair besides), the frame's release (8, the
+// return's pair besides). The steps the routine charges itself hold, in
+// proportion to their words, the 10 words of the range no step names, and
+// the calls' sites follow from the estimates.
 GUEST_ROUTINE(BFC04B20, BFC04C24) {
-  constexpr int kReply = 3 + 2, kAfterCheck = 2 + 3 + 2 + 2 + 4 + 3 + kAnswer + kReply;
+  constexpr int kReply = 4 + 2, kAfterCheck = 3 + 4 + 2 + 2 + 5 + 3 + kAnswer + kReply;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04B20u);
   g::frame fr(56);
-  g::charge(10);
+  g::charge(4);  // the records' share
   const u32 buf = g::r(g::SP) + 24;  // 8-byte header and 16 register bytes
   auto leave = [&]() {
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(6);
+    g::charge(8);
     ret_from(ra);
   };
   u32 n;
-  if (!frame_length(q.frame, 0xBFC04B70u, n)) return;
+  if (!frame_length(q.frame, 0xBFC04B58u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
   const bool malformed = n != 1 || i >= registers_in(table) || size_of(table, i) > 16;
-  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B94u, kAfterCheck);
+  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B7Cu, kAfterCheck);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 s = size_of(table, i);
-  g::charge(2 + 3);
+  g::charge(3 + 4);
   s32 r;
-  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04BA0u, r)) return;
+  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04B90u, r)) return;
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
-  g::charge(4);
-  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD4u, kReply);
+  g::charge(5);
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BC8u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
-  g::charge(3);
-  if (!send_reply(q.port_rec, buf, s, 0xBFC04BDCu)) return;
+  g::charge(kReply - 2);
+  if (!send_reply(q.port_rec, buf, s, 0xBFC04BE0u)) return;
   leave();
 }
 
