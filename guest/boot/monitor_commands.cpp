@@ -252,57 +252,59 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
 // empty reply; a failing write answers 500 and leaves the earlier ones
 // written.
 // 83 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the table (2), its walk
+// given): the frame and the records (15), the table (3), its walk
 // (kWalkWords), the length (1, the pair besides), the count's check (3) and
-// its 401's answer (kAnswer), the loop's entry (3), a pass of 12 (the
+// its 401's answer (kAnswer), the loop's entry (5), a pass of 12 (the
 // write's arguments 2 and pair, the cursor's advance and the result's test
 // 4, the index step, the next size's test and the branch back 4), the 500's
-// answer (kAnswer), the reply's arguments (3, the pair besides), the frame's
-// release (8, the return's pair besides); the 16 words of the range beyond
-// these are charged with the frame.
+// answer (6, the pair besides), the reply's arguments (5, the pair besides),
+// the frame's release (12, the return's pair besides). The steps the routine
+// charges itself hold, in proportion to their words, the 16 words of the
+// range no step names, and the calls' sites follow from the estimates in
+// order (the walk's 7 words before the length's call).
 GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
-  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 3 + 2;
+  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 5 + 2, kFailed = 6 + 2;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04E5Cu);
   g::frame fr(48);
-  g::charge(16);
+  g::charge(5);  // the records' share
   auto leave = [&]() {
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(8);
+    g::charge(12);
     ret_from(ra);
   };
   const u32 table = register_table(q.d);
-  g::charge(2);
+  g::charge(3);
   u32 count, total;
   walk_table(table, count, total);
   u32 n;
   g::charge(1);
-  if (!frame_length(q.frame, 0xBFC04EA4u, n)) return;
+  if (!frame_length(q.frame, 0xBFC04EC4u, n)) return;
   const checked c =
-      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC8u, 3 + kPass + kAnswer + kReply);
+      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EE8u, 5 + kPass + kFailed + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 cursor = q.frame + MF_PAYLOAD;
-  g::charge(3);
+  g::charge(5);
   if (count == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < count; ++i) {
     s32 r;
-    if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04EF4u, r)) return;
+    if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04F0Cu, r)) return;
     cursor += size_of(table, i);
     // The pass's words up to the result's test, run by the pass that leaves
     // on a failing call too.
     g::charge(4);
     if (r < 0) {
       gx::skips(4 + kReply);  // the rest of the pass, the reply
-      g::charge(4);
-      if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F28u)) return;
+      g::charge(kFailed - 2);
+      if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F4Cu)) return;
       return leave();
     }
     gx::pass_end(i + 1 < count, 4, kPass);
   }
-  gx::skips(kAnswer);  // the 500's answer
-  g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F64u)) return;
+  gx::skips(kFailed);  // the 500's answer
+  g::charge(kReply - 2);
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F68u)) return;
   leave();
 }
 
