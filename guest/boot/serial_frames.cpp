@@ -218,31 +218,32 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
 // Send, a0 = frame, a1 = its length: SYN, the 7-bit coding of the bytes, SYN;
 // a frame longer than the port's limit goes out as an empty pair of SYNs.
 // 63 words: the split between the steps is an estimate (only the range is
-// given): the frame, the arguments and the limit (12), the limit's test (2),
-// the coding's set-up (2), a byte's pass (24: the byte, its line byte, the
+// given): the frame, the arguments and the limit (14), the limit's test (3),
+// the coding's set-up (3), a byte's pass (24: the byte, its line byte, the
 // phase's and the carry's steps and the branch back 14, the seventh bit's
 // test 2 and its line byte 4 with the carry's reset, each send's pair), the
-// last line byte's test (2) and its line byte (3), the frame's release (5),
-// each SYN's pair and the return's; the 5 words of the range beyond these
-// are charged with the frame.
+// last line byte's test (2) and its line byte (4), the frame's release (5),
+// each SYN's pair and the return's. The steps outside the loop hold, in
+// proportion to their words, the 5 words of the range no step names, the
+// release none, as the words after the closing SYN's call leave it none.
 GUEST_ROUTINE(BFC033A0, BFC03498) {
-  constexpr int kSeventh = 4 + 2, kPass = 14 + 2 + 2 + kSeventh, kLast = 3 + 2;
+  constexpr int kSeventh = 4 + 2, kPass = 14 + 2 + 2 + kSeventh, kLast = 4 + 2;
   g::pc(0xBFC033A0u);
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
   const u32 frame = g::r(g::A0);
   const s32 n = g::rs(g::A1);
   const s32 limit = s32(g::rd16(port() + PR_MAX));
-  g::charge(12 + 5);
+  g::charge(14);
   auto send = [&](u32 byte, u32 site) -> bool {
     g::r(g::A0, byte);
     return g::call(SERIAL_SEND, site);
   };
   if (!send(SYN, 0xBFC033E4u)) return;
-  g::charge(2);
+  g::charge(3);
   if (limit >= n) {
     u32 k = 0, carry = 0;
-    g::charge(2);
+    g::charge(3);
     if (n <= 0) gx::skips(kPass);  // no byte to code
     for (s32 i = 0; i < n; ++i) {
       const u32 byte = g::rd8(frame + u32(i));
@@ -262,13 +263,13 @@ GUEST_ROUTINE(BFC033A0, BFC03498) {
     }
     g::charge(2);
     if (k > 0) {
-      g::charge(3);
+      g::charge(4);
       if (!send(0x80u | (carry << (7 - k)), 0xBFC03468u)) return;
     } else {
       gx::skips(kLast);  // the last line byte
     }
   } else {
-    gx::skips(2 + kPass + 2 + kLast);  // the coding
+    gx::skips(3 + kPass + 2 + kLast);  // the coding
   }
   if (!send(SYN, 0xBFC03478u)) return;
   fr.pop();
