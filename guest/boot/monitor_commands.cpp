@@ -112,80 +112,83 @@ GUEST_ROUTINE(BFC05110, BFC05180) {
 // at or past the end of the register table, or a register larger than the
 // 16-byte reply room, is refused as a malformed request.
 // 66 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the length's pair, the length's
-// check (3) and its 401's answer (kAnswer), the buffer (2), the index and
-// its size (3), the read's arguments (2, the pair besides), the header's
-// copies (4), the result's test (3) and the 500's answer (kAnswer), the
-// reply's arguments (3, the pair besides), the frame's release (6, the
-// return's pair besides); the 10 words of the range beyond these are
-// charged with the frame.
+// given): the frame and the records (14), the length's pair, the length's
+// check (3) and its 401's answer (kAnswer), the buffer (3), the index and
+// its size (4), the read's arguments (2, the pair besides), the header's
+// copies (5), the result's test (3) and the 500's answer (kAnswer), the
+// reply's arguments (4, the pair besides), the frame's release (8, the
+// return's pair besides). The steps the routine charges itself hold, in
+// proportion to their words, the 10 words of the range no step names, and
+// the calls' sites follow from the estimates.
 GUEST_ROUTINE(BFC04B20, BFC04C24) {
-  constexpr int kReply = 3 + 2, kAfterCheck = 2 + 3 + 2 + 2 + 4 + 3 + kAnswer + kReply;
+  constexpr int kReply = 4 + 2, kAfterCheck = 3 + 4 + 2 + 2 + 5 + 3 + kAnswer + kReply;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04B20u);
   g::frame fr(56);
-  g::charge(10);
+  g::charge(4);  // the records' share
   const u32 buf = g::r(g::SP) + 24;  // 8-byte header and 16 register bytes
   auto leave = [&]() {
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(6);
+    g::charge(8);
     ret_from(ra);
   };
   u32 n;
-  if (!frame_length(q.frame, 0xBFC04B70u, n)) return;
+  if (!frame_length(q.frame, 0xBFC04B58u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
   const bool malformed = n != 1 || i >= registers_in(table) || size_of(table, i) > 16;
-  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B94u, kAfterCheck);
+  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B7Cu, kAfterCheck);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 s = size_of(table, i);
-  g::charge(2 + 3);
+  g::charge(3 + 4);
   s32 r;
-  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04BA0u, r)) return;
+  if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04B90u, r)) return;
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
-  g::charge(4);
-  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD4u, kReply);
+  g::charge(5);
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BC8u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
-  g::charge(3);
-  if (!send_reply(q.port_rec, buf, s, 0xBFC04BDCu)) return;
+  g::charge(kReply - 2);
+  if (!send_reply(q.port_rec, buf, s, 0xBFC04BE0u)) return;
   leave();
 }
 
 // Read all registers: the reply carries every register of the table in
 // order; a failing read answers 500 and sends none of them.
 // 91 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the table (2), its walk
-// (kWalkWords), the buffer and the header's copies (8), the loop's entry
-// (3), a pass of 12 (the read's arguments 2 and pair, the cursor's advance
+// given): the frame and the records (18), the table (4), its walk
+// (kWalkWords), the buffer and the header's copies (14), the loop's entry
+// (5), a pass of 12 (the read's arguments 2 and pair, the cursor's advance
 // and the result's test 4, the index step, the next size's test and the
-// branch back 4), the 500's answer (kAnswer), the reply's arguments (3, the
-// pair besides), the frame's release (8, the return's pair besides); the 28
-// words of the range beyond these are charged with the frame.
+// branch back 4), the 500's answer (7, the pair besides), the reply's
+// arguments (5, the pair besides), the frame's release (13, the return's pair
+// besides). The steps outside the loop and the walk hold, in proportion to
+// their words, the 28 words of the range no step names, the release no more
+// than the words after the reply's call leave it.
 GUEST_ROUTINE(BFC04C28, BFC04D90) {
-  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 3 + 2;
+  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 5 + 2, kFailed = 7 + 2;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04C28u);
   g::frame fr(48);
-  g::charge(28);
+  g::charge(8);  // the records' share
   const u32 sp_fixed = g::r(g::SP);
   auto leave = [&]() {
     g::r(g::SP, sp_fixed);
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(8);
+    g::charge(13);
     ret_from(ra);
   };
   const u32 table = register_table(q.d);
-  g::charge(2);
+  g::charge(4);
   u32 count, total;
   walk_table(table, count, total);
   const u32 buf = stack_buffer(total + 8);
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
   u32 cursor = buf + MF_PAYLOAD;
-  g::charge(8 + 3);
+  g::charge(14 + 5);
   if (count == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < count; ++i) {
     s32 r;
@@ -196,14 +199,14 @@ GUEST_ROUTINE(BFC04C28, BFC04D90) {
     g::charge(4);
     if (r < 0) {
       gx::skips(4 + kReply);  // the rest of the pass, the reply
-      g::charge(4);
+      g::charge(kFailed - 2);
       if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04D14u)) return;
       return leave();
     }
     gx::pass_end(i + 1 < count, 4, kPass);
   }
-  gx::skips(kAnswer);  // the 500's answer
-  g::charge(3);
+  gx::skips(kFailed);  // the 500's answer
+  g::charge(kReply - 2);
   if (!send_reply(q.port_rec, buf, total, 0xBFC04D50u)) return;
   leave();
 }
@@ -249,57 +252,59 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
 // empty reply; a failing write answers 500 and leaves the earlier ones
 // written.
 // 83 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the table (2), its walk
+// given): the frame and the records (15), the table (3), its walk
 // (kWalkWords), the length (1, the pair besides), the count's check (3) and
-// its 401's answer (kAnswer), the loop's entry (3), a pass of 12 (the
+// its 401's answer (kAnswer), the loop's entry (5), a pass of 12 (the
 // write's arguments 2 and pair, the cursor's advance and the result's test
 // 4, the index step, the next size's test and the branch back 4), the 500's
-// answer (kAnswer), the reply's arguments (3, the pair besides), the frame's
-// release (8, the return's pair besides); the 16 words of the range beyond
-// these are charged with the frame.
+// answer (6, the pair besides), the reply's arguments (5, the pair besides),
+// the frame's release (12, the return's pair besides). The steps the routine
+// charges itself hold, in proportion to their words, the 16 words of the
+// range no step names, and the calls' sites follow from the estimates in
+// order (the walk's 7 words before the length's call).
 GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
-  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 3 + 2;
+  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 5 + 2, kFailed = 6 + 2;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04E5Cu);
   g::frame fr(48);
-  g::charge(16);
+  g::charge(5);  // the records' share
   auto leave = [&]() {
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(8);
+    g::charge(12);
     ret_from(ra);
   };
   const u32 table = register_table(q.d);
-  g::charge(2);
+  g::charge(3);
   u32 count, total;
   walk_table(table, count, total);
   u32 n;
   g::charge(1);
-  if (!frame_length(q.frame, 0xBFC04EA4u, n)) return;
+  if (!frame_length(q.frame, 0xBFC04EC4u, n)) return;
   const checked c =
-      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC8u, 3 + kPass + kAnswer + kReply);
+      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EE8u, 5 + kPass + kFailed + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 cursor = q.frame + MF_PAYLOAD;
-  g::charge(3);
+  g::charge(5);
   if (count == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < count; ++i) {
     s32 r;
-    if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04EF4u, r)) return;
+    if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04F0Cu, r)) return;
     cursor += size_of(table, i);
     // The pass's words up to the result's test, run by the pass that leaves
     // on a failing call too.
     g::charge(4);
     if (r < 0) {
       gx::skips(4 + kReply);  // the rest of the pass, the reply
-      g::charge(4);
-      if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F28u)) return;
+      g::charge(kFailed - 2);
+      if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F4Cu)) return;
       return leave();
     }
     gx::pass_end(i + 1 < count, 4, kPass);
   }
-  gx::skips(kAnswer);  // the 500's answer
-  g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F64u)) return;
+  gx::skips(kFailed);  // the 500's answer
+  g::charge(kReply - 2);
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F68u)) return;
   leave();
 }
 

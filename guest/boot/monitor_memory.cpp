@@ -22,23 +22,26 @@ void passes(u32 n, int words, Pass pass) {
 
 // Copy, a0 = destination, a1 = source, a2 = count: forward only, aligning the
 // source first; v0 = a0. Leaves a1, a2 and a3 advanced. The words of the
-// steps are estimates (only the range is given): the start 3, an aligning
-// byte's pass 5, the alignment's tests 6, a block's pass 20, a word's pass 6,
-// a halfword pair's pass 8, a byte quad's pass 12, a last byte's pass 5, the
-// end 2; those named come to 69 words of the 119, the other 50 charged with
-// the alignment's tests.
+// steps are estimates (only the range is given): the start 17, an aligning
+// byte's pass 5, the alignment's tests 33, a block's pass 20, a word's pass
+// 6, a halfword pair's pass 8, a byte quad's pass 12, a last byte's pass 5,
+// the end 11. The three steps outside the loops hold, in proportion to
+// their own words (3, 6 and 2), the 50 words of the range no step names
+// (the loops' set-ups among them), so that a pass costs only its loop's work
+// and a count below 4 leaves the alignment's share out with its tests.
 GUEST_ROUTINE(BFC06B90, BFC06D68) {
+  constexpr int kStart = 17, kTests = 33, kEnd = 11;
   constexpr int kAlign = 5, kBlock = 20, kWord = 6, kHalves = 8, kBytes = 12, kByte = 5;
   g::pc(0xBFC06B90u);
   const u32 a0 = g::r(g::A0);
   u32 dst = a0, src = g::r(g::A1), count = g::r(g::A2);
-  g::charge(3);
+  g::charge(kStart);
   if (count >= 4) {
     const u32 k = (0u - src) & 3u;
     count -= k;
     passes(k, kAlign, [&](u32) { g::wr8(dst++, g::rd8(src++)); });
     const u32 d = (src ^ dst) & 3u;
-    g::charge(6 + 50);
+    g::charge(kTests);
     const u32 words = count >> 2;
     if (d == 0) {
       gx::skips(kHalves + kBytes);  // the unaligned copies
@@ -83,25 +86,29 @@ GUEST_ROUTINE(BFC06B90, BFC06D68) {
       count -= 4 * words;
     }
   } else {
-    gx::skips(kAlign + 6 + 50 + kBlock + kWord + kHalves + kBytes);  // the aligned part
+    gx::skips(kAlign + kTests + kBlock + kWord + kHalves + kBytes);  // the aligned part
   }
   passes(count, kByte, [&](u32) { g::wr8(dst++, g::rd8(src++)); });
   g::r(g::A1, src);
   g::r(g::A2, 0);
   g::r(g::A3, dst);
   g::r(g::V0, a0);
-  g::charge(2);
+  g::charge(kEnd);
   g::ret();
 }
 
 // Fill, a0 = destination, a1 = value (its low byte), a2 = count; v0 = a0.
 // Leaves a1 holding the byte in all four of its bytes. The words of the
-// steps are estimates (only the range is given): the value's spread 8, an
+// steps are estimates (only the range is given): the value's spread 15, an
 // aligning byte's pass 4, a block's pass 11, a word's pass 4, the tests and
-// the count 8, a last byte's pass 4, the end 2; those named come to 43
-// words of the 58, the other 15 charged with the spread.
+// the count 15, a last byte's pass 4, the end 3. The three steps outside the
+// loops hold, in proportion to their own words (8, 8 and 2), the 15 words of
+// the range no step names (the loops' set-ups among them), so that a pass
+// costs only its loop's work and a count below 4 leaves the tests' share out
+// with them.
 GUEST_ROUTINE(BFC06D70, BFC06E54) {
-  constexpr int kAlign = 4, kBlock = 11, kWord = 4, kTail = 8, kByte = 4;
+  constexpr int kSpread = 15, kEnd = 3;
+  constexpr int kAlign = 4, kBlock = 11, kWord = 4, kTail = 15, kByte = 4;
   g::pc(0xBFC06D70u);
   const u32 a0 = g::r(g::A0);
   u32 v = g::r(g::A1) & 0xFFu;
@@ -109,7 +116,7 @@ GUEST_ROUTINE(BFC06D70, BFC06E54) {
   v |= v << 16;
   g::r(g::A1, v);
   u32 dst = a0, count = g::r(g::A2);
-  g::charge(8 + 15);
+  g::charge(kSpread);
   if (count >= 4) {
     const u32 k = (0u - dst) & 3u;
     count -= k;
@@ -138,7 +145,7 @@ GUEST_ROUTINE(BFC06D70, BFC06E54) {
   g::r(g::A2, 0);
   g::r(g::A3, dst);
   g::r(g::V0, a0);
-  g::charge(2);
+  g::charge(kEnd);
   g::ret();
 }
 

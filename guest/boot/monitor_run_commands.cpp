@@ -51,56 +51,57 @@ request take(u32 base) {
 // converted entries go to the target's load-record routine; the program's
 // saved coprocessor-0 and FPU state is marked for writing back.
 // 91 words: the split between the steps is an estimate (only the range is
-// given): the frame and the records (10), the length's pair, the division
-// (3), the length's check (3) and its 401's answer (4, the pair besides),
-// the buffer (3), the loop's entry (2), a pass of 8 (the word's conversion
+// given): the frame and the records (17), the length's pair, the division
+// (5), the length's check (5) and its 401's answer (7, the pair besides),
+// the buffer (5), the loop's entry (4), a pass of 8 (the word's conversion
 // with its pair, the store, the cursors' steps, the test and the branch
-// back), the reply (3, the pair besides), the flag and the record routine's
-// arguments (6, the pair besides), the frame's release (8, the return's pair
-// besides); the 31 words of the range beyond these are charged with the
-// frame.
+// back), the reply (5, the pair besides), the flag and the record routine's
+// arguments (11, the pair besides), the frame's release (14, the return's
+// pair besides). The steps the routine charges itself hold, in proportion to
+// their words, the 31 words of the range no step names, and the calls' sites
+// and the flag's place follow from the estimates in order.
 GUEST_ROUTINE(BFC04390, BFC044F8) {
-  constexpr int kPass = 8, kAnswer401 = 4 + 2, kAfterCheck = 3 + 2 + kPass + 5 + 6 + 2;
+  constexpr int kPass = 8, kAnswer401 = 7 + 2, kAfterCheck = 5 + 4 + kPass + (5 + 2) + (11 + 2);
   const u32 ra = g::r(g::RA);
   request q = take(0xBFC04390u);
   g::frame fr(48);
-  g::charge(31);
+  g::charge(7);  // the records' share
   const u32 sp_fixed = g::r(g::SP);
   auto leave = [&]() {
     g::r(g::SP, sp_fixed);
     g::r(g::V0, 0);
     fr.pop();
-    g::charge(8);
+    g::charge(14);
     ret_from(ra);
   };
-  if (!frame_length(q.frame, 0xBFC04434u, q.length)) return;
+  if (!frame_length(q.frame, 0xBFC043D4u, q.length)) return;
   const u32 n = q.length / 12;
   gx::host_divides(1);
-  g::charge(38 + 3);  // the division, the length's check
+  g::charge(5 + 35 + 5);  // the division and its extra cycles, the length's check
   if (12 * n != q.length) {
     gx::skips(kAfterCheck);  // the entries, the reply and the record routine
-    g::charge(4);
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04464u)) return;
+    g::charge(kAnswer401 - 2);
+    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04420u)) return;
     return leave();
   }
   gx::skips(kAnswer401);  // the 401's answer
   const u32 array = stack_buffer(12 * n);
-  g::charge(3 + 2);
+  g::charge(5 + 4);
   if (n == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < 3 * n; ++i) {
     u32 word;
-    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC0446Cu, word)) return;
+    if (!order32(g::rd32(q.payload + 4 * i), 0xBFC0444Cu, word)) return;
     g::wr32(array + 4 * i, word);
     gx::pass_end(i + 1 < 3 * n, kPass - 2, kPass);
   }
-  g::charge(3);
-  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04498u)) return;
-  g::pc(0xBFC044A0u);
+  g::charge(5);
+  if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04480u)) return;
+  g::pc(0xBFC04488u);
   g::wr8(state(MS_FLAGS), u8(g::rd8(state(MS_FLAGS)) | 1u));
   g::r(g::A0, array);
   g::r(g::A1, n);
-  g::charge(6);
-  if (!call_slot(q.svc + CS_RECORDS, 0xBFC044B8u)) return;
+  g::charge(11);
+  if (!call_slot(q.svc + CS_RECORDS, 0xBFC044B4u)) return;
   leave();
 }
 

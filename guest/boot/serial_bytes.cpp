@@ -97,11 +97,12 @@ GUEST_ROUTINE(BFC02F28, BFC02FAC) {
 // Poll, a0 = wait periods (negative: for ever, 0: one look): v0 = a usable
 // byte, or -1 (time-out, nothing there, or a receive error of a polled port).
 // The split of its 118 words between the steps is an estimate: the frame
-// and the set-up 29 (15 of them beyond the operations step 1 names), a
-// period's start 8, a look (kPollPass) of the port kind's test 4, the
-// ring's 23, the polled port's 11, the filter's 5, the return of the byte
-// 2, the clock's 15 and the decision 4, then the period count's 5, the
-// time-out's -1 1 and the shared exit 11.
+// and the set-up 22, a period's start 8, a look (kPollPass) of the port
+// kind's test 4, the ring's 23, the polled port's 11, the filter's 5, the
+// return of the byte 2, the clock's 15 and the decision 4, then the period
+// count's 5, the time-out's -1 2 and the shared exit 17. The steps outside
+// the loops hold, in proportion to their words, the 15 words of the range no
+// step names, and the places in the loops follow from the estimates.
 enum : int {
   kPollPass = 4 + 23 + 11 + 5 + 2 + 15 + 4,  // a look, to its branch back
   kPeriodPass = 8 + kPollPass + 5,           // a period, to its branch back
@@ -115,11 +116,11 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
   const u32 port_rec = port();
   const u32 svc = services();
   u32 start = g::mfc0(C0_COUNT);
-  g::charge(29);
+  g::charge(22);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
-    g::charge(9);
+    g::charge(15);
     ret_from(ra);
   };
   for (;;) {
@@ -130,12 +131,12 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
     g::charge(8);
     for (;;) {
       // A look for a byte.
-      g::pc(0xBFC03044u);
+      g::pc(0xBFC03028u);
       s32 byte = -1;
       g::charge(4);
       if (g::rd8(port_rec + PR_FLAGS) & 1u) {
         g::charge(1);
-        if (!call_slot(svc + CS_LOCK, 0xBFC03058u)) return;
+        if (!call_slot(svc + CS_LOCK, 0xBFC0303Cu)) return;
         const u32 s = g::r(g::V0);
         const u32 w = g::rd8(SERIAL + SS_WRITE), r = g::rd8(SERIAL + SS_READ);
         g::charge(6);
@@ -148,7 +149,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
         }
         g::r(g::A0, s);
         g::charge(2);
-        if (!call_slot(svc + CS_UNLOCK, 0xBFC03098u)) return;
+        if (!call_slot(svc + CS_UNLOCK, 0xBFC0307Cu)) return;
         g::charge(2);
         if (byte >= 0) {
           g::charge(2);
@@ -165,7 +166,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
           g::rd8(a + ACIA_DATA_REG);  // the byte is discarded
           g::charge(1 + 2);
           // The rest of the look and of the period, the time-out's -1.
-          gx::skips(2 + 1 + 5 + 2 + 15 + 4 + 5 + 1);
+          gx::skips(2 + 1 + 5 + 2 + 15 + 4 + 5 + 2);
           return leave(0xFFFFFFFFu);
         }
         gx::skips(1 + 2);  // the discard
@@ -181,18 +182,18 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
       if (byte >= 0) {
         g::r(g::A0, u32(byte));
         g::charge(1);
-        if (!g::call(SERIAL_FILTER, 0xBFC030B4u)) return;
+        if (!g::call(SERIAL_FILTER, 0xBFC03098u)) return;
         g::charge(2);
         if (g::r(g::V0) == 0) {
           g::charge(2);
-          gx::skips(15 + 4 + 5 + 1);  // the clock, the decisions, the time-out's -1
+          gx::skips(15 + 4 + 5 + 2);  // the clock, the decisions, the time-out's -1
           return leave(u32(byte));
         }
         gx::skips(2 + 15);      // the byte's return, the clock
         look_at_clock = false;  // consumed: decide without the clock
       }
       if (look_at_clock) {
-        g::pc(0xBFC030BCu);
+        g::pc(0xBFC030A0u);
         const u32 now = g::mfc0(C0_COUNT);
         g::charge(4);
         if (deadline < now) {
@@ -237,7 +238,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
     }
     gx::pass_end(again, 0, kPeriodPass);
     if (!again) {
-      g::charge(1);
+      g::charge(2);
       return leave(0xFFFFFFFFu);
     }
   }

@@ -33,23 +33,24 @@ u32 receive_limit(u32 port_rec) {
 // negative for nothing): v0 = the frame buffer holding a checked frame, or 0.
 //
 // The split of its 134 words between the steps is an estimate, in program
-// order (kFrameIn): the frame and the set-up 21 (5 of them beyond the
-// operations they name), the count's test 2, the hunt's SYN test 2, a hunt
+// order (kFrameIn): the frame and the set-up 17, the count's test 2, the hunt's SYN test 2, a hunt
 // pass 6 (the poll, its sign test, the SYN test and branch back), the quiet
 // line's return 2, the opening SYN's 2, the write position and the SYN test
 // 4, the resumed SYN's 3, a collect pass 17, the quiet line's count and
 // return 3, the closing SYN's 1, the empty frame's test and return 4, the
-// decode's set-up 4, a decode pass 25, its tail 7, the length check 7 and
-// its return 2, the checksum check 7 and its return 2, the frame's result 1,
-// the shared exit 12.
+// decode's set-up 4, a decode pass 25, its tail 8, the length check 8 and
+// its return 2, the checksum check 8 and its return 2, the frame's result 1,
+// the shared exit 13. The largest steps outside the loops hold, in
+// proportion to their words, the 5 words of the range no step names, and
+// the checksum's call stands past the length check's words.
 enum : int {
   kHuntPass = 6,
   kCollectPass = 17,
   kDecodePass = 25,
   // The words from the opening SYN's to the end, less the exit.
-  kAfterHunt = 2 + 4 + 3 + kCollectPass + 3 + 1 + 4 + 4 + kDecodePass + 7 + 7 + 2 + 7 + 2 + 1,
+  kAfterHunt = 2 + 4 + 3 + kCollectPass + 3 + 1 + 4 + 4 + kDecodePass + 8 + 8 + 2 + 8 + 2 + 1,
   // The words from the empty frame's test to the end, less the exit.
-  kAfterCollect = 4 + 4 + kDecodePass + 7 + 7 + 2 + 7 + 2 + 1,
+  kAfterCollect = 4 + 4 + kDecodePass + 8 + 8 + 2 + 8 + 2 + 1,
 };
 GUEST_ROUTINE(BFC03188, BFC0339C) {
   g::pc(0xBFC03188u);
@@ -60,13 +61,13 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   const u32 port_rec = port();
   const u32 poll = g::rd32(port_rec + PR_POLL);
   const u32 most = (8 * receive_limit(port_rec) + 6) / 7;  // line bytes kept of one frame
-  g::charge(21);
+  g::charge(17);
   gx::host_divides(1);  // by 7
   g::charge(35 * 1);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
-    g::charge(10);
+    g::charge(11);
     ret_from(ra);
   };
   // The next byte from the line, or negative when it is quiet (a0 = 0 in
@@ -186,24 +187,24 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   }
   const u32 m = out - frame;
   g::wr16(rec + FR_COUNT, 0);
-  g::charge(2);
+  g::charge(3);
 
   g::r(g::A0, g::rd16(frame + MF_LENGTH));
   g::charge(1);
   if (!g::call(ORDER16, 0xBFC03238u)) return;
   const u32 length = g::r(g::V0) & 0xFFFFu;
-  g::charge(4);
+  g::charge(5);
   if (m != length + 8) {
     g::charge(2);
-    gx::skips(7 + 2 + 1);  // the checksum check, the frame's result
+    gx::skips(8 + 2 + 1);  // the checksum check, the frame's result
     return leave(0);
   }
   gx::skips(2);  // the length's return
   g::r(g::A0, frame);
   g::r(g::A1, m);
   g::charge(2);
-  if (!g::call(CHECKSUM, 0xBFC03258u)) return;
-  g::charge(3);
+  if (!g::call(CHECKSUM, 0xBFC0325Cu)) return;
+  g::charge(4);
   if (g::r(g::V0) != g::rd8(frame + MF_CHECKSUM)) {
     g::charge(2);
     gx::skips(1);  // the frame's result
@@ -217,31 +218,32 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
 // Send, a0 = frame, a1 = its length: SYN, the 7-bit coding of the bytes, SYN;
 // a frame longer than the port's limit goes out as an empty pair of SYNs.
 // 63 words: the split between the steps is an estimate (only the range is
-// given): the frame, the arguments and the limit (12), the limit's test (2),
-// the coding's set-up (2), a byte's pass (24: the byte, its line byte, the
+// given): the frame, the arguments and the limit (14), the limit's test (3),
+// the coding's set-up (3), a byte's pass (24: the byte, its line byte, the
 // phase's and the carry's steps and the branch back 14, the seventh bit's
 // test 2 and its line byte 4 with the carry's reset, each send's pair), the
-// last line byte's test (2) and its line byte (3), the frame's release (5),
-// each SYN's pair and the return's; the 5 words of the range beyond these
-// are charged with the frame.
+// last line byte's test (2) and its line byte (4), the frame's release (5),
+// each SYN's pair and the return's. The steps outside the loop hold, in
+// proportion to their words, the 5 words of the range no step names, the
+// release none, as the words after the closing SYN's call leave it none.
 GUEST_ROUTINE(BFC033A0, BFC03498) {
-  constexpr int kSeventh = 4 + 2, kPass = 14 + 2 + 2 + kSeventh, kLast = 3 + 2;
+  constexpr int kSeventh = 4 + 2, kPass = 14 + 2 + 2 + kSeventh, kLast = 4 + 2;
   g::pc(0xBFC033A0u);
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
   const u32 frame = g::r(g::A0);
   const s32 n = g::rs(g::A1);
   const s32 limit = s32(g::rd16(port() + PR_MAX));
-  g::charge(12 + 5);
+  g::charge(14);
   auto send = [&](u32 byte, u32 site) -> bool {
     g::r(g::A0, byte);
     return g::call(SERIAL_SEND, site);
   };
   if (!send(SYN, 0xBFC033E4u)) return;
-  g::charge(2);
+  g::charge(3);
   if (limit >= n) {
     u32 k = 0, carry = 0;
-    g::charge(2);
+    g::charge(3);
     if (n <= 0) gx::skips(kPass);  // no byte to code
     for (s32 i = 0; i < n; ++i) {
       const u32 byte = g::rd8(frame + u32(i));
@@ -261,13 +263,13 @@ GUEST_ROUTINE(BFC033A0, BFC03498) {
     }
     g::charge(2);
     if (k > 0) {
-      g::charge(3);
+      g::charge(4);
       if (!send(0x80u | (carry << (7 - k)), 0xBFC03468u)) return;
     } else {
       gx::skips(kLast);  // the last line byte
     }
   } else {
-    gx::skips(2 + kPass + 2 + kLast);  // the coding
+    gx::skips(3 + kPass + 2 + kLast);  // the coding
   }
   if (!send(SYN, 0xBFC03478u)) return;
   fr.pop();

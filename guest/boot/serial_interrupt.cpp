@@ -92,6 +92,20 @@ GUEST_ROUTINE(BFC03670, BFC0373C) {
 // The ordinary handler, a0 = the interrupted Status: v0 = 0 to resume, -1 to
 // enter the monitor. Byte 0x03 stops the program (or posts event 1 while the
 // monitor sends), byte 0x04 restarts the boot ROM.
+// The words of the steps are estimates (only the range is given): the mask
+// and the two status tests 24, the discard 2, the byte's read and test 4, the
+// code byte's test 4, the event swap 15, the lamps 4, the 0x04 test 3, its
+// Status test 4 and its two ways out 3 (the jump to the reset) and 7 (BEV set
+// and the jump to the exception entry), the ring 23 (the queuing's 16 with
+// it), the level test 6, event 0's post 6, and each of the two returns
+// (v0 = 0, v0 = -1) 6. Each holds, in proportion to its own words, its share
+// of the 37 words of the range no step names, so that a path charges only
+// its own steps' shares.
+constexpr int kMask = 24, kDiscard = 2, kByte = 4, kCodeTest = 4, kSwap = 15, kLamps = 4;
+constexpr int kRestartTest = 3, kBevTest = 4, kReset = 3, kEntry = 7;
+constexpr int kRing = 23, kLevel = 6, kEvent0 = 6, kReturn = 6;
+constexpr int kMeanings = kByte + kCodeTest + kSwap + kLamps + kRestartTest + kBevTest + kReset + kEntry;
+constexpr int kQueued = kRing + kLevel + kEvent0;
 GUEST_ROUTINE(BFC0349C, BFC0366C) {
   g::pc(0xBFC0349Cu);
   const u32 a0 = g::r(g::A0);
@@ -100,72 +114,68 @@ GUEST_ROUTINE(BFC0349C, BFC0366C) {
   g::mtc0(C0_STATUS, (a0 & ~2u & ~lower_lines) | 1u);
   const u32 a = g::rd32(SERIAL + SS_ACIA);
   const u32 status = g::rd8(a + ACIA_STATUS_REG);
-  // The split between the steps is an estimate: the 117 words give the
-  // mask and the two status tests 53 (37 beyond the operations they name),
-  // the discard 1, the byte's read and test 3, the code byte's test 3, the
-  // event swap 10, the lamps 3, the 0x04 test 2, its Status test 3 and its
-  // two jumps 2 and 5, the ring 16, the level test 4, event 0's post 4, and
-  // each of the two returns (v0 = 0, v0 = -1) 4.
-  g::charge(53);
+  g::charge(kMask);
+  // A return's words, its jr ra and delay slot among them.
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
-    g::charge(2);
+    g::charge(kReturn - 2);
     g::ret();
   };
   if (status & ACIA_ERRORS) {
     g::rd8(a + ACIA_DATA_REG);
-    g::charge(1);
-    gx::skips(59);  // the byte's meanings, the ring, the return of -1
+    g::charge(kDiscard);
+    gx::skips(kMeanings + kQueued + kReturn);  // the byte's meanings, the ring, the return of -1
     return leave(0);
   }
   if ((status & ACIA_RX_FULL) == 0) {
-    gx::skips(60);  // the discard, the byte's meanings, the ring, the return of -1
+    gx::skips(kDiscard + kMeanings + kQueued + kReturn);  // the discard, the byte's meanings, the ring, the return of -1
     return leave(0);
   }
   const u8 c = g::rd8(a + ACIA_DATA_REG);
-  g::charge(3);
+  g::charge(kByte);
   if (c == 0x03) {
-    g::charge(3);
-    gx::skips(37);  // the discard, the restart, the ring and event 0
+    g::charge(kCodeTest);
+    gx::skips(kDiscard + kRestartTest + kBevTest + kReset + kEntry + kQueued);  // the discard, the restart, the ring and event 0
     if (g::rd8(STATE + MS_CODE) == 2) {
       g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~1u);
       g::wr32(state(MS_POSTED), (g::rd32(state(MS_POSTED)) & ~1u) | 2u);
-      g::charge(10);
-      gx::skips(7);  // the lamps, the return of -1
+      g::charge(kSwap);
+      gx::skips(kLamps + kReturn);  // the lamps, the return of -1
       return leave(0);
     }
     lamps(0xFF00);
-    g::charge(3);
-    gx::skips(14);  // the event swap, the return of 0
+    g::charge(kLamps);
+    gx::skips(kSwap + kReturn);  // the event swap, the return of 0
     return leave(0xFFFFFFFFu);
   }
-  g::charge(2);
+  g::charge(kRestartTest);
   if (c == 0x04) {
     const u32 s = g::mfc0(C0_STATUS);
-    g::charge(3);
-    gx::skips(49);  // the discard, the stop byte, the ring, event 0, both returns
+    g::charge(kBevTest);
+    gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kQueued + 2 * kReturn);  // the discard, the stop byte, the ring, event 0, both returns
     if (s & SR_BEV) {
-      gx::skips(5);  // the jump through the exception entry
+      gx::skips(kEntry);  // the jump through the exception entry
+      g::charge(kReset - 2);
       g::pc(0xBFC03608u);
       g::jump(RESET);
       return;
     }
-    gx::skips(2);  // the jump to the reset
+    gx::skips(kReset);  // the jump to the reset
     g::mtc0(C0_STATUS, s | SR_BEV);
-    g::charge(3);
+    g::charge(kEntry - 2);
     g::pc(0xBFC0361Cu);
     g::jump(EXCEPTION_ENTRY);
     return;
   }
-  queue_byte(c);
-  g::charge(4);
-  gx::skips(27);  // the discard, the stop and the restart byte
+  queue_byte(c);  // the ring's 16 words
+  g::charge(kRing - 16 + kLevel);
+  gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kBevTest + kReset + kEntry);  // the discard, the stop and the restart byte
   if (g::rd16(state(MS_LEVEL)) & 2u) {
-    gx::skips(8);  // event 0, the return of -1
+    gx::skips(kEvent0 + kReturn);  // event 0, the return of -1
     return leave(0);
   }
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
-  g::charge(4);
-  gx::skips(4);  // the return of 0
+  g::charge(kEvent0);
+  gx::skips(kReturn);  // the return of 0
   leave(0xFFFFFFFFu);
 }

@@ -53,44 +53,47 @@ GUEST_ROUTINE(8008D3A4, 8008D3C0) {
 // answering one peer message; a repeated token sends the segment again with
 // the next segment number. The last peer message stays pending. v0 = 1 for
 // an empty block, else 0.
+// The split between the steps is an estimate: the start 6, the empty block's
+// return 16 and its jr ra pair, the segments' set-up 12, a segment's pass 29,
+// the return 17 and its pair. The steps outside the loop hold, in proportion to their
+// words, the 26 words of the range no step names, and the segment loop's
+// waits and call stand where those words put them.
 GUEST_ROUTINE(8008D3C4, 8008D510) {
-  gx::frame fr(48, 40);
-  for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, 16 + 4 * u32(k));
-  const u32 total = g::r(g::A1) * 2;
-  g::charge(3);
+  constexpr int kStart = 6, kEmptyReturn = 16, kSetup = 12, kReturn = 17;
   // A segment's pass: the receive (7), the send (6), the receive of the
   // answer (5), its test (2), the advance (6), the loop's test (3).
   constexpr int kPass = 7 + 6 + 5 + 2 + 6 + 3;
-  // The split between the steps is an estimate: the set-up of the segments
-  // takes the words the range holds beyond the others.
-  constexpr int kRest = 26;
+  gx::frame fr(48, 40);
+  for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, 16 + 4 * u32(k));
+  const u32 total = g::r(g::A1) * 2;
+  g::charge(kStart);
   if (total == 0) {
     g::r(g::V0, 1);
     for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 16 + 4 * u32(k));
-    g::charge(8);
-    gx::skips(6 + kRest + kPass + 8 + 2);  // the segments and their return
+    g::charge(kEmptyReturn);
+    gx::skips(kSetup + kPass + kReturn + 2);  // the segments and their return
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(8 + 2);  // the empty block's return
+  gx::skips(kEmptyReturn + 2);  // the empty block's return
   u32 seg = total < 6657u ? total : kSegmentBytes;
   u32 done = 0, number = 0, source = g::r(g::A0);
-  g::charge(6 + kRest);
+  g::charge(kSetup);
   do {
-    const u32 t = take_token(0x8008D478u, true);
+    const u32 t = take_token(0x8008D454u, true);
     g::r(g::S0, source);
     g::r(g::S1, seg);
     g::r(g::S2, done);
     g::r(g::S3, number);
     g::r(g::S4, total);
     g::r(g::S5, t);
-    if (!gx::call4(kSendPayload, 0x8008D4A4u, t, source, seg, number)) return;
+    if (!gx::call4(kSendPayload, 0x8008D480u, t, source, seg, number)) return;
     source = g::r(g::S0);
     seg = g::r(g::S1);
     done = g::r(g::S2);
     number = (g::r(g::S3) + 1) & 0xFFFFu;
-    const u32 n = take_token(0x8008D4ACu, false);
+    const u32 n = take_token(0x8008D488u, false);
     g::charge(2);
     if (n != (g::r(g::S5) & 0xFFFFu)) {
       done += seg;
@@ -104,7 +107,7 @@ GUEST_ROUTINE(8008D3C4, 8008D510) {
   } while (done < total);
   g::r(g::V0, 0);
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 16 + 4 * u32(k));
-  g::charge(8);
+  g::charge(kReturn);
   fr.pop();
   g::ret();
 }

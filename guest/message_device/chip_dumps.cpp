@@ -45,16 +45,18 @@ struct dump {
   u32 open_at;   // call site of the opening message
   u32 loop_at;   // the first word of a segment's pass
   u32 close_at;  // call site of the closing message
-  int rest;      // the words the range holds beyond the steps' estimates
+  int open_rest;   // the words the range holds beyond the steps' estimates,
+  int close_rest;  // with the opening message and with the closing one
 };
 
 // The transfer of one chip; `before` and `after` are the chip's own steps.
 // Only the range is given: the words of each step are an estimate, and the
 // addresses follow from them, each step's right after the words before it.
 // The frame's opening takes 5 words (sp, ra and s0-s2); the words the range
-// holds beyond the steps' estimates (`rest`) go half with the opening
-// message and half with the closing one, the steps outside the segments'
-// loop. False while an unwind passes.
+// holds beyond the steps' estimates go with the opening message and with the
+// closing one, the steps outside the segments' loop: half each, less the
+// receive flag's clear of the repeat loop (2) on the closing side, whose
+// words lie between them. False while an unwind passes.
 template <class Before, class After>
 bool run_dump(const dump& d, u32 base, Before before, After after) {
   gx::frame fr(kDumpFrame, kDumpFrame - 4);
@@ -62,14 +64,16 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
   for (int k = 0; k < 3; ++k) fr.keep(g::S0 + k, kDumpSaves + 4 * u32(k));
   g::charge(5);  // the frame opened, ra and s0-s2 stored
   const u32 t0 = take_token(base + 0x14, true);
-  g::charge(d.rest / 2);
+  g::charge(d.open_rest);
   if (!gx::call2(kSendHeader, d.open_at, t0, d.code)) return false;
   before();
   u32 seg = kSegmentBytes, done = 0;
   g::charge(2);
   // A segment's pass: the receive (7), the read's pass (6), the send (6),
-  // the pass of the repeat loop (15) and the advance with its test (8).
-  constexpr int kRepeatPass = 5 + 2 + 6 + 2;
+  // the pass of the repeat loop (17: the receive 5, the test 2, the receive
+  // flag's clear 2, the send 6, the jump back 2) and the advance with its
+  // test (8).
+  constexpr int kRepeatPass = 5 + 2 + 2 + 6 + 2;
   const u32 at = d.loop_at;
   bool more = true;
   while (more) {
@@ -87,13 +91,14 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
       const u32 n = take_token(at + 0x4C, false);
       g::charge(2);
       if (n != (g::r(g::S0) & 0xFFFFu)) {
-        gx::skips(6 + 2);  // the segment sent again and the jump back
+        gx::skips(2 + 6 + 2);  // the flag cleared, the segment sent again and the jump back
         gx::pass_end(false, 0, kRepeatPass);
         break;
       }
       g::pc(at + 0x68);
       gx::io_wr16(kRxFlag, 0);
-      if (!gx::call4(kSendPayload, at + 0x78, g::r(g::S0), buffer, g::r(g::S1), 0)) return false;
+      g::charge(2);
+      if (!gx::call4(kSendPayload, at + 0x80, g::r(g::S0), buffer, g::r(g::S1), 0)) return false;
       gx::loop_pass(2, kRepeatPass);
     }
     seg = g::r(g::S1);
@@ -102,7 +107,7 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
     more = done < d.size;
     gx::pass_end(more, 8, 7 + 6 + 6 + kRepeatPass + 8);
   }
-  g::charge(d.rest - d.rest / 2);
+  g::charge(d.close_rest);
   if (!g::call(kSendClose, d.close_at)) return false;
   after();
   for (int k = 0; k < 3; ++k) fr.restore(g::S0 + k, kDumpSaves + 4 * u32(k));
@@ -118,7 +123,7 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
 // them after. The two waits for the end of a vertical blank are inline
 // copies of the wait below (its steps' 11 words each).
 GUEST_ROUTINE(8008CD6C, 8008D03C) {
-  const dump d{kCodeK8w2, kK8w2Data, 0x88000u, 0x8008CE44u, 0x8008CE90u, 0x8008CFD8u, 80};
+  const dump d{kCodeK8w2, kK8w2Data, 0x88000u, 0x8008CE44u, 0x8008CE90u, 0x8008CFD8u, 40, 38};
   const bool ok = run_dump(
       d, 0x8008CD6Cu,
       [] {
@@ -143,7 +148,7 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
 // K4F6 dump: 0x10000 bytes from the RAM data port, the address and the
 // shift register cleared before, the flag read after.
 GUEST_ROUTINE(8008D040, 8008D260) {
-  const dump d{kCodeK4f6, kK4f6Data, 0x10000u, 0x8008D0F4u, 0x8008D114u, 0x8008D238u, 62};
+  const dump d{kCodeK4f6, kK4f6Data, 0x10000u, 0x8008D0F4u, 0x8008D114u, 0x8008D238u, 31, 29};
   const bool ok = run_dump(
       d, 0x8008D040u,
       [] {

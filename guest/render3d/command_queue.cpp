@@ -91,19 +91,24 @@ GUEST_ROUTINE(80003258, 80003278) {
 }
 
 // Commit: a0 = the address just past the packet just written.
-// The split is an estimate: each early return's store and its own return are
-// four words; the sending path's words past those its steps charge (31) are
-// charged at the transfer.
+// The split is an estimate: the mode's test 12, each early return's store 5
+// and its return 2, the count's update and the batch test 20; on the sending
+// path a wait's pass 4, the transfer's moves 2 and registers 6, the queue
+// emptied 10. The steps
+// the routine charges itself hold, in proportion to their words, the 31 words
+// of the range no step names, and the transfer's call stands past the words
+// they put before it.
 GUEST_ROUTINE(8000327C, 800033A8) {
-  constexpr int kExit = 2 + 2;                           // a0 stored, the return
-  constexpr int kCount = 8;                              // the count's update and the batch test
-  constexpr int kSend = 4 + 2 + 2 + 6 + 4 + 31 + 4 + 2;  // the transfer, the queue emptied, the return
+  constexpr int kExit = 5 + 2;                            // a0 stored, the return
+  constexpr int kCount = 20;                              // the count's update and the batch test
+  constexpr int kEmptied = 10;                            // the queue emptied
+  constexpr int kSend = 4 + 2 + 2 + 6 + 4 + kEmptied + 2;  // the transfer, the queue emptied, the return
   gx::frame fr(24);
   const u32 end = g::r(g::A0);
-  g::charge(5);
+  g::charge(12);
   if (g::rds16(kQueueMode) != 1) {
     g::wr32(kWritePointer, end);
-    g::charge(2);
+    g::charge(kExit - 2);
     gx::skips(kCount + kExit + kSend);  // the count, the other return, the send
     fr.pop();
     g::ret();
@@ -114,7 +119,7 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   g::charge(kCount);
   if (count < kBatchPackets && s32(end - kQueueStart) < kBatchBytes) {
     g::wr32(kWritePointer, end);
-    g::charge(2);
+    g::charge(kExit - 2);
     gx::skips(kExit + kSend);  // the first return, the send
     fr.pop();
     g::ret();
@@ -123,11 +128,10 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   // The batch is full: everything queued so far, this packet included.
   gx::skips(2 * kExit);  // the two early returns
   wait_dma();
-  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032C8u)) return;
-  g::charge(31);
+  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x80003314u)) return;
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
-  g::charge(4);
+  g::charge(kEmptied);
   fr.pop();
   g::ret();
 }
