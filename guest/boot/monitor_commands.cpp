@@ -125,7 +125,7 @@ GUEST_ROUTINE(BFC04B20, BFC04C24) {
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04B20u);
   g::frame fr(56);
-  g::charge(4);  // the records' share
+  g::charge(4);                      // the records' share
   const u32 buf = g::r(g::SP) + 24;  // 8-byte header and 16 register bytes
   auto leave = [&]() {
     g::r(g::V0, 0);

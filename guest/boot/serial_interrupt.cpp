@@ -128,14 +128,16 @@ GUEST_ROUTINE(BFC0349C, BFC0366C) {
     return leave(0);
   }
   if ((status & ACIA_RX_FULL) == 0) {
-    gx::skips(kDiscard + kMeanings + kQueued + kReturn);  // the discard, the byte's meanings, the ring, the return of -1
+    gx::skips(kDiscard + kMeanings + kQueued +
+              kReturn);  // the discard, the byte's meanings, the ring, the return of -1
     return leave(0);
   }
   const u8 c = g::rd8(a + ACIA_DATA_REG);
   g::charge(kByte);
   if (c == 0x03) {
     g::charge(kCodeTest);
-    gx::skips(kDiscard + kRestartTest + kBevTest + kReset + kEntry + kQueued);  // the discard, the restart, the ring and event 0
+    gx::skips(kDiscard + kRestartTest + kBevTest + kReset + kEntry +
+              kQueued);  // the discard, the restart, the ring and event 0
     if (g::rd8(STATE + MS_CODE) == 2) {
       g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~1u);
       g::wr32(state(MS_POSTED), (g::rd32(state(MS_POSTED)) & ~1u) | 2u);
@@ -152,7 +154,8 @@ GUEST_ROUTINE(BFC0349C, BFC0366C) {
   if (c == 0x04) {
     const u32 s = g::mfc0(C0_STATUS);
     g::charge(kBevTest);
-    gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kQueued + 2 * kReturn);  // the discard, the stop byte, the ring, event 0, both returns
+    gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kQueued +
+              2 * kReturn);  // the discard, the stop byte, the ring, event 0, both returns
     if (s & SR_BEV) {
       gx::skips(kEntry);  // the jump through the exception entry
       g::charge(kReset - 2);
@@ -169,7 +172,8 @@ GUEST_ROUTINE(BFC0349C, BFC0366C) {
   }
   queue_byte(c);  // the ring's 16 words
   g::charge(kRing - 16 + kLevel);
-  gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kBevTest + kReset + kEntry);  // the discard, the stop and the restart byte
+  gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kBevTest + kReset +
+            kEntry);  // the discard, the stop and the restart byte
   if (g::rd16(state(MS_LEVEL)) & 2u) {
     gx::skips(kEvent0 + kReturn);  // event 0, the return of -1
     return leave(0);

@@ -41,10 +41,10 @@ constexpr u32 kDumpSaves = kDumpBuffer + kSegmentBytes;  // s0, s1, s2
 struct dump {
   u32 code;
   u32 data_port;
-  u32 size;      // bytes
-  u32 open_at;   // call site of the opening message
-  u32 loop_at;   // the first word of a segment's pass
-  u32 close_at;  // call site of the closing message
+  u32 size;        // bytes
+  u32 open_at;     // call site of the opening message
+  u32 loop_at;     // the first word of a segment's pass
+  u32 close_at;    // call site of the closing message
   int open_rest;   // the words the range holds beyond the steps' estimates,
   int close_rest;  // with the opening message and with the closing one
 };

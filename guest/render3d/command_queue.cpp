@@ -99,9 +99,9 @@ GUEST_ROUTINE(80003258, 80003278) {
 // of the range no step names, and the transfer's call stands past the words
 // they put before it.
 GUEST_ROUTINE(8000327C, 800033A8) {
-  constexpr int kExit = 5 + 2;                            // a0 stored, the return
-  constexpr int kCount = 20;                              // the count's update and the batch test
-  constexpr int kEmptied = 10;                            // the queue emptied
+  constexpr int kExit = 5 + 2;                             // a0 stored, the return
+  constexpr int kCount = 20;                               // the count's update and the batch test
+  constexpr int kEmptied = 10;                             // the queue emptied
   constexpr int kSend = 4 + 2 + 2 + 6 + 4 + kEmptied + 2;  // the transfer, the queue emptied, the return
   gx::frame fr(24);
   const u32 end = g::r(g::A0);
