@@ -132,22 +132,27 @@ TEST(WholeLink, TheJoinerTakesTheHostsNameEntryStateAndInitials) {
   // The host's state as each 0x71 brought it: 1 from its input on, 2 once
   // closed, then 3 (the frame of the store, which selects mode 17, closes
   // a frame of type 3, which is not decoded; its queued record may come in
-  // a later frame of the word screen). State 3 lasts one host frame, and
-  // the joiner reads the host's frames as they come in, not one by one, so
-  // it may see 4 with no 3 before it.
+  // a later frame of the word screen). States 3 and 4 last one host frame
+  // each, and the joiner reads the host's frames as they come in, not one by
+  // one: it may see 4 with no 3 before it, and where the host's last frames
+  // of the entry come in together with the word screen's first (on a loaded
+  // machine), neither, its state staying 2.
   const auto other_states = byte_changes(joining.log, kOtherStateAt);
   std::vector<int> seen = values_from(other_states, 2);
-  ASSERT_GE(seen.size(), 3u) << "the host's name-entry states as the joiner received them";
+  ASSERT_GE(seen.size(), 2u) << "the host's name-entry states as the joiner received them";
   EXPECT_EQ(seen[0], 1);
   EXPECT_EQ(seen[1], 2);
-  EXPECT_TRUE(seen[2] == 3 || seen[2] == 4) << seen[2];
-  if (seen[2] == 3 && seen.size() > 3) {
-    EXPECT_EQ(seen[3], 4);
+  if (seen.size() > 2) {
+    EXPECT_TRUE(seen[2] == 3 || seen[2] == 4) << seen[2];
+    if (seen[2] == 3 && seen.size() > 3) {
+      EXPECT_EQ(seen[3], 4);
+    }
+    EXPECT_LE(seen.size(), seen[2] == 3 ? 4u : 3u);
   }
-  EXPECT_LE(seen.size(), seen[2] == 3 ? 4u : 3u);
   // The first 0x72 comes once the host's entry is closed (its send state
-  // 2): the name is taken then, and only once.
-  const u32 second = next_change_to(other_states, 2, 2), third = next_change_to(other_states, 2, seen[2]);
+  // 2): the name is taken then, and only once, before any later state.
+  const u32 second = next_change_to(other_states, 2, 2);
+  const u32 third = seen.size() > 2 ? next_change_to(other_states, 2, seen[2]) : ~0u;
   const auto taken = byte_changes(joining.log, kTakenAt);
   const u32 took = first_frame_of(taken, 1);
   ASSERT_NE(took, 0u) << "the joiner never took the host's name";

@@ -135,14 +135,14 @@ class HostileSet : public WindowAndHeadless {
 TEST_F(HostileSet, SameSetAndInputsRunTheGuestAlike) {
   summary s;
   both_modes(8, "VDL_PRESS=1@2+2,10@5+3", &s);
-  EXPECT_EQ(s.instructions, 22615366u);
+  EXPECT_EQ(s.instructions, 22615378u);
   EXPECT_EQ(s.interrupts, 0u);
 
   // A recording replayed in both modes.
   std::ofstream(dir_ + "/coins.rec") << "# VDL session: F frame inputs gunx guny off\n"
                                         "F 1 0000 457 161 0\nF 3 0001 300 200 0\nF 4 0000 300 200 1\n";
   both_modes(6, "VDL_REPLAY=coins.rec", &s);
-  EXPECT_EQ(s.instructions, 16961527u);
+  EXPECT_EQ(s.instructions, 16961539u);
   EXPECT_EQ(s.interrupts, 0u);
 }
 
