@@ -104,7 +104,10 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
 // pass 7; the frame count 6, the answer 4, the reloads 7 and the return 2.
 // The 21 words of the range that no step names are shared among the steps
 // in proportion to their estimates (kShare) and charged where each step
-// begins; the calls stand where the estimates with their shares put them.
+// begins. No address inside the range is known, so the calls' sites are
+// laid from these estimates in the order of the code below, each step's
+// words (its share with them) taken in turn from the range's first word on,
+// whether a path runs the step or leaves it out.
 GUEST_ROUTINE(80091ADC, 80092110) {
   struct shares {
     int frame, timeout, phase0, phase1, closing, digits, colours, setup, pass;
@@ -172,12 +175,12 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     g::charge(kShare.phase0 + 4);
     if (g::rd32(kAdjustFrame) & 0x10u) {
       gx::skips(kDraw);
-      if (!blank_block(a, 0x80091B94u)) return;
+      if (!blank_block(a, 0x80091C4Cu)) return;
     } else {
       gx::skips(kBlank);
-      if (!draw_block(a, 0x80091B98u)) return;
+      if (!draw_block(a, 0x80091C7Cu)) return;
     }
-    if (!call1(kAimStep, 0x80091BA4u, u32(-1))) return;
+    if (!call1(kAimStep, 0x80091C88u, u32(-1))) return;
     const bool shot = g::r(g::V0) != 0;
     g::charge(shot ? 2 + 2 : 2);  // the shot's test, then the raw x's
     if (!shot) {
@@ -195,11 +198,11 @@ GUEST_ROUTINE(80091ADC, 80092110) {
         g::wr16(kRefX, g::rd16(kRawGunX));
         g::wr16(kRefY, u16(2 * ry));
         g::charge(6);
-        if (!blank_block(a, 0x80091C50u)) return;
+        if (!blank_block(a, 0x80091D34u)) return;
         g::wr32(kAdjustPhase, 1);
         g::wr32(kAdjustFrame, 0);
         g::charge(3);
-        if (!call5(kTileBlock, 0x80091C78u, 33, 8, kExitEntry, 5, 5)) return;
+        if (!call5(kTileBlock, 0x80091D5Cu, 33, 8, kExitEntry, 5, 5)) return;
       } else {
         gx::skips(kHit);
       }
@@ -208,19 +211,19 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     gx::skips(kPhase0 + kPhase2);
     // Shoot the exit box; switch 0x80 re-centres.
     g::charge(kShare.phase1);
-    if (!draw_block(b, 0x80091B90u)) return;
+    if (!draw_block(b, 0x80091DA0u)) return;
     g::charge(3);
     if (g::rd16(kSwitchNew) & 0x80u) {
-      if (!blank_block(b, 0x80091BC8u)) return;
-      if (!blank_exit(0x80091BE4u)) return;
+      if (!blank_block(b, 0x80091DD8u)) return;
+      if (!blank_exit(0x80091DF4u)) return;
       g::wr32(kAdjustPhase, 0);
       g::wr32(kAdjustFrame, 0);
       g::charge(2);
-      if (!g::call(kCopyRefs, 0x80091BF4u)) return;
+      if (!g::call(kCopyRefs, 0x80091E04u)) return;
     } else {
       gx::skips(kRecentre);
     }
-    if (!call1(kAimStep, 0x80091C00u, u32(-2))) return;
+    if (!call1(kAimStep, 0x80091E10u, u32(-2))) return;
     g::charge(4);
     if (g::r(g::V0) != 0) {
       const s32 x = g::rds32(kAimX), y = g::rds32(kAimY);
@@ -232,13 +235,13 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       if (!inside) {
         gx::skips(2 * (4 - tested) + kExitHit);  // the bounds after it and the hit
       } else {
-        if (!blank_timer(0x80091C54u)) return;
-        if (!blank_exit(0x80091C70u)) return;
-        if (!blank_block(b, 0x80091C9Cu)) return;
+        if (!blank_timer(0x80091E64u)) return;
+        if (!blank_exit(0x80091E80u)) return;
+        if (!blank_block(b, 0x80091EACu)) return;
         g::wr32(kAdjustFrame, 0);
         g::wr32(kAdjustPhase, 2);
         g::charge(3);
-        if (!call2(kFadeUp, 0x80091CB8u, kCloseFade, 30)) return;
+        if (!call2(kFadeUp, 0x80091EC8u, kCloseFade, 30)) return;
       }
     } else {
       gx::skips(10 + kExitHit);  // the bounds and the hit
@@ -247,7 +250,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     gx::skips(kPhase0 + kPhase1);
     // Closing: the aim keeps being read; 39 unpaused frames, then closed.
     g::charge(kShare.closing);
-    if (!call1(kAimStep, 0x80091C0Cu, 0)) return;
+    if (!call1(kAimStep, 0x80091ED8u, 0)) return;
     if (!paused()) {
       g::wr32(kAdjustPhase, g::rd32(kAdjustPhase) + 1u);
       g::charge(4);
@@ -257,8 +260,8 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     g::charge(3);
     if (g::rds32(kAdjustPhase) >= kClosedPhase) {
       gx::skips(kAfterPhases);  // the digits, the colours, the frame count, the answer
-      if (!g::call(kClearPage, 0x80091E14u)) return;
-      if (!g::call(kFadeStop, 0x80091C40u)) return;
+      if (!g::call(kClearPage, 0x80091F04u)) return;
+      if (!g::call(kFadeStop, 0x80091F0Cu)) return;
       g::r(g::V0, u32(-1));
       g::charge(2);
       fr.restore(g::S3, kS3);
@@ -276,35 +279,35 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   // Timer digits: whole 10-second spans, then whole seconds.
   g::charge(kShare.digits);
   const s32 tens = quotient(g::rds32(kAdjustTimer), 600, 36 + 8);
-  if (!call5(kTileBlock, 0x80091D00u, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091F5Cu, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
   const s32 s = quotient(g::rds32(kAdjustTimer), 60, 36 + 4);
   const s32 u = s - 10 * quotient(s, 10, 36 + 6);
-  if (!call5(kTileBlock, 0x80091D4Cu, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
+  if (!call5(kTileBlock, 0x80091FA8u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
 
   // Colour cycling.
   g::charge(kShare.colours);
   const u32 f = u32(eighth(g::rds32(kAdjustFrame)));
-  if (!call3(kPaletteRotate, 0x80091D78u, 2, 5, f)) return;
-  if (!call3(kPaletteRotate, 0x80091D8Cu, 6, 11, f)) return;
-  if (!call3(kPaletteRotate, 0x80091DA0u, 18, 21, f)) return;
-  if (!call3(kPaletteRotate, 0x80091DB4u, 22, 27, f)) return;
+  if (!call3(kPaletteRotate, 0x80091FD8u, 2, 5, f)) return;
+  if (!call3(kPaletteRotate, 0x80091FECu, 6, 11, f)) return;
+  if (!call3(kPaletteRotate, 0x80092000u, 18, 21, f)) return;
+  if (!call3(kPaletteRotate, 0x80092014u, 22, 27, f)) return;
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
     gx::skips(kFixedPass);  // the other phases' loop
     g::charge(kShare.setup);
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
-    if (!call3(kPaletteRotate, 0x80091DECu, 60, 61, u32(f10))) return;
+    if (!call3(kPaletteRotate, 0x8009204Cu, 60, 61, u32(f10))) return;
     for (u32 i = 48; i <= 59; ++i) {
       const s32 step = quotient(g::rds32(kAdjustFrame), 6, 36 + 3);
       const s32 colour = 57 - (step - 10 * quotient(step, 10, 36 + 6));
       g::charge(kShare.pass + 3);
-      if (!call2(kColourToEntry, 0x80091E38u, i, u32(colour))) return;
+      if (!call2(kColourToEntry, 0x80092098u, i, u32(colour))) return;
       gx::pass_end(i < 59, 3, kCycledPass);
     }
   } else {
     gx::skips(kCycled);  // phase 0's set-up and loop
     for (u32 i = 48; i <= 59; ++i) {
-      if (!call2(kColourToEntry, 0x80091DD0u, i, 51)) return;
+      if (!call2(kColourToEntry, 0x800920B4u, i, 51)) return;
       gx::pass_end(i < 59, 3, kFixedPass);
     }
   }

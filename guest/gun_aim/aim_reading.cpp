@@ -127,9 +127,17 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   // words, its two sides 4 and 2; the point's test 4, the cursor 41 (with
   // the jump past the gun), the gun 56 and its unusable block 6; the start's
   // tests 4, the auto-fire side 20, the side of mode 0 8, the single shot's
-  // 10; the copies and the end 14 with 6 words that no step of the
-  // description places. The flash calls stand where these words put them,
-  // the blocks in this order.
+  // 10; the copies and the end 14. The 6 words of the range that no step
+  // names are shared among the steps in proportion to their estimates
+  // (kShare: the cursor 2, the gun 2, the auto-fire side 1, the end 1) and
+  // charged where each step begins, so that a path charges only the shares
+  // of the steps it runs. The flash calls stand where these words with their
+  // shares put them, the blocks in this order.
+  struct shares {
+    int cursor, gun, autofire, end;
+  };
+  constexpr shares kShare{.cursor = 2, .gun = 2, .autofire = 1, .end = 1};
+  constexpr int kCursor = kShare.cursor + 41, kGun = kShare.gun + 56 + 6, kAutofire = kShare.autofire + 20;
   const s32 c = g::rds32(kShotCountdown);
   u32 result;
   g::charge(3);
@@ -148,11 +156,13 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   // The point.
   g::charge(4);
   if (g::rds16(kRefXSetting) == 0) {
-    gx::skips(56 + 6);  // the gun
+    gx::skips(kGun);  // the gun
+    g::charge(kShare.cursor);
     cursor(out_x, out_y);
     g::charge(2);
   } else {
-    gx::skips(41);  // the cursor
+    gx::skips(kCursor);  // the cursor
+    g::charge(kShare.gun);
     if (!gun(out_x, out_y)) {
       g::wr32(out_y, 0xFFFFFFFFu);
       g::wr32(out_x, 0xFFFFFFFFu);
@@ -165,18 +175,18 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
 
   // Shot start while none is pending.
   g::charge(4);
-  if (g::rds32(kShotCountdown) != 0) gx::skips(20 + 8 + 10);  // a shot pending: no start
+  if (g::rds32(kShotCountdown) != 0) gx::skips(kAutofire + 8 + 10);  // a shot pending: no start
   if (g::rds32(kShotCountdown) == 0) {
     if (fire >= 2) {
       gx::skips(8 + 10);  // the other sides
       const s32 p = g::rds32(kAutofirePhase);
       g::wr32(kAutofirePhase, u32(p + 1));
-      g::charge(7);
+      g::charge(kShare.autofire + 7);
       if ((p & 7) == 0) {
         gx::skips(2);  // the countdown's clearing
         g::wr32(kShotCountdown, 2);
         g::charge(1);
-        if (!call4(kOverride, 0x80090EB8u, kFlashAuto, 0, 0, 0)) return;
+        if (!call4(kOverride, 0x80090ECCu, kFlashAuto, 0, 0, 0)) return;
         g::charge(2);
       } else {
         gx::skips(9);  // the flash
@@ -185,15 +195,15 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       }
       g::charge(2);  // the jump past the other sides
     } else if (fire == 0) {
-      gx::skips(20 + 10);  // the other sides
+      gx::skips(kAutofire + 10);  // the other sides
       g::wr32(kShotCountdown, 0);
       g::wr32(kAutofirePhase, 0);
       g::charge(8);
     } else {
-      gx::skips(20 + 8);  // the other sides
+      gx::skips(kAutofire + 8);  // the other sides
       g::wr32(kShotCountdown, 2);
       g::charge(3);
-      if (!call4(kOverride, 0x80090F14u, kFlashSingle, 0, 0, 0)) return;
+      if (!call4(kOverride, 0x80090F28u, kFlashSingle, 0, 0, 0)) return;
       g::wr32(kAutofirePhase, 0);
       g::charge(1);
     }
@@ -205,7 +215,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   fr.restore(g::S2, kS2Slot);
   fr.restore(g::S1, kS1Slot);
   fr.restore(g::S0, kS0Slot);
-  g::charge(12 + 6);
+  g::charge(kShare.end + 12);
   fr.pop();
   g::ret();
 }

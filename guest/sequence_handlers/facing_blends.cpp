@@ -15,6 +15,7 @@ struct facing_blend {
   u32 start_at;   // jal of the start-frame draw
   u32 blend_at;   // jal of the blended draw
   u32 epilogue;
+  u32 search;     // the search's set-up (a2 := step 0 + 2), the first word after the scaling
   u32 direction;  // the facing matrix's first word (facing only)
   int scaling;    // the words of the scale factor and the nine elements
 };
@@ -99,6 +100,9 @@ void run_facing_blend(const facing_blend& fb) {
   const g::fs s = g::fs::cvt(g::rds32(rec + SEQ_PARAM)) * g::rdf(fb.scale);
   for (u32 k = 0; k < 9; ++k) g::wr16(d + 2 * k, u16(g::fs::trunc(g::fs::cvt(g::rds16(d + 2 * k)) * s)));
   g::charge(fb.scaling);
+  // The search lies after the scaling; its ways to the release and the
+  // single draw branch back to the blocks laid before the matrix.
+  g::pc(fb.search);
   g::charge(kSetUp);
   for (s32 n = 0;; ++n) {
     g::charge(kModelTest);
@@ -168,12 +172,28 @@ using namespace sequence_handlers;
 
 // Blending handler with the view matrix: a0 = record.
 GUEST_ROUTINE(800886E8, 80088A50) {
-  run_facing_blend(
-      {false, kBlendScaleConst, kBlendWeightConst, 0x8008873Cu, 0x8008896Cu, 0x80088A28u, 0x80088A44u, 0, 94});
+  run_facing_blend({.facing = false,
+                    .scale = kBlendScaleConst,
+                    .weight = kBlendWeightConst,
+                    .single_at = 0x8008873Cu,
+                    .start_at = 0x8008896Cu,
+                    .blend_at = 0x80088A28u,
+                    .epilogue = 0x80088A44u,
+                    .search = 0x8008890Cu,
+                    .direction = 0,
+                    .scaling = 94});
 }
 
 // Blending handler with the viewer-facing matrix: a0 = record.
 GUEST_ROUTINE(80088A54, 80089008) {
-  run_facing_blend({true, kBlend2ScaleConst, kBlend2WeightConst, 0x80088D18u, 0x80088F24u, 0x80088FE0u, 0x80088FFCu,
-                    0x80088A90u, 85});
+  run_facing_blend({.facing = true,
+                    .scale = kBlend2ScaleConst,
+                    .weight = kBlend2WeightConst,
+                    .single_at = 0x80088D18u,
+                    .start_at = 0x80088F24u,
+                    .blend_at = 0x80088FE0u,
+                    .epilogue = 0x80088FFCu,
+                    .search = 0x80088EC4u,
+                    .direction = 0x80088A90u,
+                    .scaling = 85});
 }
