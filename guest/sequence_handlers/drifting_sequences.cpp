@@ -190,7 +190,13 @@ void run_drifting(const drifting& dr) {
 using namespace sequence_handlers;
 
 // Drifting sequence drawn with the view matrix: a0 = record.
-GUEST_ROUTINE(8008900C, 8008952C) { run_drifting({false, kDriftScale, 0x80089344u, 0x80089360u, g::S1}); }
+GUEST_ROUTINE(8008900C, 8008952C) {
+  run_drifting(
+      {.fixed = false, .scale = kDriftScale, .draw_at = 0x80089344u, .div_at = 0x80089360u, .flag_reg = g::S1});
+}
 
 // Drifting sequence drawn with the fixed matrix times the view matrix.
-GUEST_ROUTINE(80089530, 80089A6C) { run_drifting({true, kDriftFixedScale, 0x80089880u, 0x8008989Cu, g::S2}); }
+GUEST_ROUTINE(80089530, 80089A6C) {
+  run_drifting(
+      {.fixed = true, .scale = kDriftFixedScale, .draw_at = 0x80089880u, .div_at = 0x8008989Cu, .flag_reg = g::S2});
+}
