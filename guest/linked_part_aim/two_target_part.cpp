@@ -41,11 +41,22 @@ constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 // one step: the frame's world matrix takes 11 words an element, the acquisition's
 // 94 at its head, the aim target's 12 at its test, the aim point's 91 at the
 // origin, the turns' 195 at the bias.
-constexpr frame_sites kFrame{.open = 0x8005DB38u, .eval = 0x8005DB60u, .matrix_lead = 80, .matrix_element = 11};
+// The frame sequence's calls, whose sites are not given, stand where the
+// words of its steps before them put them: the lookups nine, the merge ten,
+// the mode's test three, the rest pose 26, the entry's choice five and
+// moves four before the open; its pair, the set-up flag's test three and
+// store one and the evaluation's moves five before the evaluation.
+constexpr int kSaves = 9, kLinks = 9;
+constexpr u32 kOpenSite = 0x8005D904u + 4u * (kLinks + 10 + 3 + 26 + 5 + 4),
+              kEvalSite = kOpenSite + 4u * (2 + 3 + 1 + 5);
+constexpr frame_sites kFrame{.open = kOpenSite, .eval = kEvalSite, .matrix_lead = 80, .matrix_element = 11};
 constexpr draw_sites kDraw{
     .alt = 0x8005F410u, .lit = 0, .plain = 0x8005F424u, .words = gx::words(0x8005F3D4u, 0x8005F42Cu)};
-constexpr int kLinks = 18;
-static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D8E0u, 0x8005DE94u));
+static_assert(kSaves == gx::words(0x8005D8E0u, 0x8005D900u));
+static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D904u, 0x8005DE94u));
+// After the evaluation's pair: the mirror 12, the parent's choice six, the
+// position 90, the matrix.
+static_assert(kEvalSite + 4u * (2 + 12 + 6 + 90 + 80 + 9 * 11) == 0x8005DE98u);
 constexpr int kAfterFrame = gx::words(0x8005DE98u, 0x8005F42Cu);
 constexpr int kAcquireWords = gx::words(0x8005DF14u, 0x8005E298u),
               kAimTargetWords = gx::words(0x8005E29Cu, 0x8005E3A0u);
@@ -433,6 +444,7 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   for (int i = 0; i < 5; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   keep_f(fr.sp(), 20, SLOT_F20);
   keep_f(fr.sp(), 22, SLOT_F22);
+  g::charge(kSaves);
   g::pc(0x8005D904u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
