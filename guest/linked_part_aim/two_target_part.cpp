@@ -61,10 +61,19 @@ constexpr int kAfterFrame = gx::words(0x8005DE98u, 0x8005F42Cu);
 constexpr int kAcquireWords = gx::words(0x8005DF14u, 0x8005E298u),
               kAimTargetWords = gx::words(0x8005E29Cu, 0x8005E3A0u);
 constexpr int kAimWords = gx::words(0x8005E3A4u, 0x8005E8BCu), kTurnWords = gx::words(0x8005E8C0u, 0x8005F3D0u);
-// A target's branch: the read and test three, the player's 40 (the choice
-// 32, the copy eight), the object's 20 (the call three, the lookup's test
-// three, the record's six, the copy eight).
-constexpr int kBranch = 3 + 40 + 20, kAcquireLeft = kAcquireWords - 6 - 2 * kBranch;
+// The acquisition's steps, their estimates holding their share of its
+// words that no step names: the flags' reads ten; each target's branch 108,
+// its read and test five, the player's side 69 (the choice 55, of which the
+// player selection's 32, the copy 14), the object's 34 (the call three, the
+// lookup's test six, the record's 11, the copy 14).
+constexpr int kAcquireHead = 10, kBranchTest = 5, kChoice = 55, kCopy = 14, kPlayerSide = kChoice + kCopy;
+constexpr int kLookupTest = 6, kRecordTest = 11, kObjectSide = 3 + kLookupTest + kRecordTest + kCopy;
+constexpr int kBranch = kBranchTest + kPlayerSide + kObjectSide;
+static_assert(kAcquireHead + 2 * kBranch == kAcquireWords);
+// The lookups' calls, whose sites are not given, stand where the branches'
+// words put them: after the branch's test, the player's side and the id's move.
+constexpr u32 kFindSiteA = 0x8005DF14u + 4u * (kAcquireHead + kBranchTest + kPlayerSide + 1);
+constexpr u32 kFindSiteB = kFindSiteA + 4u * (kObjectSide - 1 + kBranchTest + kPlayerSide + 1);
 
 struct target {
   s32 key;
@@ -94,29 +103,35 @@ void setup(u32 part) {
 bool object_target(u32 id, s32 key, u32 site, target* t) {
   if (!gx::call1(prog::kFindObject, site, id)) return false;
   const s32 n = s16(g::r(g::V0));
-  g::charge(3);
+  g::charge(kLookupTest);
   if (n < 0) {
     t->key = n;
-    gx::skips(6 + 8);  // the record's test, the copy
+    gx::skips(kRecordTest + kCopy);  // the record's test, the copy
     return true;
   }
   const u32 r = rec(n);
-  g::charge(6);
+  g::charge(kRecordTest);
   if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
     t->key = -1;
-    gx::skips(8);  // the copy
+    gx::skips(kCopy);  // the copy
     return true;
   }
   for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(r + OBJ_WORLD_POS + 4 * i);
   t->key = key;
-  g::charge(8);
+  g::charge(kCopy);
   return true;
 }
 void player_target(s32 p, target* t) {
   const u32 pl = player_record::record(u32(p));
   for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(pl + player_record::PR_POS + 4 * i);
   t->key = p;
-  g::charge(8);
+  g::charge(kCopy);
+}
+// The player selection and the choice's words beyond it.
+s32 choose_player(u32 owner) {
+  const s32 p = select_player(owner);
+  g::charge(kChoice - 32);
+  return p;
 }
 
 // Targets A and B; false while an unwind passes. `asked` is false when
@@ -125,7 +140,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   g::pc(0x8005DF14u);
   const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
   const u32 sel = g::rd16(owner + TURNING_SELECT);
-  g::charge(6 + kAcquireLeft);
+  g::charge(kAcquireHead);
   *asked = (pf & DRAWF_AIMING) != 0 || (sel & 1) != 0;
   if (!*asked) {
     gx::skips(2 * kBranch + kAimTargetWords);  // both branches, the aim target's step
@@ -134,19 +149,19 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   a->key = -1;
   if (pf & DRAWF_AIMING) {
     const s32 id = g::rds16(owner + OBJ_TARGET_ID);
-    g::charge(3);
+    g::charge(kBranchTest);
     if (id < 0) {
-      gx::skips(20);  // the object's side
-      s32 p = select_player(owner);
+      gx::skips(kObjectSide);  // the object's side
+      s32 p = choose_player(owner);
       if (p >= 0) {
         if (g::rds16(owner + TURNING_SELECT) < 0) p = 1 - p;
         player_target(p, a);
       } else {
-        gx::skips(8);  // the copy
+        gx::skips(kCopy);  // the copy
       }
     } else {
-      gx::skips(40);  // the player's side
-      if (!object_target(u32(id), 0, 0x8005DFF0u, a)) return false;
+      gx::skips(kPlayerSide);  // the player's side
+      if (!object_target(u32(id), 0, kFindSiteA, a)) return false;
       if (a->key >= 0) a->key = add(g::rds16(owner + OBJ_TARGET_ID), 2);
     }
   } else {
@@ -154,25 +169,25 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   }
   b->key = -1;
   const u32 sel2 = g::rd16(owner + TURNING_SELECT);
-  g::charge(3);
+  g::charge(kBranchTest);
   if (sel2 & 1) {
     const u32 s = sel2 & 0x7FFF;
     if (s == 32766 || s == 32767) {
-      gx::skips(20);  // the object's side
-      s32 p = select_player(owner);
+      gx::skips(kObjectSide);  // the object's side
+      s32 p = choose_player(owner);
       if (p >= 0) {
         if (s == 32767) p = 1 - p;
         if (g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER) p = 1 - p;
         player_target(p, b);
       } else {
-        gx::skips(8);  // the copy
+        gx::skips(kCopy);  // the copy
       }
     } else {
-      gx::skips(40);  // the player's side
-      if (!object_target(s, s32(s) + 2, 0x8005E1D0u, b)) return false;
+      gx::skips(kPlayerSide);  // the player's side
+      if (!object_target(s, s32(s) + 2, kFindSiteB, b)) return false;
     }
   } else {
-    gx::skips(40 + 20);
+    gx::skips(kPlayerSide + kObjectSide);
   }
   return true;
 }
