@@ -75,6 +75,16 @@ static_assert(kAcquireHead + 2 * kBranch == kAcquireWords);
 constexpr u32 kFindSiteA = 0x8005DF14u + 4u * (kAcquireHead + kBranchTest + kPlayerSide + 1);
 constexpr u32 kFindSiteB = kFindSiteA + 4u * (kObjectSide - 1 + kBranchTest + kPlayerSide + 1);
 
+// The aim step's 327 words, its steps' estimates holding their share of
+// the words no step names: the keys' clearing six, the blend 55, the origin
+// and the distance 69, the direction 56, the cone's store five, the edge 69
+// and its store 42, the weight's test eight and step 17.
+constexpr int kKeysClear = 6, kBlend = 55, kOrigin = 69, kDirection = 56, kConeStore = 5, kEdge = 69, kEdgeStore = 42,
+              kWeightTest = 8, kWeightStep = 17;
+static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
+                  kWeightStep ==
+              kAimWords);
+
 struct target {
   s32 key;
   s32 pt[3];
@@ -222,7 +232,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     g::wr16(part + PART_TARGET_KEY, u16(a.key));
     g::wr16(part + TWO_TARGET_KEY_B, u16(b.key));
     g::charge(8);
-    gx::skips(4);  // the keys' clearing
+    gx::skips(kKeysClear);  // the keys' clearing
   } else {
     if (asked) {
       g::charge(3);
@@ -231,10 +241,9 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
-    g::charge(4);
+    g::charge(kKeysClear);
   }
-  g::pc(0x8005E3C0u);
-  blend_aim_point(part, kStep, kLimit, kOne, {.advance = 40, .clamp = 0, .point = 0});
+  blend_aim_point(part, kStep, kLimit, kOne, {.advance = kBlend, .clamp = 0, .point = 0});
   // Aim origin: a point on the part's own row-1 axis.
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -248,14 +257,10 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   const fs t1 = d[0] * d[0];
   const fs t2 = t1 + d[1] * d[1];
   const fs dist = root(t2 + d[2] * d[2]);
-  // The step's 327 words: the keys' clearing four, the blend 40, the origin
-  // and the distance 141, the direction 40, the cone's store four, the edge
-  // 50 and its store 30, the weight 18.
-  static_assert(4 + 40 + 141 + 40 + 4 + 50 + 30 + 18 == kAimWords);
-  g::charge(141);
+  g::charge(kOrigin);
   bool aimed = false;
   const bool at_point = g::le(dist, fzero());
-  if (at_point) gx::skips(40 + 4 + 50 + 30);  // the direction, the cone and the edge
+  if (at_point) gx::skips(kDirection + kConeStore + kEdge + kEdgeStore);  // the direction, the cone and the edge
   if (!at_point) {
     const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
                      cvt16(owner + OBJ_WORLD_MATRIX + 16)};
@@ -265,14 +270,14 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     const fs q = ((t4 + m[2] * d[2]) * f) * g::rdf(kFacing);
     const fs gg = f * g::rdf(kAimScale);
     const fs n[3] = {d[0] * gg, d[1] * gg, d[2] * gg};
-    g::charge(40);
+    g::charge(kDirection);
     if (g::lt(g::rdf(kCone), q)) {
       for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, n[i]);
       aimed = true;
-      g::charge(4);
-      gx::skips(50 + 30);  // the edge
+      g::charge(kConeStore);
+      gx::skips(kEdge + kEdgeStore);  // the edge
     } else {
-      gx::skips(4);  // the cone's store
+      gx::skips(kConeStore);  // the cone's store
       const fs t5 = m[1] * n[2];
       const fs t6 = t5 - n[1] * m[2];
       const fs t7 = m[2] * n[0];
@@ -288,22 +293,21 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       const fs t15 = e[0] * e[0];
       const fs t16 = t15 + e[1] * e[1];
       const fs h = root(t16 + e[2] * e[2]) * g::rdf(kEdgeLength);
-      g::charge(50);
+      g::charge(kEdge);
       if (!g::le(h, fzero())) {
         const fs k = g::rdf(kEdgeNum) / h;
         for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, (e[i] * k + m[i]) * g::rdf(kEdgeScale));
         aimed = !g::lt(q, fzero());
-        g::charge(30);
+        g::charge(kEdgeStore);
       } else {
-        gx::skips(30);  // the edge's store
+        gx::skips(kEdgeStore);  // the edge's store
       }
     }
   }
-  g::pc(0x8005E860u);
   const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
-  g::charge(6);
+  g::charge(kWeightTest);
   step_weight(part, up, kRise, kWeightLimit, kFall,
-              {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
+              {.both = kWeightStep, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
 }
 
 // A 16-bit turn angle from a float, the threshold `wrap` subtracted (and
