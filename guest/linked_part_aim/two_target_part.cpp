@@ -37,10 +37,8 @@ constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 
 // The words of the phases, from their addresses: what a path leaves out is
 // declared. The split of a phase's words between its steps is an estimate,
-// and so are the words a phase's named steps leave over, each charged at
-// one step: the frame's world matrix takes 11 words an element, the acquisition's
-// 94 at its head, the aim target's 12 at its test, the aim point's 91 at the
-// origin, the turns' 195 at the bias.
+// and each step's estimate holds its share of the phase's words that no step
+// names (the frame's world matrix takes 11 words an element).
 // The frame sequence's calls, whose sites are not given, stand where the
 // words of its steps before them put them: the lookups nine, the merge ten,
 // the mode's test three, the rest pose 26, the entry's choice five and
@@ -84,6 +82,13 @@ constexpr int kKeysClear = 6, kBlend = 55, kOrigin = 69, kDirection = 56, kConeS
 static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
                   kWeightStep ==
               kAimWords);
+
+// The aim target's step, 66 words, its steps' estimates holding their share
+// of the words no step names: the test four and the aim target 25, the
+// change's test five, the weight's test three and its two sides ten each
+// (the copy six), the keys nine.
+constexpr int kTargetTest = 4, kAimTarget = 25, kChangeTest = 5, kChangeWeightTest = 3, kChangeSide = 10, kKeys = 9;
+static_assert(kTargetTest + kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys == kAimTargetWords);
 
 struct target {
   s32 key;
@@ -211,12 +216,9 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     if (b.key < 0)
       for (u32 i = 0; i < 3; ++i) b.pt[i] = a.pt[i];
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, u32(add(a.pt[i], b.pt[i]) >> 1));
-    // The step's 66 words: the test and the aim target 36, the change's
-    // test four, the weight's test two and its two sides eight each, the
-    // keys eight.
-    g::charge(36 + 4);
+    g::charge(kTargetTest + kAimTarget + kChangeTest);
     if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + TWO_TARGET_KEY_B) != b.key) {
-      g::charge(2);
+      g::charge(kChangeWeightTest);
       if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
         g::wr32(part + PART_AIM_BLEND, g::rd32(kChangeBlend));
@@ -224,19 +226,19 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
         g::wr32(part + PART_AIM_BLEND, 0);
       }
-      g::charge(2);
-      gx::skips(8);  // the other side
+      g::charge(kChangeSide - 6);  // beside the copy's six
+      gx::skips(kChangeSide);      // the other side
     } else {
-      gx::skips(2 + 2 * 8);
+      gx::skips(kChangeWeightTest + 2 * kChangeSide);
     }
     g::wr16(part + PART_TARGET_KEY, u16(a.key));
     g::wr16(part + TWO_TARGET_KEY_B, u16(b.key));
-    g::charge(8);
+    g::charge(kKeys);
     gx::skips(kKeysClear);  // the keys' clearing
   } else {
     if (asked) {
-      g::charge(3);
-      gx::skips(kAimTargetWords - 3);
+      g::charge(kTargetTest);
+      gx::skips(kAimTargetWords - kTargetTest);
     }
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
@@ -310,10 +312,37 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
               {.both = kWeightStep, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
 }
 
+// The turns' 709 words, their steps' estimates holding their share of the
+// words no step names: the weight's test four, the identity's store 12, the
+// owner's axis 18, the two plane angles five each, the bias and the first
+// angle 42, each angle's conversion 11, each axis matrix 130 (its length 19,
+// the identity 14, the rotation 97) and its store 12, the three rows 42
+// each, each angle between 86, the second angle 19.
+constexpr int kTurnTest = 4, kMatrixStore = 12, kOwnerAxis = 18, kBiasWords = 42, kAngleWords = 11, kRowWords = 42,
+              kBetweenWords = 86, kSecondAngle = 19;
+constexpr axis_words kTurnAxis{.length = 19, .identity = 14, .rotation = 97};
+constexpr int kAxisWords = 19 + 14 + 97;
+static_assert(kTurnTest + kMatrixStore + kOwnerAxis + 5 + 5 + kBiasWords +
+                  2 * (kAngleWords + kAxisWords + kMatrixStore) + 3 * kRowWords + 2 * kBetweenWords + kSecondAngle ==
+              kTurnWords);
+// An angle between: the first length 17, the second 19, the cosine and its
+// tests 17, each of the five exits' stores three, the arc tangent's 18 (its
+// set-up 13, the call's pair, the result three).
+constexpr int kFirstLength = 17, kSecondLength = 19, kCosine = 17, kExitStore = 3, kAtanSetUp = 13, kAtanResult = 3;
+static_assert(kFirstLength + kSecondLength + kCosine + 5 * kExitStore + kAtanSetUp + 2 + kAtanResult == kBetweenWords);
+// The plane angles' calls stand at their given sites; the arc tangents',
+// whose sites are not given, where the turns' words before them put them.
+static_assert(0x8005E8C0u + 4u * (kTurnTest + kOwnerAxis + 3) == 0x8005E924u);
+constexpr u32 kAtanSiteA = 0x8005E940u + 4u * (kBiasWords + kAngleWords + kAxisWords + kMatrixStore + 3 * kRowWords +
+                                               kBetweenWords - 2 - kAtanResult);
+constexpr u32 kAtanSiteB = kAtanSiteA + 4u * kBetweenWords;
+static_assert(kAtanSiteB + 4u * (2 + kAtanResult + kSecondAngle + kAngleWords + kAxisWords + 2 * kMatrixStore) ==
+              0x8005F3D4u);
+
 // A 16-bit turn angle from a float, the threshold `wrap` subtracted (and
 // bit 31 set) at or above it.
 s32 angle16(fs v, u32 wrap) {
-  g::charge(8);
+  g::charge(kAngleWords);
   return s16(pose_maths::unsigned_word(v, g::rdf(wrap), {.split_charge = 0, .plain_charge = 0}));
 }
 
@@ -323,86 +352,82 @@ bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
   const fs t0 = p[0] * p[0];
   const fs t1 = t0 + p[1] * p[1];
   const fs lp = root(t1 + p[2] * p[2]);
-  // Its 62 words: the first length 12, the second 14, the cosine and its
-  // tests 12, each of the five exits' stores two, the arc tangent's 14; an
-  // exit leaves out what it does not run.
-  constexpr int kWords = 62;
+  // An exit leaves out what it does not run.
   const auto leaves = [](int ran) {
-    g::charge(2);
-    gx::skips(kWords - ran - 2);
+    g::charge(kExitStore);
+    gx::skips(kBetweenWords - ran - kExitStore);
     return true;
   };
-  g::charge(12);
+  g::charge(kFirstLength);
   if (g::le(lp, fzero())) {
     *out = g::rdf(lit + 4);
-    return leaves(12);
+    return leaves(kFirstLength);
   }
   const fs qx = cvt16(q), qy = cvt16(q + 2), qz = cvt16(q + 4);
   const fs t2 = qx * qx;
   const fs t3 = t2 + qy * qy;
   const fs lq = root(t3 + qz * qz);
-  g::charge(14);
+  g::charge(kSecondLength);
   if (g::le(lq, fzero())) {
     *out = g::rdf(lit + 4);
-    return leaves(26);
+    return leaves(kFirstLength + kSecondLength);
   }
   const fs t4 = p[0] * qx;
   const fs t5 = t4 + p[1] * qy;
   const fs t6 = t5 + p[2] * qz;
   const fs c = t6 / (lp * lq);
-  g::charge(12);
+  g::charge(kCosine);
   if (g::le(g::rdf(lit), c)) {
     *out = fzero();
-    return leaves(38);
+    return leaves(kFirstLength + kSecondLength + kCosine);
   }
   if (g::eq(c, fzero())) {
     *out = g::rdf(lit + 4);
-    return leaves(38);
+    return leaves(kFirstLength + kSecondLength + kCosine);
   }
   if (g::le(c, g::rdf(lit + 8))) {
     *out = g::rdf(lit + 12);
-    return leaves(38);
+    return leaves(kFirstLength + kSecondLength + kCosine);
   }
-  gx::skips(5 * 2);  // the exits' stores
+  gx::skips(5 * kExitStore);  // the exits' stores
   const fs d = root(g::rdf(lit + 16) - c * c);
   g::f(12, c / d);
-  g::charge(10);
+  g::charge(kAtanSetUp);
   if (!g::call(kAtan, site)) return false;
   *out = g::rdf(lit + 20) - g::f(0);
-  g::charge(2);
+  g::charge(kAtanResult);
   return true;
 }
 
 void store_matrix(u32 at, const s16 m[9]) {
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
-  g::charge(9);
+  g::charge(kMatrixStore);
 }
 
 // The two aim turns; false while an unwind passes.
 bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005E8C0u);
   const fs w0 = g::rdf(part + PART_AIM_WEIGHT);
-  g::charge(3);
+  g::charge(kTurnTest);
   if (!g::lt(fzero(), w0)) {
     static const s16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
     store_matrix(part + PART_AIM_MATRIX, kIdentity);
-    gx::skips(kTurnWords - 3 - 9);  // the turns
+    gx::skips(kTurnWords - kTurnTest - kMatrixStore);  // the turns
     return true;
   }
-  gx::skips(9);  // the identity's store
+  gx::skips(kMatrixStore);  // the identity's store
   fs o[3];
   for (u32 i = 0; i < 3; ++i) {
     o[i] = cvt16(owner + OBJ_WORLD_MATRIX + 12 + 2 * i);
     g::wrf(sp + SLOT_OWNER_AXIS + 4 * i, o[i]);
   }
-  g::charge(12);
+  g::charge(kOwnerAxis);
   if (!gx::call3(kPlaneAngle, 0x8005E924u, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
   const fs a_owner = g::f(0);
   g::f(20, a_owner);
   if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
-  g::pc(0x8005E940u);
   fs a_aim = g::f(0);
   fs h = g::rdf(part + PART_AIM_DIR + 4) * g::rdf(kBiasY);
   h = h.abs();
@@ -413,15 +438,9 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
                      g::rds16(parent + PART_MATRIX + 10)};
   fs g1 = ((a_aim - a_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn1Factor);
   g1 = g1 / g::rdf(kTurn1Div);
-  // The turns' 709 words: the weight's test three, the identity's store
-  // nine, the owner's axis 12, the two plane angles five each, the bias and
-  // the first angle 225, each angle's conversion eight, each axis matrix 94
-  // and its store nine, the three rows 30 each, each angle between 62, the
-  // second angle 14.
-  static_assert(3 + 9 + 12 + 5 + 5 + 225 + 2 * (8 + 94 + 9) + 3 * 30 + 2 * 62 + 14 == kTurnWords);
-  g::charge(225);
+  g::charge(kBiasWords);
   s16 tm[9];
-  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole, {.length = 14, .identity = 10, .rotation = 70});
+  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole, kTurnAxis);
   store_matrix(part + PART_TURN_MATRIX, tm);
   s32 m[9];
   for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(part + PART_TURN_MATRIX + 2 * k);
@@ -434,22 +453,19 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
     g::wr16(row + 4, u16(e2));
     g::wr16(row, u16(e0));
     g::wr16(row + 2, u16(e1));
-    g::charge(30);
+    g::charge(kRowWords);
   }
-  g::pc(0x8005F0A0u);
   fs b_owner, b_aim;
-  if (!angle_between(o, part + PART_MATRIX + 6, kAngleOwner, 0x8005F160u, &b_owner)) return false;
+  if (!angle_between(o, part + PART_MATRIX + 6, kAngleOwner, kAtanSiteA, &b_owner)) return false;
   g::f(22, b_owner);
   const fs ad[3] = {g::rdf(part + PART_AIM_DIR), g::rdf(part + PART_AIM_DIR + 4), g::rdf(part + PART_AIM_DIR + 8)};
-  g::pc(0x8005F170u);
-  if (!angle_between(ad, part + PART_MATRIX + 6, kAngleAim, 0x8005F240u, &b_aim)) return false;
-  g::pc(0x8005F250u);
+  if (!angle_between(ad, part + PART_MATRIX + 6, kAngleAim, kAtanSiteB, &b_aim)) return false;
   const s32 a2[3] = {g::rds16(part + PART_MATRIX), g::rds16(part + PART_MATRIX + 2), g::rds16(part + PART_MATRIX + 4)};
   fs g2 = ((b_aim - b_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn2Factor);
   g2 = g2 / g::rdf(kTurn2Div);
-  g::charge(14);
+  g::charge(kSecondAngle);
   s16 lm[9];
-  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole, {.length = 14, .identity = 10, .rotation = 70});
+  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole, kTurnAxis);
   store_matrix(part + PART_AIM_MATRIX, lm);
   return true;
 }
