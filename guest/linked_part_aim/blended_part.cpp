@@ -259,6 +259,10 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   // ten, the first candidate's three tests and the second's two three
   // each, the attaching 24.
   constexpr int kWords = gx::words(0x8006024Cu, 0x80060550u);
+  // The calls, whose sites are not given, stand where these words put them.
+  constexpr u32 kAllocSite = 0x8006024Cu + 4u * 3, kCosSite = kAllocSite + 4u * (2 + 3 + 83 + 12),
+                kSineSite = kCosSite + 4u * (2 + 14);
+  static_assert(kSineSite + 4u * (2 + 24 + 10 + 3 * 3 + 2 * 3 + 24) == 0x80060554u);
   const u32 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
   if ((req & PARTREQ_SPAWN) == 0) {
@@ -266,7 +270,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
     return true;
   }
   g::wr16(part + PART_REQUESTS, u16(req & ~u32(PARTREQ_SPAWN)));
-  if (!g::call(object_pool::kAlloc, 0x80060264u)) return false;
+  if (!g::call(object_pool::kAlloc, kAllocSite)) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
   if (!object_pool::in_pool(i)) {  // a full pool (or an answer outside it)
@@ -293,15 +297,14 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::charge(79);
   // Throw: sideways along the owner's throw angle, at a speed from the
   // position's low bits.
-  g::pc(0x80060330u);
   const fs r = fs::cvt(s32((g::rd32(part + PART_POS + 4) & 0x1Fu) + 128u));
   g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(12);
-  if (!g::call(kCos, 0x80060350u)) return false;
+  if (!g::call(kCos, kCosSite)) return false;
   g::wr32(fr + PIECE_VEL, u32(fs::trunc(r * -g::f(0))));
   g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(14);
-  if (!g::call(kFloatSine, 0x800603A0u)) return false;
+  if (!g::call(kFloatSine, kSineSite)) return false;
   g::wr32(fr + PIECE_VEL + 8, u32(fs::trunc(r * g::f(0))));
   g::wr32(fr + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
   g::wr16(fr + PIECE_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
@@ -457,7 +460,6 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   for (int i = 0; i < 3; ++i) keep_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
-  g::pc(0x8005F4A0u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
