@@ -40,8 +40,8 @@ void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 // leaves a step early does not run is declared left out. The split of a
 // step's words between its branches is an estimate, and so are the words a
 // step's named parts leave over, each charged at one part: 125 of the pose
-// mode's 218 at the search's entry, 27 of the orientation blend's 212 at its
-// mix. The fragment's steps' estimates hold their share of its words.
+// mode's 218 at the search's entry. The orientation blend's and the
+// fragment's steps' estimates hold their share of their step's words.
 constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
 constexpr int kRestWords = 29, kModeOneWords = 2, kOpenWords = 11, kModeTwoWords = 3, kModeTestWords = 2;
 constexpr int kSearchEntry = 135, kBranchWords = 3, kStoreWords = 3, kPassWords = 16;
@@ -208,9 +208,14 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   const fs t1 = b[3] * b[3];
   const fs t2 = t1 + b[4] * b[4];
   const fs l1 = root(t2 + b[5] * b[5]);
-  // 212 words: the clamp, the mix and the first length 87, each of the two
-  // rows 50, the copy of S 20, the product's call five.
-  g::charge(87);
+  // 212 words, the steps' estimates holding their share of the words no
+  // step names: the clamp, the mix and the first length 69, each of the two
+  // rows 57, the copy of S 24, the product's call five, which stands where
+  // these words put it.
+  constexpr int kMix = 69, kRow = 57, kCopyS = 24;
+  static_assert(kMix + 2 * kRow + kCopyS + 5 == gx::words(0x8005FC20u, 0x8005FF6Cu));
+  constexpr u32 kProductSite = 0x8005FC20u + 4u * (kMix + 2 * kRow + kCopyS + 3);
+  g::charge(kMix);
   bool copy_s = g::le(l1, fzero());
   if (!copy_s) {
     const fs k1 = g::rdf(kRow1Length) / l1;
@@ -224,7 +229,7 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
     const fs t6 = cx * cx;
     const fs t7 = t6 + cy * cy;
     const fs l2 = root(t7 + cz * cz);
-    g::charge(50);
+    g::charge(kRow);
     copy_s = g::le(l2, fzero());
     if (!copy_s) {
       const fs k2 = g::rdf(kRow2Length) / l2;
@@ -236,19 +241,19 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
       g::wr16(mb, u16(sub(mul(r1y, r2z), mul(r1z, r2y)) >> 14));
       g::wr16(mb + 2, u16(sub(mul(r2x, r1z), mul(r1x, r2z)) >> 14));
       g::wr16(mb + 4, u16(sub(mul(r1x, r2y), mul(r1y, r2x)) >> 14));
-      g::charge(50);
-      gx::skips(20);  // the copy of S
+      g::charge(kRow);
+      gx::skips(kCopyS);  // the copy of S
     } else {
-      gx::skips(50);  // the third row and the first
+      gx::skips(kRow);  // the third row and the first
     }
   } else {
-    gx::skips(100);  // both rows
+    gx::skips(2 * kRow);  // both rows
   }
   if (copy_s) {
     for (u32 i = 0; i < 9; ++i) g::wr16(mb + 2 * i, g::rd16(sp + SLOT_S + 2 * i));
-    g::charge(20);
+    g::charge(kCopyS);
   }
-  return gx::call3(kMatrixProduct, 0x8005FF60u, pm, mb, part + PART_MATRIX);
+  return gx::call3(kMatrixProduct, kProductSite, pm, mb, part + PART_MATRIX);
 }
 
 // The fragment request: one new fragment record; false while an unwind passes.
