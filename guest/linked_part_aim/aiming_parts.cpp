@@ -18,8 +18,10 @@ struct twin {
   frame_sites frame;
   u32 find_site, look_site;
   draw_sites draw;
-  int range;       // the routine's words
-  int last_phase;  // the words from the aim weight's step to the range's end
+  u32 kick_pc, kick_call;  // the kick sequence and its call of the kick routine (0: none)
+  int links;               // the record lookups (the grandparent's too)
+  u32 aim_start, last_start;
+  int range;  // the routine's words
 };
 // Literal roles, as offsets into a twin's block.
 enum : u32 {
@@ -50,30 +52,97 @@ enum : u32 {
 };
 
 // The words of the twins' steps as they charge them: what a path leaves
-// out is declared. The split between the steps is an estimate, and so are
-// the words the named steps leave over: those before the aim weight's step
-// are charged at the aim's entry, those of the last phase at its start.
-constexpr int kEntry = 10, kLeave = 11, kSetup = 2 + 30, kDrawWords = 31;
-// The kick sequence: its steps 18, the routine word's test three, its
-// call's set-up four and jal pair two (object_pool::part_routine).
-constexpr int kAcquire = 100, kAimWords = 306, kTurn = 23 + 47, kKick = 3 + 10 + 3 + 2 + 3 + 4 + 2;
+// out is declared. The twins' three phases (up to the aim, the aim, the
+// last phase) lie at the addresses their description gives, and so does the
+// turn's call; the split of a phase's words between its steps is an
+// estimate, and the estimates hold their share of the phase's words that no
+// step names. The calls whose sites are not given stand where the steps'
+// words before them put them.
+constexpr int kEntry = 10, kLeave = 11, kSetup = 2 + 30, kAcquire = 100;
+// The aim phase: the blend 57, the kick angle 12, the distance 34, the kick
+// turn 292 (the axis 158, its length 20, the identity 14, the rotation
+// 100), the facing test 37, the store six.
+constexpr int kBlend = 57, kKickAngle = 12, kDistance = 34, kAxis = 158, kFacing = 37, kAimStore = 6;
+constexpr axis_words kAxisWords{.length = 20, .identity = 14, .rotation = 100};
+constexpr int kTurnWords = kAxis + 20 + 14 + 100;
+constexpr int kAimWords = kBlend + kKickAngle + kDistance + kTurnWords + kFacing + kAimStore;
+// The last phase: the weight's test ten and step 16, the weight's read three,
+// the turn's vectors 26 and its call's five moves, before the turn's call;
+// its result's test two and the matrix copy 19, the drawing 33, after it.
+constexpr int kWeightTest = 10, kWeightRead = 3, kTurnVectors = 26, kTurnMoves = 5, kTurnTest = 2, kTurnCopy = 19;
+constexpr weight_words kWeight{.both = 16, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0};
+constexpr int kBeforeTurnCall = kWeightTest + kWeight.both + kWeightRead + kTurnVectors + kTurnMoves;
+constexpr int kDrawWords = 33;
+// The drawing's builders: the alt one's moves three and pair, the lit one's
+// test two, moves five and pair, the plain one's moves three and pair.
+constexpr int kDrawChoice = kDrawWords - 6 - (5 + 2 + 7 + 5);
+// The kick sequence: its pause test four, the step 12, the floor's test two
+// and store one, the routine word's test four, its call's set-up five and
+// jal pair two, the kick request's store three.
+constexpr int kKickPause = 4, kKickStep = 12, kKickFloor = 2, kKickTest = 4, kKickTaken = 5, kKickStore = 3;
+constexpr int kKick = kKickPause + kKickStep + kKickFloor + 1 + kKickTest + kKickTaken + 2 + kKickStore;
 
-constexpr twin kAim{0x802C0628u,
-                    -128,
-                    {.open = 0x8005B7B0u, .eval = 0x8005B7D8u, .matrix_lead = 80, .matrix_element = 18},
-                    0x8005BC48u,
-                    0x8005C55Cu,
-                    {.alt = 0x8005C644u, .lit = 0x8005C678u, .plain = 0x8005C6A0u, .words = kDrawWords},
-                    gx::words(0x8005B590u, 0x8005C6E0u),
-                    gx::words(0x8005C4E0u, 0x8005C6E0u)};
-constexpr twin kKickAim{0x802C0660u,
-                        0,
-                        {.open = 0x8005C928u, .eval = 0x8005C950u, .matrix_lead = 80, .matrix_element = 18},
-                        0x8005CDC0u,
-                        0x8005D6D4u,
-                        {.alt = 0x8005D7BCu, .lit = 0x8005D7F0u, .plain = 0x8005D818u, .words = kDrawWords},
-                        gx::words(0x8005C6E4u, 0x8005D8DCu),
-                        gx::words(0x8005D658u, 0x8005D8DCu)};
+// The twins' frame sequence: the world matrix's rotation 79 words, 16 for
+// each element of the product.
+constexpr int kMatrixLead = 79, kMatrixElement = 16;
+constexpr int kFrameWords =
+    frame_sequence_words({.open = 0, .eval = 0, .matrix_lead = kMatrixLead, .matrix_element = kMatrixElement});
+
+// A twin laid out from its start: the sites the steps' words put the calls at.
+constexpr twin lay(u32 start, u32 lit, s32 kick_offset, int links, u32 aim_start, u32 last_start, u32 look_site,
+                   u32 range_last, bool kicks) {
+  // Up to the open's jal: the entry, the lookups, the merge ten, the mode's
+  // test three, the rest pose 26, the entry's choice five and moves four.
+  const u32 open = start + 4u * u32(kEntry + links + 10 + 3 + 26 + 5 + 4);
+  // The open's pair, its set-up flag's test three and store one, the
+  // evaluation's moves five.
+  const u32 eval = open + 4u * (2 + 3 + 1 + 5);
+  // The evaluation's pair, the mirror 12, the parent's choice six, the
+  // position 90, the matrix; the set-up; the acquisition's tests eight, the
+  // player's branch 44 and the lookup's move.
+  const u32 find = eval + 4u * u32(2 + 12 + 6 + 90 + kMatrixLead + 9 * kMatrixElement + kSetup + 8 + 44 + 1);
+  // After the turn's pair: its result's test, the copy; then the drawing.
+  const u32 draw = look_site + 4u * u32(2 + kTurnTest + kTurnCopy);
+  const u32 alt = draw + 4u * u32(6 + kDrawChoice + 3), lit_site = alt + 4u * (2 + 2 + 5),
+            plain = lit_site + 4u * (2 + 3);
+  const u32 kick_pc = plain + 4u * 2;
+  const u32 kick_call = kick_pc + 4u * u32(kKickPause + kKickStep + kKickFloor + 1 + kKickTest + kKickTaken);
+  return {lit,
+          kick_offset,
+          {.open = open, .eval = eval, .matrix_lead = kMatrixLead, .matrix_element = kMatrixElement},
+          find,
+          look_site,
+          {.alt = alt, .lit = lit_site, .plain = plain, .words = kDrawWords},
+          kicks ? kick_pc : 0,
+          kicks ? kick_call : 0,
+          links,
+          aim_start,
+          last_start,
+          gx::words(start, range_last)};
+}
+// The grandparent's lookup is nine words more than the parent's.
+constexpr twin kAim = lay(0x8005B590u, 0x802C0628u, -128, 8, 0x8005BE08u, 0x8005C4E0u, 0x8005C5D0u, 0x8005C6E0u, false);
+constexpr twin kKickAim =
+    lay(0x8005C6E4u, 0x802C0660u, 0, 8 + 9, 0x8005CF80u, 0x8005D658u, 0x8005D748u, 0x8005D8DCu, true);
+
+// Each phase's steps hold its words.
+constexpr int before_aim(const twin& t) { return kEntry + t.links + kFrameWords + kSetup + kAcquire; }
+static_assert(before_aim(kAim) == gx::words(0x8005B590u, 0x8005BE04u));
+static_assert(before_aim(kKickAim) == gx::words(0x8005C6E4u, 0x8005CF7Cu));
+static_assert(kAimWords == gx::words(0x8005BE08u, 0x8005C4DCu) && kAimWords == gx::words(0x8005CF80u, 0x8005D654u));
+// The last phase: up to the turn's call, its pair, the rest with the return.
+static_assert(kBeforeTurnCall == gx::words(0x8005C4E0u, 0x8005C5CCu));
+static_assert(gx::words(0x8005C4E0u, 0x8005C5CCu) + 2 + kTurnTest + kTurnCopy + kDrawWords + kLeave + 2 ==
+              gx::words(0x8005C4E0u, 0x8005C6E0u));
+static_assert(gx::words(0x8005D658u, 0x8005D744u) + 2 + kTurnTest + kTurnCopy + kDrawWords + kKick + kLeave + 2 ==
+              gx::words(0x8005D658u, 0x8005D8DCu));
+// The calls laid out from the steps stand where the description's phases
+// put them: the lookup before the aim, the drawing's and the kick's before
+// the return.
+static_assert(kAim.find_site + 4u * (2 + 45) == kAim.aim_start &&
+              kKickAim.find_site + 4u * (2 + 45) == kKickAim.aim_start);
+static_assert(kAim.draw.plain + 4u * (2 + kLeave) == 0x8005C6DCu);
+static_assert(kKickAim.kick_call + 4u * (2 + kKickStore + kLeave) == 0x8005D8D8u);
 
 void enter(gx::frame& fr) {
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
@@ -191,7 +260,7 @@ bool acquire(u32 part, u32 owner, const twin& t) {
 
 s32 kick_angle(u32 kick, const twin& t) {
   const s32 k = g::rds16(kick + LINKED_KICK);
-  g::charge(8);
+  g::charge(kKickAngle);
   switch (k) {
     case 1:
       return t.kick_offset - 2730;
@@ -208,7 +277,7 @@ s32 kick_angle(u32 kick, const twin& t) {
 // direction was accepted.
 bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const u32 L = t.lit;
-  blend_aim_point(part, L + L_STEP, L + L_LIMIT, L + L_ONE, {.advance = 40, .clamp = 0, .point = 0});
+  blend_aim_point(part, L + L_STEP, L + L_LIMIT, L + L_ONE, {.advance = kBlend, .clamp = 0, .point = 0});
   s32 pos[3], ap[3];
   for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(part + PART_POS + 4 * i);
   const s32 theta = kick_angle(kick, t);
@@ -218,14 +287,9 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const fs t0 = d[0] * d[0];
   const fs t1 = t0 + d[1] * d[1];
   const fs dist = root(t1 + d[2] * d[2]);
-  // Its words: the blend 40, the kick angle eight, the distance 24, the kick
-  // turn 204 (the axis 110, its matrix 94), the facing test 26, the store
-  // four.
-  constexpr int kTurnWords = 110 + 14 + 10 + 70;
-  static_assert(40 + 8 + 24 + kTurnWords + 26 + 4 == kAimWords);
-  g::charge(24);
+  g::charge(kDistance);
   if (g::le(dist, fzero())) {
-    gx::skips(kTurnWords + 26 + 4);
+    gx::skips(kTurnWords + kFacing + kAimStore);
     return false;
   }
   const fs f = g::rdf(L + L_DIR) / dist;
@@ -244,7 +308,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
     s32 v[3];
     for (u32 i = 0; i < 3; ++i) v[i] = sub(ap[i], pos[i]);
     s16 m[9];
-    axis_matrix(m, ax, s16(theta), L + L_AXIS, L + L_ROT_ONE, {.length = 14, .identity = 10, .rotation = 70});
+    axis_matrix(m, ax, s16(theta), L + L_AXIS, L + L_ROT_ONE, kAxisWords);
     for (u32 j = 0; j < 3; ++j) {
       const fs k = g::rdf(L + L_MAT);
       const fs c0 = fs::cvt(m[j]) * k, c1 = fs::cvt(m[3 + j]) * k, c2 = fs::cvt(m[6 + j]) * k;
@@ -253,7 +317,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
       const s32 rj = fs::trunc(t8 + fs::cvt(v[2]) * c2);
       d[j] = fs::cvt(rj);
     }
-    g::charge(110);
+    g::charge(kAxis);
   }
   const fs b[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
                    cvt16(owner + OBJ_WORLD_MATRIX + 16)};
@@ -261,13 +325,13 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const fs t10 = t9 + b[1] * d[1];
   const fs q = ((t10 + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
   const fs dn[3] = {d[0] * f, d[1] * f, d[2] * f};
-  g::charge(26);
+  g::charge(kFacing);
   if (!g::lt(fzero(), q)) {
-    gx::skips(4);  // the direction's store
+    gx::skips(kAimStore);  // the direction's store
     return false;
   }
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, dn[i]);
-  g::charge(4);
+  g::charge(kAimStore);
   return true;
 }
 
@@ -275,44 +339,43 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
 bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32 sp) {
   const u32 L = t.lit;
   const bool up = g::rds16(kick + PART_AIM_HELD) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
-  g::charge(8);
-  step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL,
-              {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
+  g::charge(kWeightTest);
+  step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL, kWeight);
   const fs w = g::rdf(part + PART_AIM_WEIGHT);
-  g::charge(3);
+  g::charge(kWeightRead);
   if (g::lt(fzero(), w)) {
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_F + 4 * i, -g::rdf(part + PART_AIM_DIR + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_U + 4 * i, cvt16(owner + OBJ_WORLD_MATRIX + 6 + 2 * i));
-    g::charge(20);
+    g::charge(kTurnVectors);
     if (!gx::call5(kMatrixBlend, t.look_site, part + PART_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
                    part + PART_AIM_MATRIX))
       return false;
-    g::charge(2);
+    g::charge(kTurnTest);
     if (g::r(g::V0) != 0) {
       for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
-      g::charge(18);
+      g::charge(kTurnCopy);
     } else {
-      gx::skips(18);  // the copy of the turned matrix
+      gx::skips(kTurnCopy);  // the copy of the turned matrix
     }
   } else {
-    gx::skips(20 + 7 + 2 + 18);  // the turn
+    gx::skips(kTurnVectors + kTurnMoves + 2 + kTurnTest + kTurnCopy);  // the turn
   }
   return draw_part(part, owner, part, t.draw);
 }
 
 // The recoil sequence of the kick record and the part's kick request.
-bool kick_sequence(u32 part, u32 kick) {
-  g::pc(0x8005D830u);
-  g::charge(3);
+bool kick_sequence(u32 part, u32 kick, const twin& t) {
+  g::pc(t.kick_pc);
+  g::charge(kKickPause);
   if (g::rds16(prog::kPause) == 0) {
     const u32 k = g::rd16(kick + LINKED_KICK);
     const u32 next = k == 1 ? 2u : k == 2 ? 3u : k == 3 ? 5460u : k - 680u;
     g::wr16(kick + LINKED_KICK, u16(next));
-    g::charge(10);
+    g::charge(kKickStep);
   } else {
-    gx::skips(10);  // the step of the sequence
+    gx::skips(kKickStep);  // the step of the sequence
   }
-  g::charge(2);
+  g::charge(kKickFloor);
   if (g::rds16(kick + LINKED_KICK) <= 0) {
     g::wr16(kick + LINKED_KICK, 0);
     g::charge(1);
@@ -320,20 +383,20 @@ bool kick_sequence(u32 part, u32 kick) {
     gx::skips(1);  // the floor's store
   }
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = 0,
-                                                                             .test_charge = 3,
+                                                                             .test_charge = kKickTest,
                                                                              .idle_charge = 0,
-                                                                             .taken_charge = 4,
+                                                                             .taken_charge = kKickTaken,
                                                                              .call_charge = 0,
-                                                                             .call_pc = 0x8005D8B0u,
+                                                                             .call_pc = t.kick_call,
                                                                              .address_mask = ~0u,
                                                                              .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return false;
   if (rf == object_pool::ROUTINE_IDLE) {
-    gx::skips(2);  // the kick request's store
+    gx::skips(kKickStore);  // the kick request's store
     return true;
   }
   g::wr16(kick + LINKED_KICK, 1);
-  g::charge(2);
+  g::charge(kKickStore);
   return true;
 }
 
@@ -341,14 +404,10 @@ bool kick_sequence(u32 part, u32 kick) {
 // recoil sequence after the drawing.
 void aiming_part(const twin& t, bool grand) {
   const u32 part = g::r(g::A0);
-  const int links = grand ? 12 : 8, kick_words = grand ? kKick : 0;
-  // What the frame sequence leaves for the rest of the routine, and the
-  // words the named steps leave over of it, before the last phase and in it
-  // (its return's jr pair the caller's).
-  const int after_frame = t.range - 2 - kEntry - links - frame_sequence_words(t.frame) - kLeave;
-  const int left_over =
-      t.range - t.last_phase - kEntry - links - frame_sequence_words(t.frame) - kSetup - kAcquire - kAimWords;
-  const int phase_left = t.last_phase - 2 - kLeave - kTurn - t.draw.words - kick_words;
+  const int links = t.links;
+  // What the frame sequence leaves for the rest of the routine (its
+  // return's jr pair the caller's).
+  const int after_frame = t.range - 2 - kEntry - links - kFrameWords - kLeave;
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   enter(fr);
   // A part that hangs on nothing (or, kicking its grandparent, whose parent
@@ -356,16 +415,15 @@ void aiming_part(const twin& t, bool grand) {
   u32 owner, parent;
   g::charge(links);
   if (!object_pool::part_links(part, &owner, &parent)) {
-    gx::skips(frame_sequence_words(t.frame) + after_frame);
+    gx::skips(kFrameWords + after_frame);
     return leave(fr);
   }
   const s32 grand_index = grand ? g::rds16(parent + PART_PARENT) : 0;
   if (!object_pool::in_pool(grand_index)) {
-    gx::skips(frame_sequence_words(t.frame) + after_frame);
+    gx::skips(kFrameWords + after_frame);
     return leave(fr);
   }
   const u32 kick = grand ? rec(grand_index) : parent;
-  g::pc(t.frame.open - 0x100);
   switch (frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, t.lit + L_SCALE, t.frame)) {
     case FRAME_UNWIND:
       return;
@@ -378,12 +436,11 @@ void aiming_part(const twin& t, bool grand) {
   }
   setup(part, t);
   if (!acquire(part, owner, t)) return;
-  g::pc(t.find_site + 0x1C0);
-  g::charge(left_over);
+  g::pc(t.aim_start);
   const bool aimed = aim(part, owner, kick, t);
-  g::charge(phase_left);
+  g::pc(t.last_start);
   if (!turn_and_draw(part, owner, kick, aimed, t, fr.sp())) return;
-  if (grand && !kick_sequence(part, kick)) return;
+  if (grand && !kick_sequence(part, kick, t)) return;
   leave(fr);
 }
 

@@ -40,8 +40,8 @@ void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 // leaves a step early does not run is declared left out. The split of a
 // step's words between its branches is an estimate, and so are the words a
 // step's named parts leave over, each charged at one part: 125 of the pose
-// mode's 218 at the search's entry, 27 of the orientation blend's 212 at its
-// mix, 33 of the fragment's 194 at its record.
+// mode's 218 at the search's entry. The orientation blend's and the
+// fragment's steps' estimates hold their share of their step's words.
 constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
 constexpr int kRestWords = 29, kModeOneWords = 2, kOpenWords = 11, kModeTwoWords = 3, kModeTestWords = 2;
 constexpr int kSearchEntry = 135, kBranchWords = 3, kStoreWords = 3, kPassWords = 16;
@@ -208,9 +208,14 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   const fs t1 = b[3] * b[3];
   const fs t2 = t1 + b[4] * b[4];
   const fs l1 = root(t2 + b[5] * b[5]);
-  // 212 words: the clamp, the mix and the first length 87, each of the two
-  // rows 50, the copy of S 20, the product's call five.
-  g::charge(87);
+  // 212 words, the steps' estimates holding their share of the words no
+  // step names: the clamp, the mix and the first length 69, each of the two
+  // rows 57, the copy of S 24, the product's call five, which stands where
+  // these words put it.
+  constexpr int kMix = 69, kRow = 57, kCopyS = 24;
+  static_assert(kMix + 2 * kRow + kCopyS + 5 == gx::words(0x8005FC20u, 0x8005FF6Cu));
+  constexpr u32 kProductSite = 0x8005FC20u + 4u * (kMix + 2 * kRow + kCopyS + 3);
+  g::charge(kMix);
   bool copy_s = g::le(l1, fzero());
   if (!copy_s) {
     const fs k1 = g::rdf(kRow1Length) / l1;
@@ -224,7 +229,7 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
     const fs t6 = cx * cx;
     const fs t7 = t6 + cy * cy;
     const fs l2 = root(t7 + cz * cz);
-    g::charge(50);
+    g::charge(kRow);
     copy_s = g::le(l2, fzero());
     if (!copy_s) {
       const fs k2 = g::rdf(kRow2Length) / l2;
@@ -236,41 +241,53 @@ bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
       g::wr16(mb, u16(sub(mul(r1y, r2z), mul(r1z, r2y)) >> 14));
       g::wr16(mb + 2, u16(sub(mul(r2x, r1z), mul(r1x, r2z)) >> 14));
       g::wr16(mb + 4, u16(sub(mul(r1x, r2y), mul(r1y, r2x)) >> 14));
-      g::charge(50);
-      gx::skips(20);  // the copy of S
+      g::charge(kRow);
+      gx::skips(kCopyS);  // the copy of S
     } else {
-      gx::skips(50);  // the third row and the first
+      gx::skips(kRow);  // the third row and the first
     }
   } else {
-    gx::skips(100);  // both rows
+    gx::skips(2 * kRow);  // both rows
   }
   if (copy_s) {
     for (u32 i = 0; i < 9; ++i) g::wr16(mb + 2 * i, g::rd16(sp + SLOT_S + 2 * i));
-    g::charge(20);
+    g::charge(kCopyS);
   }
-  return gx::call3(kMatrixProduct, 0x8005FF60u, pm, mb, part + PART_MATRIX);
+  return gx::call3(kMatrixProduct, kProductSite, pm, mb, part + PART_MATRIX);
 }
 
 // The fragment request: one new fragment record; false while an unwind passes.
 bool fragment(u32 part, u32 owner, u32 parent) {
   g::pc(0x8006024Cu);
-  // 194 words: the request's test three, the allocation five, the record
-  // 83 (its two floor choices two each), the throw 54, the anchor's tests
-  // ten, the first candidate's three tests and the second's two three
-  // each, the attaching 24.
+  // 194 words, the steps' estimates holding their share of the words no
+  // step names: the request's test four, the allocation six (its pair, the
+  // index's test four), the record 58 (its two floor choices two each), the
+  // throw 65 (the cosine's set-up 15, the sine's 17, each call's pair, the
+  // rest 29), the anchor's tests 12, the first candidate's three tests and
+  // the second's two four each, the attaching 29.
   constexpr int kWords = gx::words(0x8006024Cu, 0x80060550u);
+  constexpr int kRequestTest = 4, kAllocTest = 4, kRecord = 54, kCosSetUp = 15, kSineSetUp = 17, kThrowRest = 29;
+  constexpr int kAnchorTest = 4, kAnchorRecords = 8, kTest = 4, kAttach = 29;
+  constexpr int kFirstTests = 3 * kTest, kSecondTests = 2 * kTest;
+  static_assert(kRequestTest + 2 + kAllocTest + 2 * 2 + kRecord + kCosSetUp + 2 + kSineSetUp + 2 + kThrowRest +
+                    kAnchorTest + kAnchorRecords + kFirstTests + kSecondTests + kAttach ==
+                kWords);
+  // The calls, whose sites are not given, stand where these words put them.
+  constexpr u32 kAllocSite = 0x8006024Cu + 4u * kRequestTest,
+                kCosSite = kAllocSite + 4u * (2 + kAllocTest + 2 * 2 + kRecord + kCosSetUp),
+                kSineSite = kCosSite + 4u * (2 + kSineSetUp);
   const u32 req = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
+  g::charge(kRequestTest);
   if ((req & PARTREQ_SPAWN) == 0) {
-    gx::skips(kWords - 3);
+    gx::skips(kWords - kRequestTest);
     return true;
   }
   g::wr16(part + PART_REQUESTS, u16(req & ~u32(PARTREQ_SPAWN)));
-  if (!g::call(object_pool::kAlloc, 0x80060264u)) return false;
+  if (!g::call(object_pool::kAlloc, kAllocSite)) return false;
   const s32 i = g::rs(g::V0);
-  g::charge(3);
+  g::charge(kAllocTest);
   if (!object_pool::in_pool(i)) {  // a full pool (or an answer outside it)
-    gx::skips(kWords - 8);
+    gx::skips(kWords - kRequestTest - 2 - kAllocTest);
     return true;
   }
   const u32 fr = rec(i);
@@ -290,39 +307,37 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr16(fr + PIECE_ANGLES, 0xC000);
   g::wr16(fr + PIECE_ANGLES + 2, 0);
   g::wr16(fr + PIECE_ANGLES + 4, u16((g::rd32(parent + PART_POS) & 0xFFFu) + 2432u));
-  g::charge(79);
+  g::charge(kRecord);
   // Throw: sideways along the owner's throw angle, at a speed from the
   // position's low bits.
-  g::pc(0x80060330u);
   const fs r = fs::cvt(s32((g::rd32(part + PART_POS + 4) & 0x1Fu) + 128u));
   g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
-  g::charge(12);
-  if (!g::call(kCos, 0x80060350u)) return false;
+  g::charge(kCosSetUp);
+  if (!g::call(kCos, kCosSite)) return false;
   g::wr32(fr + PIECE_VEL, u32(fs::trunc(r * -g::f(0))));
   g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
-  g::charge(14);
-  if (!g::call(kFloatSine, 0x800603A0u)) return false;
+  g::charge(kSineSetUp);
+  if (!g::call(kFloatSine, kSineSite)) return false;
   g::wr32(fr + PIECE_VEL + 8, u32(fs::trunc(r * g::f(0))));
   g::wr32(fr + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
   g::wr16(fr + PIECE_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
   g::wr16(fr + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
   g::wr16(fr + PIECE_SPIN + 4, 0);
   g::wr16(fr + PIECE_ANCHOR, 0xFFFF);
-  g::charge(24);
+  g::charge(kThrowRest);
   // Anchor: the owner's reference record, or its second one. An index
   // outside the pool is none: no anchor, or the reference record itself.
-  constexpr int kAttach = 24, kFirstTests = 9, kSecondTests = 6;
   const s32 a = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
-  g::charge(3);
+  g::charge(kAnchorTest);
   if (a < 0) {
-    gx::skips(7 + kFirstTests + kSecondTests + kAttach);
+    gx::skips(kAnchorRecords + kFirstTests + kSecondTests + kAttach);
     return true;
   }
   const s32 b = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
   const u32 ra = rec(a);
   s32 anchor;
   u32 from;
-  g::charge(7);
+  g::charge(kAnchorRecords);
   // A candidate's failing test leaves out the tests after it and the
   // attaching.
   const auto fails = [](int run, int tests) {
@@ -332,17 +347,17 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   };
   if (b == a || b < 0) {
     gx::skips(kSecondTests);
-    if (g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) return fails(3, kFirstTests);
-    if (g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler) return fails(6, kFirstTests);
-    if (g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT) return fails(9, kFirstTests);
+    if (g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) return fails(kTest, kFirstTests);
+    if (g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler) return fails(2 * kTest, kFirstTests);
+    if (g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT) return fails(3 * kTest, kFirstTests);
     g::charge(kFirstTests);
     anchor = a;
     from = ra + OBJ_WORLD_POS;
   } else {
     gx::skips(kFirstTests);
     const u32 rb = rec(b);
-    if (g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) return fails(3, kSecondTests);
-    if (g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART) return fails(6, kSecondTests);
+    if (g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) return fails(kTest, kSecondTests);
+    if (g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART) return fails(2 * kTest, kSecondTests);
     g::charge(kSecondTests);
     anchor = b;
     from = rb + PART_POS;
@@ -457,7 +472,6 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   for (int i = 0; i < 3; ++i) keep_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
-  g::pc(0x8005F4A0u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);

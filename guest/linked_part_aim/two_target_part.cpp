@@ -37,23 +37,58 @@ constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 
 // The words of the phases, from their addresses: what a path leaves out is
 // declared. The split of a phase's words between its steps is an estimate,
-// and so are the words a phase's named steps leave over, each charged at
-// one step: the frame's world matrix takes 11 words an element, the acquisition's
-// 94 at its head, the aim target's 12 at its test, the aim point's 91 at the
-// origin, the turns' 195 at the bias.
-constexpr frame_sites kFrame{.open = 0x8005DB38u, .eval = 0x8005DB60u, .matrix_lead = 80, .matrix_element = 11};
+// and each step's estimate holds its share of the phase's words that no step
+// names (the frame's world matrix takes 11 words an element).
+// The frame sequence's calls, whose sites are not given, stand where the
+// words of its steps before them put them: the lookups nine, the merge ten,
+// the mode's test three, the rest pose 26, the entry's choice five and
+// moves four before the open; its pair, the set-up flag's test three and
+// store one and the evaluation's moves five before the evaluation.
+constexpr int kSaves = 9, kLinks = 9;
+constexpr u32 kOpenSite = 0x8005D904u + 4u * (kLinks + 10 + 3 + 26 + 5 + 4),
+              kEvalSite = kOpenSite + 4u * (2 + 3 + 1 + 5);
+constexpr frame_sites kFrame{.open = kOpenSite, .eval = kEvalSite, .matrix_lead = 80, .matrix_element = 11};
 constexpr draw_sites kDraw{
     .alt = 0x8005F410u, .lit = 0, .plain = 0x8005F424u, .words = gx::words(0x8005F3D4u, 0x8005F42Cu)};
-constexpr int kLinks = 18;
-static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D8E0u, 0x8005DE94u));
+static_assert(kSaves == gx::words(0x8005D8E0u, 0x8005D900u));
+static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D904u, 0x8005DE94u));
+// After the evaluation's pair: the mirror 12, the parent's choice six, the
+// position 90, the matrix.
+static_assert(kEvalSite + 4u * (2 + 12 + 6 + 90 + 80 + 9 * 11) == 0x8005DE98u);
 constexpr int kAfterFrame = gx::words(0x8005DE98u, 0x8005F42Cu);
 constexpr int kAcquireWords = gx::words(0x8005DF14u, 0x8005E298u),
               kAimTargetWords = gx::words(0x8005E29Cu, 0x8005E3A0u);
 constexpr int kAimWords = gx::words(0x8005E3A4u, 0x8005E8BCu), kTurnWords = gx::words(0x8005E8C0u, 0x8005F3D0u);
-// A target's branch: the read and test three, the player's 40 (the choice
-// 32, the copy eight), the object's 20 (the call three, the lookup's test
-// three, the record's six, the copy eight).
-constexpr int kBranch = 3 + 40 + 20, kAcquireLeft = kAcquireWords - 6 - 2 * kBranch;
+// The acquisition's steps, their estimates holding their share of its
+// words that no step names: the flags' reads ten; each target's branch 108,
+// its read and test five, the player's side 69 (the choice 55, of which the
+// player selection's 32, the copy 14), the object's 34 (the call three, the
+// lookup's test six, the record's 11, the copy 14).
+constexpr int kAcquireHead = 10, kBranchTest = 5, kChoice = 55, kCopy = 14, kPlayerSide = kChoice + kCopy;
+constexpr int kLookupTest = 6, kRecordTest = 11, kObjectSide = 3 + kLookupTest + kRecordTest + kCopy;
+constexpr int kBranch = kBranchTest + kPlayerSide + kObjectSide;
+static_assert(kAcquireHead + 2 * kBranch == kAcquireWords);
+// The lookups' calls, whose sites are not given, stand where the branches'
+// words put them: after the branch's test, the player's side and the id's move.
+constexpr u32 kFindSiteA = 0x8005DF14u + 4u * (kAcquireHead + kBranchTest + kPlayerSide + 1);
+constexpr u32 kFindSiteB = kFindSiteA + 4u * (kObjectSide - 1 + kBranchTest + kPlayerSide + 1);
+
+// The aim step's 327 words, its steps' estimates holding their share of
+// the words no step names: the keys' clearing six, the blend 55, the origin
+// and the distance 69, the direction 56, the cone's store five, the edge 69
+// and its store 42, the weight's test eight and step 17.
+constexpr int kKeysClear = 6, kBlend = 55, kOrigin = 69, kDirection = 56, kConeStore = 5, kEdge = 69, kEdgeStore = 42,
+              kWeightTest = 8, kWeightStep = 17;
+static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
+                  kWeightStep ==
+              kAimWords);
+
+// The aim target's step, 66 words, its steps' estimates holding their share
+// of the words no step names: the test four and the aim target 25, the
+// change's test five, the weight's test three and its two sides ten each
+// (the copy six), the keys nine.
+constexpr int kTargetTest = 4, kAimTarget = 25, kChangeTest = 5, kChangeWeightTest = 3, kChangeSide = 10, kKeys = 9;
+static_assert(kTargetTest + kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys == kAimTargetWords);
 
 struct target {
   s32 key;
@@ -83,29 +118,35 @@ void setup(u32 part) {
 bool object_target(u32 id, s32 key, u32 site, target* t) {
   if (!gx::call1(prog::kFindObject, site, id)) return false;
   const s32 n = s16(g::r(g::V0));
-  g::charge(3);
+  g::charge(kLookupTest);
   if (n < 0) {
     t->key = n;
-    gx::skips(6 + 8);  // the record's test, the copy
+    gx::skips(kRecordTest + kCopy);  // the record's test, the copy
     return true;
   }
   const u32 r = rec(n);
-  g::charge(6);
+  g::charge(kRecordTest);
   if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
     t->key = -1;
-    gx::skips(8);  // the copy
+    gx::skips(kCopy);  // the copy
     return true;
   }
   for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(r + OBJ_WORLD_POS + 4 * i);
   t->key = key;
-  g::charge(8);
+  g::charge(kCopy);
   return true;
 }
 void player_target(s32 p, target* t) {
   const u32 pl = player_record::record(u32(p));
   for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(pl + player_record::PR_POS + 4 * i);
   t->key = p;
-  g::charge(8);
+  g::charge(kCopy);
+}
+// The player selection and the choice's words beyond it.
+s32 choose_player(u32 owner) {
+  const s32 p = select_player(owner);
+  g::charge(kChoice - 32);
+  return p;
 }
 
 // Targets A and B; false while an unwind passes. `asked` is false when
@@ -114,7 +155,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   g::pc(0x8005DF14u);
   const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
   const u32 sel = g::rd16(owner + TURNING_SELECT);
-  g::charge(6 + kAcquireLeft);
+  g::charge(kAcquireHead);
   *asked = (pf & DRAWF_AIMING) != 0 || (sel & 1) != 0;
   if (!*asked) {
     gx::skips(2 * kBranch + kAimTargetWords);  // both branches, the aim target's step
@@ -123,19 +164,19 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   a->key = -1;
   if (pf & DRAWF_AIMING) {
     const s32 id = g::rds16(owner + OBJ_TARGET_ID);
-    g::charge(3);
+    g::charge(kBranchTest);
     if (id < 0) {
-      gx::skips(20);  // the object's side
-      s32 p = select_player(owner);
+      gx::skips(kObjectSide);  // the object's side
+      s32 p = choose_player(owner);
       if (p >= 0) {
         if (g::rds16(owner + TURNING_SELECT) < 0) p = 1 - p;
         player_target(p, a);
       } else {
-        gx::skips(8);  // the copy
+        gx::skips(kCopy);  // the copy
       }
     } else {
-      gx::skips(40);  // the player's side
-      if (!object_target(u32(id), 0, 0x8005DFF0u, a)) return false;
+      gx::skips(kPlayerSide);  // the player's side
+      if (!object_target(u32(id), 0, kFindSiteA, a)) return false;
       if (a->key >= 0) a->key = add(g::rds16(owner + OBJ_TARGET_ID), 2);
     }
   } else {
@@ -143,25 +184,25 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   }
   b->key = -1;
   const u32 sel2 = g::rd16(owner + TURNING_SELECT);
-  g::charge(3);
+  g::charge(kBranchTest);
   if (sel2 & 1) {
     const u32 s = sel2 & 0x7FFF;
     if (s == 32766 || s == 32767) {
-      gx::skips(20);  // the object's side
-      s32 p = select_player(owner);
+      gx::skips(kObjectSide);  // the object's side
+      s32 p = choose_player(owner);
       if (p >= 0) {
         if (s == 32767) p = 1 - p;
         if (g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER) p = 1 - p;
         player_target(p, b);
       } else {
-        gx::skips(8);  // the copy
+        gx::skips(kCopy);  // the copy
       }
     } else {
-      gx::skips(40);  // the player's side
-      if (!object_target(s, s32(s) + 2, 0x8005E1D0u, b)) return false;
+      gx::skips(kPlayerSide);  // the player's side
+      if (!object_target(s, s32(s) + 2, kFindSiteB, b)) return false;
     }
   } else {
-    gx::skips(40 + 20);
+    gx::skips(kPlayerSide + kObjectSide);
   }
   return true;
 }
@@ -175,12 +216,9 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     if (b.key < 0)
       for (u32 i = 0; i < 3; ++i) b.pt[i] = a.pt[i];
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, u32(add(a.pt[i], b.pt[i]) >> 1));
-    // The step's 66 words: the test and the aim target 36, the change's
-    // test four, the weight's test two and its two sides eight each, the
-    // keys eight.
-    g::charge(36 + 4);
+    g::charge(kTargetTest + kAimTarget + kChangeTest);
     if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + TWO_TARGET_KEY_B) != b.key) {
-      g::charge(2);
+      g::charge(kChangeWeightTest);
       if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
         g::wr32(part + PART_AIM_BLEND, g::rd32(kChangeBlend));
@@ -188,27 +226,26 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
         g::wr32(part + PART_AIM_BLEND, 0);
       }
-      g::charge(2);
-      gx::skips(8);  // the other side
+      g::charge(kChangeSide - 6);  // beside the copy's six
+      gx::skips(kChangeSide);      // the other side
     } else {
-      gx::skips(2 + 2 * 8);
+      gx::skips(kChangeWeightTest + 2 * kChangeSide);
     }
     g::wr16(part + PART_TARGET_KEY, u16(a.key));
     g::wr16(part + TWO_TARGET_KEY_B, u16(b.key));
-    g::charge(8);
-    gx::skips(4);  // the keys' clearing
+    g::charge(kKeys);
+    gx::skips(kKeysClear);  // the keys' clearing
   } else {
     if (asked) {
-      g::charge(3);
-      gx::skips(kAimTargetWords - 3);
+      g::charge(kTargetTest);
+      gx::skips(kAimTargetWords - kTargetTest);
     }
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
-    g::charge(4);
+    g::charge(kKeysClear);
   }
-  g::pc(0x8005E3C0u);
-  blend_aim_point(part, kStep, kLimit, kOne, {.advance = 40, .clamp = 0, .point = 0});
+  blend_aim_point(part, kStep, kLimit, kOne, {.advance = kBlend, .clamp = 0, .point = 0});
   // Aim origin: a point on the part's own row-1 axis.
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -222,14 +259,10 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   const fs t1 = d[0] * d[0];
   const fs t2 = t1 + d[1] * d[1];
   const fs dist = root(t2 + d[2] * d[2]);
-  // The step's 327 words: the keys' clearing four, the blend 40, the origin
-  // and the distance 141, the direction 40, the cone's store four, the edge
-  // 50 and its store 30, the weight 18.
-  static_assert(4 + 40 + 141 + 40 + 4 + 50 + 30 + 18 == kAimWords);
-  g::charge(141);
+  g::charge(kOrigin);
   bool aimed = false;
   const bool at_point = g::le(dist, fzero());
-  if (at_point) gx::skips(40 + 4 + 50 + 30);  // the direction, the cone and the edge
+  if (at_point) gx::skips(kDirection + kConeStore + kEdge + kEdgeStore);  // the direction, the cone and the edge
   if (!at_point) {
     const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
                      cvt16(owner + OBJ_WORLD_MATRIX + 16)};
@@ -239,14 +272,14 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     const fs q = ((t4 + m[2] * d[2]) * f) * g::rdf(kFacing);
     const fs gg = f * g::rdf(kAimScale);
     const fs n[3] = {d[0] * gg, d[1] * gg, d[2] * gg};
-    g::charge(40);
+    g::charge(kDirection);
     if (g::lt(g::rdf(kCone), q)) {
       for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, n[i]);
       aimed = true;
-      g::charge(4);
-      gx::skips(50 + 30);  // the edge
+      g::charge(kConeStore);
+      gx::skips(kEdge + kEdgeStore);  // the edge
     } else {
-      gx::skips(4);  // the cone's store
+      gx::skips(kConeStore);  // the cone's store
       const fs t5 = m[1] * n[2];
       const fs t6 = t5 - n[1] * m[2];
       const fs t7 = m[2] * n[0];
@@ -262,28 +295,54 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       const fs t15 = e[0] * e[0];
       const fs t16 = t15 + e[1] * e[1];
       const fs h = root(t16 + e[2] * e[2]) * g::rdf(kEdgeLength);
-      g::charge(50);
+      g::charge(kEdge);
       if (!g::le(h, fzero())) {
         const fs k = g::rdf(kEdgeNum) / h;
         for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, (e[i] * k + m[i]) * g::rdf(kEdgeScale));
         aimed = !g::lt(q, fzero());
-        g::charge(30);
+        g::charge(kEdgeStore);
       } else {
-        gx::skips(30);  // the edge's store
+        gx::skips(kEdgeStore);  // the edge's store
       }
     }
   }
-  g::pc(0x8005E860u);
   const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
-  g::charge(6);
+  g::charge(kWeightTest);
   step_weight(part, up, kRise, kWeightLimit, kFall,
-              {.both = 12, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
+              {.both = kWeightStep, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
 }
+
+// The turns' 709 words, their steps' estimates holding their share of the
+// words no step names: the weight's test four, the identity's store 12, the
+// owner's axis 18, the two plane angles five each, the bias and the first
+// angle 42, each angle's conversion 11, each axis matrix 130 (its length 19,
+// the identity 14, the rotation 97) and its store 12, the three rows 42
+// each, each angle between 86, the second angle 19.
+constexpr int kTurnTest = 4, kMatrixStore = 12, kOwnerAxis = 18, kBiasWords = 42, kAngleWords = 11, kRowWords = 42,
+              kBetweenWords = 86, kSecondAngle = 19;
+constexpr axis_words kTurnAxis{.length = 19, .identity = 14, .rotation = 97};
+constexpr int kAxisWords = 19 + 14 + 97;
+static_assert(kTurnTest + kMatrixStore + kOwnerAxis + 5 + 5 + kBiasWords +
+                  2 * (kAngleWords + kAxisWords + kMatrixStore) + 3 * kRowWords + 2 * kBetweenWords + kSecondAngle ==
+              kTurnWords);
+// An angle between: the first length 17, the second 19, the cosine and its
+// tests 17, each of the five exits' stores three, the arc tangent's 18 (its
+// set-up 13, the call's pair, the result three).
+constexpr int kFirstLength = 17, kSecondLength = 19, kCosine = 17, kExitStore = 3, kAtanSetUp = 13, kAtanResult = 3;
+static_assert(kFirstLength + kSecondLength + kCosine + 5 * kExitStore + kAtanSetUp + 2 + kAtanResult == kBetweenWords);
+// The plane angles' calls stand at their given sites; the arc tangents',
+// whose sites are not given, where the turns' words before them put them.
+static_assert(0x8005E8C0u + 4u * (kTurnTest + kOwnerAxis + 3) == 0x8005E924u);
+constexpr u32 kAtanSiteA = 0x8005E940u + 4u * (kBiasWords + kAngleWords + kAxisWords + kMatrixStore + 3 * kRowWords +
+                                               kBetweenWords - 2 - kAtanResult);
+constexpr u32 kAtanSiteB = kAtanSiteA + 4u * kBetweenWords;
+static_assert(kAtanSiteB + 4u * (2 + kAtanResult + kSecondAngle + kAngleWords + kAxisWords + 2 * kMatrixStore) ==
+              0x8005F3D4u);
 
 // A 16-bit turn angle from a float, the threshold `wrap` subtracted (and
 // bit 31 set) at or above it.
 s32 angle16(fs v, u32 wrap) {
-  g::charge(8);
+  g::charge(kAngleWords);
   return s16(pose_maths::unsigned_word(v, g::rdf(wrap), {.split_charge = 0, .plain_charge = 0}));
 }
 
@@ -293,86 +352,82 @@ bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
   const fs t0 = p[0] * p[0];
   const fs t1 = t0 + p[1] * p[1];
   const fs lp = root(t1 + p[2] * p[2]);
-  // Its 62 words: the first length 12, the second 14, the cosine and its
-  // tests 12, each of the five exits' stores two, the arc tangent's 14; an
-  // exit leaves out what it does not run.
-  constexpr int kWords = 62;
+  // An exit leaves out what it does not run.
   const auto leaves = [](int ran) {
-    g::charge(2);
-    gx::skips(kWords - ran - 2);
+    g::charge(kExitStore);
+    gx::skips(kBetweenWords - ran - kExitStore);
     return true;
   };
-  g::charge(12);
+  g::charge(kFirstLength);
   if (g::le(lp, fzero())) {
     *out = g::rdf(lit + 4);
-    return leaves(12);
+    return leaves(kFirstLength);
   }
   const fs qx = cvt16(q), qy = cvt16(q + 2), qz = cvt16(q + 4);
   const fs t2 = qx * qx;
   const fs t3 = t2 + qy * qy;
   const fs lq = root(t3 + qz * qz);
-  g::charge(14);
+  g::charge(kSecondLength);
   if (g::le(lq, fzero())) {
     *out = g::rdf(lit + 4);
-    return leaves(26);
+    return leaves(kFirstLength + kSecondLength);
   }
   const fs t4 = p[0] * qx;
   const fs t5 = t4 + p[1] * qy;
   const fs t6 = t5 + p[2] * qz;
   const fs c = t6 / (lp * lq);
-  g::charge(12);
+  g::charge(kCosine);
   if (g::le(g::rdf(lit), c)) {
     *out = fzero();
-    return leaves(38);
+    return leaves(kFirstLength + kSecondLength + kCosine);
   }
   if (g::eq(c, fzero())) {
     *out = g::rdf(lit + 4);
-    return leaves(38);
+    return leaves(kFirstLength + kSecondLength + kCosine);
   }
   if (g::le(c, g::rdf(lit + 8))) {
     *out = g::rdf(lit + 12);
-    return leaves(38);
+    return leaves(kFirstLength + kSecondLength + kCosine);
   }
-  gx::skips(5 * 2);  // the exits' stores
+  gx::skips(5 * kExitStore);  // the exits' stores
   const fs d = root(g::rdf(lit + 16) - c * c);
   g::f(12, c / d);
-  g::charge(10);
+  g::charge(kAtanSetUp);
   if (!g::call(kAtan, site)) return false;
   *out = g::rdf(lit + 20) - g::f(0);
-  g::charge(2);
+  g::charge(kAtanResult);
   return true;
 }
 
 void store_matrix(u32 at, const s16 m[9]) {
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
-  g::charge(9);
+  g::charge(kMatrixStore);
 }
 
 // The two aim turns; false while an unwind passes.
 bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005E8C0u);
   const fs w0 = g::rdf(part + PART_AIM_WEIGHT);
-  g::charge(3);
+  g::charge(kTurnTest);
   if (!g::lt(fzero(), w0)) {
     static const s16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
     store_matrix(part + PART_AIM_MATRIX, kIdentity);
-    gx::skips(kTurnWords - 3 - 9);  // the turns
+    gx::skips(kTurnWords - kTurnTest - kMatrixStore);  // the turns
     return true;
   }
-  gx::skips(9);  // the identity's store
+  gx::skips(kMatrixStore);  // the identity's store
   fs o[3];
   for (u32 i = 0; i < 3; ++i) {
     o[i] = cvt16(owner + OBJ_WORLD_MATRIX + 12 + 2 * i);
     g::wrf(sp + SLOT_OWNER_AXIS + 4 * i, o[i]);
   }
-  g::charge(12);
+  g::charge(kOwnerAxis);
   if (!gx::call3(kPlaneAngle, 0x8005E924u, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
   const fs a_owner = g::f(0);
   g::f(20, a_owner);
   if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
-  g::pc(0x8005E940u);
   fs a_aim = g::f(0);
   fs h = g::rdf(part + PART_AIM_DIR + 4) * g::rdf(kBiasY);
   h = h.abs();
@@ -383,15 +438,9 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
                      g::rds16(parent + PART_MATRIX + 10)};
   fs g1 = ((a_aim - a_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn1Factor);
   g1 = g1 / g::rdf(kTurn1Div);
-  // The turns' 709 words: the weight's test three, the identity's store
-  // nine, the owner's axis 12, the two plane angles five each, the bias and
-  // the first angle 225, each angle's conversion eight, each axis matrix 94
-  // and its store nine, the three rows 30 each, each angle between 62, the
-  // second angle 14.
-  static_assert(3 + 9 + 12 + 5 + 5 + 225 + 2 * (8 + 94 + 9) + 3 * 30 + 2 * 62 + 14 == kTurnWords);
-  g::charge(225);
+  g::charge(kBiasWords);
   s16 tm[9];
-  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole, {.length = 14, .identity = 10, .rotation = 70});
+  axis_matrix(tm, a1, angle16(g1, kTurn1Wrap), kTurn1Axis, kTurn1Whole, kTurnAxis);
   store_matrix(part + PART_TURN_MATRIX, tm);
   s32 m[9];
   for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(part + PART_TURN_MATRIX + 2 * k);
@@ -404,22 +453,19 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
     g::wr16(row + 4, u16(e2));
     g::wr16(row, u16(e0));
     g::wr16(row + 2, u16(e1));
-    g::charge(30);
+    g::charge(kRowWords);
   }
-  g::pc(0x8005F0A0u);
   fs b_owner, b_aim;
-  if (!angle_between(o, part + PART_MATRIX + 6, kAngleOwner, 0x8005F160u, &b_owner)) return false;
+  if (!angle_between(o, part + PART_MATRIX + 6, kAngleOwner, kAtanSiteA, &b_owner)) return false;
   g::f(22, b_owner);
   const fs ad[3] = {g::rdf(part + PART_AIM_DIR), g::rdf(part + PART_AIM_DIR + 4), g::rdf(part + PART_AIM_DIR + 8)};
-  g::pc(0x8005F170u);
-  if (!angle_between(ad, part + PART_MATRIX + 6, kAngleAim, 0x8005F240u, &b_aim)) return false;
-  g::pc(0x8005F250u);
+  if (!angle_between(ad, part + PART_MATRIX + 6, kAngleAim, kAtanSiteB, &b_aim)) return false;
   const s32 a2[3] = {g::rds16(part + PART_MATRIX), g::rds16(part + PART_MATRIX + 2), g::rds16(part + PART_MATRIX + 4)};
   fs g2 = ((b_aim - b_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn2Factor);
   g2 = g2 / g::rdf(kTurn2Div);
-  g::charge(14);
+  g::charge(kSecondAngle);
   s16 lm[9];
-  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole, {.length = 14, .identity = 10, .rotation = 70});
+  axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole, kTurnAxis);
   store_matrix(part + PART_AIM_MATRIX, lm);
   return true;
 }
@@ -433,6 +479,7 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   for (int i = 0; i < 5; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   keep_f(fr.sp(), 20, SLOT_F20);
   keep_f(fr.sp(), 22, SLOT_F22);
+  g::charge(kSaves);
   g::pc(0x8005D904u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
