@@ -14,6 +14,7 @@ struct choice {
   u32 own;           // the part routine of the handler's kind
   bool keeps_s0;     // the record kept in s0 (saved in the frame)
   bool clears_done;  // PART_AIM_SETUP cleared after the shared routine
+  u32 own_site;      // the own routine's call where its description gives it, else 0
 };
 
 // The part is set up once (saved flag bits, no linked index), then one of
@@ -24,13 +25,14 @@ struct choice {
 // branch to the end with the store of +14 (or an empty slot) in its slot 2,
 // the own routine's call (each call's move in its jal's slot), the restores
 // 1 (2 with s0's) and the return. The split is an estimate (no addresses
-// inside the ranges).
+// inside the ranges, but for the own routine's call of the last handler,
+// 0x80064F90).
 void choose_part_routine(const choice& c) {
   constexpr int kSetUp = 6, kParent = 18, kPair = 2, kAfterShared = 2;
   const int frame_words = c.keeps_s0 ? 4 : 2;
   // The calls stand after the words before them.
   const u32 shared_site = c.start + 4u * u32(frame_words + 3 + kSetUp + kParent);
-  const u32 own_site = shared_site + 4u * u32(kPair + kAfterShared);
+  const u32 own_site = c.own_site ? c.own_site : shared_site + 4u * u32(kPair + kAfterShared);
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, c.keeps_s0 ? 20 : 16);
   if (c.keeps_s0) {
@@ -80,10 +82,38 @@ void choose_part_routine(const choice& c) {
 }  // namespace
 
 // Part handlers: a0 = the part record.
-GUEST_ROUTINE(80064D28, 80064DBC) { choose_part_routine({0x80064D28u, kPartThreshold0, kPartModel0, false, false}); }
-GUEST_ROUTINE(80064DC0, 80064E60) { choose_part_routine({0x80064DC0u, kPartThreshold1, kPartModel1, true, true}); }
-GUEST_ROUTINE(80064E64, 80064F04) { choose_part_routine({0x80064E64u, kPartThreshold2, kAimedPart, true, true}); }
-GUEST_ROUTINE(80064F08, 80064FA8) { choose_part_routine({0x80064F08u, kPartThreshold3, kPartModel3, true, true}); }
+GUEST_ROUTINE(80064D28, 80064DBC) {
+  choose_part_routine({.start = 0x80064D28u,
+                       .threshold = kPartThreshold0,
+                       .own = kPartModel0,
+                       .keeps_s0 = false,
+                       .clears_done = false,
+                       .own_site = 0});
+}
+GUEST_ROUTINE(80064DC0, 80064E60) {
+  choose_part_routine({.start = 0x80064DC0u,
+                       .threshold = kPartThreshold1,
+                       .own = kPartModel1,
+                       .keeps_s0 = true,
+                       .clears_done = true,
+                       .own_site = 0});
+}
+GUEST_ROUTINE(80064E64, 80064F04) {
+  choose_part_routine({.start = 0x80064E64u,
+                       .threshold = kPartThreshold2,
+                       .own = kAimedPart,
+                       .keeps_s0 = true,
+                       .clears_done = true,
+                       .own_site = 0});
+}
+GUEST_ROUTINE(80064F08, 80064FA8) {
+  choose_part_routine({.start = 0x80064F08u,
+                       .threshold = kPartThreshold3,
+                       .own = kPartModel3,
+                       .keeps_s0 = true,
+                       .clears_done = true,
+                       .own_site = 0x80064F90u});
+}
 
 // Track part run on the entry 128 below: a0 = the part record.
 GUEST_ROUTINE(80064CE8, 80064D24) {

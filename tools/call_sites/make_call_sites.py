@@ -26,6 +26,9 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
   listed   "0xS, 0xT (`L_X_at`)", "0xS (`L_X_at`, ra 0xR)" after a word
            "call" on the line (the return address, where given, must be the
            site's + 8)
+  entered  in a Part on a routine, "entered by a jal instruction from ...:
+           0xS in `L_X_at`, 0xT in `L_Y_at`": calls of the Part's routine,
+           each site in the caller named
   noted    "`L_X_at` (the call at 0xS)", "`L_X_at` (jal at 0xS / 0xT; ...)";
            in a paragraph that begins with a routine's name, "Called from
            `L_X_at` (call at 0xS)" gives a call of that routine by X
@@ -178,7 +181,7 @@ def read_unnamed(table, line):
             table.add_unnamed(a - 8)
 
 
-def read_prose(table, line):
+def read_prose(table, line, part_routine=None):
     read_unnamed(table, line)
     own = re.match(NAME, line)
     m = BULLET.match(line)
@@ -216,6 +219,13 @@ def read_prose(table, line):
                              r"(?:" + SEP + ADDR + r")*)\)", line):
             for a in list_addrs(m.group("sites")):
                 table.add(a, int(own.group(1), 16), "callers")
+    # A Part's routine entered from its callers' sites, each in the caller it
+    # names: "It is entered by a jal instruction from seven object routines:
+    # 0xS in `L_X_at`, 0xT in `L_Y_at`".
+    if part_routine is not None:
+        for m in re.finditer(r"\b[Ee]ntered by (?:a )?jal\b[^.]*", line):
+            for n in re.finditer(ADDR + r" in " + NAME, m.group(0)):
+                table.add(int(n.group(1), 16), part_routine, "entered", int(n.group(2), 16))
     # "`L_X_at` (call at 0xS)" names the callee, but in "Called from `L_X_at`
     # (call at 0xS)", of a paragraph on the routine it begins with, the caller.
     for m in NOTED.finditer(line):
@@ -370,10 +380,10 @@ def main():
                     j += 1
                 read_table(table, head, rows, part_routine)
                 for r in rows:
-                    read_prose(table, " | ".join(r))
+                    read_prose(table, " | ".join(r), part_routine)
                 i = j
                 continue
-            read_prose(table, line)
+            read_prose(table, line, part_routine)
             i += 1
     # Calls whose site a description implies without stating it, read by
     # hand (tools/call_sites/implied_sites.txt: caller, callee, site, why).
