@@ -137,23 +137,27 @@ GUEST_ROUTINE(8000327C, 800033A8) {
 }
 
 // Send: whatever the queue holds goes to the chip; the queue is emptied.
-// The split is an estimate: the transfer's words past those its steps charge
-// (39) are charged after it.
+// The split is an estimate: the mode's and the pointer's test 6, on the
+// sending path a wait's pass 4, the write-back's call 2, the registers 6,
+// the queue emptied 4. The test and the queue's emptying hold, in proportion
+// to their words, the 39 words of the range no step names, and the
+// transfer's call stands past the words they put before it.
 GUEST_ROUTINE(800033AC, 800034CC) {
-  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4 + 39;  // the waits, the write-back's call, the registers
+  constexpr int kTest = 29;                       // the mode's and the pointer's test
+  constexpr int kEmptied = 20;                    // the queue emptied
+  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4;    // the waits, the write-back's call, the registers
   gx::frame fr(24);
   const u32 wp = g::rd32(kWritePointer);
-  g::charge(6);
+  g::charge(kTest);
   if (g::rds16(kQueueMode) == 1 && wp != kQueueStart) {
     wait_dma();
-    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033DCu)) return;
-    g::charge(39);
+    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x80003438u)) return;
   } else {
     gx::skips(kTransfer);  // the transfer
   }
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
-  g::charge(4);
+  g::charge(kEmptied);
   wait_dma();
   fr.pop();
   g::ret();
