@@ -52,6 +52,15 @@ constexpr int kCase2 = 3 + kBankRedraw + calls(8) + 6 + kSlotTaken + 4 + kToggle
 constexpr int kStateSlots = 263;  // the block at 0x8002DF9C
 constexpr int kSlotsLeft = kStateSlots - 6 - kCase0 - kCase1 - kCase3 - kCase2;
 static_assert(kViewLeft >= 0 && kPointLeft >= 0 && kSlotsLeft >= 0);
+// The slot page's words that its estimates leave lie in each timer state's
+// stretch of the block; each state charges its share with its own words and
+// declares the others' with their states. Editing's share stands with its
+// steps: the redraw's test, the cursor, the hold, the toggle and the last
+// word of the block (the way on to the slot sequence).
+constexpr int kCase0Left = 10, kCase1Left = 8, kCase3Left = 8;
+constexpr int kBankTestLeft = 1, kCursorLeft = 13, kHoldLeft = 6, kToggleLeft = 37, kEditEndLeft = 1;
+constexpr int kCase2Left = kBankTestLeft + kCursorLeft + kHoldLeft + kToggleLeft + kEditEndLeft;
+static_assert(kCase0Left + kCase1Left + kCase3Left + kCase2Left == kSlotsLeft);
 // The blocks of the eight states, in table order.
 constexpr int kStates[8] = {14, kStateView, 11, kStatePoint, 13, kStateSlots, 21, 10 + calls(8)};
 constexpr int kDispatch =
@@ -239,15 +248,17 @@ bool draw_slot_menu(u32 site) {
 bool state_slots() {
   g::pc(0x8002DF9Cu);
   const s32 t = g::rds32(kTimerState);
-  g::charge(6 + kSlotsLeft);
+  g::charge(6);
+  constexpr int kShare0 = kCase0 + kCase0Left, kShare1 = kCase1 + kCase1Left, kShare3 = kCase3 + kCase3Left;
+  constexpr int kShare2 = kCase2 + kCase2Left;
   switch (t) {
     case 0: {
-      gx::skips(kCase1 + kCase3 + kCase2);  // the other states
+      gx::skips(kShare1 + kShare3 + kShare2);  // the other states
       const s32 count = g::rds32(kSlotCount);
       if (!call4(kClearRect, 0x8002DFE0u, 1, 1, 21, u32(3 * count))) return false;
       g::pc(0x8002DFE8u);
       g::wr32(kPlayControl, 0);
-      g::charge(5);
+      g::charge(5 + kCase0Left);
       if (newly() & 0x004) {
         g::wr32(kPlayControl, 2);
         g::wr32(kTimerState, 1);
@@ -259,10 +270,10 @@ bool state_slots() {
       return true;
     }
     case 1:
-      gx::skips(kCase0 + kCase3 + kCase2);  // the other states
+      gx::skips(kShare0 + kShare3 + kShare2);  // the other states
       g::pc(0x8002E040u);
       g::wr32(kPlayControl, 2);
-      g::charge(5);
+      g::charge(5 + kCase1Left);
       if (repeat() & 0x008) {
         g::wr32(kPlayControl, 6);
         g::charge(2);
@@ -280,10 +291,10 @@ bool state_slots() {
       edit_key();
       return true;
     case 3:
-      gx::skips(kCase0 + kCase1 + kCase2);  // the other states
+      gx::skips(kShare0 + kShare1 + kShare2);  // the other states
       g::pc(0x8002E0C0u);
       g::wr32(kPlayControl, 2);
-      g::charge(5);
+      g::charge(5 + kCase3Left);
       if (newly() & 0x004) {
         g::wr32(kPlayControl, 0);
         g::wr32(kTimerState, 0);
@@ -294,16 +305,16 @@ bool state_slots() {
       edit_key();
       return true;
     case 2:
-      gx::skips(kCase0 + kCase1 + kCase3);  // the other states
+      gx::skips(kShare0 + kShare1 + kShare3);  // the other states
       break;
     default:
-      gx::skips(kCase0 + kCase1 + kCase3 + kCase2);  // every state's words
+      gx::skips(kShare0 + kShare1 + kShare3 + kShare2);  // every state's words
       return true;
   }
 
   // Editing.
   g::pc(0x8002E12Cu);
-  g::charge(3);
+  g::charge(3 + kBankTestLeft);
   if (g::rd32(kBankRequest) != 0) {
     for (s32 i = 0;; ++i) {
       // A pass: the count's test, the tile, the step and the branch back.
@@ -326,11 +337,12 @@ bool state_slots() {
     gx::skips(kBankRedraw);  // the slot menu's redraw
   }
   const s32 count = g::rds32(kSlotCount);
+  g::charge(kCursorLeft);
   if (!callv(kCursorUpdate, 0x8002E1F4u, {2, 1, 20, u32(3 * count), kSlotMenu, u32(menu_dv()), 0, u32(menu_dh())}))
     return false;
   g::pc(0x8002E1FCu);
   g::wr32(kPlayControl, 1);
-  g::charge(6);
+  g::charge(6 + kHoldLeft);
   if (newly() & 0x004) {
     g::wr32(kPlayControl, 0);
     g::wr32(kTimerState, 0);
@@ -347,7 +359,7 @@ bool state_slots() {
   if (newly() & 0x100) {
     const bool keep = g::rd16(kTableToggle) != 0;
     g::wr16(kTableToggle, keep ? 0 : 1);
-    g::charge(5);
+    g::charge(5 + kToggleLeft);
     for (u32 k = 0; k < 8; ++k) {
       if (keep) {
         g::wr16(kCopyA + 2 * k, g::rd16(kSlotA + 2 * k));
@@ -368,8 +380,9 @@ bool state_slots() {
     }
     if (!draw_slot_menu(0x8002E3ACu)) return false;
   } else {
-    gx::skips(kToggle);  // the table's toggle
+    gx::skips(kToggle + kToggleLeft);  // the table's toggle
   }
+  g::charge(kEditEndLeft);
   return true;
 }
 
