@@ -52,6 +52,11 @@ constexpr int kCase2 = 3 + kBankRedraw + calls(8) + 6 + kSlotTaken + 4 + kToggle
 constexpr int kStateSlots = 263;  // the block at 0x8002DF9C
 constexpr int kSlotsLeft = kStateSlots - 6 - kCase0 - kCase1 - kCase3 - kCase2;
 static_assert(kViewLeft >= 0 && kPointLeft >= 0 && kSlotsLeft >= 0);
+// The view and point pages' words that their estimates leave lie after the
+// recall cycle and before the read-out; each page charges them there.
+constexpr int kViewRecallLeft = 28, kViewReadLeft = kViewLeft - kViewRecallLeft;
+constexpr int kPointRecallLeft = 26, kPointReadLeft = kPointLeft - kPointRecallLeft;
+static_assert(kViewReadLeft >= 0 && kPointReadLeft >= 0);
 // The slot page's words that its estimates leave lie in each timer state's
 // stretch of the block; each state charges its share with its own words and
 // declares the others' with their states. Editing's share stands with its
@@ -186,7 +191,7 @@ void recall(u32 step_word, placed now, placed keep, placed loaded, s32 fixed_y, 
 
 // The movement routine on a position and two of its angles, then the
 // read-out of it.
-bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site) {
+bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site, int read_left) {
   const s32 v = vertical_step();
   const s32 step = g::rds32(kStepSize);
   const u32 sideways = u32(side_sign * step);
@@ -207,23 +212,22 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
       gx::skips(6);  // the aim's start
     }
   }
+  g::charge(read_left);  // the page's words before the read-out
   return callv(kPositionReadout, readout_site, {30, 1, p.pos, p.angles, mode});
 }
 
 bool state_view() {
   recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep},
          {kViewLoaded, kViewAnglesLoaded}, 4800, 64000, 0x8002DAD4u);
-  if (!move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u)) return false;
-  g::charge(kViewLeft);
-  return true;
+  g::charge(kViewRecallLeft);
+  return move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u, kViewReadLeft);
 }
 
 bool state_point() {
   recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded}, 0,
          0, 0x8002DD5Cu);
-  if (!move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu)) return false;
-  g::charge(kPointLeft);
-  return true;
+  g::charge(kPointRecallLeft);
+  return move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu, kPointReadLeft);
 }
 
 // The edit key of the slot page: editing with a fresh menu.
