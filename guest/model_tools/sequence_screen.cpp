@@ -52,6 +52,20 @@ constexpr int kCase2 = 3 + kBankRedraw + calls(8) + 6 + kSlotTaken + 4 + kToggle
 constexpr int kStateSlots = 263;  // the block at 0x8002DF9C
 constexpr int kSlotsLeft = kStateSlots - 6 - kCase0 - kCase1 - kCase3 - kCase2;
 static_assert(kViewLeft >= 0 && kPointLeft >= 0 && kSlotsLeft >= 0);
+// The view and point pages' words that their estimates leave lie after the
+// recall cycle and before the read-out; each page charges them there.
+constexpr int kViewRecallLeft = 28, kViewReadLeft = kViewLeft - kViewRecallLeft;
+constexpr int kPointRecallLeft = 26, kPointReadLeft = kPointLeft - kPointRecallLeft;
+static_assert(kViewReadLeft >= 0 && kPointReadLeft >= 0);
+// The slot page's words that its estimates leave lie in each timer state's
+// stretch of the block; each state charges its share with its own words and
+// declares the others' with their states. Editing's share stands with its
+// steps: the redraw's test, the cursor, the hold, the toggle and the last
+// word of the block (the way on to the slot sequence).
+constexpr int kCase0Left = 10, kCase1Left = 8, kCase3Left = 8;
+constexpr int kBankTestLeft = 1, kCursorLeft = 13, kHoldLeft = 6, kToggleLeft = 37, kEditEndLeft = 1;
+constexpr int kCase2Left = kBankTestLeft + kCursorLeft + kHoldLeft + kToggleLeft + kEditEndLeft;
+static_assert(kCase0Left + kCase1Left + kCase3Left + kCase2Left == kSlotsLeft);
 // The blocks of the eight states, in table order.
 constexpr int kStates[8] = {14, kStateView, 11, kStatePoint, 13, kStateSlots, 21, 10 + calls(8)};
 constexpr int kDispatch =
@@ -68,7 +82,16 @@ constexpr int kSlotAdvance = 8 + 4 + 6 + 5 + kAdvance;
 constexpr int kMessage = calls(4) + 5 + calls(4) + 3 + 2;
 constexpr int kModelPass = 3 + calls(7) + 2;  // the bound's test, the model, the step
 constexpr int kTimerIdle = 3 + 8 + 4 + 8, kTimerWait = 5 + 4;
-constexpr int kLeft = 64;  // the words outside the handlers that the steps' charges leave (charged with the page title)
+// The words outside the handlers that the steps' estimates leave: each step
+// whose stretch of the layout holds some of them charges its share with its
+// own words. The light step and the close are run by the message screen too.
+constexpr int kLeft = 64;
+constexpr int kLightLeft = 11, kRotationLeft = 1, kCloseLeft = 3;
+constexpr int kSlotReadLeft = 2, kCountdownReadLeft = 1, kTimerLeft = 12, kTitleLeft = 4, kLabelLeft = 3;
+constexpr int kDispatchLeft = 1, kSequenceLeft = 17, kPoolLeft = 3, kKeysLeft = 6;
+static_assert(kLightLeft + kRotationLeft + kCloseLeft + kSlotReadLeft + kCountdownReadLeft + kTimerLeft + kTitleLeft + kLabelLeft + kDispatchLeft +
+                  kSequenceLeft + kPoolLeft + kKeysLeft ==
+              kLeft);
 // From the test models to the exit key.
 constexpr int kAfterMessage = 3 + 3 + kModelPass + 2 * calls(4) + 2 * calls(5) + 4 + kTimerIdle + kTimerWait + 10 +
                               calls(4) + 8 + calls(4) + kLeft + 4 + 6 + kDispatch + kSlotAdvance + 2 + 4 + 6 + 4 + 2;
@@ -168,7 +191,7 @@ void recall(u32 step_word, placed now, placed keep, placed loaded, s32 fixed_y, 
 
 // The movement routine on a position and two of its angles, then the
 // read-out of it.
-bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site) {
+bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site, int read_left) {
   const s32 v = vertical_step();
   const s32 step = g::rds32(kStepSize);
   const u32 sideways = u32(side_sign * step);
@@ -189,23 +212,22 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
       gx::skips(6);  // the aim's start
     }
   }
+  g::charge(read_left);  // the page's words before the read-out
   return callv(kPositionReadout, readout_site, {30, 1, p.pos, p.angles, mode});
 }
 
 bool state_view() {
   recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep},
          {kViewLoaded, kViewAnglesLoaded}, 4800, 64000, 0x8002DAD4u);
-  if (!move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u)) return false;
-  g::charge(kViewLeft);
-  return true;
+  g::charge(kViewRecallLeft);
+  return move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u, kViewReadLeft);
 }
 
 bool state_point() {
   recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded}, 0,
          0, 0x8002DD5Cu);
-  if (!move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu)) return false;
-  g::charge(kPointLeft);
-  return true;
+  g::charge(kPointRecallLeft);
+  return move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu, kPointReadLeft);
 }
 
 // The edit key of the slot page: editing with a fresh menu.
@@ -230,15 +252,17 @@ bool draw_slot_menu(u32 site) {
 bool state_slots() {
   g::pc(0x8002DF9Cu);
   const s32 t = g::rds32(kTimerState);
-  g::charge(6 + kSlotsLeft);
+  g::charge(6);
+  constexpr int kShare0 = kCase0 + kCase0Left, kShare1 = kCase1 + kCase1Left, kShare3 = kCase3 + kCase3Left;
+  constexpr int kShare2 = kCase2 + kCase2Left;
   switch (t) {
     case 0: {
-      gx::skips(kCase1 + kCase3 + kCase2);  // the other states
+      gx::skips(kShare1 + kShare3 + kShare2);  // the other states
       const s32 count = g::rds32(kSlotCount);
       if (!call4(kClearRect, 0x8002DFE0u, 1, 1, 21, u32(3 * count))) return false;
       g::pc(0x8002DFE8u);
       g::wr32(kPlayControl, 0);
-      g::charge(5);
+      g::charge(5 + kCase0Left);
       if (newly() & 0x004) {
         g::wr32(kPlayControl, 2);
         g::wr32(kTimerState, 1);
@@ -250,10 +274,10 @@ bool state_slots() {
       return true;
     }
     case 1:
-      gx::skips(kCase0 + kCase3 + kCase2);  // the other states
+      gx::skips(kShare0 + kShare3 + kShare2);  // the other states
       g::pc(0x8002E040u);
       g::wr32(kPlayControl, 2);
-      g::charge(5);
+      g::charge(5 + kCase1Left);
       if (repeat() & 0x008) {
         g::wr32(kPlayControl, 6);
         g::charge(2);
@@ -271,10 +295,10 @@ bool state_slots() {
       edit_key();
       return true;
     case 3:
-      gx::skips(kCase0 + kCase1 + kCase2);  // the other states
+      gx::skips(kShare0 + kShare1 + kShare2);  // the other states
       g::pc(0x8002E0C0u);
       g::wr32(kPlayControl, 2);
-      g::charge(5);
+      g::charge(5 + kCase3Left);
       if (newly() & 0x004) {
         g::wr32(kPlayControl, 0);
         g::wr32(kTimerState, 0);
@@ -285,16 +309,16 @@ bool state_slots() {
       edit_key();
       return true;
     case 2:
-      gx::skips(kCase0 + kCase1 + kCase3);  // the other states
+      gx::skips(kShare0 + kShare1 + kShare3);  // the other states
       break;
     default:
-      gx::skips(kCase0 + kCase1 + kCase3 + kCase2);  // every state's words
+      gx::skips(kShare0 + kShare1 + kShare3 + kShare2);  // every state's words
       return true;
   }
 
   // Editing.
   g::pc(0x8002E12Cu);
-  g::charge(3);
+  g::charge(3 + kBankTestLeft);
   if (g::rd32(kBankRequest) != 0) {
     for (s32 i = 0;; ++i) {
       // A pass: the count's test, the tile, the step and the branch back.
@@ -317,11 +341,12 @@ bool state_slots() {
     gx::skips(kBankRedraw);  // the slot menu's redraw
   }
   const s32 count = g::rds32(kSlotCount);
+  g::charge(kCursorLeft);
   if (!callv(kCursorUpdate, 0x8002E1F4u, {2, 1, 20, u32(3 * count), kSlotMenu, u32(menu_dv()), 0, u32(menu_dh())}))
     return false;
   g::pc(0x8002E1FCu);
   g::wr32(kPlayControl, 1);
-  g::charge(6);
+  g::charge(6 + kHoldLeft);
   if (newly() & 0x004) {
     g::wr32(kPlayControl, 0);
     g::wr32(kTimerState, 0);
@@ -338,7 +363,7 @@ bool state_slots() {
   if (newly() & 0x100) {
     const bool keep = g::rd16(kTableToggle) != 0;
     g::wr16(kTableToggle, keep ? 0 : 1);
-    g::charge(5);
+    g::charge(5 + kToggleLeft);
     for (u32 k = 0; k < 8; ++k) {
       if (keep) {
         g::wr16(kCopyA + 2 * k, g::rd16(kSlotA + 2 * k));
@@ -359,17 +384,18 @@ bool state_slots() {
     }
     if (!draw_slot_menu(0x8002E3ACu)) return false;
   } else {
-    gx::skips(kToggle);  // the table's toggle
+    gx::skips(kToggle + kToggleLeft);  // the table's toggle
   }
+  g::charge(kEditEndLeft);
   return true;
 }
 
 bool state_settings_entry() {
   const s32 count = g::rds32(kSlotCount);
   g::charge(4);
-  if (!call4(kClearRect, 0x8002E3D4u, 1, 1, 21, u32(3 * count))) return false;
-  if (!callv(kFullDraw, 0x8002E3F8u, {1, 1, 20, 14, kSettingsMenu})) return false;
-  g::pc(0x8002E400u);
+  if (!call4(kClearRect, 0x8002E3D8u, 1, 1, 21, u32(3 * count))) return false;
+  if (!callv(kFullDraw, 0x8002E3F4u, {1, 1, 20, 14, kSettingsMenu})) return false;
+  g::pc(0x8002E3FCu);
   next_state();
   return true;
 }
@@ -442,7 +468,7 @@ bool slot_advance() {
   g::pc(0x8002E470u);
   const u32 sel = g::rd32(kSelectedSlot);
   g::wr32(kSlotReload, sh(kSlotB + 2 * sel));
-  g::charge(8);
+  g::charge(8 + kSequenceLeft);
   if (g::rd32(kLastFrame) == 0) return gx::skips(kSlotAdvance - 8), true;
   g::charge(4);
   if (!(g::rd32(kTimerState) == 0 || (g::rd32(kPlayControl) & 4) != 0)) return gx::skips(kSlotAdvance - 12), true;
@@ -502,23 +528,25 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     g::pc(0x8002E664u);
     g::r(g::S1, g::rd32(sp + kSaveS1));
     g::r(g::S0, g::rd32(sp + kSaveS0));
-    g::charge(4);
+    g::charge(4 + kCloseLeft);
     fr.pop();
     g::ret();
   };
 
   // 1: light and view.
+  g::charge(kLightLeft);
   if (!callv(kLightSetup, 0x8002D7B0u,
              {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightAxes), sh(kAmbient)}))
     return;
   if (!call4(kSetViewOrigin, 0x8002D7C8u, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
              g::rd32(kToolViewOrigin + 8), 0))
     return;
+  g::charge(kRotationLeft);
   if (!call4(kViewRotation, 0x8002D7E4u, sh(kToolViewAngles), sh(kToolViewAngles + 2), sh(kToolViewAngles + 4), 4))
     return;
-  if (!call4(kRotationSelect, 0x8002D7ECu, 2, 0, 0, 0)) return;
+  if (!call4(kRotationSelect, 0x8002D7FCu, 2, 0, 0, 0)) return;
   // 2: no model group without its block.
-  g::pc(0x8002D7F4u);
+  g::pc(0x8002D804u);
   g::charge(3);
   if (g::rd32(kGroupResult) != 0) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
@@ -529,8 +557,8 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   // 3: the message screen while the spawn-list data is missing.
   g::charge(3);
   if (g::rd32(kSearchResult) != 0) {
-    if (!print(0x8002D820u, 14, 14, kMessage1, kAttrSelected)) return;
-    g::pc(0x8002D828u);
+    if (!print(0x8002D82Cu, 14, 14, kMessage1, kAttrSelected)) return;
+    g::pc(0x8002D834u);
     const u32 second = (g::rd32(kFrameCounter) & 8) != 0 ? kMessage2a : kMessage2b;
     g::charge(5);
     if (!print(0x8002D85Cu, 14, 20, second, kAttrFixed)) return;
@@ -542,7 +570,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     } else {
       gx::skips(2);  // the exit
     }
-    gx::skips(kAfterMessage);  // the rest of the frame
+    gx::skips(kAfterMessage - kLightLeft - kRotationLeft - kCloseLeft);  // the rest of the frame
     return leave();
   }
   gx::skips(kMessage);  // the message screen
@@ -570,14 +598,16 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   }
   // 5, 6: the model group, then rotation routine 2 again.
   if (!call4(kGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup), 0, 0, 0)) return;
-  if (!call4(kRotationSelect, 0x8002D8F0u, 2, 0, 0, 0)) return;
+  if (!call4(kRotationSelect, 0x8002D900u, 2, 0, 0, 0)) return;
   // 7: selected slot and repeat countdown, before this frame's changes.
-  if (!print_dec(0x8002D914u, 32, 28, g::rds32(kSelectedSlot), 1, kAttrC)) return;
-  if (!print_dec(0x8002D934u, 33, 28, g::rds32(kRepeatCountdown), 2, kAttrSelected)) return;
+  g::charge(kSlotReadLeft);
+  if (!print_dec(0x8002D924u, 32, 28, g::rds32(kSelectedSlot), 1, kAttrC)) return;
+  g::charge(kCountdownReadLeft);
+  if (!print_dec(0x8002D944u, 33, 28, g::rds32(kRepeatCountdown), 2, kAttrSelected)) return;
   // 8: the timer.
-  g::pc(0x8002D93Cu);
+  g::pc(0x8002D94Cu);
   const s32 t = g::rds32(kTimerState);
-  g::charge(4);
+  g::charge(4 + kTimerLeft);
   if (t == 0) {
     gx::skips(kTimerWait);  // the wait's count
     g::charge(3);
@@ -619,16 +649,16 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   // 9: page title and timer label.
   g::pc(0x8002D9D8u);
   const u32 off = 4 * u32(g::rds32(kToolPage) / 2);
-  g::charge(10 + kLeft);
+  g::charge(10 + kTitleLeft);
   if (!print(0x8002DA20u, 1, 28, g::rd32(kPageTitles + off), g::rd32(kPageTitleAttrs + off))) return;
   g::pc(0x8002DA28u);
   const u32 toff = 4 * g::rd32(kTimerState);
-  g::charge(8);
+  g::charge(8 + kLabelLeft);
   if (!print(0x8002DA64u, 34, 27, g::rd32(kTimerLabels + toff), g::rd32(kTimerLabelAttrs + toff))) return;
   // 10: the screen state's handler through the jump table.
   g::pc(0x8002DA6Cu);
   const u32 page = g::rd32(kToolPage);
-  g::charge(4);
+  g::charge(4 + kDispatchLeft);
   if (page < 8) {
     const u32 target = g::rd32(kStateTable + 4 * page);
     g::charge(6);
@@ -638,10 +668,11 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   }
   // 12, 13: the slot sequence and the object pass.
   if (!slot_advance()) return;
+  g::charge(kPoolLeft);
   if (!g::call(kObjectPass, 0x8002E604u)) return;
   // 14: the page key; 15: the exit key.
   g::pc(0x8002E60Cu);
-  g::charge(4);
+  g::charge(4 + kKeysLeft);
   if (newly() & 0x200) {
     s32 p = g::rds32(kToolPage) + 1;
     if (p >= 8) p = 0;
