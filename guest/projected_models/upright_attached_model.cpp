@@ -27,16 +27,28 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 // projections), the draw 204 (its steps' 167 and 37 more, charged with its
 // set-up). The rest of the 1,063, 201 words, holds the frame, the entry,
 // the choice, the two copies, the heights and the return: their charges
-// hold 173, and the other 28 are charged with the frame (the split of these
-// words between the steps is an estimate).
+// hold 173. The frame, the entry and the choice fill the words before the
+// first placement's start but for a few, so the other 28 belong to the
+// steps after it: the free copy, the detach and the return each hold a
+// share in proportion to their own words (the split of these words between
+// the steps is an estimate).
 constexpr int kFrameExtra = 28, kPlaceExtra = 4, kDrawExtra = 37;
+constexpr int kFrameWords = 8 + 2 + 2;  // the registers kept and the record's move
 constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
 constexpr int kHeightWords = 5, kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
 constexpr int kParentSiteWords =
     kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
 constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total +
                                kOwnerTestWords + kOwnerWords + kHeightWords;
-constexpr int kFreeWords = 30 + kOwnHeightWords, kDetachWords = 33 + kOwnHeightWords;
+constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
+constexpr int kOwnReturnWords = 8 + 2 + 1;
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnReturnWords;
+constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+constexpr int kReturnShare =
+    running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnReturnWords, kTailSteps);
+static_assert(kFreeShare + kDetachShare + kReturnShare == kFrameExtra);
+constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
 // The draw: the model's test 3, the part-draw flag's 4, the vertical row and
 // the rows' compare 12 (and the 37), a side from the third row 30 + 40 or
 // from the first 22 + 40 (each with its length's test), the position 7,
@@ -144,14 +156,14 @@ GUEST_ROUTINE(800665F4, 8006768C) {
   gx::frame fr(104, 88);
   keep_saved(fr.sp(), 8, 56, 96, 100);
   g::r(g::S1, rec);
-  g::charge(2 + kFrameExtra);
+  g::charge(2);
   auto leave = [&] {
     restore_saved(fr.sp(), 8, 56, 96, 100);
-    g::charge(1);
+    g::charge(1 + kReturnShare);
     fr.pop();
     g::ret();
   };
-  switch (attach_entry(rec, {0x800665F4u, 0x80066660u, 0x800666E8u})) {
+  switch (attach_entry(rec, attach_sites_from(0x800665F4u, kFrameWords))) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
@@ -167,13 +179,13 @@ GUEST_ROUTINE(800665F4, 8006768C) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
-      g::charge(kOwnHeightWords);
+      g::charge(kOwnHeightWords + kFreeShare);
       gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
       break;
     case CARRIER_LOST:
       detach(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
-      g::charge(kOwnHeightWords);
+      g::charge(kOwnHeightWords + kDetachShare);
       gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
       break;
     case CARRIER_PARENT:
