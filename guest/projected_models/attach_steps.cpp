@@ -70,16 +70,18 @@ carrier_kind choose_carrier(u32 rec, u32* carrier) {
   return CARRIER_PART;
 }
 
-bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
+bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at) {
   pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
                             .base = mat,
                             .base_pos = pos,
                             .scale = scale,
                             .out = rec + OBJ_WORLD_POS,
-                            .charge = 30,
+                            .charge = kPlaceAxisWords,
                             .axis_pc = at,
-                            .axis_step = 0x80,
+                            .axis_step = 4u * kPlaceAxisWords,
                             .counted_loop = false});
+  g::charge(1);  // the product's share
+  const u32 product_site = at + 4u * u32(3 * kPlaceAxisWords + kPlaceProductWords - 2);
   return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 

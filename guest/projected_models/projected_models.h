@@ -152,11 +152,14 @@ carrier_kind choose_carrier(u32 rec, u32* carrier);
 constexpr int kCarrierChoiceWords = 3 + 10 + 4 + 12 + 3;
 
 // World pose of the rider from the carrier's matrix at `mat` and position
-// at `pos`, scale constant at `scale`, matrix product called at `product_site`.
-// False while an unwind passes. Its words: the position's three axes of 30,
-// the product's three moves and jal pair.
-[[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site);
-constexpr int kPlaceWords = 3 * 30 + 3 + 2;
+// at `pos`, scale constant at `scale`, the copy's first word at `at`. False
+// while an unwind passes. Its words: the position's three axes of 30, the
+// product's three moves and jal pair, and the 4 more the copy holds beyond
+// them, one a step (each axis and the product's moves), charged beside it;
+// the product's call stands where these words lay it.
+[[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at);
+constexpr int kPlaceAxisWords = 30 + 1, kPlaceProductWords = 3 + 1 + 2;
+constexpr int kPlaceWords = 3 * kPlaceAxisWords + kPlaceProductWords;
 // The rider's world matrix turned into the angles OBJ_WORLD_ANGLES with the four
 // triples from `k` on (vertical y, y, x, z), arctangents called from `at` on,
 // with the charges of the handler's copy (kAttachAngleCharges, and the
@@ -181,8 +184,8 @@ constexpr pose_maths::world_angle_charges kAttachAngleCharges{.entry = 6,
 // proportion to its own words (the conversions, charged four times, aside).
 constexpr pose_maths::world_angle_charges attach_angle_charges(int extra) {
   pose_maths::world_angle_charges c = kAttachAngleCharges;
-  gx::required<int>* steps[] = {&c.entry,  &c.pole,      &c.y_args,    &c.upright_test, &c.upright_second,
-                                &c.upright, &c.x_args,  &c.z_vectors, &c.z_second,     &c.z_args};
+  gx::required<int>* steps[] = {&c.entry,   &c.pole,   &c.y_args,    &c.upright_test, &c.upright_second,
+                                &c.upright, &c.x_args, &c.z_vectors, &c.z_second,     &c.z_args};
   int total = 0;
   for (const auto* p : steps) total += *p;
   int before = 0;

@@ -9,7 +9,7 @@ using namespace projected_models;
 
 namespace {
 // The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more), the angles after a parent 211 and
+// placement 99 (its steps' 95 and 4 more, one with each of its four steps), the angles after a parent 211 and
 // after a part 231 (the shared steps' charges and 39 and 59 more, each
 // step's estimate holding its share), the draw 169 (its steps' 168 and 1
 // more, charged with its set-up). The rest of the 992, 183 words, holds the
@@ -19,21 +19,19 @@ namespace {
 // to the steps after it: the free copy, the detach, the offset and the
 // return each hold a share in proportion to their own words (the split of
 // these words between the steps is an estimate).
-constexpr int kFrameExtra = 22, kPlaceExtra = 4, kDrawExtra = 1;
+constexpr int kFrameExtra = 22, kDrawExtra = 1;
 constexpr int kFrameWords = 7 + 2 + 2;  // the registers kept and the record's move
 constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12, kOwnReturnWords = 7 + 2 + 1;
 constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords + kOwnReturnWords;
 constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
 constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
-constexpr int kOffsetShare =
-    running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
-constexpr int kReturnShare =
-    running_share(kFrameExtra, kTailSteps - kOwnReturnWords, kOwnReturnWords, kTailSteps);
+constexpr int kOffsetShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
+constexpr int kReturnShare = running_share(kFrameExtra, kTailSteps - kOwnReturnWords, kOwnReturnWords, kTailSteps);
 static_assert(kFreeShare + kDetachShare + kOffsetShare + kReturnShare == kFrameExtra);
 constexpr pose_maths::world_angle_charges kParentAngleCharges = attach_angle_charges(39);
 constexpr pose_maths::world_angle_charges kPartAngleCharges = attach_angle_charges(59);
-constexpr int kParentSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kParentAngleCharges).total;
-constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kPartAngleCharges).total;
+constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kParentAngleCharges).total;
+constexpr int kPartSiteWords = kPlaceWords + pose_maths::world_angle_words(kPartAngleCharges).total;
 constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
 constexpr int kOffsetWords = kOwnOffsetWords + kOffsetShare;
 constexpr int kModelTestWords = 3, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
@@ -103,16 +101,12 @@ GUEST_ROUTINE(80065674, 800665F0) {
       break;
     case CARRIER_PARENT:
       gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu,
-                 0x800658F4u))
-        return;
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu)) return;
       if (!world_angles(rec, kScreenParentAngles, 0x80065908u, kParentAngleCharges)) return;
       break;
     case CARRIER_PART:
       gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu, 0x80065EC4u)) return;
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu)) return;
       if (!world_angles(rec, kScreenPartAngles, 0x80065ED8u, kPartAngleCharges)) return;
       break;
   }

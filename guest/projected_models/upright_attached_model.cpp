@@ -22,7 +22,7 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 }
 
 // The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more), the angles 230 after either
+// placement 99 (its steps' 95 and 4 more, one with each of its four steps), the angles 230 after either
 // carrier (the shared steps' charges and 58 more, each step's estimate
 // holding its share), the draw 204 (its steps' 167 and 37 more, each step's
 // estimate holding its share). The rest of the 1,063, 201 words, holds the frame, the entry,
@@ -32,21 +32,19 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 // steps after it: the free copy, the detach and the return each hold a
 // share in proportion to their own words (the split of these words between
 // the steps is an estimate).
-constexpr int kFrameExtra = 28, kPlaceExtra = 4, kDrawExtra = 37;
+constexpr int kFrameExtra = 28, kDrawExtra = 37;
 constexpr int kFrameWords = 8 + 2 + 2;  // the registers kept and the record's move
 constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
 constexpr int kHeightWords = 5, kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
-constexpr int kParentSiteWords =
-    kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
-constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total +
-                               kOwnerTestWords + kOwnerWords + kHeightWords;
+constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
+constexpr int kPartSiteWords =
+    kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kOwnerTestWords + kOwnerWords + kHeightWords;
 constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
 constexpr int kOwnReturnWords = 8 + 2 + 1;
 constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnReturnWords;
 constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
 constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
-constexpr int kReturnShare =
-    running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnReturnWords, kTailSteps);
+constexpr int kReturnShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnReturnWords, kTailSteps);
 static_assert(kFreeShare + kDetachShare + kReturnShare == kFrameExtra);
 constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
 // The draw: the model's test 3, the part-draw flag's 4, the vertical row and
@@ -56,7 +54,20 @@ constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetach
 // Each of these steps holds its share of the 37 in proportion to its own
 // words, charged beside it (the call's share with the z word, before the
 // call's moves).
-enum draw_step { D_MODEL, D_FLAG, D_SET_UP, D_THIRD, D_FIRST, D_THIRD_ROWS, D_FIRST_ROWS, D_POS, D_ALT, D_Z, D_CALL, D_N };
+enum draw_step {
+  D_MODEL,
+  D_FLAG,
+  D_SET_UP,
+  D_THIRD,
+  D_FIRST,
+  D_THIRD_ROWS,
+  D_FIRST_ROWS,
+  D_POS,
+  D_ALT,
+  D_Z,
+  D_CALL,
+  D_N
+};
 constexpr int kOwnDrawWords[D_N] = {3, 4, 12, 30, 22, 40, 40, 7, 2, 2, 3 + 2};
 constexpr int draw_words(int step) {
   int before = 0, total = 0;
@@ -206,18 +217,14 @@ GUEST_ROUTINE(800665F4, 8006768C) {
       break;
     case CARRIER_PARENT:
       gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u,
-                 0x80066878u))
-        return;
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u)) return;
       if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu, kAngleCharges)) return;
       g::pc(0x80066C20u);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
       gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u)) return;
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu)) return;
       if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u, kAngleCharges)) return;
       g::pc(0x8006725Cu);
       // The height of the part's owner; a part whose owner lies outside the
