@@ -9,16 +9,17 @@ using namespace projected_models;
 
 namespace {
 // The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more, one with each of its four steps), the angles after a parent 211 and
-// after a part 231 (the shared steps' charges and 39 and 59 more, each
-// step's estimate holding its share), the draw 169 (its steps' 168 and 1
-// more, charged with its set-up). The rest of the 992, 183 words, holds the
-// frame, the entry, the choice, the two copies, the offset and the return:
-// their charges hold 161. The frame, the entry and the choice fill the words
-// before the first placement's start but for a few, so the other 22 belong
-// to the steps after it: the free copy, the detach, the offset and the
-// return each hold a share in proportion to their own words (the split of
-// these words between the steps is an estimate).
+// placement 99 (its steps' 95 and 4 more, one with each of its four steps),
+// the angles after a parent 211 and after a part 231 (the shared steps'
+// charges and 39 and 59 more, each step's estimate holding its share), the
+// draw 169 (its steps' 168 and 1 more, held by the projection, its largest
+// step). The rest of the 992, 183 words, holds the frame, the entry, the
+// choice, the two copies, the offset and the return: their charges hold 161.
+// The frame, the entry and the choice fill the words before the first
+// placement's start but for a few, so the other 22 belong to the steps after
+// it: the free copy, the detach, the offset and the return each hold a share
+// in proportion to their own words (the split of these words between the
+// steps is an estimate).
 constexpr int kFrameExtra = 22, kDrawExtra = 1;
 constexpr int kFrameWords = 7 + 2 + 2;  // the registers kept and the record's move
 constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12, kOwnReturnWords = 7 + 2 + 1;
@@ -50,8 +51,8 @@ bool screen_draw(u32 rec, u32 sp) {
     return true;
   }
   const u32 res = sp + 32;
-  g::charge(2 + kDrawExtra);
-  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0) >= 0) {
+  g::charge(2);
+  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, kDrawExtra) >= 0) {
     gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
     return true;
   }

@@ -22,16 +22,16 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 }
 
 // The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more, one with each of its four steps), the angles 230 after either
-// carrier (the shared steps' charges and 58 more, each step's estimate
-// holding its share), the draw 204 (its steps' 167 and 37 more, each step's
-// estimate holding its share). The rest of the 1,063, 201 words, holds the frame, the entry,
-// the choice, the two copies, the heights and the return: their charges
-// hold 173. The frame, the entry and the choice fill the words before the
-// first placement's start but for a few, so the other 28 belong to the
-// steps after it: the free copy, the detach and the return each hold a
-// share in proportion to their own words (the split of these words between
-// the steps is an estimate).
+// placement 99 (its steps' 95 and 4 more, one with each of its four steps),
+// the angles 230 after either carrier (the shared steps' charges and 58
+// more, each step's estimate holding its share), the draw 204 (its steps'
+// 167 and 37 more, each step's estimate holding its share). The rest of the
+// 1,063, 201 words, holds the frame, the entry, the choice, the two copies,
+// the heights and the return: their charges hold 173. The frame, the entry
+// and the choice fill the words before the first placement's start but for a
+// few, so the other 28 belong to the steps after it: the free copy, the
+// detach and the return each hold a share in proportion to their own words
+// (the split of these words between the steps is an estimate).
 constexpr int kFrameExtra = 28, kDrawExtra = 37;
 constexpr int kFrameWords = 8 + 2 + 2;  // the registers kept and the record's move
 constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
