@@ -8,7 +8,7 @@
 namespace projected_models {
 
 entry_result attach_entry(u32 rec, const attach_sites& s) {
-  g::pc(s.update - 0x24);
+  g::pc(s.update - 4u * (3 + 6 + 1));
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::charge(6);
@@ -70,20 +70,29 @@ carrier_kind choose_carrier(u32 rec, u32* carrier) {
   return CARRIER_PART;
 }
 
-bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
+bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at) {
   pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
                             .base = mat,
                             .base_pos = pos,
                             .scale = scale,
                             .out = rec + OBJ_WORLD_POS,
-                            .charge = 30,
+                            .charge = kPlaceAxisWords,
                             .axis_pc = at,
-                            .axis_step = 0x80,
+                            .axis_step = 4u * kPlaceAxisWords,
                             .counted_loop = false});
+  g::charge(1);  // the product's share
+  const u32 product_site = at + 4u * u32(3 * kPlaceAxisWords + kPlaceProductWords - 2);
   return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 
 bool world_angles(u32 rec, u32 k, u32 at, const pose_maths::world_angle_charges& charge) {
+  // The arctangent calls stand where the copy's words lay them from its
+  // first word: the entry and the pole's way, then y's, the upright test,
+  // x's and z's.
+  const pose_maths::world_angle_word_counts w = pose_maths::world_angle_words(charge);
+  const u32 y_way = at + 4u * u32(charge.entry + w.pole);
+  const u32 x_way = y_way + 4u * u32(charge.y_args + w.angle + charge.upright_test + w.upright);
+  const u32 z_way = x_way + 4u * u32(w.x);
   g::pc(at);
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
@@ -91,10 +100,10 @@ bool world_angles(u32 rec, u32 k, u32 at, const pose_maths::world_angle_charges&
                                    .y_triple = k + 12,
                                    .x_triple = k + 24,
                                    .z_triple = k + 36,
-                                   .pole_site = at + 0x40,
-                                   .y_site = at + 0xA8,
-                                   .x_site = at + 0x130,
-                                   .z_site = at + 0x2F0,
+                                   .pole_site = at + 4u * u32(charge.entry + charge.pole + 2),
+                                   .y_site = y_way + 4u * u32(charge.y_args + 2),
+                                   .x_site = x_way + 4u * u32(charge.x_args + 2),
+                                   .z_site = z_way + 4u * u32(charge.z_vectors + charge.z_second + charge.z_args + 2),
                                    .order = pose_maths::PROJECT_WITHOUT_ZERO_TERM,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = charge,

@@ -119,6 +119,21 @@ struct attach_sites {
   u32 update;        // jal of the object update
   u32 local_matrix;  // jal of the angle matrix
 };
+// The places as the entry's words lay them from the handler's first word on:
+// the frame's `frame_words`, the pause, skip and key tests' 3 + 6 + 1 words
+// before the update's jal pair, the flags' 6 + 4 and the release mark's 3
+// after it, then the local matrix's four moves before its jal.
+constexpr attach_sites attach_sites_from(u32 start, int frame_words) {
+  const u32 update = start + 4u * u32(frame_words + 3 + 6 + 1);
+  return {.start = start, .update = update, .local_matrix = update + 8u + 4u * u32(6 + 4 + 3 + 4)};
+}
+// The share of `more` words that a step of `words` holds, the steps before
+// it holding `before` of all steps' `total` (rounded running sums, so that
+// the shares of all the steps add up to `more`).
+constexpr int running_share(int more, int before, int words, int total) {
+  auto upto = [&](int w) { return (2 * more * w + total) / (2 * total); };
+  return upto(before + words) - upto(before);
+}
 // Steps 1-2 of the attached handlers: the object update and release unless
 // paused, then the local matrix from the local angles. Each way declares
 // the steps of the entry it leaves out (a released record its local
@@ -137,11 +152,14 @@ carrier_kind choose_carrier(u32 rec, u32* carrier);
 constexpr int kCarrierChoiceWords = 3 + 10 + 4 + 12 + 3;
 
 // World pose of the rider from the carrier's matrix at `mat` and position
-// at `pos`, scale constant at `scale`, matrix product called at `product_site`.
-// False while an unwind passes. Its words: the position's three axes of 30,
-// the product's three moves and jal pair.
-[[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site);
-constexpr int kPlaceWords = 3 * 30 + 3 + 2;
+// at `pos`, scale constant at `scale`, the copy's first word at `at`. False
+// while an unwind passes. Its words: the position's three axes of 30, the
+// product's three moves and jal pair, and the 4 more the copy holds beyond
+// them, one a step (each axis and the product's moves), charged beside it;
+// the product's call stands where these words lay it.
+[[nodiscard]] bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at);
+constexpr int kPlaceAxisWords = 30 + 1, kPlaceProductWords = 3 + 1 + 2;
+constexpr int kPlaceWords = 3 * kPlaceAxisWords + kPlaceProductWords;
 // The rider's world matrix turned into the angles OBJ_WORLD_ANGLES with the four
 // triples from `k` on (vertical y, y, x, z), arctangents called from `at` on,
 // with the charges of the handler's copy (kAttachAngleCharges, and the
@@ -161,10 +179,21 @@ constexpr pose_maths::world_angle_charges kAttachAngleCharges{.entry = 6,
                                                               .z_tail = 0,
                                                               .conv = 10,
                                                               .conv_high = 3};
-// kAttachAngleCharges with `extra` words more at the projections.
+// kAttachAngleCharges with `extra` words more, the words a copy holds
+// beyond the steps' own: each step's estimate holds its share of them in
+// proportion to its own words (the conversions, charged four times, aside).
 constexpr pose_maths::world_angle_charges attach_angle_charges(int extra) {
   pose_maths::world_angle_charges c = kAttachAngleCharges;
-  c.z_vectors = c.z_vectors + extra;
+  gx::required<int>* steps[] = {&c.entry,   &c.pole,   &c.y_args,    &c.upright_test, &c.upright_second,
+                                &c.upright, &c.x_args, &c.z_vectors, &c.z_second,     &c.z_args};
+  int total = 0;
+  for (const auto* p : steps) total += *p;
+  int before = 0;
+  for (auto* p : steps) {
+    const int own = *p;
+    *p = own + running_share(extra, before, own, total);
+    before += own;
+  }
   return c;
 }
 

@@ -9,19 +9,32 @@ using namespace projected_models;
 
 namespace {
 // The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more), the angles after a parent 211 and
-// after a part 231 (the shared steps' charges and 39 and 59 more, charged
-// with the projections), the draw 169 (its steps' 168 and 1 more, charged
-// with its set-up). The rest of the 992, 183 words, holds the frame, the
-// entry, the choice, the two copies, the offset and the return: their
-// charges hold 161, and the other 22 are charged with the frame (the split
-// of these words between the steps is an estimate).
-constexpr int kFrameExtra = 22, kPlaceExtra = 4, kDrawExtra = 1;
+// placement 99 (its steps' 95 and 4 more, one with each of its four steps),
+// the angles after a parent 211 and after a part 231 (the shared steps'
+// charges and 39 and 59 more, each step's estimate holding its share), the
+// draw 169 (its steps' 168 and 1 more, held by the projection, its largest
+// step). The rest of the 992, 183 words, holds the frame, the entry, the
+// choice, the two copies, the offset and the return: their charges hold 161.
+// The frame, the entry and the choice fill the words before the first
+// placement's start but for a few, so the other 22 belong to the steps after
+// it: the free copy, the detach, the offset and the return each hold a share
+// in proportion to their own words (the split of these words between the
+// steps is an estimate).
+constexpr int kFrameExtra = 22, kDrawExtra = 1;
+constexpr int kFrameWords = 7 + 2 + 2;  // the registers kept and the record's move
+constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12, kOwnReturnWords = 7 + 2 + 1;
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords + kOwnReturnWords;
+constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+constexpr int kOffsetShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
+constexpr int kReturnShare = running_share(kFrameExtra, kTailSteps - kOwnReturnWords, kOwnReturnWords, kTailSteps);
+static_assert(kFreeShare + kDetachShare + kOffsetShare + kReturnShare == kFrameExtra);
 constexpr pose_maths::world_angle_charges kParentAngleCharges = attach_angle_charges(39);
 constexpr pose_maths::world_angle_charges kPartAngleCharges = attach_angle_charges(59);
-constexpr int kParentSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kParentAngleCharges).total;
-constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kPartAngleCharges).total;
-constexpr int kFreeWords = 30, kDetachWords = 33, kOffsetWords = 12;
+constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kParentAngleCharges).total;
+constexpr int kPartSiteWords = kPlaceWords + pose_maths::world_angle_words(kPartAngleCharges).total;
+constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
+constexpr int kOffsetWords = kOwnOffsetWords + kOffsetShare;
 constexpr int kModelTestWords = 3, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
 constexpr int kAfterProjectWords = kGradeSetUpWords + kDepthGradeWords + kDrawCallWords;
 constexpr int kDrawWords = kModelTestWords + 2 + kDrawExtra + kProjectWords + kAfterProjectWords;
@@ -38,8 +51,8 @@ bool screen_draw(u32 rec, u32 sp) {
     return true;
   }
   const u32 res = sp + 32;
-  g::charge(2 + kDrawExtra);
-  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, 0) >= 0) {
+  g::charge(2);
+  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, kDrawExtra) >= 0) {
     gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
     return true;
   }
@@ -57,14 +70,14 @@ GUEST_ROUTINE(80065674, 800665F0) {
   gx::frame fr(104, 92);
   keep_saved(fr.sp(), 7, 64, 96, 100);
   g::r(g::S1, rec);
-  g::charge(2 + kFrameExtra);
+  g::charge(2);
   auto leave = [&] {
     restore_saved(fr.sp(), 7, 64, 96, 100);
-    g::charge(1);
+    g::charge(1 + kReturnShare);
     fr.pop();
     g::ret();
   };
-  switch (attach_entry(rec, {0x80065674u, 0x800656E0u, 0x80065768u})) {
+  switch (attach_entry(rec, attach_sites_from(0x80065674u, kFrameWords))) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
@@ -79,24 +92,22 @@ GUEST_ROUTINE(80065674, 800665F0) {
   switch (choose_carrier(rec, &carrier)) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
+      g::charge(kFreeShare);
       gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
       break;
     case CARRIER_LOST:
       detach(rec);
+      g::charge(kDetachShare);
       gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
       break;
     case CARRIER_PARENT:
       gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu,
-                 0x800658F4u))
-        return;
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu)) return;
       if (!world_angles(rec, kScreenParentAngles, 0x80065908u, kParentAngleCharges)) return;
       break;
     case CARRIER_PART:
       gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu, 0x80065EC4u)) return;
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu)) return;
       if (!world_angles(rec, kScreenPartAngles, 0x80065ED8u, kPartAngleCharges)) return;
       break;
   }

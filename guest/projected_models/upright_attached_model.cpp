@@ -22,31 +22,70 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 }
 
 // The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more), the angles 230 after either
-// carrier (the shared steps' charges and 58 more, charged with the
-// projections), the draw 204 (its steps' 167 and 37 more, charged with its
-// set-up). The rest of the 1,063, 201 words, holds the frame, the entry,
-// the choice, the two copies, the heights and the return: their charges
-// hold 173, and the other 28 are charged with the frame (the split of these
-// words between the steps is an estimate).
-constexpr int kFrameExtra = 28, kPlaceExtra = 4, kDrawExtra = 37;
+// placement 99 (its steps' 95 and 4 more, one with each of its four steps),
+// the angles 230 after either carrier (the shared steps' charges and 58
+// more, each step's estimate holding its share), the draw 204 (its steps'
+// 167 and 37 more, each step's estimate holding its share). The rest of the
+// 1,063, 201 words, holds the frame, the entry, the choice, the two copies,
+// the heights and the return: their charges hold 173. The frame, the entry
+// and the choice fill the words before the first placement's start but for a
+// few, so the other 28 belong to the steps after it: the free copy, the
+// detach and the return each hold a share in proportion to their own words
+// (the split of these words between the steps is an estimate).
+constexpr int kFrameExtra = 28, kDrawExtra = 37;
+constexpr int kFrameWords = 8 + 2 + 2;  // the registers kept and the record's move
 constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
 constexpr int kHeightWords = 5, kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
-constexpr int kParentSiteWords =
-    kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
-constexpr int kPartSiteWords = kPlaceWords + kPlaceExtra + pose_maths::world_angle_words(kAngleCharges).total +
-                               kOwnerTestWords + kOwnerWords + kHeightWords;
-constexpr int kFreeWords = 30 + kOwnHeightWords, kDetachWords = 33 + kOwnHeightWords;
+constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
+constexpr int kPartSiteWords =
+    kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kOwnerTestWords + kOwnerWords + kHeightWords;
+constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
+constexpr int kOwnReturnWords = 8 + 2 + 1;
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnReturnWords;
+constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+constexpr int kReturnShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnReturnWords, kTailSteps);
+static_assert(kFreeShare + kDetachShare + kReturnShare == kFrameExtra);
+constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
 // The draw: the model's test 3, the part-draw flag's 4, the vertical row and
 // the rows' compare 12 (and the 37), a side from the third row 30 + 40 or
 // from the first 22 + 40 (each with its length's test), the position 7,
 // the other height 2, the z word 2, the call's moves and jal pair 5.
-constexpr int kModelTestWords = 3, kFlagTestWords = 4, kSetUpWords = 12;
-constexpr int kThirdRowWords = 30, kFirstRowWords = 22, kRowsWords = 40;
-constexpr int kPositionWords = 7, kAltHeightWords = 2, kZWords = 2, kCallWords = 3 + 2;
-constexpr int kTailWords = kPositionWords + kAltHeightWords + kZWords + kCallWords;
-constexpr int kDrawWords = kModelTestWords + kFlagTestWords + kSetUpWords + kDrawExtra + kThirdRowWords +
-                           kFirstRowWords + 2 * kRowsWords + kTailWords;
+// Each of these steps holds its share of the 37 in proportion to its own
+// words, charged beside it (the call's share with the z word, before the
+// call's moves).
+enum draw_step {
+  D_MODEL,
+  D_FLAG,
+  D_SET_UP,
+  D_THIRD,
+  D_FIRST,
+  D_THIRD_ROWS,
+  D_FIRST_ROWS,
+  D_POS,
+  D_ALT,
+  D_Z,
+  D_CALL,
+  D_N
+};
+constexpr int kOwnDrawWords[D_N] = {3, 4, 12, 30, 22, 40, 40, 7, 2, 2, 3 + 2};
+constexpr int draw_words(int step) {
+  int before = 0, total = 0;
+  for (int i = 0; i < D_N; ++i) {
+    if (i < step) before += kOwnDrawWords[i];
+    total += kOwnDrawWords[i];
+  }
+  return kOwnDrawWords[step] + running_share(kDrawExtra, before, kOwnDrawWords[step], total);
+}
+constexpr int kModelTestWords = draw_words(D_MODEL), kFlagTestWords = draw_words(D_FLAG);
+constexpr int kSetUpWords = draw_words(D_SET_UP);
+constexpr int kThirdRowWords = draw_words(D_THIRD), kFirstRowWords = draw_words(D_FIRST);
+constexpr int kThirdRowsWords = draw_words(D_THIRD_ROWS), kFirstRowsWords = draw_words(D_FIRST_ROWS);
+constexpr int kPositionWords = draw_words(D_POS), kAltHeightWords = draw_words(D_ALT), kZWords = draw_words(D_Z);
+constexpr int kCallShare = draw_words(D_CALL) - kOwnDrawWords[D_CALL];
+constexpr int kTailWords = kPositionWords + kAltHeightWords + kZWords + draw_words(D_CALL);
+constexpr int kDrawWords = kModelTestWords + kFlagTestWords + kSetUpWords + kThirdRowWords + kFirstRowWords +
+                           kThirdRowsWords + kFirstRowsWords + kTailWords;
 static_assert(kParentSiteWords == 99 + 230 + 5 && kDrawWords == 204);
 
 // The height a carrier gives its riders.
@@ -76,14 +115,14 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::wr16(r1 + 2, 0x4000);
   g::wr16(r1 + 4, 0);
   const u32 m = rec + OBJ_WORLD_MATRIX;
-  g::charge(kSetUpWords + kDrawExtra);
+  g::charge(kSetUpWords);
   // A row of no length ends the draw: its rows and the tail left out.
-  auto flat = [] {
-    gx::skips(kRowsWords + kTailWords);
+  auto flat = [](int rows) {
+    gx::skips(rows + kTailWords);
     return true;
   };
   if (abs32(el(m, 7)) < abs32(el(m, 1))) {
-    gx::skips(kFirstRowWords + kRowsWords);  // the first row's side
+    gx::skips(kFirstRowWords + kFirstRowsWords);  // the first row's side
     // From the third row: r0 = vertical x row 2, r2 = r0 x vertical.
     const s32 y0 = el(r1, 0), y1 = el(r1, 1), y2 = el(r1, 2);
     const s32 m6 = el(m, 6), m7 = el(m, 7), m8 = el(m, 8);
@@ -97,15 +136,15 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     s = s + wz * wz;
     const fs len = sqrtg(s);
     g::charge(kThirdRowWords);
-    if (g::le(len, kZero)) return flat();
+    if (g::le(len, kZero)) return flat(kThirdRowsWords);
     const fs f = g::rdf(kUprightRow2Length) / len;
     g::wr16(r0, u16(fs::trunc(wx * f)));
     g::wr16(r0 + 2, u16(fs::trunc(wy * f)));
     g::wr16(r0 + 4, u16(fs::trunc(wz * f)));
     for (u32 i = 0; i < 3; ++i) g::wr16(r2 + 2 * i, u16(cross_q14(r0, r1, i)));
-    g::charge(kRowsWords);
+    g::charge(kThirdRowsWords);
   } else {
-    gx::skips(kThirdRowWords + kRowsWords);  // the third row's side
+    gx::skips(kThirdRowWords + kThirdRowsWords);  // the third row's side
     // From the first row: r2 = row 0 x vertical, r0 = vertical x r2.
     const fs wx = fs::cvt(s32(0u - (u32(el(m, 2)) << 14)));
     const fs wy = kZero;
@@ -114,13 +153,13 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     const fs zz = wz * wz;
     const fs len = sqrtg(xx + zz);
     g::charge(kFirstRowWords);
-    if (g::le(len, kZero)) return flat();
+    if (g::le(len, kZero)) return flat(kFirstRowsWords);
     const fs f = g::rdf(kUprightRow0Length) / len;
     g::wr16(r2, u16(fs::trunc(wx * f)));
     g::wr16(r2 + 2, u16(fs::trunc(wy * f)));
     g::wr16(r2 + 4, u16(fs::trunc(wz * f)));
     for (u32 i = 0; i < 3; ++i) g::wr16(r0 + 2 * i, u16(cross_q14(r1, r2, i)));
-    g::charge(kRowsWords);
+    g::charge(kFirstRowsWords);
   }
   const u32 pos = sp + 16;
   g::wr32(pos, g::rd32(rec + OBJ_WORLD_POS));
@@ -133,7 +172,7 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     gx::skips(kAltHeightWords);  // the other height
   }
   g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));
-  g::charge(kZWords);
+  g::charge(kZWords + kCallShare);
   return gx::call_args(kModelPacket, 0x80067640u, 3, u32(model), pos, d);
 }
 }  // namespace
@@ -144,14 +183,14 @@ GUEST_ROUTINE(800665F4, 8006768C) {
   gx::frame fr(104, 88);
   keep_saved(fr.sp(), 8, 56, 96, 100);
   g::r(g::S1, rec);
-  g::charge(2 + kFrameExtra);
+  g::charge(2);
   auto leave = [&] {
     restore_saved(fr.sp(), 8, 56, 96, 100);
-    g::charge(1);
+    g::charge(1 + kReturnShare);
     fr.pop();
     g::ret();
   };
-  switch (attach_entry(rec, {0x800665F4u, 0x80066660u, 0x800666E8u})) {
+  switch (attach_entry(rec, attach_sites_from(0x800665F4u, kFrameWords))) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
@@ -167,29 +206,25 @@ GUEST_ROUTINE(800665F4, 8006768C) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
-      g::charge(kOwnHeightWords);
+      g::charge(kOwnHeightWords + kFreeShare);
       gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
       break;
     case CARRIER_LOST:
       detach(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
-      g::charge(kOwnHeightWords);
+      g::charge(kOwnHeightWords + kDetachShare);
       gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
       break;
     case CARRIER_PARENT:
       gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u,
-                 0x80066878u))
-        return;
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u)) return;
       if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu, kAngleCharges)) return;
       g::pc(0x80066C20u);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
       gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
-      g::charge(kPlaceExtra);
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u)) return;
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu)) return;
       if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u, kAngleCharges)) return;
       g::pc(0x8006725Cu);
       // The height of the part's owner; a part whose owner lies outside the
