@@ -110,7 +110,8 @@ static_assert(W(kFrame) + kMusicPart + kCall0 + W(kEnableTest) + 2 * kCall0 + kM
                   kReturnPair ==
               kRange);
 
-// The cursor of the layout, from the entry on.
+// The cursor of the layout, from the entry on. The helpers below, each
+// laid out at every place that calls it, charge at their caller's place.
 flow_steps::cursor lay{0};
 
 // The cursor to `end`, the words between declared left out by the
@@ -120,17 +121,19 @@ void skip_to(u32 end) {
   lay.left_out(int((end - lay.a) / 4));
 }
 
-bool busy(u32 ch, bool& out) {
-  if (!call1(kChannelBusy, lay.site(1), ch)) return false;
+bool busy(u32 ch, bool& out, const g::place& at = g::place()) {
+  if (!call1(kChannelBusy, lay.site(1), ch, at)) return false;
   out = g::r(g::V0) != 0;
   return true;
 }
-bool param(u32 slot, u32 value) { return call2(kParamWrite, lay.site(2), slot, value); }
+bool param(u32 slot, u32 value, const g::place& at = g::place()) {
+  return call2(kParamWrite, lay.site(2), slot, value, at);
+}
 
-void reset_measure(step s) {
+void reset_measure(step s, const g::place& at = g::place()) {
   g::wr32(kPositionInterval, 0);
   g::wr32(kPositionFrames, 0xFFFFFFFFu);
-  lay.run(W(s));
+  lay.run(W(s), at);
 }
 
 // Channels 0, 1 and 2 idle, asked in that order up to the first busy one.
@@ -153,42 +156,42 @@ bool music_idle(bool& idle) {
 }
 
 // Channel 0 stopped, the position cleared and its measure reset.
-bool cut(step position, step measure) {
-  if (!call1(kChannelStop, lay.site(1), 0)) return false;
-  if (!param(P_POSITION, 0)) return false;
+bool cut(step position, step measure, const g::place& at = g::place()) {
+  if (!call1(kChannelStop, lay.site(1), 0, at)) return false;
+  if (!param(P_POSITION, 0, at)) return false;
   g::wr32(kMusicPosition, 0);
-  lay.run(W(position));
-  reset_measure(measure);
+  lay.run(W(position), at);
+  reset_measure(measure, at);
   return true;
 }
 
 // The command that starts track t: the fading track's form or the usual one.
-bool track_command(s32 t, step s) {
+bool track_command(s32 t, step s, const g::place& at = g::place()) {
   const u32 sound = g::rd16(sound_record(t) + SR_SOUND);
-  lay.run(W(s));
+  lay.run(W(s), at);
   if (t == kFadingTrack) {
-    if (!call2(kChannelStartB, lay.site(2), 0, sound)) return false;
+    if (!call2(kChannelStartB, lay.site(2), 0, sound, at)) return false;
     lay.left_out(kCall2);  // the usual form
     return true;
   }
   lay.left_out(kCall2);  // the fading track's form
-  return call2(kChannelStart, lay.site(2), 0, sound);
+  return call2(kChannelStart, lay.site(2), 0, sound, at);
 }
 
 // Restart of track t at peer position p + 1.
-bool restart(s32 t, u32 p, step track, step measure) {
-  if (!param(P_START_POSITION, p + 1)) return false;
-  if (!param(P_TRACK_VALUE, g::rd16(sound_record(t) + SR_VALUE))) return false;
-  if (!track_command(t, track)) return false;
-  reset_measure(measure);
+bool restart(s32 t, u32 p, step track, step measure, const g::place& at = g::place()) {
+  if (!param(P_START_POSITION, p + 1, at)) return false;
+  if (!param(P_TRACK_VALUE, g::rd16(sound_record(t) + SR_VALUE), at)) return false;
+  if (!track_command(t, track, at)) return false;
+  reset_measure(measure, at);
   return true;
 }
 
 // Peer tests 3, 5 and 6: two or three frames before its next change, the
 // position window of track 0x10A, and not at the track's limit.
-bool peer_ok(s32 t, u32 peer, step s) {
+bool peer_ok(s32 t, u32 peer, step s, const g::place& at = g::place()) {
   const u32 p = (peer >> 4) & 0xFFu;
-  lay.run(W(s));
+  lay.run(W(s), at);
   const u32 before = peer & 0xFu;
   if (before != 2 && before != 3) return false;
   if (t == kWindowTrack && !((p >= 6 && p <= 19) || (p >= 28 && p <= 37))) return false;
@@ -317,12 +320,12 @@ bool music_step() {
 }
 
 // Calls the start (word 0) or step (word 4) routine of the entry's kind.
-bool kind_call(u32 e, u32 word) {
+bool kind_call(u32 e, u32 word, const g::place& at = g::place()) {
   const s32 code = g::rds16(e + RQ_CODE);
   const s32 kind = g::rds16(sound_record(code) + SR_KIND);
   const u32 fn = g::rd32(kind_entry(kind) + word);
   g::r(g::A0, e);
-  lay.run(10);
+  lay.run(10, at);
   g::pc(lay.site());
   return g::call_ptr(fn);
 }
@@ -340,21 +343,21 @@ void evict(s32 ch) {
   lay.over(kEvictLoop);
 }
 
-bool any_active(s32 code) {
+bool any_active(s32 code, const g::place& at = g::place()) {
   bool hit = false;
   for (u32 j = 0; j < kRequestCount && !hit; ++j) {
     const u32 o = request(j);
     hit = g::rds16(o + RQ_STATE) > 0 && g::rds16(o + RQ_CODE) == code;
-    g::loop(7);
+    g::loop(7, at);
   }
   lay.over(kFindLoop);
   return hit;
 }
 
-void mark(u32* marks, s32 ch) {
+void mark(u32* marks, s32 ch, const g::place& at = g::place()) {
   // Channels outside 0-31 have no mark (the program's array has 32 words).
   if (ch >= 0 && ch < s32(kChannels)) marks[ch] = 1;
-  lay.run(3);
+  lay.run(3, at);
 }
 
 // A requested entry: its delay counted down, then started.
