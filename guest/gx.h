@@ -347,6 +347,11 @@ inline void likely_stretch(u32 first, u32 slot, bool taken) { stretch(first, tak
 constexpr int kMaxSharedSteps = 64;
 // The plain share of a step outside the split: more x words / total.
 constexpr int plain_share(int words, int more, int total) { return more * words / total; }
+// The other form of the split, for a stretch laid step by step: the first
+// steps, of `upto` words together, take upto x of / total rounded (a half
+// up), so that each step's share is the difference of two such and the
+// stretch's steps add up to `of`. Non-negative values.
+constexpr int rounded_part(int upto, int of, int total) { return (2 * upto * of + total) / (2 * total); }
 constexpr void share_out(const int* words, int n, int more, int total, int taken, int* share) {
   if (n > kMaxSharedSteps) __builtin_trap();
   int rest[kMaxSharedSteps] = {};

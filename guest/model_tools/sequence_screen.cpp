@@ -89,8 +89,8 @@ constexpr int kLeft = 64;
 constexpr int kLightLeft = 11, kRotationLeft = 1, kCloseLeft = 3;
 constexpr int kSlotReadLeft = 2, kCountdownReadLeft = 1, kTimerLeft = 12, kTitleLeft = 4, kLabelLeft = 3;
 constexpr int kDispatchLeft = 1, kSequenceLeft = 17, kPoolLeft = 3, kKeysLeft = 6;
-static_assert(kLightLeft + kRotationLeft + kCloseLeft + kSlotReadLeft + kCountdownReadLeft + kTimerLeft + kTitleLeft + kLabelLeft + kDispatchLeft +
-                  kSequenceLeft + kPoolLeft + kKeysLeft ==
+static_assert(kLightLeft + kRotationLeft + kCloseLeft + kSlotReadLeft + kCountdownReadLeft + kTimerLeft + kTitleLeft +
+                  kLabelLeft + kDispatchLeft + kSequenceLeft + kPoolLeft + kKeysLeft ==
               kLeft);
 // From the test models to the exit key.
 constexpr int kAfterMessage = 3 + 3 + kModelPass + 2 * calls(4) + 2 * calls(5) + 4 + kTimerIdle + kTimerWait + 10 +

@@ -131,8 +131,7 @@ constexpr attach_sites attach_sites_from(u32 start, int frame_words) {
 // it holding `before` of all steps' `total` (rounded running sums, so that
 // the shares of all the steps add up to `more`).
 constexpr int running_share(int more, int before, int words, int total) {
-  auto upto = [&](int w) { return (2 * more * w + total) / (2 * total); };
-  return upto(before + words) - upto(before);
+  return gx::rounded_part(before + words, more, total) - gx::rounded_part(before, more, total);
 }
 // Steps 1-2 of the attached handlers: the object update and release unless
 // paused, then the local matrix from the local angles. Each way declares

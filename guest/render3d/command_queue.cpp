@@ -143,9 +143,9 @@ GUEST_ROUTINE(8000327C, 800033A8) {
 // to their words, the 39 words of the range no step names, and the
 // transfer's call stands past the words they put before it.
 GUEST_ROUTINE(800033AC, 800034CC) {
-  constexpr int kTest = 29;                       // the mode's and the pointer's test
-  constexpr int kEmptied = 20;                    // the queue emptied
-  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4;    // the waits, the write-back's call, the registers
+  constexpr int kTest = 29;                     // the mode's and the pointer's test
+  constexpr int kEmptied = 20;                  // the queue emptied
+  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4;  // the waits, the write-back's call, the registers
   gx::frame fr(24);
   const u32 wp = g::rd32(kWritePointer);
   g::charge(kTest);

@@ -97,7 +97,7 @@ constexpr std::array<int, N> share_out(int words, const std::array<int, N>& esti
   int sum = 0, before = 0;
   for (size_t i = 0; i < N; ++i) {
     sum += estimates[i];
-    const int upto = (sum * words + total / 2) / total;
+    const int upto = gx::rounded_part(sum, words, total);
     out[i] = upto - before;
     before = upto;
   }

@@ -20,33 +20,33 @@ constexpr u32 kSweepFirst = 16, kSweepLast = 29;
 // largest remainders taking the odd words); the loops keep their passes'
 // words.
 enum step : int {
-  kFrame,          // the frame and the music state's clear
-  kFadeTest,       // channel 0's answer and the fading track's test
-  kFadeClear,      // the requested track cleared
-  kStopTest,       // the music stop flag
-  kWanted,         // the wanted track and the peer's word
-  kCutAPosition,   // no track wanted, the music cut: the position cleared
-  kCutAMeasure,    // and its measure reset
-  kCurrentTest,    // a track wanted, a channel busy: the current track's test
-  kCutBPosition,   // another track: the music cut, the position cleared
-  kCutBMeasure,    // and its measure reset
-  kPeerTest,       // the same track: the peer word's test
-  kReadTest,       // the position read back against the peer's
-  kPeerOkB,        // the peer's frames, window and limit
-  kTrackB,         // the restart's track command
-  kMeasureB,       // its measure reset
-  kIdleTest,       // no channel busy: the peer word's test
-  kPeerOkD,        // the peer's frames, window and limit
-  kTrackD,         // the restart's track command
-  kMeasureD,       // its measure reset
-  kTrackFresh,     // the fresh start's track command
-  kChangeTest,     // the position read: changed or not
-  kNewPosition,    // a new position: the interval and the count restarted
-  kSamePosition,   // the same position: the count
-  kStateTest,      // the current track and the state word's tests
-  kStateWord,      // the state word
-  kStateStores,    // its stores
-  kEnableTest,     // the sound mode's test
+  kFrame,         // the frame and the music state's clear
+  kFadeTest,      // channel 0's answer and the fading track's test
+  kFadeClear,     // the requested track cleared
+  kStopTest,      // the music stop flag
+  kWanted,        // the wanted track and the peer's word
+  kCutAPosition,  // no track wanted, the music cut: the position cleared
+  kCutAMeasure,   // and its measure reset
+  kCurrentTest,   // a track wanted, a channel busy: the current track's test
+  kCutBPosition,  // another track: the music cut, the position cleared
+  kCutBMeasure,   // and its measure reset
+  kPeerTest,      // the same track: the peer word's test
+  kReadTest,      // the position read back against the peer's
+  kPeerOkB,       // the peer's frames, window and limit
+  kTrackB,        // the restart's track command
+  kMeasureB,      // its measure reset
+  kIdleTest,      // no channel busy: the peer word's test
+  kPeerOkD,       // the peer's frames, window and limit
+  kTrackD,        // the restart's track command
+  kMeasureD,      // its measure reset
+  kTrackFresh,    // the fresh start's track command
+  kChangeTest,    // the position read: changed or not
+  kNewPosition,   // a new position: the interval and the count restarted
+  kSamePosition,  // the same position: the count
+  kStateTest,     // the current track and the state word's tests
+  kStateWord,     // the state word
+  kStateStores,   // its stores
+  kEnableTest,    // the sound mode's test
   kSteps
 };
 constexpr int kEstimate[kSteps] = {6, 4, 2, 3, 8, 1, 3, 3, 1, 3, 4, 3, 6, 5, 3, 4, 6, 5, 3, 5, 4, 5, 3, 6, 12, 3, 4};
@@ -54,13 +54,13 @@ constexpr int kEstimate[kSteps] = {6, 4, 2, 3, 8, 1, 3, 3, 1, 3, 4, 3, 6, 5, 3, 
 // Words laid out that the calls charge (argument moves and the jal pair)
 // and the loops' words.
 constexpr int kCall0 = 2, kCall1 = 3, kCall2 = 4;
-constexpr int kIdleLoop = kCall1 + 3;       // a pass: channel busy, the pass
-constexpr int kMarksLoop = 3;               // the 32 marks cleared
-constexpr int kEvictLoop = 8;               // a pass: the test, the free
-constexpr int kFindLoop = 7;                // a pass of the search for a code
-constexpr int kKindCall = 10 + kCall0;      // the kind's routine looked up, called
-constexpr int kRequested = 2 + 2 + (2 * kFindLoop + 2) + (kKindCall + 8) + (kCall1 + 2) + 3 +
-                           (2 + kCall2 + kCall1 + kEvictLoop) + 2;
+constexpr int kIdleLoop = kCall1 + 3;   // a pass: channel busy, the pass
+constexpr int kMarksLoop = 3;           // the 32 marks cleared
+constexpr int kEvictLoop = 8;           // a pass: the test, the free
+constexpr int kFindLoop = 7;            // a pass of the search for a code
+constexpr int kKindCall = 10 + kCall0;  // the kind's routine looked up, called
+constexpr int kRequested =
+    2 + 2 + (2 * kFindLoop + 2) + (kKindCall + 8) + (kCall1 + 2) + 3 + (2 + kCall2 + kCall1 + kEvictLoop) + 2;
 constexpr int kStarting = 3 + kKindCall + 6 + kCall2 + 2;
 constexpr int kPlaying = 3 + kKindCall + kCall1 + 2;
 constexpr int kServe = 4 + kRequested + kStarting + kPlaying;  // a pass's entry, laid once
@@ -74,12 +74,12 @@ constexpr int sum_of(const int* w, int n) {
   for (int i = 0; i < n; ++i) t += w[i];
   return t;
 }
-constexpr int kCallWords = kCall1 +                                                     // channel 0 busy
+constexpr int kCallWords = kCall1 +                                                        // channel 0 busy
                            kCall2 + kCall1 + kCall0 + kCall2 + kCall1 + kCall2 + kCall2 +  // no track
-                           kCall1 + kCall2 + kCall1 + 4 * kCall2 +                       // busy
-                           4 * kCall2 + 4 * kCall2 +                                     // idle
-                           kCall1 +                                                      // position read
-                           3 * kCall0;                                                   // settings
+                           kCall1 + kCall2 + kCall1 + 4 * kCall2 +                         // busy
+                           4 * kCall2 + 4 * kCall2 +                                       // idle
+                           kCall1 +                                                        // position read
+                           3 * kCall0;                                                     // settings
 constexpr int kLoopWords = kIdleLoop + kMarksLoop + kServeLoop + kSweepLoop;
 constexpr int kMore = kRange - kReturnPair - kLoopWords - kCallWords - sum_of(kEstimate, kSteps);
 
@@ -102,8 +102,8 @@ constexpr int kBusy = W(kCurrentTest) + kCutB + W(kPeerTest) + kCall1 + W(kReadT
 constexpr int kRestartD = kCall2 + kCall2 + W(kTrackD) + 2 * kCall2 + W(kMeasureD);
 constexpr int kFresh = kCall2 + kCall2 + W(kTrackFresh) + 2 * kCall2;
 constexpr int kIdle = W(kIdleTest) + W(kPeerOkD) + kRestartD + kFresh;
-constexpr int kTail = kCall1 + W(kChangeTest) + W(kNewPosition) + W(kSamePosition) + W(kStateTest) +
-                      W(kStateWord) + W(kStateStores);
+constexpr int kTail =
+    kCall1 + W(kChangeTest) + W(kNewPosition) + W(kSamePosition) + W(kStateTest) + W(kStateWord) + W(kStateStores);
 constexpr int kMusic = W(kWanted) + kIdleLoop + kNoTrack + kBusy + kIdle + kTail;
 constexpr int kMusicPart = kCall1 + W(kFadeTest) + W(kFadeClear) + W(kStopTest) + kMusic;
 static_assert(W(kFrame) + kMusicPart + kCall0 + W(kEnableTest) + 2 * kCall0 + kMarksLoop + kServeLoop + kSweepLoop +

@@ -111,7 +111,7 @@ struct page_layout {
   u32 at;  // the address of the next word
   int own_total, with_shares;
   int own = 0;  // the own words laid out so far, by their estimates
-  int scaled(int c) const { return (c * with_shares + own_total / 2) / own_total; }
+  int scaled(int c) const { return gx::rounded_part(c, with_shares, own_total); }
   int take(int n) {
     const int w = scaled(own + n) - scaled(own);
     own += n;

@@ -64,10 +64,7 @@ constexpr exempt kExempt[] = {
     {"render3d/frame_protocol.cpp", "sync_est", "the split of an estimate's words"},
     {"spinning_parts/spinning_twins.cpp", "shares_of",
      "the split of an estimate's words, steps that stand twice counted twice"},
-    // A stretch's words split over its steps' estimates by rounded running
-    // sums (a stretch may hold fewer words than its estimates count).
-    {"shots/shots.h", "share_out", "the split of an estimate's words"},
-    {"sound_service/sound_test_pages.cpp", "scaled", "the split of an estimate's words"},
+    {"gx.h", "rounded_part", "the split of an estimate's words"},
     {"aiming_parts/part_pose.cpp", "axis_share", "the split of an estimate's words"},
     // A side of -1 or +1 that picks an addition or a subtraction.
     {"spawning_steps/part_group_step.cpp", "fix_up", "the side's sign: an addition or a subtraction"},
