@@ -3,6 +3,7 @@
 // field, cursor, prompt, waiting message and timer); every frame it counts
 // and runs the step of the current state, and at the end writes the names
 // into the ranking row, saves the table and hands the game flow on.
+#include "guest/flow_steps/flow_steps.h"
 #include "guest/name_entry/name_entry.h"
 
 using namespace name_entry;
@@ -17,23 +18,7 @@ namespace {
 // The cursor lays the steps in order, each call's jal after its moves. A
 // step that a helper charges for several callers charges at its caller's
 // place, one place for each of its copies in the code.
-struct cursor {
-  u32 a;
-  void at() const { g::pc(a); }
-  void run(int n, const g::place& at = g::place()) {
-    g::charge(n, at);
-    a += 4u * u32(n);
-  }
-  // Words laid here that this path does not reach (held by the places that
-  // charge them on the paths that do).
-  void over(int n) { a += 4u * u32(n); }
-  u32 site(int moves = 0) {
-    over(moves);
-    const u32 s = a;
-    over(2);
-    return s;
-  }
-};
+using flow_steps::cursor;
 
 // The words of the stretch up to the wait step (318): the entry 7, the
 // build (the clears 6, nine single elements of 23, the cell loop's pass 77,
