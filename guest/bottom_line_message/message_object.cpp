@@ -72,26 +72,12 @@ constexpr int kStepWords[S_STEPS] = {3, 6,          kUpdateCall, 6,      6,     
 // the shares of the steps it runs, and declares those of the steps it leaves
 // out with them.
 constexpr int kLeft = 29;
-struct msg_shares {
-  int of[S_STEPS] = {};
-};
-constexpr msg_shares shares_out() {
-  int total = 0;
-  for (int w : kStepWords) total += w;
-  msg_shares sh;
-  gx::share_out(kStepWords, S_STEPS, kLeft, total, 0, sh.of);
-  return sh;
-}
-constexpr msg_shares kShares = shares_out();
+constexpr gx::step_shares<S_STEPS> kShares = gx::shares_of(kStepWords, kLeft);
 // A step's share, and its words with it.
 constexpr int share(msg_step s) { return kShares.of[s]; }
-constexpr int with(msg_step s) { return kStepWords[s] + kShares.of[s]; }
+constexpr int with(msg_step s) { return kShares.with(s); }
 // The words of the steps from `first` to `last`, their shares with them.
-constexpr int steps(msg_step first, msg_step last) {
-  int n = 0;
-  for (int i = first; i <= last; ++i) n += with(msg_step(i));
-  return n;
-}
+constexpr int steps(msg_step first, msg_step last) { return kShares.steps(first, last); }
 // Every word of the range is a step's, its share's, the frame's, the end's
 // or the return pair's.
 static_assert(kFrame + steps(S_PAUSE_TEST, S_FLAG_CLEAR) + kEnd + 2 == (0x80104378 - 0x8010400C) / 4 + 1);

@@ -70,26 +70,12 @@ constexpr int kStepWords[S_STEPS] = {kRecords,    kMerge, kRest,     kPoseTest, 
                                      kSpinMode,   kSpin,  kHalfTurn, kPlace,     kRot,       kGuard,     kDraw,
                                      kDraw,       kRot,   kDraw,     kGhostStep, kGhostEnd,  kRot,       kCrossShift,
                                      kCrossScale, kDraw,  kCue,      kTail,      kHalfTurn};
-struct part_shares {
-  int of[S_STEPS] = {};
-};
-constexpr part_shares shares_out() {
-  int total = 0;
-  for (int w : kStepWords) total += w;
-  part_shares sh;
-  gx::share_out(kStepWords, S_STEPS, kLeft, total, 0, sh.of);
-  return sh;
-}
-constexpr part_shares kShares = shares_out();
+constexpr gx::step_shares<S_STEPS> kShares = gx::shares_of(kStepWords, kLeft);
 // A step's share, and its words with it.
 constexpr int share(part_step s) { return kShares.of[s]; }
-constexpr int with(part_step s) { return kStepWords[s] + kShares.of[s]; }
+constexpr int with(part_step s) { return kShares.with(s); }
 // The words of the steps from `first` to `last`, their shares with them.
-constexpr int steps(part_step first, part_step last) {
-  int n = 0;
-  for (int i = first; i <= last; ++i) n += with(part_step(i));
-  return n;
-}
+constexpr int steps(part_step first, part_step last) { return kShares.steps(first, last); }
 // Every word the estimates leave is some step's share.
 static_assert([] {
   int n = 0;
