@@ -29,6 +29,10 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
   entered  in a Part on a routine, "entered by a jal instruction from ...:
            0xS in `L_X_at`, 0xT in `L_Y_at`": calls of the Part's routine,
            each site in the caller named
+  subject  "`L_X_at` starts the clock; the main routine ... calls it once
+           (the call at 0xS)": the callee is the routine the line (or its list
+           item) begins with, or the Part's routine in a line that begins with
+           none
   noted    "`L_X_at` (the call at 0xS)", "`L_X_at` (jal at 0xS / 0xT; ...)";
            in a paragraph that begins with a routine's name, "Called from
            `L_X_at` (call at 0xS)" gives a call of that routine by X
@@ -226,6 +230,16 @@ def read_prose(table, line, part_routine=None):
         for m in re.finditer(r"\b[Ee]ntered by (?:a )?jal\b[^.]*", line):
             for n in re.finditer(ADDR + r" in " + NAME, m.group(0)):
                 table.add(int(n.group(1), 16), part_routine, "entered", int(n.group(2), 16))
+    # "`L_X_at` starts the clock; the main routine calls it once (the call at
+    # 0xS)": "it" is the routine the line begins with, or, in a line that
+    # begins with none, the Part's routine.
+    subject = int(own.group(1), 16) if own else part_routine
+    bullet = re.match(r"- " + NAME, line)
+    if bullet:
+        subject = int(bullet.group(1), 16)
+    if subject is not None:
+        for m in re.finditer(r"\bcalls it\b[^()]{0,60}\((?:the )?call at (?P<sites>" + ADDR + r")\)", line):
+            table.add(int(m.group("sites"), 16), subject, "subject")
     # "`L_X_at` (call at 0xS)" names the callee, but in "Called from `L_X_at`
     # (call at 0xS)", of a paragraph on the routine it begins with, the caller.
     for m in NOTED.finditer(line):
