@@ -3,8 +3,10 @@
 // stage again with a screenshot every 60 frames, and where the host time
 // goes, each phase as the median of nine runs with their spread. Each run is
 // a child process that starts the program as the executable does (power-on, boot ROM, program load) in the set's
-// folder; a profiling timer samples it every millisecond of CPU time, noting
-// the frame, the thread and the host address. Samples of the render worker
+// folder; the phase's host time runs from the vertical blank that starts its
+// first frame to the one that starts the frame after its last, and a
+// profiling timer samples the run every millisecond of CPU time, noting the
+// frame, the thread and the host address. Samples of the render worker
 // and of the rasteriser's helper threads count as rendering, and so do
 // samples on the main thread in the renderer's code (functions defined in
 // video/ or in the text-layer mix: a screenshot's picture is drawn there);
@@ -31,6 +33,7 @@
 
 #include "bench/bench_main.h"
 #include "core/testing/scratch_dir.h"
+#include "core/board_hooks.h"
 #include "core/device_hooks.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -77,10 +80,20 @@ u64 context_pc(void* uc) {
 #endif
 }
 
+// The board's frame steps, run after the phase's clock is read at the
+// vertical blank: the time is the blank's own, not the next sample's (the
+// kernel's tick makes the profiling timer's period 4 ms here, some 3 % of a
+// stage phase).
+void (*board_frame)(u32 frame);
+
+void timed_frame(u32 frame) {
+  if (frame == phase_first && t_first == 0) t_first = now_seconds();
+  if (frame == phase_end && t_end == 0) t_end = now_seconds();
+  if (board_frame) board_frame(frame);
+}
+
 void on_prof(int, siginfo_t*, void* uc) {
   const u32 frame = kq_frame;
-  if (frame >= phase_first && t_first == 0) t_first = now_seconds();
-  if (frame >= phase_end && t_end == 0) t_end = now_seconds();
   const u32 n = sample_count;
   if (n >= kMaxSamples) return;
   samples[n] = sample{context_pc(uc), frame, pid_t(syscall(SYS_gettid)) == main_tid ? 0u : 1u};
@@ -114,6 +127,8 @@ void write_results() {
   std::atexit(write_results);
   vdl_device_hooks_register();
   vdl_board_wire();
+  board_frame = vdl_board.frame_hook;
+  vdl_board.frame_hook = timed_frame;
   if (!vdl_rom_setup("extracted", ".") || !vdl_rom_boot("extracted", vdl_boot) || !vdl_load_data("extracted")) _exit(3);
   vdl_link_init();
   vdl_h8_init("extracted");
@@ -202,8 +217,8 @@ int run_once(u32 first, u32 end, const char* press, const char* shots, phase_run
   phase_first = first;
   phase_end = end;
   const pid_t pid = fork();
-  // Run on past the phase's end: its time is taken at the first sample
-  // after it, and samples come only every millisecond of CPU time.
+  // Run on past the phase's end, so that its last frame's samples are all
+  // taken.
   if (pid == 0) child_run(set_dir, end + 30, press, shots);
   int st = 0;
   waitpid(pid, &st, 0);
