@@ -82,8 +82,11 @@ struct aim_steps {
 };
 // The target angles (x, y) of the direction v: the rotation of these angles
 // turns its negative z axis along v. False while an unwind passes.
-// 36 words: the sum's 12, each angle's moves, call and conversion 12.
-constexpr int kAimAnglesWords = 12 + 2 * (2 + 2 + 8);
+// 36 words: the sum's 12, each angle's arctangent (its two moves and jal
+// pair) and its result's conversion 8.
+constexpr int kAimSum = 12, kArctanMoves = 2, kArctanPair = 2, kArctanConv = 8;
+constexpr int kArctanCall = kArctanMoves + kArctanPair;
+constexpr int kAimAnglesWords = kAimSum + 2 * (kArctanCall + kArctanConv);
 [[nodiscard]] bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, u16* tx, u16* ty);
 // One frame of the aim state at `entry` steered toward (tx, ty): 64 words,
 // 24 of them the pull outside the dead zone.

@@ -11,20 +11,39 @@ namespace {
 
 constexpr u32 kFrame = 80, kViewRotation = 16, kSlotS0 = 36, kSlotRa = 64, kSlotF20 = 68, kSlotF22 = 72;
 
-// The steps' estimates, each with its share of the range's words that no
-// step names (133 of 469, in proportion to the step's own words): the two
-// players' tests 8 + 4 each, the carrier's choice 12 + 6, a player's view
-// rotation 6 + 3 (with its call's moves and pair), the position 30 + 15 an
-// axis, the world matrix 5 + 3 (with its call's moves and pair), the
-// angles 133 + 68 (below) and the draw 18 (its own steps, no share). The
-// places are laid out from these estimates, word after word from the
-// entry phase's end (word 42).
-constexpr int kTestWords = 8 + 4, kChoiceWords = 12 + 6, kViewShare = 3, kAxisWords = kPositionAxis + 15,
-              kMatrixShare = 3;
-// The copy's angle conversion: the shared copy's charges with the angles'
-// share, in proportion to each part: the entry 6 + 3, the pole 8 + 10, the
-// y angle's arguments 0 + 6, the upright test 6 + 3, the x angle's 12 + 13
-// and z's vectors 40 + 25, second length 10 + 6 and tail 3 + 2.
+// The split of the routine's 469 words between its steps is an estimate:
+// each step's own words, and its share of the range's words that no step
+// names (133 of them, in proportion to the step's own words), written
+// `own + share`, stand with the step; the draw (18) takes no share.
+
+// Whether player record p carries the record: it is one of the targeted
+// players, it is active, and its object is the record's bound object when
+// the record is bound. The test: 8 + 4.
+constexpr int kTestWords = 8 + 4;
+bool qualifies(u32 p, u32 mask, s32 bound) {
+  g::charge(kTestWords);
+  return object_pool::player_answers(p, mask, bound);
+}
+
+// The routine's steps in their order, and the words from the entry to each
+// place, laid out from them:
+// - the sp move and ra store 2, the kept registers 9, the entry 31;
+constexpr int kOpen = 2, kKeepRegs = 9, kEntryWords = 31, kPoseAt = kOpen + kKeepRegs + kEntryWords;
+// - the two players' tests, the carrier's choice 12 + 6, a player's view
+//   rotation 6 + 3 (the share, the four moves, the call's pair);
+constexpr int kChoiceWords = 12 + 6, kViewShare = 3, kViewWords = kViewShare + 4 + 2;
+constexpr int kViewSiteAt = kPoseAt + 2 * kTestWords + kChoiceWords + kViewShare + 4;  // after its moves
+constexpr int kPositionAt = kViewSiteAt + 2;
+// - the position 30 + 15 an axis; the world matrix 5 + 3 (the share, the
+//   three moves, the call's pair);
+constexpr int kAxisWords = kPositionAxis + 15, kMatrixShare = 3;
+constexpr int kMatrixSiteAt = kPositionAt + 3 * kAxisWords + kMatrixShare + 3;
+constexpr int kAnglesAt = kMatrixSiteAt + 2;
+// - the angles 133 + 68: the shared conversion's charges with the share,
+//   in proportion to each part: the entry 6 + 3, the pole 8 + 10, the y
+//   angle's arguments 0 + 6, the upright test 6 + 3, the x angle's 12 + 13
+//   and z's vectors 40 + 25, second length 10 + 6 and tail 3 + 2, each
+//   arctangent's call and conversion between them;
 constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 6 + 3,
                                                         .pole = 8 + 10,
                                                         .pole_tail = 0,
@@ -37,43 +56,32 @@ constexpr pose_maths::world_angle_charges kAngleCharges{.entry = 6 + 3,
                                                         .z_second = 10 + 6,
                                                         .z_args = 0,
                                                         .z_tail = 3 + 2,
-                                                        .conv = 8,
+                                                        .conv = kArctanConv,
                                                         .conv_high = 0};
 constexpr pose_maths::world_angle_conversions kAngleConversions = pose_maths::uniform_conversions(kAngleCharges);
-// An arctangent: its two moves and its jal pair, then the conversion.
-constexpr int kArctan = 2 + 2, kConv = 8;
 constexpr int kAnglesWords =
-    kAngleCharges.entry + (kAngleCharges.pole + kArctan + kConv) + (kAngleCharges.y_args + kArctan + kConv) +
-    kAngleCharges.upright_test + (kAngleCharges.x_args + kArctan + kConv) +
-    (kAngleCharges.z_vectors + kAngleCharges.z_second + kArctan + kConv + kAngleCharges.z_tail);
-
-// The words from the entry to each place.
-constexpr int kPoseAt = 42;                                                            // the players' tests
-constexpr int kViewSiteAt = kPoseAt + 2 * kTestWords + kChoiceWords + kViewShare + 4;  // after its moves
-constexpr int kPositionAt = kViewSiteAt + 2;
-constexpr int kMatrixSiteAt = kPositionAt + 3 * kAxisWords + kMatrixShare + 3;
-constexpr int kAnglesAt = kMatrixSiteAt + 2;
-constexpr int kPoleSiteAt = kAnglesAt + kAngleCharges.entry + kAngleCharges.pole + 2;
-constexpr int kYSiteAt = kPoleSiteAt + 2 + kConv + kAngleCharges.y_args + 2;
-constexpr int kXSiteAt = kYSiteAt + 2 + kConv + kAngleCharges.upright_test + kAngleCharges.x_args + 2;
-constexpr int kZSiteAt = kXSiteAt + 2 + kConv + kAngleCharges.z_vectors + kAngleCharges.z_second + 2;
+    kAngleCharges.entry + (kAngleCharges.pole + kArctanCall + kArctanConv) +
+    (kAngleCharges.y_args + kArctanCall + kArctanConv) + kAngleCharges.upright_test +
+    (kAngleCharges.x_args + kArctanCall + kArctanConv) +
+    (kAngleCharges.z_vectors + kAngleCharges.z_second + kArctanCall + kArctanConv + kAngleCharges.z_tail);
+constexpr int kPoleSiteAt = kAnglesAt + kAngleCharges.entry + kAngleCharges.pole + kArctanMoves;
+constexpr int kYSiteAt = kPoleSiteAt + kArctanPair + kArctanConv + kAngleCharges.y_args + kArctanMoves;
+constexpr int kXSiteAt =
+    kYSiteAt + kArctanPair + kArctanConv + kAngleCharges.upright_test + kAngleCharges.x_args + kArctanMoves;
+constexpr int kZSiteAt =
+    kXSiteAt + kArctanPair + kArctanConv + kAngleCharges.z_vectors + kAngleCharges.z_second + kArctanMoves;
+// - the draw: the second builder's call after the draw's tests and moves
+//   (3 + 4 + 5) and a branch 2, the first's call after it;
 constexpr int kDrawAt = kAnglesAt + kAnglesWords;
-// The draw: its tests and moves 12, the second builder's call after the
-// branch over the first's 2, the first's call.
 constexpr int kAltSiteAt = kDrawAt + 3 + 4 + 5 + 2, kDrawSiteAt = kAltSiteAt + 2;
-constexpr int kEndAt = kDrawAt + kDrawWords;  // the kept registers' reloads, the end, the ra reload
+// - the end: the kept registers' reloads 9, the end 2, the ra reload 1, the
+//   return 2.
+constexpr int kEndAt = kDrawAt + kDrawWords;
+constexpr int kEndWords = 2, kRaReload = 1, kReturn = 2;
 constexpr u32 word_at(int w) { return kViewCarriedPose + 4u * u32(w); }
 // The pose after the entry, as a released record leaves it out.
-constexpr int kPoseWords = kDrawAt + kDrawWords - kPoseAt;
-static_assert(kEndAt + 9 + 2 + 1 + 2 == 469, "the steps hold the range's 469 words");
-
-// Whether player record p carries the record: it is one of the targeted
-// players, it is active, and its object is the record's bound object when
-// the record is bound.
-bool qualifies(u32 p, u32 mask, s32 bound) {
-  g::charge(kTestWords);
-  return object_pool::player_answers(p, mask, bound);
-}
+constexpr int kPoseWords = kEndAt - kPoseAt;
+static_assert(kEndAt + kKeepRegs + kEndWords + kRaReload + kReturn == 469, "the steps hold the range's 469 words");
 
 bool pose(u32 rec, u32 sp) {
   const entry_result e = entry_phase(rec, kViewCarriedPose);
@@ -91,7 +99,7 @@ bool pose(u32 rec, u32 sp) {
   if (qualifies(player(1), mask, bound)) sel += 2;
   g::charge(kChoiceWords);
   u32 f = kViewMatrix, o = kCameraOrigin;
-  if (sel != 1 && sel != 2) gx::skips(kViewShare + 6);  // the player's view rotation
+  if (sel != 1 && sel != 2) gx::skips(kViewWords);  // the player's view rotation
   if (sel == 1 || sel == 2) {
     const u32 p = player(sel - 1);
     f = sp + kViewRotation;
@@ -129,14 +137,9 @@ bool pose(u32 rec, u32 sp) {
 }  // namespace
 
 // Pose and draw of a record carried by a player's view or the camera view.
-//
-// The split of the 469 words between the steps is an estimate: the sp move
-// and ra store 2, the kept registers 9 in and 9 out, the ra reload 1, the
-// end 2, the return 2; the entry 31; then the pose's steps, whose estimates
-// hold their share of the range's words that no step names (see above).
 GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   gx::frame fr(kFrame, int(kSlotRa));
-  g::charge(2);  // the sp move and the ra store
+  g::charge(kOpen);
   keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
@@ -144,6 +147,6 @@ GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   g::pc(word_at(kEndAt));
   restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   fr.pop();
-  g::charge(2 + 1);  // the end, the ra reload
+  g::charge(kEndWords + kRaReload);
   g::ret();
 }

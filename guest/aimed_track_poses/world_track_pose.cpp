@@ -8,13 +8,21 @@ using namespace aimed_track_poses;
 
 namespace {
 
-// The steps' estimates, each with its share of the range's words that no
-// step names (122 of 343), in proportion to the step's own words, over the
-// aimed pose's steps: the set-up 10 + 6; the target's tests 4 + 3, 8 + 5
-// and 4 + 2; the aim's direction 12 + 8 and sum 12 + 23 (its arctangents'
-// moves, calls and conversions as they stand); the steering's damping
-// 30 + 19, pull 24 + 15 and move 10 + 6; the evaluation 6 + 4; the easing's
-// test 3 + 2 and body 45 + 29.
+// The split of the track pose's 343 words between its steps is an
+// estimate: each step's own words, and its share of the range's words that
+// no step names (122 of them, in proportion to the step's own words, over
+// the aimed pose's steps), written `own + share`, stand with the step.
+// Its steps in their order, and the words from the entry to each place,
+// laid out from them:
+// - the frame's stores, the stack arguments and the start frame's tests
+//   12; the plain evaluation's four moves and the call's pair, 6;
+constexpr int kEntryWords = 12, kPlainEval = 6;
+constexpr int kPlainSiteAt = kEntryWords + kPlainEval - 2, kPoseAt = kEntryWords + kPlainEval;
+// - the aimed pose's set-up 10 + 6; the target's tests with their shares;
+//   the aim's direction 12 + 8, its sum and arctangents; the steering's
+//   damping, pull and move, the evaluation 6 + 4 (the share, the four
+//   moves, the call's pair) and the easing's test and body, each with its
+//   share;
 constexpr aim_shares kShares{.index_test = 3,
                              .record_test = 5,
                              .kind_test = 2,
@@ -29,21 +37,19 @@ constexpr int kTestWords = kTargetTestWords + kShares.index_test + kShares.recor
 constexpr int kAimWords = kDirectionWords + kAimAnglesWords + kShares.sum;  // at a found target
 constexpr int kSteerAllWords = kSteerWords + kShares.damp + kShares.pull + kShares.move;
 constexpr int kEaseAllWords = kEaseWords + kShares.ease_test + kShares.ease_body;
-
-// The words from the entry to each place, laid out from the estimates: the
-// entry's frame stores, arguments and tests 12, the plain evaluation's
-// moves and call 6, then the aimed pose.
-constexpr int kPlainSiteAt = 12 + 4, kPoseAt = 12 + 6;
 constexpr int kAimAt = kPoseAt + kSetUpWords + kTestWords;
-constexpr int kTxSiteAt = kAimAt + kDirectionWords + 12 + kShares.sum + 2;
-constexpr int kTySiteAt = kTxSiteAt + 2 + 8 + 2;
+constexpr int kTxSiteAt = kAimAt + kDirectionWords + kAimSum + kShares.sum + kArctanMoves;
+constexpr int kTySiteAt = kTxSiteAt + kArctanPair + kArctanConv + kArctanMoves;
 constexpr int kSteerAt = kAimAt + kAimWords;
 constexpr int kEvalSiteAt = kSteerAt + kSteerAllWords + kEvalShare + 4;
 constexpr int kEaseAt = kEvalSiteAt + 2;
-constexpr int kEndAt = kEaseAt + kEaseAllWords;  // the branch to the end, the reloads
+// - the end: the branch to it 2, the reloads of ra and s0-s5 7, the return
+//   2.
+constexpr int kEndAt = kEaseAt + kEaseAllWords;
+constexpr int kBranchToEnd = 2, kReloads = 7, kReturn = 2;
 constexpr int kPoseWords = kEndAt - kPoseAt;
 constexpr u32 word_at(int w) { return 0x8003A494u + 4u * u32(w); }
-static_assert(kEndAt + 2 + 7 + 2 == 343, "the steps hold the range's 343 words");
+static_assert(kEndAt + kBranchToEnd + kReloads + kReturn == 343, "the steps hold the range's 343 words");
 
 constexpr aim_steps kAim{0x802BFD80u, 0x802BFD8Cu, word_at(kTxSiteAt), word_at(kTySiteAt), 0x802BFD98u,
                          0x802BFD9Cu, 0x802BFDA0u, 0x802BFDA4u,        0x802BFDA8u,        kShares};
@@ -102,14 +108,8 @@ GUEST_ROUTINE(8003A3F8, 8003A490) {
   g::ret();
 }
 
-// Track pose without a base, with the aim of aim tables B steered at a target.
-//
-// The split of the 343 words between the steps is an estimate: the frame's
-// stores, the stack arguments and the start frame's tests 12; the plain
-// evaluation's moves and call 6; the aimed pose's set-up 10, the target's
-// tests 16, the aim 48, the steering 64, the evaluation 6 and the easing 48,
-// each with its share of the words no step names (see above); the reloads
-// of ra and s0-s5 7 and the branch to them 2, the return 2.
+// Track pose without a base, with the aim of aim tables B steered at a
+// target.
 GUEST_ROUTINE(8003A494, 8003A9EC) {
   const s32 frame = g::rs(g::A0);
   const u32 track = g::r(g::A1), slot_arg = g::r(g::A2);
@@ -119,19 +119,19 @@ GUEST_ROUTINE(8003A494, 8003A9EC) {
   gx::frame fr(112, 104);
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 80u + 4u * u32(i));
   const s32 count = g::rds16(track + TRACK_COUNT);
-  g::charge(12);
+  g::charge(kEntryWords);
   bool ok;
   if (start < 0 || start >= count - 1) {
     gx::skips(kPoseWords);  // the aimed pose
     ok = gx::call4(kTrackEval, word_at(kPlainSiteAt), u32(frame), track, out_pos, out_ang);
   } else {
-    gx::skips(6);  // the plain evaluation
+    gx::skips(kPlainEval);  // the plain evaluation
     ok = pose(frame, track, slot_arg & 3u, target, start, out_pos, out_ang);
   }
   if (!ok) return;
   g::pc(word_at(kEndAt));
   for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 80u + 4u * u32(i));
   fr.pop();
-  g::charge(2 + 7);  // the branch to the end, the reloads of ra and s0-s5
+  g::charge(kBranchToEnd + kReloads);
   g::ret();
 }

@@ -21,104 +21,16 @@ constexpr u32 kFrame = 104;
 
 using gx::words;
 
-// The words of the routine by the sections its description gives; within a
-// section the words of each step are an estimate, and the words the named
-// steps leave short of the section are charged with its first step, which
-// every path through the section runs.
-//
-// The entry and the choice of player, 0x800BEE8C-0x800BF0E0 (150): the
-// frame, the two moves and the flag word's test 12; the mode's test 2, the
-// selection from the object flags 6 or from the mode 6, its test for none
-// 2; the test for both bits 2; three copies of the eligibility test (both
-// bits: slot A's and slot B's, one bit: its own), 16 a player; the ties of
-// both bits 10 with the slot draw's pair (4 of them before it); the player
-// choice 8 with the player draw's pair; the test for no player 2. The two
-// draws' calls stand where these words put them, in this order.
-constexpr int kEntry = 12, kModeTest = 2, kSelection = 6, kNoneTest = 2, kBothTest = 2, kPlayerTest = 16;
-constexpr int kMask = 2 * kPlayerTest, kTies = 10, kChoice = 8, kPair = 2, kNoPlayerTest = 2;
-static_assert(kEntry + kModeTest + 2 * kSelection + kNoneTest + kBothTest + 3 * kMask + kTies + kPair + kChoice +
-                      kPair + kNoPlayerTest ==
-                  words(0x800BEE8Cu, 0x800BF0E0u),
-              "the entry and the choice of player");
-// The slot source: the own slot word's test 4, the linked index's test 3,
-// the linked block's slot word and its test 4.
-constexpr int kOwnSlot = 4, kLinkedIndex = 3, kLinkedSlot = 4, kSource = kOwnSlot + kLinkedIndex + kLinkedSlot;
-// An entry's pick: the product's extra cycles apart, its index and entry 6,
-// the action request's four moves and pair.
-constexpr int kPick = 6 + 4 + kPair, kEmpty = 1 + kPair;
-// No player chosen, 0x800BF0E4-0x800BF284 (105): the slot source, the empty
-// decision's call, the draw's pair, the first count's test 4, the empty
-// decision's second call, the pick; with the common exits of the outcome-0
-// section, after a pick 0x800BF498-0x800BF4A8 and after the empty decision
-// 0x800BF4E4-0x800BF4F0 (which exit each path takes is an estimate).
-constexpr int kCountTest = 4;
-// The section's steps hold its 70 words that no step names as their
-// shares, in proportion to their own: the slot source 28, each empty
-// decision 3, the count's test 10, the pick 24 and its jump to the exit 2;
-// its calls stand where these words put them, in the steps' order.
-constexpr int kNoPlayer = words(0x800BF0E4u, 0x800BF284u);
-constexpr int kNoPlayerSource = 28, kNoPlayerEmpty = 3, kNoPlayerCount = 10, kNoPlayerPick = 24 + 2;
-static_assert(kNoPlayer == kSource + kNoPlayerSource + 2 * (kEmpty + kNoPlayerEmpty) + kPair + kCountTest +
-                               kNoPlayerCount + kPick + kNoPlayerPick,
-              "no player chosen");
-constexpr int kPickExit = words(0x800BF498u, 0x800BF4A8u), kEmptyExit = words(0x800BF4E4u, 0x800BF4F0u);
-// The outcome draw, 0x800BF288-0x800BF340 (47): the counter draw's pair,
-// the chances 6, the scaling 10 (left out for a chance of 127), the
-// outcome's tests 8.
-constexpr int kChances = 6, kScale = 10, kOutcomeTests = 8;
-constexpr int kDraw = words(0x800BF288u, 0x800BF340u);
-constexpr int kDrawRest = kDraw - (kPair + kChances + kScale + kOutcomeTests);
-// Outcome 0, 0x800BF344-0x800BF4F0 (108, the two common exits among them):
-// the player index 2, the slot source, the second list and counts 8, the
-// empty decision's call, the second count's test 3, the draw's pair, the
-// pick, or the near aim's two moves and pair and the action request's four
-// and pair.
-constexpr int kPlayerIndex = 2, kSecondList = 8, kSecondTest = 3, kNearAim = 2 + kPair + 4 + kPair;
-// The steps hold the section's 48 words that no step names as their shares,
-// in proportion to their own where the given exits leave room: the index
-// 2, the slot source 13, the second list 9, the empty decision 1, the test
-// 4, the pick 15, the near aim 4; the calls stand where these words put
-// them, in the steps' order, so that the pick ends at the exit after it.
-constexpr int kOutcome0 = words(0x800BF344u, 0x800BF4F0u);
-constexpr int kIndexShare = 2, kSource0Share = 13, kListShare = 9, kEmpty0Share = 1, kTestShare = 4, kPick0Share = 15,
-              kNearShare = 4;
-static_assert(kOutcome0 == kPickExit + kEmptyExit + kPlayerIndex + kIndexShare + kSource + kSource0Share + kSecondList +
-                               kListShare + kEmpty + kEmpty0Share + kSecondTest + kTestShare + kPair + kPick +
-                               kPick0Share + kNearAim + kNearShare,
-              "outcome 0");
-// Outcome 1, 0x800BF4F4-0x800BF7E0 (188): the aim point's two moves and
-// pair and the cabinet index's test 4, then one of the two inline requests
-// (this cabinet's player 0x800BF53C-0x800BF68C, the other's
-// 0x800BF690-0x800BF7E0), each the request's filing and its own set-up.
-constexpr int kAimPoint = 2 + kPair, kCabinetTest = 4;
-constexpr int kOutcome1Head = words(0x800BF4F4u, 0x800BF538u);
-constexpr int kOwnCopy1 = words(0x800BF53Cu, 0x800BF68Cu), kOtherCopy1 = words(0x800BF690u, 0x800BF7E0u);
-// Outcome 2, 0x800BF7E4-0x800BFEC4 (441): the player's record and the pose
-// bit's test, its first stretch 0x800BF7E4-0x800BF844; with the pose bit
-// set, the cabinet index's test and one of the inline requests with the
-// pose position (0x800BF848-0x800BF9E4, or 0x800BF9E8-0x800BFC00 with the
-// flag bit's choice); with it clear, the aim point and the cabinet index's
-// test 0x800BFC04-0x800BFC48 and one of the inline requests
-// (0x800BFC4C-0x800BFD64, 0x800BFD68-0x800BFE7C), both taken to run on into
-// the words after them, 0x800BFE80-0x800BFEC4 (an estimate).
-constexpr int kOutcome2Head = words(0x800BF7E4u, 0x800BF844u);
-constexpr int kOwnPose = words(0x800BF848u, 0x800BF9E4u), kOtherPose = words(0x800BF9E8u, 0x800BFC00u);
-constexpr int kNearHead = words(0x800BFC04u, 0x800BFC48u);
-constexpr int kOwnNear = words(0x800BFC4Cu, 0x800BFD64u), kOtherNear = words(0x800BFD68u, 0x800BFE7Cu);
-constexpr int kNearTail = words(0x800BFE80u, 0x800BFEC4u);
-// The return, 0x800BFEC8-0x800BFEF0: v0, the seven reloads and sp, then the
-// return's pair, which is the caller's call.
-constexpr int kReturn = words(0x800BFEC8u, 0x800BFEF0u);
-constexpr int kChoicePart = words(0x800BEE8Cu, 0x800BF0E0u), kOutcome1 = words(0x800BF4F4u, 0x800BF7E0u);
-constexpr int kOutcome2 = words(0x800BF7E4u, 0x800BFEC4u);
-static_assert(kChoicePart + kNoPlayer + kDraw + kOutcome0 + kOutcome1 + kOutcome2 + kReturn == 1050, "the routine");
-static_assert(kOutcome1 == kOutcome1Head + kOwnCopy1 + kOtherCopy1, "outcome 1's stretches");
-static_assert(kOutcome2 == kOutcome2Head + kOwnPose + kOtherPose + kNearHead + kOwnNear + kOtherNear + kNearTail,
-              "outcome 2's stretches");
-// The words of outcome 0 that are not its common exits.
-constexpr int kOutcome0Own = kOutcome0 - kPickExit - kEmptyExit;
+// The routine's description gives the addresses of its sections; within a
+// section the words of each step are an estimate, stated with the step,
+// and the words the named steps leave short of the section are charged
+// with its first step, which every path through the section runs, or given
+// as shares to its steps in proportion to their own.
+constexpr int kPair = 2;  // a call's jal pair
 
-// Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit 1 player 1.
+// Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit
+// 1 player 1. One copy of the test, 16 words a player by estimate.
+constexpr int kPlayerTest = 16, kMask = 2 * kPlayerTest;
 u32 eligible(u32 b, u32 bit) {
   const u32 need = bit | player_record::kPlayerBit | player_record::kOpenToShotsBit;
   u32 mask = 0;
@@ -132,7 +44,10 @@ u32 eligible(u32 b, u32 bit) {
   return mask;
 }
 
-// The block whose slot (A when `slot_a`) is used, or 0 when none has a table.
+// The block whose slot (A when `slot_a`) is used, or 0 when none has a
+// table. Its words by estimate: the own slot word's test 4, the linked
+// index's test 3, the linked block's slot word and its test 4.
+constexpr int kOwnSlot = 4, kLinkedIndex = 3, kLinkedSlot = 4, kSource = kOwnSlot + kLinkedIndex + kLinkedSlot;
 u32 slot_source(u32 b, bool slot_a) {
   const u32 off = slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B);
   g::charge(kOwnSlot);
@@ -151,13 +66,18 @@ u32 slot_source(u32 b, bool slot_a) {
   return g::rd32(other + off) != 0xFFFFFFFFu ? other : 0;
 }
 
-// Files entry (n * r) >> 8 of the n entries at `list` for block `b`.
+// Files entry (n * r) >> 8 of the n entries at `list` for block `b`. Its
+// words by estimate, the product's extra cycles apart: the index and the
+// entry 6, the action request's four moves and pair.
+constexpr int kPickIndex = 6, kPick = kPickIndex + 4 + kPair;
+// The empty decision's call: its move and pair.
+constexpr int kEmpty = 1 + kPair;
 bool pick_entry(u32 b, u32 list, u32 n, u32 r, u32 site) {
   const u32 k = (n * (r & 0xFFu)) >> 8;
   gx::host_multiplies(1);
   g::charge(3 * 1);
   const u32 e = list + 16u * k;
-  g::charge(kPick - 4 - kPair);
+  g::charge(kPickIndex);
   return gx::call4(kActionRequest, site, b, e, u32(s32(g::rds16(e + 14))), 0);
 }
 
@@ -188,21 +108,31 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   g::r(g::S4, code);
   const u32 sp = fr.sp();
   u32 result = 0;
+  // The return, 0x800BFEC8-0x800BFEF0: v0, the seven reloads and sp, then
+  // the return's pair, which is the caller's call.
   auto finish = [&]() {
     g::pc(0x800BFEC8u);
     g::r(g::V0, result);
     for (int i = 0; i < 6; ++i) fr.restore(saved[i], 72u + 4u * u32(i));
-    g::charge(kReturn - kPair);
+    g::charge(words(0x800BFEC8u, 0x800BFEF0u) - kPair);
     fr.pop();
     g::ret();
   };
+  // The entry and the choice of player, 0x800BEE8C-0x800BF0E0, by the
+  // estimates of its steps; the two draws' calls stand where these words
+  // put them, in this order. The frame, the two moves and the flag word's
+  // test 12.
+  constexpr int kEntry = 12;
   g::charge(kEntry);
   if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
     gx::skips(0x800BEE8Cu + 4u * kEntry, 0x800BFEC4u);  // all but the return
     return finish();
   }
 
-  // The player selection: from the mode, or from the object flags.
+  // The player selection: from the mode, or from the object flags. The
+  // mode's test 2, the selection from the object flags or from the mode 6,
+  // its test for none 2.
+  constexpr int kModeTest = 2, kSelection = 6, kNoneTest = 2;
   u32 s = 0;
   g::charge(kModeTest + kSelection + kNoneTest);
   gx::skips(kSelection);  // the other way to the selection
@@ -218,13 +148,17 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     return finish();
   }
 
+  // The test for both bits 2; three copies of the eligibility test (both
+  // bits: slot A's and slot B's, one bit: its own); the ties of both bits 10
+  // with the slot draw's pair, 4 of them before it.
+  constexpr int kBothTest = 2, kTiesTest = 4, kTies = 10;
   u32 players = 0;
   g::charge(kBothTest);
   if (s == (kSlotA | kSlotB)) {
     gx::skips(kMask);  // the one bit's copy
     const u32 ma = eligible(b, kSlotA);
     const u32 mb = eligible(b, kSlotB);
-    g::charge(4);  // the ties' test for the draw
+    g::charge(kTiesTest);
     if (ma != 0 && mb != 0) {
       if (!g::call(prog::kRandomByte, 0x800BF094u)) return;
       s = (g::r(g::V0) & 1u) ? kSlotA : kSlotB;
@@ -237,13 +171,20 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
       }
     }
     players = (ma == 0 && mb == 0) ? 0u : (s == kSlotA ? ma : mb);
-    g::charge(kTies - 4);
+    g::charge(kTies - kTiesTest);
   } else {
     gx::skips(2 * kMask + kTies + kPair);  // both bits' copies and their ties
     players = eligible(b, s);
   }
   g::r(g::S1, s);
 
+  // The player choice 8 with the player draw's pair, the test for no player
+  // 2.
+  constexpr int kChoice = 8, kNoPlayerTest = 2;
+  static_assert(kEntry + kModeTest + 2 * kSelection + kNoneTest + kBothTest + 3 * kMask + kTies + kPair + kChoice +
+                        kPair + kNoPlayerTest ==
+                    words(0x800BEE8Cu, 0x800BF0E0u),
+                "the entry and the choice of player");
   g::charge(kChoice);
   if (players == 3) {
     if (!g::call(prog::kRandomByte, 0x800BF0D4u)) return;
@@ -256,11 +197,26 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   g::charge(kNoPlayerTest);
 
   const bool slot_a = (s & kSlotA) != 0;
+  // The exits that no player chosen shares with outcome 0: after a pick
+  // and after the empty decision (which exit each path takes is an
+  // estimate).
+  constexpr int kPickExit = words(0x800BF498u, 0x800BF4A8u), kEmptyExit = words(0x800BF4E4u, 0x800BF4F0u);
   if (result == 0) {
-    // No player: an entry of the slot's first list.
-    gx::skips(0x800BF288u, 0x800BF340u);  // the outcome draw
-    gx::skips(kOutcome0Own);
-    gx::skips(0x800BF4F4u, 0x800BFEC4u);  // outcomes 1 and 2
+    // No player: an entry of the slot's first list. The section,
+    // 0x800BF0E4-0x800BF284: the slot source, the empty decision, the
+    // draw's pair, the first count's test 4, the empty decision again, the
+    // pick; its 70 words that no step names are the steps' shares, in
+    // proportion to their own: the slot source 28, each empty decision 3,
+    // the count's test 10, the pick 24 and its jump to the exit 2. Its calls
+    // stand where these words put them, in the steps' order.
+    constexpr int kCountTest = 4;
+    constexpr int kNoPlayerSource = 28, kNoPlayerEmpty = 3, kNoPlayerCount = 10, kNoPlayerPick = 24 + 2;
+    static_assert(words(0x800BF0E4u, 0x800BF284u) == kSource + kNoPlayerSource + 2 * (kEmpty + kNoPlayerEmpty) + kPair +
+                                                         kCountTest + kNoPlayerCount + kPick + kNoPlayerPick,
+                  "no player chosen");
+    gx::skips(0x800BF288u, 0x800BF340u);                                  // the outcome draw
+    gx::skips(words(0x800BF344u, 0x800BF4F0u) - kPickExit - kEmptyExit);  // outcome 0 but the exits
+    gx::skips(0x800BF4F4u, 0x800BFEC4u);                                  // outcomes 1 and 2
     const u32 src = slot_source(b, slot_a);
     g::charge(kNoPlayerSource);  // the slot source's share
     if (src == 0) {
@@ -293,20 +249,22 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   }
   gx::skips(0x800BF0E4u, 0x800BF284u);  // no player chosen
 
-  // The outcome draw.
-  g::charge(kDrawRest);
+  // The outcome draw, 0x800BF288-0x800BF340: the counter draw's pair, the
+  // chances 6, the scaling 10 (left out for a chance of 127), the outcome's
+  // tests 8; the rest charged first.
+  constexpr int kChances = 6, kScale = 10, kOutcomeTests = 8;
+  g::charge(words(0x800BF288u, 0x800BF340u) - (kPair + kChances + kScale + kOutcomeTests));
   if (!g::call(kRandomByteB, 0x800BF290u)) return;
   const s32 a = s32(~g::r(g::V0) & 0x7Fu);
   s32 h = s32((code >> 8) & 0x7Fu);
   g::charge(kChances);
-  if (h < 127) {
+  const bool scaled = h < 127;
+  if (scaled) {
     const u32 k = g::rd8(kLinkSetting) & 7u;
     const g::fs f = g::fs::cvt(h) * g::rdf(kChanceScales + 4u * k);
     h = g::fs::trunc(f);
-    g::charge(kScale);
-  } else {
-    gx::skips(kScale);
   }
+  gx::step_if(scaled, kScale);
   const s32 l = s32(code & 0x7Fu);
   int outcome = 0;
   if (h > 0 && h >= a) {
@@ -319,6 +277,24 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   const u32 player = player_record::record(p);
 
   if (outcome == 0) {
+    // Outcome 0, 0x800BF344-0x800BF4F0, the two common exits among them: the
+    // player index 2, the slot source, the second list and counts 8, the
+    // empty decision, the second count's test 3, the draw's pair, the pick,
+    // or the near aim's two moves and pair and the action request's four
+    // and pair. Its 48 words that no step names are the steps' shares, in
+    // proportion to their own where the given exits leave room: the index
+    // 2, the slot source 13, the second list 9, the empty decision 1, the
+    // test 4, the pick 15, the near aim 4; the calls stand where these
+    // words put them, in the steps' order, so that the pick ends at the
+    // exit after it.
+    constexpr int kPlayerIndex = 2, kSecondList = 8, kSecondTest = 3, kNearAim = 2 + kPair + 4 + kPair;
+    constexpr int kIndexShare = 2, kSource0Share = 13, kListShare = 9, kEmpty0Share = 1, kTestShare = 4;
+    constexpr int kPick0Share = 15, kNearShare = 4;
+    static_assert(words(0x800BF344u, 0x800BF4F0u) == kPickExit + kEmptyExit + kPlayerIndex + kIndexShare + kSource +
+                                                         kSource0Share + kSecondList + kListShare + kEmpty +
+                                                         kEmpty0Share + kSecondTest + kTestShare + kPair + kPick +
+                                                         kPick0Share + kNearAim + kNearShare,
+                  "outcome 0");
     gx::skips(0x800BF4F4u, 0x800BFEC4u);  // outcomes 1 and 2
     g::r(g::S4, p);
     g::charge(kPlayerIndex + kIndexShare);
@@ -353,12 +329,20 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     }
     return finish();
   }
-  gx::skips(kOutcome0);  // outcome 0, its common exits among them
+  gx::skips(words(0x800BF344u, 0x800BF4F0u));  // outcome 0, its common exits among them
 
+  // The aim point's two moves and pair, the cabinet index's test 4, where
+  // outcomes 1 and 2 call the aim.
+  constexpr int kAimPoint = 2 + kPair, kCabinetTest = 4;
   if (outcome == 1) {
-    // Outcome 1: a point near the player.
+    // Outcome 1, 0x800BF4F4-0x800BF7E0: a point near the player. The aim
+    // point and the cabinet index's test, 0x800BF4F4-0x800BF538, then one of
+    // the two inline requests (this cabinet's player 0x800BF53C-0x800BF68C,
+    // the other's 0x800BF690-0x800BF7E0), each the request's filing and its
+    // own set-up.
+    constexpr int kOwnCopy1 = words(0x800BF53Cu, 0x800BF68Cu), kOtherCopy1 = words(0x800BF690u, 0x800BF7E0u);
     gx::skips(0x800BF7E4u, 0x800BFEC4u);  // outcome 2
-    g::charge(kOutcome1Head - kAimPoint - kCabinetTest);
+    g::charge(words(0x800BF4F4u, 0x800BF538u) - kAimPoint - kCabinetTest);
     if (!gx::call2(kAimClose, 0x800BF504u, player, sp + 32)) return;
     const bool own = p == g::rd32(player_record::kLocalIndex);
     g::charge(kCabinetTest);
@@ -375,14 +359,24 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     return finish();
   }
 
-  // Outcome 2: the player's pose position, or as outcome 1 without it.
+  // Outcome 2, 0x800BF7E4-0x800BFEC4: the player's pose position, or as
+  // outcome 1 without it. The player's record and the pose bit's test,
+  // 0x800BF7E4-0x800BF844; with the pose bit set, the cabinet index's test
+  // and one of the inline requests with the pose position
+  // (0x800BF848-0x800BF9E4, or 0x800BF9E8-0x800BFC00 with the flag bit's
+  // choice); with it clear, the aim point and the cabinet index's test
+  // 0x800BFC04-0x800BFC48 and one of the inline requests
+  // (0x800BFC4C-0x800BFD64, 0x800BFD68-0x800BFE7C), both taken to run on
+  // into the words after them, 0x800BFE80-0x800BFEC4 (an estimate).
   gx::skips(0x800BF4F4u, 0x800BF7E0u);  // outcome 1
   g::pc(0x800BF7E4u);
   const bool pose = (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
-  g::charge(kOutcome2Head);
+  g::charge(words(0x800BF7E4u, 0x800BF844u));
   if (!pose) {
+    constexpr int kOwnNear = words(0x800BFC4Cu, 0x800BFD64u), kOtherNear = words(0x800BFD68u, 0x800BFE7Cu);
+    constexpr int kNearTail = words(0x800BFE80u, 0x800BFEC4u);
     gx::skips(0x800BF848u, 0x800BFC00u);  // the pose position's requests
-    g::charge(kNearHead - kAimPoint - kCabinetTest);
+    g::charge(words(0x800BFC04u, 0x800BFC48u) - kAimPoint - kCabinetTest);
     if (!gx::call2(kAimClose, 0x800BFC3Cu, player, sp + 16)) return;
     const bool own = p == g::rd32(player_record::kLocalIndex);
     g::charge(kCabinetTest);
@@ -399,6 +393,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     return finish();
   }
   gx::skips(0x800BFC04u, 0x800BFEC4u);  // the near point's requests
+  constexpr int kOwnPose = words(0x800BF848u, 0x800BF9E4u), kOtherPose = words(0x800BF9E8u, 0x800BFC00u);
   const bool own = p == g::rd32(player_record::kLocalIndex);
   u32 x = 2, y = 4;
   if (!own) {
