@@ -189,12 +189,11 @@ struct inline_phase {
 };
 
 // The face test of an inline record after its last edge, with the words of
-// its steps: the rounded hit offset cleared 3, the ray-plane test (its own
-// words, 32 + 16 + 18), the hit offset's stores 3, the inside test (the 36
-// the shared inside tests charge and the phase's own), the rounding (its
-// 12) and the limit's store 1, then the nearest update.
-constexpr int kClearWords = 3, kPlaneWords = 32 + 16 + 18, kHitOffsetWords = 3, kInsideHelperWords = 36,
-              kHitStoreWords = 12 + 1;
+// its steps: the rounded hit offset cleared 3, the ray-plane test, the hit
+// offset's stores 3, the inside test (the shared test's words and the
+// phase's own), the rounding and the limit's store 1, then the nearest
+// update.
+constexpr int kClearWords = 3, kHitOffsetWords = 3, kHitStoreWords = kRoundHitWords + 1;
 void face_test(ray_call& c, u32 tag, const inline_phase& ph) {
   const u32 block = c.at(W_BLOCK);
   for (u32 i = 0; i < 3; ++i) g::wr32(c.at(W_ROUNDED) + 4 * i, 0);
@@ -205,7 +204,7 @@ void face_test(ray_call& c, u32 tag, const inline_phase& ph) {
   if (!ray_plane(c.at(W_ORIGIN), c.dir, block, ph.k, t, w)) {
     // A miss of the plane: the hit offset, the inside test, the hit store
     // and the nearest update left out.
-    gx::skips(kHitOffsetWords + kInsideHelperWords + ph.inside_extra + kAfterInside);
+    gx::skips(kHitOffsetWords + kInsideTestWords + ph.inside_extra + kAfterInside);
     return;
   }
   for (u32 i = 0; i < 3; ++i) g::wrf(c.at(W_HIT) + 4 * i, w[i]);
@@ -224,7 +223,7 @@ void face_test(ray_call& c, u32 tag, const inline_phase& ph) {
 // The words of an inline record after its last edge: the record's step, the
 // origin offset, the face test and the loop step.
 constexpr int inline_tail(int inside_extra) {
-  return kAdvanceWords + kOriginWords + kClearWords + kPlaneWords + kHitOffsetWords + kInsideHelperWords +
+  return kAdvanceWords + kOriginWords + kClearWords + kRayPlaneWords + kHitOffsetWords + kInsideTestWords +
          inside_extra + kHitStoreWords + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords;
 }
 
