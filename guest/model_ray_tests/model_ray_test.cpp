@@ -406,7 +406,9 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
   if (model_index >= kMeshCount) {
     // Out of the table: on to the exit, past the start, the phases and the
     // finish's hit.
-    gx::skips(kStartWords + gx::words(kTriangles.first, kFacePast - 4) + kFinishTestWords + kHitWords);
+    gx::skips(kStartWords);
+    gx::skips(kTriangles.first, kFacePast - 4);
+    gx::skips(kFinishTestWords + kHitWords);
     g::r(g::V0, 0);
     g::charge(kExitWords - 2);
     fr.pop();
