@@ -23,34 +23,12 @@ constexpr member kUndrawn{0xCF4u, 0x68u, false, 0x8003C364u};
 
 constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 = 52;
 
-// The words of the blocks at 0x8003A9F8's addresses (the twin's lie 0xCF4
-// higher, in the same order, and it has no draw step).
-constexpr int kFrameWords = gx::words(0x8003A9F8u, 0x8003AA20u);
-constexpr int kChoiceWords = gx::words(0x8003AAA0u, 0x8003AABCu);
-constexpr int kFirstHalfWords = gx::words(0x8003AAC0u, 0x8003AFD4u);
-constexpr int kParentWords = gx::words(0x8003AAC0u, 0x8003AAE8u);
-constexpr int kRemovalWords = gx::words(0x8003AAECu, 0x8003AAFCu);
-constexpr int kPositionWords = gx::words(0x8003AB00u, 0x8003AC74u);
-constexpr int kProductWords = gx::words(0x8003AC78u, 0x8003AC88u);
-constexpr int kParentAnglesWords = gx::words(0x8003AC8Cu, 0x8003AFD4u);
-constexpr int kPartSelectWords = gx::words(0x8003AFD8u, 0x8003B048u);
-constexpr int kPartIndexWords = gx::words(0x8003AFD8u, 0x8003B024u);
-constexpr int kKindTestWords = gx::words(0x8003B03Cu, 0x8003B048u);
-constexpr int kDetachWords = gx::words(0x8003B04Cu, 0x8003B0CCu);
-constexpr int kPartPoseWords = gx::words(0x8003B0D0u, 0x8003B5F4u);  // the position, the product, the conversion
-constexpr int kSecondHalfWords = kPartSelectWords + kDetachWords + kPartPoseWords;
-constexpr int kUnattachedWords = gx::words(0x8003B5F8u, 0x8003B66Cu);
-constexpr int kReturnWords = gx::words(0x8003B6B8u, 0x8003B6E8u);
-static_assert(kFirstHalfWords == kParentWords + kRemovalWords + kPositionWords + kProductWords + kParentAnglesWords);
-static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
-static_assert(kPartPoseWords == kPositionWords + kProductWords + gx::words(0x8003B25Cu, 0x8003B5F4u));
-static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
-static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
-                  kDrawWords + kReturnWords ==
-              829);
-static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords +
-                  kReturnWords ==
-              811);
+// The blocks lie at 0x8003A9F8's addresses its description gives (the
+// twin's 0xCF4 higher, in the same order, without the draw step): each path
+// declares by address the blocks it leaves, where it leaves them, and
+// charges the words of the blocks it runs.
+// A block of the member's code, by 0x8003A9F8's addresses, left out.
+void skips(const member& v, u32 first, u32 last) { gx::skips(first + v.code, last + v.code); }
 
 // Carried by the parent record itself: the parent's world pose carries the
 // local pose; an ended parent detaches the record.
@@ -58,12 +36,12 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AAC0u + c);
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-  g::charge(kParentWords);
+  g::charge(gx::words(0x8003AAC0u, 0x8003AAE8u));
   g::pc(0x8003AAECu + c);
-  g::charge(kRemovalWords);  // the parent's removal test
+  g::charge(gx::words(0x8003AAECu, 0x8003AAFCu));  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
-    gx::skips(kPositionWords + kProductWords + kParentAnglesWords);  // the rest of the half
+    skips(v, 0x8003AB00u, 0x8003AFD4u);  // the rest of the half
     return true;
   }
   g::pc(0x8003AB00u + c);
@@ -89,6 +67,10 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
                                 .lengths = pose_maths::kXRootGuardedLengthsTested},
                                kAngleCharges, kParentConversions);
 }
+// The position steps fill their blocks (0x8003AB00-AC74, 0x8003B0D0-B244),
+// the products' calls theirs (0x8003AC78-AC88, 0x8003B248-B258).
+static_assert(kPositionLead + 3 * kPositionAxis == gx::words(0x8003AB00u, 0x8003AC74u));
+static_assert(gx::words(0x8003B0D0u, 0x8003B258u) == gx::words(0x8003AB00u, 0x8003AC88u));
 
 // Carried by a part record: its part_pos and part_matrix carry the local
 // pose; an ended parent or a record that is not a part detaches the record.
@@ -97,22 +79,23 @@ bool part_half(u32 rec, const member& v, bool* detached) {
   g::pc(0x8003AFD8u + c);
   const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
   const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-  g::charge(kPartIndexWords);
+  g::charge(gx::words(0x8003AFD8u, 0x8003B024u));
   g::pc(0x8003B028u + c);
-  g::charge(kRemovalWords);  // the parent's removal test
+  g::charge(gx::words(0x8003B028u, 0x8003B038u));  // the parent's removal test
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
-    gx::skips(kKindTestWords + kPartPoseWords);  // the kind test and the pose
+    skips(v, 0x8003B03Cu, 0x8003B048u);  // the kind test
+    skips(v, 0x8003B0D0u, 0x8003B5F4u);  // the pose
     return true;
   }
   g::pc(0x8003B03Cu + c);
-  g::charge(kKindTestWords);
+  g::charge(gx::words(0x8003B03Cu, 0x8003B048u));  // the kind test
   if (g::rds16(part + REC_KIND) != KIND_PART) {
     *detached = true;
-    gx::skips(kPartPoseWords);  // the pose
+    skips(v, 0x8003B0D0u, 0x8003B5F4u);  // the pose
     return true;
   }
-  gx::skips(kDetachWords);  // the branch over the detach path
+  skips(v, 0x8003B04Cu, 0x8003B0CCu);  // the branch over the detach path
   g::pc(0x8003B0D0u + c);
   const fs k = g::rdf(0x802BFDE4u + v.k);
   g::charge(kPositionLead);
@@ -137,23 +120,25 @@ bool part_half(u32 rec, const member& v, bool* detached) {
                                kAngleCharges, kPartConversions);
 }
 
-// The whole step; false while an unwind passes. Each path declares the
-// blocks it does not run as it leaves them.
+// The whole step; false while an unwind passes. Its blocks: the path's
+// choice 0x8003AAA0-AABC, the first half 0x8003AAC0-AFD4, the second half
+// 0x8003AFD8-B5F4 (the part's selection, the detach path 0x8003B04C-B0CC,
+// the part's pose), the unattached pose 0x8003B5F8-B66C, the draw step
+// 0x8003B670-B6B4 where the member has it.
 bool pose(u32 rec, const member& v) {
   const u32 start = kAttachedPose + v.code;
-  const int draw_words = v.draws ? kDrawWords : 0;
   const entry_result e = entry_phase(rec, start);
   if (e == ENTRY_UNWOUND) return false;
   if (e == ENTRY_RELEASED) {
-    // The release exit's branch to the return.
-    gx::skips(kChoiceWords + kFirstHalfWords + kSecondHalfWords + kUnattachedWords + draw_words);
+    // The release exit's branch to the return: everything up to it.
+    skips(v, 0x8003AAA0u, v.draws ? 0x8003B6B4u : 0x8003B66Cu);
     return true;
   }
   g::pc(0x8003AAA0u + v.code);
   bool detached = false;
   switch (choose_path(rec)) {
     case object_pool::CARRIED_BY_NONE:
-      gx::skips(kFirstHalfWords + kSecondHalfWords);  // both halves and the detach path
+      skips(v, 0x8003AAC0u, 0x8003B5F4u);  // both halves and the detach path
       g::pc(0x8003B5F8u + v.code);
       unattached_pose(rec);
       break;
@@ -161,12 +146,19 @@ bool pose(u32 rec, const member& v) {
       if (!parent_half(rec, v, &detached)) return false;
       // The second half (but for the detach path, or the stores the
       // conversion shares with it) and the unattached pose.
-      gx::skips(kSecondHalfWords - (detached ? kDetachWords : kSharedStoreWords) + kUnattachedWords);
+      if (detached) {
+        skips(v, 0x8003AFD8u, 0x8003B048u);
+        skips(v, 0x8003B0D0u, 0x8003B66Cu);
+      } else {
+        skips(v, 0x8003AFD8u, 0x8003B2E4u);
+        skips(v, 0x8003B314u, 0x8003B5C8u);
+        skips(v, 0x8003B5F8u, 0x8003B66Cu);
+      }
       break;
     case object_pool::CARRIED_BY_PART:
-      gx::skips(kFirstHalfWords);  // the first half
+      skips(v, 0x8003AAC0u, 0x8003AFD4u);  // the first half
       if (!part_half(rec, v, &detached)) return false;
-      gx::skips(kUnattachedWords);  // the unattached pose
+      skips(v, 0x8003B5F8u, 0x8003B66Cu);  // the unattached pose
       break;
   }
   if (detached) {
@@ -176,6 +168,8 @@ bool pose(u32 rec, const member& v) {
   if (!v.draws) return true;
   return draw_step(rec, 0x8003B670u, 0x8003B6A0u, 0x8003B6B0u);
 }
+// The draw step fills its block.
+static_assert(kDrawWords == gx::words(0x8003B670u, 0x8003B6B4u));
 
 void run(const member& v) {
   gx::frame fr(kFrame, int(kSlotRa), gx::charged);  // the sp move, the ra store and, at pop, its reload

@@ -12,42 +12,10 @@ namespace {
 constexpr u32 kFrame = 112, kSlotS0 = 72, kSlotRa = 100, kSlotF20 = 104, kSlotF22 = 108;
 constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame locals
 
-// The words of the blocks, by their addresses.
-constexpr int kFrameWords = gx::words(0x8003C398u, 0x8003C3C0u);
-constexpr int kChoiceWords = gx::words(0x8003C440u, 0x8003C45Cu);
-constexpr int kFirstHalfWords = gx::words(0x8003C460u, 0x8003C988u);
-// The parent's address 11 and its removal test 5 (0x8003C460-C49C), split
-// as 0x8003A9F8's first half splits its own.
-constexpr int kParentWords = 11, kRemovalWords = 5;
-constexpr int kTurnWords = gx::words(0x8003C4A0u, 0x8003C4B0u);  // three moves, the call, a3 in its delay slot
-constexpr int kPositionWords = gx::words(0x8003C4B4u, 0x8003C628u);
-constexpr int kProductWords = gx::words(0x8003C62Cu, 0x8003C63Cu);
-constexpr int kParentAnglesWords = gx::words(0x8003C640u, 0x8003C988u);
-constexpr int kPartSelectWords = gx::words(0x8003C98Cu, 0x8003C9FCu);
-// The part's and the parent's addresses 20, the parent's removal test 5,
-// the part's kind test 4 (0x8003C98C-C9FC), as in 0x8003A9F8's selection.
-constexpr int kPartIndexWords = 20, kKindTestWords = 4;
-constexpr int kDetachWords = gx::words(0x8003CA00u, 0x8003CA80u);
-constexpr int kRecoveryWords = gx::words(0x8003CA84u, 0x8003CE84u);
-constexpr int kSecondHalfWords = gx::words(0x8003CE88u, 0x8003D3C4u);
-constexpr int kPartTurnWords = gx::words(0x8003CE88u, 0x8003CE9Cu);  // four words, the call, a3 in its delay slot
-constexpr int kPartAnglesWords = gx::words(0x8003D02Cu, 0x8003D3C4u);
-// The stores of the first half's conversion in the second half's code.
-constexpr int kYTurnSharedStores = gx::words(0x8003D0B8u, 0x8003D0E0u) + gx::words(0x8003D39Cu, 0x8003D3C4u);
-constexpr int kUnattachedWords = gx::words(0x8003D3C8u, 0x8003D43Cu);
-constexpr int kReturnWords = gx::words(0x8003D488u, 0x8003D4B8u);
-static_assert(kFirstHalfWords ==
-              kParentWords + kRemovalWords + kTurnWords + kPositionWords + kProductWords + kParentAnglesWords);
-static_assert(kPartSelectWords == kPartIndexWords + kRemovalWords + kKindTestWords);
-static_assert(kSecondHalfWords == kPartTurnWords + kPositionWords + kProductWords + kPartAnglesWords);
-static_assert(kPositionLead + 3 * kPositionAxis == kPositionWords);
-// The copies of the conversion lie as 0x8003A9F8's do.
-static_assert(kParentAnglesWords + kYTurnSharedStores ==
-              pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total);
-static_assert(kPartAnglesWords == pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total);
-static_assert(kFrameWords + kEntryWords + kChoiceWords + kFirstHalfWords + kPartSelectWords + kDetachWords +
-                  kRecoveryWords + kSecondHalfWords + kUnattachedWords + kDrawWords + kReturnWords ==
-              1097);
+// The routine's blocks lie at the addresses its description gives: each
+// path declares by address the blocks it leaves, where it leaves them. Where
+// a block's steps are given only as its range, their split is an estimate
+// of the steps' words, said where they are charged.
 
 // How a half turns the local pose: the y rotation's call with the words
 // before it, the position's factor, the product's call, the conversion.
@@ -72,6 +40,21 @@ bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, const turn_steps& t) {
     return false;
   return matrix_angles_charged(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, t.angles, kAngleCharges, *t.conversions);
 }
+// The first half's steps after the parent's test: the turn's call
+// (0x8003C4A0-C4B0, three moves, the call, a3 in its delay slot), the
+// position (0x8003C4B4-C628), the product (0x8003C62C-C63C) and the
+// conversion (0x8003C640-C988) with the stores it runs in the second half's
+// code (0x8003D0B8-D0E0, 0x8003D39C-D3C4), which lie as 0x8003A9F8's do.
+static_assert(kPositionLead + 3 * kPositionAxis == gx::words(0x8003C4B4u, 0x8003C628u));
+static_assert(gx::words(0x8003C640u, 0x8003C988u) + gx::words(0x8003D0B8u, 0x8003D0E0u) +
+                  gx::words(0x8003D39Cu, 0x8003D3C4u) ==
+              pose_maths::world_angle_words_each(kAngleCharges, kParentConversions).total);
+// The second half's: the turn's call (0x8003CE88-CE9C, four words, the call,
+// a3 in its delay slot), the position and the product as the first half's,
+// the conversion (0x8003D02C-D3C4).
+static_assert(gx::words(0x8003CEA0u, 0x8003D028u) == gx::words(0x8003C4B4u, 0x8003C63Cu));
+static_assert(gx::words(0x8003D02Cu, 0x8003D3C4u) ==
+              pose_maths::world_angle_words_each(kAngleCharges, kPartConversions).total);
 
 // The part angle recovery's words between its calls, by their addresses
 // (0x8003CA84-CE84): before the first call 22 words, between the calls 35,
@@ -97,7 +80,7 @@ constexpr object_math::angle_solver::charges kRecoveryCharges{.entry = 6,
                                                               .conv = kRecoveryConv};
 static_assert(kRecoveryCharges.entry + kRecoveryCharges.pole + kRecoveryCharges.upright + kRecoveryCharges.general +
                   kRecoveryCharges.x_args + kRecoveryCharges.y_args + 5 * (4 + kRecoveryConv + kRecoverySideWords) ==
-              kRecoveryWords);
+              gx::words(0x8003CA84u, 0x8003CE84u));
 
 // The angles of a part record's matrix, read as the rotation the other
 // builder makes (its middle row gives x and z, its first row against the
@@ -123,14 +106,17 @@ bool part_angles(u32 q, u32 out) {
 }
 
 // The whole step; false while an unwind passes. Each path declares the
-// blocks it does not run as it leaves them.
+// blocks it does not run as it leaves them: the path's choice
+// 0x8003C440-C45C, the first half 0x8003C460-C988, the part's selection
+// 0x8003C98C-C9FC, the detach path 0x8003CA00-CA80, the part angle recovery
+// 0x8003CA84-CE84, the second half 0x8003CE88-D3C4, the unattached pose
+// 0x8003D3C8-D43C and the draw step 0x8003D440-D484.
 bool pose(u32 rec, u32 sp) {
   const entry_result e = entry_phase(rec, kYTurnPose);
   if (e == ENTRY_UNWOUND) return false;
   if (e == ENTRY_RELEASED) {
-    // The release exit's jump to the return.
-    gx::skips(kChoiceWords + kFirstHalfWords + kPartSelectWords + kDetachWords + kRecoveryWords + kSecondHalfWords +
-              kUnattachedWords + kDrawWords);
+    // The release exit's jump to the return: everything up to it.
+    gx::skips(0x8003C440u, 0x8003D484u);
     return true;
   }
   g::pc(0x8003C440u);
@@ -138,25 +124,34 @@ bool pose(u32 rec, u32 sp) {
   switch (choose_path(rec)) {
     case object_pool::CARRIED_BY_NONE:
       // Both halves, the selection, the detach path and the recovery.
-      gx::skips(kFirstHalfWords + kPartSelectWords + kDetachWords + kRecoveryWords + kSecondHalfWords);
+      gx::skips(0x8003C460u, 0x8003D3C4u);
       g::pc(0x8003D3C8u);
       unattached_pose(rec);
       break;
     case object_pool::CARRIED_BY_PARENT: {
       // The selection and the recovery, and the unattached pose.
-      gx::skips(kPartSelectWords + kRecoveryWords + kUnattachedWords);
+      gx::skips(0x8003C98Cu, 0x8003C9FCu);
+      gx::skips(0x8003CA84u, 0x8003CE84u);
+      gx::skips(0x8003D3C8u, 0x8003D43Cu);
       g::pc(0x8003C460u);
       const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-      g::charge(kParentWords + kRemovalWords);  // the parent's address and its removal test
+      // The parent's address and its removal test (11 and 5 words, split as
+      // 0x8003A9F8's first half splits its own).
+      g::charge(gx::words(0x8003C460u, 0x8003C49Cu));
       if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
         detached = true;
-        gx::skips(kFirstHalfWords - kParentWords - kRemovalWords + kSecondHalfWords);  // the rest of both halves
+        gx::skips(0x8003C4A0u, 0x8003C988u);  // the rest of the first half
+        gx::skips(0x8003CE88u, 0x8003D3C4u);  // the second half
         break;
       }
-      gx::skips(kDetachWords + kSecondHalfWords - kYTurnSharedStores);  // the detach path, the second half
+      // The detach path, and the second half but for the conversion's
+      // stores that the first half's copy runs there.
+      gx::skips(0x8003CA00u, 0x8003CA80u);
+      gx::skips(0x8003CE88u, 0x8003D0B4u);
+      gx::skips(0x8003D0E4u, 0x8003D398u);
       if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + OBJ_WORLD_ANGLES + 2), parent + OBJ_WORLD_POS,
                        {.at_turn = 0x8003C4ACu,
-                        .turn_moves = kTurnWords - 2,
+                        .turn_moves = gx::words(0x8003C4A0u, 0x8003C4A8u),
                         .k_pos = 0x802BFE80u,
                         .at_product = 0x8003C638u,
                         .angles = {.k_vertical_y = 0x802BFE84u,
@@ -173,30 +168,36 @@ bool pose(u32 rec, u32 sp) {
       break;
     }
     case object_pool::CARRIED_BY_PART: {
-      gx::skips(kFirstHalfWords + kUnattachedWords);  // the first half, the unattached pose
+      gx::skips(0x8003C460u, 0x8003C988u);  // the first half
+      gx::skips(0x8003D3C8u, 0x8003D43Cu);  // the unattached pose
       g::pc(0x8003C98Cu);
       const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
       const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
-      g::charge(kPartIndexWords + kRemovalWords);  // both addresses, the parent's removal test
+      // The selection's 29 words: the part's and the parent's addresses 20,
+      // the parent's removal test 5, the part's kind test 4, as in
+      // 0x8003A9F8's selection.
+      constexpr int kKindTestWords = 4;
+      g::charge(gx::words(0x8003C98Cu, 0x8003C9FCu) - kKindTestWords);
       if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
         detached = true;
-        gx::skips(kKindTestWords + kRecoveryWords + kSecondHalfWords);  // the kind test and the pose
+        gx::skips(kKindTestWords);            // the kind test
+        gx::skips(0x8003CA84u, 0x8003D3C4u);  // the recovery and the second half
         break;
       }
       g::charge(kKindTestWords);
       if (g::rds16(part + REC_KIND) != KIND_PART) {
         detached = true;
-        gx::skips(kRecoveryWords + kSecondHalfWords);  // the pose
+        gx::skips(0x8003CA84u, 0x8003D3C4u);  // the recovery and the second half
         break;
       }
-      gx::skips(kDetachWords);  // the branch over the detach path
+      gx::skips(0x8003CA00u, 0x8003CA80u);  // the branch over the detach path
       if (!part_angles(part + PART_MATRIX, sp + kPartAngles)) return false;
       g::pc(0x8003CE88u);
       // The carrier's position is taken from the words at +204 of the part
       // record, as the game does, not from its part_pos.
       if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + OBJ_WORLD_POS,
                        {.at_turn = 0x8003CE98u,
-                        .turn_moves = kPartTurnWords - 2,
+                        .turn_moves = gx::words(0x8003CE88u, 0x8003CE94u),
                         .k_pos = 0x802BFEF0u,
                         .at_product = 0x8003D024u,
                         .angles = {.k_vertical_y = 0x802BFEF4u,

@@ -28,57 +28,31 @@ struct ray_call {
   u32 at(u32 off) const { return sp + off; }
 };
 
-// Words of the steps. The description gives the range of each phase and the
-// address of every call; the words of the steps between them are an
-// estimate, chosen so that each stretch between two call sites holds its
-// words: a record transform is the unpack with the wide flag's branch, then
-// the float path (which jumps over the call) or the call's argument moves and
-// jal pair; a world edge goes into the face block as three conversions, with
-// the lower limit's store after edges 1 and 2.
-constexpr int kUnpackWords = 49;                          // unpack, wide flag and its branch (estimate)
-constexpr int kUnpackFloatOnlyWords = 47;                 // the same without the branch (estimate)
-constexpr int kFloatBaseWords = 24;                       // one component of a base vertex on the float path (estimate)
-constexpr int kFloatEdgeWords = 21;                       // one component of an edge on the float path (estimate)
-constexpr int kOverCallWords = 2;                         // the float path's jump over the call
-constexpr int kBlockWords = 9;                            // a world edge into the face block (estimate)
-constexpr int kLowerWords = 1;                            // a lower limit's store
-constexpr int kHeadWords = 1;                             // the record's tag
-constexpr int kAdvanceWords = 1;                          // the record position's step
-constexpr int kOriginWords = 12;                          // the origin offset (estimate)
-constexpr int kClearWords = 3;                            // the rounded hit offset cleared
-constexpr int kPlaneWords = 32 + 16 + 18;                 // the shared ray-plane test's words
-constexpr int kHitOffsetWords = 3;                        // the hit offset's stores
-constexpr int kInsideHelperWords = 36;                    // the words the shared inside tests charge
-constexpr int kHitStoreWords = 12 + 1;                    // the rounding and the limit's store
-constexpr int kNearestTestWords = 3, kNearestWords = 14;  // the nearest update (estimate)
-constexpr int kLoopTestWords = 4;  // the next tag against the end mark, its branch out (estimate)
-constexpr int kLoopBackWords = 2;  // the branch back, the limit's store in its delay slot
-constexpr int kPrologueWords = 2;  // the phase's scale, the first limit
-constexpr int kFaceTestArgs = 4, kFaceTestBranch = 2;
-
-constexpr int transform_words(bool base) {
-  return kUnpackWords + 3 * (base ? kFloatBaseWords : kFloatEdgeWords) + kOverCallWords + (base ? 4 : 3);
-}
-constexpr int kFloatOnlyWords = kUnpackFloatOnlyWords + 3 * kFloatEdgeWords;
-// The tail of an inline record after its last edge: the record's step, the
-// origin offset, the ray-plane test, the inside test (the shared test's words
-// and `inside_extra`), the hit store, the nearest update and the loop step.
-constexpr int inline_tail(int inside_extra) {
-  return kAdvanceWords + kOriginWords + kClearWords + kPlaneWords + kHitOffsetWords + kInsideHelperWords +
-         inside_extra + kHitStoreWords + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords;
-}
+// The words of the steps below are an estimate, the description giving the
+// range of each phase and the address of every call but none between them;
+// they are chosen so that each stretch between two call sites holds its
+// steps' words (the phases' tables below hold them to it).
 
 // The record transform of the packed vector at `vec`: the integer path
 // through the matrix routines when its wide flag is 0 (unless the phase
 // always takes the float path), the float path with the phase's scale
 // otherwise. A base vertex (with translation) goes into the world vertex, an
-// edge into the world edge. False while an unwind passes.
+// edge into the world edge. False while an unwind passes. Its words: the
+// unpack with the wide flag and its branch 49 (47 without the branch), one
+// component on the float path 24 for a base vertex and 21 for an edge, the
+// float path's jump over the call 2, then the call's argument moves and its
+// jal pair.
+constexpr int kUnpackWords = 49, kUnpackFloatOnlyWords = 47;
+constexpr int kFloatBaseWords = 24, kFloatEdgeWords = 21;
+constexpr int kOverCallWords = 2;
+constexpr int call_moves(bool base) { return base ? 4 : 3; }
 bool place(const ray_call& c, u32 vec, bool base, u32 site, fs scale, bool float_always) {
   const u32 in = c.at(W_ORIGIN), out = c.at(base ? W_VERTEX : W_EDGE);
+  const int component_words = base ? kFloatBaseWords : kFloatEdgeWords;
   const u32 wide = unpack24(vec, in);
   g::charge(float_always ? kUnpackFloatOnlyWords : kUnpackWords);
   if (wide == 0 && !float_always) {
-    gx::skips(3 * (base ? kFloatBaseWords : kFloatEdgeWords) + kOverCallWords);  // the float path
+    gx::skips(3 * component_words + kOverCallWords);  // the float path
     if (base) return gx::call4(kPointTransform, site, c.matrix, in, c.translation, out);
     return gx::call3(kRowTimes, site, c.matrix, in, out);
   }
@@ -95,26 +69,36 @@ bool place(const ray_call& c, u32 vec, bool base, u32 site, fs scale, bool float
     p = p + q;
     if (base) p = p + fs::cvt(g::rds32(c.translation + 4 * j));
     g::wr32(out + 4 * j, u32(fs::trunc(p)));
-    g::charge(base ? kFloatBaseWords : kFloatEdgeWords);
+    g::charge(component_words);
   }
   if (!float_always) {
     g::charge(kOverCallWords);
-    gx::skips((base ? 4 : 3) + 2);  // the call's argument moves and jal pair
+    gx::skips(call_moves(base) + 2);  // the call's argument moves and jal pair
   }
   return true;
 }
+// The words of a transform with its call, and of one that always floats.
+constexpr int transform_words(bool base) {
+  return kUnpackWords + 3 * (base ? kFloatBaseWords : kFloatEdgeWords) + kOverCallWords + call_moves(base);
+}
+constexpr int kFloatOnlyWords = kUnpackFloatOnlyWords + 3 * kFloatEdgeWords;
 
-// The world edge as singles into face-block words at `off`.
+// The world edge as singles into face-block words at `off`: three
+// conversions.
+constexpr int kBlockWords = 9;
 void edge_to_block(const ray_call& c, u32 off) {
   for (u32 i = 0; i < 3; ++i) g::wrf(c.at(W_BLOCK) + off + 4 * i, fs::cvt(g::rds32(c.at(W_EDGE) + 4 * i)));
   g::charge(kBlockWords);
 }
+// A lower limit's store.
+constexpr int kLowerWords = 1;
 void lower_limit(const ray_call& c, u32 off) {
   g::wr32(c.at(W_BLOCK) + off, 0);
   g::charge(kLowerWords);
 }
 
 // Origin offset := ray origin - world vertex.
+constexpr int kOriginWords = 12;
 void origin_offset(const ray_call& c) {
   for (u32 i = 0; i < 3; ++i)
     g::wr32(c.at(W_ORIGIN) + 4 * i, g::rd32(c.origin + 4 * i) - g::rd32(c.at(W_VERTEX) + 4 * i));
@@ -122,7 +106,8 @@ void origin_offset(const ray_call& c) {
 }
 
 // A record hit at the face block's parameter limit replaces the nearest
-// hit when it is strictly nearer.
+// hit when it is strictly nearer: the test 3 words, the update 14.
+constexpr int kNearestTestWords = 3, kNearestWords = 14;
 void nearest_update(ray_call& c, u32 tag) {
   const fs limit = g::rdf(c.at(W_BLOCK) + FB_LIMIT);
   g::charge(kNearestTestWords);
@@ -139,7 +124,10 @@ void nearest_update(ray_call& c, u32 tag) {
 
 // The loop step of a phase: false when the next record's tag ends the list
 // (the branch back left out); otherwise the parameter limit is reset and the
-// pass of `pass_words` goes round again.
+// pass of `pass_words` goes round again. The next tag against the end mark
+// and the branch out 4 words; the branch back, with the limit's store in its
+// delay slot, 2.
+constexpr int kLoopTestWords = 4, kLoopBackWords = 2;
 bool next_record(ray_call& c, u32 p, int pass_words) {
   g::charge(kLoopTestWords);
   if (g::rd8(p) == kListEnd) {
@@ -155,7 +143,7 @@ bool next_record(ray_call& c, u32 p, int pass_words) {
 // the first tag against the end mark. False when the phase has no record
 // (the rest of the phase's `phase_words` left out).
 bool first_record(u32 p, int lookup_words, int phase_words) {
-  constexpr int kEndTestWords = 4;  // lbu, the end mark, the branch (estimate)
+  constexpr int kEndTestWords = 4;  // lbu, the end mark, the branch
   g::charge(lookup_words - kEndTestWords);
   if (p == 0) {
     gx::skips(phase_words - (lookup_words - kEndTestWords));
@@ -169,21 +157,101 @@ bool first_record(u32 p, int lookup_words, int phase_words) {
   return true;
 }
 
+// A phase's prologue before its first record: the phase's scale, the first
+// limit.
+constexpr int kPrologueWords = 2;
+fs prologue(const ray_call& c, u32 scale_addr) {
+  const fs scale = g::rdf(scale_addr);
+  g::wrf(c.at(W_BLOCK) + FB_LIMIT, c.nearest);
+  g::charge(kPrologueWords);
+  return scale;
+}
+// A record's tag, its first step; the record position's step after its
+// vectors.
+constexpr int kHeadWords = 1, kAdvanceWords = 1;
+u32 record_tag(u32 p) {
+  const u32 tag = g::rd8(p);
+  g::charge(kHeadWords);
+  return tag;
+}
+
 // The triangle and parallelogram phases: three-vector records tested inline.
 struct inline_phase {
   u32 list_word, scale;
   face_consts k;
   u32 first, past;   // the phase's range
   u32 sites[3];      // base vertex, edge 1, edge 2 (0: edge 2 always floats)
-  int lookup_words;  // the list lookup (estimate)
-  int inside_extra;  // the inside test's words past the shared test's (estimate)
+  int lookup_words;  // the list lookup
+  int inside_extra;  // the inside test's words past the shared test's
   bool triangle;
   int phase_words() const { return gx::words(first, past - 4); }
   int pass_words() const { return phase_words() - lookup_words - kPrologueWords; }
 };
-// The words past the shared inside tests' are what the range leaves to the
-// inside test once every other step has its words: 28 for the triangle's,
-// 49 for the parallelogram's.
+
+// The face test of an inline record after its last edge, with the words of
+// its steps: the rounded hit offset cleared 3, the ray-plane test, the hit
+// offset's stores 3, the inside test (the shared test's words and the
+// phase's own), the rounding and the limit's store 1, then the nearest
+// update.
+constexpr int kClearWords = 3, kHitOffsetWords = 3, kHitStoreWords = kRoundHitWords + 1;
+void face_test(ray_call& c, u32 tag, const inline_phase& ph) {
+  const u32 block = c.at(W_BLOCK);
+  for (u32 i = 0; i < 3; ++i) g::wr32(c.at(W_ROUNDED) + 4 * i, 0);
+  g::charge(kClearWords);
+  fs t;
+  fs w[3];
+  constexpr int kAfterInside = kHitStoreWords + kNearestTestWords + kNearestWords;
+  if (!ray_plane(c.at(W_ORIGIN), c.dir, block, ph.k, t, w)) {
+    // A miss of the plane: the hit offset, the inside test, the hit store
+    // and the nearest update left out.
+    gx::skips(kHitOffsetWords + kInsideTestWords + ph.inside_extra + kAfterInside);
+    return;
+  }
+  for (u32 i = 0; i < 3; ++i) g::wrf(c.at(W_HIT) + 4 * i, w[i]);
+  g::charge(kHitOffsetWords);
+  const bool inside = ph.triangle ? inside_right_triangle(w, block) : inside_rectangle(w, block);
+  g::charge(ph.inside_extra);
+  if (!inside) {
+    gx::skips(kAfterInside);  // outside the face: the hit store and the nearest update
+    return;
+  }
+  round_hit(w, ph.k.addend, c.at(W_ROUNDED));
+  g::wrf(block + FB_LIMIT, t);
+  g::charge(1);  // the limit's store
+  nearest_update(c, tag);
+}
+// The words of an inline record after its last edge: the record's step, the
+// origin offset, the face test and the loop step.
+constexpr int inline_tail(int inside_extra) {
+  return kAdvanceWords + kOriginWords + kClearWords + kRayPlaneWords + kHitOffsetWords + kInsideTestWords +
+         inside_extra + kHitStoreWords + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords;
+}
+
+bool run_inline_phase(ray_call& c, u32 model_index, const inline_phase& ph) {
+  u32 p = g::rd32(kPartPointTable + 12 * model_index + ph.list_word);
+  if (!first_record(p, ph.lookup_words, ph.phase_words())) return true;
+  const fs scale = prologue(c, ph.scale);
+  for (;;) {
+    const u32 tag = record_tag(p);
+    if (!place(c, p + 1, true, ph.sites[0], scale, false)) return false;
+    if (!place(c, p + 10, false, ph.sites[1], scale, false)) return false;
+    edge_to_block(c, FB_EDGE1);
+    lower_limit(c, FB_LOWER1);
+    if (!place(c, p + 19, false, ph.sites[2], scale, ph.sites[2] == 0)) return false;
+    edge_to_block(c, FB_EDGE2);
+    lower_limit(c, FB_LOWER2);
+    p += kTriSize;
+    g::charge(kAdvanceWords);
+    origin_offset(c);
+    face_test(c, tag, ph);
+    if (!next_record(c, p, ph.pass_words())) return true;
+  }
+}
+
+// The two inline phases. The list lookup takes 14 words in the triangles'
+// phase, 12 in the parallelograms'; the words past the shared inside tests'
+// are what the range leaves to the inside test once every other step has its
+// words: 28 for the triangle's, 49 for the parallelogram's.
 constexpr inline_phase kTriangles{MESH_LIST_A,
                                   kTriangleScale,
                                   kTrianglePhase,
@@ -216,87 +284,25 @@ static_assert(gx::words(kParallelograms.sites[0] + 8, (kParallelograms.sites[1])
 static_assert(gx::words(kParallelograms.sites[1] + 8, kParallelograms.past - 4) ==
               2 * (kBlockWords + kLowerWords) + kFloatOnlyWords + inline_tail(kParallelograms.inside_extra));
 
-bool run_inline_phase(ray_call& c, u32 model_index, const inline_phase& ph) {
-  u32 p = g::rd32(kPartPointTable + 12 * model_index + ph.list_word);
-  if (!first_record(p, ph.lookup_words, ph.phase_words())) return true;
-  const fs scale = g::rdf(ph.scale);
-  const u32 block = c.at(W_BLOCK);
-  g::wrf(block + FB_LIMIT, c.nearest);
-  g::charge(kPrologueWords);
-  for (;;) {
-    const u32 tag = g::rd8(p);
-    g::charge(kHeadWords);
-    if (!place(c, p + 1, true, ph.sites[0], scale, false)) return false;
-    if (!place(c, p + 10, false, ph.sites[1], scale, false)) return false;
-    edge_to_block(c, FB_EDGE1);
-    lower_limit(c, FB_LOWER1);
-    if (!place(c, p + 19, false, ph.sites[2], scale, ph.sites[2] == 0)) return false;
-    edge_to_block(c, FB_EDGE2);
-    lower_limit(c, FB_LOWER2);
-    p += kTriSize;
-    g::charge(kAdvanceWords);
-    origin_offset(c);
-    for (u32 i = 0; i < 3; ++i) g::wr32(c.at(W_ROUNDED) + 4 * i, 0);
-    g::charge(kClearWords);
-    fs t;
-    fs w[3];
-    constexpr int kAfterInside = kHitStoreWords + kNearestTestWords + kNearestWords;
-    if (ray_plane(c.at(W_ORIGIN), c.dir, block, ph.k, t, w)) {
-      for (u32 i = 0; i < 3; ++i) g::wrf(c.at(W_HIT) + 4 * i, w[i]);
-      g::charge(kHitOffsetWords);
-      const bool inside = ph.triangle ? inside_right_triangle(w, block) : inside_rectangle(w, block);
-      g::charge(ph.inside_extra);
-      if (inside) {
-        round_hit(w, ph.k.addend, c.at(W_ROUNDED));
-        g::wrf(block + FB_LIMIT, t);
-        g::charge(1);
-        nearest_update(c, tag);
-      } else {
-        gx::skips(kAfterInside);  // outside the face: the hit store and the nearest update
-      }
-    } else {
-      // A miss of the plane: the hit offset, the inside test, the hit store
-      // and the nearest update left out.
-      gx::skips(kHitOffsetWords + kInsideHelperWords + ph.inside_extra + kAfterInside);
-    }
-    if (!next_record(c, p, ph.pass_words())) return true;
-  }
-}
-
 // The five-vector phase: the face test of each record is the two-triangle
-// routine.
+// routine, its four arguments' moves before the call, the result's branch
+// after it.
 constexpr u32 kFaceFirst = 0x8007EEB8u, kFacePast = 0x8007F9B0u;
 constexpr u32 kFace5Sites[5] = {0x8007F0F0u, 0x8007F2CCu, 0x8007F4D0u, 0x8007F6D4u, 0x8007F8D4u};
 constexpr u32 kFaceTestSite = 0x8007F944u;
 constexpr u32 kFace5Slots[4] = {FB_EDGE1, FB_EDGE2, FB_EDGE3, FB_EDGE4};
-constexpr int kFaceLookupWords = 12;  // the list lookup (estimate)
+constexpr int kFaceLookupWords = 12;  // the list lookup
+constexpr int kFaceTestArgs = 4, kFaceTestBranch = 2;
 constexpr int kFacePhaseWords = gx::words(kFaceFirst, kFacePast - 4);
 constexpr int kFacePassWords = kFacePhaseWords - kFaceLookupWords - kPrologueWords;
-// Each stretch between two call sites holds its steps' words: the lower
-// limits follow vectors 2 and 3 only.
-static_assert(gx::words(kFaceFirst, (kFace5Sites[0]) - 4) ==
-              kFaceLookupWords + kPrologueWords + kHeadWords + transform_words(true));
-static_assert(gx::words(kFace5Sites[0] + 8, (kFace5Sites[1]) - 4) == transform_words(false));
-static_assert(gx::words(kFace5Sites[1] + 8, (kFace5Sites[2]) - 4) ==
-              kBlockWords + kLowerWords + transform_words(false));
-static_assert(gx::words(kFace5Sites[2] + 8, (kFace5Sites[3]) - 4) ==
-              kBlockWords + kLowerWords + transform_words(false));
-static_assert(gx::words(kFace5Sites[3] + 8, (kFace5Sites[4]) - 4) == kBlockWords + transform_words(false));
-static_assert(gx::words(kFace5Sites[4] + 8, kFaceTestSite - 4) ==
-              kBlockWords + kAdvanceWords + kOriginWords + kFaceTestArgs);
-static_assert(gx::words(kFaceTestSite + 8, kFacePast - 4) ==
-              kFaceTestBranch + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords);
 
 bool run_five_vector_phase(ray_call& c, u32 model_index) {
   u32 p = g::rd32(kPartPointTable + 12 * model_index + MESH_LIST_C);
   if (!first_record(p, kFaceLookupWords, kFacePhaseWords)) return true;
-  const fs scale = g::rdf(kFiveVectorScale);
+  const fs scale = prologue(c, kFiveVectorScale);
   const u32 block = c.at(W_BLOCK);
-  g::wrf(block + FB_LIMIT, c.nearest);
-  g::charge(kPrologueWords);
   for (;;) {
-    const u32 tag = g::rd8(p);
-    g::charge(kHeadWords);
+    const u32 tag = record_tag(p);
     if (!place(c, p + 1, true, kFace5Sites[0], scale, false)) return false;
     for (u32 v = 0; v < 4; ++v) {
       if (!place(c, p + 10 + kPackedSize * v, false, kFace5Sites[v + 1], scale, false)) return false;
@@ -317,6 +323,60 @@ bool run_five_vector_phase(ray_call& c, u32 model_index) {
     if (!next_record(c, p, kFacePassWords)) return true;
   }
 }
+// Each stretch between two call sites holds its steps' words: the lower
+// limits follow vectors 2 and 3 only.
+static_assert(gx::words(kFaceFirst, (kFace5Sites[0]) - 4) ==
+              kFaceLookupWords + kPrologueWords + kHeadWords + transform_words(true));
+static_assert(gx::words(kFace5Sites[0] + 8, (kFace5Sites[1]) - 4) == transform_words(false));
+static_assert(gx::words(kFace5Sites[1] + 8, (kFace5Sites[2]) - 4) ==
+              kBlockWords + kLowerWords + transform_words(false));
+static_assert(gx::words(kFace5Sites[2] + 8, (kFace5Sites[3]) - 4) ==
+              kBlockWords + kLowerWords + transform_words(false));
+static_assert(gx::words(kFace5Sites[3] + 8, (kFace5Sites[4]) - 4) == kBlockWords + transform_words(false));
+static_assert(gx::words(kFace5Sites[4] + 8, kFaceTestSite - 4) ==
+              kBlockWords + kAdvanceWords + kOriginWords + kFaceTestArgs);
+static_assert(gx::words(kFaceTestSite + 8, kFacePast - 4) ==
+              kFaceTestBranch + kNearestTestWords + kNearestWords + kLoopTestWords + kLoopBackWords);
+
+// The finish: the nearest parameter's test 4 words; on a hit, the distance
+// from the ray origin to the nearest hit point (the squares' sum 30, the
+// square root's test 4 and its call 1, the cap's test 4 and its move 1, the
+// distance's store 3) and the hit code 2. Returns v0, 0 without a hit.
+constexpr int kFinishTestWords = 4;
+constexpr int kSumWords = 30, kSqrtTestWords = 4, kSqrtWords = 1, kCapTestWords = 4, kCapWords = 1, kStoreWords = 3,
+              kCodeWords = 2;
+constexpr int kHitWords =
+    kSumWords + kSqrtTestWords + kSqrtWords + kCapTestWords + kCapWords + kStoreWords + kCodeWords;
+u32 finish(const ray_call& c) {
+  g::pc(0x8007F9B0u);
+  g::charge(kFinishTestWords);
+  if (!g::lt(c.nearest, g::rdf(kInitialLimit))) {
+    gx::skips(kHitWords);  // no hit: v0 = 0, the distance word kept
+    return 0;
+  }
+  fs sum = zero();
+  for (u32 i = 0; i < 3; ++i) {
+    const fs a = fs::cvt(g::rds32(c.result + 4 * i));
+    const fs b = fs::cvt(g::rds32(c.origin + 4 * i));
+    const fs dd = a - b;
+    const fs sq = dd * dd;
+    sum = i == 0 ? sq : sum + sq;
+  }
+  g::charge(kSumWords + kSqrtTestWords);
+  fs dist = zero();
+  const bool real = !g::lt(sum, zero());  // a negative sum takes no square root
+  if (real) dist = fs::sqrt(sum);
+  gx::step_if(real, kSqrtWords);
+  const fs cap = g::rdf(kDistanceCap);
+  g::charge(kCapTestWords);
+  const bool capped = g::le(cap, dist);  // below the cap the distance is kept
+  if (capped) dist = cap;
+  gx::step_if(capped, kCapWords);
+  g::wr32(c.result + 12, u32(fs::trunc(dist)));
+  const u32 v0 = g::rd32(c.at(W_KIND)) | 0x8000u;
+  g::charge(kStoreWords + kCodeWords);
+  return v0;
+}
 
 }  // namespace
 
@@ -335,15 +395,10 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
   c.sp = fr.sp();
   g::pc(0x8007DBC4u);
   // The set-up (27 words) is the frame, the registers it keeps and the
-  // arguments it takes with the model number's test, then the nearest hit's
-  // start; the finish (64 words) the nearest parameter's test, the distance
-  // and hit code of a hit, and the exit that restores the kept registers.
-  // The split is an estimate.
-  constexpr int kEntryWords = 22, kStartWords = 5;
-  constexpr int kFinishTestWords = 4, kSumWords = 30, kSqrtTestWords = 4, kSqrtWords = 1, kCapTestWords = 4,
-                kCapWords = 1, kStoreWords = 3, kCodeWords = 2, kExitWords = 15;
-  constexpr int kHitWords =
-      kSumWords + kSqrtTestWords + kSqrtWords + kCapTestWords + kCapWords + kStoreWords + kCodeWords;
+  // arguments it takes with the model number's test 22, then the nearest
+  // hit's start 5; the exit that restores the kept registers 15. The split
+  // is an estimate.
+  constexpr int kEntryWords = 22, kStartWords = 5, kExitWords = 15;
   static_assert(gx::words(0x8007DBBCu, kTriangles.first - 4) == kEntryWords + kStartWords);
   static_assert(kParallelograms.first == kTriangles.past && kFaceFirst == kParallelograms.past);
   static_assert(gx::words(kFacePast, 0x8007FAACu) == kFinishTestWords + kHitWords + kExitWords);
@@ -351,7 +406,9 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
   if (model_index >= kMeshCount) {
     // Out of the table: on to the exit, past the start, the phases and the
     // finish's hit.
-    gx::skips(kStartWords + gx::words(kTriangles.first, kFacePast - 4) + kFinishTestWords + kHitWords);
+    gx::skips(kStartWords);
+    gx::skips(kTriangles.first, kFacePast - 4);
+    gx::skips(kFinishTestWords + kHitWords);
     g::r(g::V0, 0);
     g::charge(kExitWords - 2);
     fr.pop();
@@ -367,41 +424,7 @@ GUEST_ROUTINE(8007DBBC, 8007FAAC) {
   if (!run_inline_phase(c, model_index, kParallelograms)) return;
   if (!run_five_vector_phase(c, model_index)) return;
 
-  // Finish: the distance from the ray origin to the nearest hit point.
-  g::pc(0x8007F9B0u);
-  u32 v0 = 0;
-  g::charge(kFinishTestWords);
-  if (g::lt(c.nearest, g::rdf(kInitialLimit))) {
-    fs sum = zero();
-    for (u32 i = 0; i < 3; ++i) {
-      const fs a = fs::cvt(g::rds32(c.result + 4 * i));
-      const fs b = fs::cvt(g::rds32(c.origin + 4 * i));
-      const fs dd = a - b;
-      const fs sq = dd * dd;
-      sum = i == 0 ? sq : sum + sq;
-    }
-    g::charge(kSumWords + kSqrtTestWords);
-    fs dist = zero();
-    if (!g::lt(sum, zero())) {
-      dist = fs::sqrt(sum);
-      g::charge(kSqrtWords);
-    } else {
-      gx::skips(kSqrtWords);  // a negative sum: no square root
-    }
-    const fs cap = g::rdf(kDistanceCap);
-    g::charge(kCapTestWords);
-    if (g::le(cap, dist)) {
-      dist = cap;
-      g::charge(kCapWords);
-    } else {
-      gx::skips(kCapWords);  // below the cap: the distance kept
-    }
-    g::wr32(c.result + 12, u32(fs::trunc(dist)));
-    v0 = g::rd32(c.at(W_KIND)) | 0x8000u;
-    g::charge(kStoreWords + kCodeWords);
-  } else {
-    gx::skips(kHitWords);  // no hit: v0 = 0, the distance word kept
-  }
+  const u32 v0 = finish(c);
   g::pc(0x8007FAACu - 4 * (kExitWords - 1));  // the exit, up to the return's delay slot
   g::r(g::V0, v0);
   g::charge(kExitWords - 2);  // its jr ra and delay slot are the caller's call's

@@ -106,6 +106,10 @@ inline fr length2(u32 block, u32 off) {
 // along the direction (three singles at `d`). False for a ray parallel to the
 // plane (a denominator strictly inside the window), behind the origin or
 // beyond the face block's parameter limit; otherwise t and the hit offset.
+// Its words, an estimate: the normal and the denominator 32, the numerator
+// with t's tests 16, the hit offset 18.
+constexpr int kPlaneNormalWords = 32, kPlaneNumeratorWords = 16, kPlaneHitWords = 18;
+constexpr int kRayPlaneWords = kPlaneNormalWords + kPlaneNumeratorWords + kPlaneHitWords;
 inline bool ray_plane(u32 o, u32 d, u32 block, const face_consts& k, fs& t, fs w[3]) {
   fs p1 = fb(block, 4) * fb(block, 24);
   fs p2 = fb(block, 8) * fb(block, 20);
@@ -121,11 +125,9 @@ inline bool ray_plane(u32 o, u32 d, u32 block, const face_consts& k, fs& t, fs w
   den = den + q;
   q = nz * g::rdf(d + 8);
   den = den + q;
-  g::charge(32);
-  // The words of the numerator with t's tests (16) and of the hit offset (18).
-  constexpr int kNumeratorWords = 16, kHitWords = 18;
+  g::charge(kPlaneNormalWords);
   if (g::lt(g::rdf(k.lower), den) && g::lt(den, g::rdf(k.upper))) {
-    gx::skips(kNumeratorWords + kHitWords);  // parallel: t and the hit offset left out
+    gx::skips(kPlaneNumeratorWords + kPlaneHitWords);  // parallel: t and the hit offset left out
     return false;
   }
   const fs mnx = -nx;
@@ -138,9 +140,9 @@ inline bool ray_plane(u32 o, u32 d, u32 block, const face_consts& k, fs& t, fs w
   q = nz * c;
   num = num - q;
   t = num / den;
-  g::charge(kNumeratorWords);
+  g::charge(kPlaneNumeratorWords);
   if (g::lt(t, zero()) || g::lt(fb(block, FB_LIMIT), t)) {
-    gx::skips(kHitWords);  // behind the origin or beyond the limit: the hit offset left out
+    gx::skips(kPlaneHitWords);  // behind the origin or beyond the limit: the hit offset left out
     return false;
   }
   for (u32 i = 0; i < 3; ++i) {
@@ -148,39 +150,46 @@ inline bool ray_plane(u32 o, u32 d, u32 block, const face_consts& k, fs& t, fs w
     const fs oc = fs::cvt(g::rds32(o + 4 * i));
     w[i] = m + oc;
   }
-  g::charge(kHitWords);
+  g::charge(kPlaneHitWords);
   return true;
 }
 
-// Inside tests on the hit offset.
-// Rectangle: lower limit <= the covered fraction of each edge <= 1.
+// Inside tests on the hit offset, 36 words each, an estimate.
+constexpr int kInsideTestWords = 36;
+// Rectangle: lower limit <= the covered fraction of each edge <= 1; each
+// edge's test 18 words.
+constexpr int kRectangleEdgeWords = 18;
+static_assert(2 * kRectangleEdgeWords == kInsideTestWords);
 inline bool inside_rectangle(const fs w[3], u32 block) {
   for (u32 e = 0; e < 2; ++e) {
     const u32 off = e ? FB_EDGE2 : FB_EDGE1;
     const fs s = dot(w, block, off);
     const fs l = length2(block, off);
     const fs m = fb(block, off + 12) * l;
-    g::charge(18);
+    g::charge(kRectangleEdgeWords);
     // Outside an edge: the second edge's words left out after the first's.
     if (g::lt(s, m) || g::lt(l, s)) {
-      if (e == 0) gx::skips(18);
+      if (e == 0) gx::skips(kRectangleEdgeWords);
       return false;
     }
   }
   return true;
 }
-// Right triangle: both fractions at least 0, their sum at most 1.
+// Right triangle: both fractions at least 0 (8 words each), their sum at
+// most 1 (20).
+constexpr int kFractionWords = 8, kFractionSumWords = 20;
+static_assert(2 * kFractionWords + kFractionSumWords == kInsideTestWords);
 inline bool inside_right_triangle(const fs w[3], u32 block) {
   const fs su = dot(w, block, FB_EDGE1);
-  g::charge(8);
+  g::charge(kFractionWords);
   if (g::lt(su, zero())) {
-    gx::skips(8 + 20);  // the second fraction and the sum left out
+    gx::skips(kFractionWords + kFractionSumWords);  // the second fraction and the sum left out
     return false;
   }
   const fs sv = dot(w, block, FB_EDGE2);
-  g::charge(8);
+  g::charge(kFractionWords);
   if (g::lt(sv, zero())) {
-    gx::skips(20);  // the sum left out
+    gx::skips(kFractionSumWords);  // the sum left out
     return false;
   }
   const fs lu = length2(block, FB_EDGE1);
@@ -189,18 +198,20 @@ inline bool inside_right_triangle(const fs w[3], u32 block) {
   const fs b = lu * sv;
   const fs s = a + b;
   const fs c = lu * lv;
-  g::charge(20);
+  g::charge(kFractionSumWords);
   return !g::lt(c, s);
 }
 
 // The hit store: each component of the hit offset plus the addend,
-// truncated toward zero, into the three words at `out`.
+// truncated toward zero, into the three words at `out`: 12 words, an
+// estimate.
+constexpr int kRoundHitWords = 12;
 inline void round_hit(const fs w[3], u32 addend, u32 out) {
   for (u32 i = 0; i < 3; ++i) {
     const fs v = w[i] + g::rdf(addend);
     g::wr32(out + 4 * i, u32(fs::trunc(v)));
   }
-  g::charge(12);
+  g::charge(kRoundHitWords);
 }
 
 }  // namespace model_ray_tests

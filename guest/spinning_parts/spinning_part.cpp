@@ -16,27 +16,15 @@ constexpr u32 kGhostAngle = 400;
 constexpr u32 kCrossModel = 0x0A6D;
 constexpr u32 kOffset[3] = {0x1AE, 0x6500, u32(-0x22F6)};
 
-// The words of the routine's steps, in their order. Their split is an
-// estimate (the description gives no address inside the routine), and so are
-// the call sites, placed by them: each stands after the words of the steps
-// before it on the path that runs every step, the three ways of drawing laid
-// out one after the other.
-constexpr int kFrame = 5;  // sp, ra and the three saves
-constexpr int kRecords = 8, kMerge = 10, kPoseTest = 3;
-constexpr int kRot = 120, kRest = 17, kPlace = 3 * 26, kDrawMoves = 3, kDraw = kDrawMoves + 2;
-constexpr int kFirstCall = 5, kRateStore = 1;  // the first call's flag, the rate's store
-constexpr int kFixedPose = 9, kSpinMode = 10;  // the offset and angles' stores; the pause and rate's tests
-constexpr int kSpin = 2, kHalfTurn = 2;        // the spin's step, the half turn
-constexpr int kGuard = 4, kGhostStep = 6, kGhostEnd = 4;
-constexpr int kCrossShift = 3 * 10, kCrossScale = 9 * 7;
-constexpr int kCueMoves = 2, kCue = kCueMoves + 2, kTail = 3;
-
-// The steps' estimates leave 178 of the 832 words. Each step holds a share
-// of them in proportion to its words (gx::share_out), the rotation and the
-// draw once for each of their copies in the range; the frame's own words
-// hold none. So a path charges the shares of the steps it runs, and
-// declares those of the steps it leaves out with them.
-constexpr int kLeft = 178;
+// The routine's steps in their order, each with its words: an estimate (the
+// description gives no address inside the routine), and so are the call
+// sites, placed by them: each stands after the words of the steps before it
+// on the path that runs every step, the three ways of drawing laid out one
+// after the other. A draw is its three argument moves and its jal pair, the
+// cue its two moves and its pair.
+constexpr int kDrawMoves = 3, kCueMoves = 2;
+// The cross model's shift, per axis, and its scale, per matrix element.
+constexpr int kShiftAxisWords = 10, kScaleElementWords = 7;
 enum part_step {
   S_RECORDS,
   S_MERGE,
@@ -51,25 +39,56 @@ enum part_step {
   S_PLACE,
   S_ROT,
   S_GUARD,
-  S_PLAIN_DRAW,   // the plain way
-  S_GHOST_DRAW,   // the ghosts' way: the part's own draw,
-  S_GHOST_ROT,    // a ghost copy's rotation,
-  S_GHOST_COPY,   // its draw,
-  S_GHOST_STEP,   // its angle step and branch back,
-  S_GHOST_END,    // the angle taken back
-  S_CROSS_ROT,    // the cross way: the quarter turn,
-  S_CROSS_SHIFT,  // the shift along the axis,
-  S_CROSS_SCALE,  // the rows' scales,
-  S_CROSS_DRAW,   // the draw
+  S_PLAIN_DRAW,
+  S_GHOST_DRAW,
+  S_GHOST_ROT,
+  S_GHOST_COPY,
+  S_GHOST_STEP,
+  S_GHOST_END,
+  S_CROSS_ROT,
+  S_CROSS_SHIFT,
+  S_CROSS_SCALE,
+  S_CROSS_DRAW,
   S_CUE,
   S_TAIL,
   S_HALF_TURN_BACK,
   S_STEPS
 };
-constexpr int kStepWords[S_STEPS] = {kRecords,    kMerge, kRest,     kPoseTest,  kFirstCall, kRateStore, kFixedPose,
-                                     kSpinMode,   kSpin,  kHalfTurn, kPlace,     kRot,       kGuard,     kDraw,
-                                     kDraw,       kRot,   kDraw,     kGhostStep, kGhostEnd,  kRot,       kCrossShift,
-                                     kCrossScale, kDraw,  kCue,      kTail,      kHalfTurn};
+constexpr int kStepWords[] = {
+    8,                       // the part's two links and their records
+    kMergeWords,             // the flag merge
+    kRestPoseWords,          // the rest pose
+    3,                       // the frame state's test
+    5,                       // the first call's flag
+    1,                       // the rate's store
+    9,                       // the offset and angles' stores
+    10,                      // the pause and rate's tests
+    2,                       // the spin's step
+    2,                       // the half turn
+    3 * kPlaceAxisWords,     // the position
+    kRotateWords,            // the rotation
+    4,                       // the model's guard
+    kDrawMoves + 2,          // the plain way: the draw
+    kDrawMoves + 2,          // the ghosts' way: the part's own draw
+    kRotateWords,            // a ghost copy's rotation,
+    kDrawMoves + 2,          // its draw,
+    6,                       // its angle step and branch back,
+    4,                       // the angle taken back
+    kRotateWords,            // the cross way: the quarter turn,
+    3 * kShiftAxisWords,     // the shift along the axis,
+    9 * kScaleElementWords,  // the rows' scales,
+    kDrawMoves + 2,          // the cross model's draw
+    kCueMoves + 2,           // the cue
+    3,                       // the tail
+    2,                       // the half turn taken back
+};
+static_assert(sizeof kStepWords / sizeof kStepWords[0] == S_STEPS, "one count for each step");
+// The steps' estimates leave 178 of the 832 words. Each step holds a share
+// of them in proportion to its words (gx::share_out), the rotation and the
+// draw once for each of their copies in the range; the frame's own words
+// hold none. So a path charges the shares of the steps it runs, and
+// declares those of the steps it leaves out with them.
+constexpr int kLeft = 178;
 constexpr gx::step_shares<S_STEPS> kShares = gx::shares_of(kStepWords, kLeft);
 // A step's share, and its words with it.
 constexpr int share(part_step s) { return kShares.of[s]; }
@@ -83,14 +102,14 @@ static_assert([] {
   return n == kLeft;
 }());
 
-constexpr int kMain = steps(S_POSE_TEST, S_HALF_TURN_BACK);  // the pose, the draws and the sound
+// The three ways of drawing, one after the other.
 constexpr int kPlain = with(S_PLAIN_DRAW);
-constexpr int kGhostPass = steps(S_GHOST_ROT, S_GHOST_STEP);  // one ghost copy
 constexpr int kGhosts = steps(S_GHOST_DRAW, S_GHOST_END);
 constexpr int kCross = steps(S_CROSS_ROT, S_CROSS_DRAW);
-constexpr int kDrawn = steps(S_PLAIN_DRAW, S_CUE);  // the three ways and the cue
-// The call sites: each after the moves of its arguments and its step's share.
-constexpr u32 kWays = 0x800E9FE0u + 4u * u32(kFrame + steps(S_RECORDS, S_GUARD));
+// The call sites: each after the moves of its arguments and its step's
+// share; the frame's five words (sp, ra and the three saves) before the
+// steps.
+constexpr u32 kWays = 0x800E9FE0u + 4u * u32(5 + steps(S_RECORDS, S_GUARD));
 constexpr u32 kPlainSite = kWays + 4u * u32(kDrawMoves + share(S_PLAIN_DRAW));
 constexpr u32 kGhostSite = kWays + 4u * u32(kPlain + kDrawMoves + share(S_GHOST_DRAW));
 constexpr u32 kGhostPassSite = kGhostSite + 4u * u32(2 + with(S_GHOST_ROT) + kDrawMoves + share(S_GHOST_COPY));
@@ -116,7 +135,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     g::ret();
   };
   if (!in_pool(ri) || !in_pool(mi)) {
-    gx::skips(with(S_MERGE) + with(S_REST) + kMain);  // everything up to the return
+    gx::skips(steps(S_MERGE, S_HALF_TURN_BACK));  // everything up to the return
     return leave();
   }
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
@@ -124,13 +143,13 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   g::r(g::S2, mount);
   g::charge(share(S_MERGE));
   if (merge_flags(part, root, mount)) {
-    gx::skips(with(S_REST) + kMain);  // everything up to the return
+    gx::skips(steps(S_REST, S_HALF_TURN_BACK));  // everything up to the return
     return leave();
   }
   if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
     g::charge(share(S_REST));
     rest_pose(part);
-    gx::skips(kMain);  // the pose, the draws and the sound
+    gx::skips(steps(S_POSE_TEST, S_HALF_TURN_BACK));  // the pose, the draws and the sound
     return leave();
   }
   gx::skips(with(S_REST));  // the rest pose
@@ -204,7 +223,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
         if (!gx::call3(kModelPacket, kGhostPassSite, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
                        part + SPIN_COPY_MATRIX))
           return;
-        gx::pass_end(k < 2, with(S_GHOST_STEP), kGhostPass);
+        gx::pass_end(k < 2, with(S_GHOST_STEP), steps(S_GHOST_ROT, S_GHOST_STEP));
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - 3 * kGhostAngle));
       g::charge(with(S_GHOST_END));
@@ -221,13 +240,13 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
         const fs p = fs::cvt(g::rds32(part + PART_POS + 4 * j));
         const fs s = fs::cvt(g::rds16(d + 2 * j)) * g::rdf(kAxisShift);
         g::wr32(q + 4 * j, u32(fs::trunc(p + s)));
-        g::charge(10);
+        g::charge(kShiftAxisWords);
       }
       g::charge(share(S_CROSS_SCALE));
       for (u32 k = 0; k < 9; ++k) {
         const fs v = fs::cvt(g::rds16(d + 2 * k)) * g::rdf(k < 3 ? kCrossScaleX : kCrossScaleYZ);
         g::wr16(d + 2 * k, u16(u32(fs::trunc(v))));
-        g::charge(7);
+        g::charge(kScaleElementWords);
       }
       g::charge(share(S_CROSS_DRAW));
       if (!gx::call3(kModelPacket, kCrossSite, kCrossModel, q, d)) return;
@@ -235,7 +254,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     g::charge(share(S_CUE));
     if (!gx::call2(kParamSound9A, kCueSite, root + REC_BLOCK, part + PART_POS)) return;
   } else {
-    gx::skips(kDrawn);  // the draws and the cue
+    gx::skips(steps(S_PLAIN_DRAW, S_CUE));  // the draws and the cue
   }
   g::charge(with(S_TAIL));
   half_turn(S_HALF_TURN_BACK);

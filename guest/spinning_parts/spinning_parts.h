@@ -45,20 +45,24 @@ using prog::kPlacePart;
 using object_pool::in_pool;
 
 // The flag merge: the part's own bits, the linked records' others; true when
-// the result carries the release mark.
+// the result carries the release mark. Its words with the release test, an
+// estimate.
+constexpr int kMergeWords = 10;
 inline bool merge_flags(u32 part, u32 root, u32 mount) {
   const u32 v = object_pool::merge_part_flags(part, root, mount,
                                               {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(10);
+  g::charge(kMergeWords);
   return (v & object_pool::RECF_RELEASE) != 0;
 }
 
-// The rest pose: offset and position zero, the identity orientation.
+// The rest pose: offset and position zero, the identity orientation; its
+// words, an estimate.
+constexpr int kRestPoseWords = 17;
 inline void rest_pose(u32 part) {
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, 0);
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, 0);
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, (k % 4 == 0) ? 0x4000 : 0);
-  g::charge(17);
+  g::charge(kRestPoseWords);
 }
 
 // The frame the part rides in: the root record's position and matrix when
@@ -71,14 +75,16 @@ inline mount_frame frame_of(u32 root, u32 mount) {
   return {mount + PART_POS, mount + PART_MATRIX};
 }
 
-// Position := offset x N x K + V, one column at a time in single precision.
+// Position := offset x N x K + V, one column at a time in single precision;
+// each column's words, an estimate.
+constexpr int kPlaceAxisWords = 26;
 inline void place(u32 part, mount_frame m, u32 scale_addr) {
   pose_maths::place_offset({.offset = part + PART_OFFSET,
                             .base = m.matrix,
                             .base_pos = m.pos,
                             .scale = scale_addr,
                             .out = part + PART_POS,
-                            .charge = 26,
+                            .charge = kPlaceAxisWords,
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
@@ -92,13 +98,14 @@ inline s32 mul(s32 x, s32 y) {
 }
 
 // dest := the rotation of the angles a, b, c turned into N's orientation,
-// N read whole before the first store. The rotation's fourteen multiplies and
-// the product's 27 take 4 cycles each.
+// N read whole before the first store: its words, an estimate. The
+// rotation's fourteen multiplies and the product's 27 take 4 cycles each.
+constexpr int kRotateWords = 120;
 inline void rotate_into(u32 a, u32 b, u32 c, u32 n, u32 dest) {
   s32 r[9];
   pose_maths::rotation_of(a, b, c, r, pose_maths::ROTATION_PLAIN);
   pose_maths::rotate_into(r, n, dest, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
-  g::charge(120 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(kRotateWords + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace spinning_parts
