@@ -17,18 +17,22 @@ namespace {
 // choice, the two copies, the offset and the return: their charges hold 161.
 // The frame, the entry and the choice fill the words before the first
 // placement's start but for a few, so the other 22 belong to the steps after
-// it: the free copy, the detach, the offset and the return each hold a share
-// in proportion to their own words (the split of these words between the
-// steps is an estimate).
+// it. The return stands after the draw's range, in the range's last 13
+// words: its own 10 and its pair leave it one of them; the free copy, the
+// detach and the offset each hold a share of the other 21 in proportion to
+// their own words (the split of these words between the steps is an
+// estimate).
 constexpr int kFrameExtra = 22, kDrawExtra = 1;
 constexpr int kFrameWords = 7 + 2 + 2;  // the registers kept and the record's move
+constexpr u32 kLast = 0x800665F0u, kDrawLast = 0x800665BCu;
 constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12, kOwnReturnWords = 7 + 2 + 1;
-constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords + kOwnReturnWords;
-constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
-constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
-constexpr int kOffsetShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
-constexpr int kReturnShare = running_share(kFrameExtra, kTailSteps - kOwnReturnWords, kOwnReturnWords, kTailSteps);
-static_assert(kFreeShare + kDetachShare + kOffsetShare + kReturnShare == kFrameExtra);
+constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWords;
+constexpr int kTailExtra = kFrameExtra - kReturnShare;
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords;
+constexpr int kFreeShare = running_share(kTailExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kTailExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+constexpr int kOffsetShare = running_share(kTailExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
+static_assert(kReturnShare == 1 && kFreeShare + kDetachShare + kOffsetShare == kTailExtra);
 constexpr pose_maths::world_angle_charges kParentAngleCharges = attach_angle_charges(39);
 constexpr pose_maths::world_angle_charges kPartAngleCharges = attach_angle_charges(59);
 constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kParentAngleCharges).total;
@@ -39,11 +43,16 @@ constexpr int kModelTestWords = 3, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
 constexpr int kAfterProjectWords = kGradeSetUpWords + kDepthGradeWords + kDrawCallWords;
 constexpr int kDrawWords = kModelTestWords + 2 + kDrawExtra + kProjectWords + kAfterProjectWords;
 static_assert(kParentSiteWords == 99 + 211 && kPartSiteWords == 99 + 231 && kDrawWords == 169);
+// The draw's given range, and its call where the words before it lay it:
+// the range's last two words.
+constexpr u32 kDrawStart = 0x8006631Cu;
+constexpr u32 kDrawSite = kDrawStart + 4u * u32(kDrawWords - 2);
+static_assert(gx::words(kDrawStart, kDrawLast) == kDrawWords && kDrawSite + 4 == kDrawLast);
 
 // The draw: the model at the projected screen point of the world position,
 // unrotated, at the screen plane's view depth.
 bool screen_draw(u32 rec, u32 sp) {
-  g::pc(0x8006631Cu);
+  g::pc(kDrawStart);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(kModelTestWords);
   if (model < kFirstModel) {
@@ -60,7 +69,7 @@ bool screen_draw(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
   g::charge(kGradeSetUpWords);
-  return gx::call4(kModelDrawPrefixed, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
+  return gx::call4(kModelDrawPrefixed, kDrawSite, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
 }
 }  // namespace
 
