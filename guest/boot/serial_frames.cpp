@@ -32,28 +32,65 @@ u32 receive_limit(u32 port_rec) {
 // Receive, a0 = receive frame_record, a1 = a byte already taken (0 for none,
 // negative for nothing): v0 = the frame buffer holding a checked frame, or 0.
 //
-// The split of its 134 words between the steps is an estimate, in program
-// order (kFrameIn): the frame and the set-up 17, the count's test 2, the hunt's SYN test 2, a hunt
-// pass 6 (the poll, its sign test, the SYN test and branch back), the quiet
-// line's return 2, the opening SYN's 2, the write position and the SYN test
-// 4, the resumed SYN's 3, a collect pass 17, the quiet line's count and
-// return 3, the closing SYN's 1, the empty frame's test and return 4, the
-// decode's set-up 4, a decode pass 25, its tail 8, the length check 8 and
-// its return 2, the checksum check 8 and its return 2, the frame's result 1,
-// the shared exit 13. The largest steps outside the loops hold, in
-// proportion to their words, the 5 words of the range no step names, and
-// the checksum's call stands past the length check's words.
+// Only the range is given: the split of its 134 words between the steps is
+// an estimate, laid out in program order from the entry, and the step
+// addresses and call sites are where the estimates before them put them.
+// The largest steps outside the loops hold, in proportion to their words,
+// the 5 words of the range no step names.
+namespace receive_layout {
+constexpr u32 kEntry = 0xBFC03188u;
 enum : int {
-  kHuntPass = 6,
-  kCollectPass = 17,
+  kSetUp = 17,  // the frame, the port's limits
+  kCountTest = 2,
+  kHuntSynTest = 2,
+  kHuntPass = 6,  // the poll, its sign test, the SYN test and branch back
+  kQuietReturn = 2,
+  kOpeningSyn = 2,
+  kWritePosition = 4,  // with the SYN test
+  kResumedSyn = 3,
+  kCollectTests = 2 + 2 + 2 + 2 + 2,  // quiet line, SYN, the limit, bit 7, 0x03
+  kStore = 3,
+  kCollectPass = kCollectTests + kStore + 2 + 2,  // the poll's pair, the branch back
+  kQuietCount = 3,                                // the count kept, the return
+  kClosingSyn = 1,
+  kEmptyFrame = 4,  // the test and its return
+  kDecodeSetUp = 4,
   kDecodePass = 25,
+  kDecodeTail = 8,
+  kLengthCheck = 8,  // the argument, the call, the compare
+  kLengthReturn = 2,
+  kChecksumCheck = 8,  // the two arguments, the call, the compare
+  kChecksumReturn = 2,
+  kResult = 1,
+  kExit = 13,
+
+  // Where the steps stand, in words from the entry.
+  kHunt = kSetUp + kCountTest + kHuntSynTest,
+  kCollect = kHunt + kHuntPass + kQuietReturn + kOpeningSyn + kWritePosition + kResumedSyn,
+  kCollectPoll = kCollect + kCollectTests + kStore,
+  kLength =
+      kCollect + kCollectPass + kQuietCount + kClosingSyn + kEmptyFrame + kDecodeSetUp + kDecodePass + kDecodeTail,
+  kChecksum = kLength + kLengthCheck + kLengthReturn,
+  kFrameResult = kChecksum + kChecksumCheck + kChecksumReturn,
+  kWords = kFrameResult + kResult + kExit,
+
   // The words from the opening SYN's to the end, less the exit.
-  kAfterHunt = 2 + 4 + 3 + kCollectPass + 3 + 1 + 4 + 4 + kDecodePass + 8 + 8 + 2 + 8 + 2 + 1,
+  kAfterHunt = kFrameResult + kResult - (kHunt + kHuntPass + kQuietReturn),
   // The words from the empty frame's test to the end, less the exit.
-  kAfterCollect = 4 + 4 + kDecodePass + 8 + 8 + 2 + 8 + 2 + 1,
+  kAfterCollect = kFrameResult + kResult - (kCollect + kCollectPass + kQuietCount + kClosingSyn),
 };
+static_assert(kWords == 134, "the steps' words fill the range");
+constexpr u32 at(int words) { return kEntry + 4u * u32(words); }
+constexpr u32 kHuntPollSite = at(kHunt);
+constexpr u32 kCollectStart = at(kCollect);
+constexpr u32 kCollectPollSite = at(kCollectPoll);
+constexpr u32 kLengthSite = at(kLength + 1);      // after the argument
+constexpr u32 kChecksumSite = at(kChecksum + 2);  // after the two arguments
+}  // namespace receive_layout
+
 GUEST_ROUTINE(BFC03188, BFC0339C) {
-  g::pc(0xBFC03188u);
+  using namespace receive_layout;
+  g::pc(kEntry);
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
   const u32 rec = g::r(g::A0);
@@ -61,13 +98,13 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   const u32 port_rec = port();
   const u32 poll = g::rd32(port_rec + PR_POLL);
   const u32 most = (8 * receive_limit(port_rec) + 6) / 7;  // line bytes kept of one frame
-  g::charge(17);
+  g::charge(kSetUp);
   gx::host_divides(1);  // by 7
   g::charge(35 * 1);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
-    g::charge(11);
+    g::charge(kExit - 2);  // the return's pair charged by our caller's call
     ret_from(ra);
   };
   // The next byte from the line, or negative when it is quiet (a0 = 0 in
@@ -81,52 +118,52 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   };
 
   u32 c = g::rd16(rec + FR_COUNT);
-  g::charge(2);
+  g::charge(kCountTest);
   if (c == 0) {
     // Hunting for the opening SYN.
-    g::charge(2);
+    g::charge(kHuntSynTest);
     if (b == s32(SYN)) gx::skips(kHuntPass);  // the hunt's pass
     while (b != s32(SYN)) {
-      if (!next(0xBFC031ECu)) return;
+      if (!next(kHuntPollSite)) return;
       g::charge(2);
       if (b < 0) {
         gx::skips(2 + kAfterHunt);  // the SYN test, all after the hunt
-        g::charge(2);
+        g::charge(kQuietReturn);
         return leave(0);
       }
       g::charge(2);
       gx::pass_end(b != s32(SYN), 0, kHuntPass);
     }
-    gx::skips(2);  // the quiet line's return
+    gx::skips(kQuietReturn);
     c = 1;
     b = 0;
-    g::charge(2);
+    g::charge(kOpeningSyn);
   } else {
-    gx::skips(2 + kHuntPass + 2 + 2);  // the hunt
+    gx::skips(kHuntSynTest + kHuntPass + kQuietReturn + kOpeningSyn);  // the hunt
   }
   const u32 raw = g::rd32(rec + FR_RAW);
   u32 w = raw + c - 1;
-  g::charge(4);
+  g::charge(kWritePosition);
   if (b == s32(SYN)) {
     --c;
-    g::charge(3);
-    gx::skips(kCollectPass + 3 + 1);  // the collect loop, its two ends
+    g::charge(kResumedSyn);
+    gx::skips(kCollectPass + kQuietCount + kClosingSyn);  // the collect loop, its two ends
   } else {
-    gx::skips(3);  // the resumed SYN's
+    gx::skips(kResumedSyn);
     for (;;) {
-      g::pc(0xBFC03204u);
+      g::pc(kCollectStart);
       g::charge(2);
       if (b < 0) {
         g::wr16(rec + FR_COUNT, u16(c));  // the frame goes on at the next call
-        g::charge(3);
-        gx::skips(kCollectPass - 2 + 1 + kAfterCollect);  // the pass's rest, all after the loop
+        g::charge(kQuietCount);
+        gx::skips(kCollectPass - 2 + kClosingSyn + kAfterCollect);  // the pass's rest, all after the loop
         return leave(0);
       }
       g::charge(2);
       if (b == s32(SYN)) {
         --c;
-        g::charge(1);
-        gx::skips(kCollectPass - 4 + 3);  // the pass's rest, the quiet line's count
+        g::charge(kClosingSyn);
+        gx::skips(kCollectPass - 4 + kQuietCount);  // the pass's rest, the quiet line's count
         break;
       }
       g::charge(2);
@@ -139,22 +176,22 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
         if (b >= 0x80 || b == 0x03) {
           ++c;
           g::wr8(w++, u8(b));
-          g::charge(3);
+          g::charge(kStore);
         } else {
-          gx::skips(3);  // the store
+          gx::skips(kStore);
         }
       } else {
-        gx::skips(4 + 3);  // the byte's tests, the store
+        gx::skips(4 + kStore);  // the byte's tests, the store
       }
-      if (!next(0xBFC03230u)) return;
+      if (!next(kCollectPollSite)) return;
       gx::pass_end(true, 2, kCollectPass);
     }
   }
   g::charge(2);
   if (c == 0) {
     g::charge(2);
-    gx::skips(kAfterCollect - 4);  // the decode and the checks
-    return leave(0);               // an empty frame
+    gx::skips(kAfterCollect - kEmptyFrame);  // the decode and the checks
+    return leave(0);                         // an empty frame
   }
   gx::skips(2);  // the empty frame's return
 
@@ -191,27 +228,27 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
 
   g::r(g::A0, g::rd16(frame + MF_LENGTH));
   g::charge(1);
-  if (!g::call(ORDER16, 0xBFC03238u)) return;
+  if (!g::call(ORDER16, kLengthSite)) return;
   const u32 length = g::r(g::V0) & 0xFFFFu;
   g::charge(5);
   if (m != length + 8) {
     g::charge(2);
-    gx::skips(8 + 2 + 1);  // the checksum check, the frame's result
+    gx::skips(kChecksumCheck + kChecksumReturn + kResult);
     return leave(0);
   }
-  gx::skips(2);  // the length's return
+  gx::skips(kLengthReturn);
   g::r(g::A0, frame);
   g::r(g::A1, m);
   g::charge(2);
-  if (!g::call(CHECKSUM, 0xBFC0325Cu)) return;
+  if (!g::call(CHECKSUM, kChecksumSite)) return;
   g::charge(4);
   if (g::r(g::V0) != g::rd8(frame + MF_CHECKSUM)) {
     g::charge(2);
-    gx::skips(1);  // the frame's result
+    gx::skips(kResult);
     return leave(0);
   }
-  gx::skips(2);  // the checksum's return
-  g::charge(1);
+  gx::skips(kChecksumReturn);
+  g::charge(kResult);
   leave(frame);
 }
 

@@ -18,6 +18,26 @@ constexpr update_costs kHandlerUpdate = {10, 3, 3, 11, 21 - 4, 0x800A9C70u};
 // conversion's bound side 6 against its plain side's 3, the blend 19 against
 // the copy's 3, and the limit, the negations and the clamps 1 each.
 constexpr int kPlainSide = 3, kBoundSide = kPlainSide + 3, kCopy = 3, kBlend = kCopy + 16, kSeriesPass = 8;
+constexpr int kLastClamp = 9, kFirstClamp = 8;
+// The two arctangent calls stand where they are given, and the estimates of
+// the steps before, between and after them fill the words there: the frame
+// and the nearest mark 32 (and the multiply's 3 cycles), the direction with
+// the first call's arguments 12; the heading's conversion (its two sides
+// apart), the horizontal length and the second call's arguments 23; after
+// it the elevation 11 with its conversion's two sides, the weight 9, the
+// series 5 and its pass, the weight's scaling 14 and its two clamps, the
+// turning 26 and its two differences' signs, the light angle's test 5 with
+// its two ways and the limit, and the colour with the restores 56.
+constexpr u32 kEntry = 0x800A97F4u, kLast = 0x800A9C24u;
+constexpr u32 kFirstArctan = 0x800A98E8u, kSecondArctan = 0x800A9970u;
+constexpr int kMarkWords = 32, kDirectionWords = 12, kHeadingWords = 23, kElevationWords = 11;
+constexpr int kWeightWords = 9, kSeriesSetUp = 5, kScalingWords = 14, kTurnWords = 26, kAngleTestWords = 5;
+constexpr int kColourWords = 56;
+static_assert(kMarkWords + kLastClamp + kFirstClamp + kDirectionWords == gx::words(kEntry, kFirstArctan - 4));
+static_assert(kHeadingWords + kPlainSide + kBoundSide == gx::words(kFirstArctan + 8, kSecondArctan - 4));
+static_assert(kElevationWords + kPlainSide + kBoundSide + kWeightWords + kSeriesSetUp + kSeriesPass + kScalingWords +
+                  2 + kTurnWords + 2 + kAngleTestWords + kCopy + kBlend + 1 + kColourWords + 2 ==
+              gx::words(kSecondArctan + 8, kLast));
 
 g::fs lit(u32 a) { return g::rdf(a); }
 
@@ -50,20 +70,20 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   const u32 x = u32(t) + 25600u;
   g::mult(x, 0x51EB851Fu);
   s32 m = s32(51200u * u32((s32(g::hi()) >> 14) - (s32(x) >> 31)));
-  g::charge(33);
+  g::charge(kMarkWords + 3);  // and the multiply's 3 cycles
   if (m > 767999) {
     over = g::fs::cvt(s32(u32(t) - 742400u)) / lit(kPastLastDivisor);
     m = 716800;
-    g::charge(9);
+    g::charge(kLastClamp);
   } else {
-    gx::skips(9);  // the clamp at the last mark
+    gx::skips(kLastClamp);  // the clamp at the last mark
   }
   if (m < 51200) {
     over = g::fs::cvt(s32(25600u - u32(t))) / lit(kBeforeFirstDivisor);
     m = 51200;
-    g::charge(8);
+    g::charge(kFirstClamp);
   } else {
-    gx::skips(8);  // the clamp at the first mark
+    gx::skips(kFirstClamp);  // the clamp at the first mark
   }
 
   // The direction and its heading.
@@ -72,9 +92,9 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   g::wrf(sp + 0x18, lit(kDirZ));
   g::f(12, -g::rdf(sp + 0x10));
   g::f(14, -g::rdf(sp + 0x18));
-  g::charge(10);
-  if (!g::call(kArctan, 0x800A98E8u)) return;
-  g::pc(0x800A98F0u);
+  g::charge(kDirectionWords);
+  if (!g::call(kArctan, kFirstArctan)) return;
+  g::pc(kFirstArctan + 8);
   bool bound = false;
   const u16 heading = u16(to_unsigned((g::f(0) * lit(kHeadingK1)) / lit(kHeadingK2), lit(kHeadingBound), &bound));
   g::wr16(sp + 0x22, heading);
@@ -85,18 +105,18 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   const g::fs len = q_negative ? zero : g::fs::sqrt(q);
   g::f(12, g::rdf(sp + 0x14));
   g::f(14, len);
-  g::charge(28 + (bound ? 3 : 0) - (q_negative ? 1 : 0));
+  g::charge(kHeadingWords + (bound ? kBoundSide : kPlainSide) - (q_negative ? 1 : 0));
   gx::skips(bound ? kPlainSide : kBoundSide);  // the conversion's other side
   if (q_negative) gx::skips(1);                // the square root
-  if (!g::call(kArctan, 0x800A9970u)) return;
+  if (!g::call(kArctan, kSecondArctan)) return;
 
   // The elevation, a quarter turn up.
-  g::pc(0x800A9978u);
+  g::pc(kSecondArctan + 8);
   const u16 elevation =
       u16(to_unsigned((g::f(0) * lit(kElevationK1)) / lit(kElevationK2), lit(kElevationBound), &bound) + 0x4000u);
   g::wr16(sp + 0x20, elevation);
   g::wr16(sp + 0x24, 0);
-  g::charge(14 + (bound ? 3 : 0));
+  g::charge(kElevationWords + (bound ? kBoundSide : kPlainSide));
   gx::skips(bound ? kPlainSide : kBoundSide);  // the conversion's other side
 
   // The brightening weight: exp(-|u|) summed to its sixth power, scaled.
@@ -104,13 +124,13 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   g::wrf(sp + 0x14, u);
   const bool u_negative = g::lt(u, zero);
   const g::fs w = u_negative ? u : -u;
-  g::charge(u_negative ? 8 : 9);
+  g::charge(kWeightWords - (u_negative ? 1 : 0));
   if (u_negative) gx::skips(1);  // the negation
   g::fs s = zero;
   if (!g::lt(w, lit(kBrightCutOff))) {
     s = lit(kSeriesFactor);
     g::fs term = s;
-    g::charge(5);
+    g::charge(kSeriesSetUp);
     for (s32 k = 1; k <= 6; ++k) {
       const g::fs t1 = term * w;
       term = t1 / g::fs::cvt(k);
@@ -118,11 +138,11 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
       gx::pass_end(k < 6, 8, kSeriesPass);
     }
   } else {
-    gx::skips(5 + kSeriesPass);  // the series
+    gx::skips(kSeriesSetUp + kSeriesPass);  // the series
   }
   s = s * lit(kSumFactor);
   s32 weight = s16(u16(u32(g::fs::trunc(s)) - 512u));
-  g::charge(14);
+  g::charge(kScalingWords);
   if (weight > 6144) {
     weight = 6144;
     g::charge(1);
@@ -138,7 +158,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
 
   // The object's angles turn a step toward the elevation and the heading.
   if (g::rds16(kPause) != 0) {
-    gx::skips(26 + 1 + 1);  // the turning and its two differences' signs
+    gx::skips(kTurnWords + 1 + 1);  // the turning and its two differences' signs
   } else {
     const u32 tx = g::rd16(rec + LIGHT_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));
@@ -160,12 +180,12 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
       gx::skips(1);  // the raise of a negative difference
     }
     g::wr16(rec + LIGHT_TURN_Y, u16(u32(ty) + u32(h >> 2)));
-    g::charge(29);  // 26 words and the multiply's 3 cycles
+    g::charge(kTurnWords + 3);  // and the multiply's 3 cycles
   }
 
   // The light angle: the object's, or blended from the block's own beyond
   // the marks.
-  g::charge(5);
+  g::charge(kAngleTestWords);
   if (g::eq(over, zero)) {
     g::wr16(b + 4, g::rd16(rec + LIGHT_TURN_X));
     g::charge(kCopy);
@@ -189,7 +209,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   brighten(b + 8, weight, 0xD0);
   brighten(b + 9, weight, 0xFF);
   brighten(b + 10, weight, 0xFF);
-  g::charge(76);
+  g::charge(kColourWords + 6 * 3);  // and the six multiplies' 3 cycles each
   fr.restore(g::S1, 0x2C);
   fr.restore(g::S0, 0x28);
   g::f(20, g::fs::of_bits(g::rd32(fr.sp() + 0x38)));

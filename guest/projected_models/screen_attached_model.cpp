@@ -8,42 +8,42 @@
 using namespace projected_models;
 
 namespace {
-// The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more, one with each of its four steps),
-// the angles after a parent 211 and after a part 231 (the shared steps'
-// charges and 39 and 59 more, each step's estimate holding its share), the
-// draw 169 (its steps' 168 and 1 more, held by the projection, its largest
-// step). The rest of the 992, 183 words, holds the frame, the entry, the
-// choice, the two copies, the offset and the return: their charges hold 161.
-// The frame, the entry and the choice fill the words before the first
-// placement's start but for a few, so the other 22 belong to the steps after
-// it: the free copy, the detach, the offset and the return each hold a share
-// in proportion to their own words (the split of these words between the
-// steps is an estimate).
-constexpr int kFrameExtra = 22, kDrawExtra = 1;
-constexpr int kFrameWords = 7 + 2 + 2;  // the registers kept and the record's move
-constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12, kOwnReturnWords = 7 + 2 + 1;
-constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords + kOwnReturnWords;
-constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
-constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
-constexpr int kOffsetShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
-constexpr int kReturnShare = running_share(kFrameExtra, kTailSteps - kOwnReturnWords, kOwnReturnWords, kTailSteps);
-static_assert(kFreeShare + kDetachShare + kOffsetShare + kReturnShare == kFrameExtra);
-constexpr pose_maths::world_angle_charges kParentAngleCharges = attach_angle_charges(39);
-constexpr pose_maths::world_angle_charges kPartAngleCharges = attach_angle_charges(59);
-constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kParentAngleCharges).total;
-constexpr int kPartSiteWords = kPlaceWords + pose_maths::world_angle_words(kPartAngleCharges).total;
-constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
-constexpr int kOffsetWords = kOwnOffsetWords + kOffsetShare;
-constexpr int kModelTestWords = 3, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
+// The handler's range, and the stretches of it the description gives:
+// through either carrier the placement and the angles after it, and the
+// draw. The other steps' words are estimates, each named beside its step.
+constexpr u32 kEntry = 0x80065674u, kLast = 0x800665F0u;
+constexpr u32 kParentPlace = 0x8006577Cu, kParentAngles = 0x80065908u, kParentAnglesLast = 0x80065C50u;
+constexpr u32 kPartPlace = 0x80065D4Cu, kPartAngles = 0x80065ED8u, kPartAnglesLast = 0x80066270u;
+constexpr u32 kDrawStart = 0x8006631Cu, kDrawLast = 0x800665BCu;
+
+// The placement's words are the shared step's (its steps' 95 and 4 more,
+// one with each of its four steps).
+static_assert(gx::words(kParentPlace, kParentAngles - 4) == kPlaceWords &&
+              gx::words(kPartPlace, kPartAngles - 4) == kPlaceWords);
+// The angles: the shared steps' charges, each step's estimate holding its
+// share of the words its copy's range holds beyond them.
+constexpr int kAngleStepWords = pose_maths::world_angle_words(kAttachAngleCharges).total;
+constexpr pose_maths::world_angle_charges kParentAngleCharges =
+    attach_angle_charges(gx::words(kParentAngles, kParentAnglesLast) - kAngleStepWords);
+constexpr pose_maths::world_angle_charges kPartAngleCharges =
+    attach_angle_charges(gx::words(kPartAngles, kPartAnglesLast) - kAngleStepWords);
+static_assert(pose_maths::world_angle_words(kParentAngleCharges).total == gx::words(kParentAngles, kParentAnglesLast) &&
+              pose_maths::world_angle_words(kPartAngleCharges).total == gx::words(kPartAngles, kPartAnglesLast));
+
+// The draw's steps: the model's test 3, the projection with its result's
+// place 2, then the grade's set-up 6 with the grade, and the call's four
+// moves with its pair, in the range's last two words. The projection, the
+// largest step, holds the word of the range its steps leave.
+constexpr int kModelTestWords = 3, kProjectSetUpWords = 2, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
 constexpr int kAfterProjectWords = kGradeSetUpWords + kDepthGradeWords + kDrawCallWords;
-constexpr int kDrawWords = kModelTestWords + 2 + kDrawExtra + kProjectWords + kAfterProjectWords;
-static_assert(kParentSiteWords == 99 + 211 && kPartSiteWords == 99 + 231 && kDrawWords == 169);
+constexpr int kDrawWords = gx::words(kDrawStart, kDrawLast);
+constexpr int kDrawExtra = kDrawWords - (kModelTestWords + kProjectSetUpWords + kProjectWords + kAfterProjectWords);
+constexpr u32 kDrawSite = kDrawStart + 4u * u32(kDrawWords - 2);
 
 // The draw: the model at the projected screen point of the world position,
 // unrotated, at the screen plane's view depth.
 bool screen_draw(u32 rec, u32 sp) {
-  g::pc(0x8006631Cu);
+  g::pc(kDrawStart);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(kModelTestWords);
   if (model < kFirstModel) {
@@ -51,7 +51,7 @@ bool screen_draw(u32 rec, u32 sp) {
     return true;
   }
   const u32 res = sp + 32;
-  g::charge(2);
+  g::charge(kProjectSetUpWords);
   if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, kDrawExtra) >= 0) {
     gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
     return true;
@@ -60,30 +60,59 @@ bool screen_draw(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
   g::charge(kGradeSetUpWords);
-  return gx::call4(kModelDrawPrefixed, 0x800665ACu, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
+  return gx::call4(kModelDrawPrefixed, kDrawSite, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
 }
+
+// The frame: the seven s registers, f20 and f22 kept (the keep charges
+// them), and 2 more with the record's move. The return: their restores and
+// ra's reload, its pair charged by our caller's call; it stands after the
+// draw's range, in the range's last words, and holds the one of them that
+// its own words leave.
+constexpr int kKeptWords = 7 + 2;
+constexpr int kFrameWords = kKeptWords + 2;
+constexpr int kOwnReturnWords = kKeptWords + 1;
+constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWords;
+// The steps after the choice that lie outside the given stretches: the
+// free copy and the detach (their shared copies' words) and the world
+// offset 12. The words of the range that no estimate names (what the
+// frame, the entry and the choice leave before the first placement, and
+// the rest after it) belong to them, each holding a share in proportion to
+// its own words.
+constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12;
+constexpr int kTailExtra = gx::words(kEntry, kLast) - gx::words(kParentPlace, kParentAnglesLast) -
+                           gx::words(kPartPlace, kPartAnglesLast) - kDrawWords -
+                           (kFrameWords + kAttachEntryWords + kCarrierChoiceWords) -
+                           (kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords) - (kOwnReturnWords + kReturnShare + 2);
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords;
+constexpr int kFreeShare = running_share(kTailExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kTailExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+constexpr int kOffsetShare = running_share(kTailExtra, kOwnFreeWords + kOwnDetachWords, kOwnOffsetWords, kTailSteps);
+constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
+constexpr int kOffsetWords = kOwnOffsetWords + kOffsetShare;
 }  // namespace
 
 // Attached screen-aligned model: a0 = record.
 GUEST_ROUTINE(80065674, 800665F0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(104, 92);
-  keep_saved(fr.sp(), 7, 64, 96, 100);
+  keep_saved(fr.sp(), 7, 64, 96, 100);  // its kKeptWords
   g::r(g::S1, rec);
-  g::charge(2);
+  g::charge(kFrameWords - kKeptWords);
   auto leave = [&] {
-    restore_saved(fr.sp(), 7, 64, 96, 100);
-    g::charge(1 + kReturnShare);
+    restore_saved(fr.sp(), 7, 64, 96, 100);  // its kKeptWords
+    g::charge(kOwnReturnWords - kKeptWords + kReturnShare);
     fr.pop();
     g::ret();
   };
-  switch (attach_entry(rec, attach_sites_from(0x80065674u, kFrameWords))) {
+  switch (attach_entry(rec, attach_sites_from(kEntry, kFrameWords))) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
       // Released: the choice, the poses, the offset and the draw.
-      gx::skips(kCarrierChoiceWords + kFreeWords + kDetachWords + kParentSiteWords + kPartSiteWords + kOffsetWords +
-                kDrawWords);
+      gx::skips(kCarrierChoiceWords + kFreeWords + kDetachWords + kOffsetWords);
+      gx::skips(kParentPlace, kParentAnglesLast);
+      gx::skips(kPartPlace, kPartAnglesLast);
+      gx::skips(kDrawStart, kDrawLast);
       return leave();
     case ENTRY_ON:
       break;
@@ -93,22 +122,28 @@ GUEST_ROUTINE(80065674, 800665F0) {
     case CARRIER_NONE:
       copy_local_to_world(rec);
       g::charge(kFreeShare);
-      gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
+      gx::skips(kDetachWords);  // free: the detach and both carriers' steps
+      gx::skips(kParentPlace, kParentAnglesLast);
+      gx::skips(kPartPlace, kPartAnglesLast);
       break;
     case CARRIER_LOST:
       detach(rec);
       g::charge(kDetachShare);
-      gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
+      gx::skips(kFreeWords);  // lost: the free copy and both carriers' steps
+      gx::skips(kParentPlace, kParentAnglesLast);
+      gx::skips(kPartPlace, kPartAnglesLast);
       break;
     case CARRIER_PARENT:
-      gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu)) return;
-      if (!world_angles(rec, kScreenParentAngles, 0x80065908u, kParentAngleCharges)) return;
+      gx::skips(kFreeWords + kDetachWords);  // the copies and the part's steps
+      gx::skips(kPartPlace, kPartAnglesLast);
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, kParentPlace)) return;
+      if (!world_angles(rec, kScreenParentAngles, kParentAngles, kParentAngleCharges)) return;
       break;
     case CARRIER_PART:
-      gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu)) return;
-      if (!world_angles(rec, kScreenPartAngles, 0x80065ED8u, kPartAngleCharges)) return;
+      gx::skips(kFreeWords + kDetachWords);  // the copies and the parent's steps
+      gx::skips(kParentPlace, kParentAnglesLast);
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, kPartPlace)) return;
+      if (!world_angles(rec, kScreenPartAngles, kPartAngles, kPartAngleCharges)) return;
       break;
   }
   // The fixed world offset, added on every path.

@@ -29,11 +29,14 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 // 1,063, 201 words, holds the frame, the entry, the choice, the two copies,
 // the heights and the return: their charges hold 173. The frame, the entry
 // and the choice fill the words before the first placement's start but for a
-// few, so the other 28 belong to the steps after it: the free copy, the
-// detach and the return each hold a share in proportion to their own words
-// (the split of these words between the steps is an estimate).
+// few, so the other 28 belong to the steps after it. The return stands
+// after the draw's range, in the range's last 14 words: its own 11 and its
+// pair leave it one of them; the free copy and the detach each hold a share
+// of the other 27 in proportion to their own words (the split of these
+// words between the steps is an estimate).
 constexpr int kFrameExtra = 28, kDrawExtra = 37;
 constexpr int kFrameWords = 8 + 2 + 2;  // the registers kept and the record's move
+constexpr u32 kLast = 0x8006768Cu, kDrawLast = 0x80067654u;
 constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
 constexpr int kHeightWords = 5, kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
 constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
@@ -41,11 +44,12 @@ constexpr int kPartSiteWords =
     kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kOwnerTestWords + kOwnerWords + kHeightWords;
 constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
 constexpr int kOwnReturnWords = 8 + 2 + 1;
-constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnReturnWords;
-constexpr int kFreeShare = running_share(kFrameExtra, 0, kOwnFreeWords, kTailSteps);
-constexpr int kDetachShare = running_share(kFrameExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
-constexpr int kReturnShare = running_share(kFrameExtra, kOwnFreeWords + kOwnDetachWords, kOwnReturnWords, kTailSteps);
-static_assert(kFreeShare + kDetachShare + kReturnShare == kFrameExtra);
+constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWords;
+constexpr int kTailExtra = kFrameExtra - kReturnShare;
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords;
+constexpr int kFreeShare = running_share(kTailExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kTailExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+static_assert(kReturnShare == 1 && kFreeShare + kDetachShare == kTailExtra);
 constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
 // The draw: the model's test 3, the part-draw flag's 4, the vertical row and
 // the rows' compare 12 (and the 37), a side from the third row 30 + 40 or
@@ -87,6 +91,19 @@ constexpr int kTailWords = kPositionWords + kAltHeightWords + kZWords + draw_wor
 constexpr int kDrawWords = kModelTestWords + kFlagTestWords + kSetUpWords + kThirdRowWords + kFirstRowWords +
                            kThirdRowsWords + kFirstRowsWords + kTailWords;
 static_assert(kParentSiteWords == 99 + 230 + 5 && kDrawWords == 204);
+// The draw's given range, and its call where the words before it lay it:
+// the range's last two words.
+constexpr u32 kDrawStart = 0x80067328u;
+constexpr u32 kDrawSite = kDrawStart + 4u * u32(kDrawWords - 2);
+static_assert(gx::words(kDrawStart, kDrawLast) == kDrawWords && kDrawSite + 4 == kDrawLast);
+// The copies' given ranges: the placement through either carrier and the
+// angles after it; the carrier's height follows the angles.
+constexpr u32 kParentPlace = 0x80066700u, kParentAngles = 0x8006688Cu, kParentAnglesLast = 0x80066C20u;
+constexpr u32 kPartPlace = 0x80066D3Cu, kPartAngles = 0x80066EC8u, kPartAnglesLast = 0x8006725Cu;
+static_assert(gx::words(kParentPlace, kParentAngles - 4) == kPlaceWords &&
+              gx::words(kPartPlace, kPartAngles - 4) == kPlaceWords);
+static_assert(gx::words(kParentAngles, kParentAnglesLast) == pose_maths::world_angle_words(kAngleCharges).total &&
+              gx::words(kPartAngles, kPartAnglesLast) == pose_maths::world_angle_words(kAngleCharges).total);
 
 // The height a carrier gives its riders.
 s32 carrier_height(u32 r) {
@@ -98,7 +115,7 @@ s32 carrier_height(u32 r) {
 // The draw: the model upright at the world x, z and the given height, its
 // heading taken from the world row with the smaller vertical component.
 bool upright_draw(u32 rec, s32 height, u32 sp) {
-  g::pc(0x80067328u);
+  g::pc(kDrawStart);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(kModelTestWords);
   if (model < kFirstModel) {
@@ -173,7 +190,7 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   }
   g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));
   g::charge(kZWords + kCallShare);
-  return gx::call_args(kModelPacket, 0x80067640u, 3, u32(model), pos, d);
+  return gx::call_args(kModelPacket, kDrawSite, 3, u32(model), pos, d);
 }
 }  // namespace
 
@@ -217,16 +234,16 @@ GUEST_ROUTINE(800665F4, 8006768C) {
       break;
     case CARRIER_PARENT:
       gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u)) return;
-      if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu, kAngleCharges)) return;
-      g::pc(0x80066C20u);
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, kParentPlace)) return;
+      if (!world_angles(rec, kUprightParentAngles, kParentAngles, kAngleCharges)) return;
+      g::pc(kParentAnglesLast + 4);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
       gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu)) return;
-      if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u, kAngleCharges)) return;
-      g::pc(0x8006725Cu);
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, kPartPlace)) return;
+      if (!world_angles(rec, kUprightPartAngles, kPartAngles, kAngleCharges)) return;
+      g::pc(kPartAnglesLast + 4);
       // The height of the part's owner; a part whose owner lies outside the
       // pool hangs on nothing, and the object's own world height is drawn,
       // as for an object carried by nothing.

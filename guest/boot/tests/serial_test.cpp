@@ -328,6 +328,17 @@ TEST_F(Serial, ReceiverKeepsAPartialFrameAcrossCallsAndDropsBadOnes) {
   ASSERT_TRUE(call(FRAME_RECEIVE, kRxRecord, 0x40));
   EXPECT_EQ(v0(), 0u);
   EXPECT_EQ(peek16(kRxRecord + FR_COUNT), 0u);
+
+  // Inside a frame a 0x03 is kept as a line byte, while other bytes below
+  // 0x80 are dropped: the line runs dry with two bytes kept.
+  fill(RX_RAW, 4, 0xEE);
+  line.assign({0xC5, 0x41, 0x03});
+  ASSERT_TRUE(call(FRAME_RECEIVE, kRxRecord, SYN));
+  EXPECT_EQ(v0(), 0u);
+  EXPECT_EQ(peek16(kRxRecord + FR_COUNT), 3u);
+  EXPECT_EQ(peek8(RX_RAW), 0xC5u);
+  EXPECT_EQ(peek8(RX_RAW + 1), 0x03u);
+  EXPECT_EQ(peek8(RX_RAW + 2), 0xEEu);
 }
 
 // A port that claims larger frames than the monitor's buffers hold: the
