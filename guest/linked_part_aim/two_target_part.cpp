@@ -307,8 +307,8 @@ constexpr int kAxisWords = kTurnAxis.length + kTurnAxis.identity + kTurnAxis.rot
 static_assert(kTurnTest + kMatrixStore + kOwnerAxis + 5 + 5 + kBiasWords +
                   2 * (kAngleWords + kAxisWords + kMatrixStore) + 3 * kRowWords + 2 * kBetweenWords + kSecondAngle ==
               kTurnWords);
-// The arc tangent's call pair and result, the last words of an angle
-// between (below).
+// An angle between ends with the arc tangent's call pair and its result's
+// three words (below).
 constexpr int kAtanResult = 3;
 // The plane angles' calls stand at their given sites; the arc tangents',
 // whose sites are not given, where the turns' words before them put them.
