@@ -171,25 +171,18 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   return true;
 }
 
-// The aim target's step (estimates, each holding its share of the step's
-// words that no step names): the test four and the aim target 25, the
-// change's test five, the weight's test three and its two sides ten each
-// (the copy six), the keys nine.
-constexpr int kTargetTest = 4, kAimTarget = 25, kChangeTest = 5, kChangeWeightTest = 3, kChangeSide = 10, kKeys = 9;
-static_assert(kTargetTest + kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys ==
-              gx::words(0x8005E29Cu, 0x8005E3A0u));
-// The aim step's 327 words (estimates likewise): the keys' clearing six,
-// the blend 55, the origin and the distance 69, the direction 56, the
-// cone's store five, the edge 69 and its store 42, the weight's test eight
-// and step 17.
-constexpr int kKeysClear = 6, kBlend = 55, kOrigin = 69, kDirection = 56, kConeStore = 5, kEdge = 69, kEdgeStore = 42,
-              kWeightTest = 8, kWeightStep = 17;
-static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
-                  kWeightStep ==
-              gx::words(0x8005E3A4u, 0x8005E8BCu));
-
 // Aim tracking: aim target, target change, aim point, aim direction, weight.
+// The estimates of the two steps hold their shares of the steps' words that
+// no step names.
 void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
+  // The aim target's step: the test four and the aim target 25, the
+  // change's test five, the weight's test three and its two sides ten each
+  // (the copy six), the keys nine.
+  constexpr int kTargetTest = 4, kAimTarget = 25, kChangeTest = 5, kChangeWeightTest = 3, kChangeSide = 10, kKeys = 9;
+  static_assert(kTargetTest + kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys ==
+                gx::words(0x8005E29Cu, 0x8005E3A0u));
+  // The aim step opens with the keys' clearing, six words.
+  constexpr int kKeysClear = 6;
   g::pc(0x8005E29Cu);
   if (asked && (a.key >= 0 || b.key >= 0)) {
     if (a.key < 0)
@@ -226,8 +219,11 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
     g::charge(kKeysClear);
   }
+  constexpr int kBlend = 55;
   blend_aim_point(part, kStep, kLimit, kOne, {.advance = kBlend, .clamp = 0, .point = 0});
-  // Aim origin: a point on the part's own row-1 axis.
+  // Aim origin: a point on the part's own row-1 axis; with the distance 69
+  // words.
+  constexpr int kOrigin = 69;
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
     const fs t0 = fs::cvt(g::rds32(part + PART_POS + 4 * i));
@@ -241,6 +237,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   const fs t2 = t1 + d[1] * d[1];
   const fs dist = root(t2 + d[2] * d[2]);
   g::charge(kOrigin);
+  // The direction 56, the cone's store five, the edge 69 and its store 42.
+  constexpr int kDirection = 56, kConeStore = 5, kEdge = 69, kEdgeStore = 42;
   bool aimed = false;
   const bool at_point = g::le(dist, fzero());
   if (at_point) gx::skips(kDirection + kConeStore + kEdge + kEdgeStore);  // the direction, the cone and the edge
@@ -288,6 +286,11 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     }
   }
   const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
+  // The weight's test eight and its step 17.
+  constexpr int kWeightTest = 8, kWeightStep = 17;
+  static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
+                    kWeightStep ==
+                gx::words(0x8005E3A4u, 0x8005E8BCu));
   g::charge(kWeightTest);
   step_weight(part, up, kRise, kWeightLimit, kFall,
               {.both = kWeightStep, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
