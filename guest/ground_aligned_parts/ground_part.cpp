@@ -22,31 +22,23 @@ enum : u32 {
   SLOT_RA = 152,
 };
 
-// The words of the steps (only the range is given: the split is an
-// estimate, and the 24 words that the steps' own words leave of the 438 are
-// charged with the part's position). The early returns branch to the
-// return. The steps lie in the order written here (each range after its
-// test), their places and calls where those words lay them.
-constexpr int kFlatten = 20, kHeight2 = 8, kHeight3 = 10;
-constexpr int kSetUp = 8, kModelTest = 3, kDrawTest = 5, kSide = 4, kPose = 2 + 2 * kSide;
-constexpr int kRangeTest = 3, kTests = 4 * kRangeTest, kJump = 2;
-constexpr int kRotation = 4 + 3 * 16;
-constexpr int kCorners = 4 * 5 + 2 * 8, kCount = 3, kRaises = 4 * 6;
-constexpr int kBasis = kCorners + 4 + kCount + kRaises + 1 + 6 + 5;
-constexpr int kRange1 = kFlatten + kRotation + kHeight2 + kJump, kRange2 = kFlatten + kHeight3 + kJump;
-constexpr int kRange3 = kBasis + kHeight3 + 3 + kJump, kRange4 = kBasis + kHeight2 + 3 + kJump;
-constexpr int kRange5 = kFlatten + 1, kRanges = kRange1 + kRange2 + kRange3 + kRange4 + kRange5;
-constexpr int kPlace = 12 + 24, kDraw = kPlace + 5;
-constexpr int kAfterModel = kDrawTest + kPose + kTests + kRanges + kDraw;
-static_assert(16 + 10 + 3 + kSetUp + kModelTest + kAfterModel + 9 == 438);
+// Only the routine's range is given: the split of its words between the
+// steps is an estimate, said at each step, and the 24 words that the steps'
+// own words leave of the 438 are charged with the part's position. The
+// early returns branch to the return. The steps lie in the order written
+// here (each range after its test), their places and calls where those
+// words lay them.
 
-// Mp with column 1 cleared.
+// Mp with column 1 cleared: 20 words.
+constexpr int kFlatten = 20;
 void flatten(u32 part, u32 mp) {
   for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 3 == 1) ? 0 : g::rd16(mp + 2 * i));
-  g::charge(20);
+  g::charge(kFlatten);
 }
 
-// trunc((x * k0 + k1) [+ k2 or - k2]) as the rule gives it.
+// trunc((x * k0 + k1) [+ k2 or - k2]) as the rule gives it: eight words for
+// two terms, ten for three, charged by the caller with what follows them.
+constexpr int kHeight2 = 8, kHeight3 = 10;
 s32 height2(s32 x, u32 k) {
   const fs t = fs::cvt(x) * g::rdf(k);
   return fs::trunc(t + g::rdf(k + 4));
@@ -59,36 +51,37 @@ s32 height3(s32 x, u32 k, bool subtract) {
 
 // The sampled ground of ranges 3 and 4: corners, frame count, offsets, the
 // normal and the basis on the parent's row 2. False while an unwind passes.
+// Its words: each corner's 5 and each of the two base heights' 8, the frame
+// count's test 4 and its step 3, each corner's raise 6, the normal's
+// argument 1, the two calls' moves and pairs 6 and 5.
+constexpr int kCorner = 5, kBaseHeight = 8, kCountTest = 4, kCount = 3, kRaise = 6, kNormalArg = 1;
+constexpr int kBasis = 4 * kCorner + 2 * kBaseHeight + kCountTest + kCount + 4 * kRaise + kNormalArg + 6 + 5;
 bool ground_basis(u32 part, u32 sp, s32 x, s32 z, u32 mp, bool rule3) {
   const u32 corners = sp + (rule3 ? CORNERS3 : CORNERS4);
   const u32 normal = sp + (rule3 ? NORMAL3 : NORMAL4);
   static constexpr s32 kDx[4] = {kCornerHalf, kCornerHalf, -kCornerHalf, -kCornerHalf};
   static constexpr s32 kDz[4] = {kCornerHalf, -kCornerHalf, -kCornerHalf, kCornerHalf};
-  // Corners 0 and 1 share one base height, corners 2 and 3 another: two
-  // heights' words (8 each), and each corner's 5.
+  // Corners 0 and 1 share one base height, corners 2 and 3 another.
   for (u32 i = 0; i < 4; ++i) {
     const u32 c = corners + 12 * i;
     const s32 xi = s32(u32(x) + u32(kDx[i]));
     g::wr32(c, u32(xi));
     g::wr32(c + 4, u32(rule3 ? height3(xi, kRange3Corner, true) : height2(xi, kRange4Corner)));
     g::wr32(c + 8, u32(z) + u32(kDz[i]));
-    g::charge(5 + (i % 2 == 0 ? 8 : 0));
+    g::charge(kCorner + (i % 2 == 0 ? kBaseHeight : 0));
   }
-  g::charge(4);
-  if (g::rds16(kPause) == 0) {
-    g::wr32(part + GROUND_FRAMES, g::rd32(part + GROUND_FRAMES) + 1);
-    g::charge(kCount);
-  } else {
-    gx::skips(kCount);  // the frame count
-  }
+  g::charge(kCountTest);
+  const bool counts = g::rds16(kPause) == 0;
+  if (counts) g::wr32(part + GROUND_FRAMES, g::rd32(part + GROUND_FRAMES) + 1);
+  gx::step_if(counts, kCount);  // the frame count
   static constexpr s32 kRaise3[4] = {0x2800, -0x2300, -0x2300, 0x2800};
   for (u32 i = 0; i < 4; ++i) {
     const u32 c = corners + 12 * i;
     g::wr32(c + 4, g::rd32(c + 4) + u32(rule3 ? kRaise3[i] : -0xA00) + g::rd32(part + kCornerOffset[i]));
-    g::charge(6);
+    g::charge(kRaise);
   }
   g::wr32(sp + NORMAL_ARG, normal);
-  g::charge(1);
+  g::charge(kNormalArg);
   if (!gx::call4(kQuadNormal, rule3 ? 0x800E37B8u : 0x800E393Cu, corners, corners + 12, corners + 24, corners + 36))
     return false;
   return gx::call3(kAxisBasis, rule3 ? 0x800E37CCu : 0x800E3950u, normal, mp + 12, part + PART_MATRIX);
@@ -98,6 +91,10 @@ bool ground_basis(u32 part, u32 sp, s32 x, s32 z, u32 mp, bool rule3) {
 
 // a0 = the part record.
 GUEST_ROUTINE(800E33D0, 800E3AA4) {
+  // The routine's words, by its range; what an early return leaves out is
+  // these less the words of the steps before it and of the return.
+  constexpr int kRange = gx::words(0x800E33D0u, 0x800E3AA4u);
+  constexpr int kReturn = 7 + 2;  // the restores, the jr ra and its delay slot
   gx::frame fr(FRAME, SLOT_RA);
   fr.keep(g::S0, SLOT_S0);
   fr.keep(g::S1, SLOT_S1);
@@ -110,7 +107,8 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
   const bool linked = object_pool::part_links(part, &owner, &parent);
   g::r(g::S1, owner);
   g::r(g::S2, parent);
-  g::charge(16);
+  constexpr int kPrologue = 16;  // the frame, its saves and the links
+  g::charge(kPrologue);
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
@@ -118,28 +116,31 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
       linked ? object_pool::merge_part_flags(
                    part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
              : RECF_RELEASE;
-  g::charge(10);
+  // The merge and the release test 10, the set-up's test 3 and its stores
+  // 8, the model's test 3, the owner's draw test 5.
+  constexpr int kMerge = 10, kSetUpTest = 3, kSetUp = 8, kModelTest = 3, kDrawTest = 5;
+  constexpr int kBeforePose = kPrologue + kMerge + kSetUpTest + kSetUp + kModelTest + kDrawTest;
+  g::charge(kMerge);
   bool go = (flags & RECF_RELEASE) == 0;
   if (go) {
-    g::charge(3);
-    if (g::rds16(part + GROUND_STARTED) == 0) {
+    g::charge(kSetUpTest);
+    const bool starts = g::rds16(part + GROUND_STARTED) == 0;
+    if (starts) {
       g::wr16(part + GROUND_STARTED, 1);
       for (u32 i = 0; i < 6; ++i) g::wr32(part + GROUND_FRAMES + 4 * i, 0);
-      g::charge(kSetUp);
-    } else {
-      gx::skips(kSetUp);  // the set-up's stores
     }
+    gx::step_if(starts, kSetUp);  // the set-up's stores
     g::charge(kModelTest);
     go = g::rds16(part + PART_MODEL) >= kFirstModel;
     if (go) {
       g::charge(kDrawTest);
       go = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
-      if (!go) gx::skips(kAfterModel - kDrawTest);  // the pose and the drawing
+      if (!go) gx::skips(kRange - kBeforePose - kReturn);  // the pose and the drawing
     } else {
-      gx::skips(kAfterModel);  // the owner's test, the pose and the drawing
+      gx::skips(kRange - kBeforePose + kDrawTest - kReturn);  // the owner's test, the pose and the drawing
     }
   } else {
-    gx::skips(3 + kSetUp + kModelTest + kAfterModel);  // all up to the return
+    gx::skips(kRange - kPrologue - kMerge - kReturn);  // all up to the return
   }
   if (go) {
     g::pc(0x800E3484u);
@@ -148,8 +149,22 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     const s32 z = g::rds32(on_owner ? owner + OBJ_WORLD_POS + 8 : parent + PART_POS + 8);
     const u32 mp = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     g::r(g::S3, mp);
-    g::charge(2 + kSide);
+    // The pose: its test 2 and each record's side 4.
+    constexpr int kPoseTest = 2, kSide = 4, kPose = kPoseTest + 2 * kSide;
+    g::charge(kPoseTest + kSide);
     gx::skips(kSide);  // the other record's pose
+    // The ranges: each test 3, each range's steps and its jump to the
+    // position 2 (the last has no jump, one word of its own); range 1's
+    // rotation the sine table's two entries 4 and each row's 16, ranges 3
+    // and 4 the centre offset's 3.
+    constexpr int kRangeTest = 3, kJump = 2, kSine = 4, kRow = 16, kCentre = 3;
+    constexpr int kRange1 = kFlatten + kSine + 3 * kRow + kHeight2 + kJump, kRange2 = kFlatten + kHeight3 + kJump;
+    constexpr int kRange3 = kBasis + kHeight3 + kCentre + kJump, kRange4 = kBasis + kHeight2 + kCentre + kJump;
+    constexpr int kRange5 = kFlatten + 1, kRanges = kRange1 + kRange2 + kRange3 + kRange4 + kRange5;
+    // The position's stores 12 with the 24 words no step names, the
+    // drawing's call's moves and pair 5.
+    constexpr int kPlace = 12 + 24, kDraw = kPlace + 5;
+    static_assert(kBeforePose + kPose + 4 * kRangeTest + kRanges + kDraw + kReturn == kRange);
     s32 y = 0;
     g::charge(kRangeTest);
     if (x < kRange1End) {
@@ -163,9 +178,9 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
         g::wr16(row + 2, u16(u32(s32(u32(a) * u32(s) + u32(b) * u32(c)) >> 14)));
         gx::host_multiplies(4);
         g::charge(3 * 4);
-        g::charge(16);
+        g::charge(kRow);
       }
-      g::charge(4);  // the sine table's two entries
+      g::charge(kSine);  // the sine table's two entries
       y = height2(x, kRange1Height);
       g::charge(kHeight2 + kJump);
     } else if (g::charge(kRangeTest), x <= kRange2Last) {
@@ -177,16 +192,16 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
       gx::skips(kRangeTest + kRanges - kRange3);  // the other ranges
       if (!ground_basis(part, fr.sp(), x, z, mp, true)) return;
       y = s32(u32(height3(x, kRange3Centre, true)) + g::rd32(part + kCentreOffset));
-      g::charge(kHeight3 + 3 + kJump);
+      g::charge(kHeight3 + kCentre + kJump);
     } else if (g::charge(kRangeTest), x <= kRange4Last) {
       gx::skips(kRanges - kRange4);  // the other ranges
       if (!ground_basis(part, fr.sp(), x, z, mp, false)) return;
       y = s32(u32(height2(x, kRange4Centre)) + g::rd32(part + kCentreOffset));
-      g::charge(kHeight2 + 3 + kJump);
+      g::charge(kHeight2 + kCentre + kJump);
     } else {
       gx::skips(kRanges - kRange5);  // the other ranges
       flatten(part, mp);
-      g::charge(1);
+      g::charge(kRange5 - kFlatten);
     }
     g::wr32(part + PART_POS, u32(x));
     g::wr32(part + PART_POS + 4, u32(y));
@@ -201,7 +216,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
   fr.restore(g::S1, SLOT_S1);
   fr.restore(g::S2, SLOT_S2);
   fr.restore(g::S3, SLOT_S3);
-  g::charge(7);
+  g::charge(kReturn - 2);
   fr.pop();
   g::ret();
 }

@@ -28,27 +28,15 @@ constexpr u32 kTransposeSlot = 40, kProductSlot = 64;
 
 s32 sx24(u32 v) { return s32(v << 8) >> 8; }
 
-// The words of the visibility test and the draw, as the call sites give
-// them: 148 from the roll's last copy up to the direction's product (after
-// the two copies of the placement), 120 from the product up to the draw's
-// call. The split between the steps is an estimate: the offset 17, the
-// transpose 30, each row of the offset 30, the box test 11; the direction
-// 13 and its root 5, the loop's set-up 2, a pass 89 (the point's difference,
-// its distance and the near test 55 with its root 5, the product and its
-// test 5, the cosine and the far test 12, the cosine's limit 4 or its sign
-// 4, the branch back 4), the mark of none seen 2; the draw's tests 3 and 3.
-constexpr int kRootWords = 3 + 1 + 1;  // the compare and its branch, the root or the zero
-constexpr int kOffsetWords = 17, kTransposeWords = 30, kRowWords = 30, kBoxWords = 11;
-constexpr int kHeadWords = kOffsetWords + kTransposeWords + 3 * kRowWords + kBoxWords;
-constexpr int kProductWords = 3 + 2;  // the direction's product: three moves and the jal pair
-constexpr int kDirectionWords = 13, kLoopSetUpWords = 2, kNoneSeenWords = 2;
-constexpr int kDistanceWords = 55, kScaleWords = 5, kCosineWords = 12, kLimitWords = 4, kSignWords = 4, kBackWords = 4;
-constexpr int kPassWords =
-    kDistanceWords + kRootWords + kScaleWords + kCosineWords + kLimitWords + kSignWords + kBackWords;
-constexpr int kTailWords = kDirectionWords + kRootWords + kLoopSetUpWords + kPassWords + kNoneSeenWords;
-static_assert(kHeadWords == 148 && kTailWords + 3 + 3 + 3 == 120);
-constexpr int kSelectTestWords = 3, kModelTestWords = 3, kDrawWords = 3 + 2;
+// The visibility test and the draw, as the call sites give them: 148 words
+// from the roll's last copy up to the direction's product, 120 from the
+// product up to the draw's call. The split between the steps is an
+// estimate, said at each step.
+constexpr int kUpToProduct = 148, kUpToDraw = 120;
 
+// A root of a value not below zero, else zero: the compare and its branch,
+// the root or the zero.
+constexpr int kRootWords = 3 + 1 + 1;
 fs sqrt_or_zero(fs v) {
   g::charge(3);
   if (g::lt(v, fs::of_bits(0))) {
@@ -61,6 +49,13 @@ fs sqrt_or_zero(fs v) {
   return fs::sqrt(v);
 }
 
+// The test's steps after the direction's product, which a view inside the
+// box leaves out with the product: the direction 13 and its root, the
+// loop's set-up 2, a pass 89 (below), the mark of none seen 2.
+constexpr int kProductWords = 3 + 2;  // the direction's product: three moves and the jal pair
+constexpr int kDirectionWords = 13, kLoopSetUpWords = 2, kPassWords = 89, kNoneSeenWords = 2;
+constexpr int kTailWords = kDirectionWords + kRootWords + kLoopSetUpWords + kPassWords + kNoneSeenWords;
+
 // Step 10: +658 := 0 when a point can be seen (or the view is inside the
 // box), -1 otherwise. False while an unwind passes.
 bool visibility(u32 rec, u32 sp) {
@@ -68,6 +63,10 @@ bool visibility(u32 rec, u32 sp) {
   const s32 d[3] = {sx24(g::rd32(prog::kCameraOrigin) - g::rd32(rec + OBJ_WORLD_POS)),
                     sx24(g::rd32(prog::kCameraOrigin + 4) - g::rd32(rec + OBJ_WORLD_POS + 4)),
                     sx24(g::rd32(prog::kCameraOrigin + 8) - g::rd32(rec + OBJ_WORLD_POS + 8))};
+  // The offset 17, the transpose 30, each row of the offset 30, the box
+  // test 11: the words up to the direction's product.
+  constexpr int kOffsetWords = 17, kTransposeWords = 30, kRowWords = 30, kBoxWords = 11;
+  static_assert(kOffsetWords + kTransposeWords + 3 * kRowWords + kBoxWords == kUpToProduct);
   g::charge(kOffsetWords);
   const u32 wm = rec + OBJ_WORLD_MATRIX, tm = sp + kTransposeSlot, rm = sp + kProductSlot;
   for (u32 i = 0; i < 3; ++i)
@@ -104,6 +103,13 @@ bool visibility(u32 rec, u32 sp) {
     gx::skips(rest + kNoneSeenWords);
     return true;
   };
+  // A pass: the point's difference, its distance and the near test 55 with
+  // its root, the product and its test 5, the cosine and the far test 12,
+  // the cosine's limit 4 or its sign 4, the branch back 4.
+  constexpr int kDistanceWords = 55, kScaleWords = 5, kCosineWords = 12, kLimitWords = 4, kSignWords = 4,
+                kBackWords = 4;
+  static_assert(kDistanceWords + kRootWords + kScaleWords + kCosineWords + kLimitWords + kSignWords + kBackWords ==
+                kPassWords);
   for (u32 i = 0; i < kPointCount; ++i) {
     const u32 pt = kPoints + 12 * i;
     const fs qx = fs::cvt(sx24(g::rd32(pt) - u32(e[0])));
@@ -149,6 +155,9 @@ GUEST_ROUTINE(800E5D80, 800E6E78) {
   if (e == steps_end::place) {
     if (!visibility(rec, sv.fr.sp())) return;
     const s32 model = g::rds16(rec + OBJ_MODEL);
+    // The draw's tests 3 and 3, its call's moves and pair.
+    constexpr int kSelectTestWords = 3, kModelTestWords = 3, kDrawWords = 3 + 2;
+    static_assert(kTailWords + kSelectTestWords + kModelTestWords + kDrawWords - 2 == kUpToDraw);
     g::charge(kSelectTestWords);
     if (g::rds16(rec + OBJ_DRAW_SELECT) < 0) {
       gx::skips(kModelTestWords + kDrawWords);  // none seen: the model's test and the draw
@@ -161,8 +170,8 @@ GUEST_ROUTINE(800E5D80, 800E6E78) {
       }
     }
   } else {
-    // Ending: the visibility test and the draw.
-    gx::skips(kHeadWords + kProductWords + kTailWords + kSelectTestWords + kModelTestWords + kDrawWords);
+    // Ending: the visibility test and the draw, the draw's call pair with them.
+    gx::skips(kUpToProduct + kProductWords + kUpToDraw + 2);
   }
   sv.leave();
 }

@@ -35,70 +35,18 @@ constexpr u32 kBiasY = 0x802C06DCu, kBiasBase = 0x802C06E0u, kBias = 0x802C06E4u
 // The six literals of an angle measurement: Hi, Zero, Lo, Neg, One, Off.
 constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 
-// The words of the phases, from their addresses: what a path leaves out is
-// declared. The split of a phase's words between its steps is an estimate,
-// and each step's estimate holds its share of the phase's words that no step
-// names (the frame's world matrix takes 11 words an element).
-// The frame sequence's calls, whose sites are not given, stand where the
-// words of its steps before them put them: the lookups nine, the merge ten,
-// the mode's test three, the rest pose 26, the entry's choice five and
-// moves four before the open; its pair, the set-up flag's test three and
-// store one and the evaluation's moves five before the evaluation.
-constexpr int kSaves = 9, kLinks = 9;
-constexpr u32 kOpenSite = 0x8005D904u + 4u * (kLinks + 10 + 3 + 26 + 5 + 4),
-              kEvalSite = kOpenSite + 4u * (2 + 3 + 1 + 5);
-constexpr frame_sites kFrame{.open = kOpenSite, .eval = kEvalSite, .matrix_lead = 80, .matrix_element = 11};
-constexpr draw_sites kDraw{
-    .alt = 0x8005F410u, .lit = 0, .plain = 0x8005F424u, .words = gx::words(0x8005F3D4u, 0x8005F42Cu)};
-static_assert(kSaves == gx::words(0x8005D8E0u, 0x8005D900u));
-static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D904u, 0x8005DE94u));
-// After the evaluation's pair: the mirror 12, the parent's choice six, the
-// position 90, the matrix.
-static_assert(kEvalSite + 4u * (2 + 12 + 6 + 90 + 80 + 9 * 11) == 0x8005DE98u);
-constexpr int kAfterFrame = gx::words(0x8005DE98u, 0x8005F42Cu);
-constexpr int kAcquireWords = gx::words(0x8005DF14u, 0x8005E298u),
-              kAimTargetWords = gx::words(0x8005E29Cu, 0x8005E3A0u);
-constexpr int kAimWords = gx::words(0x8005E3A4u, 0x8005E8BCu), kTurnWords = gx::words(0x8005E8C0u, 0x8005F3D0u);
-// The acquisition's steps, their estimates holding their share of its
-// words that no step names: the flags' reads ten; each target's branch 108,
-// its read and test five, the player's side 69 (the choice 55, of which the
-// player selection's 32, the copy 14), the object's 34 (the call three, the
-// lookup's test six, the record's 11, the copy 14).
-constexpr int kAcquireHead = 10, kBranchTest = 5, kChoice = 55, kCopy = 14, kPlayerSide = kChoice + kCopy;
-constexpr int kLookupTest = 6, kRecordTest = 11, kObjectSide = 3 + kLookupTest + kRecordTest + kCopy;
-constexpr int kBranch = kBranchTest + kPlayerSide + kObjectSide;
-static_assert(kAcquireHead + 2 * kBranch == kAcquireWords);
-// The lookups' calls, whose sites are not given, stand where the branches'
-// words put them: after the branch's test, the player's side and the id's move.
-constexpr u32 kFindSiteA = 0x8005DF14u + 4u * (kAcquireHead + kBranchTest + kPlayerSide + 1);
-constexpr u32 kFindSiteB = kFindSiteA + 4u * (kObjectSide - 1 + kBranchTest + kPlayerSide + 1);
-
-// The aim step's 327 words, its steps' estimates holding their share of
-// the words no step names: the keys' clearing six, the blend 55, the origin
-// and the distance 69, the direction 56, the cone's store five, the edge 69
-// and its store 42, the weight's test eight and step 17.
-constexpr int kKeysClear = 6, kBlend = 55, kOrigin = 69, kDirection = 56, kConeStore = 5, kEdge = 69, kEdgeStore = 42,
-              kWeightTest = 8, kWeightStep = 17;
-static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
-                  kWeightStep ==
-              kAimWords);
-
-// The aim target's step, 66 words, its steps' estimates holding their share
-// of the words no step names: the test four and the aim target 25, the
-// change's test five, the weight's test three and its two sides ten each
-// (the copy six), the keys nine.
-constexpr int kTargetTest = 4, kAimTarget = 25, kChangeTest = 5, kChangeWeightTest = 3, kChangeSide = 10, kKeys = 9;
-static_assert(kTargetTest + kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys == kAimTargetWords);
-
 struct target {
   s32 key;
   s32 pt[3];
 };
 
+// The first frame's set-up: its test two words, its stores 29 (estimates).
 void setup(u32 part) {
-  g::charge(2);
+  constexpr int kSetupTest = 2, kStores = 29;
+  static_assert(kSetupTest + kStores == gx::words(0x8005DE98u, 0x8005DF10u));
+  g::charge(kSetupTest);
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
-    gx::skips(29);  // the stores
+    gx::skips(kStores);
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -111,8 +59,23 @@ void setup(u32 part) {
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_MATRIX + 12 + 2 * i));
-  g::charge(29);
+  g::charge(kStores);
 }
+
+// The target acquisition's steps (estimates), each holding its share of
+// the acquisition's words that no step names: the flags' reads ten; each
+// target's branch 108, its read and test five, the player's side 69 (the
+// choice 55, of which the player selection's 32, the copy 14), the
+// object's 34 (the call three, the lookup's test six, the record's 11, the
+// copy 14).
+constexpr int kAcquireHead = 10, kBranchTest = 5, kChoice = 55, kCopy = 14, kPlayerSide = kChoice + kCopy;
+constexpr int kLookupTest = 6, kRecordTest = 11, kObjectSide = 3 + kLookupTest + kRecordTest + kCopy;
+constexpr int kBranch = kBranchTest + kPlayerSide + kObjectSide;
+static_assert(kAcquireHead + 2 * kBranch == gx::words(0x8005DF14u, 0x8005E298u));
+// The lookups' calls, whose sites are not given, stand where the branches'
+// words put them: after the branch's test, the player's side and the id's move.
+constexpr u32 kFindSiteA = 0x8005DF14u + 4u * (kAcquireHead + kBranchTest + kPlayerSide + 1);
+constexpr u32 kFindSiteB = kFindSiteA + 4u * (kObjectSide - 1 + kBranchTest + kPlayerSide + 1);
 
 // An object target by id: false while an unwind passes.
 bool object_target(u32 id, s32 key, u32 site, target* t) {
@@ -158,7 +121,8 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   g::charge(kAcquireHead);
   *asked = (pf & DRAWF_AIMING) != 0 || (sel & 1) != 0;
   if (!*asked) {
-    gx::skips(2 * kBranch + kAimTargetWords);  // both branches, the aim target's step
+    gx::skips(2 * kBranch);               // both branches
+    gx::skips(0x8005E29Cu, 0x8005E3A0u);  // the aim target's step
     return true;
   }
   a->key = -1;
@@ -208,7 +172,17 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
 }
 
 // Aim tracking: aim target, target change, aim point, aim direction, weight.
+// The estimates of the two steps hold their shares of the steps' words that
+// no step names.
 void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
+  // The aim target's step: the test four and the aim target 25, the
+  // change's test five, the weight's test three and its two sides ten each
+  // (the copy six), the keys nine.
+  constexpr int kTargetTest = 4, kAimTarget = 25, kChangeTest = 5, kChangeWeightTest = 3, kChangeSide = 10, kKeys = 9;
+  static_assert(kTargetTest + kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys ==
+                gx::words(0x8005E29Cu, 0x8005E3A0u));
+  // The aim step opens with the keys' clearing, six words.
+  constexpr int kKeysClear = 6;
   g::pc(0x8005E29Cu);
   if (asked && (a.key >= 0 || b.key >= 0)) {
     if (a.key < 0)
@@ -238,15 +212,18 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   } else {
     if (asked) {
       g::charge(kTargetTest);
-      gx::skips(kAimTargetWords - kTargetTest);
+      gx::skips(kAimTarget + kChangeTest + kChangeWeightTest + 2 * kChangeSide + kKeys);  // the rest of its step
     }
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
     g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
     g::charge(kKeysClear);
   }
+  constexpr int kBlend = 55;
   blend_aim_point(part, kStep, kLimit, kOne, {.advance = kBlend, .clamp = 0, .point = 0});
-  // Aim origin: a point on the part's own row-1 axis.
+  // Aim origin: a point on the part's own row-1 axis; with the distance 69
+  // words.
+  constexpr int kOrigin = 69;
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
     const fs t0 = fs::cvt(g::rds32(part + PART_POS + 4 * i));
@@ -260,6 +237,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   const fs t2 = t1 + d[1] * d[1];
   const fs dist = root(t2 + d[2] * d[2]);
   g::charge(kOrigin);
+  // The direction 56, the cone's store five, the edge 69 and its store 42.
+  constexpr int kDirection = 56, kConeStore = 5, kEdge = 69, kEdgeStore = 42;
   bool aimed = false;
   const bool at_point = g::le(dist, fzero());
   if (at_point) gx::skips(kDirection + kConeStore + kEdge + kEdgeStore);  // the direction, the cone and the edge
@@ -307,6 +286,11 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     }
   }
   const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
+  // The weight's test eight and its step 17.
+  constexpr int kWeightTest = 8, kWeightStep = 17;
+  static_assert(kKeysClear + kBlend + kOrigin + kDirection + kConeStore + kEdge + kEdgeStore + kWeightTest +
+                    kWeightStep ==
+                gx::words(0x8005E3A4u, 0x8005E8BCu));
   g::charge(kWeightTest);
   step_weight(part, up, kRise, kWeightLimit, kFall,
               {.both = kWeightStep, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0});
@@ -315,21 +299,20 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
 // The turns' 709 words, their steps' estimates holding their share of the
 // words no step names: the weight's test four, the identity's store 12, the
 // owner's axis 18, the two plane angles five each, the bias and the first
-// angle 42, each angle's conversion 11, each axis matrix 130 (its length 19,
+// angle 42, each angle's conversion 11, each axis matrix (its length 19,
 // the identity 14, the rotation 97) and its store 12, the three rows 42
 // each, each angle between 86, the second angle 19.
+constexpr int kTurnWords = gx::words(0x8005E8C0u, 0x8005F3D0u);
 constexpr int kTurnTest = 4, kMatrixStore = 12, kOwnerAxis = 18, kBiasWords = 42, kAngleWords = 11, kRowWords = 42,
               kBetweenWords = 86, kSecondAngle = 19;
 constexpr axis_words kTurnAxis{.length = 19, .identity = 14, .rotation = 97};
-constexpr int kAxisWords = 19 + 14 + 97;
+constexpr int kAxisWords = kTurnAxis.length + kTurnAxis.identity + kTurnAxis.rotation;
 static_assert(kTurnTest + kMatrixStore + kOwnerAxis + 5 + 5 + kBiasWords +
                   2 * (kAngleWords + kAxisWords + kMatrixStore) + 3 * kRowWords + 2 * kBetweenWords + kSecondAngle ==
               kTurnWords);
-// An angle between: the first length 17, the second 19, the cosine and its
-// tests 17, each of the five exits' stores three, the arc tangent's 18 (its
-// set-up 13, the call's pair, the result three).
-constexpr int kFirstLength = 17, kSecondLength = 19, kCosine = 17, kExitStore = 3, kAtanSetUp = 13, kAtanResult = 3;
-static_assert(kFirstLength + kSecondLength + kCosine + 5 * kExitStore + kAtanSetUp + 2 + kAtanResult == kBetweenWords);
+// An angle between ends with the arc tangent's call pair and its result's
+// three words (below).
+constexpr int kAtanResult = 3;
 // The plane angles' calls stand at their given sites; the arc tangents',
 // whose sites are not given, where the turns' words before them put them.
 static_assert(0x8005E8C0u + 4u * (kTurnTest + kOwnerAxis + 3) == 0x8005E924u);
@@ -349,6 +332,12 @@ s32 angle16(fs v, u32 wrap) {
 // The angle between the float vector p and the halfword vector at q, from
 // six literals at `lit`; false while an unwind passes.
 bool angle_between(const fs p[3], u32 q, u32 lit, u32 site, fs* out) {
+  // Its words: the first length 17, the second 19, the cosine and its tests
+  // 17, each of the five exits' stores three, the arc tangent's 18 (its
+  // set-up 13, the call's pair, the result).
+  constexpr int kFirstLength = 17, kSecondLength = 19, kCosine = 17, kExitStore = 3, kAtanSetUp = 13;
+  static_assert(kFirstLength + kSecondLength + kCosine + 5 * kExitStore + kAtanSetUp + 2 + kAtanResult ==
+                kBetweenWords);
   const fs t0 = p[0] * p[0];
   const fs t1 = t0 + p[1] * p[1];
   const fs lp = root(t1 + p[2] * p[2]);
@@ -479,9 +468,23 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   for (int i = 0; i < 5; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   keep_f(fr.sp(), 20, SLOT_F20);
   keep_f(fr.sp(), 22, SLOT_F22);
-  g::charge(kSaves);
+  g::charge(gx::words(0x8005D8E0u, 0x8005D900u));  // the frame and its saves
   g::pc(0x8005D904u);
-  // A part that hangs on nothing is left alone, like a released one.
+  // A part that hangs on nothing is left alone, like a released one. The
+  // links' estimate nine words; the frame sequence's calls, whose sites are
+  // not given, stand where the words of its steps before them put them: the
+  // merge ten, the mode's test three, the rest pose 26, the entry's choice
+  // five and moves four before the open; its pair, the set-up flag's test
+  // three and store one and the evaluation's moves five before the
+  // evaluation; the frame's world matrix takes 11 words an element.
+  constexpr int kLinks = 9;
+  constexpr u32 kOpenSite = 0x8005D904u + 4u * (kLinks + 10 + 3 + 26 + 5 + 4),
+                kEvalSite = kOpenSite + 4u * (2 + 3 + 1 + 5);
+  constexpr frame_sites kFrame{.open = kOpenSite, .eval = kEvalSite, .matrix_lead = 80, .matrix_element = 11};
+  static_assert(kLinks + frame_sequence_words(kFrame) == gx::words(0x8005D904u, 0x8005DE94u));
+  // After the evaluation's pair: the mirror 12, the parent's choice six, the
+  // position 90, the matrix.
+  static_assert(kEvalSite + 4u * (2 + 12 + 6 + 90 + 80 + 9 * 11) == 0x8005DE98u);
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(kLinks);
@@ -489,7 +492,7 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   const frame_result fres =
       linked ? frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame) : FRAME_DONE;
   if (fres == FRAME_UNWIND) return;
-  if (fres == FRAME_DONE) gx::skips(kAfterFrame);
+  if (fres == FRAME_DONE) gx::skips(0x8005DE98u, 0x8005F42Cu);  // the phases after the frame sequence
   if (fres == FRAME_POSED) {
     g::pc(0x8005DE98u);
     setup(part);
@@ -499,6 +502,8 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
     track(part, owner, a, b, asked, fr.sp());
     if (!turn(part, owner, parent, fr.sp())) return;
     g::pc(0x8005F3D4u);
+    constexpr draw_sites kDraw{
+        .alt = 0x8005F410u, .lit = 0, .plain = 0x8005F424u, .words = gx::words(0x8005F3D4u, 0x8005F42Cu)};
     if (!draw_part(part, owner, part, kDraw)) return;
   }
   g::pc(0x8005F430u);
@@ -506,6 +511,6 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   restore_f(fr.sp(), 20, SLOT_F20);
   restore_f(fr.sp(), 22, SLOT_F22);
   fr.pop();
-  g::charge(9);  // the return's eleven words less its jr pair, which the caller charges
+  g::charge(gx::words(0x8005F430u, 0x8005F458u) - 2);  // the return less its jr pair, which the caller charges
   g::ret();
 }

@@ -14,24 +14,33 @@ s32 q14(s32 v) { return v / 16384; }
 s32 n24(s32 v) { return s32(u32(24) * u32(v)) / 64; }
 s32 n61(s32 v) { return s32(u32(61) * u32(v)) / 64; }
 
-// The words of the steps are an estimate (the description gives the range
-// and its count, not the steps' addresses), and so are the places the
-// program needs: the random routine's four sites and the two divides'
-// addresses, each just past the words of the steps before it.
+// The quotient of a reach, the divide at `at`: the divide, its zero test
+// and its trap, the overflow test and its trap, 5 words.
+constexpr int kDivideWords = 5;
+s32 reach_quotient(u32 at, s32 n, s32 d) {
+  // The divide and the zero test's branch, then the trap (break 7) two words
+  // on, the overflow's (break 6) four.
+  const s32 q = gx::div_checked(u32(n), u32(d), at, 35 + 2, at + 16);
+  g::charge(kDivideWords - 2);
+  return q;
+}
+
+// The figure's steps, in their order: their words are an estimate (the
+// description gives the range and its count, not the steps' addresses), and
+// so are the places the program needs, the two reaches' divides and the
+// random routine's four sites, each just past the words of the steps before
+// it. An early return leaves out the figure's steps, the random routine's
+// four call pairs among them.
 constexpr int kHeadWords = 10;     // the frame (sp, ra, s0-s4), the angles' and the height word's reads
 constexpr int kReachWords = 30;    // the angle's sine and cosine, the reaches' terms
-constexpr int kDivideWords = 5;    // the divide, its zero test and its trap, the overflow test and its trap
 constexpr int kClampWords = 8;     // the reaches' limits and their sums
 constexpr int kHeadingWords = 40;  // the point's reads, the heading's sine and cosine, the reaches turned
-// Each pair's offsets, scales and field values.
-constexpr int kPairWords[4] = {130, 110, 120, 121};
-constexpr int kTailWords = 8;  // s0-s4 and ra reloaded, the last moves before the return
+constexpr int kPairWords[4] = {130, 110, 120, 121};  // each pair's offsets, scales and field values
+constexpr int kTailWords = 8;                        // s0-s4 and ra reloaded, the last moves before the return
 constexpr int kFigureWords = kReachWords + 2 * kDivideWords + kClampWords + 4 * 2 + kHeadingWords + kPairWords[0] +
                              kPairWords[1] + kPairWords[2] + kPairWords[3] + 8 * kParticleWords;
-static_assert(kHeadWords + kStrengthWords + kFigureWords + kTailWords + 2 == 825, "the range's 825 words");
+static_assert(kHeadWords + kStrengthWords + kFigureWords + kTailWords + 2 == gx::words(0x80097560u, 0x80098240u));
 
-// The places the program needs, estimates past the words before them: the
-// two reaches' divides, then the random routine's four sites.
 constexpr int kBeforeDivide = kHeadWords + kStrengthWords + kReachWords;
 constexpr u32 kDivideAt[2] = {0x80097560u + 4u * u32(kBeforeDivide),
                               0x80097560u + 4u * u32(kBeforeDivide + kDivideWords)};
@@ -39,15 +48,6 @@ constexpr int kBetweenCalls[3] = {kHeadingWords + kPairWords[0] + 2 * kParticleW
                                   kPairWords[1] + 2 * kParticleWords, kPairWords[2] + 2 * kParticleWords};
 constexpr u32 site(size_t k) {
   return emitter_site(0x80097560u, kBeforeDivide + 2 * kDivideWords + kClampWords, kBetweenCalls, k);
-}
-
-// The quotient of a reach, the divide at `at`.
-s32 reach_quotient(u32 at, s32 n, s32 d) {
-  // The divide and the zero test's branch, then the trap (break 7) two words
-  // on, the overflow's (break 6) four.
-  const s32 q = gx::div_checked(u32(n), u32(d), at, 35 + 2, at + 16);
-  g::charge(kDivideWords - 2);
-  return q;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ GUEST_ROUTINE(80097560, 80098240) {
   g::charge(kHeadWords);
   const s32 strength = emitter_strength(ew, a3);
   if (s32(g::rd32(pos + 4) - u32(ew)) >= 4097) {
-    gx::skips(kFigureWords);
+    gx::skips(kFigureWords);  // out of reach: the figure
     g::charge(kTailWords);
     fr.pop();
     g::ret();

@@ -19,50 +19,37 @@ constexpr angle_consts kAnglesAfterPart = {0x802C1FC8u, 0x802C1FD4u, 0x802C1FE0u
 // Frame of 64 bytes: s0-s7 at +16..+44, ra at +48, f20 at +52, f22 at +56.
 constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7};
 
-// The steps' words: the update's tests 8, its move and jal pair 3, the
-// flags' clear and the removal test 7, the release mark 4; the blend's call
-// 3 and the matrix's 6; the choice 8; standing alone's copy; a way's test (5
-// after an object, 8 after a part), its position, the matrix's copy 18, the
-// angles, the heading (its two moves and jal pair, its conversion 8, the
-// axis 4); the detach 3 with its copy; the hand-over's tests 6 and its calls'
-// moves and jal pairs 5 and 4. The split of the 935 words between the steps
-// is an estimate (only the range is given): the steps' charges and the
-// return's 2 hold 622, and the other 313 are the two ways' words that no step
-// names, 157 after an object, charged with its axis at the way's end, and
-// 156 after a part, charged with its test at the way's start.
-constexpr int kUpdateTestWords = 8, kUpdateWords = 1 + 2, kClearWords = 7, kReleaseWords = 4;
-constexpr int kBlendWords = 1 + 2, kMatrixWords = 4 + 2, kChoiceWords = 8;
-constexpr int kObjectTestWords = 5, kPartTestWords = 8, kObjectExtra = 157, kPartExtra = 156;
-constexpr int kOwnMatrixWords = 18, kHeadingWords = 2 + 2 + 8 + 4;
-constexpr int kAfterTestWords =
-    marked_parts::kFollowWords + kOwnMatrixWords + marked_parts::kWorldAngleWords + kHeadingWords;
-constexpr int kObjectWords = kObjectTestWords + kObjectExtra + kAfterTestWords;
-constexpr int kPartWords = kPartTestWords + kPartExtra + kAfterTestWords;
-constexpr int kDetachWords = 3 + marked_parts::kCopyPoseWords;
-constexpr int kHandOverTestWords = 6, kHandOverWords = (3 + 2) + (2 + 2);
-constexpr int kPoseWords = kBlendWords + kMatrixWords + kChoiceWords + marked_parts::kCopyPoseWords + kObjectWords +
-                           kPartWords + kDetachWords + kHandOverTestWords + kHandOverWords;
-
 }  // namespace
 
 // a0 = the record.
 GUEST_ROUTINE(800FED2C, 800FFBC4) {
+  // Only the range is given: the split of its 935 words between the steps
+  // is an estimate, said at each step. The steps' charges and the return's
+  // 2 hold 622, and the other 313 are the two ways' words that no step
+  // names (below). What an early return leaves out is the range less the
+  // words of the steps before it and of the return.
+  constexpr int kRange = gx::words(0x800FED2Cu, 0x800FFBC4u);
+  constexpr int kPrologue = 14, kReturn = 12 + 2;  // the saves; the restores, the jr ra and its delay slot
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 48);
   for (u32 i = 0; i < 8; ++i) fr.keep(kSaved[i], 16 + 4 * i);
   g::wrf(fr.sp() + 52, g::f(20));
   g::wrf(fr.sp() + 56, g::f(22));
   g::r(g::S0, rec);
-  g::charge(14);
+  g::charge(kPrologue);
   auto leave = [&]() {
     for (u32 i = 0; i < 8; ++i) fr.restore(kSaved[i], 16 + 4 * i);
     g::f(20, g::rdf(fr.sp() + 52));
     g::f(22, g::rdf(fr.sp() + 56));
-    g::charge(12);
+    g::charge(kReturn - 2);
     fr.pop();
     g::ret();
   };
 
+  // The bookkeeping: the update's tests 8, its move and jal pair 3, the
+  // flags' clear and the removal test 7, the release mark 4.
+  constexpr int kUpdateTestWords = 8, kUpdateWords = 1 + 2, kClearWords = 7, kReleaseWords = 4;
+  constexpr int kBookkeeping = kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords;
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(kUpdateTestWords);
@@ -77,20 +64,36 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + 8, u16(g::rd16(rec + 8) | 0x8000u));
       g::charge(kReleaseWords);
-      gx::skips(kPoseWords);  // removed: the pose and the hand-over
+      gx::skips(kRange - kPrologue - kBookkeeping - kReturn);  // removed: the pose and the hand-over
       return leave();
     }
     gx::skips(kReleaseWords);  // the release mark
   } else {
-    gx::skips(kUpdateTestWords + kUpdateWords + kClearWords + kReleaseWords);  // paused: the bookkeeping
+    gx::skips(kBookkeeping);  // paused
   }
 
+  // The blend's call (its move and jal pair) and the matrix's (four moves
+  // and the pair).
   if (!gx::call1(kAngleBlend, 0x800FEDC8u, rec)) return;
   if (!gx::call4(prog::kAngleMatrix, 0x800FEDE4u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
+  // The choice of the way: 8 words. A way: its test (5 after an object, 8
+  // after a part), its position, the matrix's copy 18, the angles, the
+  // heading (its two moves and jal pair, its conversion 8, the axis 4), and
+  // the way's words that no step names, 157 after an object, charged with
+  // its axis at the way's end, and 156 after a part, charged with its test
+  // at the way's start. The detach: its stores 3 and its copy.
+  constexpr int kChoiceWords = 8, kObjectTestWords = 5, kPartTestWords = 8, kObjectExtra = 157, kPartExtra = 156;
+  constexpr int kOwnMatrixWords = 18, kConversion = 8, kAxisWords = 4, kHeadingWords = 2 + 2 + kConversion + kAxisWords;
+  constexpr int kAfterTestWords =
+      marked_parts::kFollowWords + kOwnMatrixWords + marked_parts::kWorldAngleWords + kHeadingWords;
+  constexpr int kObjectWords = kObjectTestWords + kObjectExtra + kAfterTestWords;
+  constexpr int kPartWords = kPartTestWords + kPartExtra + kAfterTestWords;
+  constexpr int kDetachStores = 3, kDetachWords = kDetachStores + marked_parts::kCopyPoseWords;
   u32 heading = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
+
   u32 axis = 0;
   // An index outside the pool names no record, like a negative one.
   const s32 obj_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
@@ -120,10 +123,10 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       const fs y = fs::cvt(g::rds16(p + OBJ_WORLD_MATRIX + 12));
       const fs x = fs::cvt(g::rds16(p + OBJ_WORLD_MATRIX + 16));
       if (!pose_maths::arctan(y, x, 0x800FF358u)) return;
-      heading = u16(
-          pose_maths::angle_word(g::f(0), kHeadingAfterObject, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
+      heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterObject,
+                                           {.charge = kConversion, .split_charge = 0, .plain_charge = 0}));
       axis = p + OBJ_WORLD_MATRIX + 6;
-      g::charge(4 + kObjectExtra);  // the axis, and the way's words no step names
+      g::charge(kAxisWords + kObjectExtra);  // the axis, and the way's words no step names
     }
   } else {
     gx::skips(marked_parts::kCopyPoseWords + kObjectWords);  // standing alone's copy and the object's way
@@ -143,10 +146,10 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       const fs y = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 12));
       const fs x = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 16));
       if (!pose_maths::arctan(y, x, 0x800FF8D8u)) return;
-      heading =
-          u16(pose_maths::angle_word(g::f(0), kHeadingAfterPart, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
+      heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterPart,
+                                           {.charge = kConversion, .split_charge = 0, .plain_charge = 0}));
       axis = b + multipart_models::PART_MATRIX + 6;
-      g::charge(4);
+      g::charge(kAxisWords);
     }
   }
   if (detach) {
@@ -154,10 +157,11 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     marked_parts::copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX,
                             OBJ_LOCAL_MATRIX);
-    g::charge(3);
+    g::charge(kDetachStores);
   }
 
-  // The hand-over.
+  // The hand-over: its tests 6, its calls' moves and jal pairs 5 and 4.
+  constexpr int kHandOverTestWords = 6, kHandOverWords = (3 + 2) + (2 + 2);
   g::charge(kHandOverTestWords);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) || g::rds16(prog::kPause) != 0) {
     gx::skips(kHandOverWords);  // no hand-over

@@ -12,30 +12,6 @@ constexpr u32 kStretchTable = 0x8011AEF0u;  // stretches of codes 1-11
 constexpr u32 kFollowNear = 0x80020DE4u, kFollow = 0x80020E34u, kPhaseEnd = 0x80020E90u, kOtherMode = 0x80020EDCu,
               kStartClosing = 0x80020F1Cu, kCountDown = 0x80020F2Cu;
 
-// The words by stretch: the backdrop 44 (0x80020AEC-0x80020B98), the
-// panels 128 (0x80020B9C-0x80020D98), the choice of stretch 18 (up to the
-// computed jump's delay slot 0x80020DE0), the link-state stretches 20, 23,
-// 19, 16, 4 and 10, the seconds display with its return 50 (0x80020F54-
-// 0x80021018), the end wait 12 (0x8002101C-0x80021048, laid from its entry
-// 0x80021020), the closing stretch 12 (0x8002104C-0x80021078, laid from its
-// entry 0x80021050) and the shared finish with its return 21 (0x8002107C-
-// 0x800210CC). The split inside each stretch is an estimate: the panels'
-// tests 6, the four panel sets 28, 47, 27 and 20; the count that two
-// stretches follow lies in the second (18 of its 23); the stretch
-// 0x80020E90 leaves 9 words on its way into the shared finish; the
-// seconds' own words 27. The cursor lays each stretch from its start.
-constexpr int kBackdrop = 44, kPanels = 128;
-constexpr int kPhaseTests = 2, kSetTests = 4, kPanelsA = 28, kPanelsB = 47, kPanelsC = 27, kPanelsD = 20;
-static_assert(kPhaseTests + kSetTests + kPanelsA + kPanelsB + kPanelsC + kPanelsD == kPanels);
-constexpr int kClosingTest = 3, kPhaseTest = 3, kCodeTest = 3, kTable = 7;
-constexpr int kChoice = kClosingTest + kPhaseTest + 2 + kCodeTest + kTable;
-constexpr int kNear = 20, kFollowWords = 23, kPhaseEndWords = 19, kOtherWords = 16, kClosingSet = 4, kCount = 10;
-constexpr int kStretches = kNear + kFollowWords + kPhaseEndWords + kOtherWords + kClosingSet + kCount;
-constexpr int kFollowed = 18, kFollowOwn = kFollowWords - kFollowed;
-constexpr int kReturn = 5, kSecondsTest = 4, kSecondsOwn = 27, kSeconds = kSecondsTest + kSecondsOwn + 14 + kReturn;
-constexpr int kEndWait = 12, kClosingStretch = 12, kFinish = 14, kWayBack = 2, kShared = kFinish + kWayBack + kReturn;
-static_assert(kBackdrop + kPanels + kChoice + kStretches + kSeconds + kEndWait + kClosingStretch + kShared == 377);
-
 constexpr u32 kSecondsAt = 0x80020F54u, kEndWaitAt = 0x80021020u, kClosingAt = 0x80021050u, kFinishAt = 0x8002107Cu,
               kReturnAt = 0x800210BCu;
 
@@ -55,6 +31,7 @@ bool panel22(sites& s) {
 
 // The return: the three reloads (and the jr with its delay slot, charged by
 // the call).
+constexpr int kReturn = 5;
 void leave(sites& s, gx::frame& fr) {
   s.at();
   s.run(kReturn - 2);
@@ -65,7 +42,11 @@ void leave(sites& s, gx::frame& fr) {
 // The end of the closing wait: when `done`, the finish with decision `m`
 // (the way to the return and the finish's way back left out); else the way
 // on (2 words), the finish and its way back left out. Either then stands at
-// the shared return. False while an unwind passes.
+// the shared return. False while an unwind passes. The shared finish's own
+// words 14 (an estimate), its way back to the return 2; with the return
+// they are its given 21 words.
+constexpr int kFinish = 14, kWayBack = 2;
+static_assert(kFinish + kWayBack + kReturn == gx::words(kFinishAt, 0x800210CCu));
 [[nodiscard]] bool finish_when(sites& s, bool done, u32 m) {
   if (done) {
     gx::skips(2 + kWayBack);  // the way to the return, the finish's way back
@@ -115,6 +96,20 @@ void follow(sites& s, s32 t) {
   s.run(2);
 }
 
+// The words by stretch, from their addresses, which an early return of the
+// routine leaves out: the link-state stretches from their entries to the
+// seconds, the seconds display with its return, the end wait (laid from its
+// entry 0x80021020), the closing stretch (laid from its entry 0x80021050)
+// and the shared finish with its return. The cursor lays each stretch from
+// its start.
+constexpr int kNear = gx::words(kFollowNear, kFollow - 4), kFollowWords = gx::words(kFollow, kPhaseEnd - 4),
+              kPhaseEndWords = gx::words(kPhaseEnd, kOtherMode - 4),
+              kOtherWords = gx::words(kOtherMode, kStartClosing - 4),
+              kClosingSet = gx::words(kStartClosing, kCountDown - 4), kCount = gx::words(kCountDown, kSecondsAt - 4);
+constexpr int kStretches = gx::words(kFollowNear, kSecondsAt - 4);
+constexpr int kSeconds = gx::words(kSecondsAt, 0x80021018u), kEndWait = gx::words(0x8002101Cu, 0x80021048u),
+              kClosingStretch = gx::words(0x8002104Cu, 0x80021078u), kShared = gx::words(kFinishAt, 0x800210CCu);
+
 }  // namespace
 
 GUEST_ROUTINE(80020AEC, 800210CC) {
@@ -127,7 +122,11 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
   if (!backdrop_back(s)) return;
   // 2. The panels of the phase and the panel set: the phase's test, the
   // phase-2 set, the first set test, set 0, the second set test, set 1 and
-  // the last set, in that order.
+  // the last set, in that order. The split of the panels' words is an
+  // estimate: the tests 6, the four panel sets 28, 47, 27 and 20.
+  constexpr int kPhaseTests = 2, kSetTests = 4, kPanelsA = 28, kPanelsB = 47, kPanelsC = 27, kPanelsD = 20;
+  static_assert(kPhaseTests + kSetTests + kPanelsA + kPanelsB + kPanelsC + kPanelsD ==
+                gx::words(0x80020B9Cu, 0x80020D98u));
   s.to(0x80020B9Cu);
   const s32 p = g::rds16(kWaitPhase);
   const s32 q = g::rds16(kPanelSet);
@@ -187,6 +186,12 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     if (!g::call(kClosingArrow, s.site())) return;
   }
   // 3. The closing stretch, the end wait, or the stretch of the link state.
+  // The choice's words (an estimate) up to the computed jump's delay slot:
+  // the closing flag's test 3, the phase's 3, the agreement's call pair, the
+  // code's test 3, the table's read and the jump 7.
+  constexpr int kClosingTest = 3, kPhaseTest = 3, kCodeTest = 3, kTable = 7;
+  constexpr int kChoice = kClosingTest + kPhaseTest + 2 + kCodeTest + kTable;
+  static_assert(kChoice == gx::words(0x80020D9Cu, 0x80020DE0u));
   s.to(0x80020D9Cu);
   s.run(kClosingTest);
   if (g::rd32(kClosingFlag) != 0) {
@@ -239,7 +244,10 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     s.left_out(kTable);  // the table's read and the computed jump
   }
   // The words of the shared finish that a stretch other than 0x80020E90's
-  // other side leaves out, with the end wait and the closing stretch.
+  // other side leaves out, with the end wait and the closing stretch. The
+  // count that two stretches follow lies in the second (18 of its 23 words,
+  // an estimate).
+  constexpr int kFollowed = 18, kFollowOwn = kFollowWords - kFollowed;
   int shared_left = kShared;
   switch (stretch) {
     case kFollowNear: {
@@ -265,15 +273,16 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
     case kPhaseEnd: {
       s.to(kPhaseEnd);
       gx::skips(kStretches - kPhaseEndWords);
+      constexpr int kIntoFinish = 9;  // the stretch's way into the shared finish (an estimate)
       s.run(4);
       if (g::rds16(kWaitPhase) == 1) {
         g::wr16(kWaitPhase, 2);
         g::wr32(kTimer, 0);
         s.run(6);
-        gx::skips(9);  // the way into the finish
+        gx::skips(kIntoFinish);
       } else {
         s.left_out(6);  // the phase's end and its jump
-        s.run(9);
+        s.run(kIntoFinish);
         s.to(kFinishAt);
         if (!finish(s, 1, 1, true)) return;
         s.run(kWayBack);
@@ -317,13 +326,16 @@ GUEST_ROUTINE(80020AEC, 800210CC) {
       return;
   }
   gx::skips(kEndWait + kClosingStretch + shared_left);
-  // 6. The seconds, unless the text layer is in mode 5.
+  // 6. The seconds, unless the text layer is in mode 5: the test 4 and the
+  // seconds' own words 27 (estimates), the two calls' moves and pairs.
+  constexpr int kSecondsTest = 4, kSecondsOwn = 27, kSecondsCalls = 2 * (5 + 2);
+  static_assert(kSecondsTest + kSecondsOwn + kSecondsCalls + kReturn == kSeconds);
   s.to(kSecondsAt);
   s.run(kSecondsTest);
   if (g::rd32(kScreenMode) != 5) {
     if (!seconds(s, g::rds32(kTimer), kSecondsOwn)) return;
   } else {
-    s.left_out(kSecondsOwn + 14);  // the display
+    s.left_out(kSecondsOwn + kSecondsCalls);  // the display
   }
   leave(s, fr);
 }

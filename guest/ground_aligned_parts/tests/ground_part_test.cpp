@@ -169,6 +169,39 @@ TEST_F(GroundPartTest, SampledCorners) {
   }
 }
 
+// A step that a decision runs or leaves out: the path that leaves it out
+// runs fewer words than the one that runs it (the rest of the path being
+// the same). The first frame's set-up, and the frame count of the sampled
+// ground, left out by a paused frame, in both ground ranges.
+TEST_F(GroundPartTest, AStepLeftOutRunsFewerWords) {
+  // Each row's pause and started halfwords for the path that runs the step
+  // and for the one that leaves it out.
+  const struct {
+    const char* what;
+    s32 x;
+    u16 pause[2], started[2];
+  } rows[] = {
+      {"the set-up", 0, {0, 0}, {0, 1}},
+      {"range 3's frame count", 102400, {0, 1}, {1, 1}},
+      {"range 4's frame count", 450000, {0, 1}, {1, 1}},
+  };
+  for (const auto& r : rows) {
+    s32 took[2] = {};
+    for (const int left_out : {0, 1}) {
+      SetUp();
+      poke16(prog::kPause, r.pause[left_out]);
+      poke16(kPart + GROUND_STARTED, r.started[left_out]);
+      poke32(kParent + PART_POS, u32(r.x));
+      poke32(kParent + PART_POS + 8, 1000);
+      g::r(g::A0, kPart);
+      took[left_out] = spent(kGroundPart);
+      EXPECT_EQ(draws.size(), 1u) << r.what;
+      TearDown();
+    }
+    EXPECT_LT(took[1], took[0]) << r.what;
+  }
+}
+
 TEST_F(GroundPartTest, GatesSetUpAndFlags) {
   struct Case {
     const char* what;
