@@ -13,39 +13,14 @@ namespace {
 // Frame of 112 bytes: s0-s4 at +88..+104, ra at +108.
 constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4};
 
-// The words of the steps (only the range is given: the split is an
-// estimate, and the 94 words that the steps' own words leave of the 393
-// are charged with the local offset's).
-constexpr int kFound = 6, kByIdTest = 3, kById = 3 + kByIdTest + kFound;
-constexpr int kBitTest = 2, kBitSet = 2, kMask = 2 * (kBitTest + kBitSet);
+// Only the range is given: the split of its 393 words between the steps is
+// an estimate, and the 94 words that the steps' own words leave are charged
+// with the local offset's.
+
+// Whether the player record `n` answers the mask: its status test four,
+// then the mark bit's test three only where the status has a bit of the
+// mask, and the choice's store one.
 constexpr int kStatusTest = 4, kMarkTest = 3, kMarkSet = 1, kPlayer = kStatusTest + kMarkTest + kMarkSet;
-constexpr int kChoice = 2, kCopy = 6, kChosen = kChoice + 2 + 2 + kCopy;
-constexpr int kFlagsTest = 4, kByFlags = kFlagsTest + kMask + 2 * kPlayer + 2 + kChosen;
-constexpr int kParent = 7, kNoTarget = 4 + kParent;
-constexpr int kOffset = 60 + 94;
-constexpr int kSplitSide = 5, kPlainSide = 3, kConvert = kSplitSide + kPlainSide;
-constexpr int kHeading = 4 + 2 + 6 + kConvert, kModeTest = 2;
-constexpr int kPush = 8, kElevation = 10 + 2 + 8 + kConvert + 8 + kPush + 14;
-constexpr int kDeadZonePush = 6, kDeadZone = 6 + kDeadZonePush + 2;
-constexpr int kBandTest = 3, kOutside = 3 + 1 + 2 + 1, kInside = 2 + 2, kDrag = 14 + 2 * kBandTest + kOutside + kInside;
-constexpr int kRates = 2 + kDeadZone + kDrag + 10;
-constexpr int kTracked = kOffset + kHeading + kModeTest + kElevation + kRates;
-static_assert(12 + 4 + 7 + 3 + kById + kByFlags + kNoTarget + kTracked + 11 == 393);
-// The calls' sites follow from that estimate, the steps laid out in the
-// order they are written here (each call's argument move before its jal).
-constexpr u32 kReferenceLookup = 0x800FE2B8u + 4 * (12 + 4 + 1);
-constexpr u32 kTargetLookup = kReferenceLookup + 4 * (2 + 4 + 3 + 1);
-constexpr u32 kHeadingArctan = kTargetLookup + 4 * (2 + kByIdTest + kFound + kByFlags + kNoTarget + kOffset + 4);
-constexpr u32 kElevationArctan = kHeadingArctan + 4 * (2 + 6 + kConvert + kModeTest + 10);
-static_assert(kElevationArctan + 4 * (2 + 8 + kConvert + 8 + kPush + 14 + kRates + 9) == 0x800FE8D4u);
-
-// The unsigned conversion, each side charging its own words.
-s32 unsigned_convert(fs x, fs split) {
-  return s32(pose_maths::unsigned_word(x, split, {.split_charge = kSplitSide, .plain_charge = kPlainSide}));
-}
-
-// Whether the player record `n` answers the mask: its status test, then
-// the mark bit's test only where the status has a bit of the mask.
 bool player_answers(u32 n, u32 mask) {
   const u32 f = g::rd32(player_record::record(n) + player_record::PR_FLAGS);
   g::charge(kStatusTest);
@@ -61,6 +36,47 @@ bool player_answers(u32 n, u32 mask) {
   g::charge(kMarkSet);
   return true;
 }
+
+// The unsigned conversion, each side charging its own words: the split
+// side five, the plain side three.
+constexpr int kSplitSide = 5, kPlainSide = 3, kConvert = kSplitSide + kPlainSide;
+s32 unsigned_convert(fs x, fs split) {
+  return s32(pose_maths::unsigned_word(x, split, {.split_charge = kSplitSide, .plain_charge = kPlainSide}));
+}
+
+// The routine's steps in their order, named before it because its early
+// ways declare the later steps left out where they leave them. The target
+// by id: its lookup's call three, the lookup's test three, the point's copy
+// six.
+constexpr int kFound = 6, kByIdTest = 3, kById = 3 + kByIdTest + kFound;
+// The target by the flags: their test four, each selection bit's test and
+// set two each, the two players' tests and their answer's test two, the
+// choice two, the chosen record's address two (the other's two left out)
+// and its point's copy six.
+constexpr int kBitTest = 2, kBitSet = 2, kMask = 2 * (kBitTest + kBitSet);
+constexpr int kChoice = 2, kCopy = 6, kChosen = kChoice + 2 + 2 + kCopy;
+constexpr int kFlagsTest = 4, kByFlags = kFlagsTest + kMask + 2 * kPlayer + 2 + kChosen;
+// No target: the rate's store four, the parent's turn seven.
+constexpr int kParent = 7, kNoTarget = 4 + kParent;
+// The target's way: the local offset 60 with the 94 left over, the heading,
+// the mode's test, the elevation (its push eight), the rates (the dead
+// zone's push six, the drag's band tests three each, its two ways outside
+// the band and its division inside).
+constexpr int kOffset = 60 + 94;
+constexpr int kHeading = 4 + 2 + 6 + kConvert, kModeTest = 2;
+constexpr int kPush = 8, kElevation = 10 + 2 + 8 + kConvert + 8 + kPush + 14;
+constexpr int kDeadZonePush = 6, kDeadZone = 6 + kDeadZonePush + 2;
+constexpr int kBandTest = 3, kOutside = 3 + 1 + 2 + 1, kInside = 2 + 2, kDrag = 14 + 2 * kBandTest + kOutside + kInside;
+constexpr int kRates = 2 + kDeadZone + kDrag + 10;
+constexpr int kTracked = kOffset + kHeading + kModeTest + kElevation + kRates;
+static_assert(12 + 4 + 7 + 3 + kById + kByFlags + kNoTarget + kTracked + 11 == 393);
+// The calls' sites follow from that estimate, the steps laid out in the
+// order they are written here (each call's argument move before its jal).
+constexpr u32 kReferenceLookup = 0x800FE2B8u + 4 * (12 + 4 + 1);
+constexpr u32 kTargetLookup = kReferenceLookup + 4 * (2 + 4 + 3 + 1);
+constexpr u32 kHeadingArctan = kTargetLookup + 4 * (2 + kByIdTest + kFound + kByFlags + kNoTarget + kOffset + 4);
+constexpr u32 kElevationArctan = kHeadingArctan + 4 * (2 + 6 + kConvert + kModeTest + 10);
+static_assert(kElevationArctan + 4 * (2 + 8 + kConvert + 8 + kPush + 14 + kRates + 9) == 0x800FE8D4u);
 
 }  // namespace
 
