@@ -8,24 +8,34 @@
 using namespace flights;
 
 namespace {
-// Words of the steps, for the paths that leave some out. The split between
-// the steps is an estimate held to the calls' sites, which the description
-// gives: the steps' own words between them, and 22 words the steps' own
-// operations leave over charged with the line's length and its square roots
-// (step 6c) 3, between the two arctangents 7 and after the second 12.
-constexpr int kWordsCounts = 8;
-constexpr int kWordsArrivalTest = 6;   // the release bit, the arrival word's test
-constexpr int kWordsArrivalCall = 28;  // the stored velocity and kind 14, the call, the keep
-constexpr int kWordsKeep = 10;         // the kept record's fields
-constexpr int kWordsMovement = 72;     // the drift, the free flight, the spin, the drag
-constexpr int kWordsFreeFlight = 36;   // the float position's steps and the integer position
-constexpr int kWordsDrag = 15;         // the drag on the three velocity components
-constexpr int kWordsLinkTests = 3;     // the link's index and the frames' sign
-constexpr int kWordsLinkLookup = 8;    // the launcher record and its release bit
-constexpr int kWordsDrop = 3;          // the dropped link
-constexpr int kWordsFollow = 157;      // the launch point, the line, the two angles
-constexpr int kWordsGate = 3;          // the draw gate
-constexpr int kWordsDraw = 75;         // the draw matrix and the model's call
+// The split of the handler's words between its steps is an estimate held to
+// the calls' sites, which the description gives: the steps' own words
+// between them, and 22 words the steps' own operations leave over, charged
+// on the line's way where each share stands (with the line's length and its
+// square roots, between the two arctangents, after the second). The steps'
+// words in their order, named before the handler because a path that
+// leaves later steps out declares them where it leaves them.
+constexpr int kWordsCounts = 8;       // the draw delay's and the frames' decrements
+constexpr int kWordsArrivalTest = 6;  // the release bit, the arrival word's test
+// The arrival call: the stored velocity and kind 14, the call's pair, the
+// result's test two and the kept record's fields ten.
+constexpr int kWordsArrivalStores = 14, kWordsResultTest = 2, kWordsKeep = 10;
+constexpr int kWordsArrivalCall = kWordsArrivalStores + 2 + kWordsResultTest + kWordsKeep;
+// The movement: the drift 15, the launcher's test two, the free flight (the
+// float position's steps eight and the integer position's four for each
+// component), the spin and the drag's test four, the drag five for each
+// velocity component.
+constexpr int kWordsDrift = 15, kWordsLauncherTest = 2;
+constexpr int kWordsFreeFlightStep = 8, kWordsPositionStep = 4, kWordsSpin = 4, kWordsDragStep = 5;
+constexpr int kWordsFreeFlight = 3 * (kWordsFreeFlightStep + kWordsPositionStep);
+constexpr int kWordsDrag = 3 * kWordsDragStep;
+constexpr int kWordsMovement = kWordsDrift + kWordsLauncherTest + kWordsFreeFlight + kWordsSpin + kWordsDrag;
+constexpr int kWordsLinkTests = 3;   // the link's index and the frames' sign
+constexpr int kWordsLinkLookup = 8;  // the launcher record and its release bit
+constexpr int kWordsDrop = 3;        // the dropped link
+constexpr int kWordsFollow = 157;    // the launch point, the line, the two angles
+constexpr int kWordsGate = 3;        // the draw gate
+constexpr int kWordsDraw = 75;       // the draw matrix and the model's call
 }  // namespace
 
 // a0 = the record.
@@ -51,12 +61,12 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   if (!paused()) {
     add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
     add16(rec + FLIGHT_FRAMES, 0xFFFFu);
-    g::charge(8);
+    g::charge(kWordsCounts);
     if (g::rd16(rec + FLIGHT_FRAMES) & 0x8000) {
       // Arrival: released unless the arrival routine keeps the record.
       set_bits16(rec + REC_FLAGS, kReleaseBit);
       const u32 w = g::rd32(rec + FLIGHT_ARRIVAL);
-      g::charge(6);
+      g::charge(kWordsArrivalTest);
       gx::skips(kWordsMovement + kWordsLinkTests + kWordsLinkLookup + kWordsDrop + kWordsFollow + kWordsGate +
                 kWordsDraw);  // every step after the arrival
       if (w + 1 < 2) {
@@ -67,18 +77,18 @@ GUEST_ROUTINE(80070CBC, 80071294) {
         g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_VEL + 4 * k))));
       g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
       g::r(g::A0, rec + FLIGHT_DEST);
-      g::charge(14);
+      g::charge(kWordsArrivalStores);
       g::pc(0x80070D48u);
       if (!g::call_ptr(w)) return;  // the arrival routine: 0 keeps the record
       g::pc(0x80070D50u);
-      g::charge(2);
+      g::charge(kWordsResultTest);
       if (g::r(g::V0) != 0) gx::skips(kWordsKeep);  // the kept record's fields
       if (g::r(g::V0) == 0) {
         g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
         g::wr16(rec + FLIGHT_LAUNCHER, 0xFFFF);
         g::wr16(rec + FLIGHT_FRAMES, 240);
         g::wr32(rec + FLIGHT_ARRIVAL, 0);
-        g::charge(10);
+        g::charge(kWordsKeep);
       }
       return leave();
     }
@@ -86,7 +96,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
     gx::skips(kWordsArrivalTest + kWordsArrivalCall);  // the arrival
     g::pc(0x80070D80u);
     drift_destination(rec);
-    g::charge(2);
+    g::charge(kWordsLauncherTest);
     if (object_pool::in_pool(g::rds16(rec + FLIGHT_LAUNCHER))) gx::skips(kWordsFreeFlight);  // the free flight
     if (!object_pool::in_pool(g::rds16(rec + FLIGHT_LAUNCHER))) {  // no launcher: an index outside the pool names none
       for (u32 k = 0; k < 3; ++k) {
@@ -94,21 +104,21 @@ GUEST_ROUTINE(80070CBC, 80071294) {
         const fs s = g::rdf(rec + FLIGHT_VEL + 4 * k) + cvt(g::rds32(p + 4 * k));
         const u32 f = rec + FLIGHT_FPOS + 4 * k;
         g::wrf(f, g::rdf(f) + s);
-        g::charge(8);
+        g::charge(kWordsFreeFlightStep);
       }
       for (u32 k = 0; k < 3; ++k) {
         g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * k))));
-        g::charge(4);
+        g::charge(kWordsPositionStep);
       }
     }
     add16(rec + FLIGHT_SPIN, 0x800);
-    g::charge(4);
+    g::charge(kWordsSpin);
     if (g::rd32(rec + FLIGHT_ARRIVAL) != 0) gx::skips(kWordsDrag);  // the drag
     if (g::rd32(rec + FLIGHT_ARRIVAL) == 0) {
       for (u32 k = 0; k < 3; ++k) {
         const u32 v = rec + FLIGHT_VEL + 4 * k;
         g::wrf(v, g::rdf(v) * g::rdf(kTimedDrag));
-        g::charge(5);
+        g::charge(kWordsDragStep);
       }
     }
   }
@@ -121,7 +131,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
     gx::skips(kWordsLinkLookup + kWordsDrop + kWordsFollow);  // the launcher record, the drop, the line
   if (object_pool::in_pool(li) && g::rds16(rec + FLIGHT_FRAMES) >= 0) {
     const u32 l = object_pool::record(li);
-    g::charge(8);
+    g::charge(kWordsLinkLookup);
     if (g::rd16(l + REC_FLAGS) & kReleaseBit) {
       g::wr16(rec + FLIGHT_LAUNCHER, 0xFFFF);
       g::charge(kWordsDrop);
