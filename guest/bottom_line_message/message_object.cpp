@@ -144,7 +144,7 @@ constexpr int with(msg_step s) { return kShares.with(s); }
 constexpr int steps(msg_step first, msg_step last) { return kShares.steps(first, last); }
 // Every word of the range is a step's, its share's, the frame's, the end's
 // or the return pair's.
-static_assert(kFrame + steps(S_PAUSE_TEST, S_FLAG_CLEAR) + kEnd + 2 == (0x80104378 - 0x8010400C) / 4 + 1);
+static_assert(kFrame + steps(S_PAUSE_TEST, S_FLAG_CLEAR) + kEnd + 2 == gx::words(0x8010400Cu, 0x80104378u));
 static_assert([] {
   int n = 0;
   for (int v : kShares.of) n += v;
