@@ -11,22 +11,12 @@ namespace {
 // The column that centres a panel of width w.
 s32 centre(s32 w) { return (37 - w) / 2; }
 
-// The words of the routine's steps, in their order. Their split is an
-// estimate (the routine's range is known, no address inside it), and so are
-// the call sites, placed by them: each stands after the words of the steps
-// before it, the ways of a decision laid out one after the other. The frame
-// and s0 take 6 words, the end 3 and the return's pair 2.
+// The routine's steps, in their order. The split of its words between
+// them is an estimate (the routine's range is known, no address inside
+// it), and so are the call sites, placed by it: each stands after the words
+// of the steps before it, the ways of a decision laid out one after the
+// other. The frame and s0 take 6 words, the end 3 and the return's pair 2.
 constexpr int kFrame = 6, kEnd = 3;
-constexpr int kUpdateCall = 1 + 2;                  // a0 and the jal pair
-constexpr int kWidthCall = 1 + 2, kCentring = 4;    // the panel's width, its column
-constexpr int kBlank = kWidthCall + kCentring + 7;  // and the fill's call
-constexpr int kTopFill = 5 + 2, kLeaveCall = 2;     // the top panel's fill, the message screen's end
-constexpr int kStartStores = 14, kStart = 1 + 2 + kStartStores, kRefreshCall = 1 + 2;
-constexpr int kBandsCall = 2, kDrawCall = 3 + 2, kPanelFlag = 3;
-constexpr int kDraws = kBandsCall + kWidthCall + kCentring + kDrawCall + kPanelFlag;
-constexpr int kColour = 7, kShowCall = 2 + 2, kLastStore = 3;
-constexpr int kMessage = kColour + kShowCall + kLastStore;
-
 enum msg_step {
   S_PAUSE_TEST,
   S_UPDATE_TEST,
@@ -62,9 +52,83 @@ enum msg_step {
   S_FLAG_CLEAR,
   S_STEPS
 };
-constexpr int kStepWords[S_STEPS] = {3, 6,          kUpdateCall, 6,      6,      6, kBlank,       6, kTopFill, 1,
-                                     4, kLeaveCall, 3,           3,      kStart, 3, kRefreshCall, 3, 5,        kBlank,
-                                     5, 6,          5,           kDraws, 5,      9, kMessage,     4};
+// The words that the steps' charges name: the panel's width (its a0 and
+// the jal pair) and its column; the start's stores; the bands' call and the
+// panel flag's store of the draws; the message's colour and the last byte's
+// store.
+constexpr int kWidthCall = 1 + 2, kCentring = 4, kStartStores = 14, kBandsCall = 2, kPanelFlag = 3, kColour = 7,
+              kLastStore = 3;
+// A blanking: the panel's width, its column and the fill's call (five
+// moves, the jal pair).
+constexpr int kBlank = kWidthCall + kCentring + 5 + 2;
+// Each step's words.
+constexpr int step_words(msg_step s) {
+  switch (s) {
+    case S_PAUSE_TEST:
+      return 3;
+    case S_UPDATE_TEST:
+      return 6;
+    case S_UPDATE:
+      return 1 + 2;  // a0 and the jal pair
+    case S_CLEARS:
+    case S_MARK:
+    case S_END_PANEL_TEST:
+      return 6;
+    case S_END_BLANK:
+      return kBlank;
+    case S_TOP_TEST:
+      return 6;
+    case S_TOP_FILL:
+      return 5 + 2;  // the fill's moves and the jal pair
+    case S_TOP_STORE:
+      return 1;
+    case S_NUMBER_TEST:
+      return 4;
+    case S_LEAVE:
+      return 2;  // the message screen's end: the jal pair
+    case S_AGE:
+    case S_SCREEN_TEST:
+      return 3;
+    case S_START:
+      return 1 + 2 + kStartStores;  // a0, the jal pair, the stores
+    case S_MODE_TEST:
+      return 3;
+    case S_REFRESH:
+      return 1 + 2;  // a0 and the jal pair
+    case S_PANEL_TEST:
+      return 3;
+    case S_AGE_TEST:
+      return 5;
+    case S_BLANK:
+      return kBlank;
+    case S_BLANK_STORES:
+      return 5;
+    case S_WINDOW_TEST:
+      return 6;
+    case S_WINDOW_MODE:
+      return 5;
+    case S_DRAWS:  // the bands, the width, the column, the draw (three moves, the jal pair), the flag
+      return kBandsCall + kWidthCall + kCentring + 3 + 2 + kPanelFlag;
+    case S_POSTED_TEST:
+      return 5;
+    case S_THRESHOLD:
+      return 9;
+    case S_MESSAGE:  // the colour, the show (two moves, the jal pair), the last byte's store
+      return kColour + 2 + 2 + kLastStore;
+    case S_FLAG_CLEAR:
+      return 4;
+    case S_STEPS:
+      break;
+  }
+  return 0;
+}
+constexpr auto kStepWords = [] {
+  struct {
+    int of[S_STEPS];
+  } w{};
+  for (int s = 0; s < S_STEPS; ++s) w.of[s] = step_words(msg_step(s));
+  return w;
+}();
 
 // The steps' estimates leave 29 of the 220 words. Each step holds a share
 // of them in proportion to its words (gx::share_out), charged at the step's
@@ -72,7 +136,7 @@ constexpr int kStepWords[S_STEPS] = {3, 6,          kUpdateCall, 6,      6,     
 // the shares of the steps it runs, and declares those of the steps it leaves
 // out with them.
 constexpr int kLeft = 29;
-constexpr gx::step_shares<S_STEPS> kShares = gx::shares_of(kStepWords, kLeft);
+constexpr gx::step_shares<S_STEPS> kShares = gx::shares_of(kStepWords.of, kLeft);
 // A step's share, and its words with it.
 constexpr int share(msg_step s) { return kShares.of[s]; }
 constexpr int with(msg_step s) { return kShares.with(s); }
@@ -80,7 +144,7 @@ constexpr int with(msg_step s) { return kShares.with(s); }
 constexpr int steps(msg_step first, msg_step last) { return kShares.steps(first, last); }
 // Every word of the range is a step's, its share's, the frame's, the end's
 // or the return pair's.
-static_assert(kFrame + steps(S_PAUSE_TEST, S_FLAG_CLEAR) + kEnd + 2 == (0x80104378 - 0x8010400C) / 4 + 1);
+static_assert(kFrame + steps(S_PAUSE_TEST, S_FLAG_CLEAR) + kEnd + 2 == gx::words(0x8010400Cu, 0x80104378u));
 static_assert([] {
   int n = 0;
   for (int v : kShares.of) n += v;

@@ -51,116 +51,35 @@ enum : u32 {
   SLOT_F20 = 200,
 };
 
-// The words of the twins' steps as they charge them: what a path leaves
-// out is declared. The twins' three phases (up to the aim, the aim, the
-// last phase) lie at the addresses their description gives, and so does the
-// turn's call; the split of a phase's words between its steps is an
-// estimate, and the estimates hold their share of the phase's words that no
-// step names. The calls whose sites are not given stand where the steps'
-// words before them put them.
-constexpr int kEntry = 10, kLeave = 11, kSetup = 2 + 30, kAcquire = 100;
-// The aim phase: the blend 57, the kick angle 12, the distance 34, the kick
-// turn 292 (the axis 158, its length 20, the identity 14, the rotation
-// 100), the facing test 37, the store six.
-constexpr int kBlend = 57, kKickAngle = 12, kDistance = 34, kAxis = 158, kFacing = 37, kAimStore = 6;
-constexpr axis_words kAxisWords{.length = 20, .identity = 14, .rotation = 100};
-constexpr int kTurnWords = kAxis + 20 + 14 + 100;
-constexpr int kAimWords = kBlend + kKickAngle + kDistance + kTurnWords + kFacing + kAimStore;
-// The last phase: the weight's test ten and step 16, the weight's read three,
-// the turn's vectors 26 and its call's five moves, before the turn's call;
-// its result's test two and the matrix copy 19, the drawing 33, after it.
-constexpr int kWeightTest = 10, kWeightRead = 3, kTurnVectors = 26, kTurnMoves = 5, kTurnTest = 2, kTurnCopy = 19;
-constexpr weight_words kWeight{.both = 16, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0};
-constexpr int kBeforeTurnCall = kWeightTest + kWeight.both + kWeightRead + kTurnVectors + kTurnMoves;
-constexpr int kDrawWords = 33;
-// The drawing's builders: the alt one's moves three and pair, the lit one's
-// test two, moves five and pair, the plain one's moves three and pair.
-constexpr int kDrawChoice = kDrawWords - 6 - (5 + 2 + 7 + 5);
-// The kick sequence: its pause test four, the step 12, the floor's test two
-// and store one, the routine word's test four, its call's set-up five and
-// jal pair two, the kick request's store three.
-constexpr int kKickPause = 4, kKickStep = 12, kKickFloor = 2, kKickTest = 4, kKickTaken = 5, kKickStore = 3;
-constexpr int kKick = kKickPause + kKickStep + kKickFloor + 1 + kKickTest + kKickTaken + 2 + kKickStore;
+// The twins' three phases (up to the aim, the aim, the last phase) lie at
+// the addresses their description gives, and so does the turn's call; the
+// split of a phase's words between its steps is an estimate, each step's
+// words named beside it, and the estimates hold their share of the phase's
+// words that no step names. What a path leaves out is declared. The calls
+// whose sites are not given stand where the steps' words before them put
+// them (`lay`, below the steps).
 
-// The twins' frame sequence: the world matrix's rotation 79 words, 16 for
-// each element of the product.
-constexpr int kMatrixLead = 79, kMatrixElement = 16;
-constexpr int kFrameWords =
-    frame_sequence_words({.open = 0, .eval = 0, .matrix_lead = kMatrixLead, .matrix_element = kMatrixElement});
-
-// A twin laid out from its start: the sites the steps' words put the calls at.
-constexpr twin lay(u32 start, u32 lit, s32 kick_offset, int links, u32 aim_start, u32 last_start, u32 look_site,
-                   u32 range_last, bool kicks) {
-  // Up to the open's jal: the entry, the lookups, the merge ten, the mode's
-  // test three, the rest pose 26, the entry's choice five and moves four.
-  const u32 open = start + 4u * u32(kEntry + links + 10 + 3 + 26 + 5 + 4);
-  // The open's pair, its set-up flag's test three and store one, the
-  // evaluation's moves five.
-  const u32 eval = open + 4u * (2 + 3 + 1 + 5);
-  // The evaluation's pair, the mirror 12, the parent's choice six, the
-  // position 90, the matrix; the set-up; the acquisition's tests eight, the
-  // player's branch 44 and the lookup's move.
-  const u32 find = eval + 4u * u32(2 + 12 + 6 + 90 + kMatrixLead + 9 * kMatrixElement + kSetup + 8 + 44 + 1);
-  // After the turn's pair: its result's test, the copy; then the drawing.
-  const u32 draw = look_site + 4u * u32(2 + kTurnTest + kTurnCopy);
-  const u32 alt = draw + 4u * u32(6 + kDrawChoice + 3), lit_site = alt + 4u * (2 + 2 + 5),
-            plain = lit_site + 4u * (2 + 3);
-  const u32 kick_pc = plain + 4u * 2;
-  const u32 kick_call = kick_pc + 4u * u32(kKickPause + kKickStep + kKickFloor + 1 + kKickTest + kKickTaken);
-  return {lit,
-          kick_offset,
-          {.open = open, .eval = eval, .matrix_lead = kMatrixLead, .matrix_element = kMatrixElement},
-          find,
-          look_site,
-          {.alt = alt, .lit = lit_site, .plain = plain, .words = kDrawWords},
-          kicks ? kick_pc : 0,
-          kicks ? kick_call : 0,
-          links,
-          aim_start,
-          last_start,
-          gx::words(start, range_last)};
-}
-// The grandparent's lookup is nine words more than the parent's.
-constexpr twin kAim = lay(0x8005B590u, 0x802C0628u, -128, 8, 0x8005BE08u, 0x8005C4E0u, 0x8005C5D0u, 0x8005C6E0u, false);
-constexpr twin kKickAim =
-    lay(0x8005C6E4u, 0x802C0660u, 0, 8 + 9, 0x8005CF80u, 0x8005D658u, 0x8005D748u, 0x8005D8DCu, true);
-
-// Each phase's steps hold its words.
-constexpr int before_aim(const twin& t) { return kEntry + t.links + kFrameWords + kSetup + kAcquire; }
-static_assert(before_aim(kAim) == gx::words(0x8005B590u, 0x8005BE04u));
-static_assert(before_aim(kKickAim) == gx::words(0x8005C6E4u, 0x8005CF7Cu));
-static_assert(kAimWords == gx::words(0x8005BE08u, 0x8005C4DCu) && kAimWords == gx::words(0x8005CF80u, 0x8005D654u));
-// The last phase: up to the turn's call, its pair, the rest with the return.
-static_assert(kBeforeTurnCall == gx::words(0x8005C4E0u, 0x8005C5CCu));
-static_assert(gx::words(0x8005C4E0u, 0x8005C5CCu) + 2 + kTurnTest + kTurnCopy + kDrawWords + kLeave + 2 ==
-              gx::words(0x8005C4E0u, 0x8005C6E0u));
-static_assert(gx::words(0x8005D658u, 0x8005D744u) + 2 + kTurnTest + kTurnCopy + kDrawWords + kKick + kLeave + 2 ==
-              gx::words(0x8005D658u, 0x8005D8DCu));
-// The calls laid out from the steps stand where the description's phases
-// put them: the lookup before the aim, the drawing's and the kick's before
-// the return.
-static_assert(kAim.find_site + 4u * (2 + 45) == kAim.aim_start &&
-              kKickAim.find_site + 4u * (2 + 45) == kKickAim.aim_start);
-static_assert(kAim.draw.plain + 4u * (2 + kLeave) == 0x8005C6DCu);
-static_assert(kKickAim.kick_call + 4u * (2 + kKickStore + kLeave) == 0x8005D8D8u);
-
+// The entry's ten words, the leave's 11.
+constexpr int kEntry = 10, kLeave = 11;
 void enter(gx::frame& fr) {
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   for (int i = 0; i < 4; ++i) keep_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
-  g::charge(10);
+  g::charge(kEntry);
 }
 void leave(gx::frame& fr) {
   for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, SLOT_S0 + 4u * u32(i));
   for (int i = 0; i < 4; ++i) restore_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
   fr.pop();
-  g::charge(11);
+  g::charge(kLeave);
   g::ret();
 }
 
+// The set-up: its flag's test two, its stores 30.
+constexpr int kSetupTest = 2, kSetupStores = 30, kSetup = kSetupTest + kSetupStores;
 void setup(u32 part, const twin& t) {
-  g::charge(2);
+  g::charge(kSetupTest);
   if (g::rds16(part + PART_AIM_SETUP) != 0) {
-    gx::skips(30);  // the set-up's stores
+    gx::skips(kSetupStores);  // the set-up's stores
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
@@ -173,16 +92,17 @@ void setup(u32 part, const twin& t) {
   g::wr32(part + PART_AIM_WEIGHT, 0);
   for (u32 i = 0; i < 3; ++i)
     g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(sub(0, g::rds16(part + PART_MATRIX + 6 + 2 * i))));
-  g::charge(30);
+  g::charge(kSetupStores);
 }
 
-// Finds the owner's target; false while an unwind passes. Its words: the
+// Finds the owner's target; false while an unwind passes. Its 100 words: the
 // request's test four, the unrequested store two, the id's test two; the
 // player's branch 44 (the selection 32, its none store two, the flips four,
 // the copy six); the object's branch 24 (the call three, the lookup's test
 // three, its store two, the record's test six, its store two, the copy six,
 // the key two); the same-target test four, the new target's test two and
 // its two sides eight each, the key's store two.
+constexpr int kAcquire = 100;
 bool acquire(u32 part, u32 owner, const twin& t) {
   constexpr int kPlayer = 44, kObject = 24, kTail = 4 + 2 + 2 * 8 + 2;
   static_assert(4 + 2 + 2 + kPlayer + kObject + kTail == kAcquire);
@@ -257,6 +177,14 @@ bool acquire(u32 part, u32 owner, const twin& t) {
   g::charge(2);
   return true;
 }
+
+// The aim phase: the blend 57, the kick angle 12, the distance 34, the kick
+// turn 292 (the axis 158, its length 20, the identity 14, the rotation
+// 100), the facing test 37, the store six.
+constexpr int kBlend = 57, kKickAngle = 12, kDistance = 34, kAxis = 158, kFacing = 37, kAimStore = 6;
+constexpr axis_words kAxisWords{.length = 20, .identity = 14, .rotation = 100};
+constexpr int kTurnWords = kAxis + kAxisWords.length + kAxisWords.identity + kAxisWords.rotation;
+constexpr int kAimWords = kBlend + kKickAngle + kDistance + kTurnWords + kFacing + kAimStore;
 
 s32 kick_angle(u32 kick, const twin& t) {
   const s32 k = g::rds16(kick + LINKED_KICK);
@@ -335,6 +263,17 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   return true;
 }
 
+// The last phase: the weight's test ten and step 16, the weight's read three,
+// the turn's vectors 26 and its call's five moves, before the turn's call;
+// its result's test two and the matrix copy 19, the drawing 33, after it.
+constexpr int kWeightTest = 10, kWeightRead = 3, kTurnVectors = 26, kTurnMoves = 5, kTurnTest = 2, kTurnCopy = 19;
+constexpr weight_words kWeight{.both = 16, .rise = 0, .rise_clamp = 0, .fall = 0, .fall_clamp = 0};
+constexpr int kBeforeTurnCall = kWeightTest + kWeight.both + kWeightRead + kTurnVectors + kTurnMoves;
+constexpr int kDrawWords = 33;
+// The drawing's builders: the alt one's moves three and pair, the lit one's
+// test two, moves five and pair, the plain one's moves three and pair.
+constexpr int kDrawChoice = kDrawWords - 6 - (5 + 2 + 7 + 5);
+
 // Aim weight, the turn toward the aim and the drawing; false while an unwind passes.
 bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32 sp) {
   const u32 L = t.lit;
@@ -363,6 +302,13 @@ bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32
   return draw_part(part, owner, part, t.draw);
 }
 
+// The kick sequence: its pause test four, the step 12, the floor's test two
+// and store one, the routine word's test four, its call's set-up five and
+// jal pair two, the kick request's store three.
+constexpr int kKickPause = 4, kKickStep = 12, kKickFloor = 2, kKickFloorStore = 1, kKickTest = 4, kKickTaken = 5,
+              kKickStore = 3;
+constexpr int kKick = kKickPause + kKickStep + kKickFloor + kKickFloorStore + kKickTest + kKickTaken + 2 + kKickStore;
+
 // The recoil sequence of the kick record and the part's kick request.
 bool kick_sequence(u32 part, u32 kick, const twin& t) {
   g::pc(t.kick_pc);
@@ -378,9 +324,9 @@ bool kick_sequence(u32 part, u32 kick, const twin& t) {
   g::charge(kKickFloor);
   if (g::rds16(kick + LINKED_KICK) <= 0) {
     g::wr16(kick + LINKED_KICK, 0);
-    g::charge(1);
+    g::charge(kKickFloorStore);
   } else {
-    gx::skips(1);  // the floor's store
+    gx::skips(kKickFloorStore);  // the floor's store
   }
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = 0,
                                                                              .test_charge = kKickTest,
@@ -399,6 +345,69 @@ bool kick_sequence(u32 part, u32 kick, const twin& t) {
   g::charge(kKickStore);
   return true;
 }
+
+// The twins' frame sequence: the world matrix's rotation 79 words, 16 for
+// each element of the product.
+constexpr int kMatrixLead = 79, kMatrixElement = 16;
+constexpr int kFrameWords =
+    frame_sequence_words({.open = 0, .eval = 0, .matrix_lead = kMatrixLead, .matrix_element = kMatrixElement});
+
+// A twin laid out from its start: the sites the steps' words put the calls at.
+constexpr twin lay(u32 start, u32 lit, s32 kick_offset, int links, u32 aim_start, u32 last_start, u32 look_site,
+                   u32 range_last, bool kicks) {
+  // Up to the open's jal: the entry, the lookups, the merge ten, the mode's
+  // test three, the rest pose 26, the entry's choice five and moves four.
+  const u32 open = start + 4u * u32(kEntry + links + 10 + 3 + 26 + 5 + 4);
+  // The open's pair, its set-up flag's test three and store one, the
+  // evaluation's moves five.
+  const u32 eval = open + 4u * (2 + 3 + 1 + 5);
+  // The evaluation's pair, the mirror 12, the parent's choice six, the
+  // position 90, the matrix; the set-up; the acquisition's tests eight, the
+  // player's branch 44 and the lookup's move.
+  const u32 find = eval + 4u * u32(2 + 12 + 6 + 90 + kMatrixLead + 9 * kMatrixElement + kSetup + 8 + 44 + 1);
+  // After the turn's pair: its result's test, the copy; then the drawing.
+  const u32 draw = look_site + 4u * u32(2 + kTurnTest + kTurnCopy);
+  const u32 alt = draw + 4u * u32(6 + kDrawChoice + 3), lit_site = alt + 4u * (2 + 2 + 5),
+            plain = lit_site + 4u * (2 + 3);
+  const u32 kick_pc = plain + 4u * 2;
+  const u32 kick_call =
+      kick_pc + 4u * u32(kKickPause + kKickStep + kKickFloor + kKickFloorStore + kKickTest + kKickTaken);
+  return {lit,
+          kick_offset,
+          {.open = open, .eval = eval, .matrix_lead = kMatrixLead, .matrix_element = kMatrixElement},
+          find,
+          look_site,
+          {.alt = alt, .lit = lit_site, .plain = plain, .words = kDrawWords},
+          kicks ? kick_pc : 0,
+          kicks ? kick_call : 0,
+          links,
+          aim_start,
+          last_start,
+          gx::words(start, range_last)};
+}
+// The grandparent's lookup is nine words more than the parent's.
+constexpr twin kAim = lay(0x8005B590u, 0x802C0628u, -128, 8, 0x8005BE08u, 0x8005C4E0u, 0x8005C5D0u, 0x8005C6E0u, false);
+constexpr twin kKickAim =
+    lay(0x8005C6E4u, 0x802C0660u, 0, 8 + 9, 0x8005CF80u, 0x8005D658u, 0x8005D748u, 0x8005D8DCu, true);
+
+// Each phase's steps hold its words.
+constexpr int before_aim(const twin& t) { return kEntry + t.links + kFrameWords + kSetup + kAcquire; }
+static_assert(before_aim(kAim) == gx::words(0x8005B590u, 0x8005BE04u));
+static_assert(before_aim(kKickAim) == gx::words(0x8005C6E4u, 0x8005CF7Cu));
+static_assert(kAimWords == gx::words(0x8005BE08u, 0x8005C4DCu) && kAimWords == gx::words(0x8005CF80u, 0x8005D654u));
+// The last phase: up to the turn's call, its pair, the rest with the return.
+static_assert(kBeforeTurnCall == gx::words(0x8005C4E0u, 0x8005C5CCu));
+static_assert(gx::words(0x8005C4E0u, 0x8005C5CCu) + 2 + kTurnTest + kTurnCopy + kDrawWords + kLeave + 2 ==
+              gx::words(0x8005C4E0u, 0x8005C6E0u));
+static_assert(gx::words(0x8005D658u, 0x8005D744u) + 2 + kTurnTest + kTurnCopy + kDrawWords + kKick + kLeave + 2 ==
+              gx::words(0x8005D658u, 0x8005D8DCu));
+// The calls laid out from the steps stand where the description's phases
+// put them: the lookup before the aim, the drawing's and the kick's before
+// the return.
+static_assert(kAim.find_site + 4u * (2 + 45) == kAim.aim_start &&
+              kKickAim.find_site + 4u * (2 + 45) == kKickAim.aim_start);
+static_assert(kAim.draw.plain + 4u * (2 + kLeave) == 0x8005C6DCu);
+static_assert(kKickAim.kick_call + 4u * (2 + kKickStore + kLeave) == 0x8005D8D8u);
 
 // The common body; `grand` = the kick record is the grandparent, with the
 // recoil sequence after the drawing.

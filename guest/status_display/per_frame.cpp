@@ -10,27 +10,12 @@ namespace {
 
 constexpr u32 kFrameSize = 64, kRaSlot = 60, kSoundPos = 32;  // three words at sp + 32
 
-// Only the routine's range is given (1354 words): the words of its steps are
-// estimates, each beside the step it stands for, and the step addresses and
-// call sites below are placed by them. The charges named in the steps are
-// the tests and the calls' arguments; these are the rest of each step's
+// Only the routine's range is given (1354 words): the words of its steps
+// are estimates, each named beside the step it stands for, and the step
+// addresses and call sites are placed by them. A step charges its tests and
+// its calls' arguments where they stand; its estimate is the rest of its
 // words (address loads, the record's fields, the values' arithmetic), put
 // where the path runs them.
-constexpr int kPrologue = 13;                          // the frame, its saves and the sound position's three words
-constexpr int kEpilogue = 10;                          // the saves' reloads and the frame's release
-constexpr int kParticleHead = 10, kParticleBody = 20;  // a record's address; the move's and draw's fields
-constexpr int kStatsWay = 3;                           // the mode's load and the jump to the return
-constexpr int kEnableHead = 4, kHideWay = 20, kGaugeWay = 4;
-constexpr int kShowHead = 4, kShowWay = 20;
-constexpr int kScoreWords = 20;  // the local record's address and the score's load
-constexpr int kNumberAHead = 3, kNumberABlank = 8, kNumberADigits = 90;
-constexpr int kNumberBHead = 5, kNumberBDigits = 20;
-constexpr int kTransitionHead = 4, kTransitionIdle = 8, kTransitionModel = 60, kTransitionEnd = 6, kTransitionClear = 6;
-constexpr int kIconHead = 6, kIconLaunch = 10, kIconPass = 20, kIconTail = 4;
-constexpr int kMessageHead = 6, kMessageShown = 110, kMessageCleared = 10, kMessageFive = 20, kMessageSound = 10;
-constexpr int kCountHead = 4, kCountMany = 20, kCountPass = 10;
-constexpr int kTimerWords = 63;  // the record's timer, the digits' divisions and the colour's tests
-constexpr int kPanelHead = 4, kPanelIdle = 6, kPanelBody = 110, kPanelSound = 4, kPanelModel = 20, kPanelTail = 4;
 
 // Digits of v from column `right` leftwards, at most `max` of them; the
 // count drawn. Negative values are shown as 0.
@@ -63,6 +48,7 @@ u32 sound_pos() { return g::r(g::SP) + kSoundPos; }
 bool message_sound(u32 site, u32 rec) {
   const u32 flags = g::rd32(rec + PR_FLAGS);
   const u32 code = (flags & player_record::kSecondSetBit) ? 0x0E : 0x0D;
+  constexpr int kMessageSound = 10;
   g::charge(4 + kMessageSound);
   if (!gx::call1(kSoundActive, site, code)) return false;
   if (g::r(g::V0) != 0) return true;
@@ -76,6 +62,7 @@ bool message_sound(u32 site, u32 rec) {
 bool transition_model(u32 site, s32 t) {
   s32 x = 0, y = 0, z = -8192;
   u32 ay = 0x4000, word = 0x1D40;
+  constexpr int kTransitionModel = 60;
   g::charge(kTransitionModel);
   if (t < 30) {
     y = -4 * (30 - t) * (30 - t);
@@ -97,8 +84,10 @@ bool message_step(u32 rec) {
   g::pc(0x800CE9A8u);
   const s32 m = g::rds16(kStatusMessage);
   const bool x = (g::rd32(rec + PR_FLAGS) & player_record::kMayFireBit) != 0 && g::rds16(rec + PR_SHOTS) == 0;
+  constexpr int kMessageHead = 6;
   g::charge(10 + kMessageHead);
   if (m <= 0 && x) {
+    constexpr int kMessageShown = 110;
     g::charge(kMessageShown);
     if (!paused()) g::wr16(kMessageCounter, u16(g::rd16(kMessageCounter) + 1));
     const s32 e = g::rds16(kMessageCounter);
@@ -133,6 +122,7 @@ bool message_step(u32 rec) {
       }
     }
   } else if (m <= 0) {
+    constexpr int kMessageCleared = 10;
     g::charge(3 + kMessageCleared);
     if (g::rds16(kMessageCounter) != 0) {
       if (!blank_message(0x800CED58u)) return false;
@@ -140,6 +130,7 @@ bool message_step(u32 rec) {
     }
     g::wr16(kPressCounter, 0);
   } else if (m == 5) {
+    constexpr int kMessageFive = 20;
     g::charge(3 + kMessageFive);
     if (g::rd16(kSwitchNew) & 0x100) {
       const s32 b = s16(g::rd16(kPressCounter) + 1);
@@ -163,14 +154,17 @@ bool message_step(u32 rec) {
 bool count_models(u32 rec) {
   g::pc(0x800CEDB0u);
   const s32 n = g::rds16(rec + PR_LIVES);
+  constexpr int kCountHead = 4;
   g::charge(4 + kCountHead);
   if (n >= 5) {
+    constexpr int kCountMany = 20;
     g::charge(kCountMany);
     return model(0x800CEE40u, 0xD92, -144, -1132, -4096, 0, 0x8000, 0, 0x1010) &&
            model(0x800CEE68u, 0xC87, 34, -1184, -4096, 0, 0, 0, 0x150) &&
            model(0x800CEE90u, u32(0xC83 + n), 212, -1184, -4096, 0, 0, 0, 0x150);
   }
   for (s32 k = 0; k < n; ++k) {
+    constexpr int kCountPass = 10;
     g::charge(kCountPass);
     if (!model(0x800CEE98u, 0xD92, -272 + 208 * k, -1132, -4096, 0, 0x8000, 0, 0x1010)) return false;
     g::loop(4);
@@ -185,6 +179,7 @@ bool timer(u32 rec) {
   const s32 f = t % 60;
   g::mult(u32(10 * f), 0x2AAAAAABu);
   const s32 h = (10 * f) / 6;
+  constexpr int kTimerWords = 63;  // the record's timer, the digits' divisions and the colour's tests
   g::charge(20 + kTimerWords);
   if (!block(0x800CEFE8u, 34, 26, u32(0x3D0 + 4 * (h / 10)), 2, 2)) return false;
   if (!block(0x800CF004u, 36, 26, u32(0x3F8 + 4 * (h % 10)), 2, 2)) return false;
@@ -202,8 +197,10 @@ bool timer(u32 rec) {
 bool state_panel() {
   g::pc(0x800CF0C0u);
   const s32 m = g::rds16(kStatusMessage);
+  constexpr int kPanelHead = 4;
   g::charge(4 + kPanelHead);
   if (m == 0) {
+    constexpr int kPanelIdle = 6;
     g::charge(kPanelIdle);
     if (g::rds16(kPanelFrames) != 0) {
       if (!blank_message(0x800CF10Cu)) return false;
@@ -217,6 +214,7 @@ bool state_panel() {
     if (!blank_message(0x800CF114u)) return false;
   } else {
     const s32 p = g::rds16(kStatePanels + 2u * u32(m));
+    constexpr int kPanelBody = 110;
     g::charge(4 + kPanelBody);
     if (p >= 0) {
       if (!gx::call1(kPanelWidth, 0x800CF2B8u, u32(p))) return false;
@@ -229,6 +227,7 @@ bool state_panel() {
   }
   g::pc(0x800CF300u);
   const s32 k2 = g::rds16(kPanelFrames);
+  constexpr int kPanelSound = 4;
   g::charge(3 + kPanelSound);
   if ((k2 & 0x7F) == 0) {
     if (!gx::call4(kSoundRequest, 0x800CF32Cu, 0xA4, sound_pos(), 0, 0)) return false;
@@ -240,10 +239,12 @@ bool state_panel() {
   } else if (m == 5 || m == 6 || m == 8) {
     number = (k3 & 0x30) ? 0xBE0 : 0xBDF;
   }
+  constexpr int kPanelModel = 20;
   g::charge(8 + kPanelModel);
   if (number != 0) {
     if (!model(0x800CF3C4u, number, 0, -384, -4096, 0, 0, 0, 0x300)) return false;
   }
+  constexpr int kPanelTail = 4;
   g::charge(3 + kPanelTail);
   if (!paused()) g::wr16(kPanelFrames, u16(g::rd16(kPanelFrames) + 1));
   return true;
@@ -254,9 +255,11 @@ bool state_panel() {
 GUEST_ROUTINE(800CDF00, 800CF424) {
   gx::frame fr(kFrameSize, kRaSlot);
   for (u32 i = 0; i < 3; ++i) g::wr32(fr.sp() + kSoundPos + 4 * i, 0);  // the sound position: the view
+  constexpr int kPrologue = 13;  // the frame, its saves and the sound position's three words
   g::charge(kPrologue);
   // The return that every way out shares: the reloads, then the jr ra.
   const auto leave = [&fr] {
+    constexpr int kEpilogue = 10;  // the saves' reloads and the frame's release
     g::charge(kEpilogue);
     fr.pop();
     g::ret();
@@ -267,8 +270,10 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 rec = kParticles + kParticleSize * k;
     g::pc(0x800CDF40u);
+    constexpr int kParticleHead = 10;  // a record's address
     g::charge(3 + kParticleHead);
     if (g::rds16(rec) != 0) {
+      constexpr int kParticleBody = 20;  // the move's and the draw's fields
       g::charge(3 + kParticleBody);
       if (!paused()) particle_move(rec);
       if (!particle_draw(0x800CE08Cu, rec)) return;
@@ -279,15 +284,18 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   g::pc(0x800CE094u);
   g::charge(4);
   if (g::rd32(kScreenMode) == 3) {
+    constexpr int kStatsWay = 3;  // the mode's load and the jump to the return
     g::charge(kStatsWay);
     if (!g::call(kStatsFrame, 0x800CE0B0u)) return;
     leave();
     return;
   }
   // 4: shown only while enabled with an empty gauge.
+  constexpr int kEnableHead = 4;
   g::charge(6 + kEnableHead);
   if (g::rds16(kEnable) == 0 || g::rds16(kGauge) != 0) {
     if (g::rds16(kPanelsShown) != 0) {
+      constexpr int kHideWay = 20;
       g::charge(kHideWay);
       g::wr16(kPanelsShown, 0);
       g::wr16(kNumberBCountdown, 0);
@@ -296,6 +304,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
     }
     g::charge(3);
     if (g::rds16(kGauge) != 0) {
+      constexpr int kGaugeWay = 4;
       g::charge(kGaugeWay);
       if (!g::call(kMessagePanels, 0x800CE18Cu)) return;
     }
@@ -305,9 +314,11 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   // 5: panels.
   if (!g::call(kMessagePanels, 0x800CE194u)) return;
   g::pc(0x800CE19Cu);
+  constexpr int kShowHead = 4;
   g::charge(3 + kShowHead);
   if (g::rds16(kPanelsShown) == 0) {
     const u32 mode = g::rd32(kScreenMode);
+    constexpr int kShowWay = 20;
     g::charge(4 + kShowWay);
     bool draw = mode == 2;
     if (mode == 0) {
@@ -324,22 +335,26 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   bool ok = true;
   // 6: score.
   g::pc(0x800CE2BCu);
+  constexpr int kScoreWords = 20;  // the local record's address and the score's load
   g::charge(6 + kScoreWords);
   if (!block(0x800CE338u, 7, 1, 0x21A, 7, 1)) return;
   digit_run(0x800CE370u, g::rds32(rec + PR_SCORE), 13, 1, 0x11A, 7, &ok);
   if (!ok) return;
   // 7: number A.
   g::pc(0x800CE378u);
+  constexpr int kNumberAHead = 3;
   g::charge(3 + kNumberAHead);
   if (g::rds16(kNumberACountdown) > 0) {
     if (!paused()) g::wr16(kNumberACountdown, u16(g::rd16(kNumberACountdown) - 1));
     g::charge(5);
     if (g::rds16(kNumberACountdown) == 0) {
+      constexpr int kNumberABlank = 8;
       g::charge(kNumberABlank);
       if (!blank(0x800CE3D8u, 3, 3, 13, 3)) return;
     } else {
       s32 a = g::rds16(kNumberA);
       if (a < 0) a = 0;
+      constexpr int kNumberADigits = 90;
       g::charge(4 + kNumberADigits);
       // Number A's a / 10 and a mod 10 are plain signed divisions (the
       // multiplier by 10 is the digit run's): a divide each, the tens' only
@@ -362,10 +377,12 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
     }
   }
   // 8: number B.
+  constexpr int kNumberBHead = 5;
   g::charge(kNumberBHead);
   if (!blank(0x800CE5FCu, 8, 5, 7, 1)) return;
   g::charge(3);
   if (g::rds16(kNumberBCountdown) > 0) {
+    constexpr int kNumberBDigits = 20;
     g::charge(kNumberBDigits);
     const s32 n = digit_run(0x800CE690u, g::rds16(kNumberB), 13, 5, 0x124, 5, &ok);
     if (!ok) return;
@@ -376,8 +393,10 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   // 9: transition.
   g::pc(0x800CE6ACu);
   s32 t = g::rds16(kTransition);
+  constexpr int kTransitionHead = 4;
   g::charge(6 + kTransitionHead);
   if (t == 0) {
+    constexpr int kTransitionIdle = 8;
     g::charge(kTransitionIdle);
     if (g::rd32(rec + PR_FLAGS) & player_record::kAutoGunBit) g::wr16(kTransition, 1);
   } else {
@@ -388,6 +407,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
         t = s16(g::rd16(kTransition) + 1);
         g::wr16(kTransition, u16(t));
         if (t == 60) {
+          constexpr int kTransitionEnd = 6;
           g::charge(kTransitionEnd);
           if (!block(0x800CE854u, 9, 26, 0x1F7, 4, 3)) return;
           g::wr16(kIconsShown, 0);
@@ -396,6 +416,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
     }
     g::charge(4);
     if ((g::rd32(rec + PR_FLAGS) & player_record::kAutoGunBit) == 0) {
+      constexpr int kTransitionClear = 6;
       g::charge(kTransitionClear);
       if (!block(0x800CE898u, 0, 25, 0x12F, 13, 5)) return;
       g::wr16(kTransition, 0);
@@ -405,6 +426,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   g::pc(0x800CE8A0u);
   g::charge(3);
   if (g::rds16(kTransition) < 60) {
+    constexpr int kIconHead = 6;
     g::charge(kIconHead);
     const s32 l = g::rds16(rec + PR_SHOTS);
     s32 n = g::rds16(kIconsShown);
@@ -412,6 +434,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
     g::wr16(kIconsShown, u16(n));
     g::charge(8);
     if (l < g::rds16(kPrevCount)) {
+      constexpr int kIconLaunch = 10;
       g::charge(kIconLaunch);
       if (!particle_launch(0x800CE940u, 0)) return;
       g::wr16(kLossCountdown, 4);
@@ -427,6 +450,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
         g::loop(2);
         continue;
       }
+      constexpr int kIconPass = 20;
       g::charge(kIconPass);
       const bool odd = ((n + i) & 1) != 0;
       const u32 number = (i == 0 || i == n - 1 || odd) ? 0xD93 : 0xD94;
@@ -439,6 +463,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
       if (!model(0x800CE9A0u, number, x, y, z, 0, 0, 0, 0x880)) return;
       g::loop(12);
     }
+    constexpr int kIconTail = 4;
     g::charge(3 + kIconTail);
     if (f != 0) g::wr16(kLossCountdown, u16(f - 1));
   }
