@@ -66,7 +66,10 @@ constexpr int kRowCount = int(sizeof kRows / sizeof kRows[0]);
 // pair.
 constexpr int kFrame = 11, kCodeTest = 4, kCodeRead = 2, kSubTest = 4, kSubRead = 2;
 constexpr int kCodeEq = 3, kCodeRange = 4, kBoundTest = 3, kChoice = 4, kLastChoice = 3;
-constexpr int kGridWord = 1, kProbe = 42, kBase = 3, kGridPass = 48, kLayers = 2 * (5 + 4), kListPass = 15;
+constexpr int kGridWord = 1, kProbe = 42, kBase = 3;
+constexpr int kVisit = 4, kCell = 22, kLayerDraw = 3 + 2, kHitId = 4, kCount = 4;
+constexpr int kLayers = 2 * (kLayerDraw + kHitId), kGridPass = kVisit + kCell + kLayers + kCount;
+constexpr int kModel = 3, kPlaceDraw = 3 + 4 + 2, kNext = 3, kListPass = kModel + kPlaceDraw + kNext;
 constexpr int kExit = 12, kReturn = 2;
 constexpr int kRangeWords = gx::words(0x80092A1Cu, 0x80093160u);
 
@@ -183,38 +186,40 @@ GUEST_ROUTINE(80092A1C, 80093160) {
   for (u32 i = 0; i < 80; ++i) {
     g::pc(walk);
     const u16 e = g::rd16(w.list + 2 * i);
-    g::charge(4);
+    g::charge(kVisit);
     if (e == 0 && i > 0) {
-      gx::skips(kGridPass - 4);  // the rest of the pass
+      gx::skips(kGridPass - kVisit);  // the rest of the pass
       break;
     }
     u32 index = 0;
     if (grid_cell(w, e, &index)) {
       const u32 ma = base_a + index, mb = ch.base_b + index;
-      if (!gx::call3(kPacketDraw, walk + 4u * (4 + 22 + 3), sx16(ma), kFixedPos, kFixedMatrix)) return;
+      if (!gx::call3(kPacketDraw, walk + 4u * (kVisit + kCell + 3), sx16(ma), kFixedPos, kFixedMatrix)) return;
       append_hit_id(ma);
-      if (!gx::call3(kPacketDraw, walk + 4u * (4 + 22 + 9 + 3), sx16(mb), kFixedPos, kFixedMatrix)) return;
+      if (!gx::call3(kPacketDraw, walk + 4u * (kVisit + kCell + kLayerDraw + kHitId + 3), sx16(mb), kFixedPos,
+                     kFixedMatrix))
+        return;
       append_hit_id(mb);
     } else {
       gx::skips(kLayers);  // both layers
     }
-    g::pc(walk + 4u * (4 + 22 + kLayers));
-    gx::pass_end(i + 1 < 80, 4, kGridPass);
+    g::pc(walk + 4u * (kVisit + kCell + kLayers));
+    gx::pass_end(i + 1 < 80, kCount, kGridPass);
   }
   const u32 placing = l.pass(kListPass);
   for (u32 e = ch.list;; e += 20) {
     g::pc(placing);
     const s32 model = g::rds16(e);
-    g::charge(3);
+    g::charge(kModel);
     if (model == -1) {
-      gx::skips(kListPass - 3);  // the draw, the step and the branch back
+      gx::skips(kListPass - kModel);  // the draw, the step and the branch back
       break;
     }
-    if (!angle_draw(placing + 4u * (3 + 3 + 4), u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0,
+    if (!angle_draw(placing + 4u * (kModel + 3 + 4), u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0,
                     sx16(g::rd16(e + 16)), 0))
       return;
-    g::pc(placing + 4u * (3 + 9));
-    gx::loop_pass(3, kListPass);
+    g::pc(placing + 4u * (kModel + kPlaceDraw));
+    gx::loop_pass(kNext, kListPass);
   }
   g::pc(l.at);
   l.step(kExit);
