@@ -26,7 +26,6 @@ constexpr u32 kWhole = 0x802C0744u, kScale = 0x802C0748u;
 constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length = 0x802C0754u, kRow2Length = 0x802C0758u;
 constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
 
-constexpr frame_sites kFrame{.open = 0x8005F8C4u, .eval = 0x8005F9C8u, .matrix_lead = 80, .matrix_element = 18};
 constexpr draw_sites kDraw{
     .alt = 0x80060228u, .lit = 0, .plain = 0x8006023Cu, .words = gx::words(0x800601F0u, 0x80060248u)};
 
@@ -38,31 +37,74 @@ void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 
 // The words of the body's steps, from the step addresses: what a path that
 // leaves a step early does not run is declared left out. The split of a
-// step's words between its branches is an estimate, and so are the words a
-// step's named parts leave over, each charged at one part: 125 of the pose
-// mode's 218 at the search's entry. The orientation blend's and the
-// fragment's steps' estimates hold their share of their step's words.
+// step's words between its branches is an estimate. The pose mode's, the
+// orientation blend's and the fragment's steps' estimates hold their share
+// of their step's words that no step names.
 constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
-constexpr int kRestWords = 29, kModeOneWords = 2, kOpenWords = 11, kModeTwoWords = 3, kModeTestWords = 2;
-constexpr int kSearchEntry = 135, kBranchWords = 3, kStoreWords = 3, kPassWords = 16;
-constexpr int kSearchWords = kSearchEntry + 2 * kBranchWords + 3 * kStoreWords + kPassWords;
-static_assert(3 + kRestWords + 2 * kModeTestWords + kModeOneWords + kOpenWords + kModeTwoWords + kSearchWords ==
-              kPoseModeWords);
+// The pose mode's steps in their order from 0x8005F578: the mode's read and
+// its zero test 3; the rest pose's flags 3, the rest pose 26 and the jump to
+// the return 2; mode 1's test 3 and its store 2; the search: the key, the
+// reference's record and its kind 8, the object root's branch (its kind's
+// test, the key's test, the first candidate's link) 6 and its key-0 store
+// 3, the part's branch (its kind's test, the root's record, the key's test,
+// the first candidate's link) 12 and its key-0 store 3, the walk's pass,
+// the found record's store 3; the track open 11 (the entry's choice 5, its
+// four moves and the call's pair); mode 2's test 3 and the link's test 3.
+enum pose_step {
+  P_MODE,
+  P_REST,
+  P_ONE_TEST,
+  P_ONE_STORE,
+  P_SEARCH,
+  P_OBJECT,
+  P_OBJECT_STORE,
+  P_PART,
+  P_PART_STORE,
+  P_FOUND_STORE,  // after the walk's pass
+  P_OPEN,
+  P_TWO_TEST,
+  P_LINK_TEST,
+  P_STEPS
+};
+constexpr int kRestPose = 26, kOpenCall = 4 + 2;
+constexpr int kPoseStepWords[P_STEPS] = {3, 3 + kRestPose + 2, 3, 2, 8, 6, 3, 12, 3, 3, 5 + kOpenCall, 3, 3};
+// The walk's pass, its 21 words: the candidate's record and its flag
+// test, nine; the kind tests, three each; the key's test, three; the next
+// link and its sign test with the branch back, three. It stands as
+// estimated; the pose mode's other words are the steps' and their shares.
+constexpr int kPassWords = 21, kPassHead = 9, kKindTest = 3, kKeyTest = 3, kPassNext = 3;
+static_assert(kPassHead + 2 * kKindTest + kKeyTest + kPassNext == kPassWords);
+constexpr int kPoseLeft = [] {
+  int n = kPoseModeWords - kPassWords;
+  for (int w : kPoseStepWords) n -= w;
+  return n;
+}();
+constexpr gx::step_shares<P_STEPS> kPose = gx::shares_of(kPoseStepWords, kPoseLeft);
+constexpr int with(pose_step s) { return kPose.with(s); }
+constexpr int steps(pose_step first, pose_step last) { return kPose.steps(first, last); }
+static_assert(steps(P_MODE, P_LINK_TEST) + kPassWords == kPoseModeWords);
+// The search's words, its walk's pass with them.
+constexpr int kSearchWords = steps(P_SEARCH, P_FOUND_STORE) + kPassWords;
+// Where the search and the track open's call stand, as these words lay them.
+constexpr u32 kSearchAt = 0x8005F578u + 4u * u32(steps(P_MODE, P_ONE_STORE));
+constexpr u32 kOpenSite = kSearchAt + 4u * u32(kSearchWords + with(P_OPEN) - 2);
 // From `first` to the fragment step's last word: the rest of a path that
 // returns early.
 constexpr int rest_from(u32 first) { return gx::words(first, 0x80060550u); }
+
+constexpr frame_sites kFrame{.open = kOpenSite, .eval = 0x8005F9C8u, .matrix_lead = 80, .matrix_element = 18};
 
 // The record with the part's track entry in the owner's reference object,
 // stored as the blend source when found. A reference, a root or a candidate
 // outside the pool names no record: nothing is found (the first candidate
 // -1, the list's end, included).
 void search(u32 part, u32 owner) {
-  g::pc(0x8005F5F0u);
+  g::pc(kSearchAt);
   const s32 key = g::rds16(part + PART_NO);
   const s32 ref = g::rds16(owner + OBJ_PARENT_INDEX);
-  g::charge(kSearchEntry);
+  g::charge(with(P_SEARCH));
   if (!object_pool::in_pool(ref)) {  // as a reference of another kind
-    gx::skips(kSearchWords - kSearchEntry);
+    gx::skips(kSearchWords - with(P_SEARCH));
     return;
   }
   const u32 r = rec(ref);
@@ -70,72 +112,72 @@ void search(u32 part, u32 owner) {
   // Either branch leaves out the other branch and its store.
   s32 c;
   if (kind == object_pool::KIND_OBJECT) {
-    g::charge(kBranchWords);
+    g::charge(with(P_OBJECT));
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(ref));
-      g::charge(kStoreWords);
-      gx::skips(kBranchWords + 2 * kStoreWords + kPassWords);  // the root's branch and store, the walk
+      g::charge(with(P_OBJECT_STORE));
+      gx::skips(steps(P_PART, P_FOUND_STORE) + kPassWords);  // the root's branch and store, the walk
       return;
     }
     c = object_pool::next_index(r);
+    gx::skips(steps(P_OBJECT_STORE, P_PART_STORE));  // the key-0 store, the part's branch and store
   } else if (kind == object_pool::KIND_PART) {
+    gx::skips(steps(P_OBJECT, P_OBJECT_STORE));  // the object's branch and store
     const s32 root = g::rds16(r + PART_OWNER);
-    g::charge(kBranchWords);
+    g::charge(with(P_PART));
     if (!object_pool::in_pool(root)) {  // no root record: nothing found, not even for entry 0
-      gx::skips(kBranchWords + 3 * kStoreWords + kPassWords);
+      gx::skips(steps(P_PART_STORE, P_FOUND_STORE) + kPassWords);
       return;
     }
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(root));
-      g::charge(kStoreWords);
-      gx::skips(kBranchWords + 2 * kStoreWords + kPassWords);  // the object's branch and store, the walk
+      g::charge(with(P_PART_STORE));
+      gx::skips(kPassWords + with(P_FOUND_STORE));  // the walk
       return;
     }
     c = object_pool::next_index(rec(root));
+    gx::skips(with(P_PART_STORE));  // the key-0 store
   } else {
-    gx::skips(kSearchWords - kSearchEntry);  // both branches, their stores, the walk
+    gx::skips(kSearchWords - with(P_SEARCH));  // both branches, their stores, the walk
     return;
   }
-  gx::skips(kBranchWords + 2 * kStoreWords);  // the other branch, both key-0 stores
-  // The pass's sixteen words: the record's address and its
-  // flag test, eight; the kind tests, two each; the key's test, one; the next
-  // link and its sign test with the branch back, three. The pass that finds
-  // its record leaves to the store of the result, three words.
+  // The pass that finds its record leaves to the store of the result.
+  const int found = with(P_FOUND_STORE);
   for (;;) {
     if (c < 0) {  // the first candidate outside the pool or at the list's end
-      gx::skips(kPassWords + kStoreWords);
+      gx::skips(kPassWords + found);
       return;
     }
     const u32 cr = rec(c);
-    g::charge(8);
+    g::charge(kPassHead);
     if (flags_of(cr) & object_pool::RECF_FINDABLE) {
-      gx::skips(8 + kStoreWords);  // the rest of the pass, the store
+      gx::skips(kPassWords - kPassHead + found);  // the rest of the pass, the store
       return;
     }
     const s32 ck = g::rds16(cr + object_pool::REC_KIND);
-    g::charge(2);
+    g::charge(kKindTest);
     if (ck != object_pool::KIND_OBJECT) {
-      g::charge(2);
+      g::charge(kKindTest);
       if (ck != object_pool::KIND_PART) {
-        gx::skips(4 + kStoreWords);  // the key's test, the next link, the store
+        gx::skips(kKeyTest + kPassNext + found);  // the key's test, the next link, the store
         return;
       }
-      g::charge(1);
+      g::charge(kKeyTest);
       if (g::rds16(cr + PART_NO) == key) {
         g::wr16(part + MULTIPART_LINK, u16(c));
-        g::charge(kStoreWords);
-        gx::skips(3);  // the next link
+        g::charge(found);
+        gx::skips(kPassNext);  // the next link
         return;
       }
     } else {
-      gx::skips(3);  // the part's kind test and the key's test
+      gx::skips(kKindTest + kKeyTest);  // the part's kind test and the key's test
     }
     c = object_pool::next_index(cr);
     // The sign test of the next index ends the pass: the pass that meets the
     // list's end runs all of it.
-    gx::pass_end(c >= 0, 3, kPassWords);
+    gx::pass_end(c >= 0, kPassNext, kPassWords);
     if (c < 0) {
-      gx::skips(kStoreWords);
+      gx::skips(found);
       return;
     }
   }
@@ -374,34 +416,36 @@ bool fragment(u32 part, u32 owner, u32 parent) {
 bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005F578u);
   const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
-  g::charge(3);
+  g::charge(with(P_MODE));
   if (mode == 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);
     rest_pose(part);
-    g::charge(kRestWords - 26);
-    gx::skips(kPoseModeWords - 3 - kRestWords);  // the other modes
+    g::charge(with(P_REST) - kRestPose);
+    gx::skips(kPoseModeWords - steps(P_MODE, P_REST));  // the other modes
     gx::skips(rest_from(0x8005F8E0u));
     return true;
   }
-  gx::skips(kRestWords);
-  g::charge(kModeTestWords);
+  gx::skips(with(P_REST));
+  g::charge(with(P_ONE_TEST));
   if (mode == 1) {
     g::wr16(part + MULTIPART_LINK, 0xFFFF);
-    g::charge(kModeOneWords);
+    g::charge(with(P_ONE_STORE));
     search(part, owner);
-    if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open, {.choice = 5, .mirrored = 0, .moves = 4})) return false;
-    gx::skips(kModeTestWords + kModeTwoWords);  // mode 2's test and its link test
+    if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open,
+                    {.choice = with(P_OPEN) - kOpenCall, .mirrored = 0, .moves = 4}))
+      return false;
+    gx::skips(steps(P_TWO_TEST, P_LINK_TEST));  // mode 2's test and its link test
   } else {
-    gx::skips(kModeOneWords + kOpenWords);  // mode 1's store and open
-    g::charge(kModeTestWords);
+    gx::skips(with(P_ONE_STORE) + with(P_OPEN));  // mode 1's store and open
+    g::charge(with(P_TWO_TEST));
     if (mode == 2) {
-      g::charge(kModeTwoWords);
+      g::charge(with(P_LINK_TEST));
       if (!object_pool::in_pool(g::rds16(part + MULTIPART_LINK)))  // unlinked: outside the pool
         search(part, owner);
       else
         gx::skips(kSearchWords);
     } else {
-      gx::skips(kModeTwoWords + kSearchWords);
+      gx::skips(with(P_LINK_TEST) + kSearchWords);
     }
   }
   g::pc(0x8005F8E0u);

@@ -1,154 +1,228 @@
 // Scenery chosen by the record's code: the record's tile grid with a second
 // model layer picked by the code, then a list of placed models the code (and
 // for two ranges of codes the sub-code) picks.
-#include <utility>
-
 #include "guest/scenes/scenes.h"
 
 using namespace scenes;
 
 namespace {
 
+// The code table, row by row in ascending codes: a row of one code or of a
+// range of codes gives a placement list and layer B's base; the two rows
+// with sub-codes walk their sub-code bounds in ascending order, the list
+// of the first bound the sub-code lies below, else the row's own list.
+struct sub_bound {
+  s32 below;
+  u32 list;
+};
+struct code_row {
+  s32 first, last;
+  u32 list, base_b;
+  const sub_bound* subs = nullptr;
+  int n_subs = 0;
+};
+constexpr sub_bound k187Subs[] = {{41, kList187Sub0},    {120, kList187Sub41},  {255, kList187Sub120},
+                                  {335, kList187Sub255}, {409, kList187Sub120}, {526, kList187Sub409},
+                                  {661, kList187Sub120}, {718, kList187Sub661}};
+constexpr sub_bound k431Subs[] = {{210, kList431Sub0},   {266, kList431Sub210}, {280, kList431Sub266},
+                                  {413, kList431Sub280}, {476, kList431Sub413}, {545, kList431Sub476},
+                                  {645, kList431Sub545}};
+constexpr code_row kRows[] = {
+    {185, 185, kList185, 198},
+    {186, 186, kList186, 198},
+    {187, 199, kList187Sub718, 268, k187Subs, 8},
+    {200, 200, kList200, 198},
+    {201, 201, kList201, 198},
+    {202, 202, kList202, 268},
+    {203, 203, kList203, 268},
+    {204, 208, kList204, 338},
+    {213, 213, kList213, 268},
+    {214, 214, kList214, 338},
+    {429, 429, kList429, 198},
+    {430, 430, kList430, 198},
+    {431, 443, kList431Sub645, 268, k431Subs, 7},
+    {444, 444, kList444, 198},
+    {445, 445, kList445, 198},
+    {446, 446, kList446, 268},
+    {447, 447, kList447, 268},
+    {448, 451, kList204, 338},
+    {452, 452, kList452, 338},
+    {457, 457, kList457, 268},
+    {458, 458, kList458, 338},
+};
+constexpr int kRowCount = int(sizeof kRows / sizeof kRows[0]);
+
+// The words of the steps, an estimate (only the routine's range is given),
+// laid out in their order from the entry: the frame with its ten stores 11;
+// the code's test 4 and each of its two reads 2; the sub-code's test 4 and
+// its read 2; in the code table a row's test 3 (4 for a range of codes), a
+// sub-code bound's test 3, a choice (the list's address, the jump to the
+// table's end with the base) 4, the table's last choice, every other
+// code's, 3; the grid's word 1; the probe; layer A's base and the walk's
+// start 3; a pass of the grid walk 48 (the entry and its stop test 4, the
+// cell 22, each layer's draw 5 and hit id 4, the count and the branch back
+// 4); a pass of the placement list 15 (the model and its end test 3, the
+// draw 9, the step and the branch back 3); the restores 12 and the return's
+// pair.
+constexpr int kFrame = 11, kCodeTest = 4, kCodeRead = 2, kSubTest = 4, kSubRead = 2;
+constexpr int kCodeEq = 3, kCodeRange = 4, kBoundTest = 3, kChoice = 4, kLastChoice = 3;
+constexpr int kGridWord = 1, kProbe = 42, kBase = 3;
+constexpr int kVisit = 4, kCell = 22, kLayerDraw = 3 + 2, kHitId = 4, kCount = 4;
+constexpr int kLayers = 2 * (kLayerDraw + kHitId), kGridPass = kVisit + kCell + kLayers + kCount;
+constexpr int kModel = 3, kPlaceDraw = 3 + 4 + 2, kNext = 3, kListPass = kModel + kPlaceDraw + kNext;
+constexpr int kExit = 12, kReturn = 2;
+constexpr int kRangeWords = gx::words(0x80092A1Cu, 0x80093160u);
+
+constexpr int row_test(const code_row& r) { return r.first == r.last ? kCodeEq : kCodeRange; }
+// A row's words after its test: its choice, or its bounds' tests and
+// choices and its own choice after them.
+constexpr int row_body(const code_row& r) { return r.n_subs * (kBoundTest + kChoice) + kChoice; }
+// The table's words from row `k` on, its last choice included.
+constexpr int rows_from(int k) {
+  int n = kLastChoice;
+  for (int i = k; i < kRowCount; ++i) n += row_test(kRows[i]) + row_body(kRows[i]);
+  return n;
+}
+// The steps' own words: all but the probe (its own estimate), the passes
+// and the return's pair.
+constexpr int kOwn =
+    kFrame + kCodeTest + 2 * kCodeRead + kSubTest + kSubRead + rows_from(0) + kGridWord + kBase + kExit;
+constexpr int kFixed = kProbe + kGridPass + kListPass + kReturn;
+// The words of the range the estimates leave are shared out over the own
+// words, in proportion to the steps' estimates.
+static_assert(kOwn + kFixed < kRangeWords);
+
+// The steps laid out from the entry: the first n own words take n x
+// (range less the fixed words) / own words, rounded, so that each step
+// holds its share of the words no step names, charged where the step runs
+// or declared with it where a decision leaves it; the probe and the passes
+// stand as estimated, each place and call site where the words before it
+// put it.
+struct layout {
+  u32 at = 0x80092A1Cu;  // the next word's address
+  int own = 0;           // the own words laid so far, by their estimates
+  static constexpr int scaled(int n) { return gx::rounded_part(n, kRangeWords - kFixed, kOwn); }
+  int take(int n) {
+    const int w = scaled(own + n) - scaled(own);
+    own += n;
+    at += 4u * u32(w);
+    return w;
+  }
+  void step(int n) { g::charge(take(n)); }
+  void skip(int n) { gx::skips(take(n)); }
+  void step_if(bool runs, int n) { gx::step_if(runs, take(n)); }
+  u32 pass(int words) {
+    const u32 from = at;
+    at += 4u * u32(words);
+    return from;
+  }
+};
+static_assert(layout::scaled(kOwn) + kFixed == kRangeWords);
+
 struct choice {
   u32 list;
   u32 base_b;
 };
 
-choice by_sub(s32 sub, std::initializer_list<std::pair<s32, u32>> ranges, u32 rest) {
-  // ranges: {first sub-code, list} pairs in ascending order; below the first
-  // one the first list applies.
-  u32 list = rest;
-  for (const auto& [from, l] : ranges)
-    if (sub >= from) list = l;
-  return {list, 268};
-}
-
-choice pick(s32 code, s32 sub) {
-  if (code >= 187 && code <= 199) {
-    u32 list = kList187Sub0;
-    if (sub >= 41) list = kList187Sub41;
-    if (sub >= 120) list = kList187Sub120;
-    if (sub >= 255) list = kList187Sub255;
-    if (sub >= 335) list = kList187Sub120;
-    if (sub >= 409) list = kList187Sub409;
-    if (sub >= 526) list = kList187Sub120;
-    if (sub >= 661) list = kList187Sub661;
-    if (sub >= 718) list = kList187Sub718;
-    return {list, 268};
+// The code table's walk: each row's test, and at the row that holds the
+// code its choice (through its sub-code bounds), the rest of the table left
+// out; a row passed over leaves out its body.
+choice pick(layout& l, s32 code, s32 sub) {
+  for (int k = 0; k < kRowCount; ++k) {
+    const code_row& r = kRows[k];
+    l.step(row_test(r));
+    if (code < r.first || code > r.last) {
+      l.skip(row_body(r));
+      continue;
+    }
+    choice ch{r.list, r.base_b};
+    int i = 0;
+    for (; i < r.n_subs; ++i) {
+      l.step(kBoundTest);
+      if (sub < r.subs[i].below) {
+        ch.list = r.subs[i].list;
+        break;
+      }
+      l.skip(kChoice);  // the bound's choice
+    }
+    l.step(kChoice);
+    // The bounds after the one that chose, the row's own choice with them,
+    // and the rows after it.
+    if (i < r.n_subs) l.skip((r.n_subs - 1 - i) * (kBoundTest + kChoice) + kChoice);
+    l.skip(rows_from(k + 1));
+    return ch;
   }
-  if (code >= 431 && code <= 443)
-    return by_sub(sub,
-                  {{210, kList431Sub210},
-                   {266, kList431Sub266},
-                   {280, kList431Sub280},
-                   {413, kList431Sub413},
-                   {476, kList431Sub476},
-                   {545, kList431Sub545},
-                   {645, kList431Sub645}},
-                  kList431Sub0);
-  if (code >= 204 && code <= 208) return {kList204, 338};
-  if (code >= 448 && code <= 451) return {kList204, 338};
-  switch (code) {
-    case 185:
-      return {kList185, 198};
-    case 186:
-      return {kList186, 198};
-    case 200:
-      return {kList200, 198};
-    case 201:
-      return {kList201, 198};
-    case 202:
-      return {kList202, 268};
-    case 203:
-      return {kList203, 268};
-    case 213:
-      return {kList213, 268};
-    case 214:
-      return {kList214, 338};
-    case 429:
-      return {kList429, 198};
-    case 430:
-      return {kList430, 198};
-    case 444:
-      return {kList444, 198};
-    case 445:
-      return {kList445, 198};
-    case 446:
-      return {kList446, 268};
-    case 447:
-      return {kList447, 268};
-    case 452:
-      return {kList452, 338};
-    case 457:
-      return {kList457, 268};
-    case 458:
-      return {kList458, 338};
-    default:
-      return {kListDefault, 198};
-  }
+  l.step(kLastChoice);
+  return {kListDefault, 198};
 }
 
 }  // namespace
 
-// Scene routine (record). A pass of the grid walk runs 48 words: the entry
-// and its stop test 4, the cell 22, each layer's draw 5 and hit id 4, the
-// count and the branch back 4; a pass of the placement list 15: the model
-// and its end test 3, the draw 9, the step and the branch back 3.
+// Scene routine (record).
 GUEST_ROUTINE(80092A1C, 80093160) {
-  constexpr int kGridPass = 48, kLayers = 2 * (5 + 4), kListPass = 15;
   const u32 rec = g::r(g::A0);
+  layout l;
   gx::frame fr(144, 140);
-  g::pc(0x80092A50u);
+  l.step(kFrame);
+  g::pc(l.at);
   const u32 flags = g::rd32(rec + PR_STATE);
-  const s32 code = (flags & kStateSegmentBit) ? g::rds16(rec + PR_NEXT_TRACK) : g::rds16(rec + PR_TRACK_ID);
-  const s32 sub = (flags & kStatePathBit) ? g::rds16(rec + PR_WORK_HALF) : 0;
-  const choice ch = pick(code, sub);
-  g::charge(30);
-  // The code table's tests and ends take the bulk of the range: a path runs
-  // the 30 words of the frame, the reads and the tests on its way, and
-  // leaves out the other 313 words of the range (an estimate).
-  gx::skips(313);
+  const bool second = (flags & kStateSegmentBit) != 0, by_sub = (flags & kStatePathBit) != 0;
+  const s32 code = second ? g::rds16(rec + PR_NEXT_TRACK) : g::rds16(rec + PR_TRACK_ID);
+  l.step(kCodeTest);
+  l.step_if(second, kCodeRead);
+  l.step_if(!second, kCodeRead);
+  const s32 sub = by_sub ? g::rds16(rec + PR_WORK_HALF) : 0;
+  l.step(kSubTest);
+  l.step_if(by_sub, kSubRead);
+  const choice ch = pick(l, code, sub);
+
+  g::pc(l.at);
   const u32 grid = g::rd32(rec + PR_BLOCK_40);
-  const grid_walk w = grid_probe(grid, 0x80092E40u);
+  l.step(kGridWord);
+  const grid_walk w = grid_probe(grid, l.pass(kProbe) + 4u * 20);
   const u32 base_a = g::rd16(grid + 24);
-  g::charge(4);
+  l.step(kBase);
+  const u32 walk = l.pass(kGridPass);
   for (u32 i = 0; i < 80; ++i) {
-    g::pc(0x80092ED0u);
+    g::pc(walk);
     const u16 e = g::rd16(w.list + 2 * i);
-    g::charge(4);
+    g::charge(kVisit);
     if (e == 0 && i > 0) {
-      gx::skips(kGridPass - 4);  // the rest of the pass
+      gx::skips(kGridPass - kVisit);  // the rest of the pass
       break;
     }
     u32 index = 0;
     if (grid_cell(w, e, &index)) {
       const u32 ma = base_a + index, mb = ch.base_b + index;
-      if (!gx::call3(kPacketDraw, 0x80092FB0u, sx16(ma), kFixedPos, kFixedMatrix)) return;
+      if (!gx::call3(kPacketDraw, walk + 4u * (kVisit + kCell + 3), sx16(ma), kFixedPos, kFixedMatrix)) return;
       append_hit_id(ma);
-      if (!gx::call3(kPacketDraw, 0x80092FE8u, sx16(mb), kFixedPos, kFixedMatrix)) return;
+      if (!gx::call3(kPacketDraw, walk + 4u * (kVisit + kCell + kLayerDraw + kHitId + 3), sx16(mb), kFixedPos,
+                     kFixedMatrix))
+        return;
       append_hit_id(mb);
     } else {
       gx::skips(kLayers);  // both layers
     }
-    g::pc(0x80093010u);
-    gx::pass_end(i + 1 < 80, 4, kGridPass);
+    g::pc(walk + 4u * (kVisit + kCell + kLayers));
+    gx::pass_end(i + 1 < 80, kCount, kGridPass);
   }
+  const u32 placing = l.pass(kListPass);
   for (u32 e = ch.list;; e += 20) {
-    g::pc(0x80093040u);
+    g::pc(placing);
     const s32 model = g::rds16(e);
-    g::charge(3);
+    g::charge(kModel);
     if (model == -1) {
-      gx::skips(kListPass - 3);  // the draw, the step and the branch back
+      gx::skips(kListPass - kModel);  // the draw, the step and the branch back
       break;
     }
-    if (!angle_draw(0x80093080u, u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0, sx16(g::rd16(e + 16)),
-                    0))
+    if (!angle_draw(placing + 4u * (kModel + 3 + 4), u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0,
+                    sx16(g::rd16(e + 16)), 0))
       return;
-    g::pc(0x80093088u);
-    gx::loop_pass(3, kListPass);
+    g::pc(placing + 4u * (kModel + kPlaceDraw));
+    gx::loop_pass(kNext, kListPass);
   }
-  g::pc(0x8009312Cu);
-  g::charge(12);
+  g::pc(l.at);
+  l.step(kExit);
   fr.pop();
   g::ret();
 }
