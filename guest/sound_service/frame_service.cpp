@@ -144,7 +144,7 @@ bool music_idle(bool& idle) {
     lay.a = pass;
     bool b = false;
     if (!busy(ch, b)) return false;
-    g::loop(3);
+    gx::pass_end(!b && ch < 2, 3, kIdleLoop);
     lay.over(3);
     if (b) {
       idle = false;
@@ -334,11 +334,10 @@ bool kind_call(u32 e, u32 word, const g::place& at = g::place()) {
 void evict(s32 ch) {
   for (u32 j = 0; j < kRequestCount; ++j) {
     const u32 o = request(j);
-    if (g::rds16(o + RQ_STATE) >= RS_PLAYING && g::rds16(o + RQ_CHANNEL) == s16(ch)) {
-      g::wr16(o + RQ_STATE, 0);
-      g::charge(1);
-    }
-    g::loop(7);
+    const bool free = g::rds16(o + RQ_STATE) >= RS_PLAYING && g::rds16(o + RQ_CHANNEL) == s16(ch);
+    if (free) g::wr16(o + RQ_STATE, 0);
+    gx::step_if(free, 1);  // the free
+    gx::pass_end(j + 1 < kRequestCount, 7, kEvictLoop);
   }
   lay.over(kEvictLoop);
 }
@@ -348,7 +347,7 @@ bool any_active(s32 code, const g::place& at = g::place()) {
   for (u32 j = 0; j < kRequestCount && !hit; ++j) {
     const u32 o = request(j);
     hit = g::rds16(o + RQ_STATE) > 0 && g::rds16(o + RQ_CODE) == code;
-    g::loop(7, at);
+    gx::pass_end(!hit && j + 1 < kRequestCount, 7, kFindLoop, at);
   }
   lay.over(kFindLoop);
   return hit;
@@ -494,14 +493,14 @@ GUEST_ROUTINE(8009F268, 8009FB18) {
     lay.left_out(2 * kCall0);
   }
   u32 marks[kChannels] = {};
-  for (u32 ch = 0; ch < kChannels; ++ch) g::loop(3);
+  for (u32 ch = 0; ch < kChannels; ++ch) gx::counted_pass(ch, kChannels, kMarksLoop);
   lay.over(kMarksLoop);
   const u32 pass = lay.a;
   for (u32 i = 0; i < kRequestCount; ++i) {
     lay.a = pass;
     if (!serve(request(i), marks)) return;
     skip_to(pass + 4u * kServe);  // the rest of the entry's steps
-    g::loop(4);
+    gx::pass_end(i + 1 < kRequestCount, 4, kServeLoop);
   }
   const u32 sweep = pass + 4u * kServeLoop;
   for (u32 ch = kSweepFirst; ch <= kSweepLast; ++ch) {
@@ -519,7 +518,7 @@ GUEST_ROUTINE(8009F268, 8009FB18) {
     } else {
       lay.left_out(2 * kCall1);  // the channel's test and stop
     }
-    g::loop(3);
+    gx::pass_end(ch < kSweepLast, 3, kSweepLoop);
   }
   fr.pop();
   g::ret();
