@@ -70,35 +70,24 @@ bool set_up(bool a, u32 start) {
   return true;
 }
 
-// The words of a page's frame, step by step, on the path that runs them
-// (each call's moves and jal pair among them; a print takes 6, a number 7,
-// the busy test of channel 0 with its attribute 6). The split between the
-// steps is an estimate: the description gives only the routines' ranges.
-constexpr int kFrame = 2;
-constexpr int kLabel = 4 + 6, kSetting = 2 + 7, kBusyAttr = 6, kPrintWords = 6, kNumberWords = 7;
-constexpr int kTextPass = 6, kTextEnd = 2;
-constexpr int kCursorTest = 4, kBack = 4, kForwardTest = 2, kForward = 3;
-constexpr int kValueTest = 6, kSettingArm = 5 + 3 + 2, kTestArm = 4, kSlotArm = 4, kSlotValueArm = 4;
-constexpr int kParamTest = 3, kParamCall = 4, kKeyTest = 3, kStartA = 2, kStartTwo = 4, kStartCall = 4;
-constexpr int kNumberedCall = 3, kStopCall = 3, kExitA = 2, kExitB = 4, kReturn = 2;
-int value_arms(bool a) { return kSettingArm + kTestArm + (a ? kSlotArm + kSlotValueArm : 0); }
-int start_words(bool a) { return a ? kStartA + kStartTwo + kStartCall : kNumberedCall; }
-// Every step of a page's frame, each arm of its choices once.
-int page_words(bool a) {
-  const int shown =
-      a ? kPrintWords + kBusyAttr + kNumberWords + kBusyAttr + 3 * kNumberWords : kBusyAttr + kNumberWords;
-  const int params = a ? kParamTest + kParamCall : 0;
-  return kFrame + (a ? 7 : 5) * kLabel + 4 * kSetting + shown + 2 * kPrintWords + kTextPass + kTextEnd + kPrintWords +
-         kCursorTest + kBack + kForwardTest + kForward + kValueTest + value_arms(a) + params + kKeyTest +
-         start_words(a) + kKeyTest + kStopCall + kKeyTest + (a ? kExitA : kExitB) + kReturn;
+// A page's frame is laid out step by step on the path that runs them; each
+// part's words stand with its code below, all of them and its steps' own
+// among them (all but the calls' moves and jal pairs, the text's pass and
+// the return's pair). The split between the steps is an estimate: the
+// description gives only the routines' ranges.
+struct words {
+  int all = 0, own = 0;
+};
+constexpr words operator+(words x, words y) { return {x.all + y.all, x.own + y.own}; }
+constexpr words operator*(int n, words x) {
+  words t;
+  for (int i = 0; i < n; ++i) t = t + x;
+  return t;
 }
-// The steps' own words among them: all but the calls' moves and pairs, the
-// text's pass and the return's pair.
-int own_words(bool a) {
-  return kFrame + (a ? 7 : 5) * (kLabel - kPrintWords) + 4 * (kSetting - kNumberWords) + (a ? 2 : 1) * 3 + kTextEnd +
-         kCursorTest + kBack + kForwardTest + kForward + kValueTest + (kSettingArm - 5) + kTestArm +
-         (a ? kSlotArm + kSlotValueArm + kParamTest + kStartA : 0) + 3 * kKeyTest + (a ? kExitA : kExitB);
-}
+constexpr words own(int n) { return {n, n}; }   // a step's own words
+constexpr words laid(int n) { return {n, 0}; }  // a call's moves and pair, a loop's pass
+// A call's words with none, one, two, four and five argument moves.
+constexpr int kCall0 = 2, kCall1 = 1 + 2, kCall2 = 2 + 2, kPrintWords = 4 + 2, kNumberWords = 5 + 2;
 
 // The page's words laid out in their order from the entry. The words of
 // the range that no step names (the range less the steps' words) are shared
@@ -132,7 +121,7 @@ struct page_layout {
     gx::skips(moves + 2);
     at += 4u * u32(moves + 2);
   }
-  void pass(int words) { at += 4u * u32(words); }  // a loop's pass, laid out once
+  void pass(int n) { at += 4u * u32(n); }  // a loop's pass, laid out once
 };
 
 bool print(page_layout& l, s32 col, s32 row, u32 text, u32 attr) {
@@ -141,30 +130,36 @@ bool print(page_layout& l, s32 col, s32 row, u32 text, u32 attr) {
 bool number(page_layout& l, u32 fn, s32 col, s32 row, u32 value, u32 width, u32 attr) {
   return gx::call5(fn, l.site(5), u32(col), u32(row), value, width, attr);
 }
-// 0xD000 while channel 0 plays, else 0xE000.
+// 0xD000 while channel 0 plays, else 0xE000: the busy test's call and the
+// attribute's choice.
+constexpr int kAttrChoice = 3;
+constexpr words kBusyAttr = laid(kCall1) + own(kAttrChoice);
 bool channel_attr(page_layout& l, u32& attr) {
   if (!call1(kChannelBusy, l.site(1), 0)) return false;
   attr = g::r(g::V0) != 0 ? ATTR_HIGH : ATTR_NORMAL;
-  l.step(3);
+  l.step(kAttrChoice);
   return true;
 }
 
-// One frame of a page: draw, then act on the player-1 switches. `range`:
-// the routine's words.
-bool page_frame(bool a, u32 start, int range) {
-  const int own = own_words(a), fixed = page_words(a) - own;
-  page_layout l{.at = start, .own_total = own, .with_shares = range - fixed};
-  const u32 sp = g::r(g::SP);
-  l.step(kFrame);
+// The items' labels, the one under the cursor highlighted; the four setting
+// bytes; the page's values; its two fixed lines.
+constexpr int kLabelTest = 4, kSettingRead = 2;
+constexpr words kLabelWords = own(kLabelTest) + laid(kPrintWords),
+                kSettingWords = own(kSettingRead) + laid(kNumberWords);
+constexpr words drawing_words(bool a) {
+  const words shown = a ? laid(kPrintWords) + kBusyAttr + laid(kNumberWords) + kBusyAttr + 3 * laid(kNumberWords)
+                        : kBusyAttr + laid(kNumberWords);
+  return (a ? 7 * kLabelWords : 5 * kLabelWords) + 4 * kSettingWords + shown + 2 * laid(kPrintWords);
+}
+bool draw_page(page_layout& l, bool a, s32 items) {
   const label* labels = a ? kLabelsA : kLabelsB;
-  const s32 items = a ? 7 : 5;
   for (s32 i = 0; i < items; ++i) {
     const u32 attr = g::rds32(kCursor) == i ? ATTR_HIGH : ATTR_NORMAL;
-    l.step(kLabel - kPrintWords);
+    l.step(kLabelTest);
     if (!print(l, labels[i].col, labels[i].row, labels[i].text, attr)) return false;
   }
   for (u32 k = 0; k < 4; ++k) {
-    l.step(kSetting - kNumberWords);
+    l.step(kSettingRead);
     if (!number(l, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSoundSettings + k), 2, ATTR_NORMAL)) return false;
   }
   u32 attr = 0;
@@ -181,9 +176,14 @@ bool page_frame(bool a, u32 start, int range) {
     if (!number(l, kPrintHex, 16, 13, g::rd32(kTestValue) + kNumberBase, 4, attr)) return false;
   }
   if (!print(l, 2, 18, 0x802C3478u, ATTR_NORMAL)) return false;
-  if (!print(l, 6, 20, 0x80135A70u, ATTR_NORMAL)) return false;
+  return print(l, 6, 20, 0x80135A70u, ATTR_NORMAL);
+}
 
-  // The sound CPU's text line, at most 29 characters.
+// The sound CPU's text line, at most 29 characters, copied into the frame
+// a halfword a pass, ended and printed.
+constexpr int kTextPass = 6, kTextEnd = 2;
+constexpr words kTextWords = laid(kTextPass) + own(kTextEnd) + laid(kPrintWords);
+bool text_line(page_layout& l, u32 sp) {
   const u32 buf = sp + kTextBuffer;
   for (u32 k = 0; k < kTextHalfwords; ++k) {
     const u16 w = gx::io_rd16(kSoundText + 2 * k);
@@ -194,9 +194,13 @@ bool page_frame(bool a, u32 start, int range) {
   l.pass(kTextPass);
   g::wr8(buf + 2 * kTextHalfwords - 1, 0);
   l.step(kTextEnd);
-  if (!print(l, 6, 20, buf, ATTR_HIGH)) return false;
+  return print(l, 6, 20, buf, ATTR_HIGH);
+}
 
-  // Cursor.
+// The cursor back or forward over the items, round at either end.
+constexpr int kCursorTest = 4, kBack = 4, kForwardTest = 2, kForward = 3;
+constexpr words kCursorWords = own(kCursorTest + kBack + kForwardTest + kForward);
+void move_cursor(page_layout& l, s32 items) {
   const u16 rep = g::rd16(kRepeat);
   s32 cur = g::rds32(kCursor);
   l.step(kCursorTest);
@@ -217,9 +221,17 @@ bool page_frame(bool a, u32 start, int range) {
       l.skip(kForward);
     }
   }
+}
 
-  // Value change of the item under the cursor: each path runs at most one
-  // item's arm and leaves out the others, laid out in the items' order.
+// Value change of the item under the cursor: each path runs at most one
+// item's arm and leaves out the others, laid out in the items' order (a
+// setting byte's arm sends the levels and saves the settings).
+constexpr int kValueTest = 6, kSettingArm = 5, kTestArm = 4, kSlotArm = 4, kSlotValueArm = 4;
+constexpr words value_words(bool a) {
+  return own(kValueTest + kSettingArm) + laid(kCall1 + kCall0) + own(kTestArm) +
+         (a ? own(kSlotArm + kSlotValueArm) : words{});
+}
+bool value_change(page_layout& l, bool a) {
   const u16 rep2 = g::rd16(kRepeat);
   const s32 item = g::rds32(kCursor);
   const bool raise = (rep2 & 0x10) != 0, lower = !raise && (rep2 & 0x20) != 0;
@@ -230,11 +242,11 @@ bool page_frame(bool a, u32 start, int range) {
     const u8 v = g::rd8(b);
     if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
     if (lower && v != 0) g::wr8(b, u8(v - 1));
-    l.step(kSettingArm - 5);
+    l.step(kSettingArm);
     if (!call1(kSendLevels, l.site(1), kSoundSettings)) return false;
     if (!call0(kSaveSettings, l.site(0))) return false;
   } else {
-    l.skip(kSettingArm - 5);
+    l.skip(kSettingArm);
     l.skip_call(1);
     l.skip_call(0);
   }
@@ -262,8 +274,19 @@ bool page_frame(bool a, u32 start, int range) {
       l.skip(kSlotValueArm);
     }
   }
+  return true;
+}
 
-  // Page A: the parameter slot, every frame the switch is held.
+// Page A's parameter slot, written every frame its switch is held; then
+// the start, stop and exit keys (page A starts the test value on channel 0,
+// page B plays the numbered sound).
+constexpr int kParamTest = 3, kKeyTest = 3, kStartA = 2, kExitA = 2, kExitB = 4;
+constexpr words key_words(bool a) {
+  const words params = a ? own(kParamTest) + laid(kCall2) : words{};
+  const words start = a ? own(kStartA) + laid(kCall2 + kCall2) : laid(kCall1);
+  return params + 3 * own(kKeyTest) + start + laid(kCall1) + own(a ? kExitA : kExitB);
+}
+bool keys(page_layout& l, bool a) {
   if (a) {
     l.step(kParamTest);
     if (g::rd16(kHeld) & 0x400) {
@@ -272,7 +295,6 @@ bool page_frame(bool a, u32 start, int range) {
       l.skip_call(2);
     }
   }
-  // Start, stop, exit.
   l.step(kKeyTest);
   const bool start_key = (g::rd16(kNew) & 0x800) != 0;
   if (a) {
@@ -309,6 +331,23 @@ bool page_frame(bool a, u32 start, int range) {
     l.skip(a ? kExitA : kExitB);
   }
   return true;
+}
+
+// One frame of a page: draw, then act on the player-1 switches. `range`:
+// the routine's words; of the page's words, its frame's and its return's.
+constexpr int kFrame = 2, kReturn = 2;
+constexpr words page_words(bool a) {
+  return own(kFrame) + drawing_words(a) + kTextWords + kCursorWords + value_words(a) + key_words(a) + laid(kReturn);
+}
+bool page_frame(bool a, u32 start, int range) {
+  const words w = page_words(a);
+  page_layout l{.at = start, .own_total = w.own, .with_shares = range - (w.all - w.own)};
+  const u32 sp = g::r(g::SP);
+  l.step(kFrame);
+  const s32 items = a ? 7 : 5;
+  if (!draw_page(l, a, items) || !text_line(l, sp)) return false;
+  move_cursor(l, items);
+  return value_change(l, a) && keys(l, a);
 }
 
 }  // namespace

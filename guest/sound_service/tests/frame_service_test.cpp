@@ -26,6 +26,9 @@ std::ostream& operator<<(std::ostream& os, const op& o) {
 class FrameServiceTest : public GuestRoutineTest {
  protected:
   bool busy[32] = {};
+  // Reads of a channel that still find it busy before it reads as `busy`
+  // says: the sound CPU may end a channel between two of the service's reads.
+  int busy_reads[32] = {};
   std::map<u32, u32> params;
   u32 coin_state = 0;
   std::vector<op> ops;
@@ -36,10 +39,16 @@ class FrameServiceTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     std::fill(std::begin(busy), std::end(busy), false);
+    std::fill(std::begin(busy_reads), std::end(busy_reads), 0);
     params.clear();
     coin_state = 0;
     ops.clear();
-    stub(kChannelBusy, [this](u32) { g::r(g::V0, busy[g::r(g::A0) & 31] ? 1 : 0); });
+    stub(kChannelBusy, [this](u32) {
+      const u32 ch = g::r(g::A0) & 31;
+      const bool b = busy_reads[ch] > 0 || busy[ch];
+      if (busy_reads[ch] > 0) --busy_reads[ch];
+      g::r(g::V0, b ? 1 : 0);
+    });
     stub(kParamRead, [this](u32) { g::r(g::V0, params[g::r(g::A0)]); });
     stub(kParamWrite, [this](u32) {
       log(kParamWrite, 2);
@@ -217,6 +226,45 @@ TEST_F(FrameServiceTest, ResynchronisesWithTheOtherCabinet) {
       EXPECT_EQ(g::rds32(kPositionFrames), -1) << c.what;
       EXPECT_EQ(peek16(kMusicState), 0u) << c.what;
     }
+    EXPECT_EQ(peek16(kPeerMusicState), 0u) << c.what;
+    TearDown();
+  }
+}
+
+// Track 0x110 still wanted while channel 0 reads busy at the fading test,
+// then the three music channels idle at the music step's own reads: it is
+// started, or joins the other cabinet, with the second command form, and
+// stays wanted.
+TEST_F(FrameServiceTest, FadingTrackStartsWithTheSecondFormOnceTheChannelsFallIdle) {
+  const std::vector<op> fresh = {{kParamWrite, 226, 1}, {kParamWrite, 240, 0x4410}, {kChannelStartB, 0, 0x40}};
+  const std::vector<op> joins = {{kParamWrite, 226, 8}, {kParamWrite, 240, 0x4410}, {kChannelStartB, 0, 0x40}};
+  struct Case {
+    const char* what;
+    u16 peer;
+    const std::vector<op>& want;
+    bool measure_reset;
+  };
+  const std::vector<op> none;
+  const Case cases[] = {
+      {"nothing reported: fresh start", 0x0000, fresh, false},
+      {"another track's word: fresh start", 0x1073, fresh, false},
+      {"the other cabinet 3 frames before: joins at p + 1", 0x0073, joins, true},
+      {"the other cabinet 2 frames before: joins at p + 1", 0x0072, joins, true},
+      {"the other cabinet 4 frames before: waits", 0x0074, none, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g::wr16(kRequestedTrack, u16(kFadingTrack));
+    busy_reads[0] = 1;  // busy at the fading test only
+    poke16(kPeerMusicState, c.peer);
+    poke32(kPositionInterval, 77);
+    poke32(kPositionFrames, 5);
+    EXPECT_EQ(music(), c.want) << c.what;
+    EXPECT_EQ(busy_reads[0], 0) << c.what;
+    EXPECT_EQ(g::rds16(kRequestedTrack), kFadingTrack) << c.what;
+    EXPECT_EQ(g::rds16(kCurrentTrack), kFadingTrack) << c.what;
+    EXPECT_EQ(g::rds32(kPositionInterval), c.measure_reset ? 0 : 77) << c.what;
+    EXPECT_EQ(g::rds32(kPositionFrames), c.measure_reset ? -1 : 6) << c.what;
     EXPECT_EQ(peek16(kPeerMusicState), 0u) << c.what;
     TearDown();
   }
@@ -415,6 +463,47 @@ TEST_F(FrameServiceTest, ChannelsThirtyAndThirtyOne) {
     entry(0, 1, c.code);
     music();
     EXPECT_EQ(state_of(0), c.state) << c.code;
+    TearDown();
+  }
+}
+
+// A request of code 3 is dropped while an entry of code 13, or in a second
+// scan of the table one of code 14, is active (state above 0, anywhere in
+// the table); else it starts like any code.
+TEST_F(FrameServiceTest, CodeThreeWaitsOutCodesThirteenAndFourteen) {
+  struct Case {
+    const char* what;
+    u32 at;  // the other entry's index (the code-3 request takes the other of 0 and 1)
+    s16 code, state;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"14 requested", 1, 0x0E, 1, true},  {"14 playing, earlier in the table", 0, 0x0E, 3, true},
+      {"14 free", 1, 0x0E, 0, false},      {"14 at state -1", 1, 0x0E, -1, false},
+      {"13 requested", 1, 0x0D, 1, true},  {"13 free", 1, 0x0D, 0, false},
+      {"15 requested", 1, 0x0F, 1, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g::wr16(kSoundInit, 0);
+    record(3, 8, 0x126, 0, 1);
+    record(c.code, 2, 0x55, 0, 1);
+    busy[2] = true;
+    const u32 mine = 1 - c.at;
+    entry(mine, 1, 3);
+    entry(c.at, c.state, c.code, 2);
+    poke32(request(c.at) + RQ_DELAY, 5);  // a requested one only counts down
+    std::vector<op> want;
+    if (c.state == 3 && c.at == 0) want.push_back({kStep, request(0), 0});
+    if (!c.dropped) {
+      want.push_back({kStart, request(mine), 0});
+      want.push_back({kChannelStop, 8, 0});
+    }
+    if (c.state == 3 && c.at == 1) want.push_back({kStep, request(1), 0});
+    EXPECT_EQ(music(), want) << c.what;
+    EXPECT_EQ(state_of(mine), c.dropped ? 0 : 2) << c.what;
+    EXPECT_EQ(state_of(c.at), c.state) << c.what;
+    EXPECT_EQ(peek32(request(c.at) + RQ_DELAY), c.state == 1 ? 4u : 5u) << c.what;
     TearDown();
   }
 }
