@@ -42,49 +42,85 @@ void add_by_kind(u32 k, u32 time_at, u32 count_at, u32 frames) {
   }
 }
 
+// The steps of filing a finished game, in the order of its range, and their
+// words: the split is an estimate (only the range is given). The loads and
+// the ratio's tests 6, the ratio's divide 5, the time, group and element 16
+// (the frames' divide among them), each kind's test 3 and its block 22 (the
+// three adds 14, their addresses 6, the jump to the save 2), the save walk's
+// set-up 4 (the first block's number, the bytes to save, the block's
+// address 2); then a save pass 12 and the end 5. The estimates hold their
+// share of the 16 words of the range that no step names, in proportion to
+// their words (gx::share_out), charged at the step's start; the frame's,
+// the save pass's and the end's own words hold none. So a path charges the
+// shares of the steps it runs and declares those of the steps it leaves out.
+enum file_step {
+  F_LOADS,
+  F_DIVIDE,
+  F_INDICES,
+  F_KIND1_TEST,
+  F_KIND1_BLOCK,
+  F_KIND2_TEST,
+  F_KIND2_BLOCK,
+  F_SAVE_SET_UP,
+  F_STEPS
+};
+constexpr int kKindTest = 3, kKindBlock = 22;
+constexpr int kFileStepWords[F_STEPS] = {6, 5, 16, kKindTest, kKindBlock, kKindTest, kKindBlock, 4};
+constexpr int kFileLeft = 16;
+constexpr gx::step_shares<F_STEPS> kFileShares = gx::shares_of(kFileStepWords, kFileLeft);
+constexpr int share(file_step s) { return kFileShares.of[s]; }
+constexpr int with(file_step s) { return kFileShares.with(s); }
+// The frame's words (the sp move, the ra store and its reload), a save
+// pass's, and the end's.
+constexpr int kFrameWords = 3, kSavePass = 12, kEnd = 5;
+// Every word of the range is a step's, its share's, the frame's, the save
+// pass's, the end's or the return pair's.
+static_assert(kFrameWords + kFileShares.steps(F_LOADS, F_SAVE_SET_UP) + kSavePass + kEnd + 2 ==
+              (0x80012804 - 0x8001262C) / 4 + 1);
+// The save's first call, after the frame's first two words, the steps and
+// the pass's 4 words before its call.
+constexpr u32 kSaveSite = 0x8001262Cu + 4u * u32(2 + kFileShares.steps(F_LOADS, F_SAVE_SET_UP) + 4);
+// A divide's word takes 36 cycles.
+constexpr int kDivide = 36;
+
 }  // namespace
 
 // File the finished game into the statistics of its kind.
-// The split between the steps is an estimate: the loads and the ratio's
-// tests 6 words, the ratio's divide 5, the time, group and element 16, each
-// kind's test 3 and its block 22 (the three adds 14, their addresses 6, the
-// jump to the save 2), the save's set-up and the words of the range that no
-// step names 20, a save pass 12, the end 5.
 GUEST_ROUTINE(8001262C, 80012804) {
-  constexpr int kKindTest = 3, kKindBlock = 22;
   gx::frame fr(32, 24, gx::charged);
-  g::pc(0x80012638u);
   const u32 c = g::rd32(kRatioCount), b = g::rd32(kRatioBase);
   u32 ratio = 0;
-  g::charge(6);
+  g::charge(with(F_LOADS));
   if (b != 0 && c != 0) {
     gx::host_divides(1);
-    g::charge(4 + 36);
+    g::charge(with(F_DIVIDE) - 1 + kDivide);
     ratio = capped((10u * c - 1u) / b);
   } else {
-    gx::skips(5);  // the ratio's divide
+    gx::skips(with(F_DIVIDE));  // the ratio's divide
   }
-  g::pc(0x800126A0u);
   const u32 time = capped(g::rd32(kGameFrames) / kFramesPerTimeBucket);
   const u32 group = capped(g::rd32(kContinuations));
   const u32 element = g::rd32(kEndPosition);
   const u32 kind = g::rd32(kPreviousKind);
   gx::host_divides(1);  // the frames by 7200
-  g::charge(16 + 35);
+  g::charge(with(F_INDICES) - 1 + kDivide);
   u32 ratios = 0, times = 0, table = 0;
-  g::charge(kKindTest);
+  file_step block = F_KIND1_BLOCK;
+  g::charge(with(F_KIND1_TEST));
   if (kind == 1) {
     ratios = 0x50, times = 0xA0, table = 0xF4;
-    gx::skips(kKindTest + kKindBlock);  // kind 2's test and block
+    gx::skips(with(F_KIND2_TEST) + with(F_KIND2_BLOCK));  // kind 2's test and block
   } else {
-    gx::skips(kKindBlock);  // kind 1's block
-    g::charge(kKindTest);
+    gx::skips(with(F_KIND1_BLOCK));  // kind 1's block
+    g::charge(with(F_KIND2_TEST));
+    block = F_KIND2_BLOCK;
     if (kind == 2)
       ratios = 0x78, times = 0xC8, table = 0x1BC;
     else
-      gx::skips(kKindBlock);  // kind 2's block
+      gx::skips(with(F_KIND2_BLOCK));  // kind 2's block
   }
   if (ratios != 0) {
+    g::charge(share(block));
     add32(word(ratios + 4u * ratio), 1);
     add32(word(times + 4u * time), 1);
     // The end position is taken as stored: one past the ten elements of a
@@ -94,9 +130,9 @@ GUEST_ROUTINE(8001262C, 80012804) {
     g::wr16(at, u16(g::rd16(at) + 1u));
     g::charge(6 + 6 + 2);
   }
-  g::charge(20);
-  if (!save_all(0x800127C8u)) return;
-  g::charge(5);
+  g::charge(with(F_SAVE_SET_UP));
+  if (!save_all(kSaveSite)) return;
+  g::charge(kEnd);
   fr.pop();
   g::ret();
 }

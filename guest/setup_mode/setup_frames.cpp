@@ -4,6 +4,7 @@
 // frame, run the scene (or the screen sequence), start a paid game and send
 // this cabinet's set-up record.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "guest/setup_mode/setup_mode.h"
@@ -13,68 +14,127 @@ using namespace setup_mode;
 namespace {
 
 // The request countdown and its linked alignment, the same in both modes.
-// 65 words: the split between the steps is an estimate (no addresses are
+// 65 words of steps: the split between them is an estimate (no addresses are
 // given inside it): the decrement and the first test (5), the park (4), the
 // second test (2) and its clearing (4), the third test (2) and the leave
 // request (8); the wish's test (3) and restart (4); the link status (4), the
 // stamps and sides (8), the peer wish's test (4) and restart (5), the
-// resync's tests (4) and store (8).
-void request_countdown() {
+// resync's tests (4) and store (8). Each mode's frame gives the steps their
+// shares of the words of its range that no step names.
+enum countdown_step {
+  C_DECREMENT,
+  C_PARK,
+  C_SECOND_TEST,
+  C_CLEARING,
+  C_THIRD_TEST,
+  C_LEAVE,
+  C_WISH_TEST,
+  C_RESTART,
+  C_LINK_STATUS,
+  C_STAMPS,
+  C_PEER_TEST,
+  C_PEER_RESTART,
+  C_RESYNC_TESTS,
+  C_RESYNC_STORE,
+  C_STEPS
+};
+constexpr int kCountdownWords[C_STEPS] = {5, 4, 2, 4, 2, 8, 3, 4, 4, 8, 4, 5, 4, 8};
+
+// The countdown as a frame lays it: each step's share of the words of the
+// frame's range that no step names.
+struct countdown_form {
+  std::array<int, C_STEPS> shares;
+};
+
+// The words of the countdown's steps from `first` to `last`, their shares
+// with them.
+int countdown_steps(const countdown_form& f, countdown_step first, countdown_step last) {
+  int n = 0;
+  for (int i = first; i <= last; ++i) n += kCountdownWords[i] + f.shares[size_t(i)];
+  return n;
+}
+
+void request_countdown(const countdown_form& f) {
+  const auto with = [&f](countdown_step s) { return countdown_steps(f, s, s); };
   s32 t = s32(g::rds16(kCountdown)) - 1;
   g::wr16(kCountdown, u16(t));
-  g::charge(5);
+  g::charge(with(C_DECREMENT));
   if (t < kIdleBelow) {
-    gx::skips(2 + 4 + 2 + 8);  // the other arms
+    gx::skips(countdown_steps(f, C_SECOND_TEST, C_LEAVE));  // the other arms
     t = kParked;
     g::wr16(kCountdown, u16(t));
     g::wr16(kResync, 0);
-    g::charge(4);
-  } else if (g::charge(2), t < 0) {
-    gx::skips(2 + 8 + 4);  // the third arm, the park
+    g::charge(with(C_PARK));
+  } else if (g::charge(with(C_SECOND_TEST)), t < 0) {
+    gx::skips(with(C_THIRD_TEST) + with(C_LEAVE) + with(C_PARK));  // the third arm, the park
     clear_flags(kLeaveWish);
-    g::charge(4);
-  } else if (g::charge(2), t == 0) {
-    gx::skips(4 + 4);  // the park, the clearing
+    g::charge(with(C_CLEARING));
+  } else if (g::charge(with(C_THIRD_TEST)), t == 0) {
+    gx::skips(with(C_PARK) + with(C_CLEARING));  // the park, the clearing
     g::wr16(kEndRequest, g::rd16(kResync) == 1 ? 2 : 1);
     clear_flags(kLeaveWish);
-    g::charge(8);
+    g::charge(with(C_LEAVE));
   } else {
-    gx::skips(4 + 4 + 8);  // every arm's body
+    gx::skips(with(C_PARK) + with(C_CLEARING) + with(C_LEAVE));  // every arm's body
   }
-  g::charge(3);
+  g::charge(with(C_WISH_TEST));
   if (t < kIdleBelow && (g::rd32(kOwnBlock + REC_FLAGS) & kLeaveWish)) {
     t = 4;
     g::wr16(kCountdown, u16(t));
-    g::charge(4);
+    g::charge(with(C_RESTART));
   } else {
-    gx::skips(4);  // the restart
+    gx::skips(with(C_RESTART));  // the restart
   }
-  g::charge(4);
+  g::charge(with(C_LINK_STATUS));
   if (g::rd8(kPeerBlock + REC_LINK) != 1) {
-    gx::skips(8 + 4 + 5 + 4 + 8);  // the linked alignment
+    gx::skips(countdown_steps(f, C_STAMPS, C_RESYNC_STORE));  // the linked alignment
     return;
   }
-  g::charge(8);
+  g::charge(with(C_STAMPS));
   if (!linked()) {
-    gx::skips(4 + 5 + 4 + 8);  // the alignment's two steps
+    gx::skips(countdown_steps(f, C_PEER_TEST, C_RESYNC_STORE));  // the alignment's two steps
     return;
   }
-  g::charge(4);
+  g::charge(with(C_PEER_TEST));
   if (t < kIdleBelow && (g::rd32(kPeerBlock + REC_FLAGS) & kLeaveWish)) {
     t = 4 - s32(g::rd16(kLinkFrameAt));
     g::wr16(kCountdown, u16(t));
-    g::charge(5);
+    g::charge(with(C_PEER_RESTART));
   } else {
-    gx::skips(5);  // the restart
+    gx::skips(with(C_PEER_RESTART));  // the restart
   }
-  g::charge(4);
+  g::charge(with(C_RESYNC_TESTS));
   if (t > 0 && g::rd16(kResync) == 0 && g::rds8(kPeerBlock + REC_SCENE) >= 16 &&
       g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
     g::wr16(kResync, 1);
-    g::charge(8);
+    g::charge(with(C_RESYNC_STORE));
   } else {
-    gx::skips(8);  // the store
+    gx::skips(with(C_RESYNC_STORE));  // the store
   }
+}
+
+// A frame's steps with their shares of `left`, the words of its range that
+// no step names, split over them in proportion to their words
+// (gx::share_out).
+template <size_t N>
+constexpr gx::step_shares<int(N)> shares_over(const std::array<int, N>& words, int left) {
+  gx::step_shares<int(N)> sh;
+  int total = 0;
+  for (size_t i = 0; i < N; ++i) total += sh.words[i] = words[i];
+  gx::share_out(words.data(), int(N), left, total, 0, sh.of);
+  return sh;
+}
+// The countdown's words laid into a frame's steps from `first` on, and its
+// steps' shares taken from the frame's.
+template <size_t N>
+constexpr void lay_countdown(std::array<int, N>& words, int first) {
+  for (int i = 0; i < C_STEPS; ++i) words[size_t(first + i)] = kCountdownWords[i];
+}
+template <int N>
+constexpr std::array<int, C_STEPS> countdown_shares(const gx::step_shares<N>& sh, int first) {
+  std::array<int, C_STEPS> a{};
+  for (int i = 0; i < C_STEPS; ++i) a[size_t(i)] = sh.of[first + i];
+  return a;
 }
 
 // Ends every running activity but `except` (0: none), in the fixed order:
@@ -309,181 +369,322 @@ flow scene_case(u32 entry, s32 code) {
   }
 }
 
+// The steps of the set-up mode's frame before the cases
+// (0x800178D0-0x80017B10, 145 words) and from the text screen's step at
+// 0x80018280 to the return (88 words), in the order of the range, and their
+// words: the split between the steps is an estimate (only the range and the
+// case entries are given). Before the cases: the frame's sp move and the
+// stores of ra and s0 (3), the two calls (2 each), the demo-sound rule (the
+// setting's and the peer's tests 9, the demo sound state's test 3, the
+// sound's stop 5 with its calls, the two stores 3), the agreement (its call
+// and the code's keep 4), the frame resets (10), the countdown (65), the
+// scene's test (4) and its replacement (2), the case's look-up (5), and the
+// jump through the case table (2, its delay slot the word before the first
+// case). From the text screen's step: the mode's tests (4), the page (the
+// page flag's store and the page's clear 4, the calls 5), the scene (the
+// routine's look-up 6 and its call), the start's test (3), the start (the
+// calls' moves and pairs, the mode's store 2), the send, the end (4: the
+// reloads of s0 and ra among them) and the return's pair. The steps hold
+// their share of the 26 words before the cases and of the 33 from the text
+// screen's step that no step names, in proportion to their words, charged
+// at the step's start; the frame's, the jump's, the end's and the return
+// pair's own words hold none.
+enum before_step {
+  P_RECEIVE,
+  P_COINS,
+  P_DEMO_TESTS,
+  P_STATE_TEST,
+  P_STOP,
+  P_STORES,
+  P_AGREEMENT,
+  P_RESETS,
+  P_COUNTDOWN,
+  P_SCENE_TEST = P_COUNTDOWN + C_STEPS,
+  P_REPLACE,
+  P_LOOKUP,
+  P_STEPS
+};
+constexpr int kSetupFrameWords = 3, kCaseJump = 2;
+constexpr int kBeforeLeft = 26;
+constexpr auto kBeforeShares = [] {
+  std::array<int, P_STEPS> w{};
+  w[P_RECEIVE] = 2, w[P_COINS] = 2, w[P_DEMO_TESTS] = 9, w[P_STATE_TEST] = 3, w[P_STOP] = 5, w[P_STORES] = 3;
+  w[P_AGREEMENT] = 4, w[P_RESETS] = 10;
+  lay_countdown(w, P_COUNTDOWN);
+  w[P_SCENE_TEST] = 4, w[P_REPLACE] = 2, w[P_LOOKUP] = 5;
+  return shares_over(w, kBeforeLeft);
+}();
+constexpr int share(before_step s) { return kBeforeShares.of[s]; }
+constexpr int with(before_step s) { return kBeforeShares.with(s); }
+constexpr int steps(before_step first, before_step last) { return kBeforeShares.steps(first, last); }
+// The site of a call of step `s` after the step's share and `before` words
+// of its own.
+constexpr u32 site(before_step s, int before) {
+  return kSetupFrame +
+         4u * u32(kSetupFrameWords + (s == 0 ? 0 : steps(P_RECEIVE, before_step(s - 1))) + share(s) + before);
+}
+// The jump through the case table, its delay slot the word before the first
+// case: the steps before it with the frame are the words before the cases
+// but the jump's.
+constexpr u32 kCaseJumpAt = 0x80017B14u - 4u * kCaseJump;
+static_assert(site(P_LOOKUP, with(P_LOOKUP) - share(P_LOOKUP)) == kCaseJumpAt);
+
+enum after_step { W_TEXT_TEST, W_PAGE, W_SCENE, W_START_TEST, W_START, W_SEND, W_STEPS };
+constexpr u32 kTextScreenStep = 0x80018280u;
+constexpr int kSetupEnd = 4;
+constexpr int kAfterLeft = 33;
+constexpr auto kAfterShares = shares_over(std::array<int, W_STEPS>{4, 9, 8, 3, 23, 2}, kAfterLeft);
+constexpr int share(after_step s) { return kAfterShares.of[s]; }
+constexpr int with(after_step s) { return kAfterShares.with(s); }
+constexpr u32 site(after_step s, int before) {
+  return kTextScreenStep + 4u * u32((s == 0 ? 0 : kAfterShares.steps(W_TEXT_TEST, s - 1)) + share(s) + before);
+}
+// Every word from the text screen's step to the return is a step's, its
+// share's, the end's or the return pair's.
+static_assert(kAfterShares.steps(W_TEXT_TEST, W_SEND) + kSetupEnd + 2 == (0x800183DC - 0x80018280) / 4 + 1);
+
 }  // namespace
 
 // One frame of the set-up mode (mode 11). Only its range and its case
 // entries are given: the words of its steps are an estimate, each beside its
-// step, and the calls' sites follow from them. Before the cases
-// (0x800178D0-0x80017B10, 145 words), the steps every frame runs; the cases'
-// blocks (0x80017B14-0x80017FB4 and 0x80018050-0x800181F4, with their
-// common tail at 0x800181F8-0x8001827C); then, from 0x80018280 to the
-// return (88 words), the text screen, the scene, the start and the send.
+// step (the estimates hold their share of the words no step names), and
+// the calls' sites follow from them. Before the cases (0x800178D0-0x80017B10,
+// 145 words), the steps every frame runs; the cases' blocks
+// (0x80017B14-0x80017FB4 and 0x80018050-0x800181F4, with their common tail
+// at 0x800181F8-0x8001827C); then, from 0x80018280 to the return (88
+// words), the text screen, the scene, the start and the send.
 GUEST_ROUTINE(800178D0, 800183DC) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
-  g::charge(4);  // the sp move, the stores of ra and s0, and a word no step names
-  if (!g::call(kLinkReceive, 0x800178E0u)) return;
-  if (!g::call(kCoinsToCredits, 0x800178E8u)) return;
+  g::charge(kSetupFrameWords);
+  g::charge(share(P_RECEIVE));
+  if (!g::call(kLinkReceive, site(P_RECEIVE, 0))) return;
+  g::charge(share(P_COINS));
+  if (!g::call(kCoinsToCredits, site(P_COINS, 0))) return;
 
-  // The demo-sound rule: the setting's and the peer's tests (9), and 3 words
-  // of the steps before the cases that no step names.
+  // The demo-sound rule.
   u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
   if (peer_busy()) v = 0;
-  g::charge(9 + 3);
+  g::charge(with(P_DEMO_TESTS));
   if (v == 0) {
-    g::charge(3);  // the demo sound state's test
+    g::charge(with(P_STATE_TEST));
     if (g::rd16(kDemoSound) != 0) {
-      if (!gx::call1(kMusicSelect, 0x80017930u, u32(-1))) return;
-      if (!g::call(kStopAllButCoin, 0x80017938u)) return;
+      g::charge(share(P_STOP));
+      if (!gx::call1(kMusicSelect, site(P_STOP, 1), u32(-1))) return;
+      if (!g::call(kStopAllButCoin, site(P_STOP, 3))) return;
+    } else {
+      gx::skips(with(P_STOP));  // the sound's stop
     }
     g::wr16(kSoundEnable, 0);
     g::wr16(kDemoSound, 0);
-    g::charge(3 + 1);  // the two stores, and a word no step names
+    g::charge(with(P_STORES));
+  } else {
+    gx::skips(steps(P_STATE_TEST, P_STORES));  // the demo sound's stop
   }
 
-  if (!g::call(kAgreement, 0x80017950u)) return;
+  g::charge(share(P_AGREEMENT));
+  if (!g::call(kAgreement, site(P_AGREEMENT, 0))) return;
   const s32 code = g::rs(g::V0);
   g::r(g::S0, u32(code));
   g::charge(2);
 
-  // Frame resets (10), and 2 words no step names.
   g::wr32(kWantedTextMode, 8);
   g::wr16(kTextReset, 0);
   g::wr8(kOwnBlock + REC_KIND, 0);
   clear_flags(kSoundBit);
   g::wr16(kEndRequest, 0);
-  g::charge(10 + 2);
+  g::charge(with(P_RESETS));
 
-  request_countdown();
+  request_countdown({.shares = countdown_shares(kBeforeShares, P_COUNTDOWN)});
 
-  // The scene's test (4) and its replacement (2), the case's look-up (5) and
-  // the jump through the case table (2), and the 19 words before the cases
-  // that no step names.
-  g::charge(4);
-  if (g::rd8(kOwnBlock + REC_SCENE) >= kSceneCount) scene(20);
+  g::charge(with(P_SCENE_TEST));
+  if (g::rd8(kOwnBlock + REC_SCENE) >= kSceneCount) {
+    g::charge(share(P_REPLACE));
+    scene(20);
+  } else {
+    gx::skips(with(P_REPLACE));  // the replacement
+  }
   const s32 sc = g::rds8(kOwnBlock + REC_SCENE);
   const u32 entry = g::rd32(kSceneCases + 4 * u32(sc));
-  g::charge(5 + 19);
+  g::charge(with(P_LOOKUP));
   if (std::find(std::begin(kCaseEntries), std::end(kCaseEntries), entry) == std::end(kCaseEntries)) {
-    g::pc(0x80017B0Cu);
+    g::pc(kCaseJumpAt);
     g::jump(entry);
     return;
   }
-  g::charge(2);
+  g::charge(kCaseJump);
   if (scene_case(entry, code) == flow::unwind) return;
 
-  // The wanted text screen: the mode's tests (4), the page flag's store and
-  // the page's clear (4), the mode's move (1).
+  // The wanted text screen.
   const s32 w = g::rds32(kWantedTextMode);
-  g::charge(4);
+  g::charge(with(W_TEXT_TEST));
   if (w >= 0 && w != g::rds32(kScreenMode)) {
     g::wr16(kTextReset, 1);
-    g::charge(4);
-    if (!g::call(kClearPage, 0x800182A0u)) return;
-    if (!gx::call1(kSetTextMode, 0x800182ACu, u32(g::rds32(kWantedTextMode)))) return;
+    g::charge(share(W_PAGE) + 4);
+    if (!g::call(kClearPage, site(W_PAGE, 4))) return;
+    if (!gx::call1(kSetTextMode, site(W_PAGE, 7), u32(g::rds32(kWantedTextMode)))) return;
+  } else {
+    gx::skips(with(W_PAGE));  // the page
   }
 
-  // The scene: the routine's look-up (6).
+  // The scene.
   const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(g::rds8(kOwnBlock + REC_SCENE))));
-  g::charge(6);
-  g::pc(0x800182CCu);
+  g::charge(share(W_SCENE) + 6);
+  g::pc(site(W_SCENE, 6));
   if (!g::call_ptr(routine)) return;
 
-  // A start asked for by the scene: pay it and leave for mode 14. Its test
-  // (3), the calls' moves, the mode's store (2), and the 33 words before the
-  // send that no step names.
-  g::charge(3);
+  // A start asked for by the scene: pay it and leave for mode 14.
+  g::charge(with(W_START_TEST));
   if (g::rd32(kStartRequest) != 0) {
-    if (!gx::call2(kPayCredits, 0x800182E8u, g::rd32(kStartPrice), 0)) return;
-    if (!end_all(0, 0x800182F0u)) return;
-    if (!gx::call2(kRasterSplit, 0x80018320u, u32(-1), 0)) return;
-    if (!gx::call1(kStatusBands, 0x8001832Cu, 0)) return;
+    g::charge(share(W_START));
+    if (!gx::call2(kPayCredits, site(W_START, 2), g::rd32(kStartPrice), 0)) return;
+    if (!end_all(0, site(W_START, 4))) return;
+    if (!gx::call2(kRasterSplit, site(W_START, 16), u32(-1), 0)) return;
+    if (!gx::call1(kStatusBands, site(W_START, 19), 0)) return;
     g::wr32(kTopMode, 14);
-    g::charge(2 + 33);
+    g::charge(2);
+  } else {
+    gx::skips(with(W_START));  // the start
   }
-  if (!g::call(kLinkSend, 0x800183C0u)) return;
+  g::charge(share(W_SEND));
+  if (!g::call(kLinkSend, site(W_SEND, 0))) return;
   fr.restore(g::S0, 20);
-  g::charge(4);  // the reloads of s0 and ra among them
+  g::charge(kSetupEnd);  // the reloads of s0 and ra among them
   fr.pop();
   g::ret();
 }
 
+namespace {
+
+// The steps of the screen-sequence mode's frame, in the order of its range,
+// and their words: 157 words, the split between the steps an estimate (only
+// the range is given). The frame's sp move and ra store (2), the two calls
+// (2 each) and the store (2), the countdown (65), the leave input (11: its
+// test 4, the wish 7), the sequence step (6: its pair and test 4, the mode's
+// store 2), the pause's test (3), the coin's tests (9: the flag 3, the
+// credits and the input 6), the coin (27: the mode and the frame 4, the
+// credits' test 4, the start 19), the state step and the frame (5, the
+// pairs among them), the release (3) and the return's pair. The steps hold
+// their share of the 18 words of the range that no step names, in
+// proportion to their words, charged at the step's start; the frame's and
+// the return pair's words hold none.
+enum sequence_step {
+  Q_RECEIVE,
+  Q_COINS,
+  Q_END_CLEAR,
+  Q_COUNTDOWN,
+  Q_LEAVE_TEST = Q_COUNTDOWN + C_STEPS,
+  Q_WISH,
+  Q_SEQUENCE,
+  Q_SEQUENCE_MODE,
+  Q_PAUSE_TEST,
+  Q_FLAG_TEST,
+  Q_CREDITS_TEST,
+  Q_COIN_MODE,
+  Q_START_TEST,
+  Q_START,
+  Q_TAIL,
+  Q_RELEASE,
+  Q_STEPS
+};
+constexpr int kSequenceFrameWords = 2;
+constexpr int kSequenceLeft = 18;
+constexpr auto kSequenceShares = [] {
+  std::array<int, Q_STEPS> w{};
+  w[Q_RECEIVE] = 2, w[Q_COINS] = 2, w[Q_END_CLEAR] = 2;
+  lay_countdown(w, Q_COUNTDOWN);
+  w[Q_LEAVE_TEST] = 4, w[Q_WISH] = 7, w[Q_SEQUENCE] = 4, w[Q_SEQUENCE_MODE] = 2, w[Q_PAUSE_TEST] = 3;
+  w[Q_FLAG_TEST] = 3, w[Q_CREDITS_TEST] = 6, w[Q_COIN_MODE] = 4, w[Q_START_TEST] = 4, w[Q_START] = 19;
+  w[Q_TAIL] = 5, w[Q_RELEASE] = 3;
+  return shares_over(w, kSequenceLeft);
+}();
+constexpr int share(sequence_step s) { return kSequenceShares.of[s]; }
+constexpr int with(sequence_step s) { return kSequenceShares.with(s); }
+constexpr int steps(sequence_step first, sequence_step last) { return kSequenceShares.steps(first, last); }
+// Every word of the range is a step's, its share's, the frame's or the
+// return pair's.
+static_assert(kSequenceFrameWords + steps(Q_RECEIVE, Q_RELEASE) + 2 == (0x80018650 - 0x800183E0) / 4 + 1);
+// The site of a call of step `s` after the step's share and `before` words
+// of its own.
+constexpr u32 site(sequence_step s, int before) {
+  return kSequenceFrame +
+         4u * u32(kSequenceFrameWords + (s == 0 ? 0 : steps(Q_RECEIVE, sequence_step(s - 1))) + share(s) + before);
+}
+
+}  // namespace
+
 // One frame of the screen-sequence mode (mode 13).
-// 157 words: the split between the steps is an estimate (only the range is
-// given): the frame, the two calls and the store (8), the countdown (65),
-// the leave input (11: its test 4, the wish 7), the sequence step (6, its
-// pair among them), the pause's test (3), the coin's tests (9: the flag 3,
-// the credits and the input 6), the coin (27: the mode and the frame 4, the
-// credits' test 4, the start 19), the state step and the frame (5, the pairs
-// among them), the release (3) and the return's pair; the 18 words of the
-// range beyond these are charged with the leave input's test.
 GUEST_ROUTINE(800183E0, 80018650) {
-  constexpr int kCoinTests = 3 + 6, kStart = 4 + 4 + 2 + 4 + 3 + 2, kCoin = 2 + 2 + 4 + kStart, kTail = 3 + 2;
   gx::frame fr(24, 16);
-  g::charge(2);
-  if (!g::call(kLinkReceive, 0x800183ECu)) return;
-  if (!g::call(kCoinsToCredits, 0x800183F4u)) return;
+  g::charge(kSequenceFrameWords);
+  g::charge(share(Q_RECEIVE));
+  if (!g::call(kLinkReceive, site(Q_RECEIVE, 0))) return;
+  g::charge(share(Q_COINS));
+  if (!g::call(kCoinsToCredits, site(Q_COINS, 0))) return;
   g::wr16(kEndRequest, 0);
-  g::charge(2);
-  request_countdown();
+  g::charge(with(Q_END_CLEAR));
+  request_countdown({.shares = countdown_shares(kSequenceShares, Q_COUNTDOWN)});
 
   // The leave input, as the scenes take it.
-  g::charge(4 + 18);
+  g::charge(with(Q_LEAVE_TEST));
   if (g::rds16(kCountdown) < kIdleBelow && (g::rd16(kSwitchNew) & kLeaveInput)) {
     set_flags(kLeaveWish);
-    g::charge(7);
+    g::charge(with(Q_WISH));
   } else {
-    gx::skips(7);  // the wish
+    gx::skips(with(Q_WISH));  // the wish
   }
 
-  if (!g::call(kSequenceStep, 0x80018578u)) return;
+  g::charge(share(Q_SEQUENCE));
+  if (!g::call(kSequenceStep, site(Q_SEQUENCE, 0))) return;
   g::charge(2);
   if (g::r(g::V0) != 0) {
     g::wr32(kTopMode, 10);
-    g::charge(2);
+    g::charge(with(Q_SEQUENCE_MODE));
   } else {
-    gx::skips(2);  // the mode's store
+    gx::skips(with(Q_SEQUENCE_MODE));  // the mode's store
   }
 
-  g::charge(3);
+  g::charge(with(Q_PAUSE_TEST));
   if (g::rds16(kPause) == 0) {
-    g::charge(3);
+    g::charge(with(Q_FLAG_TEST));
     bool coin = g::rd32(kCreditAdded) != 0;
     if (!coin) {
-      g::charge(6);
+      g::charge(with(Q_CREDITS_TEST));
       coin = g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kSwitchNew) & kStartInput);
     } else {
-      gx::skips(6);  // the credits' and the input's tests
+      gx::skips(with(Q_CREDITS_TEST));  // the credits' and the input's tests
     }
     if (coin) {
-      gx::skips(kTail);  // the state step and the frame
+      gx::skips(with(Q_TAIL));  // the state step and the frame
       g::wr32(kTopMode, 10);
-      g::charge(2);
-      if (!g::call(kLinkSend, 0x800185D0u)) return;
-      g::charge(4);
+      g::charge(share(Q_COIN_MODE) + 2);
+      if (!g::call(kLinkSend, site(Q_COIN_MODE, 2))) return;
+      g::charge(with(Q_START_TEST));
       if (g::rds32(kCredits) >= g::rds32(kStartPrice)) {
-        if (!gx::call2(kDisplayBits, 0x800185F0u, 0, 0)) return;
-        if (!gx::call2(kPayCredits, 0x80018600u, g::rd32(kStartPrice), 0)) return;
-        if (!g::call(kEndSequence, 0x80018608u)) return;
-        if (!gx::call2(kRasterSplit, 0x80018618u, u32(-1), 0)) return;
-        if (!gx::call1(kStatusBands, 0x80018624u, 0)) return;
+        g::charge(share(Q_START));
+        if (!gx::call2(kDisplayBits, site(Q_START, 2), 0, 0)) return;
+        if (!gx::call2(kPayCredits, site(Q_START, 6), g::rd32(kStartPrice), 0)) return;
+        if (!g::call(kEndSequence, site(Q_START, 8))) return;
+        if (!gx::call2(kRasterSplit, site(Q_START, 12), u32(-1), 0)) return;
+        if (!gx::call1(kStatusBands, site(Q_START, 15), 0)) return;
         g::wr32(kTopMode, 14);
         g::charge(2);
       } else {
-        gx::skips(kStart);  // the start
+        gx::skips(with(Q_START));  // the start
       }
-      g::charge(3);
+      g::charge(with(Q_RELEASE));
       fr.pop();
       g::ret();
       return;
     }
-    gx::skips(kCoin);  // the coin
+    gx::skips(steps(Q_COIN_MODE, Q_START));  // the coin
   } else {
-    gx::skips(kCoinTests + kCoin);  // the coin's tests and the coin
+    gx::skips(steps(Q_FLAG_TEST, Q_START));  // the coin's tests and the coin
   }
-  if (!gx::call1(kStateStep, 0x80018628u, 10)) return;
-  if (!g::call(kLinkSend, 0x80018630u)) return;
-  g::charge(3);
+  g::charge(share(Q_TAIL));
+  if (!gx::call1(kStateStep, site(Q_TAIL, 1), 10)) return;
+  if (!g::call(kLinkSend, site(Q_TAIL, 3))) return;
+  g::charge(with(Q_RELEASE));
   fr.pop();
   g::ret();
 }
