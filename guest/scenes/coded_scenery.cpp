@@ -98,26 +98,9 @@ static_assert(kOwn + kFixed < kRangeWords);
 // or declared with it where a decision leaves it; the probe and the passes
 // stand as estimated, each place and call site where the words before it
 // put it.
-struct layout {
-  u32 at = 0x80092A1Cu;  // the next word's address
-  int own = 0;           // the own words laid so far, by their estimates
-  static constexpr int scaled(int n) { return gx::rounded_part(n, kRangeWords - kFixed, kOwn); }
-  int take(int n) {
-    const int w = scaled(own + n) - scaled(own);
-    own += n;
-    at += 4u * u32(w);
-    return w;
-  }
-  void step(int n) { g::charge(take(n)); }
-  void skip(int n) { gx::skips(take(n)); }
-  void step_if(bool runs, int n) { gx::step_if(runs, take(n)); }
-  u32 pass(int words) {
-    const u32 from = at;
-    at += 4u * u32(words);
-    return from;
-  }
-};
-static_assert(layout::scaled(kOwn) + kFixed == kRangeWords);
+using layout = gx::scaled_layout;
+constexpr layout kLayout{.at = 0x80092A1Cu, .own_total = kOwn, .with_shares = kRangeWords - kFixed};
+static_assert(kLayout.scaled(kOwn) + kFixed == kRangeWords);
 
 struct choice {
   u32 list;
@@ -161,7 +144,7 @@ choice pick(layout& l, s32 code, s32 sub) {
 // Scene routine (record).
 GUEST_ROUTINE(80092A1C, 80093160) {
   const u32 rec = g::r(g::A0);
-  layout l;
+  layout l = kLayout;
   gx::frame fr(144, 140);
   l.step(kFrame);
   g::pc(l.at);

@@ -96,33 +96,7 @@ constexpr int kCall0 = 2, kCall1 = 1 + 2, kCall2 = 2 + 2, kPrintWords = 4 + 2, k
 // each step charges (or a path that leaves it out declares) its estimate
 // with its share; the calls' moves and pairs and the text's pass stand as
 // they are, and each call stands where the words before it put it.
-struct page_layout {
-  u32 at;  // the address of the next word
-  int own_total, with_shares;
-  int own = 0;  // the own words laid out so far, by their estimates
-  int scaled(int c) const { return gx::rounded_part(c, with_shares, own_total); }
-  int take(int n) {
-    const int w = scaled(own + n) - scaled(own);
-    own += n;
-    at += 4u * u32(w);
-    return w;
-  }
-  void step(int n) { g::charge(take(n)); }
-  void skip(int n) { gx::skips(take(n)); }
-  // The site of a call with `moves` argument moves before its jal.
-  u32 site(int moves) {
-    at += 4u * u32(moves);
-    const u32 s = at;
-    at += 8;
-    return s;
-  }
-  // A call that the path leaves out, with its moves.
-  void skip_call(int moves) {
-    gx::skips(moves + 2);
-    at += 4u * u32(moves + 2);
-  }
-  void pass(int n) { at += 4u * u32(n); }  // a loop's pass, laid out once
-};
+using page_layout = gx::scaled_layout;
 
 bool print(page_layout& l, s32 col, s32 row, u32 text, u32 attr) {
   return gx::call4(kPrint, l.site(4), u32(col), u32(row), text, attr);
