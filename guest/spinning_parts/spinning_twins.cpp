@@ -55,21 +55,17 @@ fr view_distance(u32 part) {
 // estimate (the description gives no address inside the routines), and so
 // are the three call sites, placed by them: each stands after the words of
 // the steps before it on the path that runs every step.
-constexpr int kRecords = 8;     // a0 kept and the two records' addresses
-constexpr int kMerge = 10;      // the flag merge and the release test (merge_flags)
-constexpr int kRest = 17;       // the rest pose (rest_pose)
-constexpr int kPoseTest = 3;    // the pose state's test
-constexpr int kFirstCall = 8;   // the first call's set-up
-constexpr int kFixedPose = 8;   // the fixed pose's four stores
-constexpr int kHalfTurn = 8;    // the spin's step and half turn
-constexpr int kAngleC = 6;      // angle c and the mount frame's choice
-constexpr int kPlace = 3 * 26;  // the position (place)
-constexpr int kRot = 120;       // a rotation turned into the mount's orientation (rotate_into)
-constexpr int kGuard = 4;       // the model guard
-constexpr int kGhostSetup = 6;  // the ghost step's sign
-constexpr int kGhostPass = 6;   // a ghost copy's angle step and its branch back
-constexpr int kGhostEnd = 4;    // the spin angle taken back
-constexpr int kDistance = 26;   // the squared distance and the stamp's test
+constexpr int kRecords = 8;                                        // a0 kept and the two records' addresses
+constexpr int kPoseTest = 3;                                       // the pose state's test
+constexpr int kFirstCall = 8;                                      // the first call's set-up
+constexpr int kFixedPose = 8;                                      // the fixed pose's four stores
+constexpr int kHalfTurn = 8;                                       // the spin's step and half turn
+constexpr int kAngleC = 6;                                         // angle c and the mount frame's choice
+constexpr int kGuard = 4;                                          // the model guard
+constexpr int kGhostSetup = 6;                                     // the ghost step's sign
+constexpr int kGhostPass = 6;                                      // a ghost copy's angle step and its branch back
+constexpr int kGhostEnd = 4;                                       // the spin angle taken back
+constexpr int kDistance = 26;                                      // the squared distance and the stamp's test
 constexpr int kPlainDrawMoves = 3, kScaledDrawMoves = 3 * 12 + 4;  // the packet's arguments (and view-scaled position)
 constexpr int kScaledCue = 2 + 2 + 4;                              // the cue and the slot's update
 constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
@@ -108,15 +104,15 @@ struct twin_shares {
 constexpr twin_shares shares_of(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
   const int words[S_STEPS] = {kRecords,
-                              kMerge,
-                              kRest,
+                              kMergeWords,
+                              kRestPoseWords,
                               kPoseTest,
                               kFirstCall,
                               kFixedPose,
                               kHalfTurn,
                               kAngleC,
-                              kPlace,
-                              kRot,
+                              3 * kPlaceAxisWords,
+                              kRotateWords,
                               kGuard,
                               (scaled ? kScaledDrawMoves : kPlainDrawMoves) + 2,
                               kGhostSetup,
@@ -167,16 +163,16 @@ constexpr int draw_moves(const twin_member& t) {
 constexpr int step_words(const twin_member& t, twin_step s, int words) { return words + shares_of(t).of[s]; }
 // The main copy's, a ghost copy's and the cue's call sites.
 constexpr u32 main_draw_site(const twin_member& t) {
-  return t.base + 4u * u32(5 + step_words(t, S_RECORDS, kRecords) + step_words(t, S_MERGE, kMerge) +
-                           step_words(t, S_REST, kRest) + step_words(t, S_POSE_TEST, kPoseTest) +
+  return t.base + 4u * u32(5 + step_words(t, S_RECORDS, kRecords) + step_words(t, S_MERGE, kMergeWords) +
+                           step_words(t, S_REST, kRestPoseWords) + step_words(t, S_POSE_TEST, kPoseTest) +
                            step_words(t, S_FIRST_CALL, kFirstCall) + step_words(t, S_FIXED_POSE, kFixedPose) +
                            step_words(t, S_HALF_TURN, kHalfTurn) + step_words(t, S_ANGLE_C, kAngleC) +
-                           step_words(t, S_PLACE, kPlace) + step_words(t, S_ROT, kRot) +
+                           step_words(t, S_PLACE, 3 * kPlaceAxisWords) + step_words(t, S_ROT, kRotateWords) +
                            step_words(t, S_GUARD, kGuard) + draw_moves(t));
 }
 constexpr u32 ghost_draw_site(const twin_member& t) {
   return main_draw_site(t) +
-         4u * u32(2 + step_words(t, S_GHOST_SETUP, kGhostSetup) + step_words(t, S_ROT, kRot) + draw_moves(t));
+         4u * u32(2 + step_words(t, S_GHOST_SETUP, kGhostSetup) + step_words(t, S_ROT, kRotateWords) + draw_moves(t));
 }
 // The plain cue's share stands with its moves, the scaled cue's with the
 // slot's update after it.
@@ -190,13 +186,13 @@ constexpr u32 cue_site(const twin_member& t) {
 void spin_twin(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
   const twin_shares sh = shares_of(t);
-  const int records = step_words(t, S_RECORDS, kRecords), merge = step_words(t, S_MERGE, kMerge);
-  const int rest = step_words(t, S_REST, kRest), pose_test = step_words(t, S_POSE_TEST, kPoseTest);
+  const int records = step_words(t, S_RECORDS, kRecords), merge = step_words(t, S_MERGE, kMergeWords);
+  const int rest = step_words(t, S_REST, kRestPoseWords), pose_test = step_words(t, S_POSE_TEST, kPoseTest);
   const int first_call = step_words(t, S_FIRST_CALL, kFirstCall);
   const int fixed_pose = step_words(t, S_FIXED_POSE, kFixedPose),
             half_turn_words = step_words(t, S_HALF_TURN, kHalfTurn);
-  const int angle_c = step_words(t, S_ANGLE_C, kAngleC), place_words = step_words(t, S_PLACE, kPlace);
-  const int rot_words = step_words(t, S_ROT, kRot), guard = step_words(t, S_GUARD, kGuard);
+  const int angle_c = step_words(t, S_ANGLE_C, kAngleC), place_words = step_words(t, S_PLACE, 3 * kPlaceAxisWords);
+  const int rot_words = step_words(t, S_ROT, kRotateWords), guard = step_words(t, S_GUARD, kGuard);
   const int ghost_setup = step_words(t, S_GHOST_SETUP, kGhostSetup);
   const int ghost_pass = step_words(t, S_GHOST_PASS, kGhostPass), ghost_end = step_words(t, S_GHOST_END, kGhostEnd);
   const int distance = step_words(t, S_DISTANCE, kDistance);
