@@ -71,13 +71,13 @@ void clamp_half(u32 field, s32 high) {
 // Save: the working fields into the image, unchecked, and the image into
 // backup-RAM block 1.
 // The split of the 113 words is an estimate, the steps holding in
-// proportion the 40 words that none of them names: the frame 3, the first
-// fields 26, the point's and the view's loop: its set-up 3 and pass 22, the
-// slot tables' loop: its set-up 3 and pass 16, the light's fields 32, the
-// call with its moves 4, the reload 2 and the return 2.
+// proportion the 40 words that none of them names; the call's place
+// follows from the steps before it.
 GUEST_ROUTINE(8002AF54, 8002B114) {
-  constexpr int kFrameWords = 3, kFirstFields = 26, kLoopSetUp = 3, kPointPass = 22, kSlotPass = 16, kLight = 32,
-                kReload = 2;
+  constexpr int kFrameWords = 3, kFirstFields = 26;  // the frame; the first fields
+  constexpr int kLoopSetUp = 3, kPointPass = 22;     // the point's and the view's loop: its set-up and pass
+  constexpr int kSlotPass = 16;                      // the slot tables' loop: its set-up as above, and pass
+  constexpr int kLight = 32, kReload = 2;            // the light's fields; after the call (moves and pair 4) the reload
   constexpr int kBeforeCall = kFrameWords + kFirstFields + kLoopSetUp + kPointPass + kLoopSetUp + kSlotPass + kLight;
   static_assert(kBeforeCall + 4 + kReload + 2 == gx::words(0x8002AF54u, 0x8002B114u));
   constexpr u32 kWriteSite = 0x8002AF54u + 4u * (kBeforeCall + 2);  // past its two moves
