@@ -17,9 +17,6 @@ constexpr u32 kSlotS0 = 88, kSlotRa = 104, kSlotF20 = 112;
 constexpr u32 kScale = 0x802C1858u;  // single: scale of the parent matrix's elements
 constexpr u32 kAimK = 0x802C185Cu;   // the aim state's constants
 constexpr s32 kReferenceTrack = 10;
-// Words: the whole range, the entry (frame, saves, s0), the exit (reloads,
-// return), and from the aim state to the exit (0x800DBF34-0x800DC9D0).
-constexpr int kRange = 1046, kEntry = 8, kExit = 9, kRest = 680;
 // Singles of the tilt angle.
 constexpr u32 kRowMin = 0x802C1880u;     // minimum length of the reference row
 constexpr u32 kDirMin = 0x802C1884u;     // minimum length of the aim direction
@@ -31,59 +28,14 @@ constexpr u32 kAtanFrom = 0x802C1898u;   // minuend of the arctangent
 constexpr u32 kTiltK = 0x802C189Cu;      // (multiplier, divisor, threshold)
 constexpr s32 kTiltBase = 0x4300;
 
-// The aim state's words (0x800DBF34-0x800DC3A0), by the steps' addresses:
-// the first call 30 (its test 3), the aiming bit's test 4 and the id's 2,
-// the players' way 66 (0x800DBFC4-0x800DC0C8: the mask 9, the status words
-// 4, the key test 4 with the keys of any player 2 or the players' own 4,
-// each player's tests 10, the test for exactly one 3 with its clear in a
-// branch-likely's slot, the answer's test 3, the point and key 16), the
-// lookup's argument (0x800DC0CC) and jal pair, the object target 25
-// (0x800DC0D8-0x800DC138: its answer 4 to 0x800DC0E4, the point and key 8
-// from 0x800DC11C), the key's tests and the restart 28 (0x800DC13C-
-// 0x800DC1A8), the key's store 2 (0x800DC1AC), the aiming-off store 1
-// (0x800DC1B4), the blend 41 (0x800DC1B8-0x800DC258: its advance and limit
-// 9), the aim vector 42 to 0x800DC300 and the direction 18 from
-// 0x800DC304, the weight 22 (its tests 5 to 0x800DC35C, the rise 7 from
-// 0x800DC360, the fall 10 from 0x800DC37C). Estimates inside these: each
-// player's tests 3 + 3 + 4 (the second's match in a branch-likely's slot);
-// the record's test 11 and the none's jump 2; the key's tests 5, the
-// weight's test 5, the start from the target 10 or from the aim point 8;
-// the blend's limit store 1; the weight's tests 2 + 3 and each clamp's
-// store 1.
-constexpr aim_words kAimWords = aim_estimates({.object_done = 8, .key_store = 2, .off_store = 1});
-static_assert(aim_state_words(kAimWords) == (0x800DC3A4u - 0x800DBF34u) / 4);
-
-// The reference search's words: the start 39 (0x800DC3A4-0x800DC43C), the
-// walk's pass 30 (0x800DC440-0x800DC4B4). Their split is an estimate: the
-// root's record and kind 15, an object's next index 4, the test for a part
-// 3 and its owner's next index 13, another kind's answer 4; the pass's
-// index test 2, record and stop bit 8, kind 4, part test 2, wrong kind's
-// answer 3, track number 5, next index and branch back 6.
-const search_words kSearchWords = search_estimates({.start = 15, .part = 13, .track = 5});
-
-// Words of the tilt's steps, by their addresses: the aim decision 9
-// (0x800DC4B8), the lengths 54 (0x800DC4DC), the cosine 22 (0x800DC5B4),
-// the angle 39 (0x800DC60C: three special cosines 7 each, the general way
-// 18 from 0x800DC660 with its arctangent's jal pair at 0x800DC698 and 2
-// words after it), the tilt angle 29 (0x800DC6A8), the aimed matrix 121
-// (0x800DC71C: two moves and the rotation's jal pair to 0x800DC728, the
-// product 117 with its jump past the copy), the unaimed copy 18
-// (0x800DC900). Estimates inside them: the decision's weight test 5 and the
-// reference's test 4; the reference row's length and test 34, the
-// direction's 20; each special cosine's test 4 and answer 3; the tilt
-// angle's conversion 8, its split side 6 or plain side 3, the weighting and
-// the rotation's other moves 12; the product's rows 38 each and 3 more.
-constexpr int kWeightTest = 5, kRefTest = 4, kRow = 34, kDir = 20, kCosine = 22, kCopy = 18;
+// The angle in radians whose cosine is c, from 0x800DC60C (39 words): three
+// special cosines, each its test and its answer (estimates), then the
+// general way from 0x800DC660 with its arctangent's jal pair at 0x800DC698
+// and 2 words after it. False while an unwind passes.
 constexpr int kSpecialTest = 4, kSpecialAnswer = 3, kGeneralLead = 14, kGeneralTail = 2;
-constexpr int kSpecials = 3 * (kSpecialTest + kSpecialAnswer), kGeneral = kGeneralLead + 2 + kGeneralTail;
-constexpr int kAngle = kSpecials + kGeneral;
-constexpr pose_maths::conversion_cost kTiltConversion{.charge = 8, .split_charge = 6, .plain_charge = 3};
-constexpr int kTiltTail = 12, kTilt = 8 + 6 + 3 + kTiltTail, kRotMoves = 2;
-constexpr turn_words kTurnWords{.row = 38, .rest = 3};
-constexpr int kAimed = kRotMoves + 2 + 3 * 38 + 3;
-static_assert(kAngle == 39 && kTilt == 29 && kAimed == 121 && kRow + kDir == 54);
-
-// The angle in radians whose cosine is c. False while an unwind passes.
+constexpr int kGeneral = kGeneralLead + 2 + kGeneralTail;
+constexpr int kAngle = 3 * (kSpecialTest + kSpecialAnswer) + kGeneral;
+static_assert(kAngle == gx::words(0x800DC60Cu, 0x800DC6A4u) && kGeneral == gx::words(0x800DC660u, 0x800DC6A4u));
 bool angle_of_cosine(fs c, fs* a) {
   g::pc(0x800DC60Cu);
   const u32 specials[3] = {kCosA, 0, kCosB};
@@ -114,17 +66,37 @@ bool angle_of_cosine(fs c, fs* a) {
 // The draw matrix: the reference part's tilted, or the animated one. False
 // while an unwind passes.
 bool draw_matrix(u32 part) {
+  // The reference search's words: the start 39 (0x800DC3A4-0x800DC43C), the
+  // walk's pass 30 (0x800DC440-0x800DC4B4). Their split is an estimate: the
+  // root's record and kind 15, an object's next index 4, the test for a part
+  // 3 and its owner's next index 13, another kind's answer 4; the pass's
+  // index test 2, record and stop bit 8, kind 4, part test 2, wrong kind's
+  // answer 3, track number 5, next index and branch back 6.
+  static const search_words kSearchWords = search_estimates({.start = 15, .part = 13, .track = 5});
   g::pc(0x800DC3A4u);
   const s32 ref = reference_part(part, kReferenceTrack, kSearchWords);
+  // The tilt's steps, by their addresses: the aim decision 9 (0x800DC4B8:
+  // the weight's test and the reference's, estimates), the lengths 54
+  // (0x800DC4DC: the reference row's length and test, the direction's), the
+  // cosine 22 (0x800DC5B4), the angle (angle_of_cosine), the tilt angle 29
+  // (0x800DC6A8: the conversion 8, its split side 6 or plain side 3, the
+  // weighting and the rotation's other moves 12), the aimed matrix 121
+  // (0x800DC71C: two moves and the rotation's jal pair to 0x800DC728, the
+  // product 117, its rows 38 each and 3 more with its jump past the copy),
+  // the unaimed copy 18 (0x800DC900).
+  constexpr int kWeightTest = 5, kRefTest = 4, kRow = 34, kDir = 20, kCosine = 22, kCopy = 18;
+  constexpr pose_maths::conversion_cost kTiltConversion{.charge = 8, .split_charge = 6, .plain_charge = 3};
+  constexpr int kTiltTail = 12, kTilt = 8 + 6 + 3 + kTiltTail, kRotMoves = 2;
+  constexpr turn_words kTurnWords{.row = 38, .rest = 3};
+  constexpr int kAimed = kRotMoves + 2 + 3 * 38 + 3;
+  static_assert(kWeightTest + kRefTest == gx::words(0x800DC4B8u, 0x800DC4D8u));
+  static_assert(kRow + kDir == gx::words(0x800DC4DCu, 0x800DC5B0u) && kTilt == gx::words(0x800DC6A8u, 0x800DC718u));
+  static_assert(kAimed == gx::words(0x800DC71Cu, 0x800DC8FCu) && kCopy == gx::words(0x800DC900u, 0x800DC944u));
   g::pc(0x800DC4B8u);
   g::charge(kWeightTest);
   const bool weighted = !g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero());
   int left = kRow + kDir + kCosine + kAngle + kTilt + kAimed;  // the aimed way's words not reached
-  if (weighted) {
-    g::charge(kRefTest);
-  } else {
-    gx::skips(kRefTest);  // the reference's test
-  }
+  gx::step_if(weighted, kRefTest);                             // the reference's test
   if (weighted && ref >= 0) {
     g::pc(0x800DC4DCu);
     const u32 q = rec(ref) + PART_MATRIX;
@@ -187,13 +159,17 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DB9C0u);
   u32 root, parent;
   if (!object_pool::part_links(part, &root, &parent)) {
-    gx::skips(kRange - kEntry - kExit);  // hangs on nothing: left alone, every step between the frame's ends
+    // hangs on nothing: left alone, every step between the frame's ends
+    gx::skips(gx::words(0x800DB9C0u, 0x800DC9D0u));
     return true;
   }
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);
   g::pc(0x800DBA10u);
+  // The animated pose leaves, on a frame it ends, the words from the aim
+  // state to the exit.
+  constexpr int kRest = gx::words(0x800DBF34u, 0x800DC9D0u);
   switch (animated_pose(part, root, parent, {0x800DBAC0u, 0x800DBAE8u, kScale, sp + kSlotLength, kRest})) {
     case FRAME_UNWIND:
       return false;
@@ -202,6 +178,27 @@ bool body(u32 part, u32 sp) {
     case FRAME_POSED:
       break;
   }
+  // The aim state's words (0x800DBF34-0x800DC3A0), by the steps' addresses:
+  // the first call 30 (its test 3), the aiming bit's test 4 and the id's 2,
+  // the players' way 66 (0x800DBFC4-0x800DC0C8: the mask 9, the status words
+  // 4, the key test 4 with the keys of any player 2 or the players' own 4,
+  // each player's tests 10, the test for exactly one 3 with its clear in a
+  // branch-likely's slot, the answer's test 3, the point and key 16), the
+  // lookup's argument (0x800DC0CC) and jal pair, the object target 25
+  // (0x800DC0D8-0x800DC138: its answer 4 to 0x800DC0E4, the point and key 8
+  // from 0x800DC11C), the key's tests and the restart 28 (0x800DC13C-
+  // 0x800DC1A8), the key's store 2 (0x800DC1AC), the aiming-off store 1
+  // (0x800DC1B4), the blend 41 (0x800DC1B8-0x800DC258: its advance and limit
+  // 9), the aim vector 42 to 0x800DC300 and the direction 18 from
+  // 0x800DC304, the weight 22 (its tests 5 to 0x800DC35C, the rise 7 from
+  // 0x800DC360, the fall 10 from 0x800DC37C). Estimates inside these: each
+  // player's tests 3 + 3 + 4 (the second's match in a branch-likely's slot);
+  // the record's test 11 and the none's jump 2; the key's tests 5, the
+  // weight's test 5, the start from the target 10 or from the aim point 8;
+  // the blend's limit store 1; the weight's tests 2 + 3 and each clamp's
+  // store 1.
+  constexpr aim_words kAimWords = aim_estimates({.object_done = 8, .key_store = 2, .off_store = 1});
+  static_assert(aim_state_words(kAimWords) == (0x800DC3A4u - 0x800DBF34u) / 4);
   g::pc(0x800DBF34u);
   if (!aim_state(part, root, kAimK, 0x800DC0D0u, sp + kSlotVec, kAimWords)) return false;
   if (!draw_matrix(part)) return false;

@@ -26,26 +26,6 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 constexpr u32 kParentScale = 0x802C18B0u;  // single: scale of the parent matrix's elements
 constexpr u32 kPartScale = 0x802C18E4u;    // single: scale of the part matrix's elements
 
-// The words of the steps (the loud twin's addresses; the quiet one's lie
-// 0x1958 bytes higher from the pause test on): the update 14 (its tests 6,
-// the call's pair with a0 in the delay slot, the flags' clear 6), the
-// removal test 9 (its release and jump 4), the local matrix 5, the choice 8
-// (the parent's sign 4, the link tests 4), the parent's test 16, the world
-// position 94, the product 5, the first angle copy 200 with its last
-// conversion's 11 (0x800DD020-0x800DD048), the link tests 29 (the addresses
-// 20, the parent's removal 5, the kind 4), the link path's position 94,
-// product 5 and angle copy 220 (0x800DD2D0-0x800DD63C, which holds the
-// first copy's last y stores 0x800DD35C-0x800DD384), the last z stores 11
-// (0x800DD640-0x800DD668) that both copies run, the detach 33 and the free
-// pose 30.
-constexpr int kUpdate = 14, kUpdateCall = 2, kRemoval = 9, kRelease = 4;
-constexpr int kSign = 4, kLinkTests = 4, kParentTest = 16, kPlace = 94, kProduct = 5;
-constexpr int kFirstCopy = 200 + 11, kTwoLinks = 29, kLinkAddresses = 20, kLinkParent = 5, kLinkKind = 4;
-constexpr int kSecondCopy = 220, kSharedTail = 11, kSharedZ = 11, kDetach = 33, kFree = 30;
-constexpr int kParentWay = kParentTest + kPlace + kProduct + kFirstCopy;
-constexpr int kLinkWay = kTwoLinks + kPlace + kProduct + kSecondCopy + kSharedZ;
-constexpr int kPoseWords = 5 + kSign + kLinkTests + kParentWay + kLinkWay + kDetach + kFree;
-
 // The charges of the two angle copies. The words of each sub-step follow
 // from its addresses (the vertical row's y with its last stores 37 and 35,
 // the y angle 29, the upright test 8 and 10, the x angle 43, the z angle's
@@ -114,8 +94,27 @@ path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_
   return path::posed;
 }
 
-// Steps 6 to 14: the local matrix and the world pose, each way declaring
-// the steps it leaves out. False while an unwind passes.
+// Steps 6 to 14, in their order, by the loud twin's addresses (the quiet
+// one's lie 0x1958 bytes higher from the pause test on): the local matrix
+// 5; the choice 8 (the parent's sign 4, the link tests 4); the parent's way
+// (its test 16, the world position 94, the product 5, the first angle copy
+// 200 with its last conversion's 11, 0x800DD020-0x800DD048); the link's way
+// (its tests 29: the addresses 20, the parent's removal 5, the kind 4; the
+// position, the product and the angle copy 220, 0x800DD2D0-0x800DD63C,
+// which holds the first copy's last y stores 0x800DD35C-0x800DD384; the
+// last z stores 11, 0x800DD640-0x800DD668, that both copies run); the
+// detach 33 and the free pose 30.
+constexpr int kLocalMatrix = 5, kSign = 4, kLinkTests = 4;
+constexpr int kParentTest = 16, kPlace = 94, kProduct = 5, kFirstCopy = 200 + 11;
+constexpr int kLinkAddresses = 20, kLinkParent = 5, kLinkKind = 4, kSecondCopy = 220, kSharedZ = 11;
+constexpr int kSharedTail = 11;  // the first copy's last y stores, in the link's way
+constexpr int kDetach = 33, kFree = 30;
+constexpr int kParentWay = kParentTest + kPlace + kProduct + kFirstCopy;
+constexpr int kLinkWay = kLinkAddresses + kLinkParent + kLinkKind + kPlace + kProduct + kSecondCopy + kSharedZ;
+constexpr int kPoseWords = kLocalMatrix + kSign + kLinkTests + kParentWay + kLinkWay + kDetach + kFree;
+
+// The local matrix and the world pose, each way declaring the steps it
+// leaves out. False while an unwind passes.
 bool pose(u32 rec, const member& v) {
   g::pc(0x800DCB00u + v.code);
   if (!gx::call_args(prog::kAngleMatrix, 0x800DCB0Cu + v.code, 3, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
@@ -182,34 +181,38 @@ bool pose(u32 rec, const member& v) {
   return true;
 }
 
-// Step 15 of the loud twin (28 words): the model's test 4, the builder's
-// test 4 with the alternative's pair and jump 4 or the plain one's pair 2,
-// the pause test 3, the movement sound's pair 2, the amount 5 (its word 1),
-// the particles' moves and pair 4.
+// Step 15 of the loud twin, its steps in their order: the model's test,
+// the builder's test, the alternative's pair and its jump over the plain
+// builder or the plain one's pair, the pause test, the movement sound's
+// pair, the amount (its word one of them), the particles' moves and pair.
+constexpr int kModelTest = 4, kBuilderTest = 4, kBuilderPair = 2, kBuilderJump = 2, kDrawPauseTest = 3;
+constexpr int kSoundPair = 2, kAmount = 5, kAmountWord = 1, kTrailCall = 4;
+constexpr int kLoudLast = kModelTest + kBuilderTest + kBuilderPair + kBuilderJump + kBuilderPair + kDrawPauseTest +
+                          kSoundPair + kAmount + kTrailCall;
 bool draw_and_effects(u32 rec) {
   g::pc(0x800DD6E4u);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(4);
+  g::charge(kModelTest);
   if (model < 128) {
-    gx::skips(28 - 4);  // no model: the draw and the effects left out
+    gx::skips(kLoudLast - kModelTest);  // no model: the draw and the effects left out
     return true;
   }
   const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
-  g::charge(4);
+  g::charge(kBuilderTest);
   g::r(g::A0, u32(model));
   g::r(g::A1, rec + OBJ_WORLD_POS);
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
   if (!g::call(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u)) return false;
   if (alt) {
-    g::charge(2);  // the jump over the plain builder
-    gx::skips(2);  // the plain builder's pair left out
+    g::charge(kBuilderJump);  // the jump over the plain builder
+    gx::skips(kBuilderPair);  // the plain builder's pair left out
   } else {
-    gx::skips(4);  // the alternative's pair and jump left out
+    gx::skips(kBuilderPair + kBuilderJump);  // the alternative's pair and jump left out
   }
   g::pc(0x800DD71Cu);
-  g::charge(3);
+  g::charge(kDrawPauseTest);
   if (g::rds16(prog::kPause) != 0) {
-    gx::skips(2 + 5 + 4);  // paused: the sound and the particles left out
+    gx::skips(kSoundPair + kAmount + kTrailCall);  // paused: the sound and the particles left out
     return true;
   }
   g::r(g::A0, rec + OBJ_STATE_FLAGS);
@@ -218,29 +221,31 @@ bool draw_and_effects(u32 rec) {
   g::pc(0x800DD730u);
   const bool moved = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) != 0;
   const u32 amount = moved ? g::rd32(rec + OBJ_MOVED) : 0u;
-  g::charge(moved ? 5 : 4);
-  if (!moved) gx::skips(1);  // no amount: its word left out
+  g::charge(kAmount - kAmountWord);
+  gx::step_if(moved, kAmountWord);  // the amount's word
   return gx::call_args(kTrailParticles, 0x800DD74Cu, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
                        amount);
 }
 
-// Step 15 of the quiet twin (24 words): no draw and no particles under the
-// no-draw bit; no movement sound. The model's test 4, the no-draw test 4,
-// the draw's pair 2, the pause test 3, the amount 5 (its word 1), the
-// particles' moves and pair 6.
+// Step 15 of the quiet twin: no draw and no particles under the no-draw bit;
+// no movement sound. Its steps in their order: the model's test, the
+// no-draw test, the draw's pair, the pause test, the amount (its word one
+// of them), the particles' moves and pair.
+constexpr int kNoDrawTest = 4, kDustCall = 6;
+constexpr int kQuietLast = kModelTest + kNoDrawTest + kBuilderPair + kDrawPauseTest + kAmount + kDustCall;
 bool quiet_draw_and_effects(u32 rec) {
   g::pc(0x800DF03Cu);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::r(g::V1, OBJF_NO_DRAW);
-  g::charge(4);
+  g::charge(kModelTest);
   if (model < 128) {
-    gx::skips(24 - 4);  // no model: the draw and the particles left out
+    gx::skips(kQuietLast - kModelTest);  // no model: the draw and the particles left out
     return true;
   }
   g::pc(0x800DF04Cu);
-  g::charge(4);
+  g::charge(kNoDrawTest);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) {
-    gx::skips(2 + 3 + 5 + 6);  // not drawn: the draw and the particles left out
+    gx::skips(kBuilderPair + kDrawPauseTest + kAmount + kDustCall);  // not drawn: the draw and the particles left out
     return true;
   }
   g::r(g::A0, u32(model));
@@ -248,33 +253,37 @@ bool quiet_draw_and_effects(u32 rec) {
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
   if (!g::call(prog::kModelPacket, 0x800DF05Cu)) return false;
   g::pc(0x800DF064u);
-  g::charge(3);
+  g::charge(kDrawPauseTest);
   if (g::rds16(prog::kPause) != 0) {
-    gx::skips(5 + 6);  // paused: the particles left out
+    gx::skips(kAmount + kDustCall);  // paused: the particles left out
     return true;
   }
   g::pc(0x800DF070u);
   const bool moved = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) != 0;
   const u32 amount = moved ? g::rd32(rec + OBJ_MOVED) : 0u;
-  g::charge(moved ? 5 : 4);
-  if (!moved) gx::skips(1);  // no amount: its word left out
+  g::charge(kAmount - kAmountWord);
+  gx::step_if(moved, kAmountWord);  // the amount's word
   return gx::call_args(kDustParticles, 0x800DF094u, 4, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
                        amount);
 }
 
 // Steps 2 to 15; false while an unwind passes.
 bool body(u32 rec, const member& v) {
-  const int last = v.quiet ? 24 : 28;  // the last step's words
+  const int last = v.quiet ? kQuietLast : kLoudLast;  // the last step's words
   if (!v.quiet) {
     g::pc(0x800DCA90u);
     g::wr16(rec + OBJ_FRAME_STATE, 2);
-    g::charge(2);
+    g::charge(2);  // the phase's store
   }
+  // The pause test; unpaused, the update (its tests, the call's pair with a0
+  // in the delay slot, the flags' clear) and the removal test (its release
+  // and jump 4 of its 9 words).
+  constexpr int kPauseTest = 3, kUpdateTests = 6, kUpdateCall = 2, kFlagsClear = 6, kRemovalTest = 5, kRelease = 4;
   g::pc(0x800DCA98u + v.code);
-  g::charge(3);
+  g::charge(kPauseTest);
   if (g::rds16(prog::kPause) == 0) {
     g::pc(0x800DCAA4u + v.code);
-    g::charge(6);
+    g::charge(kUpdateTests);
     if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       // a0 set in the jal's delay slot.
       if (!gx::call_args(prog::kObjectUpdate, 0x800DCABCu + v.code, 0, rec + OBJ_STATE_FLAGS)) return false;
@@ -283,9 +292,9 @@ bool body(u32 rec, const member& v) {
     }
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(6);
+    g::charge(kFlagsClear);
     g::pc(0x800DCADCu + v.code);
-    g::charge(kRemoval - kRelease);
+    g::charge(kRemovalTest);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(kRelease);
@@ -294,7 +303,8 @@ bool body(u32 rec, const member& v) {
     }
     gx::skips(kRelease);  // not removed: the release left out
   } else {
-    gx::skips(kUpdate + kRemoval);  // paused: the update and the removal test left out
+    // paused: the update and the removal test left out
+    gx::skips(kUpdateTests + kUpdateCall + kFlagsClear + kRemovalTest + kRelease);
   }
   if (!pose(rec, v)) return false;
   return v.quiet ? quiet_draw_and_effects(rec) : draw_and_effects(rec);

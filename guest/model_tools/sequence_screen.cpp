@@ -137,10 +137,12 @@ void recall(u32 step_word, placed now, placed keep, placed loaded, s32 fixed_y, 
 }
 
 // The movement routine on a position and two of its angles, then the
-// read-out of it. Its words by estimate: the vertical step, the sideways
-// step 4 and the two calls with their moves; on the view page the aim keys,
-// the bit's clear with the keys' test 6 and the aim's start 6.
-constexpr int kSideways = 4, kMoveShow = kVerticalStep + kSideways + calls(11) + calls(5);
+// read-out of it, and the block's last word after the read-out, the way on
+// to the slot sequence. Its words by estimate: the vertical step, the
+// sideways step 4 and the two calls with their moves; on the view page the
+// aim keys, the bit's clear with the keys' test 6 and the aim's start 6.
+constexpr int kSideways = 4, kWayOn = 1;
+constexpr int kMoveShow = kVerticalStep + kSideways + calls(11) + calls(5) + kWayOn;
 constexpr int kAimTest = 6, kAimStart = 6, kAimKeys = kAimTest + kAimStart;
 bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site, int read_left) {
   const s32 v = vertical_step();
@@ -163,16 +165,20 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
     gx::step_if(aim, kAimStart);
   }
   g::charge(read_left);  // the page's words before the read-out
-  return callv(kPositionReadout, readout_site, {30, 1, p.pos, p.angles, mode});
+  if (!callv(kPositionReadout, readout_site, {30, 1, p.pos, p.angles, mode})) return false;
+  g::pc(readout_site + 8);
+  g::charge(kWayOn);
+  return true;
 }
 
-// The view page's block at 0x8002DAD0, 150 words by estimate: the recall,
-// the movement with its aim keys and the read-out; the words these leave
-// lie after the recall (28 of them) and before the read-out.
-constexpr int kStateView = 150;
+// The view page's block, from its table target to the next one: the
+// recall, the movement with its aim keys and the read-out; the words their
+// estimates leave lie after the recall (28 of them) and before the read-out.
+constexpr int kStateView = gx::words(kState1, kState2 - 4);
 constexpr int kViewRecallLeft = 28;
 constexpr int kViewReadLeft = kStateView - kRecall - kMoveShow - kAimKeys - kViewRecallLeft;
 static_assert(kViewReadLeft >= 0);
+static_assert(0x8002DD20u + 8 == kState2 - 4);  // the read-out's call pair, then the block's last word
 bool state_view() {
   recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep},
          {kViewLoaded, kViewAnglesLoaded}, 4800, 64000, 0x8002DAD4u);
@@ -180,12 +186,13 @@ bool state_view() {
   return move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u, kViewReadLeft);
 }
 
-// The point page's block at 0x8002DD58, 131 words by estimate: the recall,
-// the movement and the read-out; the words these leave lie after the
-// recall (26 of them) and before the read-out.
-constexpr int kStatePoint = 131;
+// The point page's block, from its table target to the next one: the
+// recall, the movement and the read-out; the words their estimates leave
+// lie after the recall (26 of them) and before the read-out.
+constexpr int kStatePoint = gx::words(kState3, kState4 - 4);
 constexpr int kPointRecallLeft = 26, kPointReadLeft = kStatePoint - kRecall - kMoveShow - kPointRecallLeft;
 static_assert(kPointReadLeft >= 0);
+static_assert(0x8002DF5Cu + 8 == kState4 - 4);  // the read-out's call pair, then the block's last word
 bool state_point() {
   recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded}, 0,
          0, 0x8002DD5Cu);
@@ -400,9 +407,8 @@ bool state_settings() {
   return callv(kCursorUpdate, 0x8002E460u, {1, 1, 20, 14, kSettingsMenu, u32(menu_dv()), confirm, u32(menu_dh())});
 }
 
-// The blocks of the eight states, in table order: the entry states' and the
-// slot page's by their table targets, the view, point and settings pages'
-// by their estimates.
+// The blocks of the eight states, in table order: all but the settings
+// page's by their table targets, the settings page's by its estimate.
 constexpr int kStates[8] = {
     gx::words(kState0, kState1 - 4), kStateView,  gx::words(kState2, kState3 - 4), kStatePoint,
     gx::words(kState4, kState5 - 4), kStateSlots, gx::words(kState6, kState7 - 4), kSettingsWords};
@@ -473,11 +479,11 @@ bool dispatch(u32 target) {
 // Step 12: the slot sequence. At the end of the running slot's last pass the
 // next slot's group replaces the running one and takes over its position,
 // angles and frame; the old group is marked for release. Its words by
-// estimate: the reload's copy 8 (with 17 of the routine's words that no
+// estimate: the reload's copy 8 (with 15 of the routine's words that no
 // step names), the last-frame test 4, the timer's test 6, the countdown 5;
 // the advance: the next slot 16, the spawn's call, the leader's store 4, the
 // pose's copy 24, the old group's mark 6.
-constexpr int kReloadCopy = 8, kSequenceLeft = 17, kLastFrameTest = 4, kRunTest = 6, kCountdown = 5;
+constexpr int kReloadCopy = 8, kSequenceLeft = 15, kLastFrameTest = 4, kRunTest = 6, kCountdown = 5;
 constexpr int kNextSlot = 16, kLeaderStore = 4, kPoseCopy = 24, kOldMark = 6;
 constexpr int kAdvance = kNextSlot + calls(4) + kLeaderStore + kPoseCopy + kOldMark;
 constexpr int kSlotAdvance = kReloadCopy + kSequenceLeft + kLastFrameTest + kRunTest + kCountdown + kAdvance;

@@ -11,30 +11,15 @@ using namespace object_creation;
 
 namespace {
 
-// The words of the steps the two creations share (the split between them is
-// an estimate, each step holding in proportion its share of the range's
-// words that no step names, 50 of them here and the rest in each creation's
-// own steps): the layout's test 5 and its reads 7; the hit-test rule 20
-// (its test 5, the no-hit store and flag 7, the routine's store and test 3,
-// the candidate flag 5); the chain's guard 3 and pass 8; the head's fields
-// (the header 10, the rule 20, the model and track fields 29, the second
-// model's store 3, and after the state block the rest 23); the parts' guard
-// 3 and a part's pass 92 (its header 10, the rule 20 and its fields 62); the
-// end 9. The places of the two creations are laid out from these estimates,
-// word after word.
-constexpr int kLayoutTest = 5, kLayoutReads = 7, kLayout = kLayoutTest + kLayoutReads;
-constexpr int kRuleTest = 5, kNoHit = 7, kHitStore = 3, kCandidate = 5,
-              kShotRule = kRuleTest + kNoHit + kHitStore + kCandidate;
-constexpr int kHeader = 10, kChainGuard = 3, kChainPass = 8, kChain = kChainGuard + kChainPass;
-constexpr int kPartFields = 62, kPartPass = kHeader + kShotRule + kPartFields, kPartsGuard = 3,
-              kParts = kPartsGuard + kPartPass;
-constexpr int kHeadModel = 29, kSecondModel = 3, kHeadRest = 23;
-constexpr int kHeadFields = kHeader + kShotRule + kHeadModel + kSecondModel + kHeadRest, kFinish = 9;
-// The creation's own body initialisation before its call (an estimate, with
-// its share as above).
-constexpr int kBodyInit = 5;
+// The steps the two creations share, each with its words beside it (the
+// split between them is an estimate, each step holding in proportion its
+// share of the range's words that no step names, 50 of them here and the
+// rest in each creation's own steps). The places of the two creations are
+// laid out from these estimates, word after word.
 
-// The part layout of a multi-part type (0 and 585 and above have none).
+// The part layout of a multi-part type (0 and 585 and above have none):
+// the layout's test, then its reads.
+constexpr int kLayoutTest = 5, kLayoutReads = 7, kLayout = kLayoutTest + kLayoutReads;
 bool layout_of(u32 type, u32* layout, s32* count) {
   g::charge(kLayoutTest);
   if (type == 0 || type >= kTypeLimit) return false;
@@ -45,7 +30,10 @@ bool layout_of(u32 type, u32* layout, s32* count) {
 }
 
 // The hit-test routine of a part entry into `field`, with the shot bit that
-// says how the shot test takes the record.
+// says how the shot test takes the record: its test, the no-hit store and
+// flag, or the routine's store and test and the candidate flag.
+constexpr int kRuleTest = 5, kNoHit = 7, kHitStore = 3, kCandidate = 5;
+constexpr int kShotRule = kRuleTest + kNoHit + kHitStore + kCandidate;
 void shot_rule(u32 r, u32 entry, u32 field) {
   const u32 w = g::rd32(entry + ENTRY_CONTACT);
   g::charge(kRuleTest);
@@ -67,6 +55,8 @@ void shot_rule(u32 r, u32 entry, u32 field) {
   }
 }
 
+// A record's header: index, flags, kind and the work halfwords.
+constexpr int kHeader = 10;
 void header(u32 r, s32 index, u16 flags, s16 kind) {
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, flags);
@@ -75,7 +65,9 @@ void header(u32 r, s32 index, u16 flags, s16 kind) {
   g::charge(kHeader);
 }
 
-// The indices of the object's n records in chain order, from its head.
+// The indices of the object's n records in chain order, from its head: the
+// walk's guard, then a pass per link.
+constexpr int kChainGuard = 3, kChainPass = 8, kChain = kChainGuard + kChainPass;
 std::vector<s32> chain(s32 head, s32 n) {
   std::vector<s32> list{head};
   g::charge(kChainGuard);
@@ -89,7 +81,12 @@ std::vector<s32> chain(s32 head, s32 n) {
 
 // The head's fields. `creation` writes its descriptor and state block and
 // tests the first model number's sign for the second; the attachment keeps
-// them and tests the second's own sign. False while an unwind passes.
+// them and tests the second's own sign. False while an unwind passes. Its
+// words: the header and the rule; the model and track fields, the second
+// model's store; the creation's body initialisation before its call; after
+// the state block the rest.
+constexpr int kHeadModel = 29, kSecondModel = 3, kBodyInit = 5, kHeadRest = 23;
+constexpr int kHeadFields = kHeader + kShotRule + kHeadModel + kSecondModel + kHeadRest;
 bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site) {
   const u32 r = record(h);
   const u32 entry = g::rd32(layout + ITEM_ENTRY);
@@ -128,7 +125,9 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   return true;
 }
 
-// Part k of the chain, with layout item k; the pass of the parts' loop.
+// Part k of the chain, with layout item k; the pass of the parts' loop: the
+// header, the rule and the part's fields.
+constexpr int kPartFields = 62, kPartPass = kHeader + kShotRule + kPartFields;
 void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   const s32 index = list[k];
   const u32 r = record(index);
@@ -157,12 +156,15 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
 }
 
 // The parts behind the head, with their loop's guard.
+constexpr int kPartsGuard = 3, kParts = kPartsGuard + kPartPass;
 void init_parts(const std::vector<s32>& list, u32 layout, s32 head) {
   g::charge(kPartsGuard);
   if (list.size() < 2) gx::skips(kPartPass);  // the parts' pass
   for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, head);
 }
 
+// v0, the saves' restores and the frame's end, but the return's pair.
+constexpr int kFinish = 9;
 void finish(gx::frame& fr, s32 result) {
   g::r(g::V0, u32(result));
   for (u32 i = 0; i < 4; ++i) fr.restore(g::S0 + int(i), 16 + 4 * i);
@@ -266,31 +268,34 @@ GUEST_ROUTINE(80031F94, 80032330) {
 // The split between the steps is an estimate: the head's test takes the
 // words the range holds beyond the others.
 GUEST_ROUTINE(80032334, 8003245C) {
-  constexpr int kPass = 16;
   const s32 sel = s16(g::r(g::A0));
   g::pc(0x80032334u);
   const u32 head = sel < 0 ? g::rd32(kCurrentObject) : record(sel);
   const u32 word = g::rd32(head + REC_FLAGS);  // flags and kind together
   s32 result = -1;
-  g::charge(9 + 38);
-  if ((word & 0x0001FFFFu) != 0x00010001u) gx::skips(8 + kPass);  // the chain's walk
+  // The head's test (9, with the 38 words beyond the others); on a head
+  // the flags' clear and the walk's start, then a pass per part.
+  constexpr int kHeadTest = 9 + 38, kWalkStart = 8, kPass = 16;
+  g::charge(kHeadTest);
+  if ((word & 0x0001FFFFu) != 0x00010001u) gx::skips(kWalkStart + kPass);  // the chain's walk
   if ((word & 0x0001FFFFu) == 0x00010001u) {
     const u32 clear = ~u32(RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL);
     g::wr16(head + REC_FLAGS, u16(g::rd16(head + REC_FLAGS) & clear));
     const s32 count = g::rds16(head + OBJ_PART_COUNT);
     const s32 owner = g::rds16(head + REC_INDEX);
-    g::charge(8);
+    g::charge(kWalkStart);
     result = 0;
     u32 r = head;
     if (count <= 1) gx::skips(kPass);  // no part
     for (s32 k = 1; k < count; ++k) {
       // A chain that ends early does not match the head: the next link and
-      // its test (3 words), the rest of the pass left out.
+      // its test, the rest of the pass left out.
+      constexpr int kLinkTest = 3;
       const s32 next = object_pool::next_index(r);
       if (next < 0) {
         result = -1;
-        g::charge(3);
-        gx::skips(kPass - 3);
+        g::charge(kLinkTest);
+        gx::skips(kPass - kLinkTest);
         gx::pass_end(false, 0, kPass);
         break;
       }
@@ -298,19 +303,19 @@ GUEST_ROUTINE(80032334, 8003245C) {
       // The kind and owner tests stand in the middle of the pass, before the
       // clear (three words) and the count's test with its branch back (four):
       // the pass that leaves at the kind test runs the next link, the
-      // record's address and that test, seven words, and at the owner test
-      // two more (estimates, as the pass's sixteen).
+      // record's address and that test, and at the owner test two more.
+      constexpr int kToKindTest = 7, kToOwnerTest = kToKindTest + 2;
       if (g::rds16(r + REC_KIND) != KIND_PART) {
-        g::charge(7);
+        g::charge(kToKindTest);
         result = -1;
-        gx::skips(kPass - 7);
+        gx::skips(kPass - kToKindTest);
         gx::pass_end(false, 0, kPass);
         break;
       }
       if (g::rds16(r + PART_OWNER) != owner) {
-        g::charge(9);
+        g::charge(kToOwnerTest);
         result = -1;
-        gx::skips(kPass - 9);
+        gx::skips(kPass - kToOwnerTest);
         gx::pass_end(false, 0, kPass);
         break;
       }
@@ -319,7 +324,8 @@ GUEST_ROUTINE(80032334, 8003245C) {
     }
   }
   g::pc(0x8003242Cu);
+  constexpr int kResult = 2;  // the end, but the return's pair
   g::r(g::V0, u32(result));
-  g::charge(2);
+  g::charge(kResult);
   g::ret();
 }

@@ -14,43 +14,19 @@ namespace {
 
 constexpr u32 kFrame = 136;
 
-// The words of the steps, from the addresses of the description: the linked
-// records and the release test 0x800D5CB8-0x800D5D50, the hand-over test
+// The routine's steps stand at addresses of their own: the linked records
+// and the release test 0x800D5CB8-0x800D5D50, the hand-over test
 // 0x800D5D54-, the hand-over 0x800D5D70-, the pose mode 0x800D5E88-, the
 // track and mirror 0x800D5F10-, the base pose 0x800D5F60-, the position
 // 0x800D5F78-, the orientation 0x800D60F0-, the first draw 0x800D6370-, the
 // second 0x800D6388-, the zone reports 0x800D649C-, the exit 0x800D6550-
-// 0x800D6570. Inside a step the words around its calls follow from the
+// 0x800D6570; each step's words, and the steps a way leaves out, follow
+// from them. Inside a step the words around its calls follow from the
 // calls' addresses; the split of the rest between a step's ways is an
-// estimate.
-constexpr int kLinks = 39, kHandOverTest = 7, kHandOver = 70, kMode = 34, kTrack = 20, kBase = 6, kPosition = 94,
-              kOrientation = 160, kFirstDraw = 6, kSecondDraw = 69, kZones = 45, kExit = 9;
-// The hand-over: its release mark (2) before the allocation's jal, the
-// allocation's answer tested (2), the record's stores, the key and the
-// sound test (52), the code's jal (its argument in the slot), the request's
-// arguments (5) and jal, the branch to the exit (3).
-constexpr int kMarkWords = 2, kAnswer = 2, kRecordWords = 52, kRequest = 5, kToExit = 3;
-constexpr int kSound = 2 + kRequest + 2 + kToExit;
-// The pose mode: its test (3), the rest pose (18), the test of mode 1 (3),
-// the entry's choice (4), the open's three moves before its jal, the jal
-// pair and the word after it.
-constexpr int kModeTest = 3, kRest = 18, kOpenTest = 3, kChoice = 4, kOpen = kChoice + 3 + 2 + 1;
-// The track: the format test (3), the evaluation's two moves and jal pair,
-// the mirror's test (3) and negations (10).
-constexpr int kFormatTest = 3, kEval = 2 + 2;
-// The second draw: the height's test (4), its three ways (3, 5, 5), the
-// clamp's test (2) and set (1), the arctangent's moves (7) before its jal;
-// the conversion (10, the split side 8 and the plain side 5) and the
-// selection's jal with its argument in the slot; the stack words and
-// arguments (12) before the draw's jal; one word after it.
-constexpr int kHeightTest = 4, kLow = 3, kHigh = 5, kMiddle = 5, kClampTest = 2, kClamp = 1, kArctanMoves = 7;
-constexpr int kConversion = 10, kSplit = 8, kPlain = 5, kMarkerArgs = 12;
-// The zone reports: the block and the first test's jal (10 before it, a0
-// in the slot), the answer's test (2), the report (14 and the queue's four
-// moves and jal), the second block word (5) and jal, its answer's test (2)
-// and store (2).
-constexpr int kBlock = 10, kTest = 2, kReport = 14 + 4 + 2, kSecondBlock = 5, kMark = 2;
+// estimate, named at the step.
 
+// The exit: the saves' restores and the frame's end (the return is charged
+// with the call).
 void leave(const gx::frame& fr) {
   g::pc(0x800D6550u);
   fr.restore(g::S4, 128);
@@ -58,13 +34,20 @@ void leave(const gx::frame& fr) {
   fr.restore(g::S2, 120);
   fr.restore(g::S1, 116);
   fr.restore(g::S0, 112);
-  g::charge(kExit - 2);  // the return is charged with the call
+  g::charge(gx::words(0x800D6550u, 0x800D6570u) - 2);
   fr.pop();
   g::ret();
 }
 
 // The hand-over: released, a model sequence in the part's place, a sound.
+// Its words: the release mark before the allocation's jal, the
+// allocation's answer tested, the record's stores, the key and the sound
+// test; the code's jal (its argument in the slot), the request's arguments
+// and jal, the branch to the exit.
 void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
+  constexpr int kMarkWords = 2, kAnswer = 2, kRecordWords = 52, kRequest = 5, kToExit = 3;
+  constexpr int kSound = 2 + kRequest + 2 + kToExit;
+  static_assert(kMarkWords + 2 + kAnswer + kRecordWords + kSound == gx::words(0x800D5D70u, 0x800D5E84u));
   g::wr16(part + REC_FLAGS, u16(flags | RECF_RELEASE));
   g::charge(kMarkWords);
   if (!g::call(kAlloc, 0x800D5D78u)) return;  // a pool record from the free list
@@ -102,7 +85,6 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
 }  // namespace
 
 GUEST_ROUTINE(800D5CB8, 800D6570) {
-  constexpr int kPose = kTrack + kBase + kPosition + kOrientation, kDraws = kFirstDraw + kSecondDraw + kZones;
   gx::frame fr(kFrame, 132);
   fr.keep(g::S4, 128);
   fr.keep(g::S3, 124);
@@ -114,39 +96,45 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::S3, kPool);
   u32 root, parent;
   if (!object_pool::part_links(part, &root, &parent)) {
-    // hangs on nothing: left alone, every step but the exit
-    gx::skips(kLinks + kHandOverTest + kHandOver + kMode + kPose + kDraws);
+    gx::skips(gx::words(0x800D5CB8u, 0x800D654Cu));  // hangs on nothing: left alone, every step but the exit
     return leave(fr);
   }
   g::r(g::S0, root);
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(
       part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(kLinks);
+  g::charge(gx::words(0x800D5CB8u, 0x800D5D50u));
   if (flags & RECF_RELEASE) {
-    gx::skips(kHandOverTest + kHandOver + kMode + kPose + kDraws);  // every step after the release test
+    gx::skips(0x800D5D54u, 0x800D654Cu);  // every step after the release test
     return leave(fr);
   }
 
-  // The hand-over test: the pause (3), then the model (4).
-  g::charge(3);
+  // The hand-over test: the pause, then the model.
+  constexpr int kPauseTest = 3, kModelTest = gx::words(0x800D5D54u, 0x800D5D6Cu) - kPauseTest;
+  g::charge(kPauseTest);
   if (g::rds16(kPause) != 0) {
-    gx::skips(kHandOverTest - 3 + kHandOver);  // the model's test and the hand-over
+    gx::skips(kModelTest + gx::words(0x800D5D70u, 0x800D5E84u));  // the model's test and the hand-over
   } else {
-    g::charge(kHandOverTest - 3);
+    g::charge(kModelTest);
     if (g::rds16(part + PART_MODEL) < kFirstDrawnModel) {
-      gx::skips(kMode + kPose + kDraws);  // the pose and the draws
+      gx::skips(0x800D5E88u, 0x800D654Cu);  // the pose and the draws
       return hand_over(fr, part, root, flags);
     }
-    gx::skips(kHandOver);  // the hand-over
+    gx::skips(0x800D5D70u, 0x800D5E84u);  // the hand-over
   }
+
+  // The pose mode: its test, the rest pose, the test of mode 1, the entry's
+  // choice, the open's three moves before its jal, the jal pair and the
+  // word after it.
+  constexpr int kModeTest = 3, kRest = 18, kOpenTest = 3, kChoice = 4, kOpen = kChoice + 3 + 2 + 1;
+  static_assert(kModeTest + kRest + kOpenTest + kOpen == gx::words(0x800D5E88u, 0x800D5F0Cu));
 
   const u32 sp = fr.sp();
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(kModeTest);
   if (mode == 0) {
     rest_pose(part, kRest);
-    gx::skips(kOpenTest + kOpen + kPose + kDraws);  // the track, the pose and the draws
+    gx::skips(gx::words(0x800D5E88u, 0x800D654Cu) - kModeTest - kRest);  // the track, the pose and the draws
     return leave(fr);
   }
   gx::skips(kRest);  // the rest pose
@@ -157,6 +145,10 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   } else {
     gx::skips(kOpen);  // the track's opening
   }
+  // The track: the format test, the evaluation's two moves and jal pair,
+  // the mirror's test and negations; then the base pose and the position
+  // (three axes of 30 words and the rest) and the orientation.
+  constexpr int kFormatTest = 3, kEval = 2 + 2;
   g::charge(kFormatTest);
   if (g::rds16(part + PART_TRACK_STATE) != 0) {
     if (!pose_from_track(0x800D5F24u,
@@ -164,14 +156,14 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
                           .orient_pc = 0x800D60F0u,
                           .scale = kZonePartScale,
                           .out = PART_MATRIX,
-                          .charge = kBase,
-                          .position_rest = kPosition - 3 * 30,
+                          .charge = gx::words(0x800D5F60u, 0x800D5F74u),
+                          .position_rest = gx::words(0x800D5F78u, 0x800D60ECu) - 3 * 30,
                           .rotation = pose_maths::ROTATION_MADD,
                           .other_way = 2},
                          {.test = 3, .negations = 10}, part, root, parent, kEval - 2))
       return;
   } else {
-    gx::skips(kPose - kFormatTest);  // the track's evaluation, the mirror and the pose
+    gx::skips(gx::words(0x800D5F10u, 0x800D636Cu) - kFormatTest);  // the track's evaluation, the mirror and the pose
   }
 
   // The part's model, then the floor marker under it.
@@ -180,8 +172,15 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::A2, part + PART_MATRIX);  // in the jal's slot
   g::charge(2);
   if (!g::call(kModelPacket, 0x800D6378u)) return;  // the part's model
-  g::charge(kFirstDraw - 4);
+  g::charge(gx::words(0x800D6370u, 0x800D6384u) - 4);
   g::pc(0x800D6388u);
+  // The second draw: the height's test, its three ways, the clamp's test
+  // and set, the arctangent's moves before its jal; the conversion (the
+  // split side and the plain side) and the selection's jal with its
+  // argument in the slot; the stack words and arguments before the draw's
+  // jal; the rest of its words after it.
+  constexpr int kHeightTest = 4, kLow = 3, kHigh = 5, kMiddle = 5, kClampTest = 2, kClamp = 1, kArctanMoves = 7;
+  constexpr int kConversion = 10, kSplit = 8, kPlain = 5, kMarkerArgs = 12;
   const s32 z = g::rds32(part + PART_POS + 8);
   s32 h;
   s32 tilt = kMarkerTilt;
@@ -200,13 +199,12 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     gx::skips(kLow + kHigh);  // the other heights
   }
   g::charge(kClampTest);
-  if (h < 0) {
+  const bool clamp = h < 0;
+  if (clamp) {
     h = 0;
     tilt = 0;
-    g::charge(kClamp);
-  } else {
-    gx::skips(kClamp);  // the clamp
   }
+  gx::step_if(clamp, kClamp);  // the clamp
   g::f(12, fs::cvt(s32(0u - u32(s32(g::rds16(part + PART_MATRIX + 4))))));
   g::f(14, fs::cvt(g::rds16(part + PART_MATRIX)));
   g::charge(kArctanMoves);
@@ -226,10 +224,15 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::charge(kMarkerArgs);
   if (!g::call(kModelDraw, 0x800D6490u)) return;  // the floor marker
   g::pc(0x800D6498u);
-  g::charge(kSecondDraw - (kHeightTest + kLow + kHigh + kMiddle + kClampTest + kClamp + kArctanMoves + 2 + kConversion +
-                           kSplit + kPlain + 2 + kMarkerArgs + 2));
+  g::charge(gx::words(0x800D6388u, 0x800D6498u) -
+            (kHeightTest + kLow + kHigh + kMiddle + kClampTest + kClamp + kArctanMoves + 2 + kConversion + kSplit +
+             kPlain + 2 + kMarkerArgs + 2));
 
-  // Both players' zones, asked with an arrival block at sp + 40.
+  // Both players' zones, asked with an arrival block at sp + 40: the block
+  // and the first test's jal (a0 in the slot), the answer's test, the
+  // report (its words and the queue's four moves and jal), the second block
+  // word and jal, its answer's test and store.
+  constexpr int kBlock = 10, kTest = 2, kReport = 14 + 4 + 2, kSecondBlock = 5, kMark = 2;
   g::pc(0x800D649Cu);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 40 + ARRIVAL_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
   g::wr32(sp + 40 + ARRIVAL_PLAYER, g::rd32(player_record::kLocalIndex));
@@ -258,11 +261,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::charge(kSecondBlock);
   if (!g::call(kZoneTest, 0x800D6538u)) return;  // the other cabinet's player
   g::charge(kTest);
-  if (g::r(g::V0) != 0) {
-    g::wr16(part + PART_MODEL, 0xFFFE);
-    g::charge(kMark);
-  } else {
-    gx::skips(kMark);  // the mark
-  }
+  const bool reached = g::r(g::V0) != 0;
+  if (reached) g::wr16(part + PART_MODEL, 0xFFFE);
+  gx::step_if(reached, kMark);  // the mark
   leave(fr);
 }

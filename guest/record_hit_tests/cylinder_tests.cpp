@@ -11,23 +11,36 @@ using g::lt;
 
 namespace {
 
-// The words of the test proper (an estimate, see the routines; each step's
-// estimate holds its share of the range's words that no step names): the
-// axis and its length's test 38; the cross product, the lengths and the
-// end-on test 63; end-on 146 (the two ends and the distance, with its test,
-// 95; the parameter and its test 13; the hit point 38); the side 222 (the
-// cross length's test 3; the plane 73 and the band's two tests 3 each; t and
-// its first test 19, its second 3; the cross-axis coordinate and its first
-// test 35, its second 3; the axial one and its first test 29, its second 3;
-// the hit point 48).
-constexpr int kAxis = 38, kSplit = 63;
-constexpr int kEnds = 95, kParam = 13, kEndHit = 38;
-constexpr int kEndOn = kEnds + kParam + kEndHit;
-constexpr int kCrossTest = 3, kPlane = 73, kBandTest = 3, kT = 19, kTMax = 3;
-constexpr int kCross = 35, kCrossHigh = 3, kAxial = 29, kAxialHigh = 3, kSideHit = 48;
-constexpr int kSide =
-    kCrossTest + kPlane + 2 * kBandTest + kT + kTMax + kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit;
-constexpr int kBodyWords = kAxis + kSplit + kEndOn + kSide;
+// The test proper's steps, in their order, and their words by estimate
+// (each step's estimate holds its share of the range's words that no step
+// names); an early return declares the rest of them left out.
+enum body_step {
+  AXIS,        // the axis and its length's test: 38
+  SPLIT,       // the cross product, the lengths and the end-on test: 63
+  ENDS,        // end-on: the two ends and the distance, with its test: 95
+  PARAM,       // the parameter and its test: 13
+  END_HIT,     // the hit point: 38
+  CROSS_TEST,  // the side: the cross length's test: 3
+  PLANE,       // the plane: 73
+  BAND_LO,     // the band's two tests: 3 each
+  BAND_HI,
+  T,           // t and its first test: 19
+  T_MAX,       // its second: 3
+  CROSS,       // the cross-axis coordinate and its first test: 35
+  CROSS_HIGH,  // its second: 3
+  AXIAL,       // the axial one and its first test: 29
+  AXIAL_HIGH,  // its second: 3
+  SIDE_HIT,    // the hit point: 48
+  BODY_STEPS
+};
+constexpr int kBodyStep[BODY_STEPS] = {38, 63, 95, 13, 38, 3, 73, 3, 3, 19, 3, 35, 3, 29, 3, 48};
+// The words of the steps from `first` to `last`, both included.
+constexpr int body_words(body_step first, body_step last) {
+  int n = 0;
+  for (int i = first; i <= last; ++i) n += kBodyStep[i];
+  return n;
+}
+constexpr int kBodyWords = body_words(AXIS, SIDE_HIT);
 
 // The test proper from the axis on, with the sizes h0, h2, h4 (stored or
 // scaled) and the code h6. Returns v0 and writes the hit point.
@@ -41,9 +54,9 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t2 = rx * rx;
   const fs t3 = t2 + ry * ry;
   const fs rlen = guarded_root(t3 + rz * rz);
-  g::charge(kAxis);
+  g::charge(kBodyStep[AXIS]);
   if (g::eq(rlen, zero())) {
-    gx::skips(kSplit + kEndOn + kSide);
+    gx::skips(body_words(SPLIT, SIDE_HIT));
     return 0;
   }
   const fs t4 = d.y() * rz;
@@ -62,9 +75,9 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t11 = fs::cvt(h4);
   const fs t12 = fs::cvt(h0).abs();
   const fs q = t11 / (t12 + fs::cvt(h2).abs());
-  g::charge(kSplit);
+  g::charge(kBodyStep[SPLIT]);
   if (lt(sin_a, q)) {
-    gx::skips(kSide);
+    gx::skips(body_words(CROSS_TEST, SIDE_HIT));  // the side
     // End-on: the end nearer to the origin as a sphere of the radius.
     fs v1[3], v2[3];
     const fs r3[3] = {rx, ry, rz};
@@ -100,17 +113,17 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
     const fs t27 = t26 + d.y() * d.y();
     const fs d2 = t27 + d.z() * d.z();
     const fs rad = fs::cvt(h4);
-    g::charge(kEnds);
+    g::charge(kBodyStep[ENDS]);
     if (!le(s, d2 * (rad * rad))) {
-      gx::skips(kParam + kEndHit);  // the parameter and the hit point
+      gx::skips(body_words(PARAM, END_HIT));  // the parameter and the hit point
       return 0;
     }
     const fs t28 = d.x() * v[0];
     const fs t29 = t28 + d.y() * v[1];
     const fs w = t29 + d.z() * v[2];
-    g::charge(kParam);
+    g::charge(kBodyStep[PARAM]);
     if (le(d2, zero())) {
-      gx::skips(kEndHit);  // the hit point
+      gx::skips(kBodyStep[END_HIT]);  // the hit point
       return 0;
     }
     const fs t30 = (d.x() * w) / d2;
@@ -119,14 +132,14 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
     g::wr32(hit + 4, u32(fs::trunc(t31 + word_f(o + 4))));
     const fs t32 = (d.z() * w) / d2;
     g::wr32(hit + 8, u32(fs::trunc(t32 + word_f(o + 8))));
-    g::charge(kEndHit);
+    g::charge(kBodyStep[END_HIT]);
     return hit_code(h6);
   }
   // Side: the crossing with the plane of the axis and the common perpendicular.
-  gx::skips(kEndOn);
-  g::charge(kCrossTest);
+  gx::skips(body_words(ENDS, END_HIT));  // end-on
+  g::charge(kBodyStep[CROSS_TEST]);
   if (g::eq(clen, zero())) {
-    gx::skips(kSide - kCrossTest);
+    gx::skips(body_words(PLANE, SIDE_HIT));
     return 0;
   }
   const fs fn = fs::cvt(h4) / clen;
@@ -147,27 +160,27 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t37 = mx * d.x();
   const fs t38 = t37 + my * d.y();
   const fs den = t38 + mz * d.z();
-  g::charge(kPlane + kBandTest);  // the plane, the band's lower test
+  g::charge(kBodyStep[PLANE] + kBodyStep[BAND_LO]);
   if (lt(g::rdf(k.band_lo), den)) {
-    g::charge(kBandTest);  // its upper test
+    g::charge(kBodyStep[BAND_HI]);
     if (lt(den, g::rdf(k.band_hi))) {
-      gx::skips(kT + kTMax + kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit);
+      gx::skips(body_words(T, SIDE_HIT));
       return 0;
     }
   } else {
-    gx::skips(kBandTest);  // the upper test
+    gx::skips(kBodyStep[BAND_HI]);
   }
   const fs t39 = (-mx) * fs::cvt(e[0]);
   const fs t40 = t39 - my * fs::cvt(e[1]);
   const fs t = (t40 - mz * fs::cvt(e[2])) / den;
-  g::charge(kT);
+  g::charge(kBodyStep[T]);
   if (lt(t, zero())) {
-    gx::skips(kTMax + kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit);
+    gx::skips(body_words(T_MAX, SIDE_HIT));
     return 0;
   }
-  g::charge(kTMax);
+  g::charge(kBodyStep[T_MAX]);
   if (lt(tmax, t)) {
-    gx::skips(kCross + kCrossHigh + kAxial + kAxialHigh + kSideHit);
+    gx::skips(body_words(CROSS, SIDE_HIT));
     return 0;
   }
   const fs t41 = t * d.x();
@@ -182,14 +195,14 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t48 = nx * nx;
   const fs t49 = t48 + ny * ny;
   const fs nn = t49 + nz * nz;
-  g::charge(kCross);
+  g::charge(kBodyStep[CROSS]);
   if (lt(u, g::rdf(k.lower_fraction) * nn)) {
-    gx::skips(kCrossHigh + kAxial + kAxialHigh + kSideHit);
+    gx::skips(body_words(CROSS_HIGH, SIDE_HIT));
     return 0;
   }
-  g::charge(kCrossHigh);
+  g::charge(kBodyStep[CROSS_HIGH]);
   if (lt(nn, u)) {
-    gx::skips(kAxial + kAxialHigh + kSideHit);
+    gx::skips(body_words(AXIAL, SIDE_HIT));
     return 0;
   }
   const fs t50 = x[0] * ax;
@@ -198,20 +211,20 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t52 = ax * ax;
   const fs t53 = t52 + ay * ay;
   const fs aa = t53 + az * az;
-  g::charge(kAxial);
+  g::charge(kBodyStep[AXIAL]);
   if (lt(v, ratio * aa)) {
-    gx::skips(kAxialHigh + kSideHit);
+    gx::skips(body_words(AXIAL_HIGH, SIDE_HIT));
     return 0;
   }
-  g::charge(kAxialHigh);
+  g::charge(kBodyStep[AXIAL_HIGH]);
   if (lt(aa, v)) {
-    gx::skips(kSideHit);
+    gx::skips(kBodyStep[SIDE_HIT]);
     return 0;
   }
   const fs add = g::rdf(k.rounding);
   for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, u32(fs::trunc(x[i] + add)));
   for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, g::rd32(hit + 4 * i) + g::rd32(p + 4 * i));
-  g::charge(kSideHit);
+  g::charge(kBodyStep[SIDE_HIT]);
   return hit_code(h6);
 }
 
@@ -221,14 +234,10 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
 // position.
 //
 // The split of each range between the steps is an estimate, each step's
-// estimate holding its share of the range's words that no step names: the
-// frame, the point cleared and the kind's fields 13; the sizes' three tests 3
-// each; the scaled test's ray length test 9 and its scaling 44 (the two
-// clamps' stores 2 words each); the test proper 469; v0 and the frame's end
-// 6, the return 2 (499 words for the stored test, 552 for the scaled one).
+// estimate holding its share of the range's words that no step names (499
+// words for the stored test, 552 for the scaled one, with the return's 2).
 void cylinder_test(const cylinder_consts& k, bool scaled) {
-  constexpr int kEntry = 13, kSizeTest = 3, kRayTest = 9, kClamp = 2, kScaling = 40, kLeave = 6;
-  const int scaling = scaled ? kRayTest + 2 * kClamp + kScaling : 0;
+  constexpr int kEntry = 13;  // the frame, the point cleared and the kind's fields
   g::frame fr(scaled ? 152 : 144);
   const u32 rec = g::r(g::A2);
   clear3(g::r(g::A3));
@@ -237,6 +246,10 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
   record_volume vol;
   u32 v0 = 0;
   g::charge(kEntry);
+  // The sizes' three tests; the scaled test's ray length test, the two
+  // clamps' stores and the scaling (44 words with the stores).
+  constexpr int kSizeTest = 3, kRayTest = 9, kClamp = 2, kScaling = 40;
+  const int scaling = scaled ? kRayTest + 2 * kClamp + kScaling : 0;
   if (volume_of(rec, kind, &vol)) {
     g::r(g::A2, vol.matrix);
     g::r(g::T0, vol.data);
@@ -269,18 +282,12 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
         gx::skips(2 * kClamp + kScaling + kBodyWords);  // the scaling and the test proper
       } else {
         fs f = ((g::rdf(kDepthKey) * g::rdf(kScaleGain)) / len) + g::rdf(kScaleBase);
-        if (lt(f, g::rdf(kScaleMin))) {
-          f = g::rdf(kScaleMin);
-          g::charge(kClamp);
-        } else {
-          gx::skips(kClamp);  // the lower clamp's store
-        }
-        if (lt(g::rdf(kScaleMax), f)) {
-          f = g::rdf(kScaleMax);
-          g::charge(kClamp);
-        } else {
-          gx::skips(kClamp);  // the upper clamp's store
-        }
+        const bool low = lt(f, g::rdf(kScaleMin));
+        if (low) f = g::rdf(kScaleMin);
+        gx::step_if(low, kClamp);  // the lower clamp's store
+        const bool high = lt(g::rdf(kScaleMax), f);
+        if (high) f = g::rdf(kScaleMax);
+        gx::step_if(high, kClamp);  // the upper clamp's store
         h0 = s16(fs::trunc(fs::cvt(h0) * f));
         const s16 s2 = s16(fs::trunc(fs::cvt(g::rds16(desc + 2)) * f));
         const s16 s4 = s16(fs::trunc(fs::cvt(g::rds16(desc + 4)) * f));
@@ -293,6 +300,7 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
   } else {
     gx::skips(3 * kSizeTest + scaling + kBodyWords);  // the sizes' tests and the rest
   }
+  constexpr int kLeave = 6;  // v0 and the frame's end
   g::r(g::V0, v0);
   g::charge(kLeave);
   fr.pop();
@@ -302,40 +310,46 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
 // The stored cylinder behind the two gates of a kind-2 record: its kind and
 // the linked record's switch (a linked index outside the pool names no
 // record: the part hangs on nothing and is not tested). The split between
-// the steps is an estimate (only the ranges are given): the frame 2, the
-// flag byte's gate 5, v0 := 0 and the kind's test 4, the linked record's
-// address and the test of its halfword 11, the call 2, the frame's end 4.
+// the steps is an estimate (only the ranges are given), each named at its
+// step; the frame charges its own 2 words and the ra reload of its end.
 void linked_cylinder(bool held_gate, u32 site) {
   gx::frame fr(24, 16, gx::charged);
   const u32 rec = g::r(g::A2);
   g::r(g::V0, 0);
+  // The gates, in their order; a gate that closes leaves the ones after it
+  // and the call.
+  constexpr int kFlagGate = 5;   // the flag byte's gate (the held one only)
+  constexpr int kKindTest = 4;   // v0 := 0 and the kind's test
+  constexpr int kLinkTest = 11;  // the linked record's address and the test of its halfword
+  constexpr int kCall = 2;       // the call's jal pair
   bool run = true;
   if (held_gate) {
-    g::charge(5);
+    g::charge(kFlagGate);
     if (g::rd8(kGameFlags) & 0x08u) {
       run = false;
-      gx::skips(4 + 11 + 2);  // the kind's test, the linked record's and the call
+      gx::skips(kKindTest + kLinkTest + kCall);
     }
   }
   if (run) {
-    g::charge(4);
+    g::charge(kKindTest);
     if (g::rds16(rec + object_pool::REC_KIND) != object_pool::KIND_PART) {
       run = false;
-      gx::skips(11 + 2);  // the linked record's test and the call
+      gx::skips(kLinkTest + kCall);
     }
   }
   if (run) {
     const s16 linked = g::rds16(rec + PART_OWNER);
-    g::charge(11);
+    g::charge(kLinkTest);
     if (!object_pool::in_pool(linked) || g::rds16(object_pool::record(linked) + OBJ_DRAW_SELECT) < 0) {
       run = false;
-      gx::skips(2);  // the call
+      gx::skips(kCall);
     }
   }
   if (run) {
     if (!g::call(kCylinder, site)) return;
   }
-  g::charge(3);
+  constexpr int kFrameEnd = 3;  // the frame's end, but its ra reload
+  g::charge(kFrameEnd);
   fr.pop();
   g::ret();
 }

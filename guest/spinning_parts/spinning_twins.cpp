@@ -51,28 +51,59 @@ fr view_distance(u32 part) {
   return d + e[2] * e[2];
 }
 
-// The words of the routine's steps, in their order. Their split is an
-// estimate (the description gives no address inside the routines), and so
-// are the three call sites, placed by them: each stands after the words of
-// the steps before it on the path that runs every step.
-constexpr int kRecords = 8;     // a0 kept and the two records' addresses
-constexpr int kMerge = 10;      // the flag merge and the release test (merge_flags)
-constexpr int kRest = 17;       // the rest pose (rest_pose)
-constexpr int kPoseTest = 3;    // the pose state's test
-constexpr int kFirstCall = 8;   // the first call's set-up
-constexpr int kFixedPose = 8;   // the fixed pose's four stores
-constexpr int kHalfTurn = 8;    // the spin's step and half turn
-constexpr int kAngleC = 6;      // angle c and the mount frame's choice
-constexpr int kPlace = 3 * 26;  // the position (place)
-constexpr int kRot = 120;       // a rotation turned into the mount's orientation (rotate_into)
-constexpr int kGuard = 4;       // the model guard
-constexpr int kGhostSetup = 6;  // the ghost step's sign
-constexpr int kGhostPass = 6;   // a ghost copy's angle step and its branch back
-constexpr int kGhostEnd = 4;    // the spin angle taken back
-constexpr int kDistance = 26;   // the squared distance and the stamp's test
-constexpr int kPlainDrawMoves = 3, kScaledDrawMoves = 3 * 12 + 4;  // the packet's arguments (and view-scaled position)
-constexpr int kScaledCue = 2 + 2 + 4;                              // the cue and the slot's update
-constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
+// The routine's steps, in their order. Their words are estimates (the
+// description gives no address inside the routines), and so are the three
+// call sites, placed by them: each stands after the words of the steps
+// before it on the path that runs every step.
+enum twin_step {
+  S_RECORDS,      // a0 kept and the two records' addresses
+  S_MERGE,        // the flag merge and the release test (merge_flags)
+  S_REST,         // the rest pose (rest_pose)
+  S_POSE_TEST,    // the pose state's test
+  S_FIRST_CALL,   // the first call's set-up
+  S_FIXED_POSE,   // the fixed pose's four stores
+  S_HALF_TURN,    // the spin's step and half turn
+  S_ANGLE_C,      // angle c and the mount frame's choice
+  S_PLACE,        // the position (place)
+  S_ROT,          // a rotation turned into the mount's orientation (rotate_into)
+  S_GUARD,        // the model guard
+  S_DRAW,         // a draw: the packet's arguments (and view-scaled position) and the jal pair
+  S_GHOST_SETUP,  // the ghost step's sign
+  S_GHOST_PASS,   // a ghost copy's angle step and its branch back
+  S_GHOST_END,    // the spin angle taken back
+  S_DISTANCE,     // the squared distance and the stamp's test
+  S_RECORD,       // the plain pair's slot record
+  S_CUE,          // the cue (and the scaled pair's slot update)
+  S_STEPS
+};
+struct twin_words {
+  int of[S_STEPS];
+};
+// The steps' estimates, in their order; the draw, the record and the cue
+// differ between the plain and the scaled pair.
+constexpr twin_words estimates_of(const twin_member& t) {
+  const bool scaled = t.main_view_scale != 0;
+  twin_words w{};
+  w.of[S_RECORDS] = 8;
+  w.of[S_MERGE] = kMergeWords;
+  w.of[S_REST] = kRestPoseWords;
+  w.of[S_POSE_TEST] = 3;
+  w.of[S_FIRST_CALL] = 8;
+  w.of[S_FIXED_POSE] = 8;
+  w.of[S_HALF_TURN] = 8;
+  w.of[S_ANGLE_C] = 6;
+  w.of[S_PLACE] = 3 * kPlaceAxisWords;
+  w.of[S_ROT] = kRotateWords;
+  w.of[S_GUARD] = 4;
+  w.of[S_DRAW] = (scaled ? 3 * 12 + 4 : 3) + 2;
+  w.of[S_GHOST_SETUP] = 6;
+  w.of[S_GHOST_PASS] = 6;
+  w.of[S_GHOST_END] = 4;
+  w.of[S_DISTANCE] = 26;
+  w.of[S_RECORD] = scaled ? 0 : 10;
+  w.of[S_CUE] = scaled ? 2 + 2 + 4 : 2 + 2;
+  return w;
+}
 
 // The steps that hold a share of the words the estimates leave (`left`),
 // each share in proportion to the step's words: the floor of its part, and
@@ -81,50 +112,12 @@ constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
 // draw, takes a word for each of its copies). The frame's own words hold
 // none. So a path charges the shares of the steps it runs, and declares
 // those of the steps it leaves out with them.
-enum twin_step {
-  S_RECORDS,
-  S_MERGE,
-  S_REST,
-  S_POSE_TEST,
-  S_FIRST_CALL,
-  S_FIXED_POSE,
-  S_HALF_TURN,
-  S_ANGLE_C,
-  S_PLACE,
-  S_ROT,
-  S_GUARD,
-  S_DRAW,
-  S_GHOST_SETUP,
-  S_GHOST_PASS,
-  S_GHOST_END,
-  S_DISTANCE,
-  S_RECORD,
-  S_CUE,
-  S_STEPS
-};
 struct twin_shares {
   int of[S_STEPS];
 };
 constexpr twin_shares shares_of(const twin_member& t) {
-  const bool scaled = t.main_view_scale != 0;
-  const int words[S_STEPS] = {kRecords,
-                              kMerge,
-                              kRest,
-                              kPoseTest,
-                              kFirstCall,
-                              kFixedPose,
-                              kHalfTurn,
-                              kAngleC,
-                              kPlace,
-                              kRot,
-                              kGuard,
-                              (scaled ? kScaledDrawMoves : kPlainDrawMoves) + 2,
-                              kGhostSetup,
-                              kGhostPass,
-                              kGhostEnd,
-                              kDistance,
-                              scaled ? 0 : kPlainRecord,
-                              scaled ? kScaledCue : kPlainCue};
+  const twin_words est = estimates_of(t);
+  const int* words = est.of;
   int copies[S_STEPS] = {};
   for (int& c : copies) c = 1;
   copies[S_HALF_TURN] = copies[S_ROT] = copies[S_DRAW] = 2;
@@ -159,49 +152,42 @@ constexpr bool all_shared(const twin_member& t) {
 }
 static_assert(all_shared(kPlain1) && all_shared(kPlain2) && all_shared(kScaled1) && all_shared(kScaled2));
 
-// A draw's words before its jal, its share with them.
-constexpr int draw_moves(const twin_member& t) {
-  return (t.main_view_scale ? kScaledDrawMoves : kPlainDrawMoves) + shares_of(t).of[S_DRAW];
-}
 // The words of a step with its share.
-constexpr int step_words(const twin_member& t, twin_step s, int words) { return words + shares_of(t).of[s]; }
+constexpr int step_words(const twin_member& t, twin_step s) { return estimates_of(t).of[s] + shares_of(t).of[s]; }
+// A draw's words before its jal, its share with them.
+constexpr int draw_moves(const twin_member& t) { return step_words(t, S_DRAW) - 2; }
 // The main copy's, a ghost copy's and the cue's call sites.
 constexpr u32 main_draw_site(const twin_member& t) {
-  return t.base + 4u * u32(5 + step_words(t, S_RECORDS, kRecords) + step_words(t, S_MERGE, kMerge) +
-                           step_words(t, S_REST, kRest) + step_words(t, S_POSE_TEST, kPoseTest) +
-                           step_words(t, S_FIRST_CALL, kFirstCall) + step_words(t, S_FIXED_POSE, kFixedPose) +
-                           step_words(t, S_HALF_TURN, kHalfTurn) + step_words(t, S_ANGLE_C, kAngleC) +
-                           step_words(t, S_PLACE, kPlace) + step_words(t, S_ROT, kRot) +
-                           step_words(t, S_GUARD, kGuard) + draw_moves(t));
+  return t.base + 4u * u32(5 + step_words(t, S_RECORDS) + step_words(t, S_MERGE) + step_words(t, S_REST) +
+                           step_words(t, S_POSE_TEST) + step_words(t, S_FIRST_CALL) + step_words(t, S_FIXED_POSE) +
+                           step_words(t, S_HALF_TURN) + step_words(t, S_ANGLE_C) + step_words(t, S_PLACE) +
+                           step_words(t, S_ROT) + step_words(t, S_GUARD) + draw_moves(t));
 }
 constexpr u32 ghost_draw_site(const twin_member& t) {
-  return main_draw_site(t) +
-         4u * u32(2 + step_words(t, S_GHOST_SETUP, kGhostSetup) + step_words(t, S_ROT, kRot) + draw_moves(t));
+  return main_draw_site(t) + 4u * u32(2 + step_words(t, S_GHOST_SETUP) + step_words(t, S_ROT) + draw_moves(t));
 }
 // The plain cue's share stands with its moves, the scaled cue's with the
 // slot's update after it.
 constexpr u32 cue_site(const twin_member& t) {
   return ghost_draw_site(t) +
-         4u * u32(2 + step_words(t, S_GHOST_PASS, kGhostPass) + step_words(t, S_GHOST_END, kGhostEnd) +
-                  step_words(t, S_DISTANCE, kDistance) +
-                  (t.main_view_scale ? 2 : step_words(t, S_RECORD, kPlainRecord) + 2 + shares_of(t).of[S_CUE]));
+         4u * u32(2 + step_words(t, S_GHOST_PASS) + step_words(t, S_GHOST_END) + step_words(t, S_DISTANCE) +
+                  (t.main_view_scale ? 2 : step_words(t, S_RECORD) + 2 + shares_of(t).of[S_CUE]));
 }
 
 void spin_twin(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
   const twin_shares sh = shares_of(t);
-  const int records = step_words(t, S_RECORDS, kRecords), merge = step_words(t, S_MERGE, kMerge);
-  const int rest = step_words(t, S_REST, kRest), pose_test = step_words(t, S_POSE_TEST, kPoseTest);
-  const int first_call = step_words(t, S_FIRST_CALL, kFirstCall);
-  const int fixed_pose = step_words(t, S_FIXED_POSE, kFixedPose),
-            half_turn_words = step_words(t, S_HALF_TURN, kHalfTurn);
-  const int angle_c = step_words(t, S_ANGLE_C, kAngleC), place_words = step_words(t, S_PLACE, kPlace);
-  const int rot_words = step_words(t, S_ROT, kRot), guard = step_words(t, S_GUARD, kGuard);
-  const int ghost_setup = step_words(t, S_GHOST_SETUP, kGhostSetup);
-  const int ghost_pass = step_words(t, S_GHOST_PASS, kGhostPass), ghost_end = step_words(t, S_GHOST_END, kGhostEnd);
-  const int distance = step_words(t, S_DISTANCE, kDistance);
-  const int plain_record = step_words(t, S_RECORD, kPlainRecord);
-  const int cue = step_words(t, S_CUE, scaled ? kScaledCue : kPlainCue);
+  const int records = step_words(t, S_RECORDS), merge = step_words(t, S_MERGE);
+  const int rest = step_words(t, S_REST), pose_test = step_words(t, S_POSE_TEST);
+  const int first_call = step_words(t, S_FIRST_CALL);
+  const int fixed_pose = step_words(t, S_FIXED_POSE), half_turn_words = step_words(t, S_HALF_TURN);
+  const int angle_c = step_words(t, S_ANGLE_C), place_words = step_words(t, S_PLACE);
+  const int rot_words = step_words(t, S_ROT), guard = step_words(t, S_GUARD);
+  const int ghost_setup = step_words(t, S_GHOST_SETUP);
+  const int ghost_pass = step_words(t, S_GHOST_PASS), ghost_end = step_words(t, S_GHOST_END);
+  const int distance = step_words(t, S_DISTANCE);
+  const int plain_record = step_words(t, S_RECORD);
+  const int cue = step_words(t, S_CUE);
   const int draw_words = draw_moves(t) + 2;
   const int pass = rot_words + draw_words + ghost_pass;  // one ghost copy
   const int ghosts = ghost_setup + pass + ghost_end;
