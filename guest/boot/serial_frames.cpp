@@ -254,62 +254,94 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
 
 // Send, a0 = frame, a1 = its length: SYN, the 7-bit coding of the bytes, SYN;
 // a frame longer than the port's limit goes out as an empty pair of SYNs.
-// 63 words: the split between the steps is an estimate (only the range is
-// given): the frame, the arguments and the limit (14), the limit's test (3),
-// the coding's set-up (3), a byte's pass (24: the byte, its line byte, the
-// phase's and the carry's steps and the branch back 14, the seventh bit's
-// test 2 and its line byte 4 with the carry's reset, each send's pair), the
-// last line byte's test (2) and its line byte (4), the frame's release (5),
-// each SYN's pair and the return's. The steps outside the loop hold, in
-// proportion to their words, the 5 words of the range no step names, the
-// release none, as the words after the closing SYN's call leave it none.
+//
+// Only the range is given: the split of its 63 words between the steps is
+// an estimate, laid out in program order from the entry, and the call sites
+// are where the estimates before them put them. The steps outside the loop
+// hold, in proportion to their words, the 5 words of the range no step
+// names, the release none, as the words after the closing SYN's call leave
+// it none.
+namespace send_layout {
+constexpr u32 kEntry = 0xBFC033A0u;
+enum : int {
+  kSetUp = 14,  // the frame, the arguments and the limit
+  kPair = 2,    // each send's jal and its delay slot
+  kLimitTest = 3,
+  kCodingSetUp = 3,
+  kLineByte = 6,     // a byte's pass: the byte and its line byte
+  kPhaseCarry = 6,   // the phase's and the carry's steps
+  kSeventhTest = 2,  // k = 7
+  kSeventhByte = 4,  // the seventh bit's line byte, the carry's reset
+  kBranchBack = 2,
+  kLastTest = 2,  // k > 0
+  kLastByte = 4,
+  kRelease = 5,
+
+  kSeventh = kSeventhByte + kPair,
+  kPass = kLineByte + kPair + kPhaseCarry + kSeventhTest + kSeventh + kBranchBack,
+  kLast = kLastByte + kPair,
+
+  // Where the steps stand, in words from the entry.
+  kFirstSyn = kSetUp,
+  kCoding = kFirstSyn + kPair + kLimitTest + kCodingSetUp,
+  kPassSend = kCoding + kLineByte,
+  kSeventhSend = kPassSend + kPair + kPhaseCarry + kSeventhTest + kSeventhByte,
+  kLastSend = kCoding + kPass + kLastTest + kLastByte,
+  kClosingSyn = kLastSend + kPair,
+  kWords = kClosingSyn + kPair + kRelease + kPair,  // the return's pair last
+};
+static_assert(kWords == 63, "the steps' words fill the range");
+constexpr u32 at(int words) { return kEntry + 4u * u32(words); }
+}  // namespace send_layout
+
 GUEST_ROUTINE(BFC033A0, BFC03498) {
-  constexpr int kSeventh = 4 + 2, kPass = 14 + 2 + 2 + kSeventh, kLast = 4 + 2;
-  g::pc(0xBFC033A0u);
+  using namespace send_layout;
+  g::pc(kEntry);
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
   const u32 frame = g::r(g::A0);
   const s32 n = g::rs(g::A1);
   const s32 limit = s32(g::rd16(port() + PR_MAX));
-  g::charge(14);
-  auto send = [&](u32 byte, u32 site) -> bool {
+  g::charge(kSetUp);
+  auto send = [&](u32 byte, int words) -> bool {
     g::r(g::A0, byte);
-    return g::call(SERIAL_SEND, site);
+    return g::call(SERIAL_SEND, at(words));
   };
-  if (!send(SYN, 0xBFC033E4u)) return;
-  g::charge(3);
+  if (!send(SYN, kFirstSyn)) return;
+  g::charge(kLimitTest);
   if (limit >= n) {
     u32 k = 0, carry = 0;
-    g::charge(3);
+    g::charge(kCodingSetUp);
     if (n <= 0) gx::skips(kPass);  // no byte to code
     for (s32 i = 0; i < n; ++i) {
       const u32 byte = g::rd8(frame + u32(i));
-      if (!send(0x80u | (carry << (7 - k)) | (byte >> (k + 1)), 0xBFC03410u)) return;
+      g::charge(kLineByte);
+      if (!send(0x80u | (carry << (7 - k)) | (byte >> (k + 1)), kPassSend)) return;
       ++k;
       carry = byte & ((1u << k) - 1);
-      g::charge(2);
+      g::charge(kPhaseCarry + kSeventhTest);
       if (k == 7) {
-        g::charge(4);
-        if (!send(0x80u | carry, 0xBFC03430u)) return;
+        g::charge(kSeventhByte);
+        if (!send(0x80u | carry, kSeventhSend)) return;
         k = 0;
         carry = 0;
       } else {
         gx::skips(kSeventh);  // the seventh bit's line byte
       }
-      gx::pass_end(i + 1 < n, 14, kPass);
+      gx::pass_end(i + 1 < n, kBranchBack, kPass);
     }
-    g::charge(2);
+    g::charge(kLastTest);
     if (k > 0) {
-      g::charge(4);
-      if (!send(0x80u | (carry << (7 - k)), 0xBFC03468u)) return;
+      g::charge(kLastByte);
+      if (!send(0x80u | (carry << (7 - k)), kLastSend)) return;
     } else {
       gx::skips(kLast);  // the last line byte
     }
   } else {
-    gx::skips(3 + kPass + 2 + kLast);  // the coding
+    gx::skips(kCodingSetUp + kPass + kLastTest + kLast);  // the coding
   }
-  if (!send(SYN, 0xBFC03478u)) return;
+  if (!send(SYN, kClosingSyn)) return;
   fr.pop();
-  g::charge(5);
+  g::charge(kRelease);
   ret_from(ra);
 }

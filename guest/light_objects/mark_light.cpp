@@ -19,37 +19,60 @@ constexpr update_costs kHandlerUpdate = {10, 3, 3, 11, 21 - 4, 0x800A9C70u};
 // the copy's 3, and the limit, the negations and the clamps 1 each.
 constexpr int kPlainSide = 3, kBoundSide = kPlainSide + 3, kCopy = 3, kBlend = kCopy + 16, kSeriesPass = 8;
 constexpr int kLastClamp = 9, kFirstClamp = 8;
-// The two arctangent calls stand where they are given, and the estimates of
-// the steps before, between and after them fill the words there: the frame
-// and the nearest mark 32 (and the multiply's 3 cycles), the direction with
-// the first call's arguments 12; the heading's conversion (its two sides
-// apart), the horizontal length and the second call's arguments 23; after
-// it the elevation 11 with its conversion's two sides, the weight 9, the
-// series 5 and its pass, the weight's scaling 14 and its two clamps, the
-// turning 26 and its two differences' signs, the light angle's test 5 with
-// its two ways and the limit, and the colour with the restores 56.
+// The two arctangent calls and the multiplies stand where they are given,
+// and the estimates of the steps before, between and after them fill the
+// words there: the frame and the nearest mark 32, 12 of them before its
+// multiply (and the multiply's 3 cycles); the direction with the first
+// call's arguments 12; the heading's conversion (its two sides apart), the
+// horizontal length and the second call's arguments 23. After the second
+// call, up to the turning's multiply: the elevation 15 with its
+// conversion's two sides, the weight 12, the series 5 and its pass, the
+// weight's scaling 19 and its two clamps, the turning's first 8 words and
+// its elevation difference's sign (the elevation, the weight and the
+// scaling hold, in proportion to their first estimates 11, 9 and 14, the 12
+// words there no step names). From the turning's multiply to the colour's
+// first: the turning's other 18 (12 to its heading difference's sign) and
+// that sign, the light angle's test 5 with its two ways and the limit, and
+// the first colour byte's 6 words before its multiply. From there each
+// colour byte runs from its first multiply to the next byte's, the last with
+// the restores.
 constexpr u32 kEntry = 0x800A97F4u, kLast = 0x800A9C24u;
 constexpr u32 kFirstArctan = 0x800A98E8u, kSecondArctan = 0x800A9970u;
-constexpr int kMarkWords = 32, kDirectionWords = 12, kHeadingWords = 23, kElevationWords = 11;
-constexpr int kWeightWords = 9, kSeriesSetUp = 5, kScalingWords = 14, kTurnWords = 26, kAngleTestWords = 5;
-constexpr int kColourWords = 56;
+constexpr u32 kMarkMultiply = 0x800A9824u, kTurnMultiply = 0x800A9AB4u;
+constexpr u32 kColourMultiply[3] = {0x800A9B88u, 0x800A9BC0u, 0x800A9BECu};
+constexpr int kMarkWords = 32, kMarkLead = 12, kDirectionWords = 12, kHeadingWords = 23, kElevationWords = 15;
+constexpr int kWeightWords = 12, kSeriesSetUp = 5, kScalingWords = 19, kTurnWords = 26, kTurnLead = 8;
+constexpr int kTurnToHeading = 12, kAngleTestWords = 5, kColourLead = 6;
+static_assert(kMarkLead == gx::words(kEntry, kMarkMultiply - 4));
 static_assert(kMarkWords + kLastClamp + kFirstClamp + kDirectionWords == gx::words(kEntry, kFirstArctan - 4));
 static_assert(kHeadingWords + kPlainSide + kBoundSide == gx::words(kFirstArctan + 8, kSecondArctan - 4));
 static_assert(kElevationWords + kPlainSide + kBoundSide + kWeightWords + kSeriesSetUp + kSeriesPass + kScalingWords +
-                  2 + kTurnWords + 2 + kAngleTestWords + kCopy + kBlend + 1 + kColourWords + 2 ==
-              gx::words(kSecondArctan + 8, kLast));
+                  2 + kTurnLead + 1 ==
+              gx::words(kSecondArctan + 8, kTurnMultiply - 4));
+static_assert(kTurnWords - kTurnLead + 1 + kAngleTestWords + kCopy + kBlend + 1 + kColourLead ==
+              gx::words(kTurnMultiply, kColourMultiply[0] - 4));
+// The words from each colour byte's first multiply to the next byte's; the
+// last byte's with the restores, less the return's pair that our caller's
+// call charges.
+constexpr int kColourByte[3] = {gx::words(kColourMultiply[0], kColourMultiply[1] - 4),
+                                gx::words(kColourMultiply[1], kColourMultiply[2] - 4),
+                                gx::words(kColourMultiply[2], kLast) - 2};
 
 g::fs lit(u32 a) { return g::rdf(a); }
 
-// A byte of the light colour pulled toward `target` by the weight
-// (0..6144): v + I x (target - v) / 6144, the quotient toward zero.
-void brighten(u32 at, s32 weight, s32 target) {
+// Byte `i` of the light colour, at `at`, pulled toward `target` by the
+// weight (0..6144): v + I x (target - v) / 6144, the quotient toward zero.
+// Its words from its first multiply on, and the two multiplies' 3 cycles
+// each, are charged here.
+void brighten(int i, u32 at, s32 weight, s32 target) {
+  g::pc(kColourMultiply[i]);
   const u32 v = g::rd8(at);
   const s32 p = weight * (target - s32(v));
-  gx::host_multiplies(1);  // the 32-bit multiply; its 3 cycles charged with the colour
+  gx::host_multiplies(1);  // the 32-bit multiply
   g::mult(u32(p), 0x2AAAAAABu);
   const s32 q = (s32(g::hi()) >> 10) - (p >> 31);
   g::wr8(at, u8(v + u32(q)));
+  g::charge(kColourByte[i] + 2 * 3);
 }
 
 }  // namespace
@@ -68,9 +91,11 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   const s32 t = g::rds32(kMoverPosition);
   g::fs over = zero;
   const u32 x = u32(t) + 25600u;
+  g::charge(kMarkLead);
+  g::pc(kMarkMultiply);
   g::mult(x, 0x51EB851Fu);
   s32 m = s32(51200u * u32((s32(g::hi()) >> 14) - (s32(x) >> 31)));
-  g::charge(kMarkWords + 3);  // and the multiply's 3 cycles
+  g::charge(kMarkWords - kMarkLead + 3);  // and the multiply's 3 cycles
   if (m > 767999) {
     over = g::fs::cvt(s32(u32(t) - 742400u)) / lit(kPastLastDivisor);
     m = 716800;
@@ -162,6 +187,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   } else {
     const u32 tx = g::rd16(rec + LIGHT_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));
+    g::charge(kTurnLead);
     if (d < 0) {
       d = -d;
       g::charge(1);
@@ -169,10 +195,12 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
       gx::skips(1);  // the negation
     }
     d = s16(u16(u32(d)));
+    g::pc(kTurnMultiply);
     g::mult(u32(d), 0x66666667u);
     g::wr16(rec + LIGHT_TURN_X, u16(tx + u32((s32(g::hi()) >> 3) - (d >> 31))));
     const s32 ty = g::rds16(rec + LIGHT_TURN_Y);
     s32 h = s32(s16(heading)) - ty;
+    g::charge(kTurnToHeading + 3);  // and the multiply's 3 cycles
     if (h < 0) {
       h += 3;
       g::charge(1);
@@ -180,7 +208,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
       gx::skips(1);  // the raise of a negative difference
     }
     g::wr16(rec + LIGHT_TURN_Y, u16(u32(ty) + u32(h >> 2)));
-    g::charge(kTurnWords + 3);  // and the multiply's 3 cycles
+    g::charge(kTurnWords - kTurnLead - kTurnToHeading);
   }
 
   // The light angle: the object's, or blended from the block's own beyond
@@ -206,10 +234,10 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   }
 
   // The colour pulled toward red 0xD0, green and blue 0xFF.
-  brighten(b + 8, weight, 0xD0);
-  brighten(b + 9, weight, 0xFF);
-  brighten(b + 10, weight, 0xFF);
-  g::charge(kColourWords + 6 * 3);  // and the six multiplies' 3 cycles each
+  g::charge(kColourLead);
+  brighten(0, b + 8, weight, 0xD0);
+  brighten(1, b + 9, weight, 0xFF);
+  brighten(2, b + 10, weight, 0xFF);
   fr.restore(g::S1, 0x2C);
   fr.restore(g::S0, 0x28);
   g::f(20, g::fs::of_bits(g::rd32(fr.sp() + 0x38)));

@@ -21,43 +21,44 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
   return s32(v) >> 14;
 }
 
-// The words of the steps, by the ranges the handler's code gives them: each
-// placement 99 (its steps' 95 and 4 more, one with each of its four steps),
-// the angles 230 after either carrier (the shared steps' charges and 58
-// more, each step's estimate holding its share), the draw 204 (its steps'
-// 167 and 37 more, each step's estimate holding its share). The rest of the
-// 1,063, 201 words, holds the frame, the entry, the choice, the two copies,
-// the heights and the return: their charges hold 173. The frame, the entry
-// and the choice fill the words before the first placement's start but for a
-// few, so the other 28 belong to the steps after it. The return stands
-// after the draw's range, in the range's last 14 words: its own 11 and its
-// pair leave it one of them; the free copy and the detach each hold a share
-// of the other 27 in proportion to their own words (the split of these
-// words between the steps is an estimate).
-constexpr int kFrameExtra = 28, kDrawExtra = 37;
-constexpr int kFrameWords = 8 + 2 + 2;  // the registers kept and the record's move
-constexpr u32 kLast = 0x8006768Cu, kDrawLast = 0x80067654u;
-constexpr pose_maths::world_angle_charges kAngleCharges = attach_angle_charges(58);
-constexpr int kHeightWords = 5, kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
-constexpr int kParentSiteWords = kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kHeightWords;
-constexpr int kPartSiteWords =
-    kPlaceWords + pose_maths::world_angle_words(kAngleCharges).total + kOwnerTestWords + kOwnerWords + kHeightWords;
-constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
-constexpr int kOwnReturnWords = 8 + 2 + 1;
-constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWords;
-constexpr int kTailExtra = kFrameExtra - kReturnShare;
-constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords;
-constexpr int kFreeShare = running_share(kTailExtra, 0, kOwnFreeWords, kTailSteps);
-constexpr int kDetachShare = running_share(kTailExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
-static_assert(kReturnShare == 1 && kFreeShare + kDetachShare == kTailExtra);
-constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
-// The draw: the model's test 3, the part-draw flag's 4, the vertical row and
-// the rows' compare 12 (and the 37), a side from the third row 30 + 40 or
-// from the first 22 + 40 (each with its length's test), the position 7,
-// the other height 2, the z word 2, the call's moves and jal pair 5.
-// Each of these steps holds its share of the 37 in proportion to its own
-// words, charged beside it (the call's share with the z word, before the
-// call's moves).
+// The handler's range, and the stretches of it the description gives:
+// through either carrier the placement and the angles after it, and the
+// draw. The other steps' words are estimates, each named beside its step.
+constexpr u32 kEntry = 0x800665F4u, kLast = 0x8006768Cu;
+constexpr u32 kParentPlace = 0x80066700u, kParentAngles = 0x8006688Cu, kParentAnglesLast = 0x80066C20u;
+constexpr u32 kPartPlace = 0x80066D3Cu, kPartAngles = 0x80066EC8u, kPartAnglesLast = 0x8006725Cu;
+constexpr u32 kDrawStart = 0x80067328u, kDrawLast = 0x80067654u;
+
+// The placement's words are the shared step's (its steps' 95 and 4 more,
+// one with each of its four steps).
+static_assert(gx::words(kParentPlace, kParentAngles - 4) == kPlaceWords &&
+              gx::words(kPartPlace, kPartAngles - 4) == kPlaceWords);
+// The angles, after either carrier: the shared steps' charges, each step's
+// estimate holding its share of the words the copy's range holds beyond
+// them; both copies' ranges hold the same words.
+constexpr int kAngleStepWords = pose_maths::world_angle_words(kAttachAngleCharges).total;
+constexpr pose_maths::world_angle_charges kAngleCharges =
+    attach_angle_charges(gx::words(kParentAngles, kParentAnglesLast) - kAngleStepWords);
+static_assert(pose_maths::world_angle_words(kAngleCharges).total == gx::words(kParentAngles, kParentAnglesLast) &&
+              pose_maths::world_angle_words(kAngleCharges).total == gx::words(kPartAngles, kPartAnglesLast));
+
+// The height a carrier gives its riders, after the angles: its flag's test
+// and the load, 5.
+constexpr int kHeightWords = 5;
+s32 carrier_height(u32 r) {
+  g::charge(kHeightWords);
+  if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) return g::rds32(r + OBJ_ALT_HEIGHT);
+  return g::rds32(r + OBJ_WORLD_POS + 4);
+}
+
+// The draw's steps: the model's test 3, the part-draw flag's 4, the
+// vertical row and the rows' compare 12, a side from the third row 30 + 40
+// or from the first 22 + 40 (each with its length's test), the position 7,
+// the other height 2, the z word 2, the call's moves and jal pair 5, the
+// call in the range's last two words. Each of these steps holds its share
+// of the words its range holds beyond them in proportion to its own words,
+// charged beside it (the call's share with the z word, before the call's
+// moves).
 enum draw_step {
   D_MODEL,
   D_FLAG,
@@ -73,13 +74,17 @@ enum draw_step {
   D_N
 };
 constexpr int kOwnDrawWords[D_N] = {3, 4, 12, 30, 22, 40, 40, 7, 2, 2, 3 + 2};
+constexpr int kDrawWords = gx::words(kDrawStart, kDrawLast);
+constexpr int own_draw_words() {
+  int total = 0;
+  for (int i = 0; i < D_N; ++i) total += kOwnDrawWords[i];
+  return total;
+}
+constexpr int kDrawExtra = kDrawWords - own_draw_words();
 constexpr int draw_words(int step) {
-  int before = 0, total = 0;
-  for (int i = 0; i < D_N; ++i) {
-    if (i < step) before += kOwnDrawWords[i];
-    total += kOwnDrawWords[i];
-  }
-  return kOwnDrawWords[step] + running_share(kDrawExtra, before, kOwnDrawWords[step], total);
+  int before = 0;
+  for (int i = 0; i < step; ++i) before += kOwnDrawWords[i];
+  return kOwnDrawWords[step] + running_share(kDrawExtra, before, kOwnDrawWords[step], own_draw_words());
 }
 constexpr int kModelTestWords = draw_words(D_MODEL), kFlagTestWords = draw_words(D_FLAG);
 constexpr int kSetUpWords = draw_words(D_SET_UP);
@@ -88,29 +93,7 @@ constexpr int kThirdRowsWords = draw_words(D_THIRD_ROWS), kFirstRowsWords = draw
 constexpr int kPositionWords = draw_words(D_POS), kAltHeightWords = draw_words(D_ALT), kZWords = draw_words(D_Z);
 constexpr int kCallShare = draw_words(D_CALL) - kOwnDrawWords[D_CALL];
 constexpr int kTailWords = kPositionWords + kAltHeightWords + kZWords + draw_words(D_CALL);
-constexpr int kDrawWords = kModelTestWords + kFlagTestWords + kSetUpWords + kThirdRowWords + kFirstRowWords +
-                           kThirdRowsWords + kFirstRowsWords + kTailWords;
-static_assert(kParentSiteWords == 99 + 230 + 5 && kDrawWords == 204);
-// The draw's given range, and its call where the words before it lay it:
-// the range's last two words.
-constexpr u32 kDrawStart = 0x80067328u;
 constexpr u32 kDrawSite = kDrawStart + 4u * u32(kDrawWords - 2);
-static_assert(gx::words(kDrawStart, kDrawLast) == kDrawWords && kDrawSite + 4 == kDrawLast);
-// The copies' given ranges: the placement through either carrier and the
-// angles after it; the carrier's height follows the angles.
-constexpr u32 kParentPlace = 0x80066700u, kParentAngles = 0x8006688Cu, kParentAnglesLast = 0x80066C20u;
-constexpr u32 kPartPlace = 0x80066D3Cu, kPartAngles = 0x80066EC8u, kPartAnglesLast = 0x8006725Cu;
-static_assert(gx::words(kParentPlace, kParentAngles - 4) == kPlaceWords &&
-              gx::words(kPartPlace, kPartAngles - 4) == kPlaceWords);
-static_assert(gx::words(kParentAngles, kParentAnglesLast) == pose_maths::world_angle_words(kAngleCharges).total &&
-              gx::words(kPartAngles, kPartAnglesLast) == pose_maths::world_angle_words(kAngleCharges).total);
-
-// The height a carrier gives its riders.
-s32 carrier_height(u32 r) {
-  g::charge(kHeightWords);
-  if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) return g::rds32(r + OBJ_ALT_HEIGHT);
-  return g::rds32(r + OBJ_WORLD_POS + 4);
-}
 
 // The draw: the model upright at the world x, z and the given height, its
 // heading taken from the world row with the smaller vertical component.
@@ -192,27 +175,62 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::charge(kZWords + kCallShare);
   return gx::call_args(kModelPacket, kDrawSite, 3, u32(model), pos, d);
 }
+
+// The frame: the eight s registers, f20 and f22 kept (the keep charges
+// them), and 2 more with the record's move. The return: their restores and
+// ra's reload, its pair charged by our caller's call; it stands after the
+// draw's range, in the range's last words, and holds the one of them that
+// its own words leave.
+constexpr int kKeptWords = 8 + 2;
+constexpr int kFrameWords = kKeptWords + 2;
+constexpr int kOwnReturnWords = kKeptWords + 1;
+constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWords;
+// The height of a model carried by nothing, its own world height, 2; a
+// part's owner: its test 4 and its record 4, before the owner's height.
+constexpr int kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
+// The steps after the choice that lie outside the given stretches: the
+// free copy 30 and the detach 33 (their shared copies' words), each with
+// the own height. The words of the range that no estimate names (what the
+// frame, the entry and the choice leave before the first placement, and
+// the rest after it) belong to them, each holding a share in proportion to
+// its own words.
+constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
+constexpr int kTailExtra = gx::words(kEntry, kLast) - gx::words(kParentPlace, kParentAnglesLast) -
+                           gx::words(kPartPlace, kPartAnglesLast) - kDrawWords -
+                           (kFrameWords + kAttachEntryWords + kCarrierChoiceWords) - kHeightWords -
+                           (kOwnerTestWords + kOwnerWords + kHeightWords) - (kOwnFreeWords + kOwnDetachWords) -
+                           (kOwnReturnWords + kReturnShare + 2);
+constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords;
+constexpr int kFreeShare = running_share(kTailExtra, 0, kOwnFreeWords, kTailSteps);
+constexpr int kDetachShare = running_share(kTailExtra, kOwnFreeWords, kOwnDetachWords, kTailSteps);
+constexpr int kFreeWords = kOwnFreeWords + kFreeShare, kDetachWords = kOwnDetachWords + kDetachShare;
+// The words after each carrier's angles: the parent's height; the part's
+// owner and its height.
+constexpr int kParentHeightWords = kHeightWords, kPartHeightWords = kOwnerTestWords + kOwnerWords + kHeightWords;
 }  // namespace
 
 // Attached upright model: a0 = record.
 GUEST_ROUTINE(800665F4, 8006768C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(104, 88);
-  keep_saved(fr.sp(), 8, 56, 96, 100);
+  keep_saved(fr.sp(), 8, 56, 96, 100);  // its kKeptWords
   g::r(g::S1, rec);
-  g::charge(2);
+  g::charge(kFrameWords - kKeptWords);
   auto leave = [&] {
-    restore_saved(fr.sp(), 8, 56, 96, 100);
-    g::charge(1 + kReturnShare);
+    restore_saved(fr.sp(), 8, 56, 96, 100);  // its kKeptWords
+    g::charge(kOwnReturnWords - kKeptWords + kReturnShare);
     fr.pop();
     g::ret();
   };
-  switch (attach_entry(rec, attach_sites_from(0x800665F4u, kFrameWords))) {
+  switch (attach_entry(rec, attach_sites_from(kEntry, kFrameWords))) {
     case ENTRY_UNWOUND:
       return;
     case ENTRY_RELEASED:
       // Released: the choice, the poses and the draw.
-      gx::skips(kCarrierChoiceWords + kFreeWords + kDetachWords + kParentSiteWords + kPartSiteWords + kDrawWords);
+      gx::skips(kCarrierChoiceWords + kFreeWords + kDetachWords + kParentHeightWords + kPartHeightWords);
+      gx::skips(kParentPlace, kParentAnglesLast);
+      gx::skips(kPartPlace, kPartAnglesLast);
+      gx::skips(kDrawStart, kDrawLast);
       return leave();
     case ENTRY_ON:
       break;
@@ -224,23 +242,29 @@ GUEST_ROUTINE(800665F4, 8006768C) {
       copy_local_to_world(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
       g::charge(kOwnHeightWords + kFreeShare);
-      gx::skips(kDetachWords + kParentSiteWords + kPartSiteWords);  // free: the detach and both sites
+      gx::skips(kDetachWords + kParentHeightWords + kPartHeightWords);  // free: the detach and both carriers' steps
+      gx::skips(kParentPlace, kParentAnglesLast);
+      gx::skips(kPartPlace, kPartAnglesLast);
       break;
     case CARRIER_LOST:
       detach(rec);
       height = g::rds32(rec + OBJ_WORLD_POS + 4);
       g::charge(kOwnHeightWords + kDetachShare);
-      gx::skips(kFreeWords + kParentSiteWords + kPartSiteWords);  // lost: the free copy and both sites
+      gx::skips(kFreeWords + kParentHeightWords + kPartHeightWords);  // lost: the free copy and both carriers' steps
+      gx::skips(kParentPlace, kParentAnglesLast);
+      gx::skips(kPartPlace, kPartAnglesLast);
       break;
     case CARRIER_PARENT:
-      gx::skips(kFreeWords + kDetachWords + kPartSiteWords);  // the copies and the part's site
+      gx::skips(kFreeWords + kDetachWords + kPartHeightWords);  // the copies and the part's steps
+      gx::skips(kPartPlace, kPartAnglesLast);
       if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, kParentPlace)) return;
       if (!world_angles(rec, kUprightParentAngles, kParentAngles, kAngleCharges)) return;
       g::pc(kParentAnglesLast + 4);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
-      gx::skips(kFreeWords + kDetachWords + kParentSiteWords);  // the copies and the parent's site
+      gx::skips(kFreeWords + kDetachWords + kParentHeightWords);  // the copies and the parent's steps
+      gx::skips(kParentPlace, kParentAnglesLast);
       if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, kPartPlace)) return;
       if (!world_angles(rec, kUprightPartAngles, kPartAngles, kAngleCharges)) return;
       g::pc(kPartAnglesLast + 4);
