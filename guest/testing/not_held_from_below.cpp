@@ -10,8 +10,8 @@ extern const u32 kNotHeldFromBelow[];
 extern const size_t kNotHeldFromBelowCount;
 
 const u32 kNotHeldFromBelow[] = {
-    0x8009F268u,
+    0,
 };
-const size_t kNotHeldFromBelowCount = sizeof kNotHeldFromBelow / sizeof kNotHeldFromBelow[0];
+const size_t kNotHeldFromBelowCount = 0;
 
 }  // namespace charge_check
