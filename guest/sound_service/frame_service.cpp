@@ -354,7 +354,9 @@ void mark(u32* marks, s32 ch, const g::place& at = g::place()) {
 constexpr int kDelayTest = 2, kCountDown = 2;
 constexpr int kGateFree = 2, kGate = 2 * kFindLoop + kGateFree;  // code 3's two searches and its free
 constexpr int kStarted = 8;                                      // the code and channel the start left
-constexpr int kBusyFree = 2, kBusyChannel = kCall1 + kBusyFree;  // channel 30 or 31 busy: the free
+// Channel 30 or 31: the busy test's call, its answer's test, and the free
+// that only a busy channel runs.
+constexpr int kBusyTest = 1, kBusyFree = 1, kBusyChannel = kCall1 + kBusyTest + kBusyFree;
 constexpr int kChannelTest = 3, kSlotTest = 2;
 constexpr int kChannelFree = kSlotTest + kCall2 + kCall1 + kEvictLoop;  // the slot, the stop, the evictions
 constexpr int kToStarting = 2;
@@ -393,11 +395,13 @@ bool requested(u32 e) {
       (ch == 30 && code != CODE_LOOP_30 && code != CODE_END_30)) {
     bool b = false;
     if (!busy(u32(ch), b)) return false;
-    lay.run(kBusyFree);
+    lay.run(kBusyTest);
     if (b) {
       g::wr16(e + RQ_STATE, 0);
+      lay.run(kBusyFree);
       return true;
     }
+    lay.left_out(kBusyFree);
   } else {
     lay.left_out(kBusyChannel);
   }
