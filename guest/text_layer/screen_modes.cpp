@@ -115,7 +115,8 @@ constexpr mode_body kBodies[] = {
 // the tail) 14 words; then the tail and the epilogue (its reloads 5, the
 // return 2). Within a body and the tail the split is an estimate: a body's
 // words beyond its steps below (the copies' set-ups, the constants' loads,
-// its jump on) are charged at its entry. The tail lies after the last body,
+// its jump on) are charged at its entry, and a body shorter than its steps
+// runs the rest among the other bodies (run_body). The tail lies after the last body,
 // from 0x800014E0; its steps (its test 3, the extra set's count 8, its copy
 // 9, the clear's call 2) hold the 12 words beyond them in proportion (2, 4,
 // 5 and 1, the last a move before the clear's call), so that mode 5's path,
@@ -182,27 +183,52 @@ u32 copy_glyphs(u32 src, u32 first, u32 count) {
   return first + count;
 }
 
-bool call1(u32 routine, u32 a0, u32 site) {
-  g::r(g::A0, a0);
-  g::charge(1);
-  return g::call(routine, site);
-}
-
-bool call3(u32 routine, u32 a0, u32 a1, u32 a2, u32 site) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::charge(3);
-  return g::call(routine, site);
-}
+// A body's words laid in the order its steps run them, from its entry: `at`
+// is the next word's address, so that each call stands after the words
+// before it (its argument moves, then its jal pair).
+struct body_layout {
+  u32 at;
+  void step(int n) {
+    g::charge(n);
+    at += 4u * u32(n);
+  }
+  void pass(int n) { at += 4u * u32(n); }  // a loop's pass, laid once
+  bool call1(u32 routine, u32 a0) {
+    g::r(g::A0, a0);
+    step(1);
+    return call(routine);
+  }
+  bool call3(u32 routine, u32 a0, u32 a1, u32 a2) {
+    g::r(g::A0, a0);
+    g::r(g::A1, a1);
+    g::r(g::A2, a2);
+    step(3);
+    return call(routine);
+  }
+  bool call(u32 routine) {
+    const u32 site = at;
+    at += 8;
+    return g::call(routine, site);
+  }
+};
 
 // Runs one mode body from the dispatch table; false when an unwind passes.
 // `cursor` is the destination glyph after the last one copied.
 bool run_body(const mode_body& b, u32 sp, u32* cursor) {
   g::pc(b.addr);
   const size_t index = size_t(&b - kBodies);
-  g::charge(body_words(index) - step_words(b));
-  gx::skips(kAllBodies - body_words(index));  // the other bodies
+  // A body's words beyond its steps (the copies' set-ups, the constants'
+  // loads, its jump on) are charged at its entry. Four bodies are shorter
+  // than their steps: modes 6, 12, 15 and 27 (16, 16, 16 and 14 words, for
+  // steps of 19, 24, 24 and 19); they run the rest in code that lies among
+  // the other bodies (modes 15 and 18 are "as mode 12"), which the path then
+  // does not leave out, though where it lies is not given.
+  // Its call sites stand where these words put them, laid from the entry
+  // (the four short bodies' past their own ends).
+  const int own = body_words(index), ran = std::max(own, step_words(b));
+  body_layout l{.at = b.addr};
+  l.step(ran - step_words(b));
+  gx::skips(kAllBodies - ran);  // the other bodies' words it does not run
   if (b.n_sets == 0 && b.addr == 0x80000AACu) {
     // Mode 0: every pixel of glyphs 91-959 transparent.
     for (u32 a = kGlyphRam + 91 * 128; a < kGlyphRam + 960 * 128; a += 4) {
@@ -217,43 +243,44 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
     if (s.counted) {
       next_free += s.count;
       g::wr32(kNextFreeGlyph, next_free);
-      g::charge(3);
+      l.step(kCounted);
     }
     if (b.more == extra::small_font_8 && !s.counted) {
       g::wr32(kTextAttr, 0xDFE0u + g::rd32(kNextFreeGlyph));
-      g::charge(3);
+      l.step(kBase);
     }
     *cursor = copy_glyphs(s.src, s.first, s.count);
+    l.pass(kCopyPass);
   }
   if (b.more == extra::small_font_9) {
     g::wr32(kTextAttr, 0xE300);
-    g::charge(2);
+    l.step(kStore);
   }
   if (b.next_free) {
     g::wr32(kNextFreeGlyph, b.next_free);
-    g::charge(2);
+    l.step(kStore);
   }
   if (const colours* c = b.k5m1) {
-    if (!call1(0x800030C8u, c->reg2a, b.addr + 0x40)) return false;
-    if (!call3(0x800030DCu, c->reg24, c->reg26, c->reg28, b.addr + 0x48)) return false;
-    if (!call1(0x80002B30u, c->set, b.addr + 0x50)) return false;
+    if (!l.call1(0x800030C8u, c->reg2a)) return false;
+    if (!l.call3(0x800030DCu, c->reg24, c->reg26, c->reg28)) return false;
+    if (!l.call1(0x80002B30u, c->set)) return false;
   }
   switch (b.more) {
     case extra::alt_tiles:
       g::wr32(kTileTable, kTileTableAlt);
-      g::charge(2);
+      l.step(kStore);
       break;
     case extra::small_font_8:
-      if (!call3(0x80002E4Cu, 0x7F, 0, 0xFF0000u, b.addr + 0x60)) return false;
+      if (!l.call3(0x80002E4Cu, 0x7F, 0, 0xFF0000u)) return false;
       break;
     case extra::entry_7f0d:
-      if (!call3(0x80002E4Cu, 0x7F, 0x0D, 0, b.addr + 0x38)) return false;
+      if (!l.call3(0x80002E4Cu, 0x7F, 0x0D, 0)) return false;
       break;
     case extra::small_font_9:
       // Rows 0-5 filled with the small font's blank.
       g::wr32(sp + 16, 6);
       g::r(g::A3, 64);
-      if (!call3(0x80002894u, 0, 0, g::rd32(kTextAttr) + 0x20, b.addr + 0x68)) return false;
+      if (!l.call3(0x80002894u, 0, 0, g::rd32(kTextAttr) + 0x20)) return false;
       break;
     case extra::none:
       break;
