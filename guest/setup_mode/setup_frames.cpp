@@ -401,9 +401,9 @@ flow tail_entry(const case_block& b, s32 mode, u32 except, s32 code, const g::pl
 // with scene 20) run on in the block of 0x80017BC0 past its own first 4
 // words; 0x800181A0 (5 words: the setting's test 3 and the mode's choice 2)
 // runs on in the block of 0x800181B4 past its own choice of mode 8 (1).
-// These five words and four hold every word of their blocks as a step's: they
-// charge as they run. The common tail follows the last block, at
-// 0x800181F8.
+// Every word of those short entries, and of the blocks' own first words
+// before the parts they share, is a step's: those steps take no share. The
+// common tail follows the last block, at 0x800181F8.
 flow scene_case(u32 entry, s32 code) {
   switch (entry) {
     case 0x80017B14u: {  // 39 words
