@@ -149,59 +149,145 @@ bool end_all(u32 except, u32 site) {
   return true;
 }
 
+// The steps a case block may hold, in the order its words lay them: the
+// request countdown's -1, the wanted mode's store, the end calls (a jal
+// pair each), the code's test, the coin-or-start test's three steps, the
+// credit-added flag's and the scene's stores, the jump out of the block
+// (the store in its slot where it has one); and 0x80017DC0's other arm: its
+// end call, the scene's choice and store, and its jump.
+enum case_step {
+  K_COUNTDOWN,
+  K_WANTED,
+  K_ENDS,
+  K_TEST,
+  K_PAUSE,
+  K_FLAG,
+  K_CREDITS,
+  K_CREDIT,
+  K_SCENE,
+  K_JUMP,
+  K_END_CALL,
+  K_CHOICE,
+  K_OTHER_JUMP,
+  K_STEPS
+};
+// The words of a block's steps (0: the block has no such step).
+struct case_words {
+  int countdown = 0, wanted = 0, ends = 0, test = 0, pause = 0, flag = 0, credits = 0, credit = 0, scene = 0, jump = 0,
+      end_call = 0, choice = 0, other_jump = 0;
+};
+// The coin-or-start test's words: the pause's test, the flag's, the
+// credits' and the input's.
+constexpr int kPauseTest = 4, kFlagTest = 3, kCreditsTest = 6;
+
+// The coin-or-start test as a block lays it: its steps' shares of the
+// block's words no step names.
+struct coin_form {
+  int pause = 0, flag = 0, credits = 0;
+};
+
+// A case block's steps from `first` (its entry, or the word where the
+// entries that share it run on in), each with its share of the block's
+// words that no step names: those words are the block's, from `first` to
+// the next block's entry, less its steps' own, spread over the steps in
+// proportion to their words (gx::shares_of), each charged at its step's
+// start. A path that leaves a step (an end call that unwinds, a test that
+// passes it by) leaves its share with it.
+struct case_block {
+  u32 first;
+  gx::step_shares<K_STEPS> sh;
+  constexpr int share(case_step s) const { return sh.of[s]; }
+  constexpr int with(case_step s) const { return sh.with(s); }
+  constexpr int steps(case_step a, case_step b) const { return sh.steps(a, b); }
+  // The site of a call of step `s` after the step's share and `before`
+  // words of its own.
+  constexpr u32 site(case_step s, int before) const {
+    return first + 4u * u32((s == 0 ? 0 : sh.steps(0, s - 1)) + sh.of[s] + before);
+  }
+  constexpr coin_form coin() const {
+    return {.pause = share(K_PAUSE), .flag = share(K_FLAG), .credits = share(K_CREDITS)};
+  }
+};
+constexpr case_block case_block_of(u32 first, u32 next, const case_words& w) {
+  const int words[K_STEPS] = {w.countdown, w.wanted, w.ends, w.test,     w.pause,  w.flag,      w.credits,
+                              w.credit,    w.scene,  w.jump, w.end_call, w.choice, w.other_jump};
+  int named = 0;
+  for (int n : words) named += n;
+  const int left = int(next - first) / 4 - named;
+  if (left < 0) __builtin_trap();  // steps beyond the block's words
+  return {.first = first, .sh = gx::shares_of(words, left)};
+}
+
 // A coin came in, or a paid start is asked for; never while paused. Each
-// case that asks has its own copy (13 words: the pause's test 4, the flag's
-// 3, the credits' and the input's 6), charged at the asking case's place.
-bool coin_or_start(const g::place& at = g::place()) {
-  g::charge(4, at);
-  if (g::rds16(kPause) != 0) return false;
-  g::charge(3, at);
-  if (g::rd32(kCreditAdded) != 0) return true;
-  g::charge(6, at);
+// case that asks has its own copy, charged at the asking case's place with
+// its steps' shares; a step the test does not reach is declared left out
+// with its share.
+bool coin_or_start(const coin_form& f = {}, const g::place& at = g::place()) {
+  g::charge(kPauseTest + f.pause, at);
+  if (g::rds16(kPause) != 0) {
+    gx::skips(kFlagTest + f.flag + kCreditsTest + f.credits);  // the flag's and the credits' tests
+    return false;
+  }
+  g::charge(kFlagTest + f.flag, at);
+  if (g::rd32(kCreditAdded) != 0) {
+    gx::skips(kCreditsTest + f.credits);  // the credits' and the input's tests
+    return true;
+  }
+  g::charge(kCreditsTest + f.credits, at);
   return g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kSwitchNew) & kStartInput);
 }
 
 bool price_and_credits() { return g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0; }
 
-// The stores a case makes, each charged at the case's own place: the scene
-// byte (2), the credit-added flag (1 for 0, 2 for another value), the
-// request countdown's -1 (2) and the wanted text mode (2).
-void scene(u32 n, const g::place& at = g::place()) {
+// The stores a case makes, each charged at the case's own place with the
+// step's `share` of its block's words no step names: the scene byte (2),
+// the credit-added flag (1 for 0, 2 for another value), the request
+// countdown's -1 (2) and the wanted text mode (2).
+void scene(u32 n, int share = 0, const g::place& at = g::place()) {
   g::wr8(kOwnBlock + REC_SCENE, u8(n));
-  g::charge(2, at);
+  g::charge(2 + share, at);
 }
-void credit_added(u32 v, const g::place& at = g::place()) {
+void credit_added(u32 v, int share = 0, const g::place& at = g::place()) {
   g::wr32(kCreditAdded, v);
-  g::charge(v == 0 ? 1 : 2, at);
+  g::charge((v == 0 ? 1 : 2) + share, at);
 }
-void idle_countdown(u32 entry, const g::place& at = g::place()) {
+void idle_countdown(u32 entry, int share = 0, const g::place& at = g::place()) {
   g::pc(entry);
   g::wr16(kCountdown, u16(-1));
-  g::charge(2, at);
+  g::charge(2 + share, at);
 }
-void wanted(s32 mode, const g::place& at = g::place()) {
+void wanted(s32 mode, int share = 0, const g::place& at = g::place()) {
   g::wr32(kWantedTextMode, u32(mode));
-  g::charge(2, at);
+  g::charge(2 + share, at);
 }
 
 // The tail of the case entries that keep the request countdown: to the
-// timed screens on the agreement codes 5 and 6, else to the overlay screen on
-// a coin or a start. 34 words (0x800181F8-0x8001827C), an estimate: the codes' test (4), scene 8
-// (2), the price's and the credits' test (6), the flag and scene 10 (3), the
-// coin or start (13), the flag and scene 0 (4), the jump to the frame's end
-// (2).
+// timed screens on the agreement codes 5 and 6, else to the overlay screen
+// on a coin or a start. 34 words (0x800181F8-0x8001827C), an estimate that
+// names them all: the codes' test (4), scene 8 (2), the price's and the
+// credits' test (6), the flag and scene 10 (3), the coin or start (13), the
+// flag and scene 0 (4), the jump to the frame's end (2).
 void common_tail(s32 code) {
+  constexpr int kCodes = 2 + 6 + 3, kTimed = 3, kCoin = kPauseTest + kFlagTest + kCreditsTest, kOverlay = 4;
   g::charge(4);
   if (code == 5 || code == 6) {
+    gx::skips(kCoin + kOverlay);  // the coin or start and its scene
     scene(8);
     g::charge(6);
     if (price_and_credits()) {
       credit_added(0);
       scene(10);
+    } else {
+      gx::skips(kTimed);  // the flag and scene 10
     }
-  } else if (coin_or_start()) {
-    credit_added(1);
-    scene(0);
+  } else {
+    gx::skips(kCodes);  // the codes' arm
+    if (coin_or_start()) {
+      credit_added(1);
+      scene(0);
+    } else {
+      gx::skips(kOverlay);  // the flag and scene 0
+    }
   }
   g::charge(2);
 }
@@ -213,56 +299,126 @@ constexpr u32 kCaseEntries[] = {0x80017B14u, 0x80017BB0u, 0x80017BC0u, 0x80017C5
                                 0x80017D38u, 0x80017DC0u, 0x80017FB8u, 0x80018050u, 0x80018080u,
                                 0x800180F8u, 0x80018140u, 0x800181A0u, 0x800181B4u};
 
-// The 33 words of the block of 0x80017BC0 that its two 4-word neighbours run
-// on in: the wanted mode (2), 18 words no step names, the end calls, the
-// scene's store and the jump (3).
+// The 33 words of the block of 0x80017BC0 that its two 4-word neighbours
+// run on in, past its own first 4 (the countdown 2, the flag 1 and the
+// choice of scene 0 1): the wanted mode (2), the end calls and the scene's
+// store with the jump (3); the block's 18 words no step names lie among
+// them.
+constexpr case_block kSceneEnded =
+    case_block_of(0x80017BC0u + 4u * (2 + 1 + 1), 0x80017C54u, {.wanted = 2, .ends = 10, .jump = 3});
 flow ended_then_scene(u32 n) {
-  wanted(8);
-  g::charge(18);
-  if (!end_all(0, 0x80017C20u)) return flow::unwind;
+  const case_block& b = kSceneEnded;
+  wanted(8, b.share(K_WANTED));
+  g::charge(b.share(K_ENDS));
+  if (!end_all(0, b.site(K_ENDS, 0))) return flow::unwind;
   g::wr8(kOwnBlock + REC_SCENE, u8(n));
-  g::charge(3);
+  g::charge(b.with(K_JUMP));
   return flow::on;
 }
 
-// The 16 words of the block of 0x800181B4 that 0x800181A0 runs on in: the
-// mode's store (1), 3 words no step names, the end calls and the jump to the
-// common tail (2); then the tail.
+// The 16 words of the block of 0x800181B4 that 0x800181A0 runs on in, past
+// its own choice of mode 8 (1): the mode's store (1), the end calls and the
+// jump to the common tail (2); the block's 3 words no step names lie among
+// them. Then the tail.
+constexpr case_block kTailEnded =
+    case_block_of(0x800181B4u + 4u * 1, 0x800181F8u, {.wanted = 1, .ends = 10, .jump = 2});
 flow ended_then_tail(s32 code) {
-  g::charge(1 + 3);
-  if (!end_all(0, 0x800181C8u)) return flow::unwind;
-  g::charge(2);
+  const case_block& b = kTailEnded;
+  g::charge(b.with(K_WANTED) + b.share(K_ENDS));
+  if (!end_all(0, b.site(K_ENDS, 0))) return flow::unwind;
+  g::charge(b.with(K_JUMP));
+  common_tail(code);
+  return flow::on;
+}
+
+// The case blocks that hold their own steps, from their entries to the
+// next (the last to the common tail at 0x800181F8); how a block's words
+// split among its steps is an estimate: its stores and its tests as above,
+// its end calls one after the other (all five, or all but the one its scene
+// keeps running), the jump to the text screen's step at 0x80018280 or to
+// the common tail (2).
+constexpr case_block kTitleBlock = case_block_of(
+    0x80017B14u, 0x80017BB0u, {.countdown = 2, .wanted = 2, .ends = 10, .test = 4, .credit = 1, .scene = 2, .jump = 2});
+constexpr case_block kCoinBlock = case_block_of(0x80017C64u, 0x80017D38u,
+                                                {.countdown = 2,
+                                                 .wanted = 2,
+                                                 .ends = 10,
+                                                 .pause = kPauseTest,
+                                                 .flag = kFlagTest,
+                                                 .credits = kCreditsTest,
+                                                 .credit = 2,
+                                                 .scene = 2,
+                                                 .jump = 2});
+constexpr case_block kPlainBlock =
+    case_block_of(0x80017D38u, 0x80017DC0u, {.countdown = 2, .wanted = 2, .ends = 10, .jump = 2});
+constexpr case_block kStateBlock = case_block_of(0x80017DC0u, 0x80017FB8u,
+                                                 {.countdown = 2,
+                                                  .wanted = 2,
+                                                  .ends = 8,
+                                                  .test = 3,
+                                                  .pause = kPauseTest,
+                                                  .flag = kFlagTest,
+                                                  .credits = kCreditsTest,
+                                                  .credit = 2,
+                                                  .scene = 2,
+                                                  .jump = 2,
+                                                  .end_call = 2,
+                                                  .choice = 3,
+                                                  .other_jump = 2});
+constexpr case_block kTimedBlock = case_block_of(
+    0x80017FB8u, 0x80018050u, {.countdown = 2, .wanted = 2, .ends = 10, .test = 3, .credit = 1, .scene = 2, .jump = 2});
+// The entries of the common tail: the mode's store, the end calls but one
+// and the jump to the tail.
+constexpr case_words kTailEntry = {.wanted = 2, .ends = 8, .jump = 2};
+constexpr case_block kState4Block = case_block_of(0x80018050u, 0x80018080u, kTailEntry);
+constexpr case_block kSequenceBlock = case_block_of(0x80018080u, 0x800180F8u, kTailEntry);
+constexpr case_block kState0Block = case_block_of(0x800180F8u, 0x80018140u, kTailEntry);
+constexpr case_block kStateF8Block = case_block_of(0x80018140u, 0x800181A0u, kTailEntry);
+
+// The steps of a block that sets the countdown idle and wants mode 8, up to
+// its end calls, which end all but `except`: the shares with them, charged
+// at the case's place.
+flow idle_and_ended(const case_block& b, u32 except, const g::place& at = g::place()) {
+  idle_countdown(b.first, b.share(K_COUNTDOWN), at);
+  wanted(8, b.share(K_WANTED), at);
+  g::charge(b.share(K_ENDS), at);
+  return end_all(except, b.site(K_ENDS, 0)) ? flow::on : flow::unwind;
+}
+// An entry of the common tail: wants `mode`, ends all but `except`, runs the
+// tail; its own steps charged at the case's place.
+flow tail_entry(const case_block& b, s32 mode, u32 except, s32 code, const g::place& at = g::place()) {
+  wanted(mode, b.share(K_WANTED), at);
+  g::charge(b.share(K_ENDS), at);
+  if (!end_all(except, b.site(K_ENDS, 0))) return flow::unwind;
+  g::charge(b.with(K_JUMP), at);
   common_tail(code);
   return flow::on;
 }
 
 // The scene's case entry: what it ends, the text mode it wants, and the scene
 // change it makes on coins, the start input or the other cabinet's state.
-// Each case's block runs from its entry to the next entry (the last to the
-// common tail at 0x800181F8); how its words split among its steps is
-// an estimate: its stores and its tests as above, its end calls one after
-// the other, the jump to the text screen's step at 0x80018280 (2), and the block's words
-// that no step names charged with its first stores, which every path of the
-// case runs. 0x80017BB0 and 0x80017C54 (4 words: the countdown's store and
-// the jump with scene 20) run on in the block of 0x80017BC0 past its own
-// first 4 words (the countdown, the flag and scene 0); 0x800181A0 (5 words:
-// the setting's test 3 and the mode's choice 2) runs on in the block of
-// 0x800181B4 past its own choice of mode 8 (1). The common tail follows the
-// last block, at 0x800181F8.
+// 0x80017BB0 and 0x80017C54 (4 words: the countdown's store and the jump
+// with scene 20) run on in the block of 0x80017BC0 past its own first 4
+// words; 0x800181A0 (5 words: the setting's test 3 and the mode's choice 2)
+// runs on in the block of 0x800181B4 past its own choice of mode 8 (1).
+// Every word of those short entries, and of the blocks' own first words
+// before the parts they share, is a step's: those steps take no share. The
+// common tail follows the last block, at 0x800181F8.
 flow scene_case(u32 entry, s32 code) {
   switch (entry) {
-    case 0x80017B14u:  // 39 words
-      idle_countdown(0x80017B14u);
-      wanted(8);
-      g::charge(16);  // the block's words no step names
-      if (!end_all(0, 0x80017B64u)) return flow::unwind;
-      g::charge(4);
+    case 0x80017B14u: {  // 39 words
+      const case_block& b = kTitleBlock;
+      if (idle_and_ended(b, 0) == flow::unwind) return flow::unwind;
+      g::charge(b.with(K_TEST));
       if (code == 5 || code == 6) {
-        credit_added(0);
-        scene(10);
+        credit_added(0, b.share(K_CREDIT));
+        scene(10, b.share(K_SCENE));
+      } else {
+        gx::skips(b.steps(K_CREDIT, K_SCENE));  // the flag and scene 10
       }
-      g::charge(2);
+      g::charge(b.with(K_JUMP));
       return flow::on;
+    }
     case 0x80017BB0u:  // 4 words
       idle_countdown(0x80017BB0u);
       g::charge(2);  // the jump into the block of 0x80017BC0, scene 20 in its slot
@@ -276,84 +432,66 @@ flow scene_case(u32 entry, s32 code) {
       credit_added(0);
       g::charge(1);  // the choice of scene 0
       return ended_then_scene(0);
-    case 0x80017C64u:  // 53 words
-      idle_countdown(0x80017C64u);
-      wanted(8);
-      g::charge(20);  // the block's words no step names
-      if (!end_all(0, 0x80017CC4u)) return flow::unwind;
-      if (coin_or_start()) {
-        credit_added(1);
-        scene(10);
+    case 0x80017C64u: {  // 53 words
+      const case_block& b = kCoinBlock;
+      if (idle_and_ended(b, 0) == flow::unwind) return flow::unwind;
+      if (coin_or_start(b.coin())) {
+        credit_added(1, b.share(K_CREDIT));
+        scene(10, b.share(K_SCENE));
+      } else {
+        gx::skips(b.steps(K_CREDIT, K_SCENE));  // the flag and scene 10
       }
-      g::charge(2);
+      g::charge(b.with(K_JUMP));
       return flow::on;
+    }
     case 0x80017D38u:  // 34 words
-      idle_countdown(0x80017D38u);
-      wanted(8);
-      g::charge(18);  // the block's words no step names
-      if (!end_all(0, 0x80017D90u)) return flow::unwind;
-      g::charge(2);
+      if (idle_and_ended(kPlainBlock, 0) == flow::unwind) return flow::unwind;
+      g::charge(kPlainBlock.with(K_JUMP));
       return flow::on;
-    case 0x80017DC0u:  // 126 words
+    case 0x80017DC0u: {  // 126 words
       // The game state of the game-state screen keeps running on code 5.
-      idle_countdown(0x80017DC0u);
-      wanted(8);
-      g::charge(85);  // the block's words no step names
-      if (!end_all(kEndState8, 0x80017F24u)) return flow::unwind;
-      g::charge(3);
+      const case_block& b = kStateBlock;
+      if (idle_and_ended(b, kEndState8) == flow::unwind) return flow::unwind;
+      g::charge(b.with(K_TEST));
       if (code == 5) {
-        if (coin_or_start()) {
-          credit_added(1);
-          scene(14);
+        gx::skips(b.steps(K_END_CALL, K_OTHER_JUMP));  // the other codes' arm
+        if (coin_or_start(b.coin())) {
+          credit_added(1, b.share(K_CREDIT));
+          scene(14, b.share(K_SCENE));
+        } else {
+          gx::skips(b.steps(K_CREDIT, K_SCENE));  // the flag and scene 14
         }
-        g::charge(2);
+        g::charge(b.with(K_JUMP));
         return flow::on;
       }
-      if (!g::call(kEndState8, 0x80017F9Cu)) return flow::unwind;
+      gx::skips(b.steps(K_PAUSE, K_JUMP));  // code 5's arm
+      g::charge(b.share(K_END_CALL));
+      if (!g::call(kEndState8, b.site(K_END_CALL, 0))) return flow::unwind;
       g::wr8(kOwnBlock + REC_SCENE, code == 6 ? 8 : 20);
-      g::charge(3 + 2);  // the scene's choice and store, the jump
+      g::charge(b.with(K_CHOICE) + b.with(K_OTHER_JUMP));  // the scene's choice and store, the jump
       return flow::on;
-    case 0x80017FB8u:  // 38 words
-      idle_countdown(0x80017FB8u);
-      wanted(8);
-      g::charge(16);  // the block's words no step names
-      if (!end_all(0, 0x80018008u)) return flow::unwind;
-      g::charge(3);
+    }
+    case 0x80017FB8u: {  // 38 words
+      const case_block& b = kTimedBlock;
+      if (idle_and_ended(b, 0) == flow::unwind) return flow::unwind;
+      g::charge(b.with(K_TEST));
       if (code != 5) {
-        credit_added(0);
-        scene(0);
+        credit_added(0, b.share(K_CREDIT));
+        scene(0, b.share(K_SCENE));
+      } else {
+        gx::skips(b.steps(K_CREDIT, K_SCENE));  // the flag and scene 0
       }
-      g::charge(2);
+      g::charge(b.with(K_JUMP));
       return flow::on;
-    // The entries of the common tail, their own steps: the mode's store, the
-    // block's words no step names, the end calls and the jump to the tail (2).
+    }
     case 0x80018050u:  // 12 words
-      wanted(-1);
-      if (!end_all(kEndState4, 0x80018058u)) return flow::unwind;
-      g::charge(2);
-      common_tail(code);
-      return flow::on;
+      return tail_entry(kState4Block, -1, kEndState4, code);
     case 0x80018080u:  // 30 words
-      wanted(-1);
-      g::charge(18);  // the block's words no step names
-      if (!end_all(kEndSequence, 0x800180D0u)) return flow::unwind;
-      g::charge(2);
-      common_tail(code);
-      return flow::on;
+      return tail_entry(kSequenceBlock, -1, kEndSequence, code);
     case 0x800180F8u:  // 18 words
-      wanted(2);
-      g::charge(6);  // the block's words no step names
-      if (!end_all(kEndState0, 0x80018118u)) return flow::unwind;
-      g::charge(2);
-      common_tail(code);
-      return flow::on;
+      return tail_entry(kState0Block, 2, kEndState0, code);
     case 0x80018140u:  // 24 words
-      wanted(8);
-      g::charge(12);  // the block's words no step names
-      if (!end_all(kEndStateF8, 0x80018178u)) return flow::unwind;
-      g::charge(2);
-      common_tail(code);
-      return flow::on;
+      return tail_entry(kStateF8Block, 8, kEndStateF8, code);
     case 0x800181A0u:  // 5 words
       g::pc(0x800181A0u);
       g::wr32(kWantedTextMode, g::rd8(kScreenSetting) == 1 ? 24 : 8);

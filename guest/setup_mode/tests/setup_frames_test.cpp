@@ -2,6 +2,9 @@
 // order of a frame, the request countdown and its linked alignment, the
 // scene case entries, the text screen, the paid start, and the screen
 // sequence's exits to modes 10 and 14.
+#include <map>
+#include <sstream>
+
 #include "guest/setup_mode/tests/setup_test.h"
 
 using namespace setup_mode;
@@ -317,6 +320,116 @@ TEST_F(SetupFramesTest, CaseEntriesEndAllButTheActivityTheirSceneRuns) {
   poke8(kScreenSetting, 2);  // only 1 selects it
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kWantedTextMode), 8u);
+}
+
+// What a frame charges and declares left out, with a jal pair for each call
+// it makes (every routine it calls is stubbed), each told on to the check.
+class frame_words {
+ public:
+  frame_words() {
+    next_charge = g::charge_seen;
+    next_left = gx::left_out_seen;
+    words = 0;
+    g::charge_seen = [](int n, const g::place& at) {
+      words += n;
+      if (next_charge) next_charge(n, at);
+    };
+    gx::left_out_seen = [](int n, u32 first, u32 last) {
+      words += n;
+      if (next_left) next_left(n, first, last);
+    };
+  }
+  ~frame_words() {
+    g::charge_seen = next_charge;
+    gx::left_out_seen = next_left;
+  }
+  static s64 of(s64 calls) { return words + 2 * calls; }
+
+ private:
+  static inline s64 words = 0;
+  static inline void (*next_charge)(int, const g::place&) = nullptr;
+  static inline void (*next_left)(int, u32, u32) = nullptr;
+};
+
+TEST_F(SetupFramesTest, EveryPathThroughACaseBlockAccountsForTheBlocksWords) {
+  // A block runs from its entry to the next entry; the entries of the
+  // common tail run on into its 34 words (0x800181F8-0x8001827C).
+  constexpr s64 kTail = (0x8001827C - 0x800181F8) / 4 + 1;
+  struct Case {
+    u32 entry;
+    s64 words;  // the block's, and the tail's where the block runs into it; 0: not by addresses alone
+    s32 code;
+    s32 credits, price;
+    u32 added;
+    s16 pause;
+    u16 input;
+    u32 like = 0;  // the entry whose paths it accounts for the same words as (0: its own)
+  } cases[] = {
+      {0x80017D38u, (0x80017DC0 - 0x80017D38) / 4, 0, 0, 1, 0, 0, 0},
+      {0x80017B14u, (0x80017BB0 - 0x80017B14) / 4, 5, 0, 1, 0, 0, 0},  // scene 10
+      {0x80017B14u, (0x80017BB0 - 0x80017B14) / 4, 3, 0, 1, 0, 0, 0},  // no change
+      {0x80017BC0u, (0x80017C54 - 0x80017BC0) / 4, 0, 0, 1, 0, 0, 0},
+      {0x80017C64u, (0x80017D38 - 0x80017C64) / 4, 0, 0, 1, 1, 0, 0},             // coin
+      {0x80017C64u, (0x80017D38 - 0x80017C64) / 4, 0, 2, 2, 0, 0, 0x80},          // start with credits
+      {0x80017C64u, (0x80017D38 - 0x80017C64) / 4, 0, 1, 2, 0, 0, 0x80},          // too few credits
+      {0x80017C64u, (0x80017D38 - 0x80017C64) / 4, 0, 2, 1, 1, 1, 0x80},          // paused
+      {0x80017DC0u, (0x80017FB8 - 0x80017DC0) / 4, 6, 0, 1, 0, 0, 0},             // all ended, scene 8
+      {0x80017DC0u, (0x80017FB8 - 0x80017DC0) / 4, 5, 0, 1, 1, 0, 0},             // coin
+      {0x80017DC0u, (0x80017FB8 - 0x80017DC0) / 4, 5, 2, 1, 0, 0, 0x80},          // start with credits
+      {0x80017DC0u, (0x80017FB8 - 0x80017DC0) / 4, 5, 0, 1, 0, 0, 0},             // no coin, no start
+      {0x80017DC0u, (0x80017FB8 - 0x80017DC0) / 4, 5, 0, 1, 1, 1, 0},             // paused
+      {0x80017FB8u, (0x80018050 - 0x80017FB8) / 4, 5, 0, 1, 0, 0, 0},             // no change
+      {0x80017FB8u, (0x80018050 - 0x80017FB8) / 4, 4, 0, 1, 0, 0, 0},             // scene 0
+      {0x80018050u, (0x80018080 - 0x80018050) / 4 + kTail, 5, 3, 1, 0, 0, 0},     // scene 10
+      {0x80018050u, (0x80018080 - 0x80018050) / 4 + kTail, 6, 0, 1, 0, 0, 0},     // scene 8 only
+      {0x80018080u, (0x800180F8 - 0x80018080) / 4 + kTail, 1, 0, 1, 1, 0, 0},     // coin
+      {0x800180F8u, (0x80018140 - 0x800180F8) / 4 + kTail, 1, 2, 1, 0, 0, 0x80},  // start
+      {0x80018140u, (0x800181A0 - 0x80018140) / 4 + kTail, 1, 0, 1, 0, 0, 0x80},  // no change
+      {0x80018140u, (0x800181A0 - 0x80018140) / 4 + kTail, 1, 0, 1, 1, 1, 0},     // paused
+      {0x800181B4u, (0x800181F8 - 0x800181B4) / 4 + kTail, 1, 0, 1, 0, 0, 0},
+      // The 4-word entries run on in the block of 0x80017BC0 past its own
+      // first 4 words: as many words as it. 0x800181A0 runs on in the block
+      // of 0x800181B4: each of its paths accounts for the same words.
+      {0x80017BB0u, 0, 0, 0, 1, 0, 0, 0, 0x80017BC0u},
+      {0x80017C54u, 0, 0, 0, 1, 0, 0, 0, 0x80017BC0u},
+      {0x800181A0u, 0, 1, 0, 1, 1, 0, 0},
+      {0x800181A0u, 0, 6, 0, 1, 0, 0, 0},
+  };
+  s64 outside = -1;  // the frame's words outside the cases' blocks
+  std::map<u32, s64> of_entry;
+  int compared = 0;
+  for (const auto& c : cases) {
+    case_for(3, c.entry);
+    scene(3);
+    code = c.code;
+    poke32(kCredits, u32(c.credits));
+    poke32(kStartPrice, u32(c.price));
+    poke32(kCreditAdded, c.added);
+    poke16(kPause, u16(c.pause));
+    poke16(kSwitchNew, c.input);
+    poke16(kCountdown, u16(-256));
+    poke32(kScreenMode, 2);
+    s64 words = 0;
+    {
+      frame_words seen;
+      ASSERT_TRUE(frame());
+      words = frame_words::of(s64(log.size()));
+    }
+    std::ostringstream where;
+    where << "entry " << std::hex << c.entry << std::dec << " code " << c.code;
+    if (outside < 0) {
+      outside = words - c.words;  // the first path: the others are held to it
+    } else if (c.words > 0) {
+      EXPECT_EQ(words - outside, c.words) << where.str();
+      ++compared;
+    }
+    const auto [it, first] = of_entry.emplace(c.like != 0 ? c.like : c.entry, words);
+    if (!first) {
+      EXPECT_EQ(words, it->second) << where.str();
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 21 + 14);  // the paths held by addresses, and those held to another of their entry's
 }
 
 TEST_F(SetupFramesTest, TheWantedTextModeIsSelectedBeforeTheScene) {
