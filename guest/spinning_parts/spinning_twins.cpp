@@ -174,21 +174,25 @@ constexpr u32 cue_site(const twin_member& t) {
                   (t.main_view_scale ? 2 : step_words(t, S_RECORD) + 2 + shares_of(t).of[S_CUE]));
 }
 
-void spin_twin(const twin_member& t) {
+// Each member's words and sites are worked out when the program is
+// compiled (the member is a template argument), not on each call.
+template <const twin_member& t>
+void spin_twin() {
   const bool scaled = t.main_view_scale != 0;
-  const twin_shares sh = shares_of(t);
-  const int records = step_words(t, S_RECORDS), merge = step_words(t, S_MERGE);
-  const int rest = step_words(t, S_REST), pose_test = step_words(t, S_POSE_TEST);
-  const int first_call = step_words(t, S_FIRST_CALL);
-  const int fixed_pose = step_words(t, S_FIXED_POSE), half_turn_words = step_words(t, S_HALF_TURN);
-  const int angle_c = step_words(t, S_ANGLE_C), place_words = step_words(t, S_PLACE);
-  const int rot_words = step_words(t, S_ROT), guard = step_words(t, S_GUARD);
-  const int ghost_setup = step_words(t, S_GHOST_SETUP);
-  const int ghost_pass = step_words(t, S_GHOST_PASS), ghost_end = step_words(t, S_GHOST_END);
-  const int distance = step_words(t, S_DISTANCE);
-  const int plain_record = step_words(t, S_RECORD);
-  const int cue = step_words(t, S_CUE);
-  const int draw_words = draw_moves(t) + 2;
+  constexpr twin_shares sh = shares_of(t);
+  constexpr int records = step_words(t, S_RECORDS), merge = step_words(t, S_MERGE);
+  constexpr int rest = step_words(t, S_REST), pose_test = step_words(t, S_POSE_TEST);
+  constexpr int first_call = step_words(t, S_FIRST_CALL);
+  constexpr int fixed_pose = step_words(t, S_FIXED_POSE), half_turn_words = step_words(t, S_HALF_TURN);
+  constexpr int angle_c = step_words(t, S_ANGLE_C), place_words = step_words(t, S_PLACE);
+  constexpr int rot_words = step_words(t, S_ROT), guard = step_words(t, S_GUARD);
+  constexpr int ghost_setup = step_words(t, S_GHOST_SETUP);
+  constexpr int ghost_pass = step_words(t, S_GHOST_PASS), ghost_end = step_words(t, S_GHOST_END);
+  constexpr int distance = step_words(t, S_DISTANCE);
+  constexpr int plain_record = step_words(t, S_RECORD);
+  constexpr int cue = step_words(t, S_CUE);
+  constexpr int draw_words = draw_moves(t) + 2;
+  constexpr u32 main_site = main_draw_site(t), ghost_site = ghost_draw_site(t), cue_at = cue_site(t);
   const int pass = rot_words + draw_words + ghost_pass;  // one ghost copy
   const int ghosts = ghost_setup + pass + ghost_end;
   const int sound = distance + (scaled ? cue : plain_record + cue);
@@ -278,7 +282,7 @@ void spin_twin(const twin_member& t) {
       view_scaled(part, view_scale, pos);
       return gx::call4(kModelPacketParam, site, model, pos, matrix, kDrawSize);
     };
-    if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, main_draw_site(t))) return;
+    if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, main_site)) return;
     if (g::rds16(kPause) == 0) {
       const s32 rate = g::rds16(root + SPIN_RATE);
       const s32 step = (t.turned_over ? rate > 0 : rate < 0) ? -kGhostStep : kGhostStep;
@@ -286,7 +290,7 @@ void spin_twin(const twin_member& t) {
       for (int k = 0; k < 2; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + u32(step)));
         rot(part + SPIN_COPY_MATRIX);
-        if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, ghost_draw_site(t))) return;
+        if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, ghost_site)) return;
         gx::pass_end(k == 0, ghost_pass, pass);
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(2 * step)));
@@ -302,7 +306,7 @@ void spin_twin(const twin_member& t) {
     g::charge(distance - 20);
     if (scaled) {
       if (stale || g::lt(d, g::rdf(kSlotDistance))) {
-        if (!gx::call2(kParamSound9C, cue_site(t), root + REC_BLOCK, part + PART_POS)) return;
+        if (!gx::call2(kParamSound9C, cue_at, root + REC_BLOCK, part + PART_POS)) return;
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
         g::charge(4 + sh.of[S_CUE]);
@@ -319,7 +323,7 @@ void spin_twin(const twin_member& t) {
       gx::skips(plain_record);  // the slot's record
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
       g::charge(sh.of[S_CUE]);
-      if (!gx::call2(kParamSound9C, cue_site(t), root + REC_BLOCK, at)) return;
+      if (!gx::call2(kParamSound9C, cue_at, root + REC_BLOCK, at)) return;
     }
   } else {
     gx::skips(drawn);  // the draws and the sound
@@ -330,7 +334,7 @@ void spin_twin(const twin_member& t) {
 
 }  // namespace
 
-GUEST_ROUTINE(800EACE0, 800EB8F4) { spin_twin(kPlain1); }
-GUEST_ROUTINE(800EB8F8, 800EC510) { spin_twin(kPlain2); }
-GUEST_ROUTINE(800EC638, 800ED464) { spin_twin(kScaled1); }
-GUEST_ROUTINE(800ED468, 800EE298) { spin_twin(kScaled2); }
+GUEST_ROUTINE(800EACE0, 800EB8F4) { spin_twin<kPlain1>(); }
+GUEST_ROUTINE(800EB8F8, 800EC510) { spin_twin<kPlain2>(); }
+GUEST_ROUTINE(800EC638, 800ED464) { spin_twin<kScaled1>(); }
+GUEST_ROUTINE(800ED468, 800EE298) { spin_twin<kScaled2>(); }
