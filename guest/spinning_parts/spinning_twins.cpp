@@ -174,25 +174,44 @@ constexpr u32 cue_site(const twin_member& t) {
                   (t.main_view_scale ? 2 : step_words(t, S_RECORD) + 2 + shares_of(t).of[S_CUE]));
 }
 
-// Each member's words and sites are worked out when the program is
-// compiled (the member is a template argument), not on each call.
-template <const twin_member& t>
-void spin_twin() {
+// Each member's steps' words and call sites, worked out when the program is
+// compiled (not on each call).
+struct twin_layout {
+  twin_shares sh;
+  int words[S_STEPS];
+  u32 main_site, ghost_site, cue_at;
+};
+constexpr twin_layout lay_out(const twin_member& t) {
+  twin_layout l{.sh = shares_of(t),
+                .words = {},
+                .main_site = main_draw_site(t),
+                .ghost_site = ghost_draw_site(t),
+                .cue_at = cue_site(t)};
+  for (int s = 0; s < S_STEPS; ++s) l.words[s] = step_words(t, twin_step(s));
+  return l;
+}
+constexpr twin_layout kLayouts[4] = {lay_out(kPlain1), lay_out(kPlain2), lay_out(kScaled1), lay_out(kScaled2)};
+const twin_layout& layout_of(const twin_member& t) {
+  return &t == &kPlain1 ? kLayouts[0] : &t == &kPlain2 ? kLayouts[1] : &t == &kScaled1 ? kLayouts[2] : kLayouts[3];
+}
+
+void spin_twin(const twin_member& t) {
+  const twin_layout& l = layout_of(t);
   const bool scaled = t.main_view_scale != 0;
-  constexpr twin_shares sh = shares_of(t);
-  constexpr int records = step_words(t, S_RECORDS), merge = step_words(t, S_MERGE);
-  constexpr int rest = step_words(t, S_REST), pose_test = step_words(t, S_POSE_TEST);
-  constexpr int first_call = step_words(t, S_FIRST_CALL);
-  constexpr int fixed_pose = step_words(t, S_FIXED_POSE), half_turn_words = step_words(t, S_HALF_TURN);
-  constexpr int angle_c = step_words(t, S_ANGLE_C), place_words = step_words(t, S_PLACE);
-  constexpr int rot_words = step_words(t, S_ROT), guard = step_words(t, S_GUARD);
-  constexpr int ghost_setup = step_words(t, S_GHOST_SETUP);
-  constexpr int ghost_pass = step_words(t, S_GHOST_PASS), ghost_end = step_words(t, S_GHOST_END);
-  constexpr int distance = step_words(t, S_DISTANCE);
-  constexpr int plain_record = step_words(t, S_RECORD);
-  constexpr int cue = step_words(t, S_CUE);
-  constexpr int draw_words = draw_moves(t) + 2;
-  constexpr u32 main_site = main_draw_site(t), ghost_site = ghost_draw_site(t), cue_at = cue_site(t);
+  const twin_shares& sh = l.sh;
+  const int records = l.words[S_RECORDS], merge = l.words[S_MERGE];
+  const int rest = l.words[S_REST], pose_test = l.words[S_POSE_TEST];
+  const int first_call = l.words[S_FIRST_CALL];
+  const int fixed_pose = l.words[S_FIXED_POSE], half_turn_words = l.words[S_HALF_TURN];
+  const int angle_c = l.words[S_ANGLE_C], place_words = l.words[S_PLACE];
+  const int rot_words = l.words[S_ROT], guard = l.words[S_GUARD];
+  const int ghost_setup = l.words[S_GHOST_SETUP];
+  const int ghost_pass = l.words[S_GHOST_PASS], ghost_end = l.words[S_GHOST_END];
+  const int distance = l.words[S_DISTANCE];
+  const int plain_record = l.words[S_RECORD];
+  const int cue = l.words[S_CUE];
+  const int draw_words = l.words[S_DRAW];
+  const u32 main_site = l.main_site, ghost_site = l.ghost_site, cue_at = l.cue_at;
   const int pass = rot_words + draw_words + ghost_pass;  // one ghost copy
   const int ghosts = ghost_setup + pass + ghost_end;
   const int sound = distance + (scaled ? cue : plain_record + cue);
@@ -334,7 +353,7 @@ void spin_twin() {
 
 }  // namespace
 
-GUEST_ROUTINE(800EACE0, 800EB8F4) { spin_twin<kPlain1>(); }
-GUEST_ROUTINE(800EB8F8, 800EC510) { spin_twin<kPlain2>(); }
-GUEST_ROUTINE(800EC638, 800ED464) { spin_twin<kScaled1>(); }
-GUEST_ROUTINE(800ED468, 800EE298) { spin_twin<kScaled2>(); }
+GUEST_ROUTINE(800EACE0, 800EB8F4) { spin_twin(kPlain1); }
+GUEST_ROUTINE(800EB8F8, 800EC510) { spin_twin(kPlain2); }
+GUEST_ROUTINE(800EC638, 800ED464) { spin_twin(kScaled1); }
+GUEST_ROUTINE(800ED468, 800EE298) { spin_twin(kScaled2); }
