@@ -31,6 +31,24 @@ int vdl_log_open(const char* name, char* why, size_t why_size);
 // when another copy holds it, -1 otherwise (why tells).
 int vdl_log_file_fd(const char* name, char* why, size_t why_size);
 
+// The standard error the program started with: descriptor 2 until the log
+// takes it over, then a copy of it kept aside (close-on-exec), so that it
+// is never handed to another program by accident.
+int vdl_console_fd();
+// Writes the text to that console whether or not the log stands on the
+// error stream (a refusal at start, which the log holds too); 1 when all of
+// it was written.
+int vdl_console_say(const char* text);
+// For a new copy of the program that is to write the log itself: the error
+// stream goes back to the console and the log's lock is let go of, the file
+// kept open aside. 1 when the log stood aside so (0: the log is the
+// console, or it could not). vdl_log_step_back then ends the standing
+// aside: `handed_over` 1 when the new copy started (the file is closed, the
+// lines stay on the console), 0 when none did: the log is taken up again
+// at its end, unless another copy holds it by now.
+int vdl_log_step_aside();
+void vdl_log_step_back(int handed_over);
+
 // 1 when the standard stream of the number (0, 1 or 2) was closed when the
 // program started (`vdl >&-`): the null device holds its number since, so
 // that no file the program opens takes it, and what is written to it goes

@@ -3,6 +3,9 @@
 // written into the file when it opens.
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -40,6 +43,17 @@ void end_keeping() {
 }
 
 std::atomic<bool> failure_told{false};
+
+#ifndef _WIN32
+// The standard error the program started with, kept aside (close-on-exec)
+// once the log took descriptor 2 over: the console that refusals are said
+// on and that a copy started anew gets as its own standard error.
+int console_fd = -1;
+// The log's own descriptor while it stands aside (vdl_log_step_aside), and
+// its name.
+int aside_fd = -1;
+char aside_name[64];
+#endif
 
 #ifndef _WIN32
 // A standard stream closed when the program started (`vdl 2>&-`) would hand
@@ -178,6 +192,7 @@ int vdl_log_open(const char* name, char* why, size_t why_size) {
   // The file is made before the error stream moves to it, so that a file that
   // cannot be made leaves the console as it was.
   const int fd = vdl_log_file_fd(name, why, why_size);
+  if (fd >= 0 && console_fd < 0) console_fd = fcntl(fileno(stderr), F_DUPFD_CLOEXEC, 3);
   if (fd < 0 || (fd != fileno(stderr) && dup2(fd, fileno(stderr)) < 0)) {
     const int result = fd == -2 ? LOG_OPEN_IN_USE : LOG_OPEN_FAILED;
     if (fd >= 0) {
@@ -220,4 +235,73 @@ int vdl_log_open(const char* name, char* why, size_t why_size) {
     vdl_log_count(n);
   }
   return LOG_OPEN_OK;
+}
+
+int vdl_console_fd() {
+#ifndef _WIN32
+  return console_fd >= 0 ? console_fd : 2;
+#else
+  return 2;
+#endif
+}
+
+int vdl_console_say(const char* text) {
+#ifndef _WIN32
+  std::fflush(stderr);
+  const int fd = vdl_console_fd();
+  for (size_t at = 0, n = std::strlen(text); at < n;) {
+    const ssize_t put = write(fd, text + at, n - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return 0;
+    at += size_t(put);
+  }
+  return 1;
+#else
+  // The log stands on the error stream here: the console is standard output.
+  const bool on_log = vdl_log_name()[0] != 0;
+  std::FILE* to = on_log ? stdout : stderr;
+  const bool said = std::fputs(text, to) >= 0;
+  return std::fflush(to) == 0 && said;
+#endif
+}
+
+int vdl_log_step_aside() {
+#ifndef _WIN32
+  const char* name = vdl_log_name();
+  if (!name[0] || console_fd < 0 || aside_fd >= 0) return 0;
+  std::fflush(stderr);
+  const int fd = fcntl(fileno(stderr), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return 0;
+  if (dup2(console_fd, fileno(stderr)) < 0) {
+    close(fd);
+    return 0;
+  }
+  // Let go of while still open: a failed start takes the file up again.
+  flock(fd, LOCK_UN);
+  aside_fd = fd;
+  std::snprintf(aside_name, sizeof aside_name, "%s", name);
+  vdl_log_cap_open("");
+  return 1;
+#else
+  return 0;
+#endif
+}
+
+void vdl_log_step_back(int handed_over) {
+#ifndef _WIN32
+  if (aside_fd < 0) return;
+  std::fflush(stderr);
+  // Taken up again only while no other copy has taken it meanwhile; its
+  // lines go on at the end of what this copy wrote.
+  if (!handed_over && vdl_fd_lock(aside_fd) == 1 && lseek(aside_fd, 0, SEEK_END) >= 0 &&
+      dup2(aside_fd, fileno(stderr)) >= 0) {
+    vdl_log_cap_open(aside_name);
+    struct stat st;
+    if (fstat(aside_fd, &st) == 0) vdl_log_count(int(st.st_size < 0x7FFFFFFF ? st.st_size : 0x7FFFFFFF));
+  }
+  close(aside_fd);
+  aside_fd = -1;
+#else
+  (void)handed_over;
+#endif
 }

@@ -13,26 +13,26 @@
 #include "core/recording.h"
 
 const opt_entry opt_table[] = {
-    {"--desktop", nullptr, 0, "play in a desktop window (mouse and keyboard) instead of the headset"},
-    {"--headless", "[instructions]", 0,
+    {"--desktop", nullptr, 0, OPT_WINDOW, "play in a desktop window (mouse and keyboard) instead of the headset"},
+    {"--headless", "[instructions]", 0, OPT_HEADLESS,
      "run without window up to that many instructions (3000000 when none is given; a frame is about 2826920)"},
-    {"--frames", "N", 1, "window mode (headset or desktop) stops after N frames"},
-    {"--replay", "FILE", 1, "replay an input recording (vdl_last.rec or vdl_prev.rec beside the program)"},
-    {"--instance", "N", 1,
+    {"--frames", "N", 1, OPT_WINDOW, "window mode (headset or desktop) stops after N frames"},
+    {"--replay", "FILE", 1, OPT_BOTH, "replay an input recording (vdl_last.rec or vdl_prev.rec beside the program)"},
+    {"--instance", "N", 1, OPT_BOTH,
      "the copy's number, 1 to 99: 2 to 99 run a further copy with its own log, backup and recordings"},
-    {"--no-dialog", nullptr, 0, "show no message boxes (the console and vdl.log still say everything)"},
-    {"--set", "KEY=VALUE", 1,
+    {"--no-dialog", nullptr, 0, OPT_BOTH, "show no message boxes (the console and vdl.log still say everything)"},
+    {"--set", "KEY=VALUE", 1, OPT_BOTH,
      "a setting (also --set=KEY=VALUE); kept in ENG_SET, which no setting of this build reads"},
-    {"--window", "[size]", 0,
+    {"--window", "[size]", 0, OPT_WINDOW,
      "window mode, the mode without options; the size (a number or WIDTHxHEIGHT, such as 800x600) is taken and "
      "not used"},
-    {"--fullscreen", nullptr, 0, "taken in window mode and not used (the window opens at 1280 x 960)"},
-    {"--host", nullptr, 0, "taken and not used: linked play is set up on the ONLINE page of the Esc menu"},
-    {"--join", nullptr, 0, "taken and not used, as --host"},
-    {"--server", "ADDRESS", 1, "taken with its value and not used: the lobby server is set in online.cfg"},
-    {"--name", "NAME", 1, "taken with its value and not used: the player name is set on the ONLINE page"},
-    {"--pos", "VALUE", 1, "taken with its value and not used"},
-    {"--help", nullptr, 0, "print these options and end (also -h)"},
+    {"--fullscreen", nullptr, 0, OPT_WINDOW, "taken in window mode and not used (the window opens at 1280 x 960)"},
+    {"--host", nullptr, 0, OPT_BOTH, "taken and not used: linked play is set up on the ONLINE page of the Esc menu"},
+    {"--join", nullptr, 0, OPT_BOTH, "taken and not used, as --host"},
+    {"--server", "ADDRESS", 1, OPT_BOTH, "taken with its value and not used: the lobby server is set in online.cfg"},
+    {"--name", "NAME", 1, OPT_BOTH, "taken with its value and not used: the player name is set on the ONLINE page"},
+    {"--pos", "VALUE", 1, OPT_BOTH, "taken with its value and not used"},
+    {"--help", nullptr, 0, OPT_BOTH, "print these options and end (also -h)"},
 };
 const int opt_table_count = int(sizeof opt_table / sizeof opt_table[0]);
 
@@ -50,13 +50,37 @@ bool takes_value(const char* word) {
 // negative number is a value.
 bool option_word(const char* word) { return word[0] == '-' && !(word[1] >= '0' && word[1] <= '9'); }
 
-// The refusal of an option that a run without window does not know.
-void unknown_headless_option(const char* word, char* msg, size_t size) {
-  std::snprintf(msg, size,
-                "\"%s\" is no option of a run without window. Its options are --headless [instructions], "
-                "--replay FILE, --instance N, --no-dialog, --set KEY=VALUE and --help; --desktop, --frames N, --window "
-                "[size] and --fullscreen are window mode's.",
-                word);
+// The options of the table that belong to the modes (`inside` 1) or to
+// none of them (0), each with its value, in the table's order: "A, B and C".
+// The count in *n.
+std::string options_listed(int modes, bool inside, int* n) {
+  std::string list;
+  *n = 0;
+  for (int i = 0; i < opt_table_count; ++i) {
+    const opt_entry& e = opt_table[i];
+    if (((e.modes & modes) != 0) != inside) continue;
+    ++*n;
+    std::string one = std::string(e.name) + (e.value ? std::string(" ") + e.value : "");
+    const size_t last = list.rfind(" and ");
+    if (*n > 2) list.replace(last, 5, ", ");
+    list += (*n > 1 ? " and " : "") + one;
+  }
+  return list;
+}
+
+// The refusal of a word that the mode does not take: the mode's options and
+// the other mode's own, from the options' table, so that it names each
+// option the help text names.
+void unknown_option(const char* word, bool window, char* msg, size_t size) {
+  int n = 0, others = 0;
+  const int mode = window ? OPT_WINDOW : OPT_HEADLESS;
+  const std::string own = options_listed(mode, true, &n), other = options_listed(mode, false, &others);
+  if (window)
+    std::snprintf(msg, size, "\"%s\" is no option of window mode. The options are %s; %s run%s without window.", word,
+                  own.c_str(), other.c_str(), others == 1 ? "s" : "");
+  else
+    std::snprintf(msg, size, "\"%s\" is no option of a run without window. Its options are %s; %s %s window mode's.",
+                  word, own.c_str(), other.c_str(), others == 1 ? "is" : "are");
 }
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -96,7 +120,7 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
   for (int i = 1; i < argc; ++i) {
     if (takes_value(argv[i])) {
       std::snprintf(msg, size, "%s needs a value after it; none was given.", argv[i]);
-      return 0;
+      return OPT_START_BAD;
     }
   }
   if (window) {
@@ -109,20 +133,16 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
                       "--window \"%s\": the window size must be a whole number from 0 to %d, or WIDTHxHEIGHT with "
                       "each from 1 to %d (decimal, such as 800x600).",
                       argv[i], kWindowSizeMax, kWindowSizeMax);
-        return 0;
+        return OPT_START_BAD;
       }
-      std::snprintf(msg, size,
-                    "\"%s\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, "
-                    "--instance N, --no-dialog, --window [size], --fullscreen, --set KEY=VALUE and --help; --headless "
-                    "[instructions] runs without window.",
-                    argv[i]);
-      return 0;
+      unknown_option(argv[i], true, msg, size);
+      return OPT_START_UNKNOWN;
     }
   } else if (argc > 2) {
     for (int i = 2; i < argc; ++i) {
       if (option_word(argv[i])) {
-        unknown_headless_option(argv[i], msg, size);
-        return 0;
+        unknown_option(argv[i], false, msg, size);
+        return OPT_START_UNKNOWN;
       }
     }
     u64 n = 0;
@@ -132,14 +152,14 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
                     "18446744073709551615 (decimal, or hexadecimal after 0x); without one a run without window "
                     "stops after 3000000 instructions.",
                     argv[2]);
-      return 0;
+      return OPT_START_BAD;
     }
     if (argc > 3) {
       std::snprintf(msg, size,
                     "\"%s\" is no option of a run without window: --headless takes one instruction limit (here "
                     "%s).",
                     argv[3], argv[2]);
-      return 0;
+      return OPT_START_UNKNOWN;
     }
     *limit = n;
   }
@@ -150,24 +170,24 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
                     "--frames \"%s\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 to "
                     "18446744073709551615 (decimal; window mode stops after that many frames).",
                     frames);
-      return 0;
+      return OPT_START_BAD;
     }
   }
   if (const char* replay = vdl_env("VDL_REPLAY")) {
     char why[256];
     if (!*replay) {
       std::snprintf(msg, size, "--replay (VDL_REPLAY) names no file: give the input recording to replay.");
-      return 0;
+      return OPT_START_BAD;
     }
     if (!rec_check_file(replay, why, sizeof why)) {
       std::snprintf(msg, size,
                     "--replay \"%s\" (VDL_REPLAY) cannot be replayed: %s. Give a recording the program made "
                     "(vdl_last.rec or vdl_prev.rec beside the program).",
                     replay, why);
-      return 0;
+      return OPT_START_BAD;
     }
   }
-  return 1;
+  return OPT_START_OK;
 }
 
 int opt_is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }

@@ -16,8 +16,12 @@ int opt_check_instance(const char* value, char* msg, size_t size);
 // whose argv[2], when given, is the instruction limit. Checks every further
 // word, "VDL_MAX_FRAMES" ("--frames") and "VDL_REPLAY" ("--replay"); on
 // success *limit holds the instruction limit of a run without window (left
-// alone when none is given). 1 when all are usable, 0 with the message of
-// the first bad one.
+// alone when none is given).
+// OPT_START_OK when all are usable; otherwise the message of the first bad
+// one, with OPT_START_UNKNOWN when that is a word the mode does not take
+// (the message then names every option of opt_table, by mode) and
+// OPT_START_BAD for a bad value.
+enum : int { OPT_START_BAD = 0, OPT_START_OK = 1, OPT_START_UNKNOWN = 2 };
 int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size);
 
 // The largest window size, width or height of window mode's
@@ -28,11 +32,15 @@ constexpr int kWindowSizeMax = 2147483647;
 // a decimal number from 1 to kWindowSizeMax, whose width *size holds.
 int opt_window_size(const char* word, u64* size);
 
+// The modes an option belongs to: window mode's (headset or desktop), a
+// run without window's, or both.
+enum : int { OPT_WINDOW = 1, OPT_HEADLESS = 2, OPT_BOTH = 3 };
 // One option of the command line, as the help text shows it.
 struct opt_entry {
   const char* name;   // "--frames"
   const char* value;  // what follows it ("N", "[size]" when it may be left out), or null
   int value_needed;   // 1 when the next word is its value, given or not
+  int modes;          // OPT_WINDOW, OPT_HEADLESS or OPT_BOTH: the refusal of a word the mode does not take lists it so
   const char* says;   // what it does, for the help text
 };
 // Every option the program takes, in the order of the help text.

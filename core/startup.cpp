@@ -54,10 +54,18 @@ void startup_box(const char* title, const char* text) {
 // A start stopped by a bad option: the message goes to the console and the
 // log, and in window mode into a box (the process entry then shows no second
 // one). While no log file is open the log is the console itself, so the
-// message is printed once.
-int start_refused(bool window, bool log_file, const char* problem) {
-  std::printf("%s\nNothing was started.\n", problem);
-  std::fflush(stdout);
+// message is printed once. A word the mode does not take is an error of the
+// command line, said on standard error; a bad value is said on standard
+// output.
+int start_refused(bool window, bool log_file, const char* problem, bool unknown_word) {
+  if (unknown_word) {
+    const std::string text = std::string(problem) + "\nNothing was started.\n";
+    std::fflush(stdout);
+    vdl_console_say(text.c_str());
+  } else {
+    std::printf("%s\nNothing was started.\n", problem);
+    std::fflush(stdout);
+  }
   if (log_file) vdl_log("[VDL] %s Nothing was started.\n", problem);
   if (window) startup_box("Vandrel II VR", problem);
   return EXIT_STARTUP;
@@ -227,7 +235,7 @@ int vd_game_main(int argc, char** argv) {
   // before the log is opened.
   char problem[640];
   if (!opt_check_instance(vdl_env("VDL_INSTANCE"), problem, sizeof problem))
-    return start_refused(argc > 1 && std::strcmp(argv[1], "--window") == 0, false, problem);
+    return start_refused(argc > 1 && std::strcmp(argv[1], "--window") == 0, false, problem, false);
 
   char logname[64];
   std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
@@ -257,8 +265,8 @@ int vd_game_main(int argc, char** argv) {
 
   const char* mode = argc > 1 ? argv[1] : "--window";
   const bool window = std::strcmp(mode, "--window") == 0;
-  if (!opt_check_start(argc, argv, &ins_limit, problem, sizeof problem))
-    return start_refused(window, log_file, problem);
+  const int checked = opt_check_start(argc, argv, &ins_limit, problem, sizeof problem);
+  if (checked != OPT_START_OK) return start_refused(window, log_file, problem, checked == OPT_START_UNKNOWN);
   // The cabinet side, read once the log is open: its line belongs to the
   // log, not to the console of every start.
   qvdl_cabinet_configure("quest-options.cfg");

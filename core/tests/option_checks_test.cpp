@@ -19,7 +19,7 @@ namespace {
 struct Case {
   std::vector<const char*> args;  // after the program name; "reset" is a run without window
   const char* frames;             // "VDL_MAX_FRAMES", or null
-  int ok;
+  int ok;            // OPT_START_OK, OPT_START_BAD (a bad value) or OPT_START_UNKNOWN (a word the mode does not take)
   u64 limit;         // the instruction limit when ok (3000000 when none is given)
   const char* says;  // the start of the message when refused
 };
@@ -52,21 +52,25 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
       // An option the mode does not know, before or after the limit.
       {{"reset", "--foo", "100"},
        nullptr,
-       0,
+       OPT_START_UNKNOWN,
        0,
        "\"--foo\" is no option of a run without window. Its options are --headless [instructions], --replay FILE, "
-       "--instance N, --no-dialog, --set KEY=VALUE and --help; --desktop, --frames N, --window [size] and "
-       "--fullscreen are window mode's."},
-      {{"reset", "100", "--foo"}, nullptr, 0, 0, "\"--foo\" is no option of a run without window."},
-      {{"reset", "-x"}, nullptr, 0, 0, "\"-x\" is no option of a run without window."},
-      {{"reset", "100", "200"}, nullptr, 0, 0, "\"200\" is no option of a run without window: --headless takes one"},
+       "--instance N, --no-dialog, --set KEY=VALUE, --host, --join, --server ADDRESS, --name NAME, --pos VALUE and "
+       "--help; --desktop, --frames N, --window [size] and --fullscreen are window mode's."},
+      {{"reset", "100", "--foo"}, nullptr, OPT_START_UNKNOWN, 0, "\"--foo\" is no option of a run without window."},
+      {{"reset", "-x"}, nullptr, OPT_START_UNKNOWN, 0, "\"-x\" is no option of a run without window."},
+      {{"reset", "100", "200"},
+       nullptr,
+       OPT_START_UNKNOWN,
+       0,
+       "\"200\" is no option of a run without window: --headless takes one"},
       {{"--window", "--foo"},
        nullptr,
-       0,
+       OPT_START_UNKNOWN,
        0,
        "\"--foo\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, --instance N, "
-       "--no-dialog, --window [size], --fullscreen, --set KEY=VALUE and --help; --headless [instructions] runs "
-       "without window."},
+       "--no-dialog, --set KEY=VALUE, --window [size], --fullscreen, --host, --join, --server ADDRESS, --name NAME, "
+       "--pos VALUE and --help; --headless [instructions] runs without window."},
       {{"--window", "010"}, nullptr, 1, 3000000, ""},
       // The window size: decimal, 0 to the largest int.
       {{"--window", "0"}, nullptr, 1, 3000000, ""},
@@ -96,7 +100,7 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
       {{"--window", "800xx600"}, nullptr, 0, 0, "--window \"800xx600\": the window size"},
       {{"--window", "800x+600"}, nullptr, 0, 0, "--window \"800x+600\": the window size"},
       {{"--window", "800*600"}, nullptr, 0, 0, "--window \"800*600\": the window size"},
-      {{"--window", "abc"}, nullptr, 0, 0, "\"abc\" is no option of window mode."},
+      {{"--window", "abc"}, nullptr, OPT_START_UNKNOWN, 0, "\"abc\" is no option of window mode."},
       // The frame count: decimal, the same range as the instruction limit.
       {{"--window"}, "010", 1, 3000000, ""},
       {{"--window"}, "09", 1, 3000000, ""},
@@ -130,7 +134,7 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
     u64 limit = 3000000;
     char msg[640] = "";
     EXPECT_EQ(opt_check_start(int(argv.size()), argv.data(), &limit, msg, sizeof msg), c.ok);
-    if (c.ok) {
+    if (c.ok == OPT_START_OK) {
       EXPECT_EQ(limit, c.limit);
       EXPECT_STREQ(msg, "");
     } else {
@@ -145,7 +149,7 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
 TEST(OptionChecks, CopyNumbers) {
   const struct {
     const char* value;
-    int ok;
+    int ok;  // OPT_START_OK, OPT_START_BAD (a bad value) or OPT_START_UNKNOWN (a word the mode does not take)
   } cases[] = {
       {nullptr, 1}, {"1", 1},  {"2", 1},  {"99", 1}, {"099", 1}, {"", 0},  {"0", 0},   {"100", 0},
       {" 2", 0},    {"2 ", 0}, {"+2", 0}, {"-2", 0}, {"2x", 0},  {"x", 0}, {"0x2", 0},
@@ -255,3 +259,62 @@ TEST(OptionChecks, TheHelpAndTheReadmeGiveEveryOptionTheParsersTake) {
 }
 
 }  // namespace
+
+// The refusal of a word the mode does not take names every option the help
+// text names, each with its value as the help shows it, and no other: in a
+// run without window and in window mode, for an option word and a plain
+// word. What a run without window takes comes before its ";", window mode's
+// own after it, and the other way round in window mode.
+TEST(OptionChecks, TheRefusalOfAnUnknownWordNamesEveryOptionOfTheHelp) {
+  std::string help(opt_help_text(nullptr, 0) + 1, '\0');
+  help.resize(opt_help_text(help.data(), help.size()));
+  // Each option line of the help: "  --name VALUE  what it does".
+  std::vector<std::string> heads;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string name, value;
+    words >> name >> value;
+    const bool is_value = value[0] == '[' || (value[0] >= 'A' && value[0] <= 'Z');
+    heads.push_back(is_value ? name + " " + value : name);
+  }
+  ASSERT_GE(heads.size(), 15u) << help;
+  const std::set<std::string> window_only = {"--desktop", "--frames N", "--window [size]", "--fullscreen"};
+  const std::set<std::string> headless_only = {"--headless [instructions]"};
+  struct Refused {
+    std::vector<const char*> args;
+    const char* word;
+    bool window;
+  } cases[] = {
+      {{"reset", "--bogus"}, "--bogus", false},
+      {{"reset", "100", "-q"}, "-q", false},
+      {{"--window", "--bogus"}, "--bogus", true},
+      {{"--window", "--fullscreen", "bogus"}, "bogus", true},
+  };
+  unsetenv("VDL_MAX_FRAMES");
+  unsetenv("VDL_REPLAY");
+  for (const Refused& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("vdl")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    u64 limit = 0;
+    char msg[640] = "";
+    ASSERT_EQ(opt_check_start(int(argv.size()), argv.data(), &limit, msg, sizeof msg), OPT_START_UNKNOWN) << msg;
+    const std::string said = msg;
+    SCOPED_TRACE(said);
+    const size_t listed = said.find(c.window ? "The options are " : "Its options are ");
+    const size_t semicolon = said.find("; ");
+    ASSERT_NE(listed, std::string::npos);
+    ASSERT_NE(semicolon, std::string::npos);
+    size_t options = 0;
+    for (size_t at = said.find("--", listed); at != std::string::npos; at = said.find("--", at + 2)) ++options;
+    EXPECT_EQ(options, heads.size());
+    for (const std::string& head : heads) {
+      const std::regex item("[ ,]" + std::regex_replace(head, std::regex(R"([\[\]])"), R"(\$&)") + "[,; .]");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(said, m, item)) << head;
+      const bool other_mode = c.window ? headless_only.count(head) != 0 : window_only.count(head) != 0;
+      EXPECT_EQ(size_t(m.position(0)) > semicolon, other_mode) << head;
+    }
+  }
+}

@@ -267,13 +267,16 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
     const char* env;
     const char* says;
     bool logged;  // the log was opened and holds the message
+    // The message is a word the mode does not take, said on standard error;
+    // a bad value is said on standard output.
+    bool unknown = false;
   } cases[] = {
       {"--headless abc", "", "--headless \"abc\": the instruction limit must be a whole number from 1 to", true},
       {"--headless -5", "", "--headless \"-5\": the instruction limit must be", true},
       {"--headless 0", "", "--headless \"0\": the instruction limit must be", true},
       {"--headless 12x", "", "--headless \"12x\": the instruction limit must be", true},
       {"--headless 99999999999999999999", "", "--headless \"99999999999999999999\": the instruction limit", true},
-      {"--headless 100 200", "", "\"200\" is no option of a run without window", true},
+      {"--headless 100 200", "", "\"200\" is no option of a run without window", true, true},
       {"--headless --frames abc", "", "--frames \"abc\" (VDL_MAX_FRAMES): the frame count must be a whole number",
        true},
       {"--headless", "VDL_MAX_FRAMES=-3", "--frames \"-3\" (VDL_MAX_FRAMES)", true},
@@ -285,7 +288,9 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
       {"--headless --replay pipe.rec", "", "cannot be replayed: it is a named pipe (FIFO), not a regular file", true},
       {"--headless --replay v2.rec", "", "cannot be replayed: it is a recording of another version", true},
       {"--headless --replay no-frame.rec", "", "cannot be replayed: it holds no frame line", true},
-      {"--foo --headless 100", "", "\"--foo\" is no option of a run without window.", true},
+      {"--foo --headless 100", "", "\"--foo\" is no option of a run without window.", true, true},
+      {"--headless -v", "", "\"-v\" is no option of a run without window.", true, true},
+      {"--desktop --no-dialog --bogus", "", "\"--bogus\" is no option of window mode.", true, true},
       {"--headless 18446744073709551616", "", "--headless \"18446744073709551616\": the instruction limit", true},
       {"--headless 09x", "", "--headless \"09x\": the instruction limit", true},
       {"--headless --frames 99999999999999999999999", "", "--frames \"99999999999999999999999\" (VDL_MAX_FRAMES)",
@@ -303,12 +308,13 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
     std::ofstream(dir_ + "/vdl.log") << "copy 1, live\n";
     std::ofstream(dir_ + "/vdl-previous.log") << "copy 1, before\n";
     EXPECT_EQ(run(c.args, c.env), EXIT_STARTUP) << c.args;
-    const std::string out = file("stdout.txt");
+    const std::string out = file(c.unknown ? "stderr.txt" : "stdout.txt");
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
     EXPECT_NE(out.find("Nothing was started."), std::string::npos) << out;
     EXPECT_EQ(out.find("ROM"), std::string::npos) << out;  // nothing got as far as the ROM set
+    EXPECT_EQ(file(c.unknown ? "stdout.txt" : "stderr.txt").find(c.says), std::string::npos) << c.args;
     // The console says it once, whether the log is open or not.
-    const std::string console = out + file("stderr.txt");
+    const std::string console = file("stdout.txt") + file("stderr.txt");
     EXPECT_EQ(console.find(c.says, console.find(c.says) + 1), std::string::npos) << c.args << "\n" << console;
     if (c.logged) {
       EXPECT_NE(file("vdl.log").find(c.says), std::string::npos) << c.args;
