@@ -356,6 +356,12 @@ void rec_frame(u32 frame, int window) {
     record_step(frame);
 }
 
+void rec_end() {
+  set_up = true;
+  if (out) std::fclose(out);
+  out = nullptr;
+}
+
 void rec_reset() {
   replay_close();
   if (out) std::fclose(out);

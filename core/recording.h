@@ -20,6 +20,10 @@ struct rec_line {
 void rec_frame(u32 frame, int window);
 // Closes any file and forgets the settings read (next frame starts anew).
 void rec_reset();
+// The end of the session's recording, at the program's end: its file is
+// closed and its lock goes with it (a copy started anew records into the
+// same file); nothing is recorded after it.
+void rec_end();
 
 // Starts a recording into `last` after moving an existing `last` to `prev`;
 // 0 when `last` cannot be created.

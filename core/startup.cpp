@@ -22,6 +22,7 @@
 #include "core/memory.h"
 #include "core/option_checks.h"
 #include "core/platform.h"
+#include "core/recording.h"
 #include "core/registry.h"
 #include "core/runtime.h"
 #include "core/screen.h"
@@ -119,6 +120,7 @@ void board_on_exit() {
   vdl_render_shutdown();  // the worker finishes, so the counters below are final
   vdl_out_close();
   vdl_backup_save(1);
+  rec_end();
   vdl_io_flush();
   vdl_h8_report();
   vdl_log("[3D] %lu frames: %lu model entries, %lu immediate polygons, %lu polygons drawn; %lu unknown K3P7 commands\n",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/file_lock.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
 #include "core/platform.h"
@@ -67,8 +68,17 @@ void pz31_host_close() {
   xr.window = nullptr;
   if (fe.restart_app) {
     fe.restart_app = 0;
+    // The new copy takes at its start what this one holds: the locks of the
+    // files it writes and the log, which this copy, its exit save done,
+    // lets go of first. Its lines from here on go to the console, and back
+    // into the log when no new copy started.
+    vdl_log("[OPTIONS] restart: the new copy writes its own log\n");
+    vdl_file_unlock_all();
+    vdl_log_step_aside();
     unsigned long error = 0;
-    if (plat_restart_self(&error))
+    const int started = plat_restart_self(&error);
+    vdl_log_step_back(started);
+    if (started)
       vdl_log("[OPTIONS] restarted\n");
     else
       vdl_log("[OPTIONS] restart failed: %lu\n", error);
