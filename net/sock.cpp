@@ -31,7 +31,13 @@ int sock_startup() { return 1; }
 
 int sock_open_udp(int family) {
   if (family != SOCK_IPV4 && family != SOCK_IPV6) return SOCK_NONE;
+    // Close-on-exec from its making where the system can: a copy of the
+    // program started from another thread in between would hold it otherwise.
+#ifdef SOCK_CLOEXEC
+  const int s = socket(family == SOCK_IPV4 ? AF_INET : AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+#else
   const int s = socket(family == SOCK_IPV4 ? AF_INET : AF_INET6, SOCK_DGRAM, 0);
+#endif
   if (s < 0) return SOCK_NONE;
   const int flags = fcntl(s, F_GETFL, 0);
   if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) < 0 || fcntl(s, F_SETFD, FD_CLOEXEC) < 0) {

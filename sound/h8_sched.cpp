@@ -11,6 +11,7 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/runtime.h"
@@ -132,7 +133,9 @@ void sub_start() {
 int read_wave(const char* folder, const char* name, u8* buf, u32 len, std::string* path) {
   *path = std::string(folder) + "/" + (name ? name : "");
   if (!name) return 0;
-  std::FILE* f = std::fopen(path->c_str(), "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular(path->c_str(), &err, &kind);
   if (!f) return 0;
   const size_t got = std::fread(buf, 1, len, f);
   std::fclose(f);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/descriptor.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "video/render.h"
 
@@ -35,7 +36,9 @@ constexpr size_t TILES = 0x200000;
 int load(const char* folder, const char* name, u8* buffer, size_t length) {
   char path[4096];
   const int n = std::snprintf(path, sizeof path, "%s/%s", folder, name ? name : "(unnamed)");
-  FILE* f = (name && n > 0 && n < int(sizeof path)) ? std::fopen(path, "rb") : nullptr;
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = (name && n > 0 && n < int(sizeof path)) ? vdl_open_regular(path, &err, &kind) : nullptr;
   if (!f) {
     vdl_log("[3D] cannot read %s\n", path);
     return 0;
