@@ -2,6 +2,7 @@
 // is no message of the game before it takes room in the receive buffer,
 // batches, the count of what the system dropped and how it is read from the
 // datagram's control messages, and addresses.
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -36,6 +37,21 @@ std::vector<int> arriving(const char* id, const char* magic1, const std::vector<
   }
   got.push_back(-2);  // the mark never came
   return got;
+}
+
+// A socket is non-blocking and close-on-exec from its making: a program the
+// copy starts (a copy started anew from the menu) holds none of them.
+TEST(Sock, SocketsAreNonBlockingAndCloseOnExec) {
+  int opened = 0;
+  for (int family : {SOCK_IPV4, SOCK_IPV6}) {
+    const int s = sock_open_udp(family);
+    if (s == SOCK_NONE) continue;  // a system without IPv6
+    ++opened;
+    EXPECT_EQ(fcntl(s, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << family;
+    EXPECT_EQ(fcntl(s, F_GETFL) & O_NONBLOCK, O_NONBLOCK) << family;
+    sock_close(s);
+  }
+  EXPECT_GE(opened, 1);
 }
 
 TEST(Sock, TheSystemDropsWhatIsNoMessageBeforeItIsBuffered) {
