@@ -1,9 +1,11 @@
 // Stop signals: SIGINT, SIGTERM and SIGHUP only mark the run, the next tick
-// takes the normal stop with its summary and exit code 0, and a second
-// signal, before or during that stop, ends the process at once. SIGPIPE is
+// takes the normal stop with its summary and exit code 0; a repeat of the
+// same request changes nothing, and a deliberate second stop, before or
+// during that stop, ends the process at once with a line. SIGPIPE is
 // ignored, so that a write to a closed pipe fails instead of ending the
 // process; and the stop at the instruction limit does its exit work before
 // the console line, which a closed console pipe could not take.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/guest.h"
 #include "core/irq.h"
@@ -86,11 +90,52 @@ TEST_F(StopSignalsDeathTest, TheSignalIsToldOnceWhenTwoStepsNoticeIt) {
       "frames");
 }
 
-// Before any tick has noticed the first signal, and while the stop it
-// started runs, a second signal ends the process as the system does.
-TEST_F(StopSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
+// A repeat of the first signal, before any tick has noticed it or while the
+// stop it started runs, is the same request: the stop goes on in order. The
+// system's own copy (raise) and a process's copy by kill() alike.
+TEST_F(StopSignalsDeathTest, ARepeatOfTheSignalIsTheSameRequest) {
+  for (const stop_signal& s : kStopSignals) {
+    for (const bool by_kill : {false, true}) {
+      const auto send = [&] { by_kill ? kill(getpid(), s.number) : raise(s.number); };
+      const std::string how = std::string(s.name) + (by_kill ? " by kill" : " by raise");
+      EXPECT_EXIT(
+          {
+            vdl_signals_catch();
+            send();
+            send();
+            std::fprintf(stderr, "marked %d\n", vdl_signal_caught());
+            run_slice();
+            std::exit(9);
+          },
+          testing::ExitedWithCode(EXIT_OK),
+          "^marked " + std::to_string(s.number) + "\n\\[VDL\\] " + s.name +
+              " came at frame 0: the run stops as at a normal end\n\\[VDL\\] 1000 instructions, 0 frames")
+          << how;
+      EXPECT_EXIT(
+          {
+            g_second = s.number;
+            vdl_stop_hook = second_signal_in_the_stop;
+            vdl_signals_catch();
+            send();
+            run_slice();
+            std::exit(9);
+          },
+          testing::ExitedWithCode(EXIT_OK), "\\[VDL\\] 1000 instructions, 0 frames")
+          << how << " in the stop";
+    }
+  }
+}
+
+// Another stop signal, before any tick has noticed the first or while the
+// stop it started runs, is a deliberate second stop: the process ends at
+// once by that signal, with a line in the log.
+TEST_F(StopSignalsDeathTest, AnotherStopSignalEndsTheProcessAtOnceWithALine) {
   for (const stop_signal& first : kStopSignals) {
     for (const stop_signal& second : kStopSignals) {
+      if (first.number == second.number) continue;
+      const std::string line = std::string("\\[VDL\\] a second stop signal, ") + second.name +
+                               ", came [0-9]+\\.[0-9] s after " + first.name +
+                               ": the program ends at once, without finishing its stop\n$";
       EXPECT_EXIT(
           {
             vdl_signals_catch();
@@ -99,7 +144,7 @@ TEST_F(StopSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
             raise(second.number);
             std::exit(9);
           },
-          testing::KilledBySignal(second.number), "marked " + std::to_string(first.number) + "\n")
+          testing::KilledBySignal(second.number), "^marked " + std::to_string(first.number) + "\n" + line)
           << first.name << " then " << second.name;
       EXPECT_EXIT(
           {
@@ -110,10 +155,72 @@ TEST_F(StopSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
             run_slice();
             std::exit(9);
           },
-          testing::KilledBySignal(second.number), "")
+          testing::KilledBySignal(second.number), "^" + line)
           << first.name << " then " << second.name << " in the stop";
     }
   }
+}
+
+namespace {
+void sleep_a_second_and_more() {
+  timespec left = {1, 100000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+}  // namespace
+
+// The same signal more than a second after the first is a deliberate second
+// stop, unless it is the copy to the process group of the process that sent
+// the one before (kill() names it), which may come late on a loaded
+// machine. A signal of the system (here raise) names no sender.
+TEST_F(StopSignalsDeathTest, TheSameSignalMoreThanASecondLaterEndsTheProcessButASendersCopy) {
+  EXPECT_EXIT(
+      {
+        vdl_signals_catch();
+        raise(SIGTERM);
+        sleep_a_second_and_more();
+        raise(SIGTERM);
+        std::exit(9);
+      },
+      testing::KilledBySignal(SIGTERM),
+      "^\\[VDL\\] a second stop signal, SIGTERM, came [1-9]\\.[0-9] s after SIGTERM: the program ends at once");
+  EXPECT_EXIT(
+      {
+        vdl_signals_catch();
+        kill(getpid(), SIGTERM);
+        sleep_a_second_and_more();
+        kill(getpid(), SIGTERM);
+        std::fprintf(stderr, "still running\n");
+        run_slice();
+        std::exit(9);
+      },
+      testing::ExitedWithCode(EXIT_OK),
+      "^still running\n\\[VDL\\] SIGTERM came at frame 0: the run stops as at a normal end\n\\[VDL\\] 1000 "
+      "instructions");
+}
+
+// A log that would hold the process (a pipe nobody reads, full) does not
+// keep a deliberate second stop from ending it.
+TEST_F(StopSignalsDeathTest, ASecondStopEndsTheProcessWhenTheLogWouldHoldIt) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0) std::exit(8);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);
+        const char fill[4096] = {};
+        while (write(fds[1], fill, sizeof fill) > 0) {
+        }
+        fcntl(fds[1], F_SETFL, 0);
+        const int console = dup(2);
+        dup2(fds[1], 2);
+        vdl_signals_catch();
+        raise(SIGHUP);
+        raise(SIGINT);
+        dup2(console, 2);
+        std::fprintf(stderr, "went on\n");
+        std::exit(9);
+      },
+      testing::KilledBySignal(SIGINT), "^$");
 }
 
 // Without the handlers (a test of the runtime, or before start-up arms
@@ -166,4 +273,71 @@ TEST_F(StopSignalsDeathTest, AtTheLimitTheExitWorkComesBeforeTheConsoleLine) {
         std::exit(9);
       },
       testing::ExitedWithCode(EXIT_OK), "exit work\n\\[VDL\\] 2000 instructions, 0 frames.*\nlimit note\n");
+}
+
+namespace {
+constexpr long long kSecond = 1000000000;
+struct arrival {
+  int number;
+  long long at_ns;
+  int sender;  // 0: the system's or a thread's own
+  int taken;   // what it is taken as
+};
+struct arrivals {
+  const char* name;
+  std::vector<arrival> steps;
+};
+}  // namespace
+
+// Each signal as it comes, taken by which signal it is, when and from whom:
+// the bound of a second on both sides (from a first that came at a time
+// other than zero), another signal, the copy of the process that sent the
+// one before (once, however late), and a clock read on another thread just
+// before the first's.
+TEST(StopTake, EachSignalIsTakenByWhichWhenAndFromWhom) {
+  const arrivals cases[] = {
+      {"the same signal just under a second later",
+       {{SIGTERM, 5 * kSecond, 0, STOP_FIRST}, {SIGTERM, 6 * kSecond - 1, 0, STOP_SAME}}},
+      {"the same signal a second later",
+       {{SIGTERM, 5 * kSecond, 0, STOP_FIRST}, {SIGTERM, 6 * kSecond, 0, STOP_AGAIN}}},
+      {"repeats within the second, then one after it",
+       {{SIGINT, 0, 0, STOP_FIRST},
+        {SIGINT, 1, 0, STOP_SAME},
+        {SIGINT, kSecond / 2, 0, STOP_SAME},
+        {SIGINT, kSecond + 1, 0, STOP_AGAIN}}},
+      {"another signal at once", {{SIGTERM, 0, 0, STOP_FIRST}, {SIGINT, 1, 0, STOP_AGAIN}}},
+      {"another signal from the same sender", {{SIGHUP, 0, 700, STOP_FIRST}, {SIGTERM, 1000, 700, STOP_AGAIN}}},
+      {"a sender's copy, late, and its next",
+       {{SIGTERM, 0, 700, STOP_FIRST},
+        {SIGTERM, 5 * kSecond, 700, STOP_SAME},
+        {SIGTERM, 6 * kSecond, 700, STOP_AGAIN}}},
+      {"a sender's copy at once, and its next later",
+       {{SIGTERM, 0, 700, STOP_FIRST}, {SIGTERM, 1000, 700, STOP_SAME}, {SIGTERM, 5 * kSecond, 700, STOP_AGAIN}}},
+      {"a group signal, then the copies of the process it reached",
+       {{SIGTERM, 0, 700, STOP_FIRST},
+        {SIGTERM, kSecond / 2, 800, STOP_SAME},
+        {SIGTERM, 5 * kSecond, 800, STOP_SAME},
+        {SIGTERM, 6 * kSecond, 800, STOP_AGAIN}}},
+      {"a copy only right after the sender's own",
+       {{SIGTERM, 0, 700, STOP_FIRST},
+        {SIGTERM, kSecond / 2, 800, STOP_SAME},
+        {SIGTERM, 5 * kSecond, 700, STOP_AGAIN}}},
+      {"the system's signals name no sender", {{SIGINT, 0, 0, STOP_FIRST}, {SIGINT, 5 * kSecond, 0, STOP_AGAIN}}},
+      {"a clock read before the first's",
+       {{SIGTERM, 5 * kSecond, 0, STOP_FIRST}, {SIGTERM, 5 * kSecond - 1000, 0, STOP_SAME}}},
+  };
+  int compared = 0;
+  for (const arrivals& c : cases) {
+    vdl_stop_request request{};
+    int step = 0;
+    for (const arrival& a : c.steps) {
+      EXPECT_EQ(vdl_stop_take(&request, a.number, a.at_ns, a.sender), a.taken) << c.name << ", step " << step;
+      ++step;
+      ++compared;
+    }
+    // The record keeps the first signal whatever came after it.
+    EXPECT_EQ(request.number, c.steps[0].number) << c.name;
+    EXPECT_EQ(request.at_ns, c.steps[0].at_ns) << c.name;
+  }
+  EXPECT_EQ(compared, 29);
 }

@@ -4,7 +4,11 @@
 // does, with exit code 0, the backup RAM saved, the sound capture closed and
 // the log's summary as its last lines, at every moment from the start of the
 // process on; and a console pipe that is already closed when the run
-// reaches its limit costs neither the save nor the log. The program is
+// reaches its limit costs neither the save nor the log. A signal repeated as
+// supervisors repeat it (GNU `timeout`, a group kill, two signals
+// milliseconds apart) is one request; a deliberate second stop more than a
+// second later, while the exit is held up, ends the program at once and
+// says so in the log. The program is
 // started with the three signals ignored and blocked, as a parent may hand
 // them on (a shell's background job ignores SIGINT, `nohup` SIGHUP). Each
 // signal is sent at an event of the run: before the program runs at all
@@ -18,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +103,10 @@ class WholeStopSignals : public ::testing::Test {
     // back by the blocked mask, and becomes the program, which finds it
     // waiting however late this test's thread runs again.
     std::vector<std::string> words = {dir_ + "/vdl"};
+    // As a user or a supervisor stops a program after a while: through GNU
+    // `timeout`, which hands a signal it gets on to the program and then to
+    // the program's process group (its own).
+    if (via_timeout_) words = {"timeout", "100", dir_ + "/vdl"};
     if (pending_)
       words = {"/bin/sh", "-c", std::string("kill -") + pending_ + " $$ && exec \"$0\" \"$@\"", dir_ + "/vdl"};
     for (size_t at = 0; at < args.size();) {
@@ -146,16 +155,19 @@ class WholeStopSignals : public ::testing::Test {
     // A group of its own: a signal to the group is what Ctrl+C at a terminal
     // sends to the program and every process of its own.
     posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | (own_group_ ? POSIX_SPAWN_SETPGROUP : 0));
+    // A supervisor hands its own command the signals as the system has them:
+    // `timeout` started with them blocked would never take them.
+    posix_spawnattr_setflags(&attr,
+                             (via_timeout_ ? 0 : POSIX_SPAWN_SETSIGMASK) | (own_group_ ? POSIX_SPAWN_SETPGROUP : 0));
     // Ignored here, ignored in the program as it starts (only for the spawn:
     // nothing sends this test a signal).
     struct sigaction ignore {
     }, before[3];
     ignore.sa_handler = SIG_IGN;
-    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i].number, &ignore, &before[i]);
+    for (int i = 0; i < 3 && !via_timeout_; ++i) sigaction(kStopSignals[i].number, &ignore, &before[i]);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i].number, &before[i], nullptr);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    for (int i = 0; i < 3 && !via_timeout_; ++i) sigaction(kStopSignals[i].number, &before[i], nullptr);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
@@ -235,7 +247,10 @@ class WholeStopSignals : public ::testing::Test {
     if (at.saves) {
       EXPECT_EQ(saved.size(), BACKUP_FILE) << what;
     }
+    // The backup's lock goes with the program.
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/bk.nv.lock")) << what;
     // The same run, ended at the same instruction by its limit.
+    via_timeout_ = false;
     const pid_t pid = start("--headless " + m[1].str());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(finish(pid), EXIT_OK);
@@ -261,6 +276,7 @@ class WholeStopSignals : public ::testing::Test {
   std::string dir_;
   int finished_ = -1;
   bool own_group_ = false;
+  bool via_timeout_ = false;       // started as "timeout 100 ./vdl ...", the signals as the system has them
   const char* pending_ = nullptr;  // the name of a signal the program starts with pending ("TERM"), or null
 };
 
@@ -280,6 +296,122 @@ TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsAWindowModeRunAsANormalStop)
       if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
       stop_at(s, m, "--desktop --no-dialog --frames " + std::to_string(kLastFrame), true);
     }
+}
+
+// A supervisor's stop, as it sends it: GNU `timeout` given SIGTERM sends it
+// to the program and then to the process group it leads, so the program
+// takes the request twice, or three times when the group kill reached
+// `timeout` too. The run stops once, in order: exit code 0, its last bank in
+// the backup file, no lock file left.
+TEST_F(WholeStopSignals, ASupervisorsRepeatedSignalEndsTheRunAsANormalStop) {
+  struct supervisor_case {
+    const char* name;
+    bool via_timeout;
+    bool group;  // the kill goes to the process group of the process started
+  };
+  const supervisor_case cases[] = {
+      {"kill -TERM of timeout's process", true, false},
+      {"kill -TERM of timeout's process group", true, true},
+      {"kill -TERM of the program's own process group", false, true},
+  };
+  const std::string args = "--headless " + std::to_string((unsigned long long)(kLastFrame * kInstructionsPerFrame));
+  const moment& at = kMoments[4];
+  for (const supervisor_case& c : cases) {
+    via_timeout_ = c.via_timeout;
+    own_group_ = c.group && !c.via_timeout;  // timeout leads a group of its own
+    const pid_t pid = start(args);
+    own_group_ = false;
+    ASSERT_GT(pid, 0) << c.name;
+    ASSERT_TRUE(reached(pid, at.mark)) << c.name << ": the run ended first\n" << file("vdl.log");
+    ASSERT_EQ(kill(c.group ? -pid : pid, SIGTERM), 0) << c.name;
+    SCOPED_TRACE(c.name);
+    expect_stopped_in_order(kStopSignals[1], at, finish(pid), false);
+  }
+}
+
+// Two signals a few milliseconds apart, the second from this test or from
+// another process: one request, one stop in order, whatever the gap.
+TEST_F(WholeStopSignals, TwoSignalsMillisecondsApartEndTheRunAsANormalStop) {
+  const std::string args = "--headless " + std::to_string((unsigned long long)(kLastFrame * kInstructionsPerFrame));
+  const moment& at = kMoments[4];
+  int runs = 0;
+  for (const int gap_ms : {0, 1, 2, 5}) {
+    for (const bool other_sender : {false, true}) {
+      const stop_signal& s = kStopSignals[runs % 3];
+      const std::string what = std::string(s.name) + " twice, " + std::to_string(gap_ms) + " ms apart" +
+                               (other_sender ? ", the second from another process" : "");
+      const pid_t pid = start(args);
+      ASSERT_GT(pid, 0) << what;
+      ASSERT_TRUE(reached(pid, at.mark)) << what << ": the run ended first\n" << file("vdl.log");
+      // The other sender waits on a pipe for its turn.
+      int go[2];
+      ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+      pid_t helper = -1;
+      if (other_sender) {
+        helper = fork();
+        ASSERT_GE(helper, 0);
+        if (helper == 0) {
+          char byte;
+          while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+          }
+          _exit(kill(pid, s.number) == 0 ? 0 : 1);
+        }
+      }
+      close(go[0]);
+      EXPECT_EQ(kill(pid, s.number), 0) << what;
+      if (gap_ms) usleep(useconds_t(gap_ms) * 1000);
+      if (other_sender) {
+        EXPECT_EQ(write(go[1], "x", 1), 1) << what;
+        int status = -1;
+        EXPECT_EQ(waitpid(helper, &status, 0), helper) << what;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
+      } else {
+        EXPECT_EQ(kill(pid, s.number), 0) << what;
+      }
+      close(go[1]);
+      SCOPED_TRACE(what);
+      expect_stopped_in_order(s, at, finish(pid), false);
+      ++runs;
+    }
+  }
+  EXPECT_EQ(runs, 8);
+}
+
+// A deliberate second stop: the exit at the run's limit is held up (its
+// console is a pipe nobody reads, full), a SIGTERM comes, and more than a
+// second later another process sends SIGTERM again. The program ends at
+// once by the signal, and its log says so in its last line.
+TEST_F(WholeStopSignals, ADeliberateSecondStopWhileTheExitIsHeldEndsTheProgramAtOnce) {
+  int console[2];
+  ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(console[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string fill(4096, 'x');
+  while (write(console[1], fill.data(), fill.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  // The program's writes wait, as on a console nobody reads.
+  ASSERT_EQ(fcntl(console[1], F_SETFL, 0), 0);
+  const pid_t pid =
+      start("--headless " + std::to_string((unsigned long long)(250 * kInstructionsPerFrame)), console[1]);
+  close(console[1]);
+  ASSERT_GT(pid, 0);
+  // The exit work is done and logged; the console line after it waits.
+  ASSERT_TRUE(reached(pid, "[VDL] guest routines written: ")) << file("vdl.log");
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  // Held: the first signal cannot end it, however long it had.
+  usleep(1500000);
+  int status;
+  ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended on the first signal\n" << file("vdl.log");
+  ASSERT_EQ(shell_run("kill -TERM " + std::to_string(pid)), 0);
+  EXPECT_EQ(finish_or_end(pid), 128 + SIGTERM);
+  close(console[0]);
+  const std::string log = file("vdl.log");
+  const std::regex last(
+      "\\[VDL\\] guest routines written: [^\\n]*\\n\\[VDL\\] a second stop signal, SIGTERM, came ([0-9]+)\\.([0-9]) s "
+      "after SIGTERM: the program ends at once, without finishing its stop\\n$");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(log, m, last)) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  EXPECT_GE(std::stoi(m[1].str()) * 10 + std::stoi(m[2].str()), 15) << m[0];
 }
 
 // A box of a start that failed waits for the player: a stop signal while it
