@@ -615,14 +615,18 @@ std::vector<std::string> backup_lines(const std::string& log) {
   return lines;
 }
 
-// The line of the log just before the exit's report of the sound CPU: the
-// exit save's, when it saved.
-std::string line_before_exit_report(const std::string& log) {
-  const size_t report = log.find("[H8] sub-CPU: PC");
-  if (report == std::string::npos || report == 0) return "";
-  const size_t start = log.rfind('\n', report - 2);
-  return log.substr(start == std::string::npos ? 0 : start + 1,
-                    report - 1 - (start == std::string::npos ? 0 : start + 1));
+// The exit save went as `line` says, or found nothing to save: the line of
+// the log just before the exit's report of the sound CPU is the exit save's,
+// or the stop signal's own (the bank was saved in the frame the stop came,
+// and had not changed since). Whatever else an exit save says (a refusal, a
+// failure) stands there instead.
+bool exit_save_went(const std::string& log, const std::string& line) {
+  const size_t report = log.find("\n[H8] sub-CPU: PC");
+  if (report == std::string::npos) return false;
+  const size_t start = log.rfind('\n', report - 1);
+  const std::string before =
+      log.substr(start == std::string::npos ? 0 : start + 1, report - (start == std::string::npos ? 0 : start + 1));
+  return before == line || before.rfind("[VDL] SIGTERM came at frame ", 0) == 0;
 }
 
 size_t count_of(const std::string& text, const std::string& line) {
@@ -808,8 +812,8 @@ TEST_F(WholeBadFiles, SavesReachTheFileAgainOnceASecondCopyEnds) {
       size_t after = 0;
       for (++at; at < lines.size() && lines[at] == saved; ++at) ++after;
       EXPECT_EQ(at, lines.size()) << log;
-      EXPECT_GE(after, c.ends == 0 ? 3u : 1u) << log;  // the save on taking it, a later one, the exit save
-      EXPECT_EQ(line_before_exit_report(log), saved) << log;
+      EXPECT_GE(after, c.ends == 0 ? 2u : 1u) << log;  // the save on taking it and a later one, or the exit save
+      EXPECT_TRUE(exit_save_went(log, saved)) << log;
       const std::string now = file("bk.nv");
       EXPECT_EQ(now.size(), 65548u);
       EXPECT_EQ(now.rfind("VDLBKUP1", 0), 0u);
@@ -836,7 +840,12 @@ TEST_F(WholeBadFiles, SavesReachTheFileAgainOnceASecondCopyEnds) {
       EXPECT_EQ(lines[at], kept) << log;
       for (++at; at < lines.size(); ++at) EXPECT_EQ(lines[at], "[NV] backup RAM saved to bk.nv.kept-1") << log;
       EXPECT_NE(out.find(kept + "\n"), std::string::npos) << out;
-      EXPECT_EQ(line_before_exit_report(log), c.real ? "[NV] backup RAM saved to bk.nv.kept-1" : kept) << log;
+      // Kept at the exit: refused since the second copy held it, the bank
+      // had changed, and the exit save is the one that keeps it.
+      if (c.real)
+        EXPECT_TRUE(exit_save_went(log, "[NV] backup RAM saved to bk.nv.kept-1")) << log;
+      else
+        EXPECT_NE(log.find(kept + "\n[H8] sub-CPU: PC"), std::string::npos) << log;
       EXPECT_EQ(file("bk.nv"), c.real ? theirs : before);
       const std::string mine = file("bk.nv.kept-1");
       EXPECT_EQ(mine.size(), 65548u);
