@@ -751,8 +751,10 @@ void vdl_backup_save(int at_exit) {
       }
       return;
     case REPLACE_IN_USE:
-      // Another copy may have saved to the file: it is never replaced again
-      // in this run. Another copy that holds it at the end keeps it too.
+      // A file that changed meanwhile (another copy may have saved to it)
+      // is never replaced again in this run, nor is one that another copy
+      // still holds at the end: the bank goes to a file of this copy's own.
+      // Otherwise the next save tries the lock again.
       if (changed || at_exit)
         save_own(bank, out.why, changed ? " CHANGED: BACKUP RAM KEPT AS " : " IS IN USE: BACKUP RAM KEPT AS ", at_exit);
       else
