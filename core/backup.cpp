@@ -8,8 +8,15 @@
 // a backup file still loads its backup RAM, and the whole of it is kept
 // aside before the first save replaces it. A copy of the program holds the
 // file's lock for its run: a second copy that shares the file reads it but
-// never saves to it. A save that fails is told on the console once, and the
-// backup RAM stays in memory for the next save to try again. A save whose
+// never saves to it. A copy whose lock file was removed under it while
+// another copy took the lock tries the lock again at each later save, and
+// saves once the other copy let go, as long as the file is as this copy last
+// saw it; once it is not (the other copy saved to it), or when the other
+// copy still holds it at the end of the run, the file stays the other's and
+// this copy's backup RAM is kept whole beside it ("<path>.kept-N", a backup
+// file of its own that the player can put in the file's place). A save that
+// fails is told on the console once, and the backup RAM stays in memory for
+// the next save to try again. A save whose
 // rename fails stays whole in its temporary file: the next start loads it
 // when it is the newest bank, and it goes only once a newer save took the
 // file's place or was kept.
@@ -37,6 +44,7 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "online/online_settings.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -59,6 +67,11 @@ long long long_size;  // the size of a loaded file longer than a backup file, un
 char kept_temp[sizeof file_replace_outcome::
                    temp];  // a finished temporary file that a failed rename left, until a later save succeeds
 u8 must_save;              // 1: the bank loaded is not in the file at the path yet (it came from a kept save)
+u8 window_on;              // 1: the run has a window, whose player reads a toast
+// The whole file of this copy's own beside the file ("<path>.kept-N") that
+// its saves go to once the file is another copy's; "" until one is made.
+char own_path[kPathMax + 32];
+u8 told_waiting;  // the toast that the file is in use was shown in this run
 
 u8* bank0() { return vram_mem; }
 
@@ -97,6 +110,12 @@ void set_notice(const char* a, const char* middle, const char* b) {
   const size_t n = std::min(text.size(), sizeof notice - 1);
   std::memcpy(notice, text.data(), n);
   notice[n] = 0;
+}
+
+// The notice, shown at once to a player at the window.
+void show_notice(const char* a, const char* middle, const char* b) {
+  set_notice(a, middle, b);
+  if (window_on) say(notice, 8000);
 }
 
 void keep_in_memory(const char* path, const char* why) {
@@ -219,14 +238,121 @@ int keep_long_file(const char* path) {
   return 1;
 }
 
-// A save that did not reach the disk: on the console once, in the log each
-// time. `again` 1: the next save tries again; 0: saving is off for the run.
-void tell_not_saved(const char* what, const char* why, int again) {
+// A save to the file at the path that did not reach the disk: on the
+// console once, in the log each time. `again` 1: the next save tries again;
+// 0: saving is off for the run.
+void tell_not_saved(const char* path, const char* what, const char* why, int again) {
+  char folder[1200];
+  vdl_file_folder(path, folder, sizeof folder);
+  vdl_file_console_once(
+      path, "[NV] the backup RAM cannot be saved to %s in the folder %s (%s%s): %s\n", path, folder, what, why,
+      again ? "it stays in memory, and the next save tries again" : "it is kept in memory only in this run");
+}
+
+// Makes a new empty file at the name, where nothing stood, so that the name
+// is this copy's: 0, or the system's error code (EEXIST: taken meanwhile).
+int claim_new(const char*, const char* to) {
+#ifndef _WIN32
+  const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  close(fd);
+#else
+  std::FILE* f = std::fopen(to, "wbx");
+  if (!f) return errno;
+  std::fclose(f);
+#endif
+  return 0;
+}
+
+// Removes the empty file that claimed the name, while it is still empty: a
+// file with something in it is no longer this copy's claim.
+void drop_claim(const char* name) {
+  struct stat st;
+  if (lstat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) unlink(name);
+}
+
+// The file is another copy's (it changed since this copy last saw it, or
+// another copy still holds it at the end of the run): the bank goes to a
+// whole backup file of this copy's own beside it, made under a name of its
+// own at the first of these saves ("<path>.kept-N"), and the file is left
+// as it is. `why` says why the file is not saved to ("is in use by ..."),
+// `toast` what a window's player reads between the two names. A bank that
+// cannot be kept there stays in memory for the next save. Said on the
+// console once and in the log.
+void save_own(const u8* bank, const char* why, const char* toast, int at_exit) {
   char folder[1200];
   vdl_file_folder(backup_path, folder, sizeof folder);
-  vdl_file_console_once(
-      backup_path, "[NV] the backup RAM cannot be saved to %s in the folder %s (%s%s): %s\n", backup_path, folder, what,
-      why, again ? "it stays in memory, and the next save tries again" : "it is kept in memory only in this run");
+  const bool first = !own_path[0];
+  // What failed: the name tried ("" when none was free) and the reason.
+  char tried[sizeof own_path] = "";
+  char reason[sizeof file_replace_outcome::why + 200];
+  int err = 0;
+  if (first && !place_under_own_name(backup_path, backup_path, "kept", claim_new, own_path, sizeof own_path, &err)) {
+    if (err > 0) {
+      std::snprintf(tried, sizeof tried, "%s", own_path);
+      std::snprintf(reason, sizeof reason, "%s", std::strerror(err));
+    } else {
+      std::snprintf(reason, sizeof reason, "no free name: %s.kept-1 to -99 are taken", backup_path);
+    }
+    own_path[0] = 0;
+  } else {
+    const file_replace step = {
+        .path = own_path,
+        .write = write_image,
+        .data = bank,
+        .keep_temp_after_failed_rename = 0,
+        .lock = 0,
+    };
+    file_replace_outcome out;
+    const int r = vdl_file_replace(&step, &out);
+    if (r == REPLACE_OK) {
+      std::memcpy(backup_saved, bank, BACKUP_DATA);
+      must_save = 0;
+      // A kept save of an earlier failed rename holds an older bank.
+      if (kept_temp[0]) {
+        vdl_replace_drop_kept(kept_temp);
+        kept_temp[0] = 0;
+      }
+      if (!first) {
+        vdl_log("[NV] backup RAM saved to %s\n", own_path);
+        return;
+      }
+      vdl_file_notice(own_path,
+                      "[NV] %s %s: it is left as it is, and this copy's backup RAM is kept whole as %s in the folder "
+                      "%s%s\n",
+                      backup_path, why, own_path, folder, at_exit ? "" : ", where its later saves go too");
+      if (at_exit)
+        set_notice(base_name(backup_path), toast, base_name(own_path));
+      else
+        show_notice(base_name(backup_path), toast, base_name(own_path));
+      return;
+    }
+    std::snprintf(tried, sizeof tried, "%s", own_path);
+    vdl_replace_failure(r, &out, reason, sizeof reason);
+    // A first one that could not be written, or one that cannot be replaced
+    // any more (made read-only, a link or a folder put there): the next save
+    // makes a new one, and that one stays as it is.
+    if (first) drop_claim(own_path);
+    if (first || r == REPLACE_REFUSED) own_path[0] = 0;
+  }
+  const std::string key = std::string(backup_path) + ".kept";
+  vdl_file_notice(
+      key.c_str(),
+      "[NV] %s %s, and this copy's backup RAM cannot be kept whole beside it in the folder %s (%s%s%s): %s\n",
+      backup_path, why, folder, tried, tried[0] ? ": " : "", reason,
+      at_exit ? "it is lost at the end of this run" : "it stays in memory, and the next save tries again");
+}
+
+// Another copy holds the file now: it is left as it is, the bank stays in
+// memory, and each later save tries the lock again. In the log each time, on
+// the console once, and once to a player at the window.
+void wait_for_lock(const char* why) {
+  vdl_log("[NV] %s %s: it is left as it is, the backup RAM stays in memory, and the next save tries again\n",
+          backup_path, why);
+  tell_not_saved(backup_path, "it ", why, 1);
+  if (told_waiting) return;
+  told_waiting = 1;
+  show_notice(base_name(backup_path), " IS IN USE: SAVED ONCE IT IS FREE", "");
 }
 
 // Another copy of the program holds the file, or its lock file cannot be
@@ -383,6 +509,9 @@ void vdl_backup_reset() {
   long_size = 0;
   kept_temp[0] = 0;
   must_save = 0;
+  window_on = 0;
+  own_path[0] = 0;
+  told_waiting = 0;
   backup_path = nullptr;
   backup_on = 0;
   notice[0] = 0;
@@ -400,6 +529,9 @@ void vdl_backup_load(int window) {
   long_size = 0;
   kept_temp[0] = 0;
   must_save = 0;
+  window_on = window == 1;
+  own_path[0] = 0;
+  told_waiting = 0;
   std::memcpy(backup_saved, bank0(), BACKUP_DATA);
 
   const char* env = vdl_env("VDL_BACKUP");
@@ -571,11 +703,21 @@ void vdl_backup_load(int window) {
   }
 }
 
-void vdl_backup_save(int) {
+void vdl_backup_save(int at_exit) {
   if (backup_on != 1 || !backup_path || vdl_crashing) return;
   const u8* bank = bank0();
   if (!must_save && std::memcmp(bank, backup_saved, BACKUP_DATA) == 0) return;
-  if (long_size && !keep_long_file(backup_path)) return;
+  // Once the file is another copy's, this copy's saves go to its own.
+  if (own_path[0]) {
+    save_own(bank, "is another copy's", "", at_exit);
+    return;
+  }
+  // The lock is tried at each save: one that went from under this copy is
+  // taken again once nobody holds it, unless the file changed meanwhile.
+  file_lock_outcome lock;
+  const int locked = vdl_file_lock(backup_path, &lock);
+  const bool changed = locked == FILE_LOCK_FAILED && lock.changed;
+  if (long_size && locked != FILE_LOCK_IN_USE && !changed && !keep_long_file(backup_path)) return;
 
   const file_replace step = {
       .path = backup_path,
@@ -609,8 +751,14 @@ void vdl_backup_save(int) {
       }
       return;
     case REPLACE_IN_USE:
-      keep_in_memory(backup_path, out.why);
-      tell_not_saved("it ", out.why, 0);
+      // A file that changed meanwhile (another copy may have saved to it)
+      // is never replaced again in this run, nor is one that another copy
+      // still holds at the end: the bank goes to a file of this copy's own.
+      // Otherwise the next save tries the lock again.
+      if (changed || at_exit)
+        save_own(bank, out.why, changed ? " CHANGED: BACKUP RAM KEPT AS " : " IS IN USE: BACKUP RAM KEPT AS ", at_exit);
+      else
+        wait_for_lock(out.why);
       return;
     case REPLACE_NO_TEMP: {
       // A full disk may have room again at the next save; a folder that
@@ -618,13 +766,13 @@ void vdl_backup_save(int) {
       const int again = out.err == ENOSPC || out.err == EDQUOT;
       vdl_log("[NV] cannot write %s\n[NV] (%s): %s\n", out.temp, out.why,
               again ? "the next save tries again" : "the backup RAM is kept in memory only in this run");
-      tell_not_saved("", out.why, again);
+      tell_not_saved(backup_path, "", out.why, again);
       if (!again) backup_on = 0;
       return;
     }
     case REPLACE_WRITE_FAILED:
       vdl_log("[NV] writing %s failed\n[NV] (%s): the next save tries again\n", out.temp, out.why);
-      tell_not_saved("", out.why, 1);
+      tell_not_saved(backup_path, "", out.why, 1);
       return;
     default:
       if (!out.temp_kept) {
@@ -633,13 +781,13 @@ void vdl_backup_save(int) {
         // is in memory only, and the next save writes a new one.
         vdl_log("[NV] cannot replace %s\n[NV] (%s): the backup RAM stays in memory, and the next save tries again\n",
                 backup_path, out.why);
-        tell_not_saved("", out.why, 1);
+        tell_not_saved(backup_path, "", out.why, 1);
         return;
       }
       std::snprintf(kept_temp, sizeof kept_temp, "%s", out.temp);
       vdl_log("[NV] cannot replace %s\n[NV] (%s): the next save tries again; until then the backup RAM is also in %s\n",
               backup_path, out.why, out.temp);
-      tell_not_saved("", out.why, 1);
+      tell_not_saved(backup_path, "", out.why, 1);
       return;
   }
 }

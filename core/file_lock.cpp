@@ -245,6 +245,7 @@ void notice_lost(held_lock* h, file_lock_outcome* out) {
 // Why a lock that went is not taken again: the file it guards (the lock
 // file's path without ".lock") changed meanwhile.
 void tell_changed(file_lock_outcome* out) {
+  out->changed = 1;
   const int length = int(std::strlen(out->lock)) - 5;
   std::snprintf(out->why, sizeof out->why,
                 "the lock file %s was removed or replaced while this copy held it, and %.*s changed since this copy "
@@ -293,6 +294,7 @@ int take_again(held_lock* h, file_lock_outcome* out) {
 int vdl_file_lock(const char* path, file_lock_outcome* out) {
   out->holder = 0;
   out->lost = 0;
+  out->changed = 0;
   out->why[0] = 0;
   out->err = 0;
   const int length = std::snprintf(out->lock, sizeof out->lock, "%s.lock", path);

@@ -38,6 +38,11 @@ struct file_lock_outcome {
   // takes the lock of the file that stands at the name now when it can (the
   // code says whether it did: FILE_LOCK_TAKEN, said once in the log).
   int lost;
+  // 1 (FILE_LOCK_FAILED, with lost): the file the lock guards changed since
+  // this copy last saw it, so another copy held the lock meanwhile and may
+  // have saved to it: the lock stays the others' for the rest of the run,
+  // and this copy never replaces the file again.
+  int changed;
   // FILE_LOCK_FAILED, FILE_LOCK_DENIED: the system's reason, or what stands
   // at the lock file's name: the whole lock file's name and the words after
   // it, for the longest name that fits in `lock`.

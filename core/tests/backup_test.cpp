@@ -30,6 +30,7 @@
 #include "core/testing/temp_dir.h"
 #include "core/testing/unopenable_lock.h"
 #include "core/testing/unprivileged.h"
+#include "online/online_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -873,42 +874,170 @@ TEST_F(BackupTest, SecondCopyStartsFromTheFirstCopysFileAndSavesToItsOwn) {
 }  // namespace
 
 // The lock file taken from under the copy that holds it (removed, and a
-// second copy locks the new one at its name): the first copy's next save
-// notices, leaves the file to the second copy and says why on the console.
-TEST_F(BackupTest, ALockTakenFromUnderTheCopyStopsItsSavesOnTheConsole) {
-  setenv("VDL_BACKUP", "bk.nv", 1);
-  vdl_file_notice_reset();
-  load(0);
-  set_bank(pattern(1));
-  ASSERT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
-  ASSERT_EQ(unlink("bk.nv.lock"), 0);
-  const int other = open("bk.nv.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  ASSERT_EQ(pwrite(other, "4242\n", 5, 0), 5);
-  set_bank(pattern(2));
-  ::testing::internal::CaptureStdout();
-  save();
-  const std::string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(console.find("[NV] the backup RAM cannot be saved to bk.nv in the folder "), std::string::npos) << console;
-  EXPECT_NE(console.find("is in use by another copy of the program (process 4242 holds bk.nv.lock, made after the "
-                         "lock file this copy held was removed or replaced under it)): it is kept in memory only in "
-                         "this run\n"),
-            std::string::npos)
-      << console;
-  EXPECT_EQ(read_file("bk.nv"), image_of(pattern(1)));
-  set_bank(pattern(3));
-  EXPECT_EQ(save(), "");
-  vdl_backup_reset();
-  EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>({'4', '2', '4', '2', '\n'}));
-  close(other);
+// second copy locks the new one at its name), swept over when the second
+// copy ends: before the first copy's next save, after one or two of its
+// saves, just before its exit save, never (it still holds the file at the
+// exit), and after it saved to the file. Each save while the second copy
+// holds the file leaves it as it is, says so in the log (on the console
+// once, and in a toast at the window) and keeps the bank in memory; the
+// first save after the second copy let go takes the lock again and saves,
+// and so do the later ones and the exit save. A second copy that holds the
+// file at the first copy's exit, or that saved to it, keeps it: the first
+// copy's bank is kept whole in a file of its own beside it, under a name no
+// earlier run used, said on the console, in the log and in a toast, and its
+// later saves go there too.
+TEST_F(BackupTest, ALockTakenFromUnderTheCopyIsTriedAtEachSaveUntilTheOtherCopyEnds) {
+  struct Case {
+    const char* what;
+    int refused;      // the first copy's saves while the second copy holds the file
+    int ends;         // 0: it ends with its lock file; 1: killed, its lock file stays; 2: it holds on past the exit
+    bool saves;       // it saved to the file before it ended
+    bool exit_first;  // the first save after it ended is the exit save
+    bool window;      // the first copy runs with a window
+  };
+  const Case cases[] = {
+      {"ends before the next save", 0, 0, false, false, false},
+      {"ends after one refused save", 1, 0, false, false, true},
+      {"killed between two later saves", 2, 1, false, false, false},
+      {"ends just before the exit save", 2, 0, false, true, false},
+      {"holds the file past the exit", 2, 2, false, false, true},
+      {"saves and ends before the next save", 0, 0, true, false, false},
+      {"saves and ends between two saves", 1, 0, true, false, true},
+      {"saves and ends just before the exit save", 1, 1, true, true, false},
+  };
+  const std::string lost = "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n";
+  const std::string held_why =
+      "is in use by another copy of the program (process 4242 holds bk.nv.lock, made after the lock file this copy "
+      "held was removed or replaced under it)";
+  const std::string changed_why =
+      "is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held it, "
+      "and bk.nv changed since this copy last saw it), so another copy of the program may have saved to it since";
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_case();
+    setenv("VDL_BACKUP", "bk.nv", 1);
+    std::memset(vram_mem, 0, BACKUP_DATA);
+    online_cfg.toast[0] = 0;
+    // An earlier run's file of that name is never replaced.
+    write_file("bk.nv.kept-1", image_of(pattern(90)));
+    load(c.window);
+    const std::string folder = fs::canonical(".").string();
+    set_bank(pattern(1));
+    ASSERT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+    ASSERT_EQ(unlink("bk.nv.lock"), 0);
+    int other = open("bk.nv.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(pwrite(other, "4242\n", 5, 0), 5);
+    const std::vector<u8> theirs = c.saves ? image_of(pattern(40)) : image_of(pattern(1));
+    if (c.saves) {
+      write_file("other.nv", theirs);
+      ASSERT_EQ(rename("other.nv", "bk.nv"), 0);
+    }
+    const std::string waiting = "[NV] bk.nv " + held_why +
+                                ": it is left as it is, the backup RAM stays in memory, and the next save tries "
+                                "again\n";
+    const std::string toast_line = c.window ? "[ONLINE] BK.NV IS IN USE: SAVED ONCE IT IS FREE\n" : "";
+    for (int i = 0; i < c.refused; ++i) {
+      SCOPED_TRACE(i);
+      set_bank(pattern(u8(10 + i)));
+      ::testing::internal::CaptureStdout();
+      EXPECT_EQ(save(), (i == 0 ? lost : "") + waiting + (i == 0 ? toast_line : ""));
+      EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                i == 0 ? "[NV] the backup RAM cannot be saved to bk.nv in the folder " + folder + " (it " + held_why +
+                             "): it stays in memory, and the next save tries again\n"
+                       : "");
+      EXPECT_EQ(read_file("bk.nv"), theirs);
+      EXPECT_EQ(bank(), pattern(u8(10 + i)));
+    }
+    if (c.window && c.refused > 0) {
+      EXPECT_STREQ(online_cfg.toast, "BK.NV IS IN USE: SAVED ONCE IT IS FREE");
+    }
+    if (c.ends != 2) {
+      // Ended: as a copy ends in order (its lock file removed while it holds
+      // it), or killed (its lock file stays, nobody holds it).
+      if (c.ends == 0) {
+        ASSERT_EQ(unlink("bk.nv.lock"), 0);
+      }
+      close(other);
+      other = -1;
+    }
+    set_bank(pattern(20));
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    vdl_backup_save(c.exit_first || c.ends == 2 ? 1 : 0);
+    std::string console = ::testing::internal::GetCapturedStdout();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string first_lost = c.refused == 0 ? lost : "";
+    if (c.ends == 2) {
+      // Still held at the exit: the first copy's bank goes to a file of its own.
+      const std::string kept = "[NV] bk.nv " + held_why +
+                               ": it is left as it is, and this copy's backup RAM is kept whole as bk.nv.kept-2 in "
+                               "the folder " +
+                               folder + "\n";
+      EXPECT_EQ(log, first_lost + kept);
+      EXPECT_EQ(console, kept);
+      EXPECT_EQ(read_file("bk.nv"), theirs);
+      EXPECT_EQ(read_file("bk.nv.kept-2"), image_of(pattern(20)));
+      EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>({'4', '2', '4', '2', '\n'}));
+      close(other);
+    } else if (!c.saves) {
+      EXPECT_EQ(log,
+                first_lost + "[VDL] this copy has taken the lock bk.nv.lock again\n[NV] backup RAM saved to bk.nv\n");
+      EXPECT_EQ(console, "");
+      EXPECT_EQ(read_file("bk.nv"), image_of(pattern(20)));
+      const std::string me = std::to_string(getpid()) + "\n";
+      EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>(me.begin(), me.end()));
+      if (!c.exit_first) {
+        set_bank(pattern(21));
+        EXPECT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+        set_bank(pattern(22));
+        vdl_backup_save(1);
+        EXPECT_EQ(read_file("bk.nv"), image_of(pattern(22)));
+      }
+      EXPECT_FALSE(fs::exists("bk.nv.kept-2"));
+    } else {
+      // The second copy saved: the file is its save, and stays.
+      const std::string kept = "[NV] bk.nv " + changed_why +
+                               ": it is left as it is, and this copy's backup RAM is kept whole as bk.nv.kept-2 in "
+                               "the folder " +
+                               folder + (c.exit_first ? "" : ", where its later saves go too") + "\n";
+      const std::string toast = "BK.NV CHANGED: BACKUP RAM KEPT AS BK.NV.KEPT-2";
+      EXPECT_EQ(log, first_lost +
+                         "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it, and bk.nv "
+                         "changed since this copy last saw it\n" +
+                         kept + (c.window ? "[ONLINE] " + toast + "\n" : ""));
+      EXPECT_EQ(console, kept);
+      if (c.window) {
+        EXPECT_STREQ(online_cfg.toast, toast.c_str());
+      }
+      EXPECT_EQ(read_file("bk.nv.kept-2"), image_of(pattern(20)));
+      EXPECT_FALSE(fs::exists("bk.nv.lock"));
+      if (!c.exit_first) {
+        set_bank(pattern(21));
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(save(), "[NV] backup RAM saved to bk.nv.kept-2\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        set_bank(pattern(22));
+        vdl_backup_save(1);
+        EXPECT_EQ(read_file("bk.nv.kept-2"), image_of(pattern(22)));
+      }
+      EXPECT_EQ(read_file("bk.nv"), theirs);
+    }
+    EXPECT_EQ(read_file("bk.nv.kept-1"), image_of(pattern(90)));
+    vdl_backup_reset();
+    ++compared;
+  }
+  EXPECT_EQ(compared, 8);
 }
 
 // The lock file removed while the copy runs (a cleaner, a user): the next
 // save takes the lock again, says so once in the log, and saves; so does
 // every later one, also after a second removal. Had another copy saved to
-// the file meanwhile, the save is refused on the console and in the log,
-// and that copy's save stays.
+// the file meanwhile, that copy's save stays: the bank is kept whole in a
+// file of this copy's own beside it, said on the console and in the log,
+// and the later saves go there.
 TEST_F(BackupTest, ALockFileRemovedIsTakenAgainAndSavesGoOn) {
   setenv("VDL_BACKUP", "bk.nv", 1);
   vdl_file_notice_reset();
@@ -941,18 +1070,91 @@ TEST_F(BackupTest, ALockFileRemovedIsTakenAgainAndSavesGoOn) {
   const std::string why =
       "is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held it, "
       "and bk.nv changed since this copy last saw it), so another copy of the program may have saved to it since";
-  EXPECT_NE(log.find("[NV] bk.nv " + why +
-                     ": it is left as it is, and the backup RAM is kept in memory only in this "
-                     "run\n"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(console.find("[NV] the backup RAM cannot be saved to bk.nv in the folder "), std::string::npos) << console;
-  EXPECT_NE(console.find("(it " + why + "): it is kept in memory only in this run\n"), std::string::npos) << console;
+  const std::string kept = "[NV] bk.nv " + why +
+                           ": it is left as it is, and this copy's backup RAM is kept whole as bk.nv.kept-1 in the "
+                           "folder " +
+                           fs::canonical(".").string() + ", where its later saves go too\n";
+  EXPECT_NE(log.find(kept), std::string::npos) << log;
+  EXPECT_EQ(console, kept);
   EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+  EXPECT_EQ(read_file("bk.nv.kept-1"), image_of(pattern(5)));
   EXPECT_FALSE(fs::exists("bk.nv.lock"));
   set_bank(pattern(6));
-  EXPECT_EQ(save(), "");
+  EXPECT_EQ(save(), "[NV] backup RAM saved to bk.nv.kept-1\n");
   EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+  EXPECT_EQ(read_file("bk.nv.kept-1"), image_of(pattern(6)));
+}
+
+// The file of this copy's own cannot be made: the disk is full, or every
+// name of it is taken. The console and the log say why, the bank stays in
+// memory, no empty file is left under the name, and the next save makes it
+// once it can; at the exit, the line says the bank is lost with the run.
+TEST_F(BackupTest, AFileOfItsOwnThatCannotBeMadeIsSaidAndTriedAgain) {
+  struct Case {
+    const char* what;
+    bool full_disk;  // else kept-1 to -99 stand taken
+    int at_exit;
+  };
+  const Case cases[] = {
+      {"a full disk", true, 0},
+      {"a full disk at the exit", true, 1},
+      {"every name taken", false, 0},
+  };
+  const std::string why =
+      "is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held it, "
+      "and bk.nv changed since this copy last saw it), so another copy of the program may have saved to it since";
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_case();
+    setenv("VDL_BACKUP", "bk.nv", 1);
+    load(0);
+    const std::string folder = fs::canonical(".").string();
+    set_bank(pattern(1));
+    ASSERT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+    ASSERT_EQ(unlink("bk.nv.lock"), 0);
+    write_file("other.nv", image_of(pattern(40)));
+    ASSERT_EQ(rename("other.nv", "bk.nv"), 0);
+    if (!c.full_disk)
+      for (int i = 1; i <= 99; ++i) write_file("bk.nv.kept-" + std::to_string(i), {u8(i)});
+    if (c.full_disk) vdl_replace_fault = {.at = REPLACE_FAULT_TEMP, .err = ENOSPC};
+    set_bank(pattern(5));
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    vdl_backup_save(c.at_exit);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string told =
+        "[NV] bk.nv " + why + ", and this copy's backup RAM cannot be kept whole beside it in the folder " + folder +
+        (c.full_disk ? " (bk.nv.kept-1: No space left on device): "
+                     : " (no free name: bk.nv.kept-1 to -99 are taken): ") +
+        (c.at_exit ? "it is lost at the end of this run\n" : "it stays in memory, and the next save tries again\n");
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(console, told);
+    EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+    EXPECT_EQ(bank(), pattern(5));
+    if (c.full_disk) {
+      EXPECT_FALSE(fs::exists("bk.nv.kept-1"));
+    } else {
+      EXPECT_EQ(read_file("bk.nv.kept-1"), std::vector<u8>({1}));
+      EXPECT_EQ(read_file("bk.nv.kept-99"), std::vector<u8>({99}));
+    }
+    if (!c.at_exit) {
+      // It can be made now.
+      vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+      if (!c.full_disk) fs::remove("bk.nv.kept-50");
+      const std::string name = c.full_disk ? "bk.nv.kept-1" : "bk.nv.kept-50";
+      ::testing::internal::CaptureStdout();
+      EXPECT_EQ(save(), "[NV] bk.nv " + why + ": it is left as it is, and this copy's backup RAM is kept whole as " +
+                            name + " in the folder " + folder + ", where its later saves go too\n");
+      ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(read_file(name), image_of(pattern(5)));
+      EXPECT_EQ(read_file("bk.nv"), image_of(pattern(40)));
+    }
+    vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3);
 }
 
 namespace {

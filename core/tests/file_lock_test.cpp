@@ -195,6 +195,7 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
         EXPECT_EQ(testing::internal::GetCapturedStderr(), lost_line);
         EXPECT_EQ(got, FILE_LOCK_IN_USE);
         EXPECT_EQ(out.lost, 1);
+        EXPECT_EQ(out.changed, 0);
         EXPECT_EQ(out.holder, 4242);
         EXPECT_EQ(std::string(out.why), "the lock file bk.nv.lock was removed or replaced while this copy held it");
         // Asked again while the second copy holds it: the same, not said again.
@@ -210,6 +211,7 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(got, c.code);
     EXPECT_EQ(out.lost, 1);
+    EXPECT_EQ(out.changed, c.code == FILE_LOCK_FAILED ? 1 : 0);
     if (c.code == FILE_LOCK_TAKEN) {
       EXPECT_EQ(log, (c.other_holds ? "" : lost_line) + again_line);
       EXPECT_EQ(slurp("bk.nv.lock"), me);
@@ -232,6 +234,7 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
       EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_FAILED);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
       EXPECT_EQ(std::string(out.why), changed);
+      EXPECT_EQ(out.changed, 1);
       EXPECT_FALSE(fs::exists("bk.nv.lock"));
       vdl_file_unlock_all();
     }

@@ -597,6 +597,271 @@ TEST_F(WholeBadFiles, ALockTakenFromUnderItsHolderIsTakenAgainAndSavesGoOn) {
   }
 }
 
+namespace {
+
+// The lines of a log that tell of the backup file and its lock, in order.
+std::vector<std::string> backup_lines(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    if (line.rfind("[NV]", 0) == 0 || line.rfind("[VDL] the lock file", 0) == 0 ||
+        line.rfind("[VDL] this copy has taken the lock", 0) == 0)
+      lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The exit save went as `line` says, or found nothing to save: the line of
+// the log just before the exit's report of the sound CPU is the exit save's,
+// or the stop signal's own (the bank was saved in the frame the stop came,
+// and had not changed since). Whatever else an exit save says (a refusal, a
+// failure) stands there instead.
+bool exit_save_went(const std::string& log, const std::string& line) {
+  const size_t report = log.find("\n[H8] sub-CPU: PC");
+  if (report == std::string::npos) return false;
+  const size_t start = log.rfind('\n', report - 1);
+  const std::string before =
+      log.substr(start == std::string::npos ? 0 : start + 1, report - (start == std::string::npos ? 0 : start + 1));
+  return before == line || before.rfind("[VDL] SIGTERM came at frame ", 0) == 0;
+}
+
+size_t count_of(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
+// A process's state letter as the system tells it ('T': stopped), 0 when it
+// is gone.
+char process_state(pid_t pid) {
+  const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+}  // namespace
+
+// A copy whose lock file was removed while a second copy held the lock, swept
+// over when the second copy ends: before the first copy's next save, after
+// one of its saves (between two of them), after two, just before its exit,
+// or not before the first copy ends. The first copy is held still (SIGSTOP)
+// at each of these moments so that none slips past; this test holds the lock
+// as the second copy does, and lets go of it as a copy that ends without
+// saving. Each save while it is held is refused in the log (on the console
+// once) and the file stays as it was; the first save after it let go takes
+// the lock again and saves, and so do the later saves and the exit save. A
+// second copy that still holds the file at the first copy's exit keeps it,
+// and the first copy's bank is kept whole as bk.nv.kept-1. Then a real second
+// copy that saves to the file and ends, with the first copy held still all
+// the while or running beside it: the file keeps the second copy's last
+// save, and the first copy's bank and its exit save go to bk.nv.kept-1, said
+// on the console and in the log.
+TEST_F(WholeBadFiles, SavesReachTheFileAgainOnceASecondCopyEnds) {
+  struct Case {
+    const char* what;
+    int refused;  // the first copy's saves refused before the second copy ends
+    int ends;     // 0: while the first copy runs on; 1: just before its exit; 2: after it
+    int real;     // 0: this test holds the lock; 1: a second copy that saves, the first held still; 2: running
+  };
+  const Case cases[] = {
+      {"ends before the next save", 0, 0, 0},
+      {"ends between two saves", 1, 0, 0},
+      {"ends after two refused saves", 2, 0, 0},
+      {"ends just before the exit save", 1, 1, 0},
+      {"ends after the first copy", 1, 2, 0},
+      {"a second copy saves, the first held still", 0, 0, 1},
+      {"a second copy saves beside the first", 0, 0, 2},
+  };
+  const std::string backup = "VDL_BACKUP=bk.nv";
+  const std::string lost = "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it";
+  const std::string again = "[VDL] this copy has taken the lock bk.nv.lock again";
+  const std::string saved = "[NV] backup RAM saved to bk.nv";
+  const std::string folder = fs::canonical(dir_).string();
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("bk.nv", 0) == 0 || name.rfind("vdl", 0) == 0 || name.find(".txt") != std::string::npos ||
+          name == "a.pid")
+        if (name != "vdl") fs::remove(e.path());
+    }
+    int first = -1;
+    std::atomic<bool> ended{false};
+    // Ended by SIGTERM, long before its instruction limit.
+    std::thread a([&] {
+      first = shell_run("cd " + dir_ + " && { " + program("--headless 2000000000000", backup, "a-") +
+                        " & echo $! >a.pid; wait $!; }");
+      ended = true;
+    });
+    // Waits until the first copy's log holds the line `times` times; false
+    // when it ended first.
+    const auto told = [&](const std::string& line, size_t times) {
+      while (count_of(file("vdl.log"), line) < times) {
+        if (ended) return count_of(file("vdl.log"), line) >= times;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      return true;
+    };
+    pid_t pid = 0;
+    // Holds the first copy still, and waits until the system says it is.
+    const auto hold = [&] {
+      kill(pid, SIGSTOP);
+      while (!ended && process_state(pid) != 'T') std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const auto stop = [&] {
+      if (!ended && pid > 0) {
+        kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+      }
+      a.join();
+    };
+    const bool started = told(saved + "\n", 1);
+    pid = pid_t(std::atol(file("bk.nv.lock").c_str()));
+    if (!started || pid <= 0) {
+      stop();
+      FAIL() << file("vdl.log");
+    }
+    hold();
+    const std::string before = file("bk.nv");
+    fs::remove(dir_ + "/bk.nv.lock");
+    const std::string held_by = c.real ? "" : " (process " + std::to_string(getpid()) + " holds bk.nv.lock";
+    // A save refused while the second copy holds the file (counted by its
+    // words after the holder).
+    const std::string refused_head = "[NV] bk.nv is in use by another copy of the program" + held_by;
+    const std::string refusal = ": it is left as it is, the backup RAM stays in memory, and the next save tries again";
+    const auto is_refusal = [&](const std::string& line) {
+      return line.rfind(refused_head, 0) == 0 && line.size() > refusal.size() &&
+             line.compare(line.size() - refusal.size(), refusal.size(), refusal) == 0;
+    };
+    size_t refused = 0;
+    std::string theirs;
+    int second = -1;
+    if (c.real == 0) {
+      // This test is the second copy: it takes the lock at the name.
+      file_lock_outcome lock;
+      ASSERT_EQ(vdl_file_lock((dir_ + "/bk.nv").c_str(), &lock), FILE_LOCK_TAKEN);
+      const auto let_go = [&] { vdl_file_unlock((dir_ + "/bk.nv").c_str()); };
+      if (c.refused == 0) let_go();
+      kill(pid, SIGCONT);
+      if (c.refused > 0) {
+        const bool waited = told(refusal, size_t(c.refused));
+        hold();
+        refused = count_of(file("vdl.log"), refusal);
+        if (c.ends != 2) let_go();
+        EXPECT_TRUE(waited) << file("vdl.log");
+      }
+      if (c.ends == 0) {
+        kill(pid, SIGCONT);
+        // Taken again, saved, and one later save.
+        const auto saves_after_again = [&] {
+          const std::string now = file("vdl.log");
+          const size_t taken = now.find(again);
+          return taken == std::string::npos ? 0 : count_of(now.substr(taken), saved + "\n");
+        };
+        while (!ended && saves_after_again() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(saves_after_again(), 2u) << file("vdl.log");
+      }
+      stop();
+      if (c.ends == 2) {
+        // Refused until its exit, which kept its bank beside the file.
+        refused = count_of(file("vdl.log"), refusal);
+        let_go();
+      }
+    } else {
+      // A second copy of the program takes the lock at its start and saves to
+      // the file until its instruction limit.
+      std::atomic<bool> b_ended{false};
+      std::thread b([&] {
+        second = shell_run("cd " + dir_ + " && " + program("--instance 2 " + kSaves, backup, "b-"));
+        b_ended = true;
+      });
+      if (c.real == 2) {
+        while (!b_ended && file("vdl_2.log").find("[NV] backup RAM loaded from bk.nv") == std::string::npos)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, SIGCONT);
+      }
+      b.join();
+      theirs = file("bk.nv");
+      if (c.real == 1) kill(pid, SIGCONT);
+      EXPECT_TRUE(told("[NV] backup RAM saved to bk.nv.kept-1", 1)) << file("vdl.log");
+      stop();
+      refused = count_of(file("vdl.log"), refusal);
+    }
+    EXPECT_EQ(first, EXIT_OK);
+    const std::string log = file("vdl.log");
+    const std::vector<std::string> lines = backup_lines(log);
+    size_t at = 0;
+    while (at < lines.size() && lines[at] != lost) ++at;
+    ASSERT_LT(at, lines.size()) << log;
+    ++at;
+    // Every save while the second copy held the file was refused, and
+    // nothing else came between.
+    size_t seen = 0;
+    for (; at < lines.size() && is_refusal(lines[at]); ++at) ++seen;
+    EXPECT_EQ(seen, refused) << log;
+    const std::string out = file("a-stdout.txt");
+    if (c.real == 0 && c.ends != 2) {
+      EXPECT_EQ(count_of(log, refusal), refused) << log;  // none after it let go
+      ASSERT_LT(at + 1, lines.size()) << log;
+      EXPECT_EQ(lines[at], again) << log;
+      size_t after = 0;
+      for (++at; at < lines.size() && lines[at] == saved; ++at) ++after;
+      EXPECT_EQ(at, lines.size()) << log;
+      EXPECT_GE(after, c.ends == 0 ? 2u : 1u) << log;  // the save on taking it and a later one, or the exit save
+      EXPECT_TRUE(exit_save_went(log, saved)) << log;
+      const std::string now = file("bk.nv");
+      EXPECT_EQ(now.size(), 65548u);
+      EXPECT_EQ(now.rfind("VDLBKUP1", 0), 0u);
+      EXPECT_NE(now, before);
+      EXPECT_FALSE(fs::exists(dir_ + "/bk.nv.kept-1"));
+      EXPECT_EQ(out.find("[NV]") == std::string::npos, refused == 0) << out;
+    } else {
+      const std::string why =
+          c.real ? "is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this "
+                   "copy held it, and bk.nv changed since this copy last saw it), so another copy of the program may "
+                   "have saved to it since"
+                 : "is in use by another copy of the program (process " + std::to_string(getpid()) +
+                       " holds bk.nv.lock, made after the lock file this copy held was removed or replaced under it)";
+      const std::string kept = "[NV] bk.nv " + why +
+                               ": it is left as it is, and this copy's backup RAM is kept whole as bk.nv.kept-1 in "
+                               "the folder " +
+                               folder + (c.real ? ", where its later saves go too" : "");
+      if (c.real) {
+        ASSERT_LT(at, lines.size()) << log;
+        EXPECT_EQ(lines[at], lost + ", and bk.nv changed since this copy last saw it") << log;
+        ++at;
+      }
+      ASSERT_LT(at, lines.size()) << log;
+      EXPECT_EQ(lines[at], kept) << log;
+      for (++at; at < lines.size(); ++at) EXPECT_EQ(lines[at], "[NV] backup RAM saved to bk.nv.kept-1") << log;
+      EXPECT_NE(out.find(kept + "\n"), std::string::npos) << out;
+      // Kept at the exit: refused since the second copy held it, the bank
+      // had changed, and the exit save is the one that keeps it.
+      if (c.real)
+        EXPECT_TRUE(exit_save_went(log, "[NV] backup RAM saved to bk.nv.kept-1")) << log;
+      else
+        EXPECT_NE(log.find(kept + "\n[H8] sub-CPU: PC"), std::string::npos) << log;
+      EXPECT_EQ(file("bk.nv"), c.real ? theirs : before);
+      const std::string mine = file("bk.nv.kept-1");
+      EXPECT_EQ(mine.size(), 65548u);
+      EXPECT_EQ(mine.rfind("VDLBKUP1", 0), 0u);
+      if (c.real) {
+        EXPECT_EQ(second, EXIT_OK);
+        EXPECT_NE(file("vdl_2.log").find("[NV] backup RAM saved to bk.nv\n"), std::string::npos) << file("vdl_2.log");
+        EXPECT_EQ(file("b-stdout.txt").find("[NV]"), std::string::npos) << file("b-stdout.txt");
+      }
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/bk.nv.lock"));
+    ++compared;
+  }
+  EXPECT_EQ(compared, 7);
+}
+
 // The program, its set and its backup in a folder deeper than the longest
 // path the system takes (reached a folder at a time): the run saves and
 // ends in order, and its lock file goes with it.
