@@ -823,20 +823,24 @@ bool roster_names_are_ours() {
 // never out of the room, and no address is told as beyond its share. A
 // flood of PINGs from its very address, at 470 or 5,000 a second, is
 // beyond any use of the protocol: the partner is dropped with it, and back
-// in the room within two seconds of the drop, long before the flood ends.
+// in the room within two seconds of the drop, long before the flood ends;
+// so it is when the host starts again at the drop, as the session does
+// when its partner is gone, while HELLOs in other names go on coming from
+// the partner's old address among the PINGs (kind 0).
 TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
   struct Case {
     FloodFrom from;
     int per_s;
     int kind;
     bool drops;
+    bool restart = false;
   } cases[] = {
       {FROM_PARTNERS_SOCKET, 50, NK_HELLO, false},   {FROM_PARTNERS_SOCKET, 470, NK_HELLO, false},
       {FROM_PARTNERS_SOCKET, 5000, NK_HELLO, false}, {FROM_PARTNERS_HOST, 50, NK_HELLO, false},
       {FROM_PARTNERS_HOST, 470, NK_HELLO, false},    {FROM_PARTNERS_HOST, 5000, NK_HELLO, false},
       {FROM_OTHER_ADDRESSES, 50, NK_HELLO, false},   {FROM_OTHER_ADDRESSES, 470, NK_HELLO, false},
       {FROM_OTHER_ADDRESSES, 5000, NK_HELLO, false}, {FROM_PARTNERS_SOCKET, 470, NK_PING, true},
-      {FROM_PARTNERS_SOCKET, 5000, NK_PING, true},
+      {FROM_PARTNERS_SOCKET, 5000, NK_PING, true},   {FROM_PARTNERS_SOCKET, 5000, 0, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " at " + std::to_string(c.per_s) + "/s, kind " + std::to_string(c.kind));
@@ -855,7 +859,7 @@ TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
     const u32 t0 = g_now, flood_end = t0 + 8000, run_end = flood_end + 3000;
     u32 next_ping = g_now + 1000, out_since = 0, longest_out = 0, dropped_at = 0;
     u16 seq = 1;
-    bool lobby = true, renamed = false;
+    bool lobby = true, renamed = false, restarted = false;
     int sent = 0, rejoins = 0;
     while (g_now < run_end) {
       // The flood's datagrams due by now.
@@ -864,8 +868,9 @@ TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
       for (; sent < due; ++sent) {
         char name[8];
         std::snprintf(name, sizeof name, "X%04X", unsigned(rng.next() & 0xFFFF));
-        const std::vector<u8> d = c.kind == NK_HELLO ? partner->build(NK_HELLO, hello(name, 32), u16(rng.next()))
-                                                     : partner->build(NK_PING, ping_payload(rng.next()));
+        const bool a_hello = c.kind == NK_HELLO || (c.kind == 0 && sent % 2 == 0);
+        const std::vector<u8> d = a_hello ? partner->build(NK_HELLO, hello(name, 32), u16(rng.next()))
+                                          : partner->build(NK_PING, ping_payload(rng.next()));
         if (c.from == FROM_PARTNERS_SOCKET)
           (first_socket ? *first_socket : *partner).send_raw(host, d);
         else if (c.from == FROM_PARTNERS_HOST)
@@ -904,6 +909,15 @@ TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
       if (!partner_in()) {
         if (!out_since) out_since = g_now;
         if (!dropped_at) dropped_at = g_now;
+        if (c.restart && !restarted) {
+          restarted = true;
+          eng_net_host_stop();
+          ASSERT_TRUE(eng_net_host_start());
+          delivered();
+          eng_net_poll();
+          delivered();
+          ASSERT_TRUE(eng_net_connected());
+        }
       } else if (out_since) {
         longest_out = std::max(longest_out, g_now - out_since);
         out_since = 0;
@@ -912,6 +926,7 @@ TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
     const std::string log = testing::internal::GetCapturedStderr();
     const bool told_beyond = log.find("went beyond the share of one address") != std::string::npos;
     EXPECT_FALSE(renamed);
+    EXPECT_EQ(restarted, c.restart);
     EXPECT_TRUE(partner_in()) << log;
     EXPECT_TRUE(eng_net_connected());
     if (!c.drops) {
