@@ -948,6 +948,66 @@ TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
   }
 }
 
+// A partner that joins (a HELLO each 500 ms with one sequence number until
+// a WELCOME admits it, then a PING at once and each second, as the client
+// does) while HELLOs in other names (random names and sequence numbers)
+// come from its own socket at 50 to 5,000 a second for four seconds, from
+// 250 ms before its first HELLO: its address is contested while they come.
+// It is in the room in its own name within 2.5 s of the flood's end (an
+// offer's time-out and a HELLO more) and stays so; while it takes itself
+// for a member (its PINGs answered), the room never lists another name.
+TEST_F(Flood, AJoinContestedByAFloodFromItsOwnSocketIsInSoonAfterTheFlood) {
+  for (const int per_s : {50, 470, 5000}) {
+    SCOPED_TRACE(std::to_string(per_s) + " a second");
+    start(2);
+    Peer partner;
+    sock_set_recv_buffer(partner.s, 4 << 20);
+    Rng rng{u32(per_s) * 2654435761u};
+    const u32 t0 = g_now, first_hello = t0 + 250, flood_end = t0 + 4000, run_end = flood_end + 4000;
+    u32 next_hello = first_hello, next_ping = 0, in_at = 0;
+    bool lobby = false, renamed = false;
+    int sent = 0;
+    while (g_now < run_end) {
+      const int due = g_now < flood_end ? int(u64(g_now - t0) * u64(per_s) / 1000u) : sent;
+      for (; sent < due; ++sent) {
+        char name[8];
+        std::snprintf(name, sizeof name, "X%04X", unsigned(rng.next() & 0xFFFF));
+        u16 seq;
+        do seq = u16(rng.next());
+        while (seq == 1);
+        partner.send_raw(host, partner.build(NK_HELLO, hello(name, 32), seq));
+      }
+      if (!lobby && g_now >= next_hello) {
+        partner.send(host, NK_HELLO, hello("PARTNER", 32), 1);
+        next_hello = g_now + 500;
+      }
+      if (lobby && g_now >= next_ping) {
+        partner.send(host, NK_PING, ping_payload(g_now));
+        next_ping = g_now + 1000;
+      }
+      frame_step();
+      int pongs = 0;
+      for (const Dgram& d : partner.take()) {
+        pongs += d.kind() == NK_PONG;
+        if (!lobby && d.kind() == NK_WELCOME && d.m.seq == 1 && d.payload()[0] != 255) {
+          lobby = true;
+          partner.send(host, NK_PING, ping_payload(g_now));
+          next_ping = g_now + 1000;
+        }
+      }
+      if (lobby && pongs > 0 && !partner_in()) renamed = true;
+      if (lobby && partner_in() && !in_at) in_at = g_now;
+      if (in_at && !partner_in()) renamed = true;
+    }
+    EXPECT_FALSE(renamed);
+    ASSERT_NE(in_at, 0u) << "never in";
+    EXPECT_LE(s32(in_at - flood_end), 2500);
+    EXPECT_TRUE(partner_in());
+    std::printf("[contested join] %d a second: in %d ms after the flood's end\n", per_s, int(s32(in_at - flood_end)));
+    eng_net_host_stop();
+  }
+}
+
 // An offer made is kept until it is answered or its time-out ends,
 // whatever the strangers' table does meanwhile: slot 1 is held by an
 // address that sent only a HELLO; the partner's HELLO is offered it; 300 ms
