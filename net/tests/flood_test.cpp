@@ -948,15 +948,18 @@ TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
   }
 }
 
-// A partner that joins (a HELLO each 500 ms with one sequence number until
-// a WELCOME admits it, then a PING at once and each second, as the client
-// does) while HELLOs in other names (random names and sequence numbers)
+// A partner that joins (a HELLO each 500 ms with one sequence number, drawn
+// as the client draws its first, until a WELCOME admits it, then a PING at
+// once and each second, as the client does) while HELLOs in other names
 // come from its own socket at 50 to 5,000 a second for four seconds, from
-// 250 ms before its first HELLO: its address is contested while they come.
+// 250 ms before its first HELLO: random names, numbered half at random and
+// half 1 to 16 (what a client's first HELLOs would carry if it counted from
+// 1); its address is contested while they come.
 // It is in the room in its own name within 2.5 s of the flood's end (an
 // offer's time-out and a HELLO more) and stays so; while it takes itself
 // for a member (its PINGs answered), the room never lists another name.
 TEST_F(Flood, AJoinContestedByAFloodFromItsOwnSocketIsInSoonAfterTheFlood) {
+  const u16 kSeq = 0xB7E1;
   for (const int per_s : {50, 470, 5000}) {
     SCOPED_TRACE(std::to_string(per_s) + " a second");
     start(2);
@@ -972,13 +975,14 @@ TEST_F(Flood, AJoinContestedByAFloodFromItsOwnSocketIsInSoonAfterTheFlood) {
       for (; sent < due; ++sent) {
         char name[8];
         std::snprintf(name, sizeof name, "X%04X", unsigned(rng.next() & 0xFFFF));
-        u16 seq;
-        do seq = u16(rng.next());
-        while (seq == 1);
+        u16 seq = u16(1 + rng.next() % 16);
+        if (sent % 2) do
+            seq = u16(rng.next());
+          while (seq == kSeq);
         partner.send_raw(host, partner.build(NK_HELLO, hello(name, 32), seq));
       }
       if (!lobby && g_now >= next_hello) {
-        partner.send(host, NK_HELLO, hello("PARTNER", 32), 1);
+        partner.send(host, NK_HELLO, hello("PARTNER", 32), kSeq);
         next_hello = g_now + 500;
       }
       if (lobby && g_now >= next_ping) {
@@ -989,7 +993,7 @@ TEST_F(Flood, AJoinContestedByAFloodFromItsOwnSocketIsInSoonAfterTheFlood) {
       int pongs = 0;
       for (const Dgram& d : partner.take()) {
         pongs += d.kind() == NK_PONG;
-        if (!lobby && d.kind() == NK_WELCOME && d.m.seq == 1 && d.payload()[0] != 255) {
+        if (!lobby && d.kind() == NK_WELCOME && d.m.seq == kSeq && d.payload()[0] != 255) {
           lobby = true;
           partner.send(host, NK_PING, ping_payload(g_now));
           next_ping = g_now + 1000;
