@@ -33,6 +33,20 @@ char eng_net_room_request_name[32];
 static net_settings settings = {NET_PORT, "0.0.0.0", {"255.255.255.255", "127.0.0.1", "", ""}, NET_MEMBER_SHARE};
 static int exit_hook_set;
 
+// The first sequence number, drawn from the clocks as the LAN host draws
+// its GO numbers. A WELCOME is taken for this client's HELLO by its number
+// alone: numbers that started at 1 would let a sender that forges this
+// client's address and port, and does not hear the server, have it admitted
+// under another name by HELLOs numbered 1, 2, 3 in that name.
+static u16 first_seq() {
+  u32 x = u32(net_wall_seconds()) ^ (net_ticks() * 2654435761u) ^ 0x9E3779B9u;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  const u16 s = u16(x >> 16);
+  return s ? s : 1;
+}
+
 static void init_state() {
   std::free(nc.simq);
   std::memset(&nc, 0, sizeof nc);
@@ -40,7 +54,7 @@ static void init_state() {
   nc.dsock = SOCK_NONE;
   std::strcpy(nc.my_name, "PLAYER");
   nc.proto = 2;
-  nc.next_seq = 1;
+  nc.next_seq = first_seq();
   nc.my_slot = -1;
   nc.ping_ms = -1;
   nc.debug = -1;

@@ -96,6 +96,8 @@ struct host_slot {
   u32 over_total;
   s64 frame_share;  // FRAMEs it may still have relayed now, in thousandths
   u32 frame_share_t;
+  s64 hello_share;  // HELLOs it may still send now once it has answered, in thousandths
+  u32 hello_share_t;
   int sent_frame;  // it sent a FRAME in this session, the last at frame_t
   u32 frame_t;
   // What it sent while it had not shown it is there, by the summary's kinds
@@ -148,6 +150,24 @@ enum { SILENT_SLOT_MS = 1500 };
 // A member not heard from for longer than this is gone from the room (a
 // client PINGs each second).
 enum { MEMBER_SILENCE_MS = 5000 };
+// A member that has answered has been admitted: its client sends no HELLO
+// from that address any more (a client that is told it is no member joins
+// again from a new socket). HELLOs from its address are thus someone
+// else's, the address forged: they are acted on within a share of their
+// own, HELLO_SHARE_PER_S a second (what a client asks a host for in its two
+// header versions), and those beyond it are dropped without counting
+// against the member. A flood of HELLOs from the partner's very address
+// costs the partner neither its share nor its slot.
+enum { HELLO_SHARE_PER_S = 4 };
+// A member that lost its slot for any cause but the host's own client's
+// choice, and had answered, may not know it yet: its client keeps sending
+// from its address until it hears that it is no member, or hears nothing
+// for NET_LINK_SILENCE_MS. For GONE_HOLD_MS the address stays the member's
+// (across a restart of the host too): a HELLO from it in another name gets
+// no place there, where the member's next PING would take it, under the
+// other name; a PING from it is told it is no member, kept out or not, so
+// that its client joins again at once from a new socket.
+enum { GONE_HOLD_MS = NET_LINK_SILENCE_MS + 5000, GONE_KEPT = 2 * NET_SLOTS };
 // An answer at least PRESENCE_MS after the first shows that a member (or an
 // address offered a slot) is there, as a client is: it PINGs each second.
 // An offered address's answers pass whatever the share of its address up to
@@ -196,6 +216,19 @@ enum {
 
 int sk = SOCK_NONE;
 const net_game_info* G;
+// Addresses of members gone lately (see GONE_HOLD_MS), kept while the host
+// stops and starts again.
+struct gone_member {
+  u64 key;  // 0: unused
+  u32 until;
+  char name[NET_NAME_MAX + 1];
+};
+gone_member gone[GONE_KEPT];
+// When the host last stopped (stopped_once: it has): a start within BAN_MS
+// of it keeps what the host knew of addresses (those kept out, members
+// gone lately), so that a restart lets no sender in that the host kept out.
+u32 stopped_at;
+int stopped_once;
 int nslots;
 host_slot sl[NET_SLOTS];
 // The member a slot was taken from by the answer to an offer before it had
@@ -389,7 +422,13 @@ int take_from(host_slot& h, s64& share, u32& t, s64 per_s, bool counted) {
   return 0;
 }
 
-int share_take(host_slot& h) { return take_from(h, h.share, h.share_t, share_per_s(), true); }
+// A member's datagram of the kind within its share: a HELLO from a member
+// that has answered within the share of its HELLOs, uncounted (see
+// HELLO_SHARE_PER_S), any other within the member's share.
+int share_take(host_slot& h, int kind) {
+  if (kind == NK_HELLO && h.answered) return take_from(h, h.hello_share, h.hello_share_t, HELLO_SHARE_PER_S, false);
+  return take_from(h, h.share, h.share_t, share_per_s(), true);
+}
 
 // The same for a FRAME to be relayed. A FRAME beyond this share is not
 // relayed, but it is no abuse: a copy whose emulation runs faster than the
@@ -530,6 +569,32 @@ u32 new_session_id() {
   return rng;
 }
 
+// The address of a member that loses its slot stays its own for a while
+// (see GONE_HOLD_MS); the entry whose time is over, or ends first, makes
+// room.
+void remember_gone(const host_slot& h, u32 now) {
+  if (!h.used || h.own || !h.answered) return;
+  const u64 key = sock_addr_key(&h.addr);
+  gone_member* room = &gone[0];
+  for (gone_member& g : gone) {
+    if (g.key == key) {
+      room = &g;
+      break;
+    }
+    if (room->key != 0 && (g.key == 0 || s32(g.until - room->until) < 0)) room = &g;
+  }
+  room->key = key;
+  room->until = now + GONE_HOLD_MS;
+  std::memcpy(room->name, h.name, sizeof room->name);
+}
+
+// The member gone lately from the address, or null.
+const gone_member* gone_from(u64 key, u32 now) {
+  for (const gone_member& g : gone)
+    if (g.key == key && s32(g.until - now) > 0) return &g;
+  return nullptr;
+}
+
 void free_slot_at(int i) {
   std::memset(&sl[i], 0, sizeof sl[i]);
   std::memset(&held_before[i], 0, sizeof held_before[i]);
@@ -539,6 +604,7 @@ void free_slot_at(int i) {
 // slot went to another), with what the summary is owed of it.
 void discard_slot(int i) {
   if (sl[i].used && !sl[i].own) last_gone_left = 0;
+  remember_gone(sl[i], t_now);
   tell_as_stranger(sl[i]);
   forget_held(i);
   free_slot_at(i);
@@ -565,6 +631,8 @@ void seat(int s, const net_addr* from, int version, const char* name, u32 now) {
   h.share_t = now;
   h.frame_share = share_per_s() * FRAME_SHARE_PARTS / 5 * SHARE_BURST_SECONDS * 1000;
   h.frame_share_t = now;
+  h.hello_share = s64(HELLO_SHARE_PER_S) * SHARE_BURST_SECONDS * 1000;
+  h.hello_share_t = now;
   h.abuse_t0 = now;
   std::memcpy(h.name, name, sizeof h.name);
   h.name[NET_NAME_MAX] = 0;
@@ -856,8 +924,20 @@ int contested_hello(int me, const net_addr* from, const net_msg& m) {
   return 1;
 }
 
+// A HELLO in another name from the address of a member gone lately (see
+// GONE_HOLD_MS): it gets no answer, and no place the member's next
+// datagram could take under that name.
+int hello_from_gone_address(int me, const net_addr* from, const net_msg& m) {
+  if (me >= 0 || m.len < 1 || is_own(from)) return 0;
+  const gone_member* g = gone_from(sock_addr_key(from), t_now);
+  if (!g) return 0;
+  char name[NET_NAME_MAX + 1];
+  net_name_keep(m.payload + 1, hello_name_len(m), name);
+  return std::strcmp(g->name, name) != 0;
+}
+
 void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u32 now) {
-  if (contested_hello(me, from, m)) return;
+  if (hello_from_gone_address(me, from, m) || contested_hello(me, from, m)) return;
   if (me >= 0) {
     u8 d[NET_MAX_DGRAM];
     member_send(me, d, build_welcome(d, m.version, m.seq, me, 0, nullptr));
@@ -1045,9 +1125,14 @@ int eng_nethost_start(int port, const net_game_info* g) {
   roster_pending = 0;
   roster_tokens = s64(ROSTER_BURST) * 1000;
   roster_t = net_ticks();
-  nethost_strangers_reset(new_session_id());
-  nethost_offers_reset(new_session_id());
   const u32 now = net_ticks();
+  if (stopped_once && s32(now - stopped_at) >= 0 && s32(now - stopped_at) <= s32(BAN_MS)) {
+    nethost_strangers_restart(new_session_id(), now);
+  } else {
+    nethost_strangers_reset(new_session_id());
+    std::memset(gone, 0, sizeof gone);
+  }
+  nethost_offers_reset(new_session_id());
   nethost_summary_reset(new_session_id(), now);
   nethost_summary_receive_buffer(granted);
   courtesy_budget = host_budget{s64(HOST_ANSWERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
@@ -1076,6 +1161,11 @@ void eng_nethost_stop() {
   if (sk == SOCK_NONE) return;
   sock_close(sk);
   sk = SOCK_NONE;
+  // Its members are dropped: their clients learn it from their next PING.
+  const u32 now = net_ticks();
+  for (int i = 0; i < nslots; ++i) remember_gone(sl[i], now);
+  stopped_at = now;
+  stopped_once = 1;
   for (int i = 0; i < NET_SLOTS; ++i) free_slot_at(i);
   state = 0;
   sid = 0;
@@ -1089,6 +1179,14 @@ int eng_nethost_running() { return sk != SOCK_NONE; }
 int eng_nethost_port() { return bound_port; }
 
 int eng_nethost_last_gone_left() { return last_gone_left; }
+
+int eng_nethost_member_heard_at(int slot, net_addr* a) {
+  if (sk == SOCK_NONE || slot < 0 || slot >= nslots) return 0;
+  const host_slot& h = sl[slot];
+  if (!h.used || h.own || !h.go_acked) return 0;
+  if (a) *a = h.addr;
+  return 1;
+}
 
 void eng_nethost_set_name(const char* text) {
   const int n =
@@ -1315,7 +1413,9 @@ int host_admits(const u8* d, int n, const net_addr* from, int* seen) {
   const nethost_offer* o = kind != NK_HELLO ? nethost_offer_find(key, t_arrived) : nullptr;
   if (o && o->answers < OFFER_ANSWERS_MAX) return nethost_banned(key, t_now) ? HOST_DROP : HOST_STRANGER;
   if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) return HOST_DROP;
-  if (nethost_banned(key, t_now)) return HOST_DROP;
+  // A PING from the address of a member gone lately is told it is no
+  // member, kept out or not (see GONE_HOLD_MS).
+  if (nethost_banned(key, t_now) && !(kind == NK_PING && gone_from(key, t_now))) return HOST_DROP;
   nethost_stranger* e = nethost_stranger_take(key, t_now);
   return e && nethost_stranger_share(e, t_now) ? HOST_STRANGER : HOST_DROP;
 }
@@ -1356,7 +1456,7 @@ void eng_nethost_poll() {
         continue;
       }
       if (who != HOST_STRANGER) {
-        const int taken = share_take(sl[who]);
+        const int taken = share_take(sl[who], rx[i].buf[4]);
         note_unshown(who, rx[i].buf[4], !taken);
         if (taken) eng_nethost_rx_at(rx[i].buf, rx[i].len, &rx[i].from, now, t_arrived);
         continue;

@@ -18,6 +18,11 @@ int eng_nethost_port();
 // gave it up with a LEAVE: it chose to leave. 0 when it fell silent or was
 // dropped, and when none lost a slot since the host started.
 int eng_nethost_last_gone_left();
+// The address the member of the slot acknowledged its GO of the running
+// session from (a GO's number cannot be guessed: the member hears the host
+// there): 1, or 0 when the slot holds no such member or holds the hosting
+// copy's own client.
+int eng_nethost_member_heard_at(int slot, net_addr* a);
 void eng_nethost_set_name(const char* text);
 // The address of the hosting copy's own client (null: none). It is trusted
 // from its HELLO on: what it receives is not bounded by what it sent.

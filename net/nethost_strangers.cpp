@@ -45,6 +45,17 @@ void nethost_strangers_reset(u32 seed) {
   hash_key = k * 0xBF58476D1CE4E5B9ull;
 }
 
+void nethost_strangers_restart(u32 seed, u32 now) {
+  // Their sets move with the new hash key: taken out, then kept out anew.
+  static ban_entry kept[NETHOST_BAN_SETS * NETHOST_BAN_WAYS];
+  int n = 0;
+  for (const auto& set : bans)
+    for (const ban_entry& b : set)
+      if (b.key != 0 && !net_time_reached(now, b.until)) kept[n++] = b;
+  nethost_strangers_reset(seed);
+  for (int i = 0; i < n; ++i) nethost_ban(kept[i].key, kept[i].until, now);
+}
+
 nethost_stranger* nethost_stranger_find(u64 key) {
   if (key == 0) return nullptr;
   nethost_stranger* set = strangers[nethost_stranger_set(key)];

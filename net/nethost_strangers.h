@@ -45,6 +45,9 @@ struct nethost_stranger {
 
 // Empties both tables and draws the hash key from the seed.
 void nethost_strangers_reset(u32 seed);
+// The same, but the addresses kept out at now stay kept out until their
+// time (the host starts again).
+void nethost_strangers_restart(u32 seed, u32 now);
 // The entry of an address, or null.
 nethost_stranger* nethost_stranger_find(u64 key);
 // The entry of an address, made (its share full) when its set has room;

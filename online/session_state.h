@@ -67,8 +67,9 @@ struct online_session {
   u32 own_rejoin_ms;    // when the hosting copy's own player last joined its host again, 0 = never
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
-  bool partner_left;  // the episode's partner left by choice (the LAN host hosts on, waiting for it)
-  u32 sim_frames;     // +1 at the start of every online frame
+  char episode_partner_host[48];  // on the LAN host: the network address the partner heard it from, "" = none
+  bool partner_left;              // the episode's partner left by choice (the LAN host hosts on, waiting for it)
+  u32 sim_frames;                 // +1 at the start of every online frame
   int address_count;
   char addresses[3][20];
 

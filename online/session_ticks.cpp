@@ -188,10 +188,20 @@ void side_tick() {
 
   char partner[24];
   roster_partner(partner);
-  // Back is only the partner this episode was linked with before (by the
-  // name the lobby lists); another that takes its place is linked with.
-  const bool same_partner = std::strcmp(partner, "PARTNER") != 0 && std::strcmp(partner, ses.episode_partner) == 0;
+  // Back is only the partner this episode was linked with before: by the
+  // name the lobby lists, and where this copy hosts, by the network address
+  // the partner acknowledged its GO from (it hears the host there; its port
+  // is new with each join): a copy named alike elsewhere is another partner,
+  // and another that takes its place is linked with.
+  char heard_at[sizeof ses.episode_partner_host] = "";
+  net_addr at;
+  const bool hosting = eng_net_hosting() != 0;
+  if (hosting && eng_nethost_member_heard_at(partner_roster_slot(), &at))
+    sock_numeric_host(&at, heard_at, sizeof heard_at);
+  const bool same_partner = std::strcmp(partner, "PARTNER") != 0 && std::strcmp(partner, ses.episode_partner) == 0 &&
+                            (!hosting || (heard_at[0] && std::strcmp(heard_at, ses.episode_partner_host) == 0));
   if (std::strcmp(partner, "PARTNER") != 0) copy_field(ses.episode_partner, sizeof ses.episode_partner, partner);
+  copy_field(ses.episode_partner_host, sizeof ses.episode_partner_host, heard_at);
   if (vdl_link_ghost()) {
     vdl_log("[ONLINE] frame %u: the partner replaces the stand-in\n", ses.sim_frames);
     vdl_link_set_ghost(false);

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 #include "net/tests/client_fixture.h"
 
 using namespace nettest;
@@ -59,6 +61,29 @@ TEST_F(Client, HelloIsResentEvery500msWithOneSequenceUntilTheServerIsGivenUp) {
   EXPECT_EQ(status(), "Connecting to " + server_text() + " ...");
   poll_at(t0 + 10001);
   EXPECT_EQ(status(), "Offline (no response from server)");
+}
+
+// A WELCOME is taken for the client's HELLO by its number alone, so the
+// number of its first HELLO is drawn, not 1: started at 64 moments 1 to 64
+// ms apart, the client numbers its first HELLO 64 ways, none of them one
+// of the first numbers (1-16) that a sender forging its address could try.
+TEST_F(Client, TheFirstHellosNumberIsDrawnNotOne) {
+  std::vector<u16> firsts;
+  u32 t = 50000;
+  for (int k = 0; k < 64; ++k) {
+    t += u32(1 + k);
+    g_now = t;
+    eng_net_reset();
+    eng_net_init(&game);
+    firsts.push_back(connect_hello().m.seq);
+    eng_net_disconnect();
+    server.take();
+  }
+  ASSERT_EQ(firsts.size(), 64u);
+  std::vector<u16> sorted = firsts;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()) - sorted.begin(), 64);
+  for (const u16 s : firsts) EXPECT_GT(s, 16) << s;
 }
 
 TEST_F(Client, HelloCarriesNameRoomRequestAndLimitsIn128Bytes) {

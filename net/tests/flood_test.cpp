@@ -798,6 +798,220 @@ TEST_F(Flood, AFloodFromThePartnersOwnAddressNamesNoSlotForIt) {
               static_cast<unsigned long long>(from_partners_address));
 }
 
+// Where a flood beside a partner in the room comes from: the partner's own
+// socket (its very address, as a forger gives it), other ports of the
+// partner's host, or other addresses (127.1.0.0/16).
+enum FloodFrom { FROM_PARTNERS_SOCKET, FROM_PARTNERS_HOST, FROM_OTHER_ADDRESSES };
+
+// The names the room lists are the hosting copy's and the partner's only.
+bool roster_names_are_ours() {
+  for (int i = 0; i < eng_net_roster_count(); ++i) {
+    char name[32] = "";
+    if (!eng_net_roster(i, name, sizeof name, nullptr, nullptr)) return false;
+    if (std::string(name) != "HOSTER" && std::string(name) != "PARTNER") return false;
+  }
+  return true;
+}
+
+// A partner in the room (it answered, and PINGs each second as the client
+// does; told it is no member, it joins again at once from a new socket)
+// while a flood of HELLOs in other names (random names and sequence
+// numbers), or of PINGs, comes for eight seconds at 50 to 5,000 a second
+// from its own socket, from other ports of its host or from 256 other
+// addresses; then three seconds without it. The room never lists another
+// name for the partner. A flood of HELLOs costs the partner nothing: it is
+// never out of the room, and no address is told as beyond its share. A
+// flood of PINGs from its very address, at 470 or 5,000 a second, is
+// beyond any use of the protocol: the partner is dropped with it, and back
+// in the room within two seconds of the drop, long before the flood ends;
+// so it is when the host starts again at the drop, as the session does
+// when its partner is gone, while HELLOs in other names go on coming from
+// the partner's old address among the PINGs (kind 0).
+TEST_F(Flood, NoFloodFromAnyAddressRenamesThePartnerOrKeepsItOutPastTheFlood) {
+  struct Case {
+    FloodFrom from;
+    int per_s;
+    int kind;
+    bool drops;
+    bool restart = false;
+  } cases[] = {
+      {FROM_PARTNERS_SOCKET, 50, NK_HELLO, false},   {FROM_PARTNERS_SOCKET, 470, NK_HELLO, false},
+      {FROM_PARTNERS_SOCKET, 5000, NK_HELLO, false}, {FROM_PARTNERS_HOST, 50, NK_HELLO, false},
+      {FROM_PARTNERS_HOST, 470, NK_HELLO, false},    {FROM_PARTNERS_HOST, 5000, NK_HELLO, false},
+      {FROM_OTHER_ADDRESSES, 50, NK_HELLO, false},   {FROM_OTHER_ADDRESSES, 470, NK_HELLO, false},
+      {FROM_OTHER_ADDRESSES, 5000, NK_HELLO, false}, {FROM_PARTNERS_SOCKET, 470, NK_PING, true},
+      {FROM_PARTNERS_SOCKET, 5000, NK_PING, true},   {FROM_PARTNERS_SOCKET, 5000, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " at " + std::to_string(c.per_s) + "/s, kind " + std::to_string(c.kind));
+    start(2);
+    auto partner = std::make_unique<Peer>();
+    ASSERT_EQ(join(*partner, "PARTNER"), 1);
+    ASSERT_TRUE(partner_in());
+    // The partner's first socket: the flood's source when it comes from
+    // the partner's address, kept when the partner joins again elsewhere.
+    std::unique_ptr<Peer> first_socket;
+    std::vector<std::unique_ptr<Peer>> other_ports;
+    for (int i = 0; i < 4; ++i) other_ports.push_back(std::make_unique<Peer>());
+    Forger others(256);
+    Rng rng{u32(c.per_s) * 2654435761u + u32(c.from) + u32(c.kind)};
+    testing::internal::CaptureStderr();
+    const u32 t0 = g_now, flood_end = t0 + 8000, run_end = flood_end + 3000;
+    u32 next_ping = g_now + 1000, out_since = 0, longest_out = 0, dropped_at = 0;
+    u16 seq = 1;
+    bool lobby = true, renamed = false, restarted = false;
+    int sent = 0, rejoins = 0;
+    while (g_now < run_end) {
+      // The flood's datagrams due by now.
+      const int due = g_now < flood_end ? int(u64(g_now - t0) * u64(c.per_s) / 1000u) : sent;
+      std::vector<std::pair<int, std::vector<u8>>> forged_dgrams;
+      for (; sent < due; ++sent) {
+        char name[8];
+        std::snprintf(name, sizeof name, "X%04X", unsigned(rng.next() & 0xFFFF));
+        const bool a_hello = c.kind == NK_HELLO || (c.kind == 0 && sent % 2 == 0);
+        const std::vector<u8> d = a_hello ? partner->build(NK_HELLO, hello(name, 32), u16(rng.next()))
+                                          : partner->build(NK_PING, ping_payload(rng.next()));
+        if (c.from == FROM_PARTNERS_SOCKET)
+          (first_socket ? *first_socket : *partner).send_raw(host, d);
+        else if (c.from == FROM_PARTNERS_HOST)
+          other_ports[size_t(sent) % other_ports.size()]->send_raw(host, d);
+        else
+          forged_dgrams.push_back({int(rng.next() % 256u), d});
+      }
+      if (!forged_dgrams.empty()) others.send(host, forged_dgrams);
+      if (lobby && g_now >= next_ping) {
+        partner->send(host, NK_PING, ping_payload(g_now));
+        next_ping = g_now + 1000;
+      }
+      frame_step();
+      for (const Dgram& d : partner->take_kind(NK_WELCOME)) {
+        if (lobby && d.payload()[0] == 255) {
+          // Told it is no member: a new socket and a new HELLO, as the
+          // client does.
+          lobby = false;
+          ++rejoins;
+          if (!first_socket) first_socket = std::move(partner);
+          partner = std::make_unique<Peer>();
+          sock_set_recv_buffer(partner->s, 4 << 20);
+          partner->send(host, NK_HELLO, hello("PARTNER", 32), ++seq);
+          break;
+        }
+        if (!lobby && d.m.seq == seq && d.payload()[0] != 255) {
+          lobby = true;
+          partner->send(host, NK_PING, ping_payload(g_now));
+          next_ping = g_now + 1000;
+        }
+      }
+      if (first_socket) first_socket->take();
+      for (auto& p : other_ports) p->take();
+      for (Peer* p : others.ports) p->take();
+      if (!roster_names_are_ours()) renamed = true;
+      if (!partner_in()) {
+        if (!out_since) out_since = g_now;
+        if (!dropped_at) dropped_at = g_now;
+        if (c.restart && !restarted) {
+          restarted = true;
+          eng_net_host_stop();
+          ASSERT_TRUE(eng_net_host_start());
+          delivered();
+          eng_net_poll();
+          delivered();
+          ASSERT_TRUE(eng_net_connected());
+        }
+      } else if (out_since) {
+        longest_out = std::max(longest_out, g_now - out_since);
+        out_since = 0;
+      }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const bool told_beyond = log.find("went beyond the share of one address") != std::string::npos;
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(restarted, c.restart);
+    EXPECT_TRUE(partner_in()) << log;
+    EXPECT_TRUE(eng_net_connected());
+    if (!c.drops) {
+      EXPECT_EQ(dropped_at, 0u) << "out at " << dropped_at - t0 << " ms";
+      EXPECT_EQ(rejoins, 0);
+      EXPECT_FALSE(told_beyond) << log;
+    } else {
+      // Dropped with the flood, and back within two seconds.
+      EXPECT_TRUE(told_beyond) << log;
+      ASSERT_NE(dropped_at, 0u);
+      EXPECT_EQ(rejoins, 1);
+      EXPECT_EQ(out_since, 0u);
+      EXPECT_LE(longest_out, 2000u);
+      EXPECT_LT(dropped_at + longest_out, flood_end);
+    }
+    std::printf("[flood beside a member] from %d at %d/s, kind %d: %d sent, out %u ms%s\n", int(c.from), c.per_s,
+                c.kind, sent, unsigned(longest_out), renamed ? ", RENAMED" : "");
+    eng_net_host_stop();
+  }
+}
+
+// A partner that joins (a HELLO each 500 ms with one sequence number, drawn
+// as the client draws its first, until a WELCOME admits it, then a PING at
+// once and each second, as the client does) while HELLOs in other names
+// come from its own socket at 50 to 5,000 a second for four seconds, from
+// 250 ms before its first HELLO: random names, numbered half at random and
+// half 1 to 16 (what a client's first HELLOs would carry if it counted from
+// 1); its address is contested while they come.
+// It is in the room in its own name within 2.5 s of the flood's end (an
+// offer's time-out and a HELLO more) and stays so; while it takes itself
+// for a member (its PINGs answered), the room never lists another name.
+TEST_F(Flood, AJoinContestedByAFloodFromItsOwnSocketIsInSoonAfterTheFlood) {
+  const u16 kSeq = 0xB7E1;
+  for (const int per_s : {50, 470, 5000}) {
+    SCOPED_TRACE(std::to_string(per_s) + " a second");
+    start(2);
+    Peer partner;
+    sock_set_recv_buffer(partner.s, 4 << 20);
+    Rng rng{u32(per_s) * 2654435761u};
+    const u32 t0 = g_now, first_hello = t0 + 250, flood_end = t0 + 4000, run_end = flood_end + 4000;
+    u32 next_hello = first_hello, next_ping = 0, in_at = 0;
+    bool lobby = false, renamed = false;
+    int sent = 0;
+    while (g_now < run_end) {
+      const int due = g_now < flood_end ? int(u64(g_now - t0) * u64(per_s) / 1000u) : sent;
+      for (; sent < due; ++sent) {
+        char name[8];
+        std::snprintf(name, sizeof name, "X%04X", unsigned(rng.next() & 0xFFFF));
+        u16 seq = u16(1 + rng.next() % 16);
+        if (sent % 2) do
+            seq = u16(rng.next());
+          while (seq == kSeq);
+        partner.send_raw(host, partner.build(NK_HELLO, hello(name, 32), seq));
+      }
+      if (!lobby && g_now >= next_hello) {
+        partner.send(host, NK_HELLO, hello("PARTNER", 32), kSeq);
+        next_hello = g_now + 500;
+      }
+      if (lobby && g_now >= next_ping) {
+        partner.send(host, NK_PING, ping_payload(g_now));
+        next_ping = g_now + 1000;
+      }
+      frame_step();
+      int pongs = 0;
+      for (const Dgram& d : partner.take()) {
+        pongs += d.kind() == NK_PONG;
+        if (!lobby && d.kind() == NK_WELCOME && d.m.seq == kSeq && d.payload()[0] != 255) {
+          lobby = true;
+          partner.send(host, NK_PING, ping_payload(g_now));
+          next_ping = g_now + 1000;
+        }
+      }
+      if (lobby && pongs > 0 && !partner_in()) renamed = true;
+      if (lobby && partner_in() && !in_at) in_at = g_now;
+      if (in_at && !partner_in()) renamed = true;
+    }
+    EXPECT_FALSE(renamed);
+    ASSERT_NE(in_at, 0u) << "never in";
+    EXPECT_LE(s32(in_at - flood_end), 2500);
+    EXPECT_TRUE(partner_in());
+    std::printf("[contested join] %d a second: in %d ms after the flood's end\n", per_s, int(s32(in_at - flood_end)));
+    eng_net_host_stop();
+  }
+}
+
 // An offer made is kept until it is answered or its time-out ends,
 // whatever the strangers' table does meanwhile: slot 1 is held by an
 // address that sent only a HELLO; the partner's HELLO is offered it; 300 ms

@@ -783,7 +783,13 @@ TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
   a.send(host, NK_HELLO, nettest::hello("ANNA", 32), 2);
   a.send(host, NK_PING, ping());
   tick(t0 + 3100);
-  EXPECT_TRUE(a.take().empty());
+  // Its HELLO is not heard; its PING is told that it is no member, so that
+  // its client joins again at once from a new socket.
+  const std::vector<Dgram> told = a.take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].kind(), NK_WELCOME);
+  EXPECT_EQ(told[0].payload()[0], 255);
+  EXPECT_EQ(told[0].payload()[6], NET_REFUSE_NOT_MEMBER);
   // One second short of three is no abuse: the count starts again.
   Peer c;
   hello(c, "CY");

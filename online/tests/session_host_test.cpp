@@ -27,7 +27,16 @@ struct HandPartner {
   u32 last_ping = 0;
   int gos = 0;
 
-  HandPartner(const std::string& n, int port) : name(n), host(nettest::loopback(port)) {
+  // From 127.0.0.1, or from another address of the loopback network (a
+  // copy on another machine).
+  HandPartner(const std::string& n, int port, const char* ip = "127.0.0.1") : name(n), host(nettest::loopback(port)) {
+    if (std::string(ip) != "127.0.0.1") {
+      sock_close(peer->s);
+      peer->s = sock_open_udp(SOCK_IPV4);
+      net_addr a;
+      EXPECT_TRUE(sock_numeric_addr(ip, "0", &a));
+      EXPECT_TRUE(sock_bind(peer->s, &a));
+    }
     // This game's header fields.
     peer->id[0] = 'q';
     peer->id[1] = '7';
@@ -168,18 +177,28 @@ TEST_F(SessionHost, AHostHeldUpInTheLobbyHasItsPlayerBackAndLinksWithThePartnerT
 }
 
 // On the LAN host, while a game runs on, the partner this episode was
-// linked with, back after it left, is greeted as back; another that joins
-// in its place is linked with by its name.
+// linked with, back after it left (from a new socket, as a client joins
+// again), is greeted as back; another that joins in its place is linked
+// with by its name, and so is a copy named like it at another network
+// address.
 TEST_F(SessionHost, OnlyThePartnerLinkedBeforeIsBack) {
   struct Case {
+    const char* first_ip;
     const char* second;
+    const char* second_ip;
     const char* toast;
-  } cases[] = {{"ALPHA", "ALPHA IS BACK - LINKED AGAIN"}, {"BRAVO", "LINKED WITH BRAVO - P1 MALDEN"}};
+  } cases[] = {
+      {"127.0.0.1", "ALPHA", "127.0.0.1", "ALPHA IS BACK - LINKED AGAIN"},
+      {"127.0.0.3", "ALPHA", "127.0.0.3", "ALPHA IS BACK - LINKED AGAIN"},
+      {"127.0.0.1", "BRAVO", "127.0.0.1", "LINKED WITH BRAVO - P1 MALDEN"},
+      {"127.0.0.1", "ALPHA", "127.0.0.2", "LINKED WITH ALPHA - P1 MALDEN"},
+      {"127.0.0.3", "ALPHA", "127.0.0.1", "LINKED WITH ALPHA - P1 MALDEN"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.second);
+    SCOPED_TRACE(std::string(c.first_ip) + ", then " + c.second + " from " + c.second_ip);
     reset_online(port);
     host();
-    HandPartner alpha("ALPHA", port);
+    HandPartner alpha("ALPHA", port, c.first_ip);
     alpha.hello();
     ASSERT_GT(link_with({&alpha}), 0);
     EXPECT_EQ(toast(), "LINKED WITH ALPHA - P1 MALDEN");
@@ -190,7 +209,7 @@ TEST_F(SessionHost, OnlyThePartnerLinkedBeforeIsBack) {
     ASSERT_EQ(view().state, 6);
     EXPECT_EQ(toast(), "PARTNER LEFT - WAITING FOR REJOIN");
     for (int i = 0; i < 10; ++i) pass(17);  // the host has started again
-    HandPartner second(c.second, port);
+    HandPartner second(c.second, port, c.second_ip);
     second.hello();
     ASSERT_GT(link_with({&second}), 0);
     EXPECT_EQ(toast(), c.toast);
