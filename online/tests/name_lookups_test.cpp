@@ -189,6 +189,25 @@ TEST_F(NameLookups, AnAddressIsTakenAsTyped) {
   EXPECT_EQ(compared, int(typed.size()));
 }
 
+// While every place of the resolver holds a lookup that runs, a join of a
+// new name is refused at once, saying so: the name service was never asked,
+// so it is not said not to answer; nothing is sent.
+TEST_F(NameLookups, AJoinWhileEveryLookupRunsSaysSo) {
+  for (int i = 0; i < RESOLVER_LOOKUPS; ++i) {
+    net_addr a;
+    ASSERT_EQ(resolver_lookup(("held" + std::to_string(i) + ".example").c_str(), "27750", &a), RESOLVER_WAITING);
+  }
+  ASSERT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS));
+  lobby.peer.take();
+  join_address(("found.extra.example:" + std::to_string(lobby.peer.port())).c_str());
+  EXPECT_EQ(toast(), "CANNOT REACH THAT ADDRESS - TOO MANY NAME LOOKUPS");
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(nc.sock, SOCK_NONE);
+  EXPECT_EQ(heldnames::g_calls.load(), RESOLVER_LOOKUPS);
+  EXPECT_NE(heldnames::last_host(), "found.extra.example");
+  EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+}
+
 // A name joined again within the resolver's keep of its address is joined
 // there without asking the name service; asked again once the keep has run
 // out (not a millisecond before), it is joined where the name now is.
