@@ -255,31 +255,57 @@ static void note_bad_server(const char* text) {
   if (net_debug_on()) vdl_log("[NET] %s\n", nc.note);
 }
 
-void eng_net_split_server(const char* text, char* host, int host_size, char* port, int port_size) {
+// An address longer than the client keeps: said, as the resolver says its
+// refusals.
+static void say_too_long(const char* text) {
+  char cut[41], shown[net_log_text_room(sizeof cut)];
+  std::snprintf(cut, sizeof cut, "%s", text);
+  vdl_log("[NET] server address '%s...' of %zu characters or more: %s\n", net_log_text(cut, shown, sizeof shown),
+          sizeof nc.srv_text, resolver_cause(RESOLVER_TOO_LONG));
+}
+
+int eng_net_split_server(const char* text, char* host, int host_size, char* port, int port_size) {
   const char* colon = std::strchr(text, ':');
-  if (colon && colon != text && !std::strchr(colon + 1, ':')) {
-    std::snprintf(host, size_t(host_size), "%.*s", int(colon - text), text);
-    std::snprintf(port, size_t(port_size), "%s", colon + 1);
+  int host_len = int(std::strlen(text));
+  const char* port_text = nullptr;
+  char own_port[12];
+  if (colon && !std::strchr(colon + 1, ':')) {
+    host_len = int(colon - text);
+    port_text = colon + 1;
   } else {
-    std::snprintf(host, size_t(host_size), "%s", text);
-    std::snprintf(port, size_t(port_size), "%d", settings.port);
+    std::snprintf(own_port, sizeof own_port, "%d", settings.port);
+    port_text = own_port;
   }
+  if (host_len >= host_size || int(std::strlen(port_text)) >= port_size) {
+    if (host_size > 0) host[0] = 0;
+    if (port_size > 0) port[0] = 0;
+    return 0;
+  }
+  std::memcpy(host, text, size_t(host_len));
+  host[host_len] = 0;
+  std::snprintf(port, size_t(port_size), "%s", port_text);
+  return 1;
 }
 
 int eng_net_set_server(const char* text) {
   net_g();
   if (!text) text = "";
-  char copy[128];
+  char copy[sizeof nc.srv_text];
+  const bool whole = strnlen(text, sizeof copy) < sizeof copy;
   std::snprintf(copy, sizeof copy, "%s", text);  // the text may be srv_text itself
   nc.srv_pending = 0;
+  nc.srv_too_long = 0;
   sock_startup();
   if (nc.st != ST_OFFLINE) eng_net_disconnect();
   nc.srv_lookup = 0;
   nc.server_problem = 0;
-  char host[100], port[8];
-  eng_net_split_server(copy, host, sizeof host, port, sizeof port);
+  char host[sizeof nc.lookup_host], port[sizeof nc.lookup_port];
   net_addr a;
-  const int found = resolver_lookup(host, port, &a);
+  // An address longer than any this client keeps is refused, never cut to
+  // another one.
+  const int found = whole && eng_net_split_server(copy, host, sizeof host, port, sizeof port)
+                        ? resolver_lookup(host, port, &a)
+                        : RESOLVER_TOO_LONG;
   if (found == RESOLVER_DONE) {
     take_server(copy, &a);
     return 1;
@@ -294,6 +320,7 @@ int eng_net_set_server(const char* text) {
     nc.note[0] = 0;
     return 1;
   }
+  if (!whole) say_too_long(text);
   note_bad_server(copy);
   nc.server_problem = found;
   return 0;
@@ -301,7 +328,10 @@ int eng_net_set_server(const char* text) {
 
 int eng_net_preset_server(const char* text) {
   net_g();
-  std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text ? text : "");
+  if (!text) text = "";
+  std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text);
+  nc.srv_too_long = strnlen(text, sizeof nc.srv_text) >= sizeof nc.srv_text;
+  if (nc.srv_too_long) say_too_long(text);
   nc.have_srv = 0;
   nc.srv_lookup = 0;
   nc.server_problem = 0;
@@ -373,10 +403,21 @@ int eng_net_connect() {
   if (!nc.srv_text[0]) {
     std::strcpy(nc.note, "no server set");
     nc.end_cause = NET_END_OTHER;
+    nc.server_problem = RESOLVER_NO_HOST;
     return 0;
   }
-  if ((nc.srv_pending || !nc.have_srv) && !nc.srv_lookup) {
-    char copy[128];
+  if (nc.srv_too_long) {
+    // Cut to its room, the text would name another server.
+    note_bad_server(nc.srv_text);
+    nc.server_problem = RESOLVER_TOO_LONG;
+    return 0;
+  }
+  // The address is asked for at each connect, not only when the text
+  // changed: the resolver keeps a name's address for RESOLVER_KEEP_MS and
+  // looks the name up afresh after that, so that a name whose address
+  // changed is joined where it now is.
+  if (nc.st == ST_OFFLINE && !nc.srv_lookup) {
+    char copy[sizeof nc.srv_text];
     std::memcpy(copy, nc.srv_text, sizeof copy);
     if (!eng_net_set_server(copy)) return 0;
   }

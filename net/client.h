@@ -97,12 +97,13 @@ struct net_client {
   int have_srv;
   char srv_text[128];
   int srv_pending;
+  int srv_too_long;  // the text preset was longer than srv_text: refused at connect
   // The server's name is being looked up (host and port as asked): the
   // state is CONNECTING without a socket until the address is in.
   // server_problem: why the latest server text could not be used (a
   // resolver failure, below zero; 0 none).
   int srv_lookup;
-  char lookup_host[100], lookup_port[8];
+  char lookup_host[128], lookup_port[128];
   int server_problem;
   char note[64];
   // What ended the latest connection, while the note tells it (NET_END_*),

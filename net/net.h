@@ -42,10 +42,12 @@ void eng_net_init(const net_game_info* g);
 const net_game_info* eng_net_game_info();
 int eng_net_set_server(const char* text);
 int eng_net_preset_server(const char* text);
-// A server text "host" or "host:port" split into its host and port (the
-// settings' port when it names none; a text that begins with ':' or has two
-// is all host). Both are cut to their room.
-void eng_net_split_server(const char* text, char* host, int host_size, char* port, int port_size);
+// A server text "host" or "host:port" split into its host and port as
+// written (the settings' port when it names none; a text with two colons or
+// more, an IPv6 address, is all host; one that begins with ':' has an empty
+// host). 1 when both fit their room; 0, with both empty, when one does not:
+// nothing is ever cut.
+int eng_net_split_server(const char* text, char* host, int host_size, char* port, int port_size);
 const char* eng_net_server();
 // The server's host name while it is looked up, else null.
 const char* eng_net_looking_up();

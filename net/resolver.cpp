@@ -80,19 +80,12 @@ void say_failed(const char* host, const char* port, int result) {
           net_log_text(cut, port_shown, sizeof port_shown), resolver_cause(result));
 }
 
-// A port is a number of 1-65535 in decimal digits (no service name is ever
-// looked up); written back in its plain form, without leading zeros.
+// The port's plain form, without leading zeros.
 int read_port(const char* port, char plain[8]) {
-  if (!port || !port[0]) return RESOLVER_PORT_NOT_NUMBER;
-  u32 value = 0;
-  for (const char* p = port; *p; ++p) {
-    if (*p < '0' || *p > '9') return RESOLVER_PORT_NOT_NUMBER;
-    value = value * 10 + u32(*p - '0');
-    if (value > 65535) value = 65536;  // stays out of range, however long
-  }
-  if (value < 1 || value > 65535) return RESOLVER_PORT_OUT_OF_RANGE;
-  std::snprintf(plain, 8, "%u", unsigned(value));
-  return RESOLVER_DONE;
+  int value = 0;
+  const int read = resolver_read_port(port, &value);
+  if (read == RESOLVER_DONE) std::snprintf(plain, 8, "%d", value);
+  return read;
 }
 
 // An answer that came is taken in: kept from now.
@@ -132,6 +125,20 @@ lookup* place_for_new(u32 now) {
 
 }  // namespace
 
+// No service name is ever looked up: a port is a number.
+int resolver_read_port(const char* port, int* value) {
+  if (!port || !port[0]) return RESOLVER_PORT_NOT_NUMBER;
+  u32 v = 0;
+  for (const char* p = port; *p; ++p) {
+    if (*p < '0' || *p > '9') return RESOLVER_PORT_NOT_NUMBER;
+    v = v * 10 + u32(*p - '0');
+    if (v > 65535) v = 65536;  // stays out of range, however long
+  }
+  if (v < 1 || v > 65535) return RESOLVER_PORT_OUT_OF_RANGE;
+  *value = int(v);
+  return RESOLVER_DONE;
+}
+
 const char* resolver_cause(int result) {
   switch (result) {
     case RESOLVER_NOT_FOUND:
@@ -146,6 +153,10 @@ const char* resolver_cause(int result) {
       return "IPv6 not supported";
     case RESOLVER_NO_HOST:
       return "no host name";
+    case RESOLVER_BUSY:
+      return "too many name lookups";
+    case RESOLVER_TOO_LONG:
+      return "name too long";
     default:
       return "";
   }
@@ -161,10 +172,10 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
     return port_read;
   }
   if (host && sock_numeric_addr(host, plain, out)) return RESOLVER_DONE;
-  const int unusable = !host || !host[0] || strnlen(host, sizeof table[0].host) >= sizeof table[0].host
-                           ? RESOLVER_NO_HOST
-                       : sock_ipv6_literal(host) ? RESOLVER_IPV6
-                                                 : RESOLVER_DONE;
+  const int unusable = !host || !host[0]                                             ? RESOLVER_NO_HOST
+                       : strnlen(host, sizeof table[0].host) >= sizeof table[0].host ? RESOLVER_TOO_LONG
+                       : sock_ipv6_literal(host)                                     ? RESOLVER_IPV6
+                                                                                     : RESOLVER_DONE;
   if (unusable != RESOLVER_DONE) {
     say_failed(host, port, unusable);
     return unusable;
@@ -182,7 +193,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
       char shown[net_log_text_room(sizeof table[0].host)];
       vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
               net_log_text(host, shown, sizeof shown));
-      return RESOLVER_NO_ANSWER;
+      return RESOLVER_BUSY;
     }
     start(place, host, plain, now);
     return RESOLVER_WAITING;

@@ -26,7 +26,9 @@ enum {
   RESOLVER_PORT_NOT_NUMBER = -3,    // the port is empty or holds a character other than a digit
   RESOLVER_PORT_OUT_OF_RANGE = -4,  // the port is a number outside 1-65535
   RESOLVER_IPV6 = -5,               // the host is an IPv6 address: only IPv4 is spoken
-  RESOLVER_NO_HOST = -6,            // the host is empty or longer than a name
+  RESOLVER_NO_HOST = -6,            // the host is empty
+  RESOLVER_BUSY = -7,               // RESOLVER_LOOKUPS lookups still run: the name was never asked
+  RESOLVER_TOO_LONG = -8,           // the host (or the whole address) is longer than any name
 };
 
 // The IPv4 datagram address of host and port, never waiting: RESOLVER_DONE
@@ -34,11 +36,18 @@ enum {
 // runs (the first ask starts it; ask again on a later frame), or a failure
 // (below zero): the port or the host that cannot be used (at once), the
 // name not found, or RESOLVER_NO_ANSWER when the name service failed, the
-// asks have waited RESOLVER_GIVE_UP_MS for it, or RESOLVER_LOOKUPS lookups
-// still wait on it (a new name then fails at once). Each failure is logged
+// asks have waited RESOLVER_GIVE_UP_MS for it; RESOLVER_BUSY when
+// RESOLVER_LOOKUPS lookups still run (a new name then fails at once, never
+// asked). Each failure is logged
 // with its cause. The ask after a failure starts a new round of waiting (and a
 // new lookup where the old one has ended).
 int resolver_lookup(const char* host, const char* port, net_addr* out);
+
+// A port as typed: decimal digits only, leading zeros read whole however
+// many ("0000027760" is 27760), a value of 1-65535. RESOLVER_DONE with
+// *value, RESOLVER_PORT_NOT_NUMBER (empty, or any other character) or
+// RESOLVER_PORT_OUT_OF_RANGE. Nothing is logged.
+int resolver_read_port(const char* port, int* value);
 
 // The cause of a failure of resolver_lookup in a few lower-case words
 // ("name not found"); empty for a result that is no failure.

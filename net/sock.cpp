@@ -318,6 +318,9 @@ int sock_ipv6_literal(const char* host) {
   } else {
     std::memcpy(bare, host, n + 1);
   }
+  // A link-local address names its interface after a '%' ("fe80::1%eth0"):
+  // the address stands before it.
+  if (char* zone = std::strchr(bare, '%')) *zone = 0;
   in6_addr a;
   return inet_pton(AF_INET6, bare, &a) == 1;
 }

@@ -108,7 +108,8 @@ int sock_resolve(const char* host, const char* port, net_addr* out);
 // numeric port, read without any lookup; 0 when either is no number.
 int sock_numeric_addr(const char* host, const char* port, net_addr* out);
 // The host is an IPv6 address ("::1", or in brackets "[::1]", also with a
-// port after them: "[::1]:27750").
+// port after them: "[::1]:27750"), also with its interface after a '%'
+// ("fe80::1%lo").
 int sock_ipv6_literal(const char* host);
 // The machine's own IPv4 addresses, from its network interfaces: those of
 // interfaces that are up, no loopback (127.0.0.0/8) and no link-local

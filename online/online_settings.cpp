@@ -17,10 +17,12 @@
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/text_lines.h"
+#include "net/resolver.h"
 #include "net/wire.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
 #include "online/rooms.h"
+#include "online/server_address.h"
 #include "online/session.h"
 #include "online/voice_chat.h"
 #include "vr/front_end.h"
@@ -80,13 +82,49 @@ bool read_int(const char* text, long* out) {
   return true;
 }
 
+// Why the latest "server=" or "join=" line was refused: the server check's
+// message, or a resolver failure of the join's port (0: its address).
+const char* server_refusal;
+int join_refusal;
+
+// A refused "server=" or "join=" line stays in the file as the player wrote
+// it: the saves write it back in place of the setting's own line while the
+// setting holds the value it had when the file was read (nothing set it
+// since).
+struct kept_line {
+  char text[128];  // the line; empty when none is kept
+  char server[64];
+  u8 join_ip[4];
+  int join_port;
+};
+kept_line kept_server, kept_join;
+
+// "a.b.c.d" or "a.b.c.d:port", read whole: four numbers of decimal digits,
+// each 0 to 255 (leading zeros read as such), and nothing after them but a
+// port as every port is read. False with join_refusal set when refused.
 bool parse_join(const char* v) {
-  unsigned a[4] = {0, 0, 0, 0};
+  unsigned part[4] = {0, 0, 0, 0};
+  const char* p = v;
+  join_refusal = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && *p++ != '.') return false;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; ++p)
+      if (part[i] <= 255) part[i] = part[i] * 10 + unsigned(*p - '0');
+    if (part[i] > 255) return false;
+  }
   int port = NET_PORT;
-  const int n = std::sscanf(v, "%u.%u.%u.%u:%d", &a[0], &a[1], &a[2], &a[3], &port);
-  if (n < 4 || a[0] > 255 || a[1] > 255 || a[2] > 255 || a[3] > 255) return false;
-  for (int i = 0; i < 4; ++i) online_cfg.join_ip[i] = u8(a[i]);
-  online_cfg.join_port = port >= 1 && port <= 65535 ? port : int(NET_PORT);
+  if (*p == ':') {
+    const int read = resolver_read_port(p + 1, &port);
+    if (read != RESOLVER_DONE) {
+      join_refusal = read;
+      return false;
+    }
+  } else if (*p) {
+    return false;
+  }
+  for (int i = 0; i < 4; ++i) online_cfg.join_ip[i] = u8(part[i]);
+  online_cfg.join_port = port;
   return true;
 }
 
@@ -141,11 +179,12 @@ line_result apply_line(const char* line, int* key) {
       online_name_filter(v, c.name);
       break;
     case 1: {
-      // Kept as written, but only printable characters reach the log and menu.
-      int o = 0;
-      for (const char* p = v; *p && o < 63; ++p)
-        if (*p >= 0x20 && *p < 0x7F) c.server[o++] = *p;
-      c.server[o] = 0;
+      // Checked as the ONLINE page checks it: never cut or changed into
+      // another host.
+      char checked[64];
+      server_refusal = online_check_server(v, checked);
+      if (server_refusal) return LINE_BAD_VALUE;
+      copy_text(c.server, sizeof c.server, checked);
       break;
     }
     case 2:
@@ -182,7 +221,12 @@ line_result apply_line(const char* line, int* key) {
 void note_line(line_notes* notes, int line, const char* text, line_result r, int key, int first_line) {
   char shown[48];
   vdl_line_shown(shown, sizeof shown, text, 40);
-  if (r == LINE_BAD_VALUE && key == 2) {
+  if (r == LINE_BAD_VALUE && key == 1) {
+    vdl_line_note(notes, line, "%s ignored: %s The server stays %s.", shown, server_refusal, online_cfg.server);
+  } else if (r == LINE_BAD_VALUE && key == 2 && join_refusal) {
+    vdl_line_note(notes, line, "%s ignored: %s (join takes a port from 1 to 65535)", shown,
+                  resolver_cause(join_refusal));
+  } else if (r == LINE_BAD_VALUE && key == 2) {
     vdl_line_note(notes, line, "%s ignored: join takes an address a.b.c.d (each 0 to 255), optionally with :port",
                   shown);
   } else if (r == LINE_BAD_VALUE) {
@@ -231,8 +275,15 @@ void load_cfg(std::FILE* f) {
     const line_result r = apply_line(buf, &key);
     note_line(&notes, line, buf, r, key, key >= 0 ? seen[key] : 0);
     if (key >= 0 && !seen[key]) seen[key] = line;
+    // A later line stands for the setting: a refused one is kept, a taken
+    // one is written as the setting.
+    if (key == 1 || key == 2) copy_text((key == 1 ? kept_server : kept_join).text, 128, r == LINE_OK ? "" : buf);
   }
   vdl_line_notes_end(&notes);
+  const online_settings& c = online_cfg;
+  copy_text(kept_server.server, sizeof kept_server.server, c.server);
+  std::memcpy(kept_join.join_ip, c.join_ip, sizeof kept_join.join_ip);
+  kept_join.join_port = c.join_port;
   if (long_lines)
     vdl_log("[ONLINE] %s: %d line(s) longer than %zu characters ignored whole (the first is line %d)\n",
             ONLINE_CFG_FILE, long_lines, kLineMax, first_long);
@@ -247,12 +298,20 @@ void rejoin_word(char* out, size_t size, const char* text) {
 
 int write_cfg(std::FILE* f, const void* data) {
   const online_settings& c = *static_cast<const online_settings*>(data);
-  bool ok = std::fprintf(f,
-                         "name=%s\nserver=%s\njoin=%u.%u.%u.%u:%d\nvoice=%d\nmic_muted=%d\nvoice_volume=%d\n"
-                         "push_to_talk=%d\njoin_credit=%d\n",
-                         c.name, c.server, c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3], c.join_port,
-                         c.cfg_voice ? 1 : 0, c.cfg_muted ? 1 : 0, c.cfg_volume, c.cfg_ptt ? 1 : 0,
-                         c.cfg_join_credit ? 1 : 0) > 0;
+  // A kept line in place of the setting's, as the file had it.
+  char server[160], join[160];
+  if (kept_server.text[0] && std::strcmp(c.server, kept_server.server) == 0)
+    std::snprintf(server, sizeof server, "%s\n", kept_server.text);
+  else
+    std::snprintf(server, sizeof server, "server=%s\n", c.server);
+  if (kept_join.text[0] && std::memcmp(c.join_ip, kept_join.join_ip, 4) == 0 && c.join_port == kept_join.join_port)
+    std::snprintf(join, sizeof join, "%s\n", kept_join.text);
+  else
+    std::snprintf(join, sizeof join, "join=%u.%u.%u.%u:%d\n", c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3],
+                  c.join_port);
+  bool ok = std::fprintf(f, "name=%s\n%s%svoice=%d\nmic_muted=%d\nvoice_volume=%d\npush_to_talk=%d\njoin_credit=%d\n",
+                         c.name, server, join, c.cfg_voice ? 1 : 0, c.cfg_muted ? 1 : 0, c.cfg_volume,
+                         c.cfg_ptt ? 1 : 0, c.cfg_join_credit ? 1 : 0) > 0;
   if (ok && c.last_room_id > 0) {
     char code[8], partner[24];
     rejoin_word(code, sizeof code, c.last_code);
@@ -267,6 +326,8 @@ int write_cfg(std::FILE* f, const void* data) {
 
 void online_settings_reset() {
   online_cfg = kDefaults;
+  kept_server = kept_line{};
+  kept_join = kept_line{};
   cfg_unread = false;
   cfg_refusal_told = false;
 }

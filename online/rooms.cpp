@@ -23,7 +23,7 @@ char resolved_for[64];
 // The server text whose name is being looked up (empty: none), as host and
 // port; the query goes out once its address is in.
 char lookup_for[64];
-char lookup_host[64], lookup_port[12];
+char lookup_host[64], lookup_port[64];
 // Why the latest query could not be sent: a resolver failure (below zero),
 // 0 when none.
 int problem;
@@ -88,19 +88,30 @@ int send_query() {
 int vdl_rooms_query(const char* server, int game_version) {
   sock_startup();
   version = u16(game_version);
-  char text[64];
-  std::snprintf(text, sizeof text, "%s", server ? server : "");
+  if (!server) server = "";
   problem = 0;
-  if (!resolved_for[0] || std::strcmp(text, resolved_for) != 0) {
-    eng_net_split_server(text, lookup_host, sizeof lookup_host, lookup_port, sizeof lookup_port);
-    // Answers of a server asked before count no more.
+  if (strnlen(server, sizeof lookup_for) >= sizeof lookup_for) {
+    // Cut to its room, the text would name another server.
     resolved_for[0] = 0;
-    std::memcpy(lookup_for, text, sizeof lookup_for);
+    lookup_for[0] = 0;
     answered = 0;
-    const int found = take_address();
-    if (found < 0) return 0;
-    if (found == RESOLVER_WAITING) return 1;
+    problem = RESOLVER_TOO_LONG;
+    return 0;
   }
+  // Answers of a server asked before count no more.
+  if (std::strcmp(server, resolved_for) != 0) {
+    resolved_for[0] = 0;
+    answered = 0;
+  }
+  // The address is asked for at each query: the resolver keeps a name's
+  // address for RESOLVER_KEEP_MS and looks the name up afresh after that.
+  if (!lookup_for[0] || std::strcmp(server, lookup_for) != 0) {
+    eng_net_split_server(server, lookup_host, sizeof lookup_host, lookup_port, sizeof lookup_port);
+    std::snprintf(lookup_for, sizeof lookup_for, "%s", server);
+  }
+  const int found = take_address();
+  if (found < 0) return 0;
+  if (found == RESOLVER_WAITING) return 1;
   return send_query();
 }
 

@@ -50,7 +50,8 @@ int (*address_source)(char out[3][20]) = host_addresses;
 // target's name must be looked up first, the join goes on from lookup_tick.
 bool connect_client(const char* target) {
   eng_net_set_name(online_cfg.name);
-  if (!target || !target[0]) return false;
+  // An empty target is refused by the client with its cause.
+  if (!target) return false;
   if (std::strcmp(eng_net_server(), target) != 0 && !eng_net_set_server(target)) return false;
   const bool connecting = eng_net_connect() != 0;
   ses.lookup_pending = connecting && eng_net_looking_up();
@@ -132,6 +133,12 @@ void roster_partner(char out[24]) {
 }
 
 void join_address(const char* address) {
+  if (!address) address = "";
+  if (strnlen(address, sizeof ses.target) >= sizeof ses.target) {
+    // Cut to its room, the address would be another one.
+    say_unreached("CANNOT REACH THAT ADDRESS", RESOLVER_TOO_LONG);
+    return;
+  }
   copy_field(ses.target, sizeof ses.target, address);
   eng_net_room_request = 0;
   if (connect_client(ses.target)) {
@@ -258,6 +265,17 @@ void say_unreached(const char* text, int cause) {
   else
     std::snprintf(shown, sizeof shown, "%s", text);
   say(shown, 5000);
+}
+
+void say_lan_only(int cause) {
+  if (cause >= 0) {
+    say("CANNOT REACH THE SERVER - LAN ONLY", 4000);
+    return;
+  }
+  // The cause in its toast; the longest keeps the words within the line.
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "SERVER: %s - LAN ONLY", resolver_cause(cause));
+  say(shown, 4000);
 }
 
 void end_join() {

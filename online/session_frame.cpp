@@ -322,7 +322,7 @@ void browse_refresh() {
   const int polled = vdl_rooms_poll();
   if (ses.browse_first && (polled < 0 || vdl_rooms_answered() || !vdl_rooms_busy())) {
     ses.browse_first = false;
-    if (polled < 0) say("CANNOT REACH THE SERVER - LAN ONLY", 4000);
+    if (polled < 0) say_lan_only(vdl_rooms_problem());
   }
   const u32 now = now_ms();
   if (now - ses.browse_ms > BROWSE_REFRESH_MS) {

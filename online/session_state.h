@@ -161,6 +161,10 @@ void lookup_tick();
 // the cause when the address could not be had (a resolver failure, below
 // zero; nothing is added for 0): "CANNOT REACH THE SERVER - NAME NOT FOUND".
 void say_unreached(const char* text, int cause);
+// The room list's toast when the lobby cannot be asked: its cause (a
+// resolver failure, below zero) in the toast, "SERVER: NAME NOT FOUND - LAN
+// ONLY"; "CANNOT REACH THE SERVER - LAN ONLY" when it has none.
+void say_lan_only(int cause);
 // A join that did not come to a room ends: offline, its room and its
 // retries forgotten.
 void end_join();

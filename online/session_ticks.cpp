@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "net/net.h"
 #include "net/nethost.h"
+#include "net/resolver.h"
 #include "online/link_chip.h"
 #include "online/link_frame.h"
 #include "online/online_settings.h"
@@ -352,7 +353,11 @@ void join_tick(u32 now) {
 const char* join_end_text(int was_mode) {
   const join_cause cause = join_cause_now();
   static char no_answer[48];
-  std::snprintf(no_answer, sizeof no_answer, "NO ANSWER - CHECK ADDRESS / PORT %d", int(NET_PORT));
+  // The port of the address joined, as the client reads it.
+  char host[64], port[64];
+  int joined = eng_net_settings()->port;
+  if (eng_net_split_server(ses.target, host, sizeof host, port, sizeof port)) resolver_read_port(port, &joined);
+  std::snprintf(no_answer, sizeof no_answer, "NO ANSWER - CHECK ADDRESS / PORT %d", joined);
   return cause == JOIN_FULL                           ? "THAT ROOM IS FULL"
          : eng_net_end_reason() == NET_REFUSE_NO_ROOM ? "THAT ROOM IS GONE"
          : cause == JOIN_PLAYING                      ? "THAT ROOM IS ALREADY PLAYING"

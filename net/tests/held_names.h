@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "net/resolver.h"
 
@@ -60,7 +61,18 @@ inline bool ask_until(Done done) {
   return true;
 }
 
+// The latest name asked for, as the lookup was given it.
+inline std::string g_last_host;
+inline std::string last_host() {
+  std::lock_guard<std::mutex> hold(g_guard);
+  return g_last_host;
+}
+
 inline int held_lookup(const char* host, const char* port, net_addr* out) {
+  {
+    std::lock_guard<std::mutex> hold(g_guard);
+    g_last_host = host;
+  }
   tell(g_calls);
   char byte;
   const bool answers = read(g_read_fd.load(), &byte, 1) == 1;
@@ -83,6 +95,10 @@ inline void begin() {
   g_write_fd = fds[1];
   g_calls = 0;
   g_returned = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_guard);
+    g_last_host.clear();
+  }
   g_found_at = "10.1.2.3";
   resolver_reset();
   resolver_set_lookup(held_lookup);

@@ -46,6 +46,11 @@ class Resolver : public ::testing::Test {
 // which the log says, for a name too.
 TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
   const std::string long_name(128, 'a');
+  // The longest name kept: looked up (and not found).
+  const std::string longest_name(127, 'a');
+  // Leading zeros read whole, however many, past any length a port has.
+  const std::string zeros_port = std::string(20, '0') + "27750";
+  const std::string zeros_out = std::string(20, '0') + "65536";
   struct Case {
     const char* host;
     const char* port;
@@ -56,6 +61,11 @@ TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
       {"10.0.0.1", "1", RESOLVER_DONE, "10.0.0.1:1"},
       {"127.0.0.1", "65535", RESOLVER_DONE, "127.0.0.1:65535"},
       {"127.0.0.1", "027750", RESOLVER_DONE, "127.0.0.1:27750"},
+      {"127.0.0.1", "0000027760", RESOLVER_DONE, "127.0.0.1:27760"},
+      {"127.0.0.1", "000065535", RESOLVER_DONE, "127.0.0.1:65535"},
+      {"127.0.0.1", zeros_port.c_str(), RESOLVER_DONE, "127.0.0.1:27750"},
+      {"127.0.0.1", zeros_out.c_str(), RESOLVER_PORT_OUT_OF_RANGE, "port not 1-65535"},
+      {"127.0.0.1", "27750junk", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
       {"127.0.0.1", "notaport", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
       {"found.example", "http", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
       {"found.example", "", RESOLVER_PORT_NOT_NUMBER, "port is no number"},
@@ -68,8 +78,10 @@ TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
       {"::1", "27750", RESOLVER_IPV6, "IPv6 not supported"},
       {"[::1]", "27750", RESOLVER_IPV6, "IPv6 not supported"},
       {"[fe80::1]:27750", "27750", RESOLVER_IPV6, "IPv6 not supported"},
+      {"fe80::1%lo", "27750", RESOLVER_IPV6, "IPv6 not supported"},
+      {"[fe80::1%lo]:27750", "27750", RESOLVER_IPV6, "IPv6 not supported"},
       {"", "27750", RESOLVER_NO_HOST, "no host name"},
-      {long_name.c_str(), "27750", RESOLVER_NO_HOST, "no host name"},
+      {long_name.c_str(), "27750", RESOLVER_TOO_LONG, "name too long"},
   };
   int compared = 0;
   for (const Case& c : cases) {
@@ -93,6 +105,11 @@ TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
   EXPECT_EQ(heldnames::g_calls.load(), 0);
   EXPECT_EQ(resolver_cause(RESOLVER_DONE), std::string());
   EXPECT_EQ(resolver_cause(RESOLVER_WAITING), std::string());
+  // One character short of the refused name: asked for, whole.
+  net_addr a{};
+  EXPECT_EQ(resolver_lookup(longest_name.c_str(), "0000027750", &a), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(1));
+  EXPECT_EQ(heldnames::last_host(), longest_name);
 }
 
 // A name is looked up on a thread: the asks wait while it runs, give up once
@@ -235,13 +252,14 @@ TEST_F(Resolver, NoMoreThanTheLookupsRunAtOnceAndAnAnsweredPlaceTakesTheNext) {
   for (int i = 0; i < RESOLVER_LOOKUPS; ++i)
     EXPECT_EQ(ask(("held" + std::to_string(i) + ".example").c_str()), RESOLVER_WAITING) << i;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(ask("one.more.example"), RESOLVER_NO_ANSWER);
+  EXPECT_EQ(ask("one.more.example"), RESOLVER_BUSY);
+  EXPECT_EQ(resolver_cause(RESOLVER_BUSY), std::string("too many name lookups"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "[NET] 8 name lookups still run: 'one.more.example' is not looked up\n"),
             std::string::npos);
   EXPECT_EQ(ask("held0.example"), RESOLVER_WAITING);
   ASSERT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS));
-  EXPECT_EQ(ask("one.more.example"), RESOLVER_NO_ANSWER);
+  EXPECT_EQ(ask("one.more.example"), RESOLVER_BUSY);
   EXPECT_EQ(heldnames::g_calls.load(), RESOLVER_LOOKUPS);
   EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
 
@@ -251,7 +269,7 @@ TEST_F(Resolver, NoMoreThanTheLookupsRunAtOnceAndAnAnsweredPlaceTakesTheNext) {
   EXPECT_EQ(ask("one.more.example"), RESOLVER_WAITING);
   EXPECT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS + 1));
   EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
-  EXPECT_EQ(ask("two.more.example"), RESOLVER_NO_ANSWER);
+  EXPECT_EQ(ask("two.more.example"), RESOLVER_BUSY);
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 // log, for an address, QUICK MATCH, a new room, JOIN WITH CODE and the room
 // list. The clocks stand still while a lookup's thread answers: the frames
 // go on without time passing, so no bound runs out on a busy machine.
+#include <sched.h>
+
+#include <cctype>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "net/resolver.h"
 #include "net/tests/held_names.h"
@@ -91,6 +96,192 @@ TEST_F(NameLookups, TenNamesJoinedOneAfterAnotherEachReachTheirHost) {
   EXPECT_EQ(heldnames::g_calls.load(), 10);
 }
 
+// What a join sent: a HELLO to the test's own UDP socket (its ephemeral
+// port on 127.0.0.1), the client's socket to another port, or nothing.
+enum { SENT_NOTHING = 0, SENT_TO_PEER = -1 };
+
+struct Typed {
+  std::string text;   // the address as typed
+  std::string toast;  // the words the player reads
+  int sent;           // SENT_NOTHING, SENT_TO_PEER, or the port the client's socket sends to
+  std::string asked;  // the name the name service was asked for, empty when none
+};
+
+// Addresses as the player types them, each with the toast that says what
+// became of it and what was sent: a port is read whole (leading zeros of
+// any length, past the 7 characters it was once cut to) or refused with its
+// cause, and nothing is sent; a host is taken whole or refused, never cut.
+TEST_F(NameLookups, AnAddressIsTakenAsTyped) {
+  const std::string port = std::to_string(lobby.peer.port());
+  const std::string not_in_range = "CANNOT REACH THAT ADDRESS - PORT NOT 1-65535";
+  const std::string no_number = "CANNOT REACH THAT ADDRESS - PORT IS NO NUMBER";
+  const std::string no_host = "CANNOT REACH THAT ADDRESS - NO HOST NAME";
+  const std::string ipv6 = "CANNOT REACH THAT ADDRESS - IPV6 NOT SUPPORTED";
+  auto connecting = [](const std::string& text) {
+    std::string t = "CONNECTING TO " + text;
+    for (char& ch : t) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : t) ch = static_cast<unsigned char>(ch) >= 0x80 ? '?' : ch;
+    return t.substr(0, 63);  // the toast's line
+  };
+  std::vector<Typed> typed;
+  for (int zeros = 0; zeros <= 8; ++zeros) {
+    const std::string text = "127.0.0.1:" + std::string(size_t(zeros), '0') + port;
+    typed.push_back({text, connecting(text), SENT_TO_PEER, ""});
+  }
+  // A name of the longest address a join keeps (63 characters), and one more.
+  const std::string name_tail = ".example:" + port;
+  const std::string longest = "found" + std::string(63 - 5 - name_tail.size(), 'a') + name_tail;
+  const std::string too_long = "found" + std::string(64 - 5 - name_tail.size(), 'a') + name_tail;
+  ASSERT_EQ(longest.size(), 63u);
+  const std::vector<Typed> rest = {
+      {"127.0.0.1:0", not_in_range, SENT_NOTHING, ""},
+      {"127.0.0.1:000000000", not_in_range, SENT_NOTHING, ""},
+      {"127.0.0.1:65535", connecting("127.0.0.1:65535"), 65535, ""},
+      {"127.0.0.1:000065535", connecting("127.0.0.1:000065535"), 65535, ""},
+      {"127.0.0.1:65536", not_in_range, SENT_NOTHING, ""},
+      {"127.0.0.1:0000065536", not_in_range, SENT_NOTHING, ""},
+      {"127.0.0.1:", no_number, SENT_NOTHING, ""},
+      {"127.0.0.1:" + port + "junk", no_number, SENT_NOTHING, ""},
+      {":" + port, no_host, SENT_NOTHING, ""},
+      {":27750", no_host, SENT_NOTHING, ""},
+      {"", no_host, SENT_NOTHING, ""},
+      {"fe80::1%lo", ipv6, SENT_NOTHING, ""},
+      {"[fe80::1%lo]:" + port, ipv6, SENT_NOTHING, ""},
+      {"found.example:0000000" + port, connecting("found.example:0000000" + port), SENT_TO_PEER, "found.example"},
+      {longest, connecting(longest), SENT_TO_PEER, longest.substr(0, longest.size() - 1 - port.size())},
+      {too_long, "CANNOT REACH THAT ADDRESS - NAME TOO LONG", SENT_NOTHING, ""},
+      {"found.t\xc3\xabst:" + port, connecting("found.t\xc3\xabst:" + port), SENT_TO_PEER, "found.t\xc3\xabst"},
+      {"missing.t\xc3\xabst:" + port, "CANNOT REACH THAT ADDRESS - NAME NOT FOUND", SENT_NOTHING,
+       "missing.t\xc3\xabst"},
+  };
+  typed.insert(typed.end(), rest.begin(), rest.end());
+  int compared = 0;
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.text);
+    leave();
+    lobby.peer.take();
+    online_cfg.toast[0] = 0;
+    const int calls = heldnames::g_calls.load();
+    join_address(t.text.c_str());
+    ASSERT_TRUE(frames_until([] { return eng_net_looking_up() == nullptr && !ses.lookup_pending; }));
+    EXPECT_EQ(toast(), t.toast);
+    EXPECT_EQ(heldnames::g_calls.load(), calls + (t.asked.empty() ? 0 : 1));
+    if (!t.asked.empty()) {
+      EXPECT_EQ(heldnames::last_host(), t.asked);
+    }
+    if (t.sent == SENT_TO_PEER) {
+      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
+      const std::vector<nettest::Dgram> hello = lobby.peer.take_kind(NK_HELLO, nettest::kAwait);
+      EXPECT_EQ(hello.size(), 1u);
+    } else if (t.sent > 0) {
+      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
+      ASSERT_NE(nc.sock, SOCK_NONE);
+      EXPECT_EQ(sock_port(&nc.srv), t.sent);
+      EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+    } else {
+      EXPECT_EQ(ses.mode, 0);
+      EXPECT_EQ(nc.sock, SOCK_NONE);
+      EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+    }
+    compared += 1;
+  }
+  EXPECT_EQ(compared, 9 + 18);
+  EXPECT_EQ(compared, int(typed.size()));
+}
+
+// While every place of the resolver holds a lookup that runs, a join of a
+// new name is refused at once, saying so: the name service was never asked,
+// so it is not said not to answer; nothing is sent.
+TEST_F(NameLookups, AJoinWhileEveryLookupRunsSaysSo) {
+  for (int i = 0; i < RESOLVER_LOOKUPS; ++i) {
+    net_addr a;
+    ASSERT_EQ(resolver_lookup(("held" + std::to_string(i) + ".example").c_str(), "27750", &a), RESOLVER_WAITING);
+  }
+  ASSERT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS));
+  lobby.peer.take();
+  join_address(("found.extra.example:" + std::to_string(lobby.peer.port())).c_str());
+  EXPECT_EQ(toast(), "CANNOT REACH THAT ADDRESS - TOO MANY NAME LOOKUPS");
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(nc.sock, SOCK_NONE);
+  EXPECT_EQ(heldnames::g_calls.load(), RESOLVER_LOOKUPS);
+  EXPECT_NE(heldnames::last_host(), "found.extra.example");
+  EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+}
+
+// A name joined again within the resolver's keep of its address is joined
+// there without asking the name service; asked again once the keep has run
+// out (not a millisecond before), it is joined where the name now is.
+TEST_F(NameLookups, ANameJoinedAgainAfterItsKeepIsLookedUpAfresh) {
+  const int port = lobby.peer.port();
+  // The name's new place: the same port on another loopback address.
+  const int moved = sock_open_udp(SOCK_IPV4);
+  net_addr there;
+  ASSERT_TRUE(sock_numeric_addr("127.0.0.2", std::to_string(port).c_str(), &there));
+  ASSERT_TRUE(sock_bind(moved, &there));
+  const std::string address = "found.moving.example:" + std::to_string(port);
+  auto hello_at = [&](int s) {
+    u8 buf[2048];
+    net_addr from;
+    for (int i = 0; i < 1000; ++i) {
+      nettest::delivered();
+      const int n = sock_recv(s, buf, sizeof buf, &from);
+      if (n > 0) return true;
+      sched_yield();
+    }
+    return false;
+  };
+  struct Step {
+    u32 after_ms;  // since the address was found
+    bool asked;    // the name service asked again
+    bool moved;    // the HELLO reaches the name's new place
+  } steps[] = {{0, true, false}, {RESOLVER_KEEP_MS - 1, false, false}, {RESOLVER_KEEP_MS, true, true}};
+  u32 found_at = 0;
+  int compared = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.after_ms);
+    leave();
+    lobby.peer.take();
+    nettest::g_now = found_at + st.after_ms;
+    if (st.moved) heldnames::g_found_at = "127.0.0.2";
+    const int calls = heldnames::g_calls.load();
+    join_address(address.c_str());
+    ASSERT_TRUE(frames_until([] { return eng_net_looking_up() == nullptr && !ses.lookup_pending; }));
+    if (st.after_ms == 0) found_at = nettest::g_now;
+    EXPECT_EQ(heldnames::g_calls.load(), calls + (st.asked ? 1 : 0));
+    EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
+    if (st.moved) {
+      EXPECT_TRUE(hello_at(moved));
+      EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+    } else {
+      EXPECT_EQ(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).size(), 1u);
+    }
+    compared += 1;
+  }
+  EXPECT_EQ(compared, 3);
+  leave();
+  sock_close(moved);
+}
+
+// The join's time-out names the port joined, as the client read it: the
+// lobby's own, written with leading zeros, for an address and for a name.
+TEST_F(NameLookups, AJoinThatTimesOutNamesThePortJoined) {
+  const std::string port = std::to_string(lobby.peer.port());
+  int compared = 0;
+  for (const std::string& text : {"127.0.0.1:00000" + port, "found.example:0" + port}) {
+    SCOPED_TRACE(text);
+    leave();
+    join_address(text.c_str());
+    ASSERT_TRUE(frames_until([] { return eng_net_looking_up() == nullptr && !ses.lookup_pending; }));
+    ASSERT_EQ(ses.mode, SESSION_MODE_ADDRESS);
+    for (int i = 0; i < 8100 / 17 && ses.mode == SESSION_MODE_ADDRESS; ++i) frame();
+    EXPECT_EQ(ses.mode, 0);
+    EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT " + port);
+    EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO).empty());
+    compared += 1;
+  }
+  EXPECT_EQ(compared, 2);
+}
+
 struct Case {
   const char* what;
   std::string server;               // the lobby server of online.cfg
@@ -160,19 +351,28 @@ TEST_F(NameLookups, EveryJoinThatCannotBeMadeSaysItsCause) {
 }
 
 // The room list of a lobby whose name is not found, or whose port is out
-// of range, says so (the page's status line reads the view's cause), and
-// not that the lobby does not answer: it was never asked. A lobby that
-// answers nothing leaves no cause.
+// of range, says so (the page's status line reads the view's cause, the
+// toast says it too), and not that the lobby does not answer: it was never
+// asked. A lobby that answers nothing leaves no cause; one whose port has
+// leading zeros is asked at that port.
 TEST_F(NameLookups, TheRoomListSaysWhyTheLobbyWasNeverAsked) {
+  const std::string port = std::to_string(lobby.peer.port());
   struct Row {
     std::string server;
     const char* problem;
+    const char* toast;  // empty: no toast of the room list
   } rows[] = {
-      {"lobby.example.org", "name not found"},
-      {"servfail.example.org:27750", "name service does not answer"},
-      {"127.0.0.1:65536", "port not 1-65535"},
-      {"::1", "IPv6 not supported"},
-      {"127.0.0.1:" + std::to_string(lobby.peer.port()), ""},
+      {"lobby.example.org", "name not found", "SERVER: NAME NOT FOUND - LAN ONLY"},
+      {"servfail.example.org:27750", "name service does not answer", "SERVER: NAME SERVICE DOES NOT ANSWER - LAN ONLY"},
+      {"127.0.0.1:65536", "port not 1-65535", "SERVER: PORT NOT 1-65535 - LAN ONLY"},
+      {"127.0.0.1:0000065536", "port not 1-65535", "SERVER: PORT NOT 1-65535 - LAN ONLY"},
+      {"127.0.0.1:" + port + "junk", "port is no number", "SERVER: PORT IS NO NUMBER - LAN ONLY"},
+      {"::1", "IPv6 not supported", "SERVER: IPV6 NOT SUPPORTED - LAN ONLY"},
+      {"fe80::1%lo", "IPv6 not supported", "SERVER: IPV6 NOT SUPPORTED - LAN ONLY"},
+      {":" + port, "no host name", "SERVER: NO HOST NAME - LAN ONLY"},
+      {"", "no host name", "SERVER: NO HOST NAME - LAN ONLY"},
+      {"127.0.0.1:" + port, "", ""},
+      {"127.0.0.1:000000" + port, "", ""},
   };
   int compared = 0;
   for (const Row& r : rows) {
@@ -180,17 +380,19 @@ TEST_F(NameLookups, TheRoomListSaysWhyTheLobbyWasNeverAsked) {
     vdl_online_browse(0);
     vdl_rooms_reset();
     lobby_server(r.server);
+    lobby.peer.take();
+    online_cfg.toast[0] = 0;
     vdl_online_browse(1);
     ASSERT_TRUE(frames_until([] { return !vdl_rooms_looking_up(); }));
     const online_view v = view();
     EXPECT_EQ(std::string(v.server_problem), r.problem);
     EXPECT_FALSE(v.server_answered);
-    if (r.problem[0]) {
-      EXPECT_EQ(toast(), "CANNOT REACH THE SERVER - LAN ONLY");
-    }
+    EXPECT_EQ(toast(), r.toast);
+    // Asked at the port written, or not at all.
+    EXPECT_EQ(lobby.peer.take_kind(NK_ROOMS_REQ).empty(), r.problem[0] != 0);
     compared += 1;
   }
-  EXPECT_EQ(compared, 5);
+  EXPECT_EQ(compared, int(sizeof rows / sizeof rows[0]));
 }
 
 }  // namespace

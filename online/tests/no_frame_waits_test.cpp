@@ -108,7 +108,7 @@ TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers
          lobby_server("lobby.held:27750");
          vdl_online_browse(1);
        },
-       "lobby.held", 295, "CANNOT REACH THE SERVER - LAN ONLY"},
+       "lobby.held", 295, "SERVER: NAME SERVICE DOES NOT ANSWER - LAN ONLY"},
       {"JOIN BY IP, a host name", [] { join_address("partner.held:27750"); }, "partner.held", 295,
        "CANNOT REACH THAT ADDRESS - NAME SERVICE DOES NOT ANSWER"},
       {"QUICK MATCH on a lobby server by name",

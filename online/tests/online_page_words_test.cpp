@@ -22,7 +22,9 @@ namespace {
 // The menu reads the setting once, at its first use: set before any test.
 const bool kMenuLogOn = setenv("VDL_MENU_LOG", "1", 1) == 0;
 
-constexpr const char* kCannotReach = "CANNOT REACH THE SERVER - LAN ONLY";
+// The room list's toast of a server it cannot ask, with its cause or none
+// ("CANNOT REACH THE SERVER - LAN ONLY").
+bool says_lan_only(const std::string& toast) { return toast.find("LAN ONLY") != std::string::npos; }
 
 int no_value(int) { return 0; }
 void no_change(int, int) {}
@@ -130,9 +132,9 @@ TEST_F(OnlinePageWords, ABrowseTheServerAnsweredListsItsRooms) {
   const std::string answered = page();
   EXPECT_TRUE(shows(answered, "TEST LOBBY \xC2\xB7 2 rooms \xC2\xB7 7 online \xC2\xB7 0 on your network")) << answered;
   EXPECT_TRUE(shows(answered, "ANNA") && shows(answered, "BERT")) << answered;
-  EXPECT_NE(toast(), kCannotReach);
+  EXPECT_FALSE(says_lan_only(toast())) << toast();
   for (int i = 0; i < 200; ++i) pass(17);  // past the browse's 3000 ms
-  EXPECT_NE(toast(), kCannotReach);
+  EXPECT_FALSE(says_lan_only(toast())) << toast();
   EXPECT_TRUE(shows(page(), "TEST LOBBY \xC2\xB7 2 rooms")) << page();
 }
 
@@ -150,9 +152,9 @@ TEST_F(OnlinePageWords, ABrowseOfASilentServerSaysItDoesNotAnswer) {
   pass(1);
   const std::string silent = page();
   EXPECT_TRUE(shows(silent, server + " does not answer \xC2\xB7 0 on your network")) << silent;
-  EXPECT_NE(toast(), kCannotReach);
+  EXPECT_FALSE(says_lan_only(toast())) << toast();
   pass(17);
-  EXPECT_NE(toast(), kCannotReach);
+  EXPECT_FALSE(says_lan_only(toast())) << toast();
 }
 
 // A server whose name the name service does not find: "Looking up" while it
@@ -165,15 +167,17 @@ TEST_F(OnlinePageWords, ABrowseOfAServerWhoseNameIsNotFoundSaysItCannotBeReached
   ASSERT_TRUE(heldnames::calls_reach(1));
   pass(17);
   EXPECT_TRUE(shows(page(), "Looking up lost.example.org")) << page();
-  EXPECT_NE(toast(), kCannotReach);
+  EXPECT_FALSE(says_lan_only(toast())) << toast();
   heldnames::answer_one();
   ASSERT_TRUE(heldnames::wait_until([] { return heldnames::g_returned.load() >= 1; }));
   ASSERT_TRUE(heldnames::ask_until([] { return resolver_running() == 0; }));
   pass(17);
-  EXPECT_EQ(toast(), kCannotReach);
+  EXPECT_EQ(toast(), "SERVER: NAME NOT FOUND - LAN ONLY");
   const std::string failed = page();
   EXPECT_FALSE(shows(failed, "Looking up")) << failed;
   EXPECT_FALSE(shows(failed, " rooms \xC2\xB7 ")) << failed;
+  // The page's own line says why.
+  EXPECT_TRUE(shows(failed, "lost.example.org:27750: name not found \xC2\xB7 0 on your network")) << failed;
   heldnames::end();
 }
 

@@ -19,6 +19,7 @@
 #include "core/testing/unopenable_lock.h"
 #include "core/testing/unprivileged.h"
 #include "online/online_clock.h"
+#include "online/online_menu.h"
 #include "online/online_settings.h"
 #include "vr/front_end.h"
 
@@ -96,9 +97,14 @@ TEST_F(OnlineSettings, EveryKeyIsRead) {
   EXPECT_FALSE(c.cfg_join_credit);
   EXPECT_NE(log.find("[ONLINE] ready: name ANN, server lobby.test:1234, link version 1, voice on\n"),
             std::string::npos);
-  // The server keeps its first 63 printable characters.
-  start("server=" + std::string(62, 's') + "\x01" + "tuv\n");
-  EXPECT_EQ(std::string(online_cfg.server), std::string(62, 's') + "t");
+  // A server with a control byte in it is refused whole, never read as
+  // another host without it.
+  const std::string refused = start("server=" + std::string(40, 's') + "\x01" + "tuv\n");
+  EXPECT_STREQ(online_cfg.server, ONLINE_DEFAULT_SERVER);
+  EXPECT_NE(refused.find(" ignored: Use letters, digits, dots and hyphens for the host. The server stays "
+                         "vdl-lobby.example.net.\n"),
+            std::string::npos)
+      << refused;
 }
 
 TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
@@ -109,12 +115,12 @@ TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
     int volume;
   };
   const Case cases[] = {
-      {"join=10.0.0.7", 7, 27750, 100},       {"join=10.0.0.7:0", 7, 27750, 100},
-      {"join=10.0.0.7:70000", 7, 27750, 100}, {"join=256.0.0.7:80", 2, 27750, 100},
+      {"join=10.0.0.7", 7, 27750, 100},       {"join=10.0.0.7:0", 2, 27750, 100},
+      {"join=10.0.0.7:70000", 2, 27750, 100}, {"join=256.0.0.7:80", 2, 27750, 100},
       {"join=10.0.0", 2, 27750, 100},         {"voice_volume=250", 2, 27750, 200},
       {"voice_volume=-5", 2, 27750, 0},       {"voice_volume=99999999999999", 2, 27750, 200},
       {"join=10.0.0.255:1", 255, 1, 100},     {"join=10.0.0.7:65535", 7, 65535, 100},
-      {"join=10.0.0.7:65536", 7, 27750, 100}, {"join=10.0.0.256:80", 2, 27750, 100},
+      {"join=10.0.0.7:65536", 2, 27750, 100}, {"join=10.0.0.256:80", 2, 27750, 100},
       {"join=10.0.256.7:80", 2, 27750, 100},  {"join=10.256.0.7:80", 2, 27750, 100},
       {"voice_volume=200", 2, 27750, 200},    {"voice_volume=0", 2, 27750, 0},
   };
@@ -394,6 +400,87 @@ TEST_F(OnlineSettings, ToastAcrossTheTickWrap) {
   EXPECT_FALSE(vdl_online_toast(buf, sizeof buf, nullptr));
 }
 
+// "server=" and "join=" are read whole, as written: taken (in their plain
+// form: a port's leading zeros read, however many) or refused with a line
+// that names what was wrong, the setting as it was. A refused line stays in
+// the file through later saves, as the player wrote it, until the player
+// sets that setting again.
+TEST_F(OnlineSettings, ServerAndJoinAreTakenWholeOrRefusedAndTheRefusedLineKept) {
+  struct Case {
+    std::string line;
+    std::string server;  // the server after the line
+    int join_last;       // the join address's last number and its port after it
+    int join_port;
+    const char* why;  // the refusal's words; null when the line is taken
+  };
+  const std::string kDefault = ONLINE_DEFAULT_SERVER;
+  const Case cases[] = {
+      {"server=Lobby.Test", "lobby.test", 2, 27750, nullptr},
+      {"server=127.0.0.1:000027750", "127.0.0.1:27750", 2, 27750, nullptr},
+      {"server=lobby.test:" + std::string(30, '0') + "27760", "lobby.test:27760", 2, 27750, nullptr},
+      {"server=lobby.test:65535", "lobby.test:65535", 2, 27750, nullptr},
+      {"server=" + std::string(63, 'h'), std::string(63, 'h'), 2, 27750, nullptr},
+      {"server=" + std::string(64, 'h'), kDefault, 2, 27750, "The server address must be at most 63 characters."},
+      {"server=lobby.t\xc3\xabst", kDefault, 2, 27750, "Use letters, digits, dots and hyphens for the host."},
+      {"server=", kDefault, 2, 27750, "Enter a hostname or IPv4 address."},
+      {"server=:27750", kDefault, 2, 27750, "Enter a hostname or IPv4 address."},
+      {"server=lobby.test:0", kDefault, 2, 27750, "The port must be from 1 to 65535."},
+      {"server=lobby.test:0000000", kDefault, 2, 27750, "The port must be from 1 to 65535."},
+      {"server=lobby.test:65536", kDefault, 2, 27750, "The port must be from 1 to 65535."},
+      {"server=lobby.test:", kDefault, 2, 27750, "Enter a port from 1 to 65535 after the colon."},
+      {"server=lobby.test:27750junk", kDefault, 2, 27750, "Use host:port, without https:// or a path."},
+      {"server=fe80::1%lo", kDefault, 2, 27750, "Use host:port, without https:// or a path."},
+      {"join=10.0.0.7:0000027760", kDefault, 7, 27760, nullptr},
+      {"join=10.0.0.7:" + std::string(40, '0') + "65535", kDefault, 7, 65535, nullptr},
+      {"join=010.0.0.7:1", kDefault, 7, 1, nullptr},
+      {"join=10.0.0.7:0", kDefault, 2, 27750, "port not 1-65535 (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7:00000000", kDefault, 2, 27750, "port not 1-65535 (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7:65536", kDefault, 2, 27750, "port not 1-65535 (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7:0000065536", kDefault, 2, 27750, "port not 1-65535 (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7:abc", kDefault, 2, 27750, "port is no number (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7:27750junk", kDefault, 2, 27750, "port is no number (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7:", kDefault, 2, 27750, "port is no number (join takes a port from 1 to 65535)"},
+      {"join=10.0.0.7junk", kDefault, 2, 27750, "join takes an address a.b.c.d (each 0 to 255), optionally with :port"},
+      {"join=10.0.0.7 :80", kDefault, 2, 27750, "join takes an address a.b.c.d (each 0 to 255), optionally with :port"},
+  };
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string log = start("name=ann\n" + c.line + "\nvoice=0\n");
+    EXPECT_EQ(std::string(online_cfg.server), c.server);
+    EXPECT_EQ(online_cfg.join_ip[3], c.join_last);
+    EXPECT_EQ(online_cfg.join_port, c.join_port);
+    EXPECT_EQ(log.find("online.cfg line 2:") != std::string::npos, c.why != nullptr) << log;
+    // Saved again on a change of another setting.
+    ::testing::internal::CaptureStderr();
+    vdl_online_set_voice(1);
+    ::testing::internal::GetCapturedStderr();
+    const std::string saved = slurp("online.cfg");
+    if (c.why) {
+      EXPECT_NE(log.find(std::string(" ignored: ") + c.why), std::string::npos) << log;
+      EXPECT_NE(saved.find("\n" + c.line + "\n"), std::string::npos) << saved;
+    } else if (c.line.rfind("server=", 0) == 0) {
+      EXPECT_NE(saved.find("\nserver=" + c.server + "\n"), std::string::npos) << saved;
+    } else {
+      EXPECT_NE(saved.find("\njoin=10.0.0.7:" + std::to_string(c.join_port) + "\n"), std::string::npos) << saved;
+    }
+    compared += 1;
+  }
+  EXPECT_EQ(compared, int(sizeof cases / sizeof cases[0]));
+
+  // Set again by the player, the setting's own line takes the kept line's
+  // place.
+  start("name=ann\nserver=lobby.t\xc3\xabst\njoin=10.0.0.7:0\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(vdl_online_set_join_ip("10.0.0.9:5000"));
+  EXPECT_EQ(vdl_online_set_server("lobby.test"), nullptr);
+  ::testing::internal::GetCapturedStderr();
+  const std::string saved = slurp("online.cfg");
+  EXPECT_NE(saved.find("\nserver=lobby.test\njoin=10.0.0.9:5000\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("lobby.t\xc3\xabst"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("join=10.0.0.7:0"), std::string::npos) << saved;
+}
+
 TEST_F(OnlineSettings, NetHintDurationsAndSlotLabels) {
   ::testing::internal::CaptureStderr();
   net_hint("room full", 120);
@@ -475,8 +562,14 @@ TEST_F(OnlineSettings, LongLinesAreIgnoredWhole) {
       start("name=ann\nserver=" + std::string(118, 'h') + ":1\n#" + std::string(126, 'x') + "server=evil:1\nvoice=0\n");
   EXPECT_STREQ(online_cfg.name, "ANN");
   EXPECT_FALSE(online_cfg.cfg_voice);
-  // The 127-character line is judged (its server cut to 63 characters).
-  EXPECT_EQ(std::string(online_cfg.server), std::string(63, 'h'));
+  // The 127-character line is judged: its server of 120 characters is
+  // refused, never cut to another.
+  EXPECT_STREQ(online_cfg.server, ONLINE_DEFAULT_SERVER);
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 2: server=hhh"), std::string::npos) << log;
+  EXPECT_NE(log.find(" ignored: The server address must be at most 63 characters. The server stays "
+                     "vdl-lobby.example.net.\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("[ONLINE] online.cfg: 1 line(s) longer than 127 characters ignored whole (the first is line 3)\n"),
             std::string::npos)
       << log;

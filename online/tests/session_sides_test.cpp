@@ -19,6 +19,8 @@ class SessionSides : public SessionTest {
  protected:
   FakeLobby lobby;
   int partner_slot = 1;
+  // The time-out's toast of a join of the lobby's address: its port.
+  std::string no_answer() const { return "NO ANSWER - CHECK ADDRESS / PORT " + std::to_string(lobby.peer.port()); }
 
   std::vector<Member> members(int mine) {
     partner_slot = mine == 0 ? 1 : 0;
@@ -804,7 +806,7 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   now = t0 + 8001;
   frame();  // 8001 ms: given up
   EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
-  EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
+  EXPECT_EQ(toast(), no_answer());
 
   lobby.peer.take();
   join_address(lobby.address().c_str());
@@ -873,7 +875,7 @@ TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
       EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS) << "8000 ms: still joining";
       pass(1);
       EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
-      EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
+      EXPECT_EQ(toast(), no_answer());
       EXPECT_FALSE(eng_net_connected());
     }
     eng_net_disconnect();
@@ -1066,14 +1068,12 @@ TEST_F(SessionRefusedJoin, EachRefusalIsTakenByItsReasonCode) {
   struct Case {
     int reason;
     bool asked_again;
-    const char* toast;
-  } cases[] = {{NET_REFUSE_ROOM_FULL, true, "THAT ROOM IS FULL"},
-               {NET_REFUSE_PLAYING, true, "THAT ROOM IS ALREADY PLAYING"},
-               {NET_REFUSE_NO_ROOM, false, "THAT ROOM IS GONE"},
-               {NET_REFUSE_VERSION, false, "NO ANSWER - CHECK ADDRESS / PORT 27750"},
-               {NET_REFUSE_ADDRESS, false, "NO ANSWER - CHECK ADDRESS / PORT 27750"},
-               {NET_REFUSE_SERVER_FULL, true, "THAT ROOM IS FULL"},
-               {NET_REFUSE_REQUEST, false, "NO ANSWER - CHECK ADDRESS / PORT 27750"}};
+    std::string toast;
+  } cases[] = {
+      {NET_REFUSE_ROOM_FULL, true, "THAT ROOM IS FULL"}, {NET_REFUSE_PLAYING, true, "THAT ROOM IS ALREADY PLAYING"},
+      {NET_REFUSE_NO_ROOM, false, "THAT ROOM IS GONE"},  {NET_REFUSE_VERSION, false, no_answer()},
+      {NET_REFUSE_ADDRESS, false, no_answer()},          {NET_REFUSE_SERVER_FULL, true, "THAT ROOM IS FULL"},
+      {NET_REFUSE_REQUEST, false, no_answer()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     reset_online(port);
