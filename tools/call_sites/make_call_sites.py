@@ -18,6 +18,10 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            address 0xR)": the site is the return address less 8
   with arguments  "`L_X_at`(2, 17, 804, 5), height 2 (call at 0xS)"
   jal      "jal 0xX at 0xS", X a routine's start
+  prose    "`L_X_at` is called at 0xS", "Call, at 0xS: `L_X_at`", "at 0xS,
+           returning to 0xR, `L_X_at`", "calls `L_X_at` once ..., at 0xS";
+           in a list item on a routine, "Called ... from the jal
+           instructions at 0xS (case a), 0xT (case b), or 0xU"
   return row  "| 0xR, 0xR' | return addresses of the two calls |", "| 0xR |
            return address of the call of `L_X_at` |" (the callee named only
            in the second)
@@ -33,7 +37,11 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            (the call at 0xS)": the callee is the routine the line (or its list
            item) begins with, or the Part's routine in a line that begins with
            none
-  noted    "`L_X_at` (the call at 0xS)", "`L_X_at` (jal at 0xS / 0xT; ...)";
+  noted    "`L_X_at` (the call at 0xS)", "`L_X_at` (jal at 0xS / 0xT; ...)",
+           "`L_X_at` (at 0xS)", "`L_X_at` (call instructions at 0xS and 0xT)";
+           "called (jal) by `L_Y_at` (at 0xS)" gives a call of the routine the
+           line, its Part or the line before its list ("`L_X_at`: guest
+           ...") is on;
            in a paragraph that begins with a routine's name, "Called from
            `L_X_at` (call at 0xS)" gives a call of that routine by X
   callers  in a paragraph that begins with a routine's name, "calls from
@@ -50,6 +58,21 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            routine's callers ("caller" with a site column), whose callee is
            the routine its Part describes (a line that begins "`L_X_at` is
            the ..." or "`L_X_at` (guest ...")
+  columns  a column "guest pc" beside a callee; a column of a routine's
+           calls with their sites, "calls (call site)": "`L_X_at` (0xS in
+           the start case, 0xT ...); `L_Y_at` (0xU)", or with their return
+           addresses, "calls (at, returning to)": "`L_X_at` (0xS, 0xR)"; a
+           column of one callee's sites, "call of `L_X_at` at"; a column of
+           return addresses for each routine it names, "return address
+           (`L_A_at` / `L_B_at`)": "0xR / 0xR'"; a column for each routine
+           that makes the calls, headed by its name (or "this half", "jal,
+           delay slot here"), each cell the site of the row's call ("0xS",
+           "0xS (0xR)", "0xS, 0xS+4[, 0xS+8]", "0xS (A), 0xT (B)"), the
+           callee named in a "callee" or "call" column, by the row's first
+           cell ("call of `L_X_at` (return)", "`L_X_at` call (return)") or by
+           an instruction cell ("jal `L_X_at`"); a callee cell naming several
+           routines, "`L_X_at`, `L_Y_at` or `L_Z_at`", beside as many sites,
+           each site the call of the routine in its place
 The calls whose site a description implies without stating it are read by
 hand and listed, each with its reason, in tools/call_sites/implied_sites.txt;
 a caller and callee of which the descriptions give only some of the sites
@@ -57,8 +80,12 @@ a caller and callee of which the descriptions give only some of the sites
 tools/call_sites/partial_pairs.txt, a row of site 0 each.
 A site given twice with two callees is dropped as a conflict. A site given
 without a clear name of what is called there ("call at 0xS", "calls at 0xS,
-0xT", "jal at 0xS", "call sites 0xS and 0xT", "return address 0xR", the
-callee named only by "it" or the sentence before) is kept with callee 0: a
+0xT", "calls are at 0xS", "jal at 0xS", "call sites 0xS and 0xT", "return
+address 0xR", "Return addresses: 0xR (...); 0xR'", "the three calls return
+to 0xR, 0xR', 0xR''", "Call instructions, ...: in `L_X_at` at 0xS, 0xT; in
+`L_Y_at` at 0xU", a "jal" or "request call at (returns to)" column of the
+routine the row is on, the callee named only by "it" or the sentence
+before) is kept with callee 0: a
 call from it is no call from a site the descriptions do not give.
 
   python3 tools/call_sites/make_call_sites.py guest/testing/routine_ranges.h \\
