@@ -18,7 +18,10 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            address 0xR)": the site is the return address less 8
   with arguments  "`L_X_at`(2, 17, 804, 5), height 2 (call at 0xS)"
   jal      "jal 0xX at 0xS", X a routine's start
-  prose    "`L_X_at` is called at 0xS", "Call, at 0xS: `L_X_at`", "at 0xS,
+  prose    "`L_X_at` is called at 0xS", "`L_X_at` is called (jal at 0xS)",
+           "`L_X_at` is called (..., return address 0xR)", "`L_X_at` (Part
+           n.m; jal at 0xS, ...)", "`L_X_at` (Part n.m), which the main loop
+           calls ... (the call at 0xS)", "Call, at 0xS: `L_X_at`", "at 0xS,
            returning to 0xR, `L_X_at`", "calls `L_X_at` once ..., at 0xS";
            in a list item on a routine, "Called ... from the jal
            instructions at 0xS (case a), 0xT (case b), or 0xU"
@@ -58,7 +61,8 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            routine's callers ("caller" with a site column), whose callee is
            the routine its Part describes (a line that begins "`L_X_at` is
            the ..." or "`L_X_at` (guest ...")
-  columns  a column "guest pc" beside a callee; a column of a routine's
+  columns  a column "guest pc" beside a callee; a callee cell with its
+           sites, "`L_X_at` (Part n.m), 0xS and 0xT"; a column of a routine's
            calls with their sites, "calls (call site)": "`L_X_at` (0xS in
            the start case, 0xT ...); `L_Y_at` (0xU)", or with their return
            addresses, "calls (at, returning to)": "`L_X_at` (0xS, 0xR)"; a
@@ -106,7 +110,7 @@ NAMED = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\))? at (?P
 AT_NAMED = re.compile(r"\bat " + ADDR + r",? " + NAME)
 LISTED = re.compile(r"(?P<sites>" + ADDR + r"(?:" + SEP + ADDR + r")*) \((?:jal )?`L_(?P<callee>[0-9A-F]{8})_at`"
                     r"(?:, ra (?P<ras>" + ADDR + r"(?:" + SEP + ADDR + r")*))?\)")
-NOTED = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\))? \((?:the )?(?:(?:call|jal)(?: instructions?)? )?at (?P<sites>" + ADDR +
+NOTED = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\)| is called)? \((?:Part [0-9.]+; )?(?:the )?(?:(?:call|jal)(?: instructions?)? )?at (?P<sites>" + ADDR +
                    r"(?:" + SEP + ADDR + r")*)")
 WITH_RA = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\))? \((?:at (?P<site>" + ADDR +
                      r"), )?return address (?P<ra>" + ADDR + r")[;,)]")
@@ -118,6 +122,10 @@ JAL_HEX = re.compile(r"\bjal " + ADDR + r" at " + ADDR)
 IS_CALLED = re.compile(NAME + r" is called at (?P<sites>" + ADDR + r"(?:" + SEP + ADDR + r")*)")
 CALL_AT = re.compile(r"\b[Cc]all, at " + ADDR + r": " + NAME)
 RETURNING = re.compile(r"\bat " + ADDR + r", returning to " + ADDR + r", " + NAME)
+CALLED_RA = re.compile(NAME + r" is called \([^()]*?\breturn address (" + ADDR + r")\)")
+# "`L_X_at` (Part n), which the main loop calls earlier (the call at 0xS)".
+WHICH_CALLS = re.compile(NAME + r"(?: \(Part [0-9.]+\))?, which [^()]{0,80}\bcalls\b[^()]{0,60}\((?:the )?call at (" + ADDR +
+                         r")\)")
 CALLS_ONCE = re.compile(r"\bcalls " + NAME + r" once\b[^.;()]{0,40}, at " + ADDR)
 RETURNED = re.compile(NAME + r" \((" + ADDR + r")\)")
 
@@ -270,6 +278,10 @@ def read_prose(table, line, part_routine=None, lead=None):
         table.add(int(m.group(1), 16), int(m.group(3), 16), "at")
     for m in CALLS_ONCE.finditer(line):
         table.add(int(m.group(2), 16), int(m.group(1), 16), "named")
+    for m in CALLED_RA.finditer(line):
+        table.add(int(m.group(2), 16) - 8, int(m.group(1), 16), "return address")
+    for m in WHICH_CALLS.finditer(line):
+        table.add(int(m.group(2), 16), int(m.group(1), 16), "noted")
     # A paragraph on a routine that gives the sites of its callers' calls:
     # "`L_X_at`: ... Entered only by calls from ... (call sites 0xS and 0xT)",
     # "Called from `L_Y_at` (subsystem 79, call site 0xS)".
@@ -403,6 +415,14 @@ def read_call_columns(table, head, rows):
                     continue
                 for r, c in zip(ras, callers):
                     table.add(r - 8, to, "table", c)
+                continue
+        # "| call | ... |": "`L_X_at` (Part 0.18), 0xS and 0xT", a callee with
+        # its sites in one cell.
+        if callee >= 0:
+            m = re.fullmatch(NAME + r"(?: \([^()]*\))?, (" + ADDR + r"(?:" + SEP + ADDR + r")*)", cells[callee])
+            if m:
+                for a in addrs(m.group(2)):
+                    table.add(a, int(m.group(1), 16), "table")
                 continue
         # Columns of the calling routines.
         to = one_name(cells[callee]) if callee >= 0 else None
