@@ -15,9 +15,10 @@ using player_record::PR_EASE_TARGET_CODE;
 }  // namespace
 
 // Start: the start pose kept, the target looked up by id and member number.
-// 114 words: the split between the steps is an estimate (only the range is
-// given), and the 15 words its steps leave short of it are charged after
-// the target's look-up, which every path runs.
+// 114 words: the split between the steps is an estimate (the range and the
+// look-up's site are given: 21 words before its jal), and the 16 words its
+// steps leave short of it are charged after the target's look-up, which
+// every path runs.
 GUEST_ROUTINE(800A6A4C, 800A6C10) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 0x18);
@@ -30,11 +31,11 @@ GUEST_ROUTINE(800A6A4C, 800A6C10) {
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_EASE_START_ANGLES + 2 * i, g::rd16(rec + PR_ANGLES + 2 * i));
   const u16 id = g::rd16(g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + CMD_WORD1));
   g::wr16(rec + PR_EASE_TARGET_ID, id);
-  g::charge(16);
+  g::charge(15);
   s32 r;
-  if (!find_object(id, 0x800A6AA4u, &r)) return;
+  if (!find_object(id, 0x800A6AA0u, &r)) return;
   const s32 member = g::rds16(g::rd32(rec + PR_IDLE_OBJECT) + CMD_MEMBER);
-  g::charge(15 + 3);
+  g::charge(16 + 3);
   g::wr16(rec + PR_EASE_TARGET_CODE, u16(group_member(r, member)));
   g::charge(1);
   fr.restore(g::S0, 0x10);

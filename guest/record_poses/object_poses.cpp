@@ -61,10 +61,11 @@ void copy_pose(u32 rec) {
 s32 last_frame(u32 rec) { return s32(g::rds16(rec + PR_TRACK_LEN)) - 1; }
 
 // Words of the steps a path without a target leaves out: the pose's call
-// (its five arguments), the offset point (the matrix's call, three carried
-// coordinates), the angles' copy.
+// (its five arguments), the offset point (the matrix's call, its fourth
+// argument moved in the jal's delay slot, three carried coordinates), the
+// angles' copy.
 constexpr int kPoseOn = 5 + 2;
-constexpr int kOffsetPoint = 4 + 2 + 3 * 28;
+constexpr int kOffsetPoint = 3 + 2 + 3 * 28;
 constexpr int kCopyHalves = 6;
 
 }  // namespace
@@ -119,9 +120,9 @@ GUEST_ROUTINE(800A5598, 800A5778) {
 // Second track, start: the target looked up from the command entry; the
 // track's last-frame pose and end point on the target (when found) and in
 // the track's own coordinates; the pose copied. 329 words: the split
-// between the steps is an estimate (only the range is given), and the 25
-// words its steps leave short of it are charged after the target's look-up,
-// which every path runs.
+// between the steps is an estimate (the range and the calls' sites are
+// given), and the 27 words its steps leave short of it are charged after
+// the target's look-up, which every path runs.
 GUEST_ROUTINE(800A577C, 800A5C9C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x38);
@@ -132,11 +133,11 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   g::charge(4);
   if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
-  g::charge(25 + 3);
+  g::charge(27 + 3);
   if (code >= 0) {
     if (!pose_on(rec, last_frame(rec), code, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0x800A5918u)) return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, {.site = 0x800A5930u, .address_in_slot = false}))
+                      sp + 0x18, {.site = 0x800A592Cu, .address_in_slot = true}))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   } else {
@@ -146,7 +147,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
                  rec + PR_CARRY_ANGLES))
     return;
   if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT,
-                    sp + 0x18, {.site = 0x800A5ADCu, .address_in_slot = false}))
+                    sp + 0x18, {.site = 0x800A5AD8u, .address_in_slot = true}))
     return;
   copy_halves(rec + PR_CARRY_ANGLES, rec + PR_CARRY_COPY);
   copy_pose(rec);
@@ -160,9 +161,9 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
 // Second track, per frame: the pose at the current frame on the target, the
 // pose copied, then the end pose and end point on the target again and the
 // end point's motion; on a frame the target is lost all of these keep their
-// values. 273 words: the split between the steps is an estimate (only the
-// range is given), and the 25 words its steps leave short of it are charged
-// after the target's look-up, which every path runs.
+// values. 273 words: the split between the steps is an estimate (the range
+// and the calls' sites are given), and the 26 words its steps leave short of
+// it are charged after the target's look-up, which every path runs.
 GUEST_ROUTINE(800A5CA0, 800A60E0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x3C);
@@ -174,7 +175,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   g::charge(5);
   flag_mirror(rec);
   if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
-  g::charge(25 + 3);
+  g::charge(26 + 3);
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_POS, rec + PR_ANGLES,
                  0x800A5E6Cu))
@@ -197,7 +198,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
                  rec + PR_TARGET_ANGLES, 0x800A5EFCu))
       return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                      sp + 0x18, {.site = 0x800A5F14u, .address_in_slot = false}))
+                      sp + 0x18, {.site = 0x800A5F10u, .address_in_slot = true}))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
     for (u32 i = 0; i < 3; ++i)

@@ -26,17 +26,21 @@ void blend_frame(u32 blend, u32 at) {
   g::r(g::S0, rec);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 2);
-  // The split of the words between the steps is an estimate.
+  // The split of the words between the steps is an estimate, around the
+  // fetches' calls at their given sites: the blend's six stack arguments
+  // depend on neither entry, and the first three (5 words) are stored
+  // before the first fetch, the other three (7) after the second.
   g::charge(15);
   if (!counter_step(rec, at + 0x50u)) return;
   flag_mirror(rec);
-  g::charge(1);
-  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xA0u)) return;
-  g::charge(1);
-  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xE8u)) return;
   const u32 args[6] = {rec + PR_BLEND_POS, rec + PR_BLEND_ANGLES, sp + 0x38, sp + 0x50, rec + PR_POS, rec + PR_ANGLES};
-  for (u32 i = 0; i < 6; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
-  g::charge(12);
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
+  g::charge(5 + 1);  // and the first index's load
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xB4u)) return;
+  g::charge(1);
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xFCu)) return;
+  for (u32 i = 3; i < 6; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
+  g::charge(7);
   if (!gx::call4(blend, at + 0x160u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, sp + 0x28, sp + 0x48))
     return;
   fr.restore(g::S0, 0x58);

@@ -24,9 +24,13 @@ void copy_halves(u32 from, u32 to) {
 }
 
 // The end pose: the track's last frame placed on the entry fetched at `p`/`a`.
-bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
+// Its sixth argument, which depends on no entry, is stored before the entry's
+// fetch (`end_pose_angles`).
+void end_pose_angles(u32 rec) {
   g::wr32(g::r(g::SP) + 0x14, rec + PR_TARGET_ANGLES);
   g::charge(3);
+}
+bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
   return gx::call5(kPoseOnParent, site, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK, p, a,
                    rec + PR_TARGET_POS);
 }
@@ -70,8 +74,9 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(72, 0x44);
   // Words of the frame and of the moves around its calls that no charge
-  // held (the count is the range's; their place here an estimate).
-  g::charge(7);
+  // held (the count is the range's; their place here, 3 up to the first
+  // call and 4 before the last, an estimate that fits the calls' sites).
+  g::charge(3);
   const u32 sp = fr.sp();
   fr.keep(g::S0, 0x30);
   fr.keep(g::S1, 0x34);
@@ -85,20 +90,21 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   g::wr16(rec + PR_TURN_DESIGNATOR, g::rd16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD2)));
   g::wr16(rec + PR_TURN_FRAME, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD3)));
   g::charge(22);
-  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C4u)) return;
-  if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A711Cu)) return;
+  end_pose_angles(rec);
+  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
+  if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A710Cu)) return;
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
-                    sp + 0x18, {.site = 0x800A7134u, .address_in_slot = false}))
+                    sp + 0x18, {.site = 0x800A7120u, .address_in_slot = true}))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
-  g::charge(2);
-  if (!gx::call_args(kLastFrameStore, 0x800A72B8u, 3, rec + PR_TRACK, aim_slot(rec))) return;
+  g::charge(2 + 4);
+  if (!gx::call_args(kLastFrameStore, 0x800A72B4u, 3, rec + PR_TRACK, aim_slot(rec))) return;
   fr.restore(g::S0, 0x30);
   fr.restore(g::S1, 0x34);
   fr.restore(g::S2, 0x38);
   fr.restore(g::S3, 0x3C);
   fr.restore(g::S4, 0x40);
-  g::charge(6);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -106,9 +112,9 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
 // Per frame: the pose turned toward the designated target, then the end pose
 // on the entry again (taking the view's angles at the last frame), its end
 // point and the end point's motion. 344 words: the split between the steps
-// is an estimate (only the range is given), and the 25 words its steps leave
-// short of it are charged after the target's look-up, which every path
-// runs.
+// is an estimate (the range and the calls' sites are given), and the 29
+// words its steps leave short of it are charged after the target's look-up,
+// which every path runs.
 GUEST_ROUTINE(800A72E0, 800A783C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(120, 0x70);
@@ -129,26 +135,27 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   s32 target;
   if (!designated_target(rec, &target)) return;
 
-  g::charge(1 + 25);
+  g::charge(1 + 29);
   if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x28, sp + 0x38, 0x800A751Cu)) return;
   const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + PR_TURN_FRAME))), rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 5; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
-  g::charge(12);
-  if (!gx::call4(kBasedTrackPose, 0x800A7594u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, aim_slot(rec),
+  g::charge(11);
+  if (!gx::call4(kBasedTrackPose, 0x800A7590u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, aim_slot(rec),
                  sp + 0x28))
     return;
 
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
-  g::charge(10);
+  g::charge(9);
+  end_pose_angles(rec);  // after the pose's call, whose stack arguments lie there
   if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x40, sp + 0x50, 0x800A75D4u)) return;
-  if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A762Cu)) return;
-  g::charge(6);
+  if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
+  g::charge(5);
   if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1)
     copy_halves(rec + PR_ANGLES, rec + PR_TARGET_ANGLES);
   else
     gx::skips(6);  // the view's angles' copy
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
-                    sp + 0x40, {.site = 0x800A7674u, .address_in_slot = false}))
+                    sp + 0x40, {.site = 0x800A7660u, .address_in_slot = true}))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   for (u32 i = 0; i < 3; ++i)

@@ -47,28 +47,29 @@ u16 parent_tag(u32 parent, u32 rec) {
   return tag;
 }
 
-void wrapper(u32 slot, const angle_consts& k, u32 site, u32 atan_site) {
+void wrapper(u32 slot, const angle_consts& k, u32 flags_pc, u32 site, u32 atan_site) {
   gx::frame fr(32, 24, gx::charged);
-  g::pc(site - 0x1Cu);
+  g::pc(flags_pc);
   const u8 flags = g::rd8(kGameFlags);
   g::charge(5);
-  // The split between the steps is an estimate: the spawner's side 6 words
-  // (the slot's load and store, the call's pair, the branch to the shared
-  // end), the heading's side 21 (the vector's loads, the sign flips, the
-  // call's pair, the conversion).
+  // The spawner's call stands at its given site, near the end: the heading's
+  // side comes first, 23 words (the vector's loads, the sign flips, the
+  // call's pair, the conversion, the branch past the other side), then the
+  // spawner's side, 4 (the slot's load and store, the call's pair), which
+  // runs on into the shared end (the result's shifts, the return). The split
+  // between the steps is an estimate.
   if (!(flags & 0x08u)) {
-    gx::skips(21);  // the heading's side
+    gx::skips(23);  // the heading's side
     g::wr32(fr.sp() + 16, slot);
     g::charge(2);
     if (!g::call(kDirectedSpawner, site)) return;
     g::r(g::V0, u32(s32(s16(g::r(g::V0)))));
-    g::charge(2);
   } else {
-    gx::skips(6);  // the spawner's side
     g::charge(2);
     if (!heading(g::r(g::A1), atan_site)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), k)))));
-    g::charge(5);
+    g::charge(5 + 2);  // with the branch past the spawner's side
+    gx::skips(4);      // the spawner's side
   }
   g::charge(2);
   fr.pop();
@@ -204,5 +205,9 @@ GUEST_ROUTINE(80083C24, 80083E28) {
   g::ret();
 }
 
-GUEST_ROUTINE(80085288, 80085320) { wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x800852ACu, 0x800852C4u); }
-GUEST_ROUTINE(80085324, 800853BC) { wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x80085348u, 0x80085360u); }
+GUEST_ROUTINE(80085288, 80085320) {
+  wrapper(1, {0x802C1040u, 0x802C1044u, 0x802C1048u}, 0x80085290u, 0x80085308u, 0x800852B4u);
+}
+GUEST_ROUTINE(80085324, 800853BC) {
+  wrapper(0, {0x802C104Cu, 0x802C1050u, 0x802C1054u}, 0x8008532Cu, 0x800853A4u, 0x80085350u);
+}

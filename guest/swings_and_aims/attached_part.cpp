@@ -68,10 +68,11 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   } else {
     gx::skips(9);  // the first run's values
   }
-  g::pc(0x8010AF60u);
+  // The pause test's 3 words and the aim call's 2 moves end at its jal.
+  g::pc(0x8010AF5Cu);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
-    if (!gx::call2(kXAimStep, 0x8010AF74u, part, RT + REC_BLOCK)) return;
+    if (!gx::call2(kXAimStep, 0x8010AF70u, part, RT + REC_BLOCK)) return;
   } else {
     gx::skips(2 + 2);  // the aim step's moves and its call
   }
@@ -105,14 +106,14 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     g::charge(28);
   }
   const u32 local = fr.sp() + 24;
-  if (!gx::call4(kRotYXZ, 0x8010B110u, u32(s32(g::rds16(part + PART_ANGLES))),
+  if (!gx::call4(kRotYXZ, 0x8010B114u, u32(s32(g::rds16(part + PART_ANGLES))),
                  u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
   if (!gx::call3_in_slot(kMatrixProduct, 0x8010B124u, M, local, part + PART_MATRIX)) return;
 
   // The draw: the second builder when the root or the root's parent has the
   // draw bit, the third when the root's builder bit is set, else the first.
-  g::pc(0x8010B128u);
+  g::pc(0x8010B12Cu);
   const s32 rp = pool_index_at(RT + OBJ_PARENT_INDEX);
   g::charge(3);
   u32 a = 0;

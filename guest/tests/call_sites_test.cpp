@@ -24,7 +24,7 @@ const routine_ranges::range* range_at(u32 start) {
 }
 
 TEST(CallSites, TheTableLiesInsideTheRoutineRanges) {
-  ASSERT_GT(call_sites::kSitesCount, 300u);
+  ASSERT_GT(call_sites::kSitesCount, 800u);
   u32 last = 0;
   for (size_t i = 0; i < call_sites::kSitesCount; ++i) {
     const call_sites::site& s = call_sites::kSites[i];
@@ -45,6 +45,59 @@ TEST(CallSites, TheTableLiesInsideTheRoutineRanges) {
       EXPECT_NE(range_at(s.callee), nullptr);
     }
     EXPECT_NE(s.callee, s.caller);
+  }
+}
+
+// One call of each form in which the descriptions give a site, and the
+// table holds it with its caller and its callee (0: a site given without
+// naming what is called there).
+TEST(CallSites, EachFormTheDescriptionsGiveASiteInIsRead) {
+  struct tcase {
+    const char* form;
+    u32 site, caller, callee;
+  };
+  const tcase cases[] = {
+      {"a \"guest pc\" column beside the callee", 0x8010AF70u, 0x8010AEA0u, 0x8010AB10u},
+      {"a column of calls with their sites, a site with a note", 0x800A4440u, 0x800A40A4u, 0x8008FD64u},
+      {"a column of calls with their sites and return addresses", 0x800B4D10u, 0x800B4CDCu, 0x8009FB1Cu},
+      {"a column of one callee's sites", 0x800A8484u, 0x800A83F0u, 0x8008FD64u},
+      {"a column of return addresses for each routine it names, the second", 0x800734C4u, 0x80073268u, 0x8009FB1Cu},
+      {"a column for each calling routine beside the callee", 0x80077680u, 0x80077588u, 0x80076720u},
+      {"a calling routine's cell with a site for each copy", 0x80076A98u, 0x80076720u, 0x80032460u},
+      {"a row on a call of a routine, with its return", 0x80063ABCu, 0x80062D64u, 0x8008F040u},
+      {"a column of the Part's routine, jal, delay slot and return", 0x80055C70u, 0x8005550Cu, 0x8010FD1Cu},
+      {"a column of jal and delay slot", 0x800566E0u, 0x8005550Cu, 0x80028AD0u},
+      {"an instruction cell that names the callee", 0x80089A7Cu, 0x80089A70u, 0x800D0504u},
+      {"three callees beside three sites, in order", 0x800DA8D0u, 0x800D9E0Cu, 0x80006804u},
+      {"a callee with another routine named in its note", 0x8005B55Cu, 0x8005A42Cu, 0x8000453Cu},
+      {"\"Call, at 0xS: `L_X_at`\"", 0x80109CA8u, 0x80109A00u, 0x80029068u},
+      {"\"at 0xS, returning to 0xR, `L_X_at`\"", 0x80087E1Cu, 0x80087AB8u, 0x80006064u},
+      {"\"calls `L_X_at` once ..., at 0xS\"", 0x80061CE8u, 0x80061008u, 0x8008F040u},
+      {"\"called (jal) by `L_Y_at` (at 0xS)\" in the list after the routine's line", 0x80085224u, 0x800851F0u,
+       0x80083298u},
+      {"\"Called ... from the jal instructions at\", the last of a list", 0x800DE1C0u, 0x800DD828u, 0x80029068u},
+      {"\"calls `L_X_at` (call instruction at 0xS)\"", 0x800791A4u, 0x80079154u, 0x80078DACu},
+      {"\"`L_X_at` (Part n.m; jal at 0xS, ...)\"", 0x800D8A00u, 0x800D8104u, 0x80034878u},
+      {"\"`L_X_at` is called (jal at 0xS)\"", 0x800DD94Cu, 0x800DD828u, 0x80034878u},
+      {"\"`L_X_at` is called (..., return address 0xR)\"", 0x800634DCu, 0x80062D64u, 0x800D0504u},
+      {"\"`L_X_at` (Part n.m), which the main loop calls ... (the call at 0xS)\"", 0x80000614u, 0x80000508u,
+       0x8009CF04u},
+      {"a callee cell with its sites, the second", 0x80071B60u, 0x80071404u, 0x80029068u},
+      {"\"Call instructions ...: in `L_X_at` at\", the last site", 0x8007592Cu, 0x80075598u, 0},
+      {"\"the three calls return to\"", 0x800E80E8u, 0x800E79B8u, 0},
+      {"\"Return addresses: 0xR (...); 0xR'\", after the semicolon", 0x80089880u, 0x80089530u, 0},
+      {"a jal column of the routine the row is on", 0x80086234u, 0x80086124u, 0},
+      {"a column of request calls with their returns", 0x800B4F94u, 0x800B4E30u, 0},
+      {"\"calls are at\"", 0x80036918u, 0x800363CCu, 0},
+  };
+  for (const tcase& c : cases) {
+    SCOPED_TRACE(c.form);
+    const call_sites::site* end = call_sites::kSites + call_sites::kSitesCount;
+    const call_sites::site* row =
+        std::find_if(call_sites::kSites, end, [&](const call_sites::site& s) { return s.at == c.site; });
+    ASSERT_NE(row, end) << std::hex << c.site;
+    EXPECT_EQ(row->caller, c.caller);
+    EXPECT_EQ(row->callee, c.callee);
   }
 }
 
@@ -79,6 +132,14 @@ TEST(CallSites, ACallIsHeldToTheSitesGivenForIt) {
       {"a pair given in part, from another site", 0x80041480u, 0x80029068u, 0x80041750u, false, nullptr},
       {"a pair given in part, another routine from a given site", 0x80041480u, 0x8008F040u, 0x80041D44u, true,
        "the call at 80041D44 goes to 8008F040"},
+      // The attached part 0x8010AEA0: its aim step from 0x8010AF70 and its
+      // rotation from 0x8010B114, each a word from where an estimate of its
+      // steps had put them.
+      {"the aim step from its site", 0x8010AEA0u, 0x8010AB10u, 0x8010AF70u, true, nullptr},
+      {"the aim step a word late", 0x8010AEA0u, 0x8010AB10u, 0x8010AF74u, true,
+       "calls 8010AB10 from 8010AF74; its description gives the site 8010AF70"},
+      {"the rotation a word early", 0x8010AEA0u, 0x8008FA70u, 0x8010B110u, true,
+       "calls 8008FA70 from 8010B110; its description gives the site 8010B114"},
   };
   for (const tcase& c : cases) {
     SCOPED_TRACE(c.what);

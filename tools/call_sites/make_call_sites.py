@@ -18,6 +18,13 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            address 0xR)": the site is the return address less 8
   with arguments  "`L_X_at`(2, 17, 804, 5), height 2 (call at 0xS)"
   jal      "jal 0xX at 0xS", X a routine's start
+  prose    "`L_X_at` is called at 0xS", "`L_X_at` is called (jal at 0xS)",
+           "`L_X_at` is called (..., return address 0xR)", "`L_X_at` (Part
+           n.m; jal at 0xS, ...)", "`L_X_at` (Part n.m), which the main loop
+           calls ... (the call at 0xS)", "Call, at 0xS: `L_X_at`", "at 0xS,
+           returning to 0xR, `L_X_at`", "calls `L_X_at` once ..., at 0xS";
+           in a list item on a routine, "Called ... from the jal
+           instructions at 0xS (case a), 0xT (case b), or 0xU"
   return row  "| 0xR, 0xR' | return addresses of the two calls |", "| 0xR |
            return address of the call of `L_X_at` |" (the callee named only
            in the second)
@@ -33,7 +40,11 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            (the call at 0xS)": the callee is the routine the line (or its list
            item) begins with, or the Part's routine in a line that begins with
            none
-  noted    "`L_X_at` (the call at 0xS)", "`L_X_at` (jal at 0xS / 0xT; ...)";
+  noted    "`L_X_at` (the call at 0xS)", "`L_X_at` (jal at 0xS / 0xT; ...)",
+           "`L_X_at` (at 0xS)", "`L_X_at` (call instructions at 0xS and 0xT)";
+           "called (jal) by `L_Y_at` (at 0xS)" gives a call of the routine the
+           line, its Part or the line before its list ("`L_X_at`: guest
+           ...") is on;
            in a paragraph that begins with a routine's name, "Called from
            `L_X_at` (call at 0xS)" gives a call of that routine by X
   callers  in a paragraph that begins with a routine's name, "calls from
@@ -50,6 +61,22 @@ Forms read, each only where the callee is named as `L_<addr>_at`:
            routine's callers ("caller" with a site column), whose callee is
            the routine its Part describes (a line that begins "`L_X_at` is
            the ..." or "`L_X_at` (guest ...")
+  columns  a column "guest pc" beside a callee; a callee cell with its
+           sites, "`L_X_at` (Part n.m), 0xS and 0xT"; a column of a routine's
+           calls with their sites, "calls (call site)": "`L_X_at` (0xS in
+           the start case, 0xT ...); `L_Y_at` (0xU)", or with their return
+           addresses, "calls (at, returning to)": "`L_X_at` (0xS, 0xR)"; a
+           column of one callee's sites, "call of `L_X_at` at"; a column of
+           return addresses for each routine it names, "return address
+           (`L_A_at` / `L_B_at`)": "0xR / 0xR'"; a column for each routine
+           that makes the calls, headed by its name (or "this half", "jal,
+           delay slot here"), each cell the site of the row's call ("0xS",
+           "0xS (0xR)", "0xS, 0xS+4[, 0xS+8]", "0xS (A), 0xT (B)"), the
+           callee named in a "callee" or "call" column, by the row's first
+           cell ("call of `L_X_at` (return)", "`L_X_at` call (return)") or by
+           an instruction cell ("jal `L_X_at`"); a callee cell naming several
+           routines, "`L_X_at`, `L_Y_at` or `L_Z_at`", beside as many sites,
+           each site the call of the routine in its place
 The calls whose site a description implies without stating it are read by
 hand and listed, each with its reason, in tools/call_sites/implied_sites.txt;
 a caller and callee of which the descriptions give only some of the sites
@@ -57,8 +84,12 @@ a caller and callee of which the descriptions give only some of the sites
 tools/call_sites/partial_pairs.txt, a row of site 0 each.
 A site given twice with two callees is dropped as a conflict. A site given
 without a clear name of what is called there ("call at 0xS", "calls at 0xS,
-0xT", "jal at 0xS", "call sites 0xS and 0xT", "return address 0xR", the
-callee named only by "it" or the sentence before) is kept with callee 0: a
+0xT", "calls are at 0xS", "jal at 0xS", "call sites 0xS and 0xT", "return
+address 0xR", "Return addresses: 0xR (...); 0xR'", "the three calls return
+to 0xR, 0xR', 0xR''", "Call instructions, ...: in `L_X_at` at 0xS, 0xT; in
+`L_Y_at` at 0xU", a "jal" or "request call at (returns to)" column of the
+routine the row is on, the callee named only by "it" or the sentence
+before) is kept with callee 0: a
 call from it is no call from a site the descriptions do not give.
 
   python3 tools/call_sites/make_call_sites.py guest/testing/routine_ranges.h \\
@@ -73,23 +104,33 @@ import sys
 ADDR = r"0x([0-9A-F]{8})"
 NAME = r"`L_([0-9A-F]{8})_at`"
 NOTE = r"(?: \([^()]*\))?"
-SEP = r"(?:, and |, | and | or | / |/)(?:at )?"
+SEP = r"(?:, and |, or |, | and | or | / |/)(?:at )?"
 LIST = ADDR + NOTE + r"(?:" + SEP + ADDR + NOTE + r")*"
 NAMED = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\))? at (?P<sites>" + LIST + r")")
 AT_NAMED = re.compile(r"\bat " + ADDR + r",? " + NAME)
 LISTED = re.compile(r"(?P<sites>" + ADDR + r"(?:" + SEP + ADDR + r")*) \((?:jal )?`L_(?P<callee>[0-9A-F]{8})_at`"
                     r"(?:, ra (?P<ras>" + ADDR + r"(?:" + SEP + ADDR + r")*))?\)")
-NOTED = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\))? \((?:the )?(?:call|jal) at (?P<sites>" + ADDR +
+NOTED = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\)| is called)? \((?:Part [0-9.]+; )?(?:the )?(?:(?:call|jal)(?: instructions?)? )?at (?P<sites>" + ADDR +
                    r"(?:" + SEP + ADDR + r")*)")
 WITH_RA = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`(?: \(Part [0-9.]+\))? \((?:at (?P<site>" + ADDR +
                      r"), )?return address (?P<ra>" + ADDR + r")[;,)]")
 WITH_ARGS = re.compile(r"`L_(?P<callee>[0-9A-F]{8})_at`\((?:[^()]|\([^()]*\))*\)(?:, height [0-9]+)? \((?:the )?call at (?P<site>" + ADDR +
                        r")\)")
 JAL_HEX = re.compile(r"\bjal " + ADDR + r" at " + ADDR)
+# "`L_X_at` is called at 0xS", "Call, at 0xS: `L_X_at`", "at 0xS, returning to
+# 0xR, `L_X_at`", "calls `L_X_at` once on the blend path, at 0xS".
+IS_CALLED = re.compile(NAME + r" is called at (?P<sites>" + ADDR + r"(?:" + SEP + ADDR + r")*)")
+CALL_AT = re.compile(r"\b[Cc]all, at " + ADDR + r": " + NAME)
+RETURNING = re.compile(r"\bat " + ADDR + r", returning to " + ADDR + r", " + NAME)
+CALLED_RA = re.compile(NAME + r" is called \([^()]*?\breturn address (" + ADDR + r")\)")
+# "`L_X_at` (Part n), which the main loop calls earlier (the call at 0xS)".
+WHICH_CALLS = re.compile(NAME + r"(?: \(Part [0-9.]+\))?, which [^()]{0,80}\bcalls\b[^()]{0,60}\((?:the )?call at (" + ADDR +
+                         r")\)")
+CALLS_ONCE = re.compile(r"\bcalls " + NAME + r" once\b[^.;()]{0,40}, at " + ADDR)
 RETURNED = re.compile(NAME + r" \((" + ADDR + r")\)")
 
-SITE_HEADS = ("call at", "call site", "call site(s)", "call sites", "jal at", "guest pc of the jal", "call (jal)",
-              "call (jal) at", "site", "at")
+SITE_HEADS = ("call at", "call site", "call site(s)", "call sites", "jal at", "guest pc of the jal", "guest pc", "call (jal)",
+              "call (jal) at", "site", "at", "jal")
 RA_HEADS = ("ra", "return address", "returns to", "guest return address")
 CALLEE_HEADS = ("callee", "routine", "call")
 CALLER_HEADS = ("caller", "handler")
@@ -169,23 +210,33 @@ def with_ra(table, sites, ras, callee, form):
 
 
 # A call whose site is given without a clear name of the routine it calls.
-UNNAMED = re.compile(r"\b(?:[Cc]alls?|jalr?) at (?P<sites>" + LIST + r")|\b[Cc]all sites?(?: \([^()]*\):)? (?P<sites2>" +
+UNNAMED = re.compile(r"\b(?:[Cc]alls?(?: are)?|(?:[Cc]all|jal) instructions?|jalr?) at (?P<sites>" + LIST + r")|\b[Cc]all sites?(?: \([^()]*\):)? (?P<sites2>" +
                      LIST + r")")
-UNNAMED_RA = re.compile(r"\b[Rr]eturn address(?:es)?(?: \(ra\))?(?: is| are|:)? (?P<ras>" + LIST + r")|\b[Rr]eturn address(?:es)? of "
+UNNAMED_RA = re.compile(r"\b[Rr]eturn address(?:es)?(?: \(ra\))?(?: is| are|:)? \(?(?P<ras>" + LIST + r"(?:; " + LIST + r")*)|"
+                        r"\bcalls return to (?P<ras3>" + LIST + r")|\b[Rr]eturn address(?:es)? of "
                         r"[^()]{0,60}\((?P<ras2>" + ADDR + r"(?:" + SEP + ADDR + r")*)\)")
 BULLET = re.compile(r"^- `L_(?P<callee>[0-9A-F]{8})_at`.*?\b[Cc]all sites\b[^:.]{0,60}?(?::| are) (?P<sites>" + LIST + r")")
 
 
+# "Call instructions, each returning to its own address + 8: in `L_X_at` at
+# 0xS, 0xT (calls 1 to 7); in `L_Y_at` at 0xU".
+CALL_INSTRUCTIONS = re.compile(r"\b[Cc]all instructions\b[^.:]*:(?P<lists>(?:;? in " + NAME + r" at " + LIST + r")+)")
+
+
 def read_unnamed(table, line):
+    for m in CALL_INSTRUCTIONS.finditer(line):
+        for n in re.finditer(r"\bin " + NAME + r" at (" + LIST + r")", m.group("lists")):
+            for a in list_addrs(n.group(2)):
+                table.add_unnamed(a)
     for m in UNNAMED.finditer(line):
         for a in list_addrs(m.group("sites") or m.group("sites2")):
             table.add_unnamed(a)
     for m in UNNAMED_RA.finditer(line):
-        for a in list_addrs(m.group("ras") or m.group("ras2")):
+        for a in list_addrs(m.group("ras") or m.group("ras2") or m.group("ras3")):
             table.add_unnamed(a - 8)
 
 
-def read_prose(table, line, part_routine=None):
+def read_prose(table, line, part_routine=None, lead=None):
     read_unnamed(table, line)
     own = re.match(NAME, line)
     m = BULLET.match(line)
@@ -215,6 +266,22 @@ def read_prose(table, line, part_routine=None):
         table.add(int(m.group("site"), 16), int(m.group("callee"), 16), "with arguments")
     for m in JAL_HEX.finditer(line):
         table.add(int(m.group(2), 16), int(m.group(1), 16), "jal")
+    for m in IS_CALLED.finditer(line):
+        for s in addrs(m.group("sites")):
+            table.add(s, int(m.group(1), 16), "named")
+    for m in CALL_AT.finditer(line):
+        table.add(int(m.group(1), 16), int(m.group(2), 16), "at")
+    for m in RETURNING.finditer(line):
+        if int(m.group(2), 16) != int(m.group(1), 16) + 8:
+            table.dropped["return address not the site's + 8"] += 1
+            continue
+        table.add(int(m.group(1), 16), int(m.group(3), 16), "at")
+    for m in CALLS_ONCE.finditer(line):
+        table.add(int(m.group(2), 16), int(m.group(1), 16), "named")
+    for m in CALLED_RA.finditer(line):
+        table.add(int(m.group(2), 16) - 8, int(m.group(1), 16), "return address")
+    for m in WHICH_CALLS.finditer(line):
+        table.add(int(m.group(2), 16), int(m.group(1), 16), "noted")
     # A paragraph on a routine that gives the sites of its callers' calls:
     # "`L_X_at`: ... Entered only by calls from ... (call sites 0xS and 0xT)",
     # "Called from `L_Y_at` (subsystem 79, call site 0xS)".
@@ -233,11 +300,16 @@ def read_prose(table, line, part_routine=None):
     # "`L_X_at` starts the clock; the main routine calls it once (the call at
     # 0xS)": "it" is the routine the line begins with, or, in a line that
     # begins with none, the Part's routine.
-    subject = int(own.group(1), 16) if own else part_routine
+    subject = int(own.group(1), 16) if own else lead if lead is not None else part_routine
     bullet = re.match(r"- " + NAME, line)
     if bullet:
         subject = int(bullet.group(1), 16)
     if subject is not None:
+        # "- `L_X_at` (...): ... Called at most three times per frame, from
+        # the jal instructions at 0xS (case a), 0xT (case b), or 0xU".
+        for m in re.finditer(r"\b[Cc]alled\b[^.;`]*?\bfrom the (?:jal|call) instructions? at (?P<sites>" + LIST + r")", line):
+            for a in list_addrs(m.group("sites")):
+                table.add(a, subject, "subject")
         for m in re.finditer(r"\bcalls it\b[^()]{0,60}\((?:the )?call at (?P<sites>" + ADDR + r")\)", line):
             table.add(int(m.group("sites"), 16), subject, "subject")
     # "`L_X_at` (call at 0xS)" names the callee, but in "Called from `L_X_at`
@@ -247,6 +319,11 @@ def read_prose(table, line, part_routine=None):
         for s in addrs(m.group("sites")):
             if own and table.caller_of(s) == named and re.search(r"\bCalled from ", line[:m.start()]):
                 table.add(s, int(own.group(1), 16), "noted", named)
+            elif table.caller_of(s) == named:
+                # "called (jal) by `L_X_at` (at 0xS)": X is the caller, the
+                # callee the routine the line or its Part is on.
+                if subject is not None and re.search(r"\b[Cc]alled (?:\(jal\) )?by\b[^.;]*$", line[:m.start()]):
+                    table.add(s, subject, "callers", named)
             else:
                 table.add(s, named, "noted")
 
@@ -256,10 +333,114 @@ def cells_of(line):
 
 
 def one_name(cell):
+    """The routine a cell names: its one name, or the name it begins with
+    where the others stand in its notes ("`L_X_at` (as `L_Y_at`)")."""
+    if re.search(r"jalr|indirect|pointer|through", cell):
+        return None
     names = re.findall(NAME, cell)
-    if len(names) != 1 or re.search(r"jalr|indirect|pointer|through", cell):
+    if len(names) != 1 and re.match(NAME, cell):
+        names = re.findall(NAME, re.sub(r"\([^()]*\)", "", cell))
+    if len(names) != 1:
         return None
     return int(names[0], 16)
+
+
+def jal_of(cell):
+    """The sites a cell of a call's addresses gives: "0xS", "0xS (0xR)" (its
+    return address), "0xS, 0xS+4" (the jal and its delay slot), "0xS, 0xS+4,
+    0xS+8" (and its return address), or the sites of a copy each, "0xS (A),
+    0xT (B)"; none for any other cell."""
+    m = re.fullmatch(ADDR + r" \(" + ADDR + r"\)", cell)
+    if m:
+        site = int(m.group(1), 16)
+        return [site] if int(m.group(2), 16) == site + 8 else []
+    if re.fullmatch(LIST, cell) and not PURE_LIST.fullmatch(cell):
+        return list_addrs(cell) if len(list_addrs(cell)) == len(addrs(cell)) else []
+    if not PURE_LIST.fullmatch(cell):
+        return []
+    a = addrs(cell)
+    if len(a) > 3 or any(x != a[0] + 4 * i for i, x in enumerate(a)):
+        return []
+    return [a[0]]
+
+
+CALL_ROW = re.compile(r"(?:call of )?`L_([0-9A-F]{8})_at`(?: call)? \(return\)")
+CALLS_HEAD = re.compile(r"calls \((?:call sites?|at, returning to)\)")
+CALL_OF_HEAD = re.compile(r"call of `L_([0-9A-F]{8})_at` at")
+
+
+def read_call_columns(table, head, rows):
+    """Tables whose columns give calls in forms of their own:
+    - a column of a routine's calls with their sites, "calls (call site)":
+      "`L_X_at` (0xS in the start case, 0xT ...); `L_Y_at` (0xU)", or with
+      their return addresses, "calls (at, returning to)": "`L_X_at` (0xS,
+      0xR)";
+    - a column of the sites of one callee, "call of `L_X_at` at";
+    - a column of return addresses for each of the routines it names,
+      "return address (`L_A_at` / `L_B_at`)": "0xR / 0xR'";
+    - a column for each routine that makes the calls, headed by its name (or
+      "this half", "jal, delay slot here": the Part's routine), each cell the
+      site of the row's call ("0xS", "0xS (0xR)", "0xS, 0xS+4[, 0xS+8]"),
+      the callee named in a "callee" or "call" column, or by the row's first
+      cell, "call of `L_X_at` (return)", "`L_X_at` call (return)"."""
+    low = [c.lower() for c in head]
+    callee = next((i for i, c in enumerate(low) if c in ("callee", "call")), -1)
+    for cells in rows:
+        if len(cells) != len(head):
+            continue
+        for i, h in enumerate(head):
+            cell = cells[i]
+            if CALLS_HEAD.fullmatch(low[i]):
+                pairs = "returning" in low[i]
+                for m in re.finditer(NAME + r" \(([^()]*)\)", cell):
+                    got = addrs(m.group(2))
+                    if pairs:
+                        if len(got) % 2 or any(r != s + 8 for s, r in zip(got[::2], got[1::2])):
+                            table.dropped["return address not the site's + 8"] += len(got) // 2 or 1
+                            continue
+                        got = got[::2]
+                    for a in got:
+                        table.add(a, int(m.group(1), 16), "table")
+                continue
+            m = CALL_OF_HEAD.fullmatch(h)
+            if m:
+                for a in addrs(cell):
+                    table.add(a, int(m.group(1), 16), "table")
+                continue
+            if low[i].startswith("return address (") and callee < 0:
+                to = next((one_name(c) for j, c in enumerate(cells) if low[j] == "routine"), None)
+                callers = [int(n, 16) for n in re.findall(NAME, h)]
+                ras = addrs(cell)
+                if to is None or len(callers) != len(ras) or not re.fullmatch(ADDR + r"(?: / " + ADDR + r")*", cell):
+                    continue
+                for r, c in zip(ras, callers):
+                    table.add(r - 8, to, "table", c)
+                continue
+        # "| call | ... |": "`L_X_at` (Part 0.18), 0xS and 0xT", a callee with
+        # its sites in one cell.
+        if callee >= 0:
+            m = re.fullmatch(NAME + r"(?: \([^()]*\))?, (" + ADDR + r"(?:" + SEP + ADDR + r")*)", cells[callee])
+            if m:
+                for a in addrs(m.group(2)):
+                    table.add(a, int(m.group(1), 16), "table")
+                continue
+        # Columns of the calling routines.
+        to = one_name(cells[callee]) if callee >= 0 else None
+        if callee < 0:
+            m = CALL_ROW.fullmatch(cells[0])
+            # A table of instructions: "| +12 | 0xS | 0xT | jal `L_X_at` |".
+            jal = [n for n in (re.fullmatch(r"jal " + NAME, c) for c in cells) if n]
+            to = int(m.group(1), 16) if m else int(jal[0].group(1), 16) if len(jal) == 1 else None
+        if to is None:
+            continue
+        for i, h in enumerate(head):
+            if i == callee or (callee < 0 and i == 0):
+                continue
+            named = re.fullmatch(NAME, h)
+            if not named and low[i] not in ("this half", "jal, delay slot here"):
+                continue
+            for site in jal_of(cells[i]):
+                table.add(site, to, "table", int(named.group(1), 16) if named else None)
 
 
 PURE_LIST = re.compile(ADDR + r"(?:" + SEP + ADDR + r")*")
@@ -288,15 +469,22 @@ def read_ra_rows(table, rows):
 
 def read_table(table, head, rows, part_routine):
     read_ra_rows(table, [head] + rows)
+    read_call_columns(table, head, rows)
     low = [c.lower() for c in head]
     # A column of calls named by what they do ("arctangent calls", "matrix
     # product call"): the sites of calls whose callee the table does not name.
     for i, c in enumerate(low):
         if re.search(r"\bcalls?\b", c) and "_at`" not in head[i]:
             for cells in rows:
-                if len(cells) == len(head) and PURE_LIST.fullmatch(cells[i]):
+                if len(cells) != len(head):
+                    continue
+                if PURE_LIST.fullmatch(cells[i]):
                     for a in addrs(cells[i]):
                         table.add_unnamed(a - 8 if "return" in c else a)
+                elif c.endswith("(returns to)"):
+                    # "request call at (returns to)": "0xS (0xR)".
+                    for a in jal_of(cells[i]):
+                        table.add_unnamed(a)
 
     def column(names):
         for i, c in enumerate(low):
@@ -332,6 +520,14 @@ def read_table(table, head, rows, part_routine):
             # "same": the callee of the row above.
             to = last_to if cells[callee].lower() in ("same", "the same") else one_name(cells[callee])
             last_to = to
+            # "`L_X_at`, `L_Y_at` or `L_Z_at` (...), draw | 0xS, 0xT, 0xU": the
+            # callees and the sites in one order.
+            several = re.findall(NAME, re.sub(r"\([^()]*\)", "", cells[callee]))
+            if (to is None and site >= 0 and len(several) > 1 and PURE_LIST.fullmatch(cells[site]) and
+                    len(addrs(cells[site])) == len(several) and not re.search(r"jalr|indirect", cells[callee])):
+                for s, c in zip(addrs(cells[site]), several):
+                    table.add(s, int(c, 16), "table")
+                continue
             if to is None:
                 # A cell of calls with their sites: "`L_X_at` at 0xS, 0xT; `L_Y_at` at 0xU".
                 if site < 0 and ra >= 0 and re.search(NAME + r" \(" + ADDR, cells[ra]):
@@ -362,7 +558,12 @@ def read_table(table, head, rows, part_routine):
                 table.dropped["return address not the site's + 8"] += len(sites)
                 continue
             for s in sites:
-                table.add(s, to, "table", from_)
+                if table.caller_of(s) == to:
+                    # "| routine | ... | jal |": the routine the row is on
+                    # makes the call, its callee not named.
+                    table.add_unnamed(s)
+                else:
+                    table.add(s, to, "table", from_)
         else:
             for r in addrs(cells[ra]):
                 table.add(r - 8, to, "table", from_)
@@ -376,6 +577,7 @@ def main():
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
         part_routine = None
+        lead = None
         i = 0
         while i < len(lines):
             line = lines[i]
@@ -397,7 +599,14 @@ def main():
                     read_prose(table, " | ".join(r), part_routine)
                 i = j
                 continue
-            read_prose(table, line, part_routine)
+            # The list after a line "`L_X_at`: guest ..." is on that routine:
+            # "- Entries: its start, called (jal) by `L_Y_at` (at 0xS)".
+            m = re.match(NAME + r": ", line)
+            if m:
+                lead = int(m.group(1), 16)
+            elif not line.startswith("- ") and not line.startswith("  "):
+                lead = None
+            read_prose(table, line, part_routine, lead if line.startswith("- ") else None)
             i += 1
     # Calls whose site a description implies without stating it, read by
     # hand (tools/call_sites/implied_sites.txt: caller, callee, site, why).
