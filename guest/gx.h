@@ -7,6 +7,9 @@
 //   gx::io_wr16(0xA6820000, x + 860);           // a chip register
 //   while (gx::io_rd32(0xA1000028) == 0) g::loop(4);
 #pragma once
+#include <initializer_list>
+#include <string_view>
+
 #include "core/guest.h"
 
 namespace gx {
@@ -433,6 +436,154 @@ constexpr step_shares<N> shares_of(const int (&words)[N], int left) {
   share_out(words, N, left, total, 0, sh.of);
   return sh;
 }
+
+// ---- a routine laid out by its steps' estimates -------------------------------------------
+// Where a description gives only a routine's range (or a stretch's), its
+// steps are laid out by estimates: the steps in their order with their
+// words, declared once beside the routine, and the words of the range that
+// no estimate names shared out over them (gx::share_out: in proportion to
+// their words, the odd words to the largest remainders, the earlier on a
+// tie), each step's share standing at its start. A step that takes no
+// share (a frame's words, a jump, the return's pair, a loop's pass) gives
+// them as `fixed`; a part several routines share is declared once and laid into each
+// as one entry. The steps' addresses and the sites of their calls follow
+// from the layout, worked out when the program is compiled; the body names
+// the step it runs:
+//
+//   constexpr gx::step kFrameSteps[] = {
+//       {.name = "frame", .fixed = 3},                   // sp, ra, s0
+//       {.name = "receive", .words = 2},                 // the link's receive: its pair
+//       {.name = "resets", .words = 10},                 // five stores
+//       {.name = "countdown", .part = kCountdownSteps},
+//   };
+//   constexpr gx::layout kFrame = gx::lay_out({.first = 0x800178D0u, .last = 0x80017B10u}, kFrameSteps);
+//   constexpr gx::laid<kFrame> lay;
+//   ...
+//   lay.run("frame");
+//   lay.lead("receive");                                 // its share, before the jal
+//   if (!g::call(kLinkReceive, lay.site("receive"))) return;
+//   if (cond) {
+//     ...
+//     lay.run("resets");
+//   } else {
+//     lay.skip("resets");
+//   }
+//
+// A name the layout does not hold does not compile. Host arithmetic on
+// estimates, all of it done by the compiler: a step's charge is a
+// constant.
+struct step;
+struct step_part {
+  const step* first = nullptr;
+  int count = 0;
+  constexpr step_part() = default;
+  template <int N>
+  constexpr step_part(const step (&steps)[N]) : first(steps), count(N) {}
+};
+struct step {
+  const char* name = nullptr;
+  int words = 0;        // its estimate, which takes a share of the words no step names
+  int fixed = 0;        // or: its words, which take no share
+  step_part part = {};  // or: the steps of a shared part, laid here in their order
+};
+// The words a layout covers: from `first` to `last`, both included.
+struct laid_range {
+  u32 first, last;
+};
+struct layout {
+  u32 first = 0;
+  int n = 0;
+  const char* name[kMaxSharedSteps] = {};
+  int words[kMaxSharedSteps] = {};
+  int share[kMaxSharedSteps] = {};
+  int before[kMaxSharedSteps + 1] = {};  // the words of the steps before each, their shares with them
+  consteval int index(const char* s) const {
+    for (int i = 0; i < n; ++i) {
+      int k = 0;
+      while (name[i][k] && name[i][k] == s[k]) ++k;
+      if (name[i][k] == s[k]) return i;
+    }
+    throw "no such step in the layout";
+  }
+};
+consteval void lay_steps(layout& l, bool* shares, const step* s, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (s[i].part.first) {
+      lay_steps(l, shares, s[i].part.first, s[i].part.count);
+      continue;
+    }
+    if (l.n == kMaxSharedSteps) throw "too many steps";
+    for (int k = 0; k < l.n; ++k)
+      if (std::string_view(l.name[k]) == std::string_view(s[i].name)) throw "a step named twice";
+    if (s[i].words && s[i].fixed) throw "a step's words both shared and fixed";
+    l.name[l.n] = s[i].name;
+    l.words[l.n] = s[i].words + s[i].fixed;
+    shares[l.n] = s[i].fixed == 0;
+    ++l.n;
+  }
+}
+template <int N>
+consteval layout lay_out(laid_range r, const step (&steps)[N]) {
+  layout l;
+  l.first = r.first;
+  bool shares[kMaxSharedSteps] = {};
+  lay_steps(l, shares, steps, N);
+  int named = 0, total = 0;
+  int own[kMaxSharedSteps] = {}, of[kMaxSharedSteps] = {};
+  int m = 0;
+  for (int i = 0; i < l.n; ++i) {
+    named += l.words[i];
+    if (shares[i]) total += own[m++] = l.words[i];
+  }
+  const int left = words(r.first, r.last) - named;
+  if (left < 0) throw "the steps' words are more than the range";
+  if (left > 0 && total == 0) throw "words left that no step shares";
+  if (total > 0) share_out(own, m, left, total, 0, of);
+  for (int i = 0, j = 0; i < l.n; ++i) {
+    if (shares[i]) l.share[i] = of[j++];
+    l.before[i + 1] = l.before[i] + l.words[i] + l.share[i];
+  }
+  return l;
+}
+// A layout's steps named in a routine's body. Each names its step by the
+// name the layout gives it; what it charges is a constant.
+template <const layout& L>
+struct laid {
+  struct id {
+    int from, to, share;  // the words before the step, and with it; its share
+    u32 first;            // its first word
+    consteval id(const char* s)
+        : from(L.before[L.index(s)]),
+          to(L.before[L.index(s) + 1]),
+          share(L.share[L.index(s)]),
+          first(L.first + 4u * u32(L.before[L.index(s)])) {}
+  };
+  // The step's words with its share.
+  static constexpr int with(id s) { return s.to - s.from; }
+  // The words of the steps from `a` to `b`, both included.
+  static constexpr int steps(id a, id b) { return b.to - a.from; }
+  static constexpr int share(id s) { return s.share; }
+  // The step's first word; the site of a call `before` words of its own
+  // after the step's share.
+  static constexpr u32 at(id s) { return s.first; }
+  static constexpr u32 site(id s, int before = 0) { return s.first + 4u * u32(s.share + before); }
+  // The step run: its words with its share charged; or only its share, at
+  // its start (a step whose calls' pairs and moves their calls charge, or
+  // whose words the code charges as it goes).
+  static void run(id s, const g::place& at = g::place()) { g::charge(with(s), at); }
+  // Its share and `own` words of its own before what its code charges next.
+  static void lead(id s, int own = 0, const g::place& at = g::place()) { g::charge(s.share + own, at); }
+  // The step, or the steps from `a` to `b`, left out by the path.
+  static void skip(id s) { skips(with(s)); }
+  static void skip(id a, id b) { skips(steps(a, b)); }
+  static void skip_all(std::initializer_list<id> s) {
+    int n = 0;
+    for (const id& i : s) n += with(i);
+    skips(n);
+  }
+  // Run where `runs`, left out where not.
+  static void run_if(bool runs, id s, const g::place& at = g::place()) { step_if(runs, with(s), at); }
+};
 
 // ---- delay loops ------------------------------------------------------------------------
 // A counted loop that only passes guest time: `passes` passes of `cost`
