@@ -7,6 +7,8 @@
 //   gx::io_wr16(0xA6820000, x + 860);           // a chip register
 //   while (gx::io_rd32(0xA1000028) == 0) g::loop(4);
 #pragma once
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 
@@ -482,9 +484,10 @@ struct step_part {
 };
 struct step {
   const char* name = nullptr;
-  int words = 0;        // its estimate, which takes a share of the words no step names
-  int fixed = 0;        // or: its words, which take no share
-  step_part part = {};  // or: the steps of a shared part, laid here in their order
+  int words = 0;                // its estimate, which takes a share of the words no step names
+  int fixed = 0;                // or: its words, which take no share
+  step_part part = {};          // or: the steps of a shared part, laid here in their order
+  const char* again = nullptr;  // or: a step laid before, laid here again (run at both places)
 };
 // The words a layout covers: from `first` to `last`, both included.
 struct laid_range {
@@ -506,10 +509,10 @@ struct layout {
     throw "no such step in the layout";
   }
 };
-consteval void lay_steps(layout& l, bool* shares, const step* s, int count) {
+consteval void lay_steps(layout& l, bool* shares, int* copy_of, const step* s, int count) {
   for (int i = 0; i < count; ++i) {
     if (s[i].part.first) {
-      lay_steps(l, shares, s[i].part.first, s[i].part.count);
+      lay_steps(l, shares, copy_of, s[i].part.first, s[i].part.count);
       continue;
     }
     if (l.n == kMaxSharedSteps) throw "too many steps";
@@ -517,33 +520,86 @@ consteval void lay_steps(layout& l, bool* shares, const step* s, int count) {
       if (std::string_view(l.name[k]) == std::string_view(s[i].name)) throw "a step named twice";
     if (s[i].words && s[i].fixed) throw "a step's words both shared and fixed";
     l.name[l.n] = s[i].name;
-    l.words[l.n] = s[i].words + s[i].fixed;
-    shares[l.n] = s[i].fixed == 0;
+    copy_of[l.n] = -1;
+    if (s[i].again) {
+      if (s[i].words || s[i].fixed) throw "a step laid again takes the words of the first";
+      const int k = l.index(s[i].again);
+      copy_of[l.n] = k;
+      l.words[l.n] = l.words[k];
+      shares[l.n] = shares[k];
+    } else {
+      l.words[l.n] = s[i].words + s[i].fixed;
+      shares[l.n] = s[i].fixed == 0;
+    }
     ++l.n;
   }
 }
-template <int N>
-consteval layout lay_out(laid_range r, const step (&steps)[N]) {
+// The words no step names shared out over the steps that take shares, in
+// proportion to their words, a step laid again counting once for each of
+// its places (and holding its share at each): each takes the floor of its
+// part, and the words the floors leave go one each to the steps with the
+// largest parts left over, the earlier on a tie, where each of its places
+// can take one. With every step laid once this is gx::share_out.
+consteval void lay_shares(layout& l, const bool* shares, const int* copy_of, int left) {
+  int copies[kMaxSharedSteps] = {};
+  int total = 0;
+  for (int i = 0; i < l.n; ++i)
+    if (shares[i]) ++copies[copy_of[i] < 0 ? i : copy_of[i]];
+  for (int i = 0; i < l.n; ++i) total += l.words[i] * copies[i];
+  if (total == 0) {
+    if (left > 0) throw "words left that no step shares";
+    return;
+  }
+  int given = 0;
+  bool topped[kMaxSharedSteps] = {};
+  for (int i = 0; i < l.n; ++i) {
+    l.share[i] = left * l.words[i] * (copies[i] > 0) / total;
+    given += l.share[i] * copies[i];
+  }
+  while (given < left) {
+    int best = -1;
+    for (int i = 0; i < l.n; ++i)
+      if (copies[i] > 0 && !topped[i] && given + copies[i] <= left &&
+          (best < 0 || left * l.words[i] % total > left * l.words[best] % total))
+        best = i;
+    if (best < 0) throw "words left that the steps' places cannot hold";
+    topped[best] = true;
+    ++l.share[best];
+    given += copies[best];
+  }
+  for (int i = 0; i < l.n; ++i)
+    if (copy_of[i] >= 0) l.share[i] = l.share[copy_of[i]];
+}
+consteval layout lay_out(laid_range r, const step* steps, int n) {
   layout l;
   l.first = r.first;
   bool shares[kMaxSharedSteps] = {};
-  lay_steps(l, shares, steps, N);
-  int named = 0, total = 0;
-  int own[kMaxSharedSteps] = {}, of[kMaxSharedSteps] = {};
-  int m = 0;
-  for (int i = 0; i < l.n; ++i) {
-    named += l.words[i];
-    if (shares[i]) total += own[m++] = l.words[i];
-  }
+  int copy_of[kMaxSharedSteps] = {};
+  lay_steps(l, shares, copy_of, steps, n);
+  int named = 0;
+  for (int i = 0; i < l.n; ++i) named += l.words[i];
   const int left = words(r.first, r.last) - named;
   if (left < 0) throw "the steps' words are more than the range";
-  if (left > 0 && total == 0) throw "words left that no step shares";
-  if (total > 0) share_out(own, m, left, total, 0, of);
-  for (int i = 0, j = 0; i < l.n; ++i) {
-    if (shares[i]) l.share[i] = of[j++];
-    l.before[i + 1] = l.before[i] + l.words[i] + l.share[i];
-  }
+  lay_shares(l, shares, copy_of, left);
+  for (int i = 0; i < l.n; ++i) l.before[i + 1] = l.before[i] + l.words[i] + l.share[i];
+  if (l.before[l.n] != words(r.first, r.last)) throw "the range's words not all laid";
   return l;
+}
+template <int N>
+consteval layout lay_out(laid_range r, const step (&steps)[N]) {
+  return lay_out(r, steps, N);
+}
+template <std::size_t N>
+consteval layout lay_out(laid_range r, const std::array<step, N>& steps) {
+  return lay_out(r, steps.data(), int(N));
+}
+// Layouts with the same steps in the same order (the members of a family,
+// whose words differ).
+consteval bool same_steps(const layout& a, const layout& b) {
+  if (a.n != b.n) return false;
+  for (int i = 0; i < a.n; ++i)
+    if (std::string_view(a.name[i]) != std::string_view(b.name[i])) return false;
+  return true;
 }
 // A layout's steps named in a routine's body. Each names its step by the
 // name the layout gives it; what it charges is a constant.
@@ -567,6 +623,8 @@ struct laid {
   // after the step's share.
   static constexpr u32 at(id s) { return s.first; }
   static constexpr u32 site(id s, int before = 0) { return s.first + 4u * u32(s.share + before); }
+  // The word after the step (a jal pair that ends it stands at end - 8).
+  static constexpr u32 end(id s) { return s.first + 4u * u32(s.to - s.from); }
   // The step run: its words with its share charged; or only its share, at
   // its start (a step whose calls' pairs and moves their calls charge, or
   // whose words the code charges as it goes).
@@ -583,6 +641,28 @@ struct laid {
   }
   // Run where `runs`, left out where not.
   static void run_if(bool runs, id s, const g::place& at = g::place()) { step_if(runs, with(s), at); }
+};
+
+// The layout of one member of a family chosen where the routine runs: the
+// steps named as in `Names` (every member's layout has the same steps,
+// gx::same_steps), their words read from the member's layout.
+template <const layout& Names>
+struct laid_member {
+  const layout& l;
+  struct id {
+    int i;
+    consteval id(const char* s) : i(Names.index(s)) {}
+  };
+  int with(id s) const { return l.before[s.i + 1] - l.before[s.i]; }
+  int steps(id a, id b) const { return l.before[b.i + 1] - l.before[a.i]; }
+  int share(id s) const { return l.share[s.i]; }
+  u32 at(id s) const { return l.first + 4u * u32(l.before[s.i]); }
+  u32 site(id s, int before = 0) const { return at(s) + 4u * u32(l.share[s.i] + before); }
+  u32 end(id s) const { return l.first + 4u * u32(l.before[s.i + 1]); }
+  void run(id s, const g::place& at = g::place()) const { g::charge(with(s), at); }
+  void lead(id s, int own = 0, const g::place& at = g::place()) const { g::charge(l.share[s.i] + own, at); }
+  void skip(id s) const { skips(with(s)); }
+  void skip(id a, id b) const { skips(steps(a, b)); }
 };
 
 // ---- delay loops ------------------------------------------------------------------------
