@@ -443,12 +443,13 @@ constexpr step_shares<N> shares_of(const int (&words)[N], int left) {
 // Where a description gives only a routine's range (or a stretch's), its
 // steps are laid out by estimates: the steps in their order with their
 // words, declared once beside the routine, and the words of the range that
-// no estimate names shared out over them (gx::share_out: in proportion to
-// their words, the odd words to the largest remainders, the earlier on a
-// tie), each step's share standing at its start. A step that takes no
-// share (a frame's words, a jump, the return's pair, a loop's pass) gives
-// them as `fixed`; a part several routines share is declared once and laid into each
-// as one entry. The steps' addresses and the sites of their calls follow
+// no estimate names shared out over them (in proportion to their words,
+// the odd words to the largest remainders, the earlier on a tie: as
+// gx::share_out), each step's share standing at its start. A step that
+// takes no share (a frame's words, a jump, the return's pair, a loop's
+// pass) gives them as `fixed`; a part several routines share is declared
+// once and laid into each as one entry; a step the path runs at a second
+// place is laid there `again`. The steps' addresses and the sites of their calls follow
 // from the layout, worked out when the program is compiled; the body names
 // the step it runs:
 //
@@ -473,7 +474,8 @@ constexpr step_shares<N> shares_of(const int (&words)[N], int left) {
 //
 // A name the layout does not hold does not compile. Host arithmetic on
 // estimates, all of it done by the compiler: a step's charge is a
-// constant.
+// constant (gx::laid_member, for a family's member chosen as the routine
+// runs, reads it from the member's layout).
 struct step;
 struct step_part {
   const step* first = nullptr;
