@@ -7,6 +7,11 @@
 //   gx::io_wr16(0xA6820000, x + 860);           // a chip register
 //   while (gx::io_rd32(0xA1000028) == 0) g::loop(4);
 #pragma once
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
 #include "core/guest.h"
 
 namespace gx {
@@ -433,6 +438,234 @@ constexpr step_shares<N> shares_of(const int (&words)[N], int left) {
   share_out(words, N, left, total, 0, sh.of);
   return sh;
 }
+
+// ---- a routine laid out by its steps' estimates -------------------------------------------
+// Where a description gives only a routine's range (or a stretch's), its
+// steps are laid out by estimates: the steps in their order with their
+// words, declared once beside the routine, and the words of the range that
+// no estimate names shared out over them (in proportion to their words,
+// the odd words to the largest remainders, the earlier on a tie: as
+// gx::share_out), each step's share standing at its start. A step that
+// takes no share (a frame's words, a jump, the return's pair, a loop's
+// pass) gives them as `fixed`; a part several routines share is declared
+// once and laid into each as one entry; a step the path runs at a second
+// place is laid there `again`. The steps' addresses and the sites of their calls follow
+// from the layout, worked out when the program is compiled; the body names
+// the step it runs:
+//
+//   constexpr gx::step kFrameSteps[] = {
+//       {.name = "frame", .fixed = 3},                   // sp, ra, s0
+//       {.name = "receive", .words = 2},                 // the link's receive: its pair
+//       {.name = "resets", .words = 10},                 // five stores
+//       {.name = "countdown", .part = kCountdownSteps},
+//   };
+//   constexpr gx::layout kFrame = gx::lay_out({.first = 0x800178D0u, .last = 0x80017B10u}, kFrameSteps);
+//   constexpr gx::laid<kFrame> lay;
+//   ...
+//   lay.run("frame");
+//   lay.lead("receive");                                 // its share, before the jal
+//   if (!g::call(kLinkReceive, lay.site("receive"))) return;
+//   if (cond) {
+//     ...
+//     lay.run("resets");
+//   } else {
+//     lay.skip("resets");
+//   }
+//
+// A name the layout does not hold does not compile. Host arithmetic on
+// estimates, all of it done by the compiler: a step's charge is a
+// constant (gx::laid_member, for a family's member chosen as the routine
+// runs, reads it from the member's layout).
+struct step;
+struct step_part {
+  const step* first = nullptr;
+  int count = 0;
+  constexpr step_part() = default;
+  template <int N>
+  constexpr step_part(const step (&steps)[N]) : first(steps), count(N) {}
+};
+struct step {
+  const char* name = nullptr;
+  int words = 0;                // its estimate, which takes a share of the words no step names
+  int fixed = 0;                // or: its words, which take no share
+  step_part part = {};          // or: the steps of a shared part, laid here in their order
+  const char* again = nullptr;  // or: a step laid before, laid here again (run at both places)
+};
+// The words a layout covers: from `first` to `last`, both included.
+struct laid_range {
+  u32 first, last;
+};
+struct layout {
+  u32 first = 0;
+  int n = 0;
+  const char* name[kMaxSharedSteps] = {};
+  int words[kMaxSharedSteps] = {};
+  int share[kMaxSharedSteps] = {};
+  int before[kMaxSharedSteps + 1] = {};  // the words of the steps before each, their shares with them
+  consteval int index(const char* s) const {
+    for (int i = 0; i < n; ++i) {
+      int k = 0;
+      while (name[i][k] && name[i][k] == s[k]) ++k;
+      if (name[i][k] == s[k]) return i;
+    }
+    throw "no such step in the layout";
+  }
+};
+consteval void lay_steps(layout& l, bool* shares, int* copy_of, const step* s, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (s[i].part.first) {
+      lay_steps(l, shares, copy_of, s[i].part.first, s[i].part.count);
+      continue;
+    }
+    if (l.n == kMaxSharedSteps) throw "too many steps";
+    for (int k = 0; k < l.n; ++k)
+      if (std::string_view(l.name[k]) == std::string_view(s[i].name)) throw "a step named twice";
+    if (s[i].words && s[i].fixed) throw "a step's words both shared and fixed";
+    l.name[l.n] = s[i].name;
+    copy_of[l.n] = -1;
+    if (s[i].again) {
+      if (s[i].words || s[i].fixed) throw "a step laid again takes the words of the first";
+      const int k = l.index(s[i].again);
+      copy_of[l.n] = k;
+      l.words[l.n] = l.words[k];
+      shares[l.n] = shares[k];
+    } else {
+      l.words[l.n] = s[i].words + s[i].fixed;
+      shares[l.n] = s[i].fixed == 0;
+    }
+    ++l.n;
+  }
+}
+// The words no step names shared out over the steps that take shares, in
+// proportion to their words, a step laid again counting once for each of
+// its places (and holding its share at each): each takes the floor of its
+// part, and the words the floors leave go one each to the steps with the
+// largest parts left over, the earlier on a tie, where each of its places
+// can take one. With every step laid once this is gx::share_out.
+consteval void lay_shares(layout& l, const bool* shares, const int* copy_of, int left) {
+  int copies[kMaxSharedSteps] = {};
+  int total = 0;
+  for (int i = 0; i < l.n; ++i)
+    if (shares[i]) ++copies[copy_of[i] < 0 ? i : copy_of[i]];
+  for (int i = 0; i < l.n; ++i) total += l.words[i] * copies[i];
+  if (total == 0) {
+    if (left > 0) throw "words left that no step shares";
+    return;
+  }
+  int given = 0;
+  bool topped[kMaxSharedSteps] = {};
+  for (int i = 0; i < l.n; ++i) {
+    l.share[i] = left * l.words[i] * (copies[i] > 0) / total;
+    given += l.share[i] * copies[i];
+  }
+  while (given < left) {
+    int best = -1;
+    for (int i = 0; i < l.n; ++i)
+      if (copies[i] > 0 && !topped[i] && given + copies[i] <= left &&
+          (best < 0 || left * l.words[i] % total > left * l.words[best] % total))
+        best = i;
+    if (best < 0) throw "words left that the steps' places cannot hold";
+    topped[best] = true;
+    ++l.share[best];
+    given += copies[best];
+  }
+  for (int i = 0; i < l.n; ++i)
+    if (copy_of[i] >= 0) l.share[i] = l.share[copy_of[i]];
+}
+consteval layout lay_out(laid_range r, const step* steps, int n) {
+  layout l;
+  l.first = r.first;
+  bool shares[kMaxSharedSteps] = {};
+  int copy_of[kMaxSharedSteps] = {};
+  lay_steps(l, shares, copy_of, steps, n);
+  int named = 0;
+  for (int i = 0; i < l.n; ++i) named += l.words[i];
+  const int left = words(r.first, r.last) - named;
+  if (left < 0) throw "the steps' words are more than the range";
+  lay_shares(l, shares, copy_of, left);
+  for (int i = 0; i < l.n; ++i) l.before[i + 1] = l.before[i] + l.words[i] + l.share[i];
+  if (l.before[l.n] != words(r.first, r.last)) throw "the range's words not all laid";
+  return l;
+}
+template <int N>
+consteval layout lay_out(laid_range r, const step (&steps)[N]) {
+  return lay_out(r, steps, N);
+}
+template <std::size_t N>
+consteval layout lay_out(laid_range r, const std::array<step, N>& steps) {
+  return lay_out(r, steps.data(), int(N));
+}
+// Layouts with the same steps in the same order (the members of a family,
+// whose words differ).
+consteval bool same_steps(const layout& a, const layout& b) {
+  if (a.n != b.n) return false;
+  for (int i = 0; i < a.n; ++i)
+    if (std::string_view(a.name[i]) != std::string_view(b.name[i])) return false;
+  return true;
+}
+// A layout's steps named in a routine's body. Each names its step by the
+// name the layout gives it; what it charges is a constant.
+template <const layout& L>
+struct laid {
+  struct id {
+    int from, to, share;  // the words before the step, and with it; its share
+    u32 first;            // its first word
+    consteval id(const char* s)
+        : from(L.before[L.index(s)]),
+          to(L.before[L.index(s) + 1]),
+          share(L.share[L.index(s)]),
+          first(L.first + 4u * u32(L.before[L.index(s)])) {}
+  };
+  // The step's words with its share.
+  static constexpr int with(id s) { return s.to - s.from; }
+  // The words of the steps from `a` to `b`, both included.
+  static constexpr int steps(id a, id b) { return b.to - a.from; }
+  static constexpr int share(id s) { return s.share; }
+  // The step's first word; the site of a call `before` words of its own
+  // after the step's share.
+  static constexpr u32 at(id s) { return s.first; }
+  static constexpr u32 site(id s, int before = 0) { return s.first + 4u * u32(s.share + before); }
+  // The word after the step (a jal pair that ends it stands at end - 8).
+  static constexpr u32 end(id s) { return s.first + 4u * u32(s.to - s.from); }
+  // The step run: its words with its share charged; or only its share, at
+  // its start (a step whose calls' pairs and moves their calls charge, or
+  // whose words the code charges as it goes).
+  static void run(id s, const g::place& at = g::place()) { g::charge(with(s), at); }
+  // Its share and `own` words of its own before what its code charges next.
+  static void lead(id s, int own = 0, const g::place& at = g::place()) { g::charge(s.share + own, at); }
+  // The step, or the steps from `a` to `b`, left out by the path.
+  static void skip(id s) { skips(with(s)); }
+  static void skip(id a, id b) { skips(steps(a, b)); }
+  static void skip_all(std::initializer_list<id> s) {
+    int n = 0;
+    for (const id& i : s) n += with(i);
+    skips(n);
+  }
+  // Run where `runs`, left out where not.
+  static void run_if(bool runs, id s, const g::place& at = g::place()) { step_if(runs, with(s), at); }
+};
+
+// The layout of one member of a family chosen where the routine runs: the
+// steps named as in `Names` (every member's layout has the same steps,
+// gx::same_steps), their words read from the member's layout.
+template <const layout& Names>
+struct laid_member {
+  const layout& l;
+  struct id {
+    int i;
+    consteval id(const char* s) : i(Names.index(s)) {}
+  };
+  int with(id s) const { return l.before[s.i + 1] - l.before[s.i]; }
+  int steps(id a, id b) const { return l.before[b.i + 1] - l.before[a.i]; }
+  int share(id s) const { return l.share[s.i]; }
+  u32 at(id s) const { return l.first + 4u * u32(l.before[s.i]); }
+  u32 site(id s, int before = 0) const { return at(s) + 4u * u32(l.share[s.i] + before); }
+  u32 end(id s) const { return l.first + 4u * u32(l.before[s.i + 1]); }
+  void run(id s, const g::place& at = g::place()) const { g::charge(with(s), at); }
+  void lead(id s, int own = 0, const g::place& at = g::place()) const { g::charge(l.share[s.i] + own, at); }
+  void skip(id s) const { skips(with(s)); }
+  void skip(id a, id b) const { skips(steps(a, b)); }
+};
 
 // ---- delay loops ------------------------------------------------------------------------
 // A counted loop that only passes guest time: `passes` passes of `cost`

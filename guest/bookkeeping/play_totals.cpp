@@ -43,43 +43,36 @@ void add_by_kind(u32 k, u32 time_at, u32 count_at, u32 frames) {
 }
 
 // The steps of filing a finished game, in the order of its range, and their
-// words: the split is an estimate (only the range is given). The loads and
-// the ratio's tests 6, the ratio's divide 5, the time, group and element 16
-// (the frames' divide among them), each kind's test 3 and its block 22 (the
-// three adds 14, their addresses 6, the jump to the save 2), the save walk's
-// set-up 4 (the first block's number, the bytes to save, the block's
-// address 2); then a save pass 12 and the end 5. The estimates hold their
-// share of the 16 words of the range that no step names, in proportion to
-// their words (gx::share_out), charged at the step's start; the frame's,
-// the save pass's and the end's own words hold none. So a path charges the
-// shares of the steps it runs and declares those of the steps it leaves out.
-enum file_step {
-  F_LOADS,
-  F_DIVIDE,
-  F_INDICES,
-  F_KIND1_TEST,
-  F_KIND1_BLOCK,
-  F_KIND2_TEST,
-  F_KIND2_BLOCK,
-  F_SAVE_SET_UP,
-  F_STEPS
-};
+// words: the split is an estimate (only the range is given). The frame's sp
+// move and ra store 2, the loads and the ratio's tests 6, the ratio's divide
+// 5, the time, group and element 16 (the frames' divide among them), each
+// kind's test 3 and its block 22 (the three adds 14, their addresses 6, the
+// jump to the save 2), the save walk's set-up 4 (the first block's number,
+// the bytes to save, the block's address 2); then a save pass 12 (its call
+// after its first 4 words), the end 5, the ra's reload and the return's
+// pair. The estimates hold their share of the range's words that no step
+// names, in proportion to their words, charged at the step's start; the
+// frame's, the save pass's and the end's own words hold none. So a path
+// charges the shares of the steps it runs and declares those of the steps
+// it leaves out.
 constexpr int kKindTest = 3, kKindBlock = 22;
-constexpr int kFileStepWords[F_STEPS] = {6, 5, 16, kKindTest, kKindBlock, kKindTest, kKindBlock, 4};
-constexpr int kFileLeft = 16;
-constexpr gx::step_shares<F_STEPS> kFileShares = gx::shares_of(kFileStepWords, kFileLeft);
-constexpr int share(file_step s) { return kFileShares.of[s]; }
-constexpr int with(file_step s) { return kFileShares.with(s); }
-// The frame's words (the sp move, the ra store and its reload), a save
-// pass's, and the end's.
-constexpr int kFrameWords = 3, kSavePass = 12, kEnd = 5;
-// Every word of the range is a step's, its share's, the frame's, the save
-// pass's, the end's or the return pair's.
-static_assert(kFrameWords + kFileShares.steps(F_LOADS, F_SAVE_SET_UP) + kSavePass + kEnd + 2 ==
-              (0x80012804 - 0x8001262C) / 4 + 1);
-// The save's first call, after the frame's first two words, the steps and
-// the pass's 4 words before its call.
-constexpr u32 kSaveSite = 0x8001262Cu + 4u * u32(2 + kFileShares.steps(F_LOADS, F_SAVE_SET_UP) + 4);
+constexpr gx::step kFileSteps[] = {
+    {.name = "frame", .fixed = 2},
+    {.name = "loads", .words = 6},
+    {.name = "divide", .words = 5},
+    {.name = "indices", .words = 16},
+    {.name = "kind1_test", .words = kKindTest},
+    {.name = "kind1_block", .words = kKindBlock},
+    {.name = "kind2_test", .words = kKindTest},
+    {.name = "kind2_block", .words = kKindBlock},
+    {.name = "save_set_up", .words = 4},
+    {.name = "save_pass", .fixed = 12},
+    {.name = "end", .fixed = 5},
+    {.name = "ra_reload", .fixed = 1},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kFile = gx::lay_out({.first = 0x8001262Cu, .last = 0x80012804u}, kFileSteps);
+constexpr gx::laid<kFile> lay;
 // A divide's word takes 36 cycles.
 constexpr int kDivide = 36;
 
@@ -90,37 +83,37 @@ GUEST_ROUTINE(8001262C, 80012804) {
   gx::frame fr(32, 24, gx::charged);
   const u32 c = g::rd32(kRatioCount), b = g::rd32(kRatioBase);
   u32 ratio = 0;
-  g::charge(with(F_LOADS));
+  lay.run("loads");
   if (b != 0 && c != 0) {
     gx::host_divides(1);
-    g::charge(with(F_DIVIDE) - 1 + kDivide);
+    g::charge(lay.with("divide") - 1 + kDivide);
     ratio = capped((10u * c - 1u) / b);
   } else {
-    gx::skips(with(F_DIVIDE));  // the ratio's divide
+    lay.skip("divide");  // the ratio's divide
   }
   const u32 time = capped(g::rd32(kGameFrames) / kFramesPerTimeBucket);
   const u32 group = capped(g::rd32(kContinuations));
   const u32 element = g::rd32(kEndPosition);
   const u32 kind = g::rd32(kPreviousKind);
   gx::host_divides(1);  // the frames by 7200
-  g::charge(with(F_INDICES) - 1 + kDivide);
+  g::charge(lay.with("indices") - 1 + kDivide);
   u32 ratios = 0, times = 0, table = 0;
-  file_step block = F_KIND1_BLOCK;
-  g::charge(with(F_KIND1_TEST));
+  int block_share = lay.share("kind1_block");
+  lay.run("kind1_test");
   if (kind == 1) {
     ratios = 0x50, times = 0xA0, table = 0xF4;
-    gx::skips(with(F_KIND2_TEST) + with(F_KIND2_BLOCK));  // kind 2's test and block
+    lay.skip("kind2_test", "kind2_block");  // kind 2's test and block
   } else {
-    gx::skips(with(F_KIND1_BLOCK));  // kind 1's block
-    g::charge(with(F_KIND2_TEST));
-    block = F_KIND2_BLOCK;
+    lay.skip("kind1_block");  // kind 1's block
+    lay.run("kind2_test");
+    block_share = lay.share("kind2_block");
     if (kind == 2)
       ratios = 0x78, times = 0xC8, table = 0x1BC;
     else
-      gx::skips(with(F_KIND2_BLOCK));  // kind 2's block
+      lay.skip("kind2_block");  // kind 2's block
   }
   if (ratios != 0) {
-    g::charge(share(block));
+    g::charge(block_share);
     add32(word(ratios + 4u * ratio), 1);
     add32(word(times + 4u * time), 1);
     // The end position is taken as stored: one past the ten elements of a
@@ -130,9 +123,9 @@ GUEST_ROUTINE(8001262C, 80012804) {
     g::wr16(at, u16(g::rd16(at) + 1u));
     g::charge(6 + 6 + 2);
   }
-  g::charge(with(F_SAVE_SET_UP));
-  if (!save_all(kSaveSite)) return;
-  g::charge(kEnd);
+  lay.run("save_set_up");
+  if (!save_all(lay.site("save_pass", 4))) return;
+  lay.run("end");
   fr.pop();
   g::ret();
 }

@@ -126,19 +126,15 @@ inline void answer_straight(bool v, const straight_words& at) {
   g::ret();
 }
 
-// One side of a choice: `words` words run on the side the path takes when
-// `taken`, which the other side leaves out.
-inline void taken_side(bool taken, int words) { gx::step_if(taken, words); }
-
 // The player records that the selection bits of an object's OBJ_DRAW_FLAGS
 // `h` choose (object_pool::selected_players), with the words of its steps:
 // each bit's test 3 and its move 1, each record's mask test 4, its player
 // bit's test 3 and the answer's bit 1 (estimates; the descriptions give only
 // the routines' counts).
 inline u32 selection_of(u32 h) {
-  taken_side((h & object_record::DRAWF_TARGET_1) != 0, 1);
+  gx::step_if((h & object_record::DRAWF_TARGET_1) != 0, 1);
   g::charge(3);
-  taken_side((h & object_record::DRAWF_TARGET_2) != 0, 1);
+  gx::step_if((h & object_record::DRAWF_TARGET_2) != 0, 1);
   g::charge(3);
   const u32 mask = object_pool::selection_mask(h);
   for (const u32 rec : {kRecords, kRecord1}) {
@@ -147,7 +143,7 @@ inline u32 selection_of(u32 h) {
       gx::skips(3 + 1);  // the player bit's test and the answer's bit
     } else {
       g::charge(3);
-      taken_side(object_pool::player_answers(rec, mask), 1);
+      gx::step_if(object_pool::player_answers(rec, mask), 1);
     }
   }
   return object_pool::selected_players(mask);

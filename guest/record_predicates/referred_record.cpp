@@ -159,7 +159,7 @@ GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   auto offer = [](u32 rec) {
     g::charge(5 + 4);
     const bool on = (g::rd32(rec + PR_STATE) & kStatePathBit) != 0;
-    taken_side(on, 1);  // the halfword's load
+    gx::step_if(on, 1);  // the halfword's load
     return on ? s32(s16(g::rd16(rec + PR_WORK_HALF))) : -1;
   };
   const s32 c0 = offer(kRecords);
@@ -174,7 +174,7 @@ GUEST_ROUTINE(800CA1C0, 800CA2F8) {
     g::charge(3 + 2);
   } else if (k == 3) {
     g::charge(3 + 3);
-    taken_side(c0 <= c1, 1);  // the second record's value
+    gx::step_if(c0 <= c1, 1);  // the second record's value
     v = c0 > c1 ? c0 : c1;
   } else {
     g::charge(1 + 1);

@@ -48,7 +48,7 @@ void write_side(u32 o, u32 rec) {
   const u32 side = first ? 1 : 2;
   g::wr16(o + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(o + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3) | (side << 2)));
   g::charge(7);
-  taken_side(!first, 1);  // side 2
+  gx::step_if(!first, 1);  // side 2
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ GUEST_ROUTINE(800CA740, 800CA854) {
   const u32 p1 = pick(kRecord1, 0);
   g::charge(8);  // the pick's share
   g::charge(3 + 3);
-  taken_side(s32(p1) < s32(p0), 1 + 1);  // record 1
+  gx::step_if(s32(p1) < s32(p0), 1 + 1);  // record 1
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
   const u32 v = (g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) << 8) + g::rd32(rec + PR_WORK_PICK);
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 16), v);
@@ -93,7 +93,7 @@ GUEST_ROUTINE(800CA858, 800CA8DC) {
   const u32 p1 = pick(kRecord1, 0);
   g::charge(2);  // the pick's share
   g::charge(3 + 1);
-  taken_side(p0 < p1, 1);  // record 1's value
+  gx::step_if(p0 < p1, 1);  // record 1's value
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), p0 < p1 ? p1 : p0);
   g::charge(2 + 1);
   answer_one();
@@ -122,7 +122,7 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
   } else if (s == 3) {
     const u32 g0 = gated(kRecords), g1 = gated(kRecord1);
     g::charge(3 + 4);
-    taken_side(s32(g0) < s32(g1), 1);  // record 1's value
+    gx::step_if(s32(g0) < s32(g1), 1);  // record 1's value
     v = s32(g0) < s32(g1) ? g1 : g0;
   } else {
     g::charge(1);
@@ -152,7 +152,7 @@ void pick_side(u32 o, u32 absent, bool smaller) {
     g::charge(kPickShare);  // the pick's share
     const bool second = smaller ? p1 < p0 : p0 < p1;
     g::charge(3 + 5);
-    taken_side(second, 1 + 1);  // record 1
+    gx::step_if(second, 1 + 1);  // record 1
     write_side(o, second ? kRecord1 : kRecords);
     g::charge(kWriteWords - 8);  // the side's write's share
   }

@@ -13,64 +13,46 @@ constexpr u32 kScrollRate = 853;
 // The split between the steps is an estimate (only the range is given), in
 // their order from the entry: the frame with its nine kept registers 10,
 // the phase model 10, the two fixed models' moves and pairs 5 each, the Z
-// start 10, the selector's calls 3 each, a row's X start 6 and its count 4,
-// a tile's angle with the test of its colour and one colour's arm 16 (the
-// other arm's 3 left out), its draw 10 and its count 4, the close 12 and
-// the return's pair. The rows' and the tiles' passes stand as estimated;
-// the words of the range that no step names are shared out over the other
-// steps in proportion to their estimates, each step charging its share
-// where it runs, and the steps' places and the calls' sites are where these
-// words lay them.
-enum floor_step { F_FRAME, F_PHASE, F_FIXED, F_FIXED_B, F_Z_START, F_SELECT, F_CLOSE_SELECT, F_CLOSE, F_STEPS };
-constexpr int kStepWords[F_STEPS] = {10, 10, 3 + 2, 3 + 2, 10, 1 + 2, 1 + 2, 12};
+// start 10, the selector's call 3, the rows, the selector's second call 3,
+// the close 12 and the return's pair. A row is its X start 6, its tiles and
+// its count 4; a tile its angle with the test of its colour and one
+// colour's arm 16 (the other arm's 3 left out), its draw 10 and its count
+// 4. The rows' and the tiles' passes stand as estimated; the words of the
+// range that no step names are shared out over the other steps in
+// proportion to their estimates, each step charging its share where it
+// runs.
 constexpr int kArm = 3, kTile = 16, kTileDraw = 4 + 4 + 2, kTileCount = 4;
 constexpr int kTilePass = kTile + kArm + kTileDraw + kTileCount;
-constexpr int kRowStart = 6, kRowCount = 4, kRowPass = kRowStart + kTilePass + kRowCount, kReturn = 2;
-constexpr int kRangeWords = gx::words(0x800949E4u, 0x80094BF0u);
-constexpr int kLeft = [] {
-  int n = kRangeWords - kRowPass - kReturn;
-  for (int w : kStepWords) n -= w;
-  return n;
-}();
-constexpr gx::step_shares<F_STEPS> kShares = gx::shares_of(kStepWords, kLeft);
-constexpr int share(floor_step s) { return kShares.of[s]; }
-constexpr int with(floor_step s) { return kShares.with(s); }
-static_assert(kShares.steps(F_FRAME, F_CLOSE) + kRowPass + kReturn == kRangeWords);
-
-// Lays the steps out from the entry: `at` is the next word's address.
-struct floor_layout {
-  u32 at = 0x800949E4u;
-  void step(floor_step s) {
-    g::charge(with(s));
-    at += 4u * u32(with(s));
-  }
-  // A call's step: its share, then its moves; the call's site.
-  u32 call(floor_step s, int moves) {
-    g::charge(share(s));
-    const u32 site = at + 4u * u32(share(s) + moves);
-    at += 4u * u32(with(s));
-    return site;
-  }
+constexpr int kRowStart = 6, kRowCount = 4, kRowPass = kRowStart + kTilePass + kRowCount;
+constexpr gx::step kFloorSteps[] = {
+    {.name = "frame", .words = 10},      {.name = "phase", .words = 10},           {.name = "fixed", .words = 3 + 2},
+    {.name = "fixed_b", .words = 3 + 2}, {.name = "z_start", .words = 10},         {.name = "select", .words = 1 + 2},
+    {.name = "rows", .fixed = kRowPass}, {.name = "close_select", .words = 1 + 2}, {.name = "close", .words = 12},
+    {.name = "return_pair", .fixed = 2},
 };
+constexpr gx::layout kFloor = gx::lay_out({.first = 0x800949E4u, .last = 0x80094BF0u}, kFloorSteps);
+constexpr gx::laid<kFloor> lay;
 }  // namespace
 
 GUEST_ROUTINE(800949E4, 80094BF0) {
-  floor_layout l;
   gx::frame fr(80, 76);
-  l.step(F_FRAME);
-  g::charge(share(F_PHASE));
-  l.at += 4u * u32(share(F_PHASE));
-  const u32 phase = phase_model(0x850, 4, 30, l.at);
-  if (!gx::call3(kPacketDraw, l.call(F_FIXED, 3), phase, kFixedPos, kFixedMatrix)) return;
-  if (!gx::call3(kPacketDraw, l.call(F_FIXED_B, 3), 0x806, kFixedPos, kFixedMatrix)) return;
-  g::pc(l.at);
+  lay.run("frame");
+  lay.lead("phase");
+  u32 at = lay.site("phase");
+  const u32 phase = phase_model(0x850, 4, 30, at);
+  lay.lead("fixed");
+  if (!gx::call3(kPacketDraw, lay.site("fixed", 3), phase, kFixedPos, kFixedMatrix)) return;
+  lay.lead("fixed_b");
+  if (!gx::call3(kPacketDraw, lay.site("fixed_b", 3), 0x806, kFixedPos, kFixedMatrix)) return;
+  g::pc(lay.at("z_start"));
   const u32 f = g::rd32(kFrameClock);
   const u32 zs = (g::rd32(kViewZ) & kCell) + 0x80000u + ((kScrollRate * f) & 0x1FFFFu);  // 853 x F: a multiply
   gx::host_multiplies(1);
   g::charge(3);
-  l.step(F_Z_START);
-  if (!gx::call1(kSelect, l.call(F_SELECT, 1), 4)) return;
-  const u32 row = l.at, tile = row + 4u * kRowStart;
+  lay.run("z_start");
+  lay.lead("select");
+  if (!gx::call1(kSelect, lay.site("select", 1), 4)) return;
+  const u32 row = lay.at("rows"), tile = row + 4u * kRowStart;
   for (u32 i = 0; i < 8; ++i) {
     const u32 z = zs - i * 0x20000u;
     g::pc(row);
@@ -99,10 +81,10 @@ GUEST_ROUTINE(800949E4, 80094BF0) {
     g::pc(row + 4u * (kRowStart + kTilePass));
     gx::pass_end(i < 7, kRowCount, kRowPass);
   }
-  l.at = row + 4u * kRowPass;
-  if (!gx::call1(kSelect, l.call(F_CLOSE_SELECT, 1), 2)) return;
-  g::pc(l.at);
-  l.step(F_CLOSE);
+  lay.lead("close_select");
+  if (!gx::call1(kSelect, lay.site("close_select", 1), 2)) return;
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }

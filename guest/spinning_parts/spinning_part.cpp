@@ -21,100 +21,56 @@ constexpr u32 kOffset[3] = {0x1AE, 0x6500, u32(-0x22F6)};
 // sites, placed by them: each stands after the words of the steps before it
 // on the path that runs every step, the three ways of drawing laid out one
 // after the other. A draw is its three argument moves and its jal pair, the
-// cue its two moves and its pair.
+// cue its two moves and its pair. The frame's 5 (sp, ra and the three
+// saves) and the leave's 8 (the three reloads, ra's, the epilogue's other 2
+// and the return's pair) are fixed; the steps: the part's two links and
+// their records, the flag merge, the rest pose, the frame state's test, the
+// first call's flag and the rate's store, the offset and angles' stores,
+// the pause and rate's tests, the spin's step, the half turn, the position,
+// the rotation, the model's guard; the plain way's draw; the ghosts' way:
+// the part's own draw, a ghost copy's rotation, its draw, its angle step
+// and branch back, the angle taken back; the cross way: the quarter turn,
+// the shift along the axis, the rows' scales, the cross model's draw; the
+// cue, the tail and the half turn taken back. The words of the range that
+// the estimates leave are shared out over the steps in proportion to their
+// words. So a path charges the shares of the steps it runs, and declares
+// those of the steps it leaves out with them.
 constexpr int kDrawMoves = 3, kCueMoves = 2;
 // The cross model's shift, per axis, and its scale, per matrix element.
 constexpr int kShiftAxisWords = 10, kScaleElementWords = 7;
-enum part_step {
-  S_RECORDS,
-  S_MERGE,
-  S_REST,
-  S_POSE_TEST,
-  S_FIRST_CALL,
-  S_RATE_STORE,
-  S_FIXED_POSE,
-  S_SPIN_MODE,
-  S_SPIN,
-  S_HALF_TURN,
-  S_PLACE,
-  S_ROT,
-  S_GUARD,
-  S_PLAIN_DRAW,
-  S_GHOST_DRAW,
-  S_GHOST_ROT,
-  S_GHOST_COPY,
-  S_GHOST_STEP,
-  S_GHOST_END,
-  S_CROSS_ROT,
-  S_CROSS_SHIFT,
-  S_CROSS_SCALE,
-  S_CROSS_DRAW,
-  S_CUE,
-  S_TAIL,
-  S_HALF_TURN_BACK,
-  S_STEPS
+constexpr gx::step kPartSteps[] = {
+    {.name = "frame", .fixed = 5},
+    {.name = "records", .words = 8},
+    {.name = "merge", .words = kMergeWords},
+    {.name = "rest", .words = kRestPoseWords},
+    {.name = "pose_test", .words = 3},
+    {.name = "first_call", .words = 5},
+    {.name = "rate_store", .words = 1},
+    {.name = "fixed_pose", .words = 9},
+    {.name = "spin_mode", .words = 10},
+    {.name = "spin", .words = 2},
+    {.name = "half_turn", .words = 2},
+    {.name = "place", .words = 3 * kPlaceAxisWords},
+    {.name = "rot", .words = kRotateWords},
+    {.name = "guard", .words = 4},
+    {.name = "plain_draw", .words = kDrawMoves + 2},
+    {.name = "ghost_draw", .words = kDrawMoves + 2},
+    {.name = "ghost_rot", .words = kRotateWords},
+    {.name = "ghost_copy", .words = kDrawMoves + 2},
+    {.name = "ghost_step", .words = 6},
+    {.name = "ghost_end", .words = 4},
+    {.name = "cross_rot", .words = kRotateWords},
+    {.name = "cross_shift", .words = 3 * kShiftAxisWords},
+    {.name = "cross_scale", .words = 9 * kScaleElementWords},
+    {.name = "cross_draw", .words = kDrawMoves + 2},
+    {.name = "cue", .words = kCueMoves + 2},
+    {.name = "tail", .words = 3},
+    {.name = "half_turn_back", .words = 2},
+    {.name = "leave", .fixed = 8},
 };
-constexpr int kStepWords[] = {
-    8,                       // the part's two links and their records
-    kMergeWords,             // the flag merge
-    kRestPoseWords,          // the rest pose
-    3,                       // the frame state's test
-    5,                       // the first call's flag
-    1,                       // the rate's store
-    9,                       // the offset and angles' stores
-    10,                      // the pause and rate's tests
-    2,                       // the spin's step
-    2,                       // the half turn
-    3 * kPlaceAxisWords,     // the position
-    kRotateWords,            // the rotation
-    4,                       // the model's guard
-    kDrawMoves + 2,          // the plain way: the draw
-    kDrawMoves + 2,          // the ghosts' way: the part's own draw
-    kRotateWords,            // a ghost copy's rotation,
-    kDrawMoves + 2,          // its draw,
-    6,                       // its angle step and branch back,
-    4,                       // the angle taken back
-    kRotateWords,            // the cross way: the quarter turn,
-    3 * kShiftAxisWords,     // the shift along the axis,
-    9 * kScaleElementWords,  // the rows' scales,
-    kDrawMoves + 2,          // the cross model's draw
-    kCueMoves + 2,           // the cue
-    3,                       // the tail
-    2,                       // the half turn taken back
-};
-static_assert(sizeof kStepWords / sizeof kStepWords[0] == S_STEPS, "one count for each step");
-// The steps' estimates leave 178 of the 832 words. Each step holds a share
-// of them in proportion to its words (gx::share_out), the rotation and the
-// draw once for each of their copies in the range; the frame's own words
-// hold none. So a path charges the shares of the steps it runs, and
-// declares those of the steps it leaves out with them.
-constexpr int kLeft = 178;
-constexpr gx::step_shares<S_STEPS> kShares = gx::shares_of(kStepWords, kLeft);
-// A step's share, and its words with it.
-constexpr int share(part_step s) { return kShares.of[s]; }
-constexpr int with(part_step s) { return kShares.with(s); }
-// The words of the steps from `first` to `last`, their shares with them.
-constexpr int steps(part_step first, part_step last) { return kShares.steps(first, last); }
-// Every word the estimates leave is some step's share.
-static_assert([] {
-  int n = 0;
-  for (int v : kShares.of) n += v;
-  return n == kLeft;
-}());
-
-// The three ways of drawing, one after the other.
-constexpr int kPlain = with(S_PLAIN_DRAW);
-constexpr int kGhosts = steps(S_GHOST_DRAW, S_GHOST_END);
-constexpr int kCross = steps(S_CROSS_ROT, S_CROSS_DRAW);
-// The call sites: each after the moves of its arguments and its step's
-// share; the frame's five words (sp, ra and the three saves) before the
-// steps.
-constexpr u32 kWays = 0x800E9FE0u + 4u * u32(5 + steps(S_RECORDS, S_GUARD));
-constexpr u32 kPlainSite = kWays + 4u * u32(kDrawMoves + share(S_PLAIN_DRAW));
-constexpr u32 kGhostSite = kWays + 4u * u32(kPlain + kDrawMoves + share(S_GHOST_DRAW));
-constexpr u32 kGhostPassSite = kGhostSite + 4u * u32(2 + with(S_GHOST_ROT) + kDrawMoves + share(S_GHOST_COPY));
-constexpr u32 kCrossSite = kWays + 4u * u32(kPlain + kGhosts + kCross - 2);
-constexpr u32 kCueSite = kWays + 4u * u32(kPlain + kGhosts + kCross + kCueMoves + share(S_CUE));
+constexpr gx::layout kPart = gx::lay_out({.first = 0x800E9FE0u, .last = 0x800EACDCu}, kPartSteps);
+constexpr gx::laid<kPart> lay;
+using step_id = gx::laid<kPart>::id;
 }  // namespace
 
 GUEST_ROUTINE(800E9FE0, 800EACDC) {
@@ -124,7 +80,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   fr.keep(g::S2, 48);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::charge(with(S_RECORDS));
+  lay.run("records");
   const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
   auto leave = [&] {
     fr.restore(g::S0, 40);
@@ -135,128 +91,131 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     g::ret();
   };
   if (!in_pool(ri) || !in_pool(mi)) {
-    gx::skips(steps(S_MERGE, S_HALF_TURN_BACK));  // everything up to the return
+    lay.skip("merge", "half_turn_back");  // everything up to the return
     return leave();
   }
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   g::r(g::S1, root);
   g::r(g::S2, mount);
-  g::charge(share(S_MERGE));
+  lay.lead("merge");
   if (merge_flags(part, root, mount)) {
-    gx::skips(steps(S_REST, S_HALF_TURN_BACK));  // everything up to the return
+    lay.skip("rest", "half_turn_back");  // everything up to the return
     return leave();
   }
   if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
-    g::charge(share(S_REST));
+    lay.lead("rest");
     rest_pose(part);
-    gx::skips(steps(S_POSE_TEST, S_HALF_TURN_BACK));  // the pose, the draws and the sound
+    lay.skip("pose_test", "half_turn_back");  // the pose, the draws and the sound
     return leave();
   }
-  gx::skips(with(S_REST));  // the rest pose
-  g::charge(with(S_POSE_TEST));
+  lay.skip("rest");  // the rest pose
+  lay.run("pose_test");
   if (g::rds16(part + SPIN_FIRST) == 0) {
     g::wr16(part + SPIN_FIRST, 1);
-    g::charge(with(S_FIRST_CALL));
+    lay.run("first_call");
     if (g::rds16(root + SPIN_RATE) == 0) {
       g::wr16(root + SPIN_RATE, kFirstRate);
-      g::charge(with(S_RATE_STORE));
+      lay.run("rate_store");
     } else {
-      gx::skips(with(S_RATE_STORE));  // the rate's store
+      lay.skip("rate_store");  // the rate's store
     }
   } else {
-    gx::skips(with(S_FIRST_CALL) + with(S_RATE_STORE));  // the first call's set-up
+    lay.skip("first_call", "rate_store");  // the first call's set-up
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, kOffset[k]);
   g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLE_Z, 0);
-  g::charge(with(S_FIXED_POSE));
+  lay.run("fixed_pose");
 
   // Spin, and the fast-spin mode with its half turn on odd frames.
   const bool running = g::rds16(kPause) == 0;
   const s32 rate = g::rds16(root + SPIN_RATE);
-  g::charge(with(S_SPIN_MODE));
+  lay.run("spin_mode");
   if (running) {
     g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(rate)));
-    g::charge(with(S_SPIN));
+    lay.run("spin");
   } else {
-    gx::skips(with(S_SPIN));  // the spin's step
+    lay.skip("spin");  // the spin's step
   }
   const bool fast = running && rate >= kFastRate;
   const bool odd = (g::rd32(kFrameCounter) & 1u) != 0;
   // The half turn of fast odd frames, taken back at the end (`step`, either
   // copy of it).
-  auto half_turn = [&](part_step step) {
+  auto half_turn = [&](step_id step) {
     if (fast && odd) {
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
-      g::charge(with(step));
+      lay.run(step);
     } else {
-      gx::skips(with(step));  // the half turn
+      lay.skip(step);  // the half turn
     }
   };
-  half_turn(S_HALF_TURN);
+  half_turn("half_turn");
 
   const mount_frame m = frame_of(root, mount);
-  g::charge(share(S_PLACE));
+  lay.lead("place");
   place(part, m, kMountScale);
   // A rotation at angle b, its copy's share charged with it.
-  auto rot = [&](part_step step, u32 b, u32 dest) {
-    g::charge(share(step));
+  auto rot = [&](step_id step, u32 b, u32 dest) {
+    lay.lead(step);
     rotate_into(g::rd16(part + PART_ANGLES), b, g::rd16(part + PART_ANGLE_Z), m.matrix, dest);
   };
-  rot(S_ROT, g::rd16(part + PART_ANGLE_Y), part + PART_MATRIX);
+  rot("rot", g::rd16(part + PART_ANGLE_Y), part + PART_MATRIX);
 
   const s32 model = g::rds16(part + PART_MODEL);
-  g::charge(with(S_GUARD));
+  lay.run("guard");
   if (model >= 128) {
     if (!fast) {
-      gx::skips(kGhosts + kCross);  // the other two ways
-      g::charge(share(S_PLAIN_DRAW));
-      if (!gx::call3(kModelPacket, kPlainSite, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      lay.skip("ghost_draw", "cross_draw");  // the other two ways
+      lay.lead("plain_draw");
+      if (!gx::call3(kModelPacket, lay.site("plain_draw", kDrawMoves), u32(model), part + PART_POS, part + PART_MATRIX))
+        return;
     } else if (!odd) {
-      gx::skips(kPlain + kCross);  // the other two ways
-      g::charge(share(S_GHOST_DRAW));
-      if (!gx::call3(kModelPacket, kGhostSite, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      lay.skip("plain_draw");  // the other two ways
+      lay.skip("cross_rot", "cross_draw");
+      lay.lead("ghost_draw");
+      if (!gx::call3(kModelPacket, lay.site("ghost_draw", kDrawMoves), u32(model), part + PART_POS, part + PART_MATRIX))
+        return;
       for (int k = 0; k < 3; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + kGhostAngle));
-        rot(S_GHOST_ROT, g::rd16(part + PART_ANGLE_Y), part + SPIN_COPY_MATRIX);
-        g::charge(share(S_GHOST_COPY));
-        if (!gx::call3(kModelPacket, kGhostPassSite, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
-                       part + SPIN_COPY_MATRIX))
+        rot("ghost_rot", g::rd16(part + PART_ANGLE_Y), part + SPIN_COPY_MATRIX);
+        lay.lead("ghost_copy");
+        if (!gx::call3(kModelPacket, lay.site("ghost_copy", kDrawMoves), u32(g::rds16(part + PART_MODEL)),
+                       part + PART_POS, part + SPIN_COPY_MATRIX))
           return;
-        gx::pass_end(k < 2, with(S_GHOST_STEP), steps(S_GHOST_ROT, S_GHOST_STEP));
+        gx::pass_end(k < 2, lay.with("ghost_step"), lay.steps("ghost_rot", "ghost_step"));
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - 3 * kGhostAngle));
-      g::charge(with(S_GHOST_END));
+      lay.run("ghost_end");
     } else {
       // The cross-laid model: turned a quarter about z, shifted along the spin
       // axis, its rows scaled.
-      gx::skips(kPlain + kGhosts);  // the other two ways
+      lay.skip("plain_draw", "ghost_end");  // the other two ways
       const u32 d = part + SPIN_COPY_MATRIX;
-      g::charge(share(S_CROSS_ROT));
+      lay.lead("cross_rot");
       rotate_into(0, 0, 0xC000u, m.matrix, d);
       const u32 q = fr.sp() + 16;
-      g::charge(share(S_CROSS_SHIFT));
+      lay.lead("cross_shift");
       for (u32 j = 0; j < 3; ++j) {
         const fs p = fs::cvt(g::rds32(part + PART_POS + 4 * j));
         const fs s = fs::cvt(g::rds16(d + 2 * j)) * g::rdf(kAxisShift);
         g::wr32(q + 4 * j, u32(fs::trunc(p + s)));
         g::charge(kShiftAxisWords);
       }
-      g::charge(share(S_CROSS_SCALE));
+      lay.lead("cross_scale");
       for (u32 k = 0; k < 9; ++k) {
         const fs v = fs::cvt(g::rds16(d + 2 * k)) * g::rdf(k < 3 ? kCrossScaleX : kCrossScaleYZ);
         g::wr16(d + 2 * k, u16(u32(fs::trunc(v))));
         g::charge(kScaleElementWords);
       }
-      g::charge(share(S_CROSS_DRAW));
-      if (!gx::call3(kModelPacket, kCrossSite, kCrossModel, q, d)) return;
+      lay.lead("cross_draw");
+      if (!gx::call3(kModelPacket, lay.end("cross_draw") - 8, kCrossModel, q, d)) return;
     }
-    g::charge(share(S_CUE));
-    if (!gx::call2(kParamSound9A, kCueSite, root + REC_BLOCK, part + PART_POS)) return;
+    lay.lead("cue");
+    if (!gx::call2(kParamSound9A, lay.site("cue", kCueMoves), root + REC_BLOCK, part + PART_POS)) return;
   } else {
-    gx::skips(steps(S_PLAIN_DRAW, S_CUE));  // the draws and the cue
+    lay.skip("plain_draw", "cue");  // the draws and the cue
   }
-  g::charge(with(S_TAIL));
-  half_turn(S_HALF_TURN_BACK);
+  lay.run("tail");
+  half_turn("half_turn_back");
   leave();
 }

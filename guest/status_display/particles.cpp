@@ -9,13 +9,6 @@ using namespace status_display;
 
 namespace status_display {
 
-namespace {
-
-// A word run only when `taken`, left out otherwise.
-void one_word_if(bool taken) { gx::step_if(taken, 1); }
-
-}  // namespace
-
 bool particle_launch(u32 site, int share) {
   u32 rec = 0;
   for (u32 k = 0; k < kParticleCount; ++k) {
@@ -63,7 +56,7 @@ bool particle_launch(u32 site, int share) {
 static s32 q14(s32 speed, s32 sine) {
   g::mult(u32(speed), u32(sine));
   const s32 p = s32(u32(speed) * u32(sine));
-  one_word_if(p < 0);  // the raise of a negative product
+  gx::step_if(p < 0, 1);  // the raise of a negative product
   return (p < 0 ? p + 0x3FFF : p) >> 14;
 }
 
@@ -74,14 +67,14 @@ void particle_move(u32 rec) {
   const s32 y = g::rds32(rec + 8) + g::rds32(rec + 32);
   g::wr32(rec + 8, u32(y));
   if (y < -1024) g::wr16(rec + 0, 0);
-  one_word_if(y < -1024);  // the free
+  gx::step_if(y < -1024, 1);  // the free
   g::wr32(rec + 12, u32(g::rds32(rec + 12) + q14(speed, sine_table::cosine(heading))));
   g::wr16(rec + 16, u16(g::rd16(rec + 16) + g::rd16(rec + 22)));
   g::wr16(rec + 20, u16(g::rd16(rec + 20) + g::rd16(rec + 26)));
   for (u32 f : {22u, 26u}) {
     const s16 v = s16(g::rd16(rec + f) - 16);
     g::wr16(rec + f, v < 0 ? 0 : u16(v));
-    one_word_if(v < 0);  // the clamp
+    gx::step_if(v < 0, 1);  // the clamp
   }
   g::wr32(rec + 32, u32(g::rds32(rec + 32) - 4));
   g::charge(kMoveWords - 5 + 2 * 3);  // with the two multiplies' 3 cycles each

@@ -3,7 +3,8 @@
 // carrying into HI or borrowing from it; the second MADD on what the first
 // left), the products and quotients formed on the host told to their own
 // counts, and the callee-saved registers kept from a table (general and FP
-// registers at their slots, only the first n, and loaded back).
+// registers at their slots, only the first n, and loaded back), and a
+// routine laid out by its steps' estimates (gx::lay_out).
 #include <gtest/gtest.h>
 
 #include "guest/gx.h"
@@ -95,3 +96,55 @@ TEST_F(GxTest, KeepAndRestoreRegsFromATable) {
 }
 
 }  // namespace
+
+// A routine laid out by estimates: 30 words from 0x1000, 25 of them named
+// (the frame's 3 and the return pair's 2 fixed, 20 that take shares, two of
+// them a part laid in), so 5 are shared out over a, b, c, d and e (4, 6, 2,
+// 3, 5 words) in proportion: 1, 1.5, 0.5, 0.75, 1.25; the floors give 3,
+// the two odd words go to d (0.75) and, of the ties at 0.5, to b, the
+// earlier. Fixed steps take none.
+constexpr gx::step kLaidPart[] = {{.name = "c", .words = 2}, {.name = "d", .words = 3}};
+constexpr gx::step kLaidSteps[] = {
+    {.name = "frame", .fixed = 3},     {.name = "a", .words = 4}, {.name = "b", .words = 6},
+    {.name = "cd", .part = kLaidPart}, {.name = "e", .words = 5}, {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kLaid = gx::lay_out({.first = 0x1000u, .last = 0x1074u}, kLaidSteps);
+constexpr gx::laid<kLaid> laid_steps;
+static_assert(laid_steps.share("frame") == 0 && laid_steps.share("a") == 1 && laid_steps.share("b") == 2 &&
+              laid_steps.share("c") == 0 && laid_steps.share("d") == 1 && laid_steps.share("e") == 1 &&
+              laid_steps.share("return_pair") == 0);
+
+TEST_F(GxTest, LaidStepsTakeTheirSharesAndStandWhereTheWordsBeforeThemPutThem) {
+  EXPECT_EQ(laid_steps.at("frame"), 0x1000u);
+  EXPECT_EQ(laid_steps.at("a"), 0x100Cu);            // after the frame's 3
+  EXPECT_EQ(laid_steps.at("b"), 0x1020u);            // a's 4 and its 1
+  EXPECT_EQ(laid_steps.at("c"), 0x1040u);            // b's 6 and its 2
+  EXPECT_EQ(laid_steps.at("e"), 0x1058u);            // c's 2, d's 3 and its 1
+  EXPECT_EQ(laid_steps.at("return_pair"), 0x1070u);  // e's 5 and its 1: the range's last two words
+  EXPECT_EQ(laid_steps.site("b"), 0x1028u);          // a call at the step's start stands after its share
+  EXPECT_EQ(laid_steps.site("b", 3), 0x1034u);
+  EXPECT_EQ(laid_steps.with("b"), 8);
+  EXPECT_EQ(laid_steps.steps("c", "e"), 12);
+
+  // A step run charges its words with its share; its lead only the share
+  // and the words named with it; a skip charges nothing and declares the
+  // words left out.
+  const s32 before = kq_budget;
+  laid_steps.run("b");
+  EXPECT_EQ(before - kq_budget, 8);
+  laid_steps.lead("e", 2);
+  EXPECT_EQ(before - kq_budget, 8 + 1 + 2);
+  laid_steps.run("frame");
+  EXPECT_EQ(before - kq_budget, 8 + 3 + 3);
+  static int left = 0;
+  left = 0;
+  auto* const seen = gx::left_out_seen;
+  gx::left_out_seen = [](int words, u32, u32) { left += words; };
+  laid_steps.skip("c", "e");
+  laid_steps.skip("a");
+  laid_steps.skip_all({"a", "d"});
+  laid_steps.run_if(false, "b");
+  gx::left_out_seen = seen;
+  EXPECT_EQ(left, 12 + 5 + 5 + 4 + 8);
+  EXPECT_EQ(before - kq_budget, 8 + 3 + 3);
+}

@@ -62,8 +62,7 @@ constexpr exempt kExempt[] = {
     {"gx.h", "plain_share", "the split of an estimate's words"},
     {"player_routes/route_coordination.cpp", "est", "the split of an estimate's words"},
     {"render3d/frame_protocol.cpp", "sync_est", "the split of an estimate's words"},
-    {"spinning_parts/spinning_twins.cpp", "shares_of",
-     "the split of an estimate's words, steps that stand twice counted twice"},
+    {"gx.h", "lay_shares", "the split of an estimate's words, steps laid twice counted twice"},
     {"gx.h", "rounded_part", "the split of an estimate's words"},
     {"aiming_parts/part_pose.cpp", "axis_share", "the split of an estimate's words"},
     // A side of -1 or +1 that picks an addition or a subtraction.

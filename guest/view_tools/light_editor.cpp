@@ -16,12 +16,6 @@ constexpr s32 kFull = 0x4000;  // 100 per cent
 // test 6, the other's cut 3), a share down 7 (the step 6, the store of 0 1),
 // an angle 3, a colour step 7 (the load and the test 5, the store 2).
 constexpr int kShareUp = 18, kShareDown = 7, kAngle = 3, kColour = 7;
-void store_word(bool applies, int words) {
-  if (applies)
-    g::charge(words);
-  else
-    gx::skips(words);  // the store
-}
 
 // Share `own` up by 128, clamped, then `other` cut so that the two stay
 // within 0x4000.
@@ -30,18 +24,18 @@ void share_up(u32 own, u32 other) {
   g::charge(7);
   const bool over = g::rds16(own) > kFull;
   if (over) g::wr16(own, u16(kFull));
-  store_word(over, 2);
+  gx::step_if(over, 2);
   g::charge(6);
   const bool cut = g::rds16(own) + g::rds16(other) > kFull;
   if (cut) g::wr16(other, u16(kFull - g::rds16(own)));
-  store_word(cut, 3);
+  gx::step_if(cut, 3);
 }
 void share_down(u32 own) {
   g::wr16(own, u16(g::rd16(own) - 128));
   g::charge(6);
   const bool below = g::rds16(own) < 0;
   if (below) g::wr16(own, 0);
-  store_word(below, 1);
+  gx::step_if(below, 1);
 }
 void angle_step(u32 at, u32 v) {
   g::wr16(at, u16(g::rd16(at) + v));
@@ -51,13 +45,13 @@ void colour_up(u32 at) {
   const u8 v = g::rd8(at);
   g::charge(5);
   if (v < 252) g::wr8(at, u8(v + 4));
-  store_word(v < 252, 2);
+  gx::step_if(v < 252, 2);
 }
 void colour_down(u32 at) {
   const u8 v = g::rd8(at);
   g::charge(5);
   if (v >= 4) g::wr8(at, u8(v - 4));
-  store_word(v >= 4, 2);
+  gx::step_if(v >= 4, 2);
 }
 
 }  // namespace
