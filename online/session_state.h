@@ -92,6 +92,7 @@ struct online_session {
   // takes it from the cabinet's side switch as each set-up phase begins and
   // keeps it to the next one.
   bool side_taken;
+  u32 prev_top_mode;       // the game's top-level mode at the last frame
   bool link_restarted;     // this session's link restarted the cabinet once
   bool link_refused_told;  // the player was told the game took the link up in no restart
 

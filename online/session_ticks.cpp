@@ -112,10 +112,14 @@ void request_restart() {
 // enters one of them after a start (the power-on screens, the start-up
 // countdown) its side is still to be taken, and a cabinet that links then
 // needs nothing more.
+// A restart request is seen by the game a few frames later: the mode it
+// is in until then was entered before the request, and counts only once
+// the game has entered it (or the other) again.
 void side_taken_tick() {
   enum : u32 { MODE_SET_UP = 11, MODE_SCREEN_SEQUENCE = 13 };
   const u32 mode = (u32(guest_half(prog::kTopMode)) << 16) | guest_half(prog::kTopMode + 2);
-  if (mode == MODE_SET_UP || mode == MODE_SCREEN_SEQUENCE) ses.side_taken = true;
+  if ((mode == MODE_SET_UP || mode == MODE_SCREEN_SEQUENCE) && mode != ses.prev_top_mode) ses.side_taken = true;
+  ses.prev_top_mode = mode;
 }
 
 bool game_side_wrong() {
@@ -445,16 +449,16 @@ void episode_tick() {
   }
   if (!ses.episode) return;
 
-  // The partner is gone when the roster has lost it, or when its frames
-  // have stopped for as long as a client waits on a silent link (a LAN host
-  // that left or ended says nothing to its members, and the session itself
-  // survives any silence): told, counting the wait below, within that time.
+  // The partner is gone when the roster has lost it for PARTNER_GONE_MS,
+  // or at once when its frames have stopped for longer than a client waits
+  // on a silent link (a LAN host that left or ended says nothing to its
+  // members, and the session itself survives any silence).
   const bool partner_silent = eng_net_session_active() && ses.partner_frame_ms != 0 &&
-                              s32(now - ses.partner_frame_ms) > s32(NET_LINK_SILENCE_MS) - s32(PARTNER_GONE_MS);
+                              s32(now - ses.partner_frame_ms) > s32(NET_LINK_SILENCE_MS);
   if (eng_net_session_active() && (eng_net_roster_count() <= 1 || partner_silent)) {
-    if (ses.partner_gone_ms == 0) {
+    if (ses.partner_gone_ms == 0 && !partner_silent) {
       ses.partner_gone_ms = stamp_at(now);
-    } else if (now - ses.partner_gone_ms > PARTNER_GONE_MS) {
+    } else if (partner_silent || now - ses.partner_gone_ms > PARTNER_GONE_MS) {
       ses.partner_gone_ms = 0;
       // Either way the episode waits for the partner to come back. On the
       // LAN host one that sent its LEAVE chose to go, and the page says it

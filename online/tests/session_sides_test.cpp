@@ -277,9 +277,9 @@ TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
 // mode 1), whose switch handling copies the cabinet's side switch into the
 // settings byte each frame, two frames after the cabinet's side changed;
 // mode 2 at 520 and the set-up mode (11) from 521, whose entry takes the
-// side word from the settings byte. The TEST switch holds the test mode
-// (0x40); let go, the game is in mode 2 and enters the set-up mode the frame
-// after, taking its side again. `frozen` keeps the settings byte as it is
+// side word from the settings byte. The TEST switch, as late, holds the
+// test mode (0x40); let go, the game is in mode 2 and enters the set-up
+// mode the frame after, taking its side again. `frozen` keeps the settings byte as it is
 // (a game that does not read the side switch anew).
 struct SideRoad {
   static constexpr u32 kMainLoop = 220, kSetUp = 521, kLag = 2;
@@ -287,15 +287,20 @@ struct SideRoad {
   u32 set_up_at = kSetUp;
   bool testing = false;
   bool frozen = false;
-  int sides[kLag + 1] = {0, 0, 0};  // the side switch of the last frames, newest last
+  int sides[kLag + 1] = {0, 0, 0};               // the side switch of the last frames, newest last
+  bool tests[kLag + 1] = {false, false, false};  // the TEST switch, as late
   static void mode(u32 m) {
     for (int i = 0; i < 4; ++i) ram_byte(prog::kTopMode + u32(i)) = u8(m >> (24 - 8 * i));
   }
   void step() {
     frame += 1;
-    for (u32 i = 0; i < kLag; ++i) sides[i] = sides[i + 1];
+    for (u32 i = 0; i < kLag; ++i) {
+      sides[i] = sides[i + 1];
+      tests[i] = tests[i + 1];
+    }
     sides[kLag] = qvdl_cabinet_side == 2 ? 1 : 0;
-    if (vdl_inputs & IN_TEST) {
+    tests[kLag] = (vdl_inputs & IN_TEST) != 0;
+    if (tests[0]) {
       testing = true;
       mode(0x40);
       return;
@@ -383,6 +388,7 @@ TEST_F(SessionSideRoad, ARightCabinetLinkedAtAnyFrameTakesTheRightSide) {
     EXPECT_EQ(restarted, k.restarts) << log;
     EXPECT_EQ(told, k.restarts);
     EXPECT_EQ(lines_in(log, "the cabinet restarts (TEST)"), k.restarts ? 1 : 0);
+    EXPECT_EQ(lines_in(log, "no linked play"), 0) << log;
     EXPECT_EQ(guest.restarts, restarts_before);  // nothing of a game was lost
     EXPECT_EQ(ram_byte(prog::kTopMode + 3), 11);
     EXPECT_EQ(ram_byte(prog::kSide + 3), 1) << "the game's side for the link";
@@ -443,9 +449,9 @@ TEST_F(SessionSideRoad, LinkedInItsOwnGameItFinishesItThenRestartsOrTakesTheSide
     EXPECT_EQ(ram_byte(prog::kTopMode + 3), 11);
     EXPECT_EQ(ram_byte(prog::kSide + 3), e == end::stays_left ? 0 : 1);
     EXPECT_EQ(lines_in(log, "the cabinet restarts (TEST)"), 0);
+    EXPECT_EQ(lines_in(log, "its game took the P1 side again: no linked play"), e == end::stays_left ? 1 : 0) << log;
     if (e == end::stays_left) {
       EXPECT_EQ(toast(), "CANNOT JOIN P1 - THIS CABINET PLAYS ALONE");
-      EXPECT_EQ(lines_in(log, "its game took the P1 side again: no linked play"), 1) << log;
     }
     eng_net_disconnect();
     lobby.peer.take();
@@ -533,14 +539,20 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   begin(1);
   agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
   ASSERT_EQ(qvdl_cabinet_side, 2);
+  // The partner's frames keep coming (its newest one is this frame's) over
+  // the time steps below.
+  auto tick = [&] {
+    ses.partner_frame_ms = now;
+    vdl_online_frame();
+  };
   auto own_state = [&](u8 state) {
     lobby.partner_frame(kSid, 0, 0, false, 1, true, state, 'V');
-    vdl_online_frame();
+    tick();
     ASSERT_EQ(vdl_link_self_state(), state);
   };
   auto partner_state = [&](u8 state) {
     ram_byte(prog::kPeerFrameType) = state;
-    vdl_online_frame();
+    tick();
   };
   own_state(1);
   partner_state(4);
@@ -551,18 +563,18 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   const u32 k0 = kq_frame;
   kq_frame = (k0 / 120 + 1) * 120;
   now = t0 + 1999;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
   kq_frame += 60;
   now = t0 + 2100;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
   kq_frame = k0 + 1;
   now = t0 + 24999;
-  vdl_online_frame();
+  tick();
   EXPECT_TRUE(vdl_link_hold_start());
   now = t0 + 25000;
-  vdl_online_frame();
+  tick();
   EXPECT_FALSE(vdl_link_hold_start());
   // Player 1 played: 3 frees the start, 2 holds it.
   partner_state(3);
@@ -573,10 +585,10 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   partner_state(4);
   const u32 k1 = kq_frame;
   kq_frame = k1 + 1499;
-  vdl_online_frame();
+  tick();
   EXPECT_TRUE(vdl_link_hold_start());
   kq_frame = k1 + 1500;
-  vdl_online_frame();
+  tick();
   EXPECT_FALSE(vdl_link_hold_start());
   // The own link state: 0 holds, 4 does not.
   partner_state(2);
@@ -652,6 +664,50 @@ TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
   EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
   EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).empty()) << "joins again";
   EXPECT_TRUE(ses.episode);
+}
+
+// A partner (here the LAN host itself) that stops in linked play without a
+// word keeps the session and the roster as they were: once its frames have
+// stopped for longer than a client waits on a silent link (10 s), and not
+// before, it is gone, the player is told, and the cabinet goes on alone:
+// its frames are no longer held for the partner's, it joins again as a
+// lost link does, and after a minute of that it is a single cabinet again.
+TEST_F(SessionSides, APartnerWhoseFramesStopIsGoneAfterTheLinksTimeOut) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.episode);
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  for (int i = 0; i < 100; ++i) {
+    lobby.partner_frame(kSid, partner_slot, 0, false, 2);
+    frame();
+  }
+  const u32 last = ses.partner_frame_ms;
+  ASSERT_NE(last, 0u);
+  testing::internal::CaptureStderr();
+  u32 told_at = 0;  // the time of the frame at which the session ended
+  while (!told_at && now - last <= 10100) {
+    const u32 t = now;
+    frame();
+    if (!eng_net_session_active()) told_at = t;
+  }
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_NE(told_at, 0u) << "still in the session " << now - last << " ms after its last frame";
+  EXPECT_GT(told_at - last, 10000u);
+  EXPECT_LE(told_at - last, 10017u);
+  EXPECT_EQ(eng_net_roster_count(), 0);
+  EXPECT_NE(log.find("[ONLINE] PARTNER LEFT - WAITING FOR REJOIN\n"), std::string::npos) << log;
+  EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+  EXPECT_TRUE(vdl_online_may_advance());
+  EXPECT_TRUE(ses.episode);
+  testing::internal::CaptureStderr();
+  const u32 gone = now;
+  while (now - gone <= 60100 && ses.episode) frame();
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ses.episode);
+  EXPECT_NE(log.find("[ONLINE] COULD NOT RECONNECT - SINGLE PLAYER\n"), std::string::npos);
+  EXPECT_EQ(qvdl_cabinet_side, 1);
+  EXPECT_TRUE(!vdl_link_enabled() || vdl_link_ghost()) << "the link is the partner's no more";
 }
 
 // The pacing holds this copy at its lead limit. A partner that sends nothing
@@ -815,6 +871,7 @@ TEST_F(SessionSides, HoldsOf20MsOrMoreAreCountedFromTheirFirstRefusal) {
   hold(50);
   hold(30);
   now += 30000;
+  ses.partner_frame_ms = now;  // the partner's frames kept coming meanwhile
   testing::internal::CaptureStderr();
   run();
   const std::string log = testing::internal::GetCapturedStderr();
@@ -1214,6 +1271,39 @@ TEST_F(SessionRefusedJoin, ARoomThatPlaysIsAskedAgainAsAFullOne) {
     }
     eng_net_disconnect();
   }
+}
+
+// The episode tick reads the clock once: a new join begun in a tick (let
+// in, then refused as full on joining again) is measured from that tick's
+// reading, however the millisecond moves between the tick's reads. Here
+// the network's clock, which the session reads too, moves on at every
+// read: the join is asked again, not ended at once as "THAT ROOM IS FULL".
+TEST_F(SessionRefusedJoin, ANewJoinIsMeasuredFromItsTicksOwnReadingOfTheClock) {
+  static u32 ticking;
+  ticking = 500000;
+  online_clock_override(nullptr, nullptr);
+  const net_clock_fns fns{[] { return ticking++; }, nullptr, nullptr};
+  net_set_clock(&fns);
+  start_online("ME", 1);
+  join_address(lobby.address().c_str());
+  ASSERT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
+  vdl_online_frame();
+  lobby.peer.send(lobby.client, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 8), 0, 1);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return !eng_net_connected(); }));
+  std::vector<nettest::Dgram> h = lobby.peer.take_kind(NK_HELLO, nettest::kAwait);
+  ASSERT_FALSE(h.empty());
+  lobby.peer.send(h.back().from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, NET_REFUSE_ROOM_FULL),
+                  h.back().m.seq, 1);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_end_cause() == NET_END_REFUSED; }));
+  testing::internal::CaptureStderr();
+  vdl_online_frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_NE(log.find("let in, then refused as full on joining again: a new join"), std::string::npos) << log;
+  EXPECT_NE(ses.join_started_ms, 0u);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
+  EXPECT_NE(toast(), "THAT ROOM IS FULL");
+  for (int i = 0; i < 10; ++i) vdl_online_frame();
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS) << "the join ended " << ticking - ses.join_started_ms << " ms on";
 }
 
 // What a join does with a refusal is decided by the refusal's reason code:
