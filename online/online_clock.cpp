@@ -1,9 +1,11 @@
-// The online layer's clocks, from SDL's tick and performance counters and
-// the system's wall clock.
+// The online layer's clocks, from the network's millisecond tick (the
+// network client's own clock, so that both keep one time), SDL's
+// performance counters and the system's wall clock.
 #include <SDL.h>
 
 #include <ctime>
 
+#include "net/clock.h"
 #include "online/online_clock.h"
 
 namespace {
@@ -12,7 +14,7 @@ const s64* fake_t48;
 const s64* fake_wall;
 }  // namespace
 
-u32 online_ms() { return fake_ms ? *fake_ms : u32(SDL_GetTicks()); }
+u32 online_ms() { return fake_ms ? *fake_ms : net_ticks(); }
 
 s64 online_t48() {
   if (fake_t48) return *fake_t48;

@@ -75,10 +75,8 @@ void online_session_reset() {
 static const bool session_ready = (ses = fresh_session(), true);
 
 u32 now_ms() { return online_ms(); }
-u32 stamp_ms() {
-  const u32 t = online_ms();
-  return t ? t : 1;
-}
+u32 stamp_ms() { return stamp_at(online_ms()); }
+u32 stamp_at(u32 now) { return now ? now : 1; }
 
 void copy_field(char* out, int size, const char* text) {
   if (size <= 0) return;
@@ -283,6 +281,7 @@ void end_join() {
   ses.join_started_ms = 0;
   ses.join_refused = 0;
   ses.join_retry_ms = 0;
+  ses.join_let_in = false;
   eng_net_disconnect();
   clear_room_request();
   ses.room_code[0] = 0;

@@ -170,12 +170,32 @@ void menu_timeout_tick() {
   say("COINS KEPT - PULL THE TRIGGER TO PLAY", 8000);
 }
 
+// A right cabinet whose game took the left side for its link (it began its
+// set-up phase before the sides were agreed, or before the game read the
+// side switch anew) cannot link until it takes the side again: it restarts
+// once its own game is over. A game that took the side again by itself
+// (its next set-up phase) needs no restart; one that took the left side
+// again after the restart cannot take this link up, and the player is told.
 void link_contact_tick() {
-  if (!ses.p2_init_pending) return;
-  if (!eng_net_session_active() || qvdl_cabinet_side != 2) {
+  if (!eng_net_session_active() || qvdl_cabinet_side != 2 || !ses.sides_agreed) {
     ses.p2_init_pending = false;
     ses.contact_toasted = false;
     return;
+  }
+  if (ses.mode_restart > 0) return;
+  const bool wrong = game_side_wrong();
+  if (!ses.p2_init_pending) {
+    if (!wrong) return;
+    if (ses.link_restarted) {
+      if (!ses.link_refused_told) {
+        ses.link_refused_told = true;
+        vdl_log("[ONLINE] frame %u: P2 restarted to link, and its game took the P1 side again: no linked play\n",
+                ses.sim_frames);
+        say("CANNOT JOIN P1 - THIS CABINET PLAYS ALONE", 8000);
+      }
+      return;
+    }
+    ses.p2_init_pending = true;
   }
   if (guest_byte(prog::kLinkModeLow) != 0) {
     if (!ses.contact_toasted || ses.sim_frames - ses.contact_toast_frame >= 1801) {
@@ -187,6 +207,11 @@ void link_contact_tick() {
   }
   ses.p2_init_pending = false;
   ses.contact_toasted = false;
+  if (!wrong) {
+    vdl_log("[ONLINE] frame %u: P2's game took the P2 side for its link: no restart\n", ses.sim_frames);
+    return;
+  }
+  ses.link_restarted = true;
   request_restart();
   vdl_log("[ONLINE] frame %u: P2 linked after its power-on handshake: the cabinet restarts (TEST)\n", ses.sim_frames);
   say("JOINING P1 - THE ARCADE RESTARTS, THEN COIN IN", 8000);
@@ -366,6 +391,7 @@ void vdl_online_restart_game() {
 void vdl_online_frame() {
   if (!online_cfg.inited) return;
   ses.sim_frames += 1;
+  side_taken_tick();
   test_switches_at(false);
   test_switches_at(true);
   lobby_tick();

@@ -64,6 +64,7 @@ struct online_session {
   bool lookup_pending;  // the join waits for its server's name to be looked up
   int join_refused;     // the latest refusal of the pending join that may pass (full, playing), 0 = none
   u32 join_retry_ms;    // when the latest refusal or lost link was seen, 0 = none waiting
+  bool join_let_in;     // the pending join follows a stay in the room (let in, then the link ended)
   u32 own_rejoin_ms;    // when the hosting copy's own player last joined its host again, 0 = never
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
@@ -88,6 +89,13 @@ struct online_session {
   int mode_restart;     // frames left of the TEST press
   u32 init_frame;       // sim_frames of the latest restart request
   bool p2_init_pending;
+  // The game has taken the side it links on since its latest start: it
+  // takes it from the cabinet's side switch as each set-up phase begins and
+  // keeps it to the next one.
+  bool side_taken;
+  u32 prev_top_mode;       // the game's top-level mode at the last frame
+  bool link_restarted;     // this session's link restarted the cabinet once
+  bool link_refused_told;  // the player was told the game took the link up in no restart
 
   // Start hold and coins.
   bool holding;
@@ -190,6 +198,12 @@ void code_join_tick();
 void side_tick();
 // A restart of the arcade program through its TEST switch.
 void request_restart();
+// Notes, once a frame, whether the game has begun a set-up phase since its
+// latest start (session_ticks.cpp).
+void side_taken_tick();
+// The game took, at the start of its set-up phase, another side than this
+// cabinet now has: it cannot link until it takes the side again.
+bool game_side_wrong();
 
 // Per-frame glue (session_frame.cpp).
 void restart_for_dropin();
@@ -210,8 +224,11 @@ u8 guest_byte(u32 addr);
 u16 guest_half(u32 addr);
 bool mode_select_shows();
 
-// The online clock, and a tick that is never 0 (0 marks a timer as idle).
+// The online clock, and a tick that is never 0 (0 marks a timer as idle):
+// the clock read anew, or a reading already taken (a tick that compares
+// times with a reading of its own stamps with that one).
 u32 now_ms();
 u32 stamp_ms();
+u32 stamp_at(u32 now);
 // Copies text into a fixed field, cut to size - 1.
 void copy_field(char* out, int size, const char* text);

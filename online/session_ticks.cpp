@@ -35,12 +35,12 @@ int partner_roster_slot() {
   return vdl_side.partner_slot;
 }
 
-// Takes the agreed side: link on, and a right cabinet that is past its
-// power-on handshake restarts to link.
+// Takes the agreed side: link on, and a right cabinet whose game has
+// already taken the left side for its link restarts to link.
 void take_side(int side) {
   qvdl_cabinet_side = side;
   vdl_link_set_enabled(true);
-  if (side == 2 && ses.sim_frames - ses.init_frame > 880) ses.p2_init_pending = true;
+  if (side == 2 && game_side_wrong()) ses.p2_init_pending = true;
 }
 
 int decide_side() {
@@ -103,6 +103,29 @@ void check_clash() {
 void request_restart() {
   ses.mode_restart = 10;
   ses.init_frame = ses.sim_frames;
+  ses.side_taken = false;
+}
+
+// The game takes its side for the link when it enters its set-up mode or
+// its screen-sequence mode (both reset the link block, the side word from
+// the cabinet's side switch as the game reads it then), and each of its
+// link decisions compares that side with the partner's. Until it first
+// enters one of them after a start (the power-on screens, the start-up
+// countdown) its side is still to be taken, and a cabinet that links then
+// needs nothing more.
+// A restart request is seen by the game a few frames later: the mode it
+// is in until then was entered before the request, and counts only once
+// the game has entered it (or the other) again.
+void side_taken_tick() {
+  enum : u32 { MODE_SET_UP = 11, MODE_SCREEN_SEQUENCE = 13 };
+  const u32 mode = (u32(guest_half(prog::kTopMode)) << 16) | guest_half(prog::kTopMode + 2);
+  if ((mode == MODE_SET_UP || mode == MODE_SCREEN_SEQUENCE) && mode != ses.prev_top_mode) ses.side_taken = true;
+  ses.prev_top_mode = mode;
+}
+
+bool game_side_wrong() {
+  const int taken = guest_byte(prog::kSide + 3) & 1;
+  return ses.side_taken && taken != (qvdl_cabinet_side == 2 ? 1 : 0);
 }
 
 void lobby_tick() {
@@ -126,7 +149,7 @@ void lobby_tick() {
     const u32 now = now_ms();
     if (lowest == eng_net_slot() && (ses.start_sent_ms == 0 || now - ses.start_sent_ms > START_RESEND_MS)) {
       eng_net_request_start();
-      ses.start_sent_ms = stamp_ms();
+      ses.start_sent_ms = stamp_at(now);
     }
   }
 }
@@ -144,6 +167,7 @@ void session_begin(int slot, int /*members*/) {
   }
   ses.pending_slot = false;
   vdl_link_session_reset();
+  ses.link_restarted = ses.link_refused_told = false;
   ses.side_slot = slot;
   ses.sides_agreed = false;
   ses.side_checked = false;
@@ -341,11 +365,22 @@ void join_tick(u32 now) {
   }
   if (cause == JOIN_WAITING || cause == JOIN_REFUSED) return;
   if (!ses.join_retry_ms) {
-    ses.join_retry_ms = stamp_ms();
+    ses.join_retry_ms = stamp_at(now);
   } else if (now - ses.join_retry_ms >= JOIN_RETRY_MS) {
     ses.join_retry_ms = 0;
     connect_to(ses.target);
   }
+}
+
+// How long a join is given. One that was let in before and has had no
+// refusal since (its room silent: the host held up, or another sender
+// contesting its address) is given as long as a linked pair waits for a
+// lost link, asking again all the while: its room was there a moment ago
+// and may answer again. Any other join, JOIN_MS.
+u32 join_bound() {
+  const join_cause cause = join_cause_now();
+  const bool silent = (cause == JOIN_WAITING || cause == JOIN_LOST) && !ses.join_refused;
+  return ses.join_let_in && silent ? u32(RECONNECT_GIVE_UP_MS) : u32(JOIN_MS);
 }
 
 // The toast of a join that timed out: the latest refusal names the cause
@@ -370,6 +405,8 @@ const char* join_end_text(int was_mode) {
 }  // namespace
 
 void episode_tick() {
+  // One reading of the clock for the whole tick: a time stamped here and
+  // compared with `now` in the same tick never lies after it.
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
   if (eng_net_hosting() && !connected && eng_net_end_cause() != NET_END_NONE &&
@@ -383,7 +420,7 @@ void episode_tick() {
     eng_net_status(status, sizeof status);
     vdl_log("[ONLINE] frame %u: this copy's own player is out of the room it hosts (%s): joining it again\n",
             ses.sim_frames, status);
-    ses.own_rejoin_ms = stamp_ms();
+    ses.own_rejoin_ms = stamp_at(now);
     eng_net_connect();
   }
   const bool out_of_room =
@@ -401,16 +438,19 @@ void episode_tick() {
               : cause == JOIN_LOST    ? "the link was lost"
                                       : "refused on joining again");
       if (cause == JOIN_LOST) say("CONNECTION LOST - RECONNECTING", 5000);
-      ses.join_started_ms = stamp_ms();
+      ses.join_started_ms = stamp_at(now);
+      ses.join_let_in = true;
     }
   }
   if (!ses.join_started_ms) {
     ses.join_refused = 0;
     ses.join_retry_ms = 0;
+    ses.join_let_in = false;
   }
   const bool joining = out_of_room && ses.join_started_ms;
-  if (joining && now - ses.join_started_ms <= JOIN_MS) join_tick(now);
-  if (joining && now - ses.join_started_ms > JOIN_MS) {
+  const u32 bound = join_bound();
+  if (joining && now - ses.join_started_ms <= bound) join_tick(now);
+  if (joining && now - ses.join_started_ms > bound) {
     const char* text = join_end_text(ses.mode);
     end_join();
     say(text, 6000);
@@ -420,13 +460,20 @@ void episode_tick() {
     ses.join_started_ms = 0;
     ses.join_refused = 0;
     ses.join_retry_ms = 0;
+    ses.join_let_in = false;
   }
   if (!ses.episode) return;
 
-  if (eng_net_session_active() && eng_net_roster_count() <= 1) {
-    if (ses.partner_gone_ms == 0) {
-      ses.partner_gone_ms = stamp_ms();
-    } else if (now - ses.partner_gone_ms > PARTNER_GONE_MS) {
+  // The partner is gone when the roster has lost it for PARTNER_GONE_MS,
+  // or at once when its frames have stopped for longer than a client waits
+  // on a silent link (a LAN host that left or ended says nothing to its
+  // members, and the session itself survives any silence).
+  const bool partner_silent = eng_net_session_active() && ses.partner_frame_ms != 0 &&
+                              s32(now - ses.partner_frame_ms) > s32(NET_LINK_SILENCE_MS);
+  if (eng_net_session_active() && (eng_net_roster_count() <= 1 || partner_silent)) {
+    if (ses.partner_gone_ms == 0 && !partner_silent) {
+      ses.partner_gone_ms = stamp_at(now);
+    } else if (partner_silent || now - ses.partner_gone_ms > PARTNER_GONE_MS) {
       ses.partner_gone_ms = 0;
       // Either way the episode waits for the partner to come back. On the
       // LAN host one that sent its LEAVE chose to go, and the page says it
@@ -453,12 +500,12 @@ void episode_tick() {
     return;
   }
   if (ses.lost_ms == 0) {
-    ses.lost_ms = stamp_ms();
+    ses.lost_ms = stamp_at(now);
     ses.retry_ms = 0;
     say("CONNECTION LOST - RECONNECTING", 5000);
   }
   if (now - ses.retry_ms > RECONNECT_RETRY_MS) {
-    ses.retry_ms = stamp_ms();
+    ses.retry_ms = stamp_at(now);
     connect_to(ses.target);
   }
   if (now - ses.lost_ms > RECONNECT_GIVE_UP_MS) {

@@ -21,14 +21,13 @@ using namespace link_pair;
 // text-window screen (scene 9) from frame 516, the watching state from 697
 // and again, 432 frames later, from 1129; the text-window screen after that
 // runs from 1380, when the joiner leaves, and ends (frame 1560) before it
-// joins again. The online layer restarts a right cabinet that links more
-// than 880 frames after its last start: the second link restarts the
-// joiner, whose attract cycle then begins in one of two ways, by whether
-// the host's frames have given it code 5 by its first frame: in the
-// text-window screen at once, or first in the opening (scenes 20 and 21,
-// 117 frames), whose end goes on to the text-window screen. Either way the
-// watching state runs again (once or twice by the end, the last time
-// perhaps cut off by it).
+// joins again. The online layer restarts a right cabinet whose game took
+// the left side for its link (as its set-up mode began): the joiner's game
+// took the right side at frame 521, the first link being on by then, and
+// keeps it through the leave (it begins no new set-up phase before the
+// second link): the second link restarts nothing, and the watching state
+// runs again on the attract cycle as it goes (once or twice by the end, the
+// last time perhaps cut off by it).
 constexpr u32 kFrames = 2600, kHostFrames = 4800;
 constexpr u32 kJoinAt = 60, kLeaveAt = 1400, kRejoinAt = 1650;
 // The bytes whose changes each copy's log notes frame by frame: the other
@@ -82,7 +81,7 @@ std::vector<watch_run> watch_runs(const std::string& log) {
 // machine idles while it plays alone, so the request runs out; the screen
 // goes back to scene 8 and asks again 180 frames later. The text-window
 // screen that runs when the joiner leaves ends in the title (scene 26);
-// joined again, the joiner's cabinet restarts and asks again.
+// joined again, the joiner asks again.
 TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndRejoins) {
   // The joiner starts once the host's game has started: its run then goes
   // by its own frames, however far the host has got.
@@ -113,11 +112,12 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   const whole_run& joining = r[1];
 
   // The online layer: two sessions; the host waits for the partner that
-  // left and takes it back; the joiner's second link restarts its cabinet
-  // through the test switch, the first (before its power-on handshake was
-  // over) does not.
+  // left and takes it back; neither of the joiner's links restarts its
+  // cabinet (its game took the right side at its set-up and kept it), and
+  // its game's side for the link is the right one at the end.
   EXPECT_EQ(lines_with(joining.log, ": session in slot"), 2) << joining.log;
-  EXPECT_EQ(lines_with(joining.log, "P2 linked after its power-on handshake: the cabinet restarts (TEST)"), 1);
+  EXPECT_EQ(lines_with(joining.log, "the cabinet restarts (TEST)"), 0);
+  EXPECT_EQ(joining.word(0x802F3FD4u), 1u);
   const size_t left = hosting.log.find("PARTNER LEFT - WAITING FOR REJOIN");
   ASSERT_NE(left, std::string::npos) << hosting.log;
   EXPECT_NE(hosting.log.find("IS BACK - LINKED AGAIN", left), std::string::npos);

@@ -15,6 +15,13 @@ namespace {
 
 constexpr u32 kSid = 0x1234;
 
+// How many times the text stands in the log.
+int lines_in(const std::string& log, const std::string& what) {
+  int n = 0;
+  for (size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1)) ++n;
+  return n;
+}
+
 class SessionSides : public SessionTest {
  protected:
   FakeLobby lobby;
@@ -267,50 +274,187 @@ TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
   }
 }
 
-// A right cabinet that links more than 880 frames after start-up is past
-// its power-on handshake: while its own game runs it is told to finish it
-// (at once, then every 1801 frames), and once no game runs it restarts.
-TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts) {
-  for (const u32 since : {880u, 881u}) {
-    SCOPED_TRACE(since);
+// The game's own road from power-on as far as its side for the link goes,
+// after the demonstration set's: the main loop from frame 220 (top-level
+// mode 1), whose switch handling copies the cabinet's side switch into the
+// settings byte each frame, two frames after the cabinet's side changed;
+// mode 2 at 520 and the set-up mode (11) from 521, whose entry takes the
+// side word from the settings byte. The TEST switch, as late, holds the
+// test mode (0x40); let go, the game is in mode 2 and enters the set-up
+// mode the frame after, taking its side again. `frozen` keeps the settings byte as it is
+// (a game that does not read the side switch anew).
+struct SideRoad {
+  static constexpr u32 kMainLoop = 220, kSetUp = 521, kLag = 2;
+  u32 frame = 0;
+  u32 set_up_at = kSetUp;
+  bool testing = false;
+  bool frozen = false;
+  int sides[kLag + 1] = {0, 0, 0};               // the side switch of the last frames, newest last
+  bool tests[kLag + 1] = {false, false, false};  // the TEST switch, as late
+  static void mode(u32 m) {
+    for (int i = 0; i < 4; ++i) ram_byte(prog::kTopMode + u32(i)) = u8(m >> (24 - 8 * i));
+  }
+  void step() {
+    frame += 1;
+    for (u32 i = 0; i < kLag; ++i) {
+      sides[i] = sides[i + 1];
+      tests[i] = tests[i + 1];
+    }
+    sides[kLag] = qvdl_cabinet_side == 2 ? 1 : 0;
+    tests[kLag] = (vdl_inputs & IN_TEST) != 0;
+    if (tests[0]) {
+      testing = true;
+      mode(0x40);
+      return;
+    }
+    if (frame >= kMainLoop && !frozen) ram_byte(prog::kSideSetting) = u8(sides[0]);
+    if (testing) {
+      testing = false;
+      mode(2);
+      set_up_at = frame + 1;
+      return;
+    }
+    if (frame == kMainLoop) mode(1);
+    if (frame == set_up_at - 1 && set_up_at == kSetUp) mode(2);
+    if (frame == set_up_at) {
+      mode(11);
+      ram_byte(prog::kSide + 3) = ram_byte(prog::kSideSetting);
+    }
+  }
+};
+
+class SessionSideRoad : public SessionSides {
+ protected:
+  SideRoad road;
+  void SetUp() override {
+    SessionSides::SetUp();
+    for (u32 a : {u32(prog::kTopMode), u32(prog::kTopMode + 1), u32(prog::kTopMode + 2), u32(prog::kTopMode + 3),
+                  u32(prog::kSide + 3), u32(prog::kSideSetting)})
+      ram_byte(a) = 0;
+  }
+  // One frame of the road; the partner sends its frame while the session
+  // runs.
+  void road_frame() {
+    if (eng_net_session_active()) lobby.partner_frame(kSid, 0, 0, false, 0);
+    road.step();
+    frame();
+  }
+  // Runs to the session frame before `at`, then starts the session in slot
+  // 1 and agrees on the sides (P2) with the partner's first frame.
+  void link_at(u32 at) {
+    while (ses.sim_frames + 1 < at) road_frame();
+    begin(1);
+    for (int i = 0; i < 20 && vdl_side.side_pending; ++i) {
+      lobby.partner_frame(kSid, 0, 0, false, 0);
+      road.step();
+      frame();
+    }
+  }
+};
+
+// A right cabinet links with its partner at any frame from power-on on. It
+// needs nothing more while its game has still to take its side for the
+// link (the power-on screens, the start-up countdown, up to the frame where
+// the switch reaches the game before its set-up mode begins); linked after
+// that, its game took the left side, and the cabinet restarts through the
+// TEST switch, once, and takes the P2 side. Either way the game ends on the
+// P2 side, in its set-up mode.
+TEST_F(SessionSideRoad, ARightCabinetLinkedAtAnyFrameTakesTheRightSide) {
+  struct Case {
+    u32 agreed_at;  // the session frame of the agreement
+    bool restarts;
+  } cases[] = {{30, false}, {60, false}, {300, false}, {518, false}, {519, true}, {520, true}, {521, true},
+               {522, true}, {524, true}, {700, true},  {724, true},  {880, true}, {881, true}, {1200, true}};
+  int compared = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.agreed_at);
     reset_online(port);
+    lobby.peer.take();
+    road = SideRoad{};
+    SetUp();
     start_online("ME", 1);
     guest.drive_partner_state = false;
-    frames(3);
-    ram_byte(prog::kLinkModeLow) = 1;
-    begin(1);
-    // Each frame of the agreement runs `since` frames after the restart
-    // request it is measured from.
-    agree([&] {
-      ses.init_frame = ses.sim_frames + 1 - since;
-      lobby.partner_frame(kSid, 0, 0, false, 0);
-    });
+    testing::internal::CaptureStderr();
+    link_at(k.agreed_at);
     ASSERT_EQ(qvdl_cabinet_side, 2);
-    EXPECT_EQ(ses.p2_init_pending, since > 880);
-    ses.init_frame = 0;
-    frame();
-    if (since == 880) {
-      EXPECT_FALSE(ses.contact_toasted);
-      eng_net_disconnect();
-      lobby.peer.take();
-      continue;
+    EXPECT_EQ(ses.sim_frames, k.agreed_at);
+    const u32 restarts_before = guest.restarts;
+    bool told = false;
+    for (int i = 0; i < 1400; ++i) {
+      road_frame();
+      told = told || toast() == "JOINING P1 - THE ARCADE RESTARTS, THEN COIN IN";
     }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const bool restarted =
+        log.find("P2 linked after its power-on handshake: the cabinet restarts (TEST)\n") != std::string::npos;
+    EXPECT_EQ(restarted, k.restarts) << log;
+    EXPECT_EQ(told, k.restarts);
+    EXPECT_EQ(lines_in(log, "the cabinet restarts (TEST)"), k.restarts ? 1 : 0);
+    EXPECT_EQ(lines_in(log, "no linked play"), 0) << log;
+    EXPECT_EQ(guest.restarts, restarts_before);  // nothing of a game was lost
+    EXPECT_EQ(ram_byte(prog::kTopMode + 3), 11);
+    EXPECT_EQ(ram_byte(prog::kSide + 3), 1) << "the game's side for the link";
+    EXPECT_FALSE(ses.p2_init_pending);
+    ++compared;
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+  EXPECT_EQ(compared, int(sizeof cases / sizeof cases[0]));
+}
+
+// Linked while its own game runs, the right cabinet is told to finish it
+// (at once, then every 1801 frames); once no game runs it restarts. A game
+// that ended and took the side again by itself (a new set-up phase) links
+// with no restart. A game that takes the left side again after the
+// restart cannot take the link up: the player is told, and the cabinet
+// does not restart again.
+TEST_F(SessionSideRoad, LinkedInItsOwnGameItFinishesItThenRestartsOrTakesTheSideItself) {
+  enum class end { restart, own_set_up, stays_left };
+  for (const end e : {end::restart, end::own_set_up, end::stays_left}) {
+    SCOPED_TRACE(int(e));
+    reset_online(port);
+    lobby.peer.take();
+    road = SideRoad{};
+    road.frozen = e == end::stays_left;
+    SetUp();
+    start_online("ME", 1);
+    guest.drive_partner_state = false;
+    while (ses.sim_frames < 900) road_frame();
+    ram_byte(prog::kLinkModeLow) = 1;  // a game alone
+    link_at(1000);
+    ASSERT_EQ(qvdl_cabinet_side, 2);
+    EXPECT_TRUE(ses.p2_init_pending);
+    road_frame();
     EXPECT_EQ(toast(), "FINISH YOUR GAME - THEN YOU JOIN P1");
     const u32 first = ses.contact_toast_frame;
-    EXPECT_EQ(first, ses.sim_frames);
-    while (ses.sim_frames < first + 1800) frame();
+    while (ses.sim_frames < first + 1800) road_frame();
     EXPECT_EQ(ses.contact_toast_frame, first);
-    frame();
+    road_frame();
     EXPECT_EQ(ses.contact_toast_frame, first + 1801);
     ram_byte(prog::kLinkModeLow) = 0;
+    if (e == end::own_set_up) ram_byte(prog::kSide + 3) = ram_byte(prog::kSideSetting);
     testing::internal::CaptureStderr();
-    frame();
-    const std::string log = testing::internal::GetCapturedStderr();
+    road_frame();
+    std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ses.p2_init_pending);
-    EXPECT_TRUE(vdl_inputs & IN_TEST);
+    EXPECT_EQ((vdl_inputs & IN_TEST) != 0, e != end::own_set_up);
+    if (e == end::own_set_up) {
+      EXPECT_NE(log.find("P2's game took the P2 side for its link: no restart\n"), std::string::npos) << log;
+      continue;
+    }
     EXPECT_NE(log.find("P2 linked after its power-on handshake: the cabinet restarts (TEST)\n"), std::string::npos)
         << log;
     EXPECT_EQ(toast(), "JOINING P1 - THE ARCADE RESTARTS, THEN COIN IN");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 40; ++i) road_frame();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ram_byte(prog::kTopMode + 3), 11);
+    EXPECT_EQ(ram_byte(prog::kSide + 3), e == end::stays_left ? 0 : 1);
+    EXPECT_EQ(lines_in(log, "the cabinet restarts (TEST)"), 0);
+    EXPECT_EQ(lines_in(log, "its game took the P1 side again: no linked play"), e == end::stays_left ? 1 : 0) << log;
+    if (e == end::stays_left) {
+      EXPECT_EQ(toast(), "CANNOT JOIN P1 - THIS CABINET PLAYS ALONE");
+    }
     eng_net_disconnect();
     lobby.peer.take();
   }
@@ -397,14 +541,20 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   begin(1);
   agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
   ASSERT_EQ(qvdl_cabinet_side, 2);
+  // The partner's frames keep coming (its newest one is this frame's) over
+  // the time steps below.
+  auto tick = [&] {
+    ses.partner_frame_ms = now;
+    vdl_online_frame();
+  };
   auto own_state = [&](u8 state) {
     lobby.partner_frame(kSid, 0, 0, false, 1, true, state, 'V');
-    vdl_online_frame();
+    tick();
     ASSERT_EQ(vdl_link_self_state(), state);
   };
   auto partner_state = [&](u8 state) {
     ram_byte(prog::kPeerFrameType) = state;
-    vdl_online_frame();
+    tick();
   };
   own_state(1);
   partner_state(4);
@@ -415,18 +565,18 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   const u32 k0 = kq_frame;
   kq_frame = (k0 / 120 + 1) * 120;
   now = t0 + 1999;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
   kq_frame += 60;
   now = t0 + 2100;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
   kq_frame = k0 + 1;
   now = t0 + 24999;
-  vdl_online_frame();
+  tick();
   EXPECT_TRUE(vdl_link_hold_start());
   now = t0 + 25000;
-  vdl_online_frame();
+  tick();
   EXPECT_FALSE(vdl_link_hold_start());
   // Player 1 played: 3 frees the start, 2 holds it.
   partner_state(3);
@@ -437,10 +587,10 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   partner_state(4);
   const u32 k1 = kq_frame;
   kq_frame = k1 + 1499;
-  vdl_online_frame();
+  tick();
   EXPECT_TRUE(vdl_link_hold_start());
   kq_frame = k1 + 1500;
-  vdl_online_frame();
+  tick();
   EXPECT_FALSE(vdl_link_hold_start());
   // The own link state: 0 holds, 4 does not.
   partner_state(2);
@@ -516,6 +666,50 @@ TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
   EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
   EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).empty()) << "joins again";
   EXPECT_TRUE(ses.episode);
+}
+
+// A partner (here the LAN host itself) that stops in linked play without a
+// word keeps the session and the roster as they were: once its frames have
+// stopped for longer than a client waits on a silent link (10 s), and not
+// before, it is gone, the player is told, and the cabinet goes on alone:
+// its frames are no longer held for the partner's, it joins again as a
+// lost link does, and after a minute of that it is a single cabinet again.
+TEST_F(SessionSides, APartnerWhoseFramesStopIsGoneAfterTheLinksTimeOut) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.episode);
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  for (int i = 0; i < 100; ++i) {
+    lobby.partner_frame(kSid, partner_slot, 0, false, 2);
+    frame();
+  }
+  const u32 last = ses.partner_frame_ms;
+  ASSERT_NE(last, 0u);
+  testing::internal::CaptureStderr();
+  u32 told_at = 0;  // the time of the frame at which the session ended
+  while (!told_at && now - last <= 10100) {
+    const u32 t = now;
+    frame();
+    if (!eng_net_session_active()) told_at = t;
+  }
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_NE(told_at, 0u) << "still in the session " << now - last << " ms after its last frame";
+  EXPECT_GT(told_at - last, 10000u);
+  EXPECT_LE(told_at - last, 10017u);
+  EXPECT_EQ(eng_net_roster_count(), 0);
+  EXPECT_NE(log.find("[ONLINE] PARTNER LEFT - WAITING FOR REJOIN\n"), std::string::npos) << log;
+  EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+  EXPECT_TRUE(vdl_online_may_advance());
+  EXPECT_TRUE(ses.episode);
+  testing::internal::CaptureStderr();
+  const u32 gone = now;
+  while (now - gone <= 60100 && ses.episode) frame();
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ses.episode);
+  EXPECT_NE(log.find("[ONLINE] COULD NOT RECONNECT - SINGLE PLAYER\n"), std::string::npos);
+  EXPECT_EQ(qvdl_cabinet_side, 1);
+  EXPECT_TRUE(!vdl_link_enabled() || vdl_link_ghost()) << "the link is the partner's no more";
 }
 
 // The pacing holds this copy at its lead limit. A partner that sends nothing
@@ -679,6 +873,7 @@ TEST_F(SessionSides, HoldsOf20MsOrMoreAreCountedFromTheirFirstRefusal) {
   hold(50);
   hold(30);
   now += 30000;
+  ses.partner_frame_ms = now;  // the partner's frames kept coming meanwhile
   testing::internal::CaptureStderr();
   run();
   const std::string log = testing::internal::GetCapturedStderr();
@@ -748,38 +943,44 @@ TEST_F(SessionSides, LagWarningsAndHealthLinesKeepTheirSpacing) {
   begin(1);
   agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
   ASSERT_TRUE(eng_net_session_active());
+  // The partner's frames keep coming (its newest one is this frame's), so
+  // that the session lasts through the spells and lines below.
+  auto tick = [&] {
+    ses.partner_frame_ms = now;
+    vdl_online_frame();
+  };
   ram_byte(0x2F3502) = 2;
   ram_byte(0x2F3504) = 0;
   ram_byte(0x2F3505) = 7;
   const u32 t0 = now;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(ses.lag_spell_ms, t0);
   now = t0 + 1500;
-  vdl_online_frame();
+  tick();
   EXPECT_NE(toast(), "PARTNER CONNECTION IS LAGGING");
   now = t0 + 1501;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(toast(), "PARTNER CONNECTION IS LAGGING");
   EXPECT_EQ(ses.lag_warn_ms, t0 + 1501);
   now = t0 + 1501 + 8000;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(ses.lag_warn_ms, t0 + 1501);
   now = t0 + 1501 + 8001;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(ses.lag_warn_ms, t0 + 1501 + 8001);
   ram_byte(0x2F3505) = 6;
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(ses.lag_spell_ms, 0u);
   ram_byte(0x2F3505) = 7;
   ram_byte(0x2F3502) = 0;  // not live: no spell
-  vdl_online_frame();
+  tick();
   EXPECT_EQ(ses.lag_spell_ms, 0u);
 
   const u32 h0 = ses.health_line_ms;
   auto line_at = [&](u32 t) {
     now = t;
     testing::internal::CaptureStderr();
-    vdl_online_frame();
+    tick();
     return testing::internal::GetCapturedStderr().find("[LINKHEALTH] frame ") != std::string::npos;
   };
   EXPECT_FALSE(line_at(h0 + 29999));
@@ -833,13 +1034,15 @@ class SessionOnOneClock : public SessionSides {
 };
 
 // A link to the room lost before an episode (the lobby fell silent for
-// 10 s, as a host that was held up does) is told at once and joined again
-// as a first join: asked again 500 ms after the loss, and in the room again
-// when the lobby answers; when it never does, the join ends 8000 ms after
-// the loss with the first join's toast.
-TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
-  for (const bool answers : {true, false}) {
-    SCOPED_TRACE(answers);
+// 10 s, as a host that was held up does) is told at once and joined again:
+// asked again 500 ms after the loss, and on as long as a linked pair waits
+// for a lost link (60 s), since its room was there a moment ago; in the room
+// again when the lobby answers, at once or after a hold-up of 30-60 s; when
+// it never does, the join ends 60 s after the loss with the join's toast.
+TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgainWhileItsRoomMayAnswer) {
+  constexpr u32 kNever = ~0u;
+  for (const u32 answers_after : {1500u, 30000u, 59900u, kNever}) {
+    SCOPED_TRACE(answers_after);
     reset_online(port);
     lobby.peer.take();
     start_online("ME", 1);
@@ -861,18 +1064,32 @@ TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
     EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
     pass(1);
     EXPECT_EQ(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).size(), 1u) << "asked again";
-    if (answers) {
-      // The lobby answers the HELLO it sends again 500 ms on.
-      pass(500);
+    // Silent up to the answer (or the end): the join goes on, HELLOs sent
+    // all the while, past the first join's 8000 ms.
+    int hellos_after_8s = 0;
+    const u32 silent_to = answers_after == kNever ? lost_at + 59900 : lost_at + answers_after;
+    // The last 1000 ms of HELLOs are left to the lobby's answer.
+    while (now < silent_to) {
+      pass(100);
+      if (now + 1000 < silent_to) {
+        const size_t n = lobby.peer.take_kind(NK_HELLO).size();
+        if (now > lost_at + 8100) hellos_after_8s += int(n);
+      }
+      ASSERT_EQ(ses.mode, SESSION_MODE_ADDRESS) << now - lost_at << " ms after the loss";
+    }
+    if (answers_after > 8100) {
+      EXPECT_GT(hellos_after_8s, 0) << "not asked again after 8 s";
+    }
+    if (answers_after != kNever) {
       ASSERT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
       pass(17);
       EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
       EXPECT_EQ(ses.join_started_ms, 0u);
+      EXPECT_TRUE(eng_net_connected());
     } else {
-      while (now < lost_at + 7900) pass(100);
-      now = lost_at + 7999;
+      now = lost_at + 59999;
       pass(1);
-      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS) << "8000 ms: still joining";
+      EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS) << "60000 ms: still joining";
       pass(1);
       EXPECT_EQ(ses.mode, SESSION_MODE_NONE);
       EXPECT_EQ(toast(), no_answer());
@@ -1056,6 +1273,39 @@ TEST_F(SessionRefusedJoin, ARoomThatPlaysIsAskedAgainAsAFullOne) {
     }
     eng_net_disconnect();
   }
+}
+
+// The episode tick reads the clock once: a new join begun in a tick (let
+// in, then refused as full on joining again) is measured from that tick's
+// reading, however the millisecond moves between the tick's reads. Here
+// the network's clock, which the session reads too, moves on at every
+// read: the join is asked again, not ended at once as "THAT ROOM IS FULL".
+TEST_F(SessionRefusedJoin, ANewJoinIsMeasuredFromItsTicksOwnReadingOfTheClock) {
+  static u32 ticking;
+  ticking = 500000;
+  online_clock_override(nullptr, nullptr);
+  const net_clock_fns fns{[] { return ticking++; }, nullptr, nullptr};
+  net_set_clock(&fns);
+  start_online("ME", 1);
+  join_address(lobby.address().c_str());
+  ASSERT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
+  vdl_online_frame();
+  lobby.peer.send(lobby.client, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 8), 0, 1);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return !eng_net_connected(); }));
+  std::vector<nettest::Dgram> h = lobby.peer.take_kind(NK_HELLO, nettest::kAwait);
+  ASSERT_FALSE(h.empty());
+  lobby.peer.send(h.back().from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, NET_REFUSE_ROOM_FULL),
+                  h.back().m.seq, 1);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_end_cause() == NET_END_REFUSED; }));
+  testing::internal::CaptureStderr();
+  vdl_online_frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_NE(log.find("let in, then refused as full on joining again: a new join"), std::string::npos) << log;
+  EXPECT_NE(ses.join_started_ms, 0u);
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
+  EXPECT_NE(toast(), "THAT ROOM IS FULL");
+  for (int i = 0; i < 10; ++i) vdl_online_frame();
+  EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS) << "the join ended " << ticking - ses.join_started_ms << " ms on";
 }
 
 // What a join does with a refusal is decided by the refusal's reason code:
