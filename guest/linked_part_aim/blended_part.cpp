@@ -40,7 +40,6 @@ void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 // step's words between its branches is an estimate. The pose mode's, the
 // orientation blend's and the fragment's steps' estimates hold their share
 // of their step's words that no step names.
-constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
 // The pose mode's steps in their order from 0x8005F578: the mode's read and
 // its zero test 3; the rest pose's flags 3, the rest pose 26 and the jump to
 // the return 2; mode 1's test 3 and its store 2; the search: the key, the
@@ -50,61 +49,41 @@ constexpr int kPoseModeWords = gx::words(0x8005F578u, 0x8005F8DCu);
 // the first candidate's link) 12 and its key-0 store 3, the walk's pass,
 // the found record's store 3; the track open 11 (the entry's choice 5, its
 // four moves and the call's pair); mode 2's test 3 and the link's test 3.
-enum pose_step {
-  P_MODE,
-  P_REST,
-  P_ONE_TEST,
-  P_ONE_STORE,
-  P_SEARCH,
-  P_OBJECT,
-  P_OBJECT_STORE,
-  P_PART,
-  P_PART_STORE,
-  P_FOUND_STORE,  // after the walk's pass
-  P_OPEN,
-  P_TWO_TEST,
-  P_LINK_TEST,
-  P_STEPS
-};
+// The walk's pass, its 21 words, stands as estimated (it takes no share):
+// the candidate's record and its flag test, nine; the kind tests, three
+// each; the key's test, three; the next link and its sign test with the
+// branch back, three.
 constexpr int kRestPose = 26, kOpenCall = 4 + 2;
-constexpr int kPoseStepWords[P_STEPS] = {3, 3 + kRestPose + 2, 3, 2, 8, 6, 3, 12, 3, 3, 5 + kOpenCall, 3, 3};
-// The walk's pass, its 21 words: the candidate's record and its flag
-// test, nine; the kind tests, three each; the key's test, three; the next
-// link and its sign test with the branch back, three. It stands as
-// estimated; the pose mode's other words are the steps' and their shares.
-constexpr int kPassWords = 21, kPassHead = 9, kKindTest = 3, kKeyTest = 3, kPassNext = 3;
-static_assert(kPassHead + 2 * kKindTest + kKeyTest + kPassNext == kPassWords);
-constexpr int kPoseLeft = [] {
-  int n = kPoseModeWords - kPassWords;
-  for (int w : kPoseStepWords) n -= w;
-  return n;
-}();
-constexpr gx::step_shares<P_STEPS> kPose = gx::shares_of(kPoseStepWords, kPoseLeft);
-constexpr int with(pose_step s) { return kPose.with(s); }
-constexpr int steps(pose_step first, pose_step last) { return kPose.steps(first, last); }
-static_assert(steps(P_MODE, P_LINK_TEST) + kPassWords == kPoseModeWords);
-// The search's words, its walk's pass with them.
-constexpr int kSearchWords = steps(P_SEARCH, P_FOUND_STORE) + kPassWords;
-// Where the search and the track open's call stand, as these words lay them.
-constexpr u32 kSearchAt = 0x8005F578u + 4u * u32(steps(P_MODE, P_ONE_STORE));
-constexpr u32 kOpenSite = kSearchAt + 4u * u32(kSearchWords + with(P_OPEN) - 2);
+constexpr gx::step kPoseModeSteps[] = {
+    {.name = "mode", .words = 3},         {.name = "rest", .words = 3 + kRestPose + 2},
+    {.name = "one_test", .words = 3},     {.name = "one_store", .words = 2},
+    {.name = "search", .words = 8},       {.name = "object", .words = 6},
+    {.name = "object_store", .words = 3}, {.name = "part", .words = 12},
+    {.name = "part_store", .words = 3},   {.name = "pass_head", .fixed = 9},
+    {.name = "object_kind", .fixed = 3},  {.name = "part_kind", .fixed = 3},
+    {.name = "key", .fixed = 3},          {.name = "next", .fixed = 3},
+    {.name = "found_store", .words = 3},  {.name = "open", .words = 5 + kOpenCall},
+    {.name = "two_test", .words = 3},     {.name = "link_test", .words = 3},
+};
+constexpr gx::layout kPoseMode = gx::lay_out({.first = 0x8005F578u, .last = 0x8005F8DCu}, kPoseModeSteps);
+constexpr gx::laid<kPoseMode> pm;
 // From `first` to the fragment step's last word: the rest of a path that
 // returns early.
 constexpr int rest_from(u32 first) { return gx::words(first, 0x80060550u); }
 
-constexpr frame_sites kFrame{.open = kOpenSite, .eval = 0x8005F9C8u, .matrix_lead = 80, .matrix_element = 18};
+constexpr frame_sites kFrame{.open = pm.end("open") - 8, .eval = 0x8005F9C8u, .matrix_lead = 80, .matrix_element = 18};
 
 // The record with the part's track entry in the owner's reference object,
 // stored as the blend source when found. A reference, a root or a candidate
 // outside the pool names no record: nothing is found (the first candidate
 // -1, the list's end, included).
 void search(u32 part, u32 owner) {
-  g::pc(kSearchAt);
+  g::pc(pm.at("search"));
   const s32 key = g::rds16(part + PART_NO);
   const s32 ref = g::rds16(owner + OBJ_PARENT_INDEX);
-  g::charge(with(P_SEARCH));
+  pm.run("search");
   if (!object_pool::in_pool(ref)) {  // as a reference of another kind
-    gx::skips(kSearchWords - with(P_SEARCH));
+    pm.skip("object", "found_store");
     return;
   }
   const u32 r = rec(ref);
@@ -112,72 +91,71 @@ void search(u32 part, u32 owner) {
   // Either branch leaves out the other branch and its store.
   s32 c;
   if (kind == object_pool::KIND_OBJECT) {
-    g::charge(with(P_OBJECT));
+    pm.run("object");
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(ref));
-      g::charge(with(P_OBJECT_STORE));
-      gx::skips(steps(P_PART, P_FOUND_STORE) + kPassWords);  // the root's branch and store, the walk
+      pm.run("object_store");
+      pm.skip("part", "found_store");  // the root's branch and store, the walk
       return;
     }
     c = object_pool::next_index(r);
-    gx::skips(steps(P_OBJECT_STORE, P_PART_STORE));  // the key-0 store, the part's branch and store
+    pm.skip("object_store", "part_store");  // the key-0 store, the part's branch and store
   } else if (kind == object_pool::KIND_PART) {
-    gx::skips(steps(P_OBJECT, P_OBJECT_STORE));  // the object's branch and store
+    pm.skip("object", "object_store");  // the object's branch and store
     const s32 root = g::rds16(r + PART_OWNER);
-    g::charge(with(P_PART));
+    pm.run("part");
     if (!object_pool::in_pool(root)) {  // no root record: nothing found, not even for entry 0
-      gx::skips(steps(P_PART_STORE, P_FOUND_STORE) + kPassWords);
+      pm.skip("part_store", "found_store");
       return;
     }
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(root));
-      g::charge(with(P_PART_STORE));
-      gx::skips(kPassWords + with(P_FOUND_STORE));  // the walk
+      pm.run("part_store");
+      pm.skip("pass_head", "found_store");  // the walk
       return;
     }
     c = object_pool::next_index(rec(root));
-    gx::skips(with(P_PART_STORE));  // the key-0 store
+    pm.skip("part_store");  // the key-0 store
   } else {
-    gx::skips(kSearchWords - with(P_SEARCH));  // both branches, their stores, the walk
+    pm.skip("object", "found_store");  // both branches, their stores, the walk
     return;
   }
   // The pass that finds its record leaves to the store of the result.
-  const int found = with(P_FOUND_STORE);
   for (;;) {
     if (c < 0) {  // the first candidate outside the pool or at the list's end
-      gx::skips(kPassWords + found);
+      pm.skip("pass_head", "found_store");
       return;
     }
     const u32 cr = rec(c);
-    g::charge(kPassHead);
+    pm.run("pass_head");
     if (flags_of(cr) & object_pool::RECF_FINDABLE) {
-      gx::skips(kPassWords - kPassHead + found);  // the rest of the pass, the store
+      pm.skip("object_kind", "found_store");  // the rest of the pass, the store
       return;
     }
     const s32 ck = g::rds16(cr + object_pool::REC_KIND);
-    g::charge(kKindTest);
+    pm.run("object_kind");
     if (ck != object_pool::KIND_OBJECT) {
-      g::charge(kKindTest);
+      pm.run("part_kind");
       if (ck != object_pool::KIND_PART) {
-        gx::skips(kKeyTest + kPassNext + found);  // the key's test, the next link, the store
+        pm.skip("key", "found_store");  // the key's test, the next link, the store
         return;
       }
-      g::charge(kKeyTest);
+      pm.run("key");
       if (g::rds16(cr + PART_NO) == key) {
         g::wr16(part + MULTIPART_LINK, u16(c));
-        g::charge(found);
-        gx::skips(kPassNext);  // the next link
+        pm.run("found_store");
+        pm.skip("next");  // the next link
         return;
       }
     } else {
-      gx::skips(kKindTest + kKeyTest);  // the part's kind test and the key's test
+      pm.skip("part_kind", "key");  // the part's kind test and the key's test
     }
     c = object_pool::next_index(cr);
     // The sign test of the next index ends the pass: the pass that meets the
     // list's end runs all of it.
-    gx::pass_end(c >= 0, kPassNext, kPassWords);
+    gx::pass_end(c >= 0, pm.with("next"), pm.steps("pass_head", "next"));
     if (c < 0) {
-      gx::skips(found);
+      pm.skip("found_store");
       return;
     }
   }
@@ -416,36 +394,36 @@ bool fragment(u32 part, u32 owner, u32 parent) {
 bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005F578u);
   const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
-  g::charge(with(P_MODE));
+  pm.run("mode");
   if (mode == 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);
     rest_pose(part);
-    g::charge(with(P_REST) - kRestPose);
-    gx::skips(kPoseModeWords - steps(P_MODE, P_REST));  // the other modes
+    g::charge(pm.with("rest") - kRestPose);
+    pm.skip("one_test", "link_test");  // the other modes
     gx::skips(rest_from(0x8005F8E0u));
     return true;
   }
-  gx::skips(with(P_REST));
-  g::charge(with(P_ONE_TEST));
+  pm.skip("rest");
+  pm.run("one_test");
   if (mode == 1) {
     g::wr16(part + MULTIPART_LINK, 0xFFFF);
-    g::charge(with(P_ONE_STORE));
+    pm.run("one_store");
     search(part, owner);
     if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open,
-                    {.choice = with(P_OPEN) - kOpenCall, .mirrored = 0, .moves = 4}))
+                    {.choice = pm.with("open") - kOpenCall, .mirrored = 0, .moves = 4}))
       return false;
-    gx::skips(steps(P_TWO_TEST, P_LINK_TEST));  // mode 2's test and its link test
+    pm.skip("two_test", "link_test");  // mode 2's test and its link test
   } else {
-    gx::skips(with(P_ONE_STORE) + with(P_OPEN));  // mode 1's store and open
-    g::charge(with(P_TWO_TEST));
+    pm.skip_all({"one_store", "open"});  // mode 1's store and open
+    pm.run("two_test");
     if (mode == 2) {
-      g::charge(with(P_LINK_TEST));
+      pm.run("link_test");
       if (!object_pool::in_pool(g::rds16(part + MULTIPART_LINK)))  // unlinked: outside the pool
         search(part, owner);
       else
-        gx::skips(kSearchWords);
+        pm.skip("search", "found_store");
     } else {
-      gx::skips(with(P_LINK_TEST) + kSearchWords);
+      gx::skips(pm.with("link_test") + pm.steps("search", "found_store"));
     }
   }
   g::pc(0x8005F8E0u);

@@ -22,9 +22,13 @@ struct aim_member {
 // The description gives the turn's call site; the steps before it fall
 // short of it by 125 words in both routines, an estimate shared among the
 // pose's steps. The other calls' sites are set where the steps with their
-// shares put them (laid_out below), which is where the turn's site stands.
+// shares put them (the draw's laid out below), which is where the turn's
+// site stands.
+constexpr gx::layout kAimedPose = pose_lay_out(0x8004FE70u, false, true, 125);
+constexpr gx::layout kAimed3Pose = pose_lay_out(0x80050C14u, false, true, 125);
 constexpr aim_member kAimed = {
-    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0, 0, 0, false, 125},
+    {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, kPoseOpenSite<kAimedPose>,
+     kPoseEvalSite<kAimedPose>, 0, false, &kAimedPose},
     kAimLiterals,
     24,
     40,
@@ -32,7 +36,8 @@ constexpr aim_member kAimed = {
     0x80050B44u,
 };
 constexpr aim_member kAimed3 = {
-    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0, 0, 0, true, 125},
+    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, kPoseOpenSite<kAimed3Pose>,
+     kPoseEvalSite<kAimed3Pose>, 0, true, &kAimed3Pose},
     kAimLiterals3,
     32,
     48,
@@ -94,9 +99,6 @@ enum : int {
               kWeight + 2 * kWeightSide + kWeightStore + kAimedTest + kTurnCall + kAnswerTest + kCopy,
 };
 
-// The frame's own words before the pose: the three kept registers and the
-// part's register.
-constexpr int kPrologue = 6;
 // The aim stage's words before the lookup's move, and from the lookup's
 // return to the turn's moves, on the path that runs them all.
 constexpr int kBeforeFind = kSetupTest + kSetup + kTargetFlags + kNone + kIdTest;
@@ -104,15 +106,13 @@ constexpr int kFindToTurn = kLookup - 3 + kMiss + kObjectTest + kNone + kObjectP
                             kChange + kPointStep + kPointLimit + kPointBlend + kDirection + kLength + kForward +
                             kAhead + kTurnWords + kWeight + 2 * kWeightSide + kWeightStore + kAimedTest;
 
-// The member with its calls where the steps, laid out in their order, put
-// them: each jal past the words before it and its moves; the turn's, which
-// the description gives, where they reach.
-aim_member laid_out(const aim_member& a) {
+// The member with its lookup's and draw's calls where the steps, laid out
+// in their order, put them: the lookup's jal past the pose, the aim
+// stage's words before it and its move; the draw's past the turn's pair,
+// the words after it and the draw's before its jal.
+aim_member laid_out(const aim_member& a, u32 pose_end) {
   aim_member x = a;
-  const pose_layout p = pose_laid_out(a.m);
-  x.m.open_site = a.m.start + 4u * u32(kPrologue + p.before_open + 4);
-  x.m.eval_site = x.m.open_site + 8u + 4u * u32(p.between + 4);
-  x.find_site = x.m.eval_site + 8u + 4u * u32(p.after_eval + kBeforeFind + 1);
+  x.find_site = pose_end + 4u * u32(kBeforeFind + 1);
   x.m.draw_site = a.turn_site + 8u + 4u * u32(kAnswerTest + kCopy + draw_words_to_call(a.m));
   return x;
 }
@@ -348,8 +348,8 @@ bool aim(const aim_member& a, u32 sp) {
   return true;
 }
 
-void aimed_part(const aim_member& given) {
-  const aim_member a = laid_out(given);
+void aimed_part(const aim_member& given, u32 pose_end) {
+  const aim_member a = laid_out(given, pose_end);
   const member& m = a.m;
   const u32 part = g::r(g::A0);
   gx::frame fr(m.frame, int(m.ra_slot));
@@ -357,7 +357,7 @@ void aimed_part(const aim_member& given) {
   fr.keep(g::S1, m.s1_slot);
   fr.keep(g::S0, m.s0_slot);
   g::r(g::S0, part);
-  g::charge(kPrologue);
+  g::charge(kPosePrologue);
   const pose_result res = pose(m, fr.sp());
   if (res == POSE_UNWIND) return;
   if (res == POSE_ON) {
@@ -373,8 +373,8 @@ void aimed_part(const aim_member& given) {
 }  // namespace
 
 // a0 = the part record: posed, aimed and drawn aimed.
-GUEST_ROUTINE(8004FE70, 80050C10) { aimed_part(kAimed); }
+GUEST_ROUTINE(8004FE70, 80050C10) { aimed_part(kAimed, kPoseEnd<kAimedPose>); }
 
 // a0 = the part record: the same, with its own literals and a third draw
 // form (the world orientation with two fixed values).
-GUEST_ROUTINE(80050C14, 800519E4) { aimed_part(kAimed3); }
+GUEST_ROUTINE(80050C14, 800519E4) { aimed_part(kAimed3, kPoseEnd<kAimed3Pose>); }

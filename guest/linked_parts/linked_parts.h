@@ -5,6 +5,8 @@
 // fields, globals and literals they use, the routines of other parts of the
 // program they call, and the steps that several part routines share.
 #pragma once
+#include <array>
+
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
@@ -116,8 +118,78 @@ struct member {
   u32 scale;                            // scale literal of the world position
   u32 open_site, eval_site, draw_site;  // the calls' addresses
   bool third = false;                   // the third draw form (owner +0x122 bit 0x1000)
-  int extra = 0;                        // the range's words no step names, shared among the pose's steps
+  const gx::layout* pose = nullptr;     // its pose's steps laid out (pose_lay_out)
 };
+
+// The words of the pose's steps. The split between the steps is an
+// estimate: the links 12, the flag merge 12, the mode's test 4, the reset
+// 26, the track's opening 13 (the aim members' set-up test 4 and its store
+// 1 after it), the rest-pose gates 4, 2 and 3 and the rest pose 34, the
+// evaluation 8, the mirror's test 4 and its negations 9, the world position
+// 96, the local rotation 58 and the world orientation 90.
+namespace pose_estimates {
+enum : int {
+  kLinks = 12,
+  kFlags = 12,
+  kModeTest = 4,
+  kReset = 26,
+  kOpen = 13,
+  kAimTest = 4,
+  kAimStore = 1,
+  kGateKeep = 4,
+  kGateNegative = 2,
+  kGateModel = 3,
+  kRestPose = 34,
+  kEval = 8,
+  kMirrorTest = 4,
+  kNegations = 9,
+  kPosition = 6 + 3 * 30,
+  kRotation = 58,
+  kOrientation = 90,
+};
+}  // namespace pose_estimates
+// The pose's steps in their order; a step the member does not have (the
+// rest-pose gates and the rest pose of the forms without it) holds no words.
+constexpr std::array<gx::step, 13> pose_steps(bool rest, bool aim) {
+  using namespace pose_estimates;
+  return {{
+      {.name = "links", .words = kLinks},
+      {.name = "flags", .words = kFlags},
+      {.name = "mode", .words = kModeTest},
+      {.name = "reset", .words = kReset},
+      {.name = "open", .words = kOpen + (aim ? kAimTest + kAimStore : 0)},
+      {.name = "gate", .words = rest ? kGateKeep + kGateNegative + kGateModel : 0},
+      {.name = "rest", .words = rest ? kRestPose : 0},
+      {.name = "eval", .words = kEval},
+      {.name = "mirror", .words = kMirrorTest},
+      {.name = "negations", .words = kNegations},
+      {.name = "position", .words = kPosition},
+      {.name = "rotation", .words = kRotation},
+      {.name = "orient", .words = kOrientation},
+  }};
+}
+// The frame's own words before the pose: the three kept registers and the
+// part's register.
+constexpr int kPosePrologue = 6;
+// The pose of the member whose routine starts at `start`, laid out from the
+// prologue's end: its steps and the words of the member's range that no
+// step names (`extra`, an estimate), shared out over the pose's steps.
+consteval gx::layout pose_lay_out(u32 start, bool rest, bool aim, int extra) {
+  const std::array<gx::step, 13> steps = pose_steps(rest, aim);
+  int named = 0;
+  for (const gx::step& s : steps) named += s.words;
+  const u32 first = start + 4u * u32(kPosePrologue);
+  return gx::lay_out({.first = first, .last = first + 4u * u32(named + extra - 1)}, steps);
+}
+// Where the pose laid out in L puts the track's open and evaluation calls
+// (each jal pair the last two words of its step's own estimate, the aim
+// members' set-up test after the open's), and the first word after the pose.
+template <const gx::layout& L>
+inline constexpr u32 kPoseOpenSite = gx::laid<L>::site("open", pose_estimates::kOpen - 2);
+template <const gx::layout& L>
+inline constexpr u32 kPoseEvalSite = gx::laid<L>::site("eval", pose_estimates::kEval - 2);
+template <const gx::layout& L>
+inline constexpr u32 kPoseEnd = gx::laid<L>::end("orient");
 
 // Outcome of the pose steps.
 enum pose_result : int {
@@ -130,20 +202,9 @@ enum pose_result : int {
 // world position and world orientation of the part in s0 (owner in s1,
 // parent in s2), with the member's frame at `sp`.
 pose_result pose(const member& m, u32 sp);
-// The words of the whole pose (from the links to the world orientation, the
-// reset and the rest pose included), and of the whole draw.
-int pose_words(const member& m);
+// The words of the whole draw, and its words up to its call's jal (the
+// third form's call follows that call).
 int draw_words(const member& m);
-// The pose's words as its steps lay them out, for a member whose calls
-// stand where its estimates put them: before the track opening's moves (the
-// reset's words among them), between the opening and the evaluation's moves,
-// and from the evaluation's return to the world orientation's end; and the
-// draw's words up to its call's jal (the third form's call follows that
-// call).
-struct pose_layout {
-  int before_open, between, after_eval;
-};
-pose_layout pose_laid_out(const member& m);
 int draw_words_to_call(const member& m);
 // The draw gate, model choice and draw of the part with `orient` (the
 // drawn orientation); false while an unwind passes. *drawn tells whether

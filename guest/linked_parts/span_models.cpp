@@ -172,33 +172,42 @@ enum : int {
 
 // The steps fall short of the ranges by 61 words (without the rest pose)
 // and 85 (with it): an estimate, shared among the pose's steps; the calls
-// stand where the steps with their shares put them (for the member without
-// the rest pose, laid out below from its steps).
-constexpr member kSpanMember = {
-    0x8004D12Cu, 176, 172, 168, 164, 160, 16, false, false, kScaleGSpan, 0, 0, 0, false, 61,
-};
+// stand where the steps with their shares put them (the draw's and the span
+// stage's of the member without the rest pose laid out below from its
+// steps).
+constexpr gx::layout kSpanPose = pose_lay_out(0x8004D12Cu, false, false, 61);
+constexpr gx::layout kRestSpanPose = pose_lay_out(0x8004E3F0u, true, false, 85);
+constexpr member kSpanMember = {0x8004D12Cu,
+                                176,
+                                172,
+                                168,
+                                164,
+                                160,
+                                16,
+                                false,
+                                false,
+                                kScaleGSpan,
+                                kPoseOpenSite<kSpanPose>,
+                                kPoseEvalSite<kSpanPose>,
+                                0,
+                                false,
+                                &kSpanPose};
 constexpr member kRestSpanMember = {
-    0x8004E3F0u,    176,         172,         168,         164,   160, 16, true, false,
-    kScaleRestSpan, 0x8004E4CCu, 0x8004E550u, 0x8004EB2Cu, false, 85,
+    0x8004E3F0u, 176,         172,         168,   164,
+    160,         16,          true,        false, kScaleRestSpan,
+    0x8004E4CCu, 0x8004E550u, 0x8004EB2Cu, false, &kRestSpanPose,
 };
 
-// The frame's own words before the pose: the three kept registers and the
-// part's register.
-constexpr int kPrologue = 6;
-
-// The member with its calls where its steps, laid out in their order, put
-// them: each jal past the words before it and its moves; and the span
-// stage's after the draw, the point and the gates.
+// The member with its draw's and span stage's calls where its steps, laid
+// out in their order, put them: the draw's jal past the pose and the draw's
+// words before it; the span stage's after the draw, the point and the gates.
 struct laid_member {
   member m;
   span_sites span;
 };
-laid_member laid_out(const member& given) {
-  member m = given;
-  const pose_layout p = pose_laid_out(m);
-  m.open_site = m.start + 4u * u32(kPrologue + p.before_open + 4);
-  m.eval_site = m.open_site + 8u + 4u * u32(p.between + 4);
-  m.draw_site = m.eval_site + 8u + 4u * u32(p.after_eval + draw_words_to_call(m));
+laid_member laid_out() {
+  member m = kSpanMember;
+  m.draw_site = kPoseEnd<kSpanPose> + 4u * u32(draw_words_to_call(m));
   return {m, span_sites_from(m.draw_site + 8u + 4u * (kPublishWords + kModelGate + kDrawGate))};
 }
 
@@ -245,7 +254,7 @@ void span_part(const member& m, const span_literals& lit, const span_sites& span
 // a0 = the part record: posed without rest pose, drawn, G published, span
 // model drawn.
 GUEST_ROUTINE(8004D12C, 8004DCAC) {
-  const laid_member x = laid_out(kSpanMember);
+  const laid_member x = laid_out();
   span_part(x.m, kSpanG, x.span);
 }
 

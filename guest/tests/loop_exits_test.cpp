@@ -72,6 +72,12 @@ const std::set<std::string> kCharges = [] {
   all.insert(kPassCharges.begin(), kPassCharges.end());
   return all;
 }();
+// A step of a routine laid out by its estimates (gx::laid), named where the
+// path runs it (`lay.run("x")`, `lay.lead`, `lay.run_if`), is charged there;
+// one named where the path leaves it (`lay.skip`, `lay.skip_all`) declares
+// its words left out.
+const std::set<std::string> kLaidCharges = {"run", "lead", "run_if"};
+const std::set<std::string> kLaidDeclares = {"skip", "skip_all"};
 
 struct loop_scan {
   const std::vector<tok>& t;
@@ -85,6 +91,10 @@ struct loop_scan {
   bool charge_at(int i, const std::set<std::string>& names) const {
     return i + 2 < int(t.size()) && (t[i].s == "g" || t[i].s == "gx") && t[i + 1].s == "::" &&
            names.count(t[i + 2].s) && is(i + 3, "(");
+  }
+  // A laid-out step named at `i`: lay.run(..), lay.skip(..), ...
+  bool laid_at(int i, const std::set<std::string>& verbs) const {
+    return i + 3 < int(t.size()) && t[i].k == tok::id && t[i + 1].s == "." && verbs.count(t[i + 2].s) && is(i + 3, "(");
   }
   // The body of the loop whose keyword stands at `i`: the tokens inside its
   // braces, or nothing for a loop without braces or a do-while's tail.
@@ -160,7 +170,7 @@ struct loop_scan {
         q = close(q);
         continue;
       }
-      if (charge_at(q, kCharges)) return true;
+      if (charge_at(q, kCharges) || laid_at(q, kLaidCharges)) return true;
     }
     return false;
   }
@@ -171,7 +181,8 @@ struct loop_scan {
     if (st.empty()) return false;
     const int o = st.back();
     for (int q = o; q < close(o); ++q)
-      if (charge_at(q, kCharges) || charge_at(q, kDeclares)) return true;
+      if (charge_at(q, kCharges) || charge_at(q, kDeclares) || laid_at(q, kLaidCharges) || laid_at(q, kLaidDeclares))
+        return true;
     return false;
   }
 
@@ -196,7 +207,9 @@ struct loop_scan {
         // A break whose loop is followed at once by a charge (not a pass
         // mark of a loop around it): the leaving pass is charged after the
         // loop.
-        if (is(k, "break") && charge_at(e + 1, kCharges) && !charge_at(e + 1, kPassCharges)) continue;
+        if (is(k, "break") && (charge_at(e + 1, kCharges) || laid_at(e + 1, kLaidCharges)) &&
+            !charge_at(e + 1, kPassCharges))
+          continue;
         out.push_back(t[i].line);
         break;
       }
