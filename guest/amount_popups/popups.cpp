@@ -279,17 +279,31 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
 // allocation's call and test 4, the record's set-up 19, the point and the
 // model's thousands 17, the positive set-up 12 with each side of its x
 // target 2, the negative set-up 17 with each of its three x targets 2, the
-// position 14, the y target 7 with each side 2, the close 5. The steps
-// hold, by their own words, the 20 words of the range's 143 that no step
-// names. The places are laid out from these estimates, word after word.
+// position 14, the y target 7 with each side 2, the close 5 and the
+// return's pair. The steps hold, by their own words, the 20 words of the
+// range's 143 that no step names, so they are laid as they stand. The
+// places are laid out from these estimates, word after word.
+constexpr int kSide = 2, kPositiveWords = 12, kNegativeWords = 17;
+constexpr gx::step kCreatorSteps[] = {
+    {.name = "entry", .fixed = 6 + 4},
+    {.name = "latch", .fixed = 4},
+    {.name = "block", .fixed = 3},
+    {.name = "zero", .fixed = 3},
+    {.name = "thousands", .fixed = 12},
+    {.name = "alloc", .fixed = 2 + 2},
+    {.name = "record_setup", .fixed = 19},
+    {.name = "place", .fixed = 17},
+    {.name = "positive", .fixed = kPositiveWords + 2 * kSide},
+    {.name = "negative", .fixed = kNegativeWords + 3 * kSide},
+    {.name = "position", .fixed = 14},
+    {.name = "y_target", .fixed = 7 + 2 * kSide},
+    {.name = "close", .fixed = 5},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kCreator = gx::lay_out({.first = 0x80105AB4u, .last = 0x80105CECu}, kCreatorSteps);
+using creator_layout = gx::laid<kCreator>;
 GUEST_ROUTINE(80105AB4, 80105CEC) {
-  constexpr int kEntry = 6 + 4, kLatch = 4, kBlock = 3, kZero = 3, kThousands = 12, kAllocTest = 2 + 2;
-  constexpr int kRecordSetUp = 19, kPlace = 17, kSide = 2, kPositiveWords = 12, kNegativeWords = 17;
-  constexpr int kPositiveSetUp = kPositiveWords + 2 * kSide, kNegativeSetUp = kNegativeWords + 3 * kSide;
-  constexpr int kPosition = 14, kYTarget = 7, kClose = 5;
-  constexpr int kTail = kPosition + kYTarget + 2 * kSide;
-  constexpr int kAfterLatch =
-      kBlock + kZero + kThousands + kAllocTest + kRecordSetUp + kPlace + kPositiveSetUp + kNegativeSetUp + kTail;
+  constexpr creator_layout lay;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -300,41 +314,36 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   auto done = [&] {
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
-    g::charge(kClose);
+    lay.run("close");
     fr.pop();
     g::ret();
   };
-  // The rest of the routine up to the close, left out by an early return.
-  int rest = kAfterLatch;
-  auto leave = [&] {
-    gx::skips(rest);
+  // An early return leaves out the steps from `first` to the close.
+  auto leave = [&](creator_layout::id first) {
+    lay.skip(first, "y_target");
     done();
   };
-  g::charge(kEntry);
+  lay.run("entry");
   if (g::rds32(kLinkMode) == 0) {
-    g::charge(kLatch);
-    if (g::rd32(kStateLatch) != 0) return leave();
+    lay.run("latch");
+    if (g::rd32(kStateLatch) != 0) return leave("block");
   } else {
-    gx::skips(kLatch);  // the latch's test
+    lay.skip("latch");  // the latch's test
   }
-  g::charge(kBlock);
-  rest -= kBlock;
-  if (g::rd8(kGameFlags) & kBlockBit) return leave();
+  lay.run("block");
+  if (g::rd8(kGameFlags) & kBlockBit) return leave("zero");
   const s32 m = amount < 0 ? s32(0u - u32(amount)) : amount;
-  g::charge(kZero);
-  rest -= kZero;
-  if (m == 0) return leave();
+  lay.run("zero");
+  if (m == 0) return leave("thousands");
   const s32 q = div1000(m);
-  g::charge(kThousands);
-  rest -= kThousands;
-  if (s32(u32(q) * 1000u) != m || q >= 11) return leave();
-  if (!g::call(kAlloc, 0x80105B34u)) return;
-  g::pc(0x80105B3Cu);
+  lay.run("thousands");
+  if (s32(u32(q) * 1000u) != m || q >= 11) return leave("alloc");
+  if (!g::call(kAlloc, lay.site("alloc"))) return;
+  g::pc(lay.at("alloc") + 8u);  // past the call's pair
   const s32 index = g::rs(g::V0);
-  g::charge(kAllocTest - 2);
-  rest -= kAllocTest;
+  lay.lead("alloc", 2);
   // A negative index is a full pool; one outside the pool is none either.
-  if (!object_pool::in_pool(index)) return leave();
+  if (!object_pool::in_pool(index)) return leave("record_setup");
   const u32 rec = kPool + kRecordSize * u32(index);
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, 0);
@@ -343,18 +352,18 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::wr16(rec + REC_WORK + 2, 0);
   g::wr16(rec + REC_WORK + 4, 0);
   g::wr16(rec + POP_FRAMES, u16(kFrames));
-  g::charge(kRecordSetUp);
-  g::pc(0x80105B90u);
+  lay.run("record_setup");
+  g::pc(lay.at("place"));
   const s32 x = g::rds32(point);
   const s32 per = div1000(amount);
   const bool on_screen = x >= -kScreenHalfWidth && x <= kScreenHalfWidth;
-  g::charge(kPlace);
+  lay.run("place");
   if (amount > 0) {
     g::wr16(rec + POP_MODEL, u16(kPositiveModels + u32(per)));
     g::wr32(rec + REC_HANDLER, kPositive);
     g::wrf(rec + POP_TARGET_X, on_screen ? fs(fs::cvt(x)) : fs::of_bits(0));
     g::charge(kPositiveWords + kSide);
-    gx::skips(kSide + kNegativeSetUp);  // the other x target, the negative set-up
+    gx::skips(kSide + lay.with("negative"));  // the other x target, the negative set-up
   } else {
     g::wr16(rec + POP_MODEL, u16(kNegativeModels - u32(per)));
     g::wr32(rec + REC_HANDLER, kNegative);
@@ -362,18 +371,18 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     g::wr32(rec + POP_TARGET_X, target);
     g::wr16(kNegativeFlag, 0);
     g::charge(kNegativeWords + kSide);
-    gx::skips(2 * kSide + kPositiveSetUp);  // the other two x targets, the positive set-up
+    gx::skips(2 * kSide + lay.with("positive"));  // the other two x targets, the positive set-up
   }
-  g::pc(0x80105C70u);
+  g::pc(lay.at("position"));
   g::wr32(rec + POP_POS, u32(x));
   g::wr32(rec + POP_POS + 4, g::rd32(point + 4));
   g::wr32(rec + POP_POS + 8, u32(kDepth));
   g::wr32(rec + POP_VELOCITY, 0);
   g::wrf(rec + POP_X, fs::cvt(x));
-  g::charge(kPosition);
-  g::pc(0x80105CA8u);
+  lay.run("position");
+  g::pc(lay.at("y_target"));
   g::wr32(rec + POP_TARGET_Y, g::rds32(point + 4) < kUpperRows ? g::rd32(kTargetUp) : 0u);
-  g::charge(kYTarget + kSide);
+  g::charge(7 + kSide);
   gx::skips(kSide);  // the other y target
   done();
 }
