@@ -85,71 +85,85 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
   return true;
 }
 
-// The words of a per-frame routine's steps after its draw: the second pause
-// test, the count, the release mark and the close.
-struct tail_words {
-  int pause_test, count, mark, close;
-};
-
 // One unpaused frame less; the record's release mark at 0 frames left.
-// Paused, neither runs.
-void count_down(u32 rec, bool paused, const tail_words& t) {
+// Paused, neither runs. The steps of the popup's layout `L`.
+template <const gx::layout& L>
+void count_down(u32 rec, bool paused) {
+  constexpr gx::laid<L> lay;
   if (paused) {
-    gx::skips(t.count + t.mark);  // the count and the mark
+    lay.skip("count", "mark");  // the count and the mark
     return;
   }
   const u16 c = u16(g::rd16(rec + POP_FRAMES) - 1u);
   g::wr16(rec + POP_FRAMES, c);
-  g::charge(t.count);
+  lay.run("count");
   if (s16(c) > 0) {
-    gx::skips(t.mark);  // the release mark
+    lay.skip("mark");  // the release mark
     return;
   }
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-  g::charge(t.mark);
+  lay.run("mark");
 }
 
-void leave(const gx::frame& fr, const tail_words& t) {
+template <const gx::layout& L>
+void leave(const gx::frame& fr) {
+  constexpr gx::laid<L> lay;
   fr.restore(g::S0, kS0Slot);
-  g::charge(t.close);
+  lay.run("close");
   fr.pop();
   g::ret();
 }
 
-}  // namespace
+// The draw's words as one step of a popup's layout: the same code in both
+// popups, its places laid from its own first word.
+constexpr gx::step kDrawStep = {.name = "draw", .fixed = kDrawWords};
 
 // Positive popup: a0 = the record.
 // The split between the steps is an estimate: the frame and the pause's
 // test 6, the release test 3, the motion 19 and the spring 17, the draw, the
-// second pause test 3, the count 7, the release mark 4, the close 3 (the
-// frame, the motion, the spring and the count hold the 4 words of the
-// range's 232 that no step names; the draw is the same code in both popups).
-// The places are laid out from these estimates, word after word.
+// second pause test 3, the count 7, the release mark 4, the close 3 and the
+// return's pair (the frame, the motion, the spring and the count hold the 4
+// words of the range's 232 that no step names, so the steps are laid as they
+// stand). The places are laid out from these estimates, word after word.
+constexpr gx::step kPositiveSteps[] = {
+    {.name = "frame", .fixed = 6},
+    {.name = "release", .fixed = 3},
+    {.name = "motion", .fixed = 19},
+    {.name = "spring", .fixed = 17},
+    kDrawStep,
+    {.name = "tail_pause_test", .fixed = 3},
+    {.name = "count", .fixed = 7},
+    {.name = "mark", .fixed = 4},
+    {.name = "close", .fixed = 3},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kPositiveLayout = gx::lay_out({.first = 0x801052BCu, .last = 0x80105658u}, kPositiveSteps);
+}  // namespace
+
 GUEST_ROUTINE(801052BC, 80105658) {
-  constexpr int kRelease = 3, kMotion = 19, kSpring = 17;
-  constexpr tail_words kTail{.pause_test = 3, .count = 7, .mark = 4, .close = 3};
+  constexpr gx::laid<kPositiveLayout> lay;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   const bool paused = g::rds16(kPause) != 0;
-  g::charge(6);
-  if (paused) gx::skips(kRelease + kMotion + kSpring);  // the release test and the motion
+  lay.run("frame");
+  if (paused) lay.skip("release", "spring");  // the release test and the motion
   if (!paused) {
-    g::charge(kRelease);
+    lay.run("release");
     if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) {
-      gx::skips(kMotion + kSpring + kDrawWords + kTail.pause_test + kTail.count + kTail.mark);  // all to the close
-      return leave(fr, kTail);
+      lay.skip("motion", "mark");  // all to the close
+      return leave<kPositiveLayout>(fr);
     }
     // Motion: x from the float x, up by frames left / 16, one deeper, then
     // the damped spring of the x toward its target.
-    g::pc(0x801052E0u);
+    g::pc(lay.at("motion"));
     g::wr32(rec + POP_POS, u32(fs::trunc(g::rdf(rec + POP_X))));
     const s32 c = g::rds16(rec + POP_FRAMES);
     g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + u32(c / 16));
     g::wr32(rec + POP_POS + 8, g::rd32(rec + POP_POS + 8) - 1u);
-    g::charge(kMotion);
-    g::pc(0x8010532Cu);
+    lay.run("motion");
+    g::pc(lay.at("spring"));
     fs t = g::rdf(rec + POP_TARGET_X) - g::rdf(rec + POP_X);
     t = t / g::rdf(kSpringDistance);
     const fs u = g::rdf(rec + POP_VELOCITY) / g::rdf(kSpringDamping);
@@ -157,13 +171,13 @@ GUEST_ROUTINE(801052BC, 80105658) {
     const fs v = g::rdf(rec + POP_VELOCITY) + t;
     g::wrf(rec + POP_VELOCITY, v);
     g::wrf(rec + POP_X, g::rdf(rec + POP_X) + v);
-    g::charge(kSpring);
+    lay.run("spring");
   }
-  if (!draw(rec, kPositiveDraw, 0x80105370u)) return;
-  g::pc(0x80105610u);
-  g::charge(kTail.pause_test);
-  count_down(rec, g::rds16(kPause) != 0, kTail);
-  leave(fr, kTail);
+  if (!draw(rec, kPositiveDraw, lay.at("draw"))) return;
+  g::pc(lay.at("tail_pause_test"));
+  lay.run("tail_pause_test");
+  count_down<kPositiveLayout>(rec, g::rds16(kPause) != 0);
+  leave<kPositiveLayout>(fr);
 }
 
 // Negative popup: a0 = the record.
@@ -171,72 +185,91 @@ GUEST_ROUTINE(801052BC, 80105658) {
 // test 6, the claim 6, the flag's test 5 and the release mark 6, the pause's
 // test 5, the release test 5, the frames' test 6, the slide in x 24 or in y
 // 21, the draw, the second pause test 5, the count 9, the release mark 6,
-// the close 4. Each step but the draw (the same code in both popups) holds
-// its share of the 37 words of the range's 278 that no step names, by its
-// own words. The places are laid out from these estimates, word after word.
+// the close 4 and the return's pair. Each step but the draw holds its share
+// of the 37 words of the range's 278 that no step names, by its own words,
+// so the steps are laid as they stand. The places are laid out from these
+// estimates, word after word.
+namespace {
+constexpr gx::step kNegativeSteps[] = {
+    {.name = "frame", .fixed = 6},
+    {.name = "claim", .fixed = 6},
+    {.name = "flag_test", .fixed = 5},
+    {.name = "flag_mark", .fixed = 6},
+    {.name = "pause_test", .fixed = 5},
+    {.name = "release", .fixed = 5},
+    {.name = "frames_test", .fixed = 6},
+    {.name = "slide_x", .fixed = 24},
+    {.name = "slide_y", .fixed = 21},
+    kDrawStep,
+    {.name = "tail_pause_test", .fixed = 5},
+    {.name = "count", .fixed = 9},
+    {.name = "mark", .fixed = 6},
+    {.name = "close", .fixed = 4},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kNegativeLayout = gx::lay_out({.first = 0x8010565Cu, .last = 0x80105AB0u}, kNegativeSteps);
+}  // namespace
+
 GUEST_ROUTINE(8010565C, 80105AB0) {
-  constexpr int kClaim = 6, kFlagTest = 5, kMark = 6, kPauseTest = 5, kRelease = 5, kFramesTest = 6, kSlideX = 24,
-                kSlideY = 21;
-  constexpr int kMotion = kFramesTest + kSlideX + kSlideY;
-  constexpr tail_words kTail{.pause_test = 5, .count = 9, .mark = 6, .close = 4};
+  constexpr gx::laid<kNegativeLayout> lay;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   // The first run claims the flag; a later run that finds it cleared by a
   // newer loss ends this popup.
-  g::charge(6);
+  lay.run("frame");
   if (g::rds16(rec + POP_REGISTERED) == 0) {
     g::wr16(kNegativeFlag, 1);
     g::wr16(rec + POP_REGISTERED, 1);
-    g::charge(kClaim);
-    gx::skips(kFlagTest + kMark);  // the flag's test and the release mark
+    lay.run("claim");
+    lay.skip("flag_test", "flag_mark");  // the flag's test and the release mark
   } else {
-    gx::skips(kClaim);  // the claim
-    g::charge(kFlagTest);
+    lay.skip("claim");  // the claim
+    lay.run("flag_test");
     if (g::rds16(kNegativeFlag) == 0) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(kMark);
+      lay.run("flag_mark");
     } else {
-      gx::skips(kMark);  // the release mark
+      lay.skip("flag_mark");  // the release mark
     }
   }
-  g::pc(0x801056B8u);
+  g::pc(lay.at("pause_test"));
   const bool paused = g::rds16(kPause) != 0;
-  g::charge(kPauseTest);
-  if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
+  lay.run("pause_test");
+  if (paused) lay.skip("release", "slide_y");  // the release test and the motion
   if (!paused) {
-    g::charge(kRelease);
+    lay.run("release");
     if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) {
-      gx::skips(kMotion + kDrawWords + kTail.pause_test + kTail.count + kTail.mark);  // all to the close
-      return leave(fr, kTail);
+      lay.skip("frames_test", "mark");  // all to the close
+      return leave<kNegativeLayout>(fr);
     }
     // Motion: first in x (frames left 30 and up), then in y, toward the
     // target, by a step that shrinks with the frames left.
-    g::pc(0x801056E0u);
+    g::pc(lay.at("frames_test"));
     const s32 c = g::rds16(rec + POP_FRAMES);
-    g::charge(kFramesTest);
+    lay.run("frames_test");
     if (c >= 30) {
       const s32 s = 3 * (c - 30) / 2;
       const fs x = fs::cvt(g::rds32(rec + POP_POS));
       const bool toward_lower = g::lt(g::rdf(rec + POP_TARGET_X), x);
       g::wr32(rec + POP_POS, g::rd32(rec + POP_POS) + (toward_lower ? 0u - u32(s) : u32(s)));
-      g::charge(kSlideX);
-      gx::skips(kSlideY);  // the slide in y
+      lay.run("slide_x");
+      lay.skip("slide_y");  // the slide in y
     } else {
       const s32 s = c / 8;
       const fs y = fs::cvt(g::rds32(rec + POP_POS + 4));
       const bool toward_lower = g::lt(g::rdf(rec + POP_TARGET_Y), y);
       g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + (toward_lower ? 0u - u32(s) : u32(s)));
-      g::charge(kSlideY);
-      gx::skips(kSlideX);  // the slide in x
+      lay.run("slide_y");
+      lay.skip("slide_x");  // the slide in x
     }
   }
-  if (!draw(rec, kNegativeDraw, 0x801057ACu)) return;
-  g::pc(0x80105A4Cu);
-  g::charge(kTail.pause_test);
-  count_down(rec, g::rds16(kPause) != 0, kTail);
-  leave(fr, kTail);
+  if (!draw(rec, kNegativeDraw, lay.at("draw"))) return;
+  g::pc(lay.at("tail_pause_test"));
+  lay.run("tail_pause_test");
+  count_down<kNegativeLayout>(rec, g::rds16(kPause) != 0);
+  leave<kNegativeLayout>(fr);
 }
 
 // Creator: a0 = the address of the screen point (x, y), a1 = the amount.
@@ -246,17 +279,31 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
 // allocation's call and test 4, the record's set-up 19, the point and the
 // model's thousands 17, the positive set-up 12 with each side of its x
 // target 2, the negative set-up 17 with each of its three x targets 2, the
-// position 14, the y target 7 with each side 2, the close 5. The steps
-// hold, by their own words, the 20 words of the range's 143 that no step
-// names. The places are laid out from these estimates, word after word.
+// position 14, the y target 7 with each side 2, the close 5 and the
+// return's pair. The steps hold, by their own words, the 20 words of the
+// range's 143 that no step names, so they are laid as they stand. The
+// places are laid out from these estimates, word after word.
+constexpr int kSide = 2, kPositiveWords = 12, kNegativeWords = 17;
+constexpr gx::step kCreatorSteps[] = {
+    {.name = "entry", .fixed = 6 + 4},
+    {.name = "latch", .fixed = 4},
+    {.name = "block", .fixed = 3},
+    {.name = "zero", .fixed = 3},
+    {.name = "thousands", .fixed = 12},
+    {.name = "alloc", .fixed = 2 + 2},
+    {.name = "record_setup", .fixed = 19},
+    {.name = "place", .fixed = 17},
+    {.name = "positive", .fixed = kPositiveWords + 2 * kSide},
+    {.name = "negative", .fixed = kNegativeWords + 3 * kSide},
+    {.name = "position", .fixed = 14},
+    {.name = "y_target", .fixed = 7 + 2 * kSide},
+    {.name = "close", .fixed = 5},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kCreator = gx::lay_out({.first = 0x80105AB4u, .last = 0x80105CECu}, kCreatorSteps);
+using creator_layout = gx::laid<kCreator>;
 GUEST_ROUTINE(80105AB4, 80105CEC) {
-  constexpr int kEntry = 6 + 4, kLatch = 4, kBlock = 3, kZero = 3, kThousands = 12, kAllocTest = 2 + 2;
-  constexpr int kRecordSetUp = 19, kPlace = 17, kSide = 2, kPositiveWords = 12, kNegativeWords = 17;
-  constexpr int kPositiveSetUp = kPositiveWords + 2 * kSide, kNegativeSetUp = kNegativeWords + 3 * kSide;
-  constexpr int kPosition = 14, kYTarget = 7, kClose = 5;
-  constexpr int kTail = kPosition + kYTarget + 2 * kSide;
-  constexpr int kAfterLatch =
-      kBlock + kZero + kThousands + kAllocTest + kRecordSetUp + kPlace + kPositiveSetUp + kNegativeSetUp + kTail;
+  constexpr creator_layout lay;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -267,41 +314,36 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   auto done = [&] {
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
-    g::charge(kClose);
+    lay.run("close");
     fr.pop();
     g::ret();
   };
-  // The rest of the routine up to the close, left out by an early return.
-  int rest = kAfterLatch;
-  auto leave = [&] {
-    gx::skips(rest);
+  // An early return leaves out the steps from `first` to the close.
+  auto leave = [&](creator_layout::id first) {
+    lay.skip(first, "y_target");
     done();
   };
-  g::charge(kEntry);
+  lay.run("entry");
   if (g::rds32(kLinkMode) == 0) {
-    g::charge(kLatch);
-    if (g::rd32(kStateLatch) != 0) return leave();
+    lay.run("latch");
+    if (g::rd32(kStateLatch) != 0) return leave("block");
   } else {
-    gx::skips(kLatch);  // the latch's test
+    lay.skip("latch");  // the latch's test
   }
-  g::charge(kBlock);
-  rest -= kBlock;
-  if (g::rd8(kGameFlags) & kBlockBit) return leave();
+  lay.run("block");
+  if (g::rd8(kGameFlags) & kBlockBit) return leave("zero");
   const s32 m = amount < 0 ? s32(0u - u32(amount)) : amount;
-  g::charge(kZero);
-  rest -= kZero;
-  if (m == 0) return leave();
+  lay.run("zero");
+  if (m == 0) return leave("thousands");
   const s32 q = div1000(m);
-  g::charge(kThousands);
-  rest -= kThousands;
-  if (s32(u32(q) * 1000u) != m || q >= 11) return leave();
-  if (!g::call(kAlloc, 0x80105B34u)) return;
-  g::pc(0x80105B3Cu);
+  lay.run("thousands");
+  if (s32(u32(q) * 1000u) != m || q >= 11) return leave("alloc");
+  if (!g::call(kAlloc, lay.site("alloc"))) return;
+  g::pc(lay.at("alloc") + 8u);  // past the call's pair
   const s32 index = g::rs(g::V0);
-  g::charge(kAllocTest - 2);
-  rest -= kAllocTest;
+  lay.lead("alloc", 2);
   // A negative index is a full pool; one outside the pool is none either.
-  if (!object_pool::in_pool(index)) return leave();
+  if (!object_pool::in_pool(index)) return leave("record_setup");
   const u32 rec = kPool + kRecordSize * u32(index);
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, 0);
@@ -310,18 +352,18 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::wr16(rec + REC_WORK + 2, 0);
   g::wr16(rec + REC_WORK + 4, 0);
   g::wr16(rec + POP_FRAMES, u16(kFrames));
-  g::charge(kRecordSetUp);
-  g::pc(0x80105B90u);
+  lay.run("record_setup");
+  g::pc(lay.at("place"));
   const s32 x = g::rds32(point);
   const s32 per = div1000(amount);
   const bool on_screen = x >= -kScreenHalfWidth && x <= kScreenHalfWidth;
-  g::charge(kPlace);
+  lay.run("place");
   if (amount > 0) {
     g::wr16(rec + POP_MODEL, u16(kPositiveModels + u32(per)));
     g::wr32(rec + REC_HANDLER, kPositive);
     g::wrf(rec + POP_TARGET_X, on_screen ? fs(fs::cvt(x)) : fs::of_bits(0));
     g::charge(kPositiveWords + kSide);
-    gx::skips(kSide + kNegativeSetUp);  // the other x target, the negative set-up
+    gx::skips(kSide + lay.with("negative"));  // the other x target, the negative set-up
   } else {
     g::wr16(rec + POP_MODEL, u16(kNegativeModels - u32(per)));
     g::wr32(rec + REC_HANDLER, kNegative);
@@ -329,18 +371,18 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     g::wr32(rec + POP_TARGET_X, target);
     g::wr16(kNegativeFlag, 0);
     g::charge(kNegativeWords + kSide);
-    gx::skips(2 * kSide + kPositiveSetUp);  // the other two x targets, the positive set-up
+    gx::skips(2 * kSide + lay.with("positive"));  // the other two x targets, the positive set-up
   }
-  g::pc(0x80105C70u);
+  g::pc(lay.at("position"));
   g::wr32(rec + POP_POS, u32(x));
   g::wr32(rec + POP_POS + 4, g::rd32(point + 4));
   g::wr32(rec + POP_POS + 8, u32(kDepth));
   g::wr32(rec + POP_VELOCITY, 0);
   g::wrf(rec + POP_X, fs::cvt(x));
-  g::charge(kPosition);
-  g::pc(0x80105CA8u);
+  lay.run("position");
+  g::pc(lay.at("y_target"));
   g::wr32(rec + POP_TARGET_Y, g::rds32(point + 4) < kUpperRows ? g::rd32(kTargetUp) : 0u);
-  g::charge(kYTarget + kSide);
+  g::charge(7 + kSide);
   gx::skips(kSide);  // the other y target
   done();
 }

@@ -114,7 +114,7 @@ GUEST_ROUTINE(800905F0, 80090624) {
 GUEST_ROUTINE(80090628, 80090668) {
   g::pc(0x80090628u);
   g::charge(5);
-  clear_slots({2, 4, 4});
+  clear_slots({.head = 2, .cell = 4, .end = 4});
   g::ret();
 }
 
@@ -175,7 +175,7 @@ GUEST_ROUTINE(8009066C, 8009073C) {
   g::pc(0x800906F8u);
   g::wr32(kGameStateAux, 1);
   g::charge(3);
-  clear_slots({2, 4, 4});
+  clear_slots({.head = 2, .cell = 4, .end = 4});
   g::r(g::V0, 0);
   g::charge(2);
   g::ret();

@@ -2,6 +2,8 @@
 // of its object and of the record it hangs on, copies that record's draw pose,
 // draws its model with the builder its object's flags choose, and serves its
 // one-shot request routine.
+#include <array>
+
 #include "guest/bouncing_pieces/bouncing_pieces.h"
 #include "guest/object_pool/part_flags.h"
 #include "guest/object_pool/part_routine.h"
@@ -12,24 +14,45 @@ namespace {
 
 enum builders { ONE_BUILDER, FLAT_OR_DEFAULT, THREE_BUILDERS };
 
-// The split between the steps is an estimate: the display state's test 4,
-// the model's test 3, the alternative's tests 4 and its move 1; the builder
-// tests 4 (and 3 for the third builder), each builder's call with its moves
-// and, but for the last, the jump past the others 2. Only the ranges are
-// given: the call sites and step addresses below are placed by these words,
-// from the entry on, each kind's own.
-struct part_layout {
-  u32 alt_call, third_call, default_call, read, routine_call, close;
+// The split between the steps is an estimate: the entry 24 (the links, the
+// flags and the release test), the clears, the source's choice and the
+// copies 41, the display state's test 4, the model's test 3, the
+// alternative's tests 4 and its move 1; the builder tests 4 (and 3 for the
+// third builder), each builder's call with its moves and, but for the last,
+// the jump past the others 2; the request's test 4, its taken side 5 and
+// its call's pair; the close 4 and the return's pair. Only the ranges are
+// given: the call sites and step addresses are placed by these words, from
+// the entry on, each kind's own (a kind without a step gives it no words).
+constexpr std::array<gx::step, 12> part_steps(builders kind) {
+  const int alt = kind != ONE_BUILDER ? 1 : 0, third = kind == THREE_BUILDERS ? 1 : 0;
+  return {{
+      {.name = "entry", .words = 24},
+      {.name = "stores", .words = 6 + 4 + 31},
+      {.name = "display_test", .words = 4 * alt},
+      {.name = "model_test", .words = 3},
+      {.name = "alternative", .words = (4 + 1) * alt},
+      {.name = "builder_test", .words = 4},
+      {.name = "alt_call", .words = (3 + 2 + 2) * alt},
+      {.name = "third_call", .words = (3 + 5 + 2 + 2) * third},
+      {.name = "default_call", .words = 3 + 2},
+      {.name = "request", .words = 4 + 5 + 2},
+      {.name = "close", .words = 4},
+      {.name = "return_pair", .fixed = 2},
+  }};
+}
+constexpr gx::layout kLayouts[] = {
+    gx::lay_out({.first = 0x80046FC4u, .last = 0x80047138u}, part_steps(ONE_BUILDER)),
+    gx::lay_out({.first = 0x8004713Cu, .last = 0x800472F0u}, part_steps(FLAT_OR_DEFAULT)),
+    gx::lay_out({.first = 0x800472F4u, .last = 0x800474D8u}, part_steps(THREE_BUILDERS)),
 };
-constexpr part_layout kLayouts[] = {{0, 0, 0x12C, 0x134, 0x158, 0x160},           // one builder
-                                    {0x150, 0, 0x16C, 0x174, 0x198, 0x1A0},       // flat or default
-                                    {0x150, 0x180, 0x19C, 0x1A4, 0x1C8, 0x1D0}};  // three builders
-void part_handler(builders kind, u32 base, u32 frame_size) {
-  const part_layout& at = kLayouts[kind];
+static_assert(gx::same_steps(kLayouts[0], kLayouts[2]) && gx::same_steps(kLayouts[1], kLayouts[2]));
+using part_layout = gx::laid_member<kLayouts[0]>;
+void part_handler(builders kind, u32 frame_size) {
+  const part_layout lay{kLayouts[kind]};
   const bool alternatives = kind != ONE_BUILDER;
-  constexpr int kAltCall = 3 + 2 + 2, kThirdCall = 3 + (5 + 2) + 2, kDefaultCall = 3 + 2;
-  const int draw = 4 + (alternatives ? kAltCall : 0) + (kind == THREE_BUILDERS ? kThirdCall : 0) + kDefaultCall;
-  const int alternative = alternatives ? 4 + 1 : 0;
+  constexpr int kAltCall = 3 + 2 + 2, kDefaultCall = 3 + 2;
+  const int draw = lay.steps("builder_test", "default_call");
+  const int alternative = lay.with("alternative");
   const u32 p = g::r(g::A0);
   gx::frame fr(frame_size, int(frame_size) - 4);
   // A part that hangs on nothing is left alone, as a released part is.
@@ -78,34 +101,35 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       g::charge(4);
       bool ok;
       if (kind != ONE_BUILDER && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
-        ok = gx::call_args(kModelPacketAlt, base + at.alt_call, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        ok = gx::call_args(kModelPacketAlt, lay.site("alt_call", 3), 3, u32(m), p + PART_POS, p + PART_MATRIX);
         g::charge(2);  // the jump past the other builders
         gx::skips(draw - 4 - kAltCall);
       } else if (kind == THREE_BUILDERS && (g::charge(3), g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-        ok = gx::call5(kModelPacketThird, base + at.third_call, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
+        ok = gx::call5(kModelPacketThird, lay.site("third_call", 3 + 5), u32(m), p + PART_POS, p + PART_MATRIX, 15,
+                       1550);
         g::charge(2);  // the jump past the default builder
         gx::skips(kAltCall + kDefaultCall);
       } else {
-        ok = gx::call_args(kModelPacket, base + at.default_call, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        ok = gx::call_args(kModelPacket, lay.site("default_call", 3), 3, u32(m), p + PART_POS, p + PART_MATRIX);
         gx::skips(draw - 4 - kDefaultCall - (kind == THREE_BUILDERS ? 3 : 0));
       }
       if (!ok) return;
     }
 
     // The one-shot request.
-    const object_pool::part_routine_flow served = object_pool::part_routine(p, {.read_pc = base + at.read,
+    const object_pool::part_routine_flow served = object_pool::part_routine(p, {.read_pc = lay.at("request"),
                                                                                 .test_charge = 4,
                                                                                 .idle_charge = 0,
                                                                                 .taken_charge = 5,
                                                                                 .call_charge = 0,
-                                                                                .call_pc = base + at.routine_call,
+                                                                                .call_pc = lay.site("request", 4 + 5),
                                                                                 .address_mask = ~0u,
                                                                                 .v0_copies = false});
     if (served == object_pool::ROUTINE_UNWIND) return;
   } else {
-    gx::skips(41 + (alternatives ? 4 : 0) + 3 + alternative + draw + (4 + 5 + 2));  // the part's steps
+    lay.skip("stores", "request");  // the part's steps
   }
-  g::pc(base + at.close);
+  g::pc(lay.at("close"));
   g::charge(4);
   fr.pop();
   g::ret();
@@ -114,11 +138,11 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
 }  // namespace
 
 // Draws model +100 with the plain builder.
-GUEST_ROUTINE(80046FC4, 80047138) { part_handler(ONE_BUILDER, 0x80046FC4u, 24); }
+GUEST_ROUTINE(80046FC4, 80047138) { part_handler(ONE_BUILDER, 24); }
 
 // Follows the object's display state; the object's flag 0x200 chooses the
 // flat builder.
-GUEST_ROUTINE(8004713C, 800472F0) { part_handler(FLAT_OR_DEFAULT, 0x8004713Cu, 24); }
+GUEST_ROUTINE(8004713C, 800472F0) { part_handler(FLAT_OR_DEFAULT, 24); }
 
 // As above, and the object's bank-word flag 0x1000 chooses the lit builder.
-GUEST_ROUTINE(800472F4, 800474D8) { part_handler(THREE_BUILDERS, 0x800472F4u, 32); }
+GUEST_ROUTINE(800472F4, 800474D8) { part_handler(THREE_BUILDERS, 32); }

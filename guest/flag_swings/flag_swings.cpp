@@ -1,6 +1,8 @@
 // The flag-driven swings: each run drives the y angle up while the routine's
 // bit of the module flags is set and back down while it is clear, poses and
 // draws the record, and requests sound 74 when the bit is first seen set.
+#include <array>
+
 #include "guest/flag_swings/flag_swings.h"
 #include "guest/required_field.h"
 
@@ -8,19 +10,9 @@ using namespace flag_swings;
 
 namespace {
 
-// Each step's share of the range's words that the steps' estimates leave
-// (see below); a sound check's shares are those of each check.
-struct swing_shares {
-  int frame, setup;
-  int bit_test, seen_test, set_test, calls;  // a sound check's
-  int mode, angle, pose, close;
-};
-
 struct swing {
   u32 mask, lower, upper;
   bool early_check;  // a sound check before the angle step as well
-  u32 base;
-  swing_shares share;
 };
 
 u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
@@ -29,81 +21,107 @@ u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
 // ranges): the frame with the started test 6, the set-up 12, a sound check
 // 19 (the bit's test 4, the seen test 2, the sound set's test 4, the two
 // calls with their moves 9), the mode 4 (its choice 1 of them), the angle
-// step's call 7, the pose's 3, the close 8. The estimates hold their share
-// of the range's words that they leave, in proportion to their words (each
-// routine's `share`), so a path charges the shares of the steps it runs and
-// declares those of the steps it leaves out with them.
-constexpr int kSoundCalls = 3 + 6;
+// step's call 7, the pose's 3, the close 8 and the return's pair. The words
+// of the range that the estimates leave are shared out over the steps; the
+// early sound check, where a swing has one, is laid again after the pose
+// (the other swing's early check has no words).
+// A step of the sound check after the pose: laid again where the swing has
+// the early check, its own words where not.
+constexpr gx::step late_check(const char* name, const char* early, int words, bool early_check) {
+  return early_check ? gx::step{.name = name, .again = early} : gx::step{.name = name, .words = words};
+}
+constexpr std::array<gx::step, 15> swing_steps(bool early_check) {
+  const int e = early_check ? 1 : 0;
+  return {{
+      {.name = "frame", .words = 6},
+      {.name = "setup", .words = 12},
+      {.name = "early_bit_test", .words = 4 * e},
+      {.name = "early_seen_test", .words = 2 * e},
+      {.name = "early_set_test", .words = 4 * e},
+      {.name = "early_calls", .words = 9 * e},
+      {.name = "mode", .words = 4},
+      {.name = "angle", .words = 7},
+      {.name = "pose", .words = 3},
+      late_check("bit_test", "early_bit_test", 4, early_check),
+      late_check("seen_test", "early_seen_test", 2, early_check),
+      late_check("set_test", "early_set_test", 4, early_check),
+      late_check("calls", "early_calls", 9, early_check),
+      {.name = "close", .words = 8},
+      {.name = "return_pair", .fixed = 2},
+  }};
+}
+constexpr gx::layout kLayoutA = gx::lay_out({.first = 0x800E47A4u, .last = 0x800E48ECu}, swing_steps(true));
+constexpr gx::layout kLayoutB = gx::lay_out({.first = 0x800E48F0u, .last = 0x800E4A08u}, swing_steps(false));
+static_assert(gx::same_steps(kLayoutA, kLayoutB));
+using swing_layout = gx::laid_member<kLayoutA>;
+
+// A sound check's steps.
+struct check_steps {
+  swing_layout::id bit_test, seen_test, set_test, calls;
+};
+constexpr check_steps kEarlyCheck{"early_bit_test", "early_seen_test", "early_set_test", "early_calls"};
+constexpr check_steps kCheck{"bit_test", "seen_test", "set_test", "calls"};
 
 // Sound 74 at the record when the bit is set, was not at the end of the
-// previous run, and the sound set allows sounds. `at` is the check's first
-// word, the pick's jal after the tests and its move; the cursor is left past
-// the request's pair.
-bool sound_check(u32 rec, u32 mask, const swing_shares& sh, u32& at) {
-  const int bit_test = 4 + sh.bit_test, seen_test = 2 + sh.seen_test, set_test = 4 + sh.set_test;
-  const int calls = kSoundCalls + sh.calls;
-  const u32 first = at, site = first + 4u * u32(bit_test + seen_test + set_test + sh.calls + 1);
-  at = site + 8u + 4u * 4u + 8u;
-  g::pc(first);
-  g::charge(bit_test);
+// previous run, and the sound set allows sounds. The pick's jal stands after
+// the tests and its move, the request's after the pick's pair and its moves.
+bool sound_check(const swing_layout& lay, const check_steps& c, u32 rec, u32 mask) {
+  g::pc(lay.at(c.bit_test));
+  lay.run(c.bit_test);
   if (flag(mask) != 1) {
-    gx::skips(seen_test + set_test + calls);  // the seen test, the sound
+    lay.skip(c.seen_test, c.calls);  // the seen test, the sound
     return true;
   }
-  g::charge(seen_test);
+  lay.run(c.seen_test);
   if (g::rds16(rec + FLAG_SWING_SEEN) != 0) {
-    gx::skips(set_test + calls);  // the sound
+    lay.skip(c.set_test, c.calls);  // the sound
     return true;
   }
-  g::charge(set_test);
+  lay.run(c.set_test);
   if (g::rds16(g::rd32(kSoundSet) + 4) == 0) {
-    gx::skips(calls);  // the sound's calls
+    lay.skip(c.calls);  // the sound's calls
     return true;
   }
-  g::charge(sh.calls);
-  if (!gx::call1(kSoundCodePick, site, kSwingSound)) return false;
+  lay.lead(c.calls);
+  if (!gx::call1(kSoundCodePick, lay.site(c.calls, 1), kSwingSound)) return false;
   const s32 code = s16(g::r(g::V0));
-  return gx::call4(kSoundRequest, site + 8u + 4u * 4u, u32(code), rec + OBJ_WORLD_POS, 0, 0);
+  return gx::call4(kSoundRequest, lay.site(c.calls, 1 + 2 + 4), u32(code), rec + OBJ_WORLD_POS, 0, 0);
 }
 
-void run_swing(const swing& s) {
+void run_swing(const swing& s, const swing_layout& lay) {
   gx::frame fr(32, 28);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  const swing_shares& sh = s.share;
-  const int frame = 6 + sh.frame, setup = 12 + sh.setup;
-  g::charge(frame);
+  lay.run("frame");
   if (g::rds16(rec + FLAG_SWING_STARTED) == 0) {
     g::wr16(rec + FLAG_SWING_STARTED, 1);
     g::wr32(kModuleFlags, g::rd32(kModuleFlags) & ~s.mask);
     g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(s.lower));
     g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
-    g::charge(setup);
+    lay.run("setup");
   } else {
-    gx::skips(setup);  // the set-up
+    lay.skip("setup");  // the set-up
   }
-  // The places are plausible ones, laid out by the steps' words.
-  u32 at = s.base + 4u * u32(frame + setup);
-  if (s.early_check && !sound_check(rec, s.mask, sh, at)) return;
+  if (s.early_check && !sound_check(lay, kEarlyCheck, rec, s.mask)) return;
   const u32 mode = flag(s.mask) ? 1u : 2u;
-  g::charge(3 + sh.mode);
+  lay.lead("mode", 3);
   if (mode == 2)
     g::charge(1);
   else
     gx::skips(1);  // mode 2
-  const u32 angle = at + 4u * u32(4 + sh.mode + sh.angle + 5), pose = angle + 8u + 4u * u32(sh.pose + 1);
-  at = pose + 8u;
-  g::charge(sh.angle);
-  if (!gx::call5(kAngleStep, angle, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode)) return;
-  g::charge(sh.pose);
-  if (!gx::call1(kAttachedPose, pose, rec)) return;
-  if (!sound_check(rec, s.mask, sh, at)) return;
+  lay.lead("angle");
+  if (!gx::call5(kAngleStep, lay.site("angle", 5), rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower,
+                 mode))
+    return;
+  lay.lead("pose");
+  if (!gx::call1(kAttachedPose, lay.site("pose", 1), rec)) return;
+  if (!sound_check(lay, kCheck, rec, s.mask)) return;
   g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
-  g::charge(8 + sh.close);
+  lay.run("close");
   fr.pop();
   g::ret();
 }
@@ -127,41 +145,11 @@ void set_flags(const flag_setter& s) {
 }  // namespace
 
 // a0 = the swing record.
-// The shares: 3 words over the 78 of the steps (two sound checks), 10 over
-// the 59 (one).
 GUEST_ROUTINE(800E47A4, 800E48EC) {
-  run_swing({kSwingBitA,
-             0x8000,
-             0xBC72,
-             true,
-             0x800E47A4u,
-             {.frame = 0,
-              .setup = 1,
-              .bit_test = 0,
-              .seen_test = 0,
-              .set_test = 0,
-              .calls = 1,
-              .mode = 0,
-              .angle = 0,
-              .pose = 0,
-              .close = 0}});
+  run_swing({.mask = kSwingBitA, .lower = 0x8000, .upper = 0xBC72, .early_check = true}, {kLayoutA});
 }
 GUEST_ROUTINE(800E48F0, 800E4A08) {
-  run_swing({kSwingBitB,
-             0xC000,
-             0xFC72,
-             false,
-             0x800E48F0u,
-             {.frame = 1,
-              .setup = 2,
-              .bit_test = 1,
-              .seen_test = 0,
-              .set_test = 1,
-              .calls = 2,
-              .mode = 1,
-              .angle = 1,
-              .pose = 0,
-              .close = 1}});
+  run_swing({.mask = kSwingBitB, .lower = 0xC000, .upper = 0xFC72, .early_check = false}, {kLayoutB});
 }
 
 // The setters and clearers of the two swing bits.

@@ -103,38 +103,35 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
 // colour cycling 28, with the phase-0 set-up 10 and pass 21 or the other
 // pass 7; the frame count 6, the answer 4, the reloads 7 and the return 2.
 // The 21 words of the range that no step names are shared among the steps
-// in proportion to their estimates (kShare) and charged where each step
-// begins. No address inside the range is known, so the calls' sites are
-// laid from these estimates in the order of the code below, each step's
-// words (its share with them) taken in turn from the range's first word on,
-// whether a path runs the step or leaves it out.
+// in proportion to their estimates and charged where each step begins (the
+// time-out's after its test). No address inside the range is known: the
+// calls' sites stand where the code laid them from these estimates.
+constexpr int kHit = 6 + kBlank + 3 + 7;                  // the centre shot taken
+constexpr int kShot = 22 + kHit;                          // a centre shot read
+constexpr int kRecentre = kBlank + kFill + 2 + 2;         // switch 0x80
+constexpr int kExitHit = kFill + kFill + kBlank + 3 + 4;  // the exit box hit
+constexpr int kClosed = 2 + 2 + 2;                        // the page cleared, the fade stopped, -1
+constexpr gx::step kAdjustSteps[] = {
+    {.name = "frame", .words = 12},
+    {.name = "timer", .words = 2 + 4},
+    {.name = "timeout", .words = 3 + kFill + kFill + kBlank + kBlank + 4 + 4},
+    {.name = "phase_tests", .words = 3 + 2},
+    {.name = "phase0", .words = 4 + kBlank + kDraw + 3 + 4 + kShot},
+    {.name = "phase1", .words = kDraw + 3 + kRecentre + 3 + 4 + 10 + kExitHit},
+    {.name = "closing", .words = 3 + 2 + 4 + 3 + kClosed},
+    {.name = "digits", .words = 9 + 7 + 5 + 7 + 7},
+    {.name = "colours", .words = 5 + 4 * 5 + 3},
+    {.name = "setup", .words = 5 + 5},
+    {.name = "pass", .words = 4 + 7 + 3 + 4 + 3},
+    {.name = "other_pass", .words = 4 + 3},
+    {.name = "count", .words = 2 + 4},
+    {.name = "answer", .words = 4},
+    {.name = "reloads", .words = 7},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kAdjust = gx::lay_out({.first = 0x80091ADCu, .last = 0x80092110u}, kAdjustSteps);
 GUEST_ROUTINE(80091ADC, 80092110) {
-  struct shares {
-    int frame, timeout, phase0, phase1, closing, digits, colours, setup, pass;
-  };
-  constexpr shares kShare{.frame = 1,
-                          .timeout = 3,
-                          .phase0 = 5,
-                          .phase1 = 5,
-                          .closing = 1,
-                          .digits = 2,
-                          .colours = 2,
-                          .setup = 1,
-                          .pass = 1};
-  constexpr int kTimeout = kShare.timeout + kFill + kFill + kBlank + kBlank + 4 + 4;
-  constexpr int kHit = 6 + kBlank + 3 + 7;  // the centre shot taken
-  constexpr int kShot = 22 + kHit;          // a centre shot read
-  constexpr int kPhase0 = kShare.phase0 + 4 + kBlank + kDraw + 3 + 4 + kShot;
-  constexpr int kRecentre = kBlank + kFill + 2 + 2;         // switch 0x80
-  constexpr int kExitHit = kFill + kFill + kBlank + 3 + 4;  // the exit box hit
-  constexpr int kPhase1 = kShare.phase1 + kDraw + 3 + kRecentre + 3 + 4 + 10 + kExitHit;
-  constexpr int kClosed = 2 + 2 + 2;  // the page cleared, the fade stopped, -1
-  constexpr int kPhase2 = kShare.closing + 3 + 2 + 4 + 3 + kClosed;
-  constexpr int kDigits = kShare.digits + 9 + 7 + 5 + 7 + 7;
-  constexpr int kCycledPass = kShare.pass + 4 + 7 + 3 + 4 + 3, kCycled = kShare.setup + 5 + 5 + kCycledPass;
-  constexpr int kFixedPass = 4 + 3;
-  constexpr int kColours = kShare.colours + 5 + 4 * 5 + 3 + kCycled + kFixedPass;
-  constexpr int kAfterPhases = kDigits + kColours + 2 + 4 + 4;  // up to the reloads
+  constexpr gx::laid<kAdjust> lay;
   gx::frame fr(kFrame, kRa);
   fr.keep(g::S3, kS3);
   fr.keep(g::S2, kS2);
@@ -143,7 +140,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   const u32 setting = g::rd8(kScreenSetting);
   const u32 a = kAdjustPromptA + kBlockSize * setting;
   const u32 b = kAdjustPromptB + kBlockSize * setting;
-  g::charge(12 + kShare.frame);
+  lay.run("frame");
 
   // The timer, and the time-out at exactly 0.
   if (!paused()) {
@@ -154,7 +151,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   }
   g::charge(3);
   if (g::rds32(kAdjustTimer) == 0) {
-    g::charge(kShare.timeout);
+    lay.lead("timeout");
     if (!blank_timer(0x80091B54u)) return;
     if (!blank_exit(0x80091B70u)) return;
     if (!blank_block(a, 0x80091B9Cu)) return;
@@ -164,15 +161,15 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     g::charge(4);
     if (!call2(kFadeUp, 0x80091BE8u, kCloseFade, 30)) return;
   } else {
-    gx::skips(kTimeout);  // the time-out
+    gx::skips(lay.with("timeout") - 3);  // the time-out
   }
 
   const s32 phase = g::rds32(kAdjustPhase);
   g::charge(phase == 0 ? 3 : 3 + 2);  // the load and the test for phase 0, then for phase 1
   if (phase == 0) {
-    gx::skips(2 + kPhase1 + kPhase2);  // the test for phase 1 and the other phases
+    gx::skips(2 + lay.steps("phase1", "closing"));  // the test for phase 1 and the other phases
     // Shoot the centre: the prompt blinks, 16 frames shown, 16 hidden.
-    g::charge(kShare.phase0 + 4);
+    lay.lead("phase0", 4);
     if (g::rd32(kAdjustFrame) & 0x10u) {
       gx::skips(kDraw);
       if (!blank_block(a, 0x80091C4Cu)) return;
@@ -208,9 +205,9 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       }
     }
   } else if (phase == 1) {
-    gx::skips(kPhase0 + kPhase2);
+    lay.skip_all({"phase0", "closing"});
     // Shoot the exit box; switch 0x80 re-centres.
-    g::charge(kShare.phase1);
+    lay.lead("phase1");
     if (!draw_block(b, 0x80091DA0u)) return;
     g::charge(3);
     if (g::rd16(kSwitchNew) & 0x80u) {
@@ -247,9 +244,9 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       gx::skips(10 + kExitHit);  // the bounds and the hit
     }
   } else {
-    gx::skips(kPhase0 + kPhase1);
+    lay.skip("phase0", "phase1");
     // Closing: the aim keeps being read; 39 unpaused frames, then closed.
-    g::charge(kShare.closing);
+    lay.lead("closing");
     if (!call1(kAimStep, 0x80091ED8u, 0)) return;
     if (!paused()) {
       g::wr32(kAdjustPhase, g::rd32(kAdjustPhase) + 1u);
@@ -259,7 +256,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     }
     g::charge(3);
     if (g::rds32(kAdjustPhase) >= kClosedPhase) {
-      gx::skips(kAfterPhases);  // the digits, the colours, the frame count, the answer
+      lay.skip("digits", "answer");  // the digits, the colours, the frame count, the answer
       if (!g::call(kClearPage, 0x80091F04u)) return;
       if (!g::call(kFadeStop, 0x80091F0Cu)) return;
       g::r(g::V0, u32(-1));
@@ -277,7 +274,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   }
 
   // Timer digits: whole 10-second spans, then whole seconds.
-  g::charge(kShare.digits);
+  lay.lead("digits");
   const s32 tens = quotient(g::rds32(kAdjustTimer), 600, 36 + 8);
   if (!call5(kTileBlock, 0x80091F5Cu, 32, 17, kTimerDigit0 + 12u * u32(tens), 3, 4)) return;
   const s32 s = quotient(g::rds32(kAdjustTimer), 60, 36 + 4);
@@ -285,7 +282,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   if (!call5(kTileBlock, 0x80091FA8u, 35, 17, kTimerDigit0 + 12u * u32(u), 3, 4)) return;
 
   // Colour cycling.
-  g::charge(kShare.colours);
+  lay.lead("colours");
   const u32 f = u32(eighth(g::rds32(kAdjustFrame)));
   if (!call3(kPaletteRotate, 0x80091FD8u, 2, 5, f)) return;
   if (!call3(kPaletteRotate, 0x80091FECu, 6, 11, f)) return;
@@ -293,22 +290,22 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   if (!call3(kPaletteRotate, 0x80092014u, 22, 27, f)) return;
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
-    gx::skips(kFixedPass);  // the other phases' loop
-    g::charge(kShare.setup);
+    lay.skip("other_pass");  // the other phases' loop
+    lay.lead("setup");
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
     if (!call3(kPaletteRotate, 0x8009204Cu, 60, 61, u32(f10))) return;
     for (u32 i = 48; i <= 59; ++i) {
       const s32 step = quotient(g::rds32(kAdjustFrame), 6, 36 + 3);
       const s32 colour = 57 - (step - 10 * quotient(step, 10, 36 + 6));
-      g::charge(kShare.pass + 3);
+      lay.lead("pass", 3);
       if (!call2(kColourToEntry, 0x80092098u, i, u32(colour))) return;
-      gx::pass_end(i < 59, 3, kCycledPass);
+      gx::pass_end(i < 59, 3, lay.with("pass"));
     }
   } else {
-    gx::skips(kCycled);  // phase 0's set-up and loop
+    lay.skip("setup", "pass");  // phase 0's set-up and loop
     for (u32 i = 48; i <= 59; ++i) {
       if (!call2(kColourToEntry, 0x800920B4u, i, 51)) return;
-      gx::pass_end(i < 59, 3, kFixedPass);
+      gx::pass_end(i < 59, 3, lay.with("other_pass"));
     }
   }
 

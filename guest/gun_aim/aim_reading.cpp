@@ -113,31 +113,36 @@ GUEST_ROUTINE(80090C70, 80090C84) {
 
 // a0, a1 = addresses of the x and y words; a2 = fire mode (0 none, 2 and
 // more auto-fire, else a single shot). v0 = shot result.
+//
+// The split between the steps is an estimate: the frame 8; the shot
+// completion's test 3 words, its two sides 4 and 2; the point's test 4, the
+// cursor 41 (with the jump past the gun), the gun 56 and its unusable block
+// 6; the start's tests 4, the auto-fire side 20, the side of mode 0 8, the
+// single shot's 10; the copies and the end 12 and the return's pair. The 6
+// words of the range that no step names are shared among the steps in
+// proportion to their estimates and charged where each step begins, so that
+// a path charges only the shares of the steps it runs. The flash calls stand
+// where these words with their shares put them.
+constexpr gx::step kAimSteps[] = {
+    {.name = "frame", .words = 8},       {.name = "completion", .words = 3 + 4 + 2},
+    {.name = "point_test", .words = 4},  {.name = "cursor", .words = 41},
+    {.name = "gun", .words = 56},        {.name = "unusable", .words = 6},
+    {.name = "start_tests", .words = 4}, {.name = "autofire", .words = 20},
+    {.name = "mode_0", .words = 8},      {.name = "single", .words = 10},
+    {.name = "end", .words = 12},        {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kReading = gx::lay_out({.first = 0x80090C88u, .last = 0x80090F6Cu}, kAimSteps);
 GUEST_ROUTINE(80090C88, 80090F6C) {
+  constexpr gx::laid<kReading> lay;
   gx::frame fr(kFrame, kRaSlot);
   fr.keep(g::S2, kS2Slot);
   fr.keep(g::S1, kS1Slot);
   fr.keep(g::S0, kS0Slot);
   const u32 out_x = g::r(g::A0), out_y = g::r(g::A1);
   const s32 fire = g::rs(g::A2);
-  g::charge(8);
+  lay.run("frame");
 
   // Shot completion.
-  // The split between the steps is an estimate: the completion's test 3
-  // words, its two sides 4 and 2; the point's test 4, the cursor 41 (with
-  // the jump past the gun), the gun 56 and its unusable block 6; the start's
-  // tests 4, the auto-fire side 20, the side of mode 0 8, the single shot's
-  // 10; the copies and the end 14. The 6 words of the range that no step
-  // names are shared among the steps in proportion to their estimates
-  // (kShare: the cursor 2, the gun 2, the auto-fire side 1, the end 1) and
-  // charged where each step begins, so that a path charges only the shares
-  // of the steps it runs. The flash calls stand where these words with their
-  // shares put them, the blocks in this order.
-  struct shares {
-    int cursor, gun, autofire, end;
-  };
-  constexpr shares kShare{.cursor = 2, .gun = 2, .autofire = 1, .end = 1};
-  constexpr int kCursor = kShare.cursor + 41, kGun = kShare.gun + 56 + 6, kAutofire = kShare.autofire + 20;
   const s32 c = g::rds32(kShotCountdown);
   u32 result;
   g::charge(3);
@@ -156,13 +161,13 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   // The point.
   g::charge(4);
   if (g::rds16(kRefXSetting) == 0) {
-    gx::skips(kGun);  // the gun
-    g::charge(kShare.cursor);
+    lay.skip("gun", "unusable");  // the gun
+    lay.lead("cursor");
     cursor(out_x, out_y);
     g::charge(2);
   } else {
-    gx::skips(kCursor);  // the cursor
-    g::charge(kShare.gun);
+    lay.skip("cursor");  // the cursor
+    lay.lead("gun");
     if (!gun(out_x, out_y)) {
       g::wr32(out_y, 0xFFFFFFFFu);
       g::wr32(out_x, 0xFFFFFFFFu);
@@ -175,13 +180,13 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
 
   // Shot start while none is pending.
   g::charge(4);
-  if (g::rds32(kShotCountdown) != 0) gx::skips(kAutofire + 8 + 10);  // a shot pending: no start
+  if (g::rds32(kShotCountdown) != 0) lay.skip("autofire", "single");  // a shot pending: no start
   if (g::rds32(kShotCountdown) == 0) {
     if (fire >= 2) {
       gx::skips(8 + 10);  // the other sides
       const s32 p = g::rds32(kAutofirePhase);
       g::wr32(kAutofirePhase, u32(p + 1));
-      g::charge(kShare.autofire + 7);
+      lay.lead("autofire", 7);
       if ((p & 7) == 0) {
         gx::skips(2);  // the countdown's clearing
         g::wr32(kShotCountdown, 2);
@@ -195,12 +200,12 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       }
       g::charge(2);  // the jump past the other sides
     } else if (fire == 0) {
-      gx::skips(kAutofire + 10);  // the other sides
+      lay.skip_all({"autofire", "single"});  // the other sides
       g::wr32(kShotCountdown, 0);
       g::wr32(kAutofirePhase, 0);
       g::charge(8);
     } else {
-      gx::skips(kAutofire + 8);  // the other sides
+      lay.skip("autofire", "mode_0");  // the other sides
       g::wr32(kShotCountdown, 2);
       g::charge(3);
       if (!call4(kOverride, 0x80090F28u, kFlashSingle, 0, 0, 0)) return;
@@ -215,7 +220,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   fr.restore(g::S2, kS2Slot);
   fr.restore(g::S1, kS1Slot);
   fr.restore(g::S0, kS0Slot);
-  g::charge(kShare.end + 12);
+  lay.run("end");
   fr.pop();
   g::ret();
 }

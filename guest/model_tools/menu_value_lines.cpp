@@ -2,6 +2,8 @@
 // tool work area in hexadecimal followed by H and, on the selected line,
 // steps it first (the depth-curve pair, the light parameters, and the first
 // and last model numbers of the test range drawn by the sequence tool).
+#include <array>
+
 #include "guest/model_tools/model_tools.h"
 
 using namespace model_tools;
@@ -56,62 +58,62 @@ constexpr int kStepHalf = 12;
 // 1, the order's test 4 and the store 2), the shown value's test 2, the
 // string's call 6 and the jump past the digits 2, the digits' calls 13, the
 // partner's test 2 and call 7, the reloads 8 and the return 2. The steps
-// hold the words of the range that none of them names (5 of the first
-// line's 105, 8 of the last line's 114), shared in proportion to their
-// estimates, the largest remainders taking a word each. The calls stand
-// where these estimates put them.
-struct line_shares {
-  int entry, step, bit3, bit11, range, negative, pairing, reloads;
-};
-constexpr line_shares kFirstShares{1, 0, 1, 1, 1, 0, 0, 1}, kLastShares{1, 1, 1, 1, 1, 1, 1, 1};
-// The words from a line's start to its calls' jals, each past the steps
-// before it and its moves.
-struct line_sites {
-  int string, digits, tile, partner;
-};
-constexpr line_sites line_layout(bool first) {
-  const line_shares& x = first ? kFirstShares : kLastShares;
-  const int pairing_at =
-      11 + x.entry + 3 + 6 + x.step + 7 + x.bit3 + 2 + 5 + x.bit11 + 3 + 10 + x.range + 5 + x.negative;
-  const int string = pairing_at + (first ? 6 : 12) + x.pairing + 2 + 4;
-  const int digits = string + 2 + 2 + 5, tile = digits + 2 + 4;
-  return {string, digits, tile, tile + 2 + 2 + 5};
+// from the frame to the pairing and the reloads hold the words of the range
+// that none of the steps names (5 of the first line's 105, 8 of the last
+// line's 114), shared in proportion to their estimates; the attribute, the
+// shown value's test, the string, the digits, the partner and the return
+// take none. The calls stand where these estimates put them.
+constexpr std::array<gx::step, 14> line_steps(bool first) {
+  return {{
+      {.name = "entry", .words = 11},
+      {.name = "attr", .fixed = 3},
+      {.name = "step", .words = 4 + 2},  // with bit 3's test
+      {.name = "bit3", .words = 5 + 2},
+      {.name = "bit11", .words = 2 + 5},
+      {.name = "range", .words = 3 + 10},
+      {.name = "negative", .words = 2 + 3},
+      {.name = "pairing", .words = first ? 4 + 2 : 2 + 3 + 1 + 4 + 2},
+      {.name = "shown_test", .fixed = 2},
+      {.name = "string", .fixed = 4 + 2 + 2},  // its moves, its pair and the jump past the digits
+      {.name = "digits", .fixed = 5 + 2 + 4 + 2},
+      {.name = "partner", .fixed = 2 + 5 + 2},
+      {.name = "reloads", .words = 8},
+      {.name = "return_pair", .fixed = 2},
+  }};
 }
-static_assert(line_layout(true).partner + 2 + 8 + kFirstShares.reloads + 2 == gx::words(0x8002D3ECu, 0x8002D58Cu));
-static_assert(line_layout(false).partner + 2 + 8 + kLastShares.reloads + 2 == gx::words(0x8002D590u, 0x8002D754u));
-void model_line(bool first, u32 start) {
-  const line_shares& x = first ? kFirstShares : kLastShares;
-  const int kBit11 = 2 + 5 + x.bit11, kRangeSide = 10 + x.range, kPartner = 7;
-  const line_sites at = line_layout(first);
-  const u32 string_site = start + 4u * u32(at.string), digits_site = start + 4u * u32(at.digits),
-            tile_site = start + 4u * u32(at.tile), partner_site = start + 4u * u32(at.partner);
+constexpr gx::layout kFirstLine = gx::lay_out({.first = 0x8002D3ECu, .last = 0x8002D58Cu}, line_steps(true));
+constexpr gx::layout kLastLine = gx::lay_out({.first = 0x8002D590u, .last = 0x8002D754u}, line_steps(false));
+static_assert(gx::same_steps(kFirstLine, kLastLine));
+using line_layout = gx::laid_member<kFirstLine>;
+void model_line(bool first) {
+  const line_layout lay{first ? kFirstLine : kLastLine};
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
-  g::charge(11 + x.entry);
+  lay.run("entry");
   const u32 attr = line_attr(g::r(g::A3));
   const u32 own = first ? kFirstModel : kLastModel;
 
   s32 v = s32(g::rd32(own) + u32(s));
   g::wr32(own, u32(v));
-  g::charge(4 + x.step + 2);
+  lay.run("step");
   if (held(0x0008)) {
     v = s32(u32(v) + u32(15 * s));
     g::wr32(own, u32(v));
-    g::charge(5 + x.bit3 + 2);
-    gx::skips(kBit11);  // bit 11's test and side
+    lay.run("bit3");
+    lay.skip("bit11");  // bit 11's test and side
   } else {
-    gx::skips(5 + x.bit3 + 2);  // bit 3's side and its jump
+    lay.skip("bit3");  // bit 3's side and its jump
     g::charge(2);
     if (held(0x0800)) {
       v = s32(u32(v) + u32(127 * s));
       g::wr32(own, u32(v));
-      g::charge(kBit11 - 2);
+      lay.lead("bit11", 5);
     } else {
-      gx::skips(kBit11 - 2);  // bit 11's side
+      gx::skips(lay.with("bit11") - 2);  // bit 11's side
     }
   }
   // Model numbers 0-127 are skipped.
@@ -133,22 +135,22 @@ void model_line(bool first, u32 start) {
       }
     }
     g::wr32(own, u32(v));
-    g::charge(2 + x.range);
+    lay.lead("range", 2);
   } else {
-    gx::skips(kRangeSide);  // the skipped range's side
+    gx::skips(lay.with("range") - 3);  // the skipped range's side
   }
   g::charge(2);
   if (v < 0) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
-    g::charge(3 + x.negative);
+    lay.lead("negative", 3);
   } else {
-    gx::skips(3 + x.negative);  // the two stores of -1
+    gx::skips(lay.with("negative") - 2);  // the two stores of -1
   }
   // First <= last: the first pushes the last up, the last pulls the first
   // down (and makes a missing first 0).
   if (first) {
-    g::charge(4);
+    lay.lead("pairing", 4);
     if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
       g::wr32(kLastModel, g::rd32(kFirstModel));
       g::charge(2);
@@ -168,7 +170,7 @@ void model_line(bool first, u32 start) {
     } else {
       gx::skips(3 + 1);  // the first's test and its 0
     }
-    g::charge(4 + x.pairing);
+    lay.lead("pairing", 4);
     if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
       g::wr32(kFirstModel, g::rd32(kLastModel));
       g::charge(2);
@@ -179,22 +181,22 @@ void model_line(bool first, u32 start) {
   const s32 shown = g::rds32(own);
   g::charge(2);
   if (shown < 0) {
-    gx::skips(13);  // the digits
-    if (!print(string_site, s32(a0), s32(a1), kNoModelText, attr)) return;
+    lay.skip("digits");  // the digits
+    if (!print(lay.site("string", 4), s32(a0), s32(a1), kNoModelText, attr)) return;
     g::charge(2);  // the jump past the digits
   } else {
-    gx::skips(6 + 2);  // the string and its jump
-    if (!print_hex(digits_site, s32(a0), s32(a1), u32(shown), 3, attr)) return;
-    if (!put_tile(tile_site, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    lay.skip("string");  // the string and its jump
+    if (!print_hex(lay.site("digits", 5), s32(a0), s32(a1), u32(shown), 3, attr)) return;
+    if (!put_tile(lay.site("digits", 5 + 2 + 4), s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
   g::charge(2);
   if (k == 0) {
     const u32 partner = first ? kLastModelLine : kFirstModelLine;
-    if (!call5(partner, partner_site, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+    if (!call5(partner, lay.site("partner", 2 + 5), a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
   } else {
-    gx::skips(kPartner);  // the partner's call
+    gx::skips(lay.with("partner") - 2);  // the partner's call
   }
-  g::charge(8 + x.reloads);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
@@ -367,7 +369,7 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
 }
 
 // First model number of the test range.
-GUEST_ROUTINE(8002D3EC, 8002D58C) { model_line(true, 0x8002D3ECu); }
+GUEST_ROUTINE(8002D3EC, 8002D58C) { model_line(true); }
 
 // Last model number of the test range.
-GUEST_ROUTINE(8002D590, 8002D754) { model_line(false, 0x8002D590u); }
+GUEST_ROUTINE(8002D590, 8002D754) { model_line(false); }

@@ -3,6 +3,8 @@
 // under the persistent record, colour and depth curve, the tagged data
 // blocks' entry tables, the first object group or track, and the mode word
 // moved on to the mode's per-frame routine.
+#include <array>
+
 #include "guest/model_tools/model_tools.h"
 
 using namespace model_tools;
@@ -80,84 +82,67 @@ bool open_track(u32 site, u32 bank) {
 // table, the group's call 3 and the leader's store) or the track bank (its
 // search 2, its test, the table and the track, the result's test, the
 // built-in bank and its track), the pass's call 2, the mode's step and the
-// reloads, the return 2. The places are laid out from these estimates, word
-// after word.
-struct setup_words {
-  int entry, view, mode_stores, slot_setup, slot_pass, point, work, held_test, held_side, counters, group_test,
-      result_test, result_store, block_test, block_word, leader, built_in_test, built_in, reloads;
-};
-constexpr setup_words kSequenceWords{.entry = 10,
-                                     .view = 23,
-                                     .mode_stores = 10,
-                                     .slot_setup = 2,
-                                     .slot_pass = 10,
-                                     .point = 35,
-                                     .work = 12,
-                                     .held_test = 7,
-                                     .held_side = 12,
-                                     .counters = 10,
-                                     .group_test = 3,
-                                     .result_test = 5,
-                                     .result_store = 3,
-                                     .block_test = 3,
-                                     .block_word = 7,
-                                     .leader = 2,
-                                     .built_in_test = 0,
-                                     .built_in = 0,
-                                     .reloads = 11};
-constexpr setup_words kTrackWords{.entry = 10,
-                                  .view = 24,
-                                  .mode_stores = 13,
-                                  .slot_setup = 0,
-                                  .slot_pass = 0,
-                                  .point = 0,
-                                  .work = 11,
-                                  .held_test = 6,
-                                  .held_side = 11,
-                                  .counters = 10,
-                                  .group_test = 3,
-                                  .result_test = 5,
-                                  .result_store = 3,
-                                  .block_test = 3,
-                                  .block_word = 0,
-                                  .leader = 0,
-                                  .built_in_test = 5,
-                                  .built_in = 8,
-                                  .reloads = 16};
-// The words of the whole routine, laid out as tool_setup lays them.
-constexpr int setup_total(const setup_words& x, bool first) {
-  const int head = x.entry + 2 + 8 + 5 + 8 + x.view +
-                   (first ? x.mode_stores + x.slot_setup + x.slot_pass + x.point : x.mode_stores) + x.work + 2 +
-                   x.held_test + x.held_side + 3 + 6 + x.counters + 2 + 2 + x.group_test + table_words(true) +
-                   x.result_test + x.result_store + 2;
-  const int block = first ? x.block_test + x.block_word + table_words(false) + 3 + x.leader
-                          : x.block_test + table_words(true) + kOpenTrack + x.built_in_test + x.built_in + kOpenTrack;
-  return head + block + 2 + x.reloads + 2;
+// reloads, the return 2. The steps' words below hold their shares already,
+// so they take none (a set-up's steps that the other does not run have no
+// words); the places are laid out from these words, word after word.
+constexpr std::array<gx::step, 37> setup_steps(bool first) {
+  const int seq = first ? 1 : 0, track = first ? 0 : 1;
+  return {{
+      {.name = "entry", .fixed = 10},
+      {.name = "clear_call", .fixed = 2},
+      {.name = "projection_call", .fixed = 2 + 4 + 2},
+      {.name = "projection2_call", .fixed = 3 + 2},
+      {.name = "light_call", .fixed = 2 + 4 + 2},
+      {.name = "view", .fixed = first ? 23 : 24},
+      {.name = "mode_stores", .fixed = first ? 10 : 13},
+      {.name = "slot_setup", .fixed = 2 * seq},
+      {.name = "slot_pass", .fixed = 10 * seq},
+      {.name = "point", .fixed = 35 * seq},
+      {.name = "work", .fixed = first ? 12 : 11},
+      {.name = "record_call", .fixed = 2},
+      {.name = "held_test", .fixed = first ? 7 : 6},
+      {.name = "held_side", .fixed = first ? 12 : 11},
+      {.name = "backdrop_call", .fixed = 1 + 2},
+      {.name = "fade_call", .fixed = 4 + 2},
+      {.name = "counters", .fixed = 10},
+      {.name = "init_call", .fixed = 2},
+      {.name = "group_search_call", .fixed = 2},
+      {.name = "group_test", .fixed = 3},
+      {.name = "group_table", .fixed = table_words(true)},
+      {.name = "result_test", .fixed = 5},
+      {.name = "result_store", .fixed = 3},
+      {.name = "block_search_call", .fixed = 2},
+      {.name = "block_test", .fixed = 3},
+      {.name = "block_word", .fixed = 7 * seq},
+      {.name = "spawn_table", .fixed = table_words(false) * seq},
+      {.name = "spawn_group_call", .fixed = (1 + 2) * seq},
+      {.name = "leader", .fixed = 2 * seq},
+      {.name = "bank_table", .fixed = table_words(true) * track},
+      {.name = "bank_track", .fixed = kOpenTrack * track},
+      {.name = "built_in_test", .fixed = 5 * track},
+      {.name = "built_in", .fixed = 8 * track},
+      {.name = "built_in_track", .fixed = kOpenTrack * track},
+      {.name = "pass_call", .fixed = 2},
+      {.name = "reloads", .fixed = first ? 11 : 16},
+      {.name = "return_pair", .fixed = 2},
+  }};
 }
-static_assert(setup_total(kSequenceWords, true) == gx::words(0x8002CBFCu, 0x8002CFF4u));
-static_assert(setup_total(kTrackWords, false) == gx::words(0x8002E7BCu, 0x8002EB68u));
+constexpr gx::layout kSequenceSetup = gx::lay_out({.first = 0x8002CBFCu, .last = 0x8002CFF4u}, setup_steps(true));
+constexpr gx::layout kTrackSetup = gx::lay_out({.first = 0x8002E7BCu, .last = 0x8002EB68u}, setup_steps(false));
+static_assert(gx::same_steps(kSequenceSetup, kTrackSetup));
+using setup_layout = gx::laid_member<kSequenceSetup>;
 
-void tool_setup(bool first, u32 s) {
-  const setup_words& x = first ? kSequenceWords : kTrackWords;
-  int w = 0;  // the layout's words so far
-  // The jal of a call with `moves` argument moves at the layout's position,
-  // which then moves past the call.
-  const auto call_at = [s, &w](int moves) {
-    const u32 site = s + 4u * u32(w + moves);
-    w += moves + 2;
-    return site;
-  };
-  const auto word = [s, &w]() { return s + 4u * u32(w); };
+void tool_setup(bool first) {
+  const setup_layout lay{first ? kSequenceSetup : kTrackSetup};
   gx::frame fr(kFrame, kSaveRa);
   const u32 sp = fr.sp();
   for (int i = 0; i < 4; ++i) g::wr32(sp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
-  g::charge(x.entry);
-  w = x.entry;
+  lay.run("entry");
 
-  if (!g::call(kClearPage, call_at(0))) return;
-  if (!callv(kProjection, call_at(2 + 4), {1440, 320, 240, 0, 0, 0})) return;
-  if (!call3(kProjection2, call_at(3), 0, 0, 0)) return;
-  if (!callv(kLightSetup, call_at(2 + 4), {0x2000, 0, 0, 0, 4, 0x2000})) return;
+  if (!g::call(kClearPage, lay.site("clear_call"))) return;
+  if (!callv(kProjection, lay.site("projection_call", 2 + 4), {1440, 320, 240, 0, 0, 0})) return;
+  if (!call3(kProjection2, lay.site("projection2_call", 3), 0, 0, 0)) return;
+  if (!callv(kLightSetup, lay.site("light_call", 2 + 4), {0x2000, 0, 0, 0, 4, 0x2000})) return;
 
   g::wr32(kStepSize, 1024);
   g::wr32(kToolViewOrigin, 0);
@@ -165,22 +150,21 @@ void tool_setup(bool first, u32 s) {
   g::wr32(kToolViewOrigin + 8, first ? 64000 : 0);
   for (u32 i = 0; i < 3; ++i) g::wr16(kToolViewAngles + 2 * i, 0);
   g::wr32(kViewRecall, 0);
-  g::charge(x.view);
-  w += x.view;
+  lay.run("view");
   if (first) {
     g::wr32(kToolPage, 0);
     g::wr32(kTimerState, 0);
     g::wr32(kLastFrame, 0);
     g::wr32(kPlayControl, 0);
-    g::charge(x.mode_stores + x.slot_setup);
+    lay.run("mode_stores");
+    lay.run("slot_setup");
     for (u32 i = 0; i < 8; ++i) {
       g::wr16(kSlotA + 2 * i, 0);
       g::wr16(kSlotB + 2 * i, 1);
       g::wr16(kSlotC + 2 * i, 0);
-      gx::counted_pass(i, 8, x.slot_pass);
+      gx::counted_pass(i, 8, lay.with("slot_pass"));
     }
-    w += x.mode_stores + x.slot_setup + x.slot_pass;
-    g::pc(word());
+    g::pc(lay.at("point"));
     g::wr16(kTableToggle, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(kPointP + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(kPointAngles + 2 * i, 0);
@@ -189,112 +173,99 @@ void tool_setup(bool first, u32 s) {
     g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA))));
     g::wr32(kSlotReload, sh(kSlotB));
     g::wr32(kRepeatCountdown, sh(kSlotC));
-    g::charge(x.point);
-    w += x.point;
+    lay.run("point");
   } else {
     g::wr32(kTrackBankIndex, 0);
     g::wr32(kToolPage, 4);
     g::wr32(kTimerState, 2);
     g::wr32(kBankRequest, 1);
-    g::charge(x.mode_stores);
-    w += x.mode_stores;
+    lay.run("mode_stores");
   }
   g::wr32(kSceneColour, 64);
   g::wr32(kFirstModel, 0xFFFFFFFFu);
   g::wr32(kLastModel, 0xFFFFFFFFu);
   g::wr32(kModelGroup, 0xFFFFFFFFu);
-  g::charge(x.work);
-  w += x.work;
-  if (!g::call(kRecordLoad, call_at(0))) return;  // the persistent record over the start values
+  lay.run("work");
+  if (!g::call(kRecordLoad, lay.site("record_call"))) return;  // the persistent record over the start values
 
   // Bits 0 and 1 held together: no models, no group, depth curve (3, 0).
-  g::charge(x.held_test);
+  lay.run("held_test");
   if ((g::rd16(kHeld) & 3) == 3) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
     g::wr32(kModelGroup, 0xFFFFFFFFu);
     g::wr8(kDepthCurve, 3);
     g::wr16(kDepthLength, 0);
-    g::charge(x.held_side);
+    lay.run("held_side");
   } else {
-    gx::skips(x.held_side);  // the held bits' side
+    lay.skip("held_side");  // the held bits' side
   }
-  w += x.held_test + x.held_side;
-  if (!call1(kBackdrop, call_at(1), g::rd32(kSceneColour))) return;
-  if (!call4(kDepthFade, call_at(4), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
+  if (!call1(kBackdrop, lay.site("backdrop_call", 1), g::rd32(kSceneColour))) return;
+  if (!call4(kDepthFade, lay.site("fade_call", 4), g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1))
+    return;
   for (u32 i = 5; i-- > 0;) g::wr8(kTapCounters + i, 0);
-  g::charge(x.counters);
-  w += x.counters;
-  if (!g::call(kInit, call_at(0))) return;
+  lay.run("counters");
+  if (!g::call(kInit, lay.site("init_call"))) return;
 
   // The model-group block.
-  if (!g::call(kGroupSearch, call_at(0))) return;
-  g::charge(x.group_test);
-  w += x.group_test;
+  if (!g::call(kGroupSearch, lay.site("group_search_call"))) return;
+  lay.run("group_test");
   if (g::r(g::V0) == 0) {
-    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, word());
+    entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, lay.at("group_table"));
   } else {
-    gx::skips(table_words(true));  // the group table
+    lay.skip("group_table");  // the group table
   }
-  w += table_words(true);
-  g::pc(word());
-  g::charge(x.result_test);
+  g::pc(lay.at("result_test"));
+  lay.run("result_test");
   if (g::rd32(kGroupResult) != 0) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
-    g::charge(x.result_store);
+    lay.run("result_store");
   } else {
-    gx::skips(x.result_store);  // the group's clear
+    lay.skip("result_store");  // the group's clear
   }
-  w += x.result_test + x.result_store;
 
   if (first) {
     // The spawn-list block and the first group.
-    if (!g::call(kSpawnSearch, call_at(0))) return;
-    g::charge(x.block_test);
-    w += x.block_test;
-    const int spawn_words = x.block_word + table_words(false) + 3 + x.leader;
+    if (!g::call(kSpawnSearch, lay.site("block_search_call"))) return;
+    lay.run("block_test");
     if (g::r(g::V0) == 0) {
       const u32 block = g::rd32(kSpawnBlock);
       g::wr32(kSpawnBlockWord, g::rd32(block + 16));
-      g::charge(x.block_word);
-      entry_table(block, 24, kSlotCount, kSpawnLists, 0, 0, s + 4u * u32(w + x.block_word));
-      const u32 group_site = s + 4u * u32(w + x.block_word + table_words(false) + 1);
-      if (!call1(kSpawnGroup, group_site, g::rd32(kSpawnLists))) return;
+      lay.run("block_word");
+      entry_table(block, 24, kSlotCount, kSpawnLists, 0, 0, lay.at("spawn_table"));
+      if (!call1(kSpawnGroup, lay.site("spawn_group_call", 1), g::rd32(kSpawnLists))) return;
       g::wr16(kLeader, u16(g::r(g::V0)));
-      g::charge(x.leader);
+      lay.run("leader");
     } else {
-      gx::skips(spawn_words);  // the spawn lists and the group
+      lay.skip("block_word", "leader");  // the spawn lists and the group
     }
-    w += spawn_words;
   } else {
     // The track-bank block and its first track, or the built-in bank.
-    if (!g::call(kTrackSearch, call_at(0))) return;
-    g::charge(x.block_test);
-    w += x.block_test;
+    if (!g::call(kTrackSearch, lay.site("block_search_call"))) return;
+    lay.run("block_test");
     if (g::r(g::V0) == 0) {
-      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, word());
-      if (!open_track(s + 4u * u32(w + table_words(true) + 4), g::rd32(kTrackBanks))) return;
+      entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult,
+                  lay.at("bank_table"));
+      if (!open_track(lay.site("bank_track", 4), g::rd32(kTrackBanks))) return;
     } else {
-      gx::skips(table_words(true) + kOpenTrack);  // the bank table and its track
+      lay.skip("bank_table", "bank_track");  // the bank table and its track
     }
-    w += table_words(true) + kOpenTrack;
-    g::pc(word());
-    g::charge(x.built_in_test);
+    g::pc(lay.at("built_in_test"));
+    lay.run("built_in_test");
     if (g::rd32(kSearchResult) != 0) {
       g::wr32(kTrackBankCount, 1);
       g::wr32(kTrackBanks, kBuiltInTrackBank);
-      g::charge(x.built_in);
-      if (!open_track(s + 4u * u32(w + x.built_in_test + x.built_in + 4), kBuiltInTrackBank)) return;
+      lay.run("built_in");
+      if (!open_track(lay.site("built_in_track", 4), kBuiltInTrackBank)) return;
     } else {
-      gx::skips(x.built_in + kOpenTrack);  // the built-in bank
+      lay.skip("built_in", "built_in_track");  // the built-in bank
     }
-    w += x.built_in_test + x.built_in + kOpenTrack;
   }
 
-  if (!g::call(kObjectPass, call_at(0))) return;
+  if (!g::call(kObjectPass, lay.site("pass_call"))) return;
   g::wr32(kTopMode, g::rd32(kTopMode) + 1);
   for (int i = 0; i < 4; ++i) g::r(g::S0 + i, g::rd32(sp + kSaveS0 + 4 * u32(i)));
-  g::charge(x.reloads);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
@@ -302,7 +273,7 @@ void tool_setup(bool first, u32 s) {
 }  // namespace
 
 // Set-up of the sequence tool: spawns the group of the first spawn list.
-GUEST_ROUTINE(8002CBFC, 8002CFF4) { tool_setup(true, 0x8002CBFCu); }
+GUEST_ROUTINE(8002CBFC, 8002CFF4) { tool_setup(true); }
 
 // Set-up of the second tool mode: opens the first track of the first bank.
-GUEST_ROUTINE(8002E7BC, 8002EB68) { tool_setup(false, 0x8002E7BCu); }
+GUEST_ROUTINE(8002E7BC, 8002EB68) { tool_setup(false); }

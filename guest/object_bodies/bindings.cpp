@@ -36,29 +36,24 @@ constexpr object_pool::part_search kSearch{.kind = 0,
                                                     .none = -2,
                                                     .wrong_kind = -3}};
 
-// The shares of a binder's words that no step names held by the binding's
-// steps (see each binder).
-struct resolve_shares {
-  int test, none, search, answer;
-};
-
 // Resolves OBJ_PARENT_PART from OBJ_PARENT_INDEX and the part number p:
-// the index's test 4 words, -1's store 2 or the search and its answer's
-// store 1, each with its share.
-void resolve(u32 b, s32 p, const resolve_shares& sh) {
+// the index's test 4 words, -1's store 2 or the search 20 and its answer's
+// store 1, steps of the binder's layout `L`.
+template <const gx::layout& L>
+void resolve(u32 b, s32 p) {
+  constexpr gx::laid<L> lay;
   const s32 i = g::rds16(b + in_block(OBJ_PARENT_INDEX));
-  const int none = 2 + sh.none, search = object_pool::search_words(kSearch) + sh.search, answer = 1 + sh.answer;
-  g::charge(4 + sh.test);
+  lay.run("test");
   if (!object_pool::in_pool(i)) {  // no object: an index outside the pool
     g::wr16(b + in_block(OBJ_PARENT_PART), 0xFFFF);
-    g::charge(none);
-    gx::skips(search + answer);  // the search and its answer's store
+    lay.run("none");
+    lay.skip("search", "answer");  // the search and its answer's store
     return;
   }
-  gx::skips(none);  // -1's store
-  g::charge(sh.search);
+  lay.skip("none");  // -1's store
+  lay.lead("search");
   g::wr16(b + in_block(OBJ_PARENT_PART), u16(object_pool::find_part_number(i, p, kSearch)));
-  g::charge(answer);
+  lay.run("answer");
 }
 
 }  // namespace
@@ -66,28 +61,35 @@ void resolve(u32 b, s32 p, const resolve_shares& sh) {
 // Binds by the other object's id, found through the id lookup.
 // The split between the steps is an estimate: the frame's four words and
 // the id's store 6, the lookup's move and pair 3, the index's and number's
-// stores 3, the binding (its test 4, -1's store 2, the search 20 and its
-// answer's store 1), the result 2 and the frame's three reloads. Each holds
-// its share of the 57 words of the range that no step names, in proportion
-// to its words: 8, 4, 4, the binding's 5, 3, 26 and 1, and 6. The lookup's site is placed by
-// these words.
+// stores 3, the binding (as above), the result 2 and the frame's three
+// reloads, and the return's pair. The words of the range that no step names
+// are shared out over the steps but the return in proportion to their
+// words. The lookup's site is placed by these words.
+constexpr gx::step kByIdSteps[] = {
+    {.name = "frame", .words = 6},  {.name = "lookup", .words = 1 + 2}, {.name = "stores", .words = 3},
+    {.name = "test", .words = 4},   {.name = "none", .words = 2},       {.name = "search", .words = 20},
+    {.name = "answer", .words = 1}, {.name = "tail", .words = 2 + 3},   {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kById = gx::lay_out({.first = 0x800B5138u, .last = 0x800B52D0u}, kByIdSteps);
 GUEST_ROUTINE(800B5138, 800B52D0) {
+  constexpr gx::laid<kById> lay;
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   const u32 d = g::r(g::A1), p = g::r(g::A2);
   g::wr16(b + in_block(OBJ_PARENT_ID), u16(d));
-  g::charge(6 + 8 + 4);  // the frame and the id's store, the lookup's share
+  lay.run("frame");
+  lay.lead("lookup");
   g::r(g::S0, b);
   g::r(g::S1, p);
-  if (!gx::call1(kFindObject, 0x800B5138u + 4 * (18 + 1), u32(s32(s16(d))))) return;  // pool index of the id, or -1
+  if (!gx::call1(kFindObject, lay.site("lookup", 1), u32(s32(s16(d))))) return;  // pool index of the id, or -1
   g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(g::r(g::V0)));
   g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
-  g::charge(3 + 4);
-  resolve(b, s16(p), {.test = 5, .none = 3, .search = 26, .answer = 1});
+  lay.run("stores");
+  resolve<kById>(b, s16(p));
   g::r(g::V0, u32(s32(g::rds16(b + in_block(OBJ_PARENT_INDEX)))));
-  g::charge(2 + 3 + 6);
+  lay.run("tail");
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.pop();
@@ -97,29 +99,37 @@ GUEST_ROUTINE(800B5138, 800B52D0) {
 // Binds by the other object's pool index; the id is read from its record.
 // The split between the steps is an estimate: the index's store 4, the
 // index's test 2, the id's read 3 or -1's 1, the id's and number's stores
-// 2, the binding (as above), the result 2. Each holds its share of the 64
-// words of the range that no step names, in proportion to its words: 6, 3,
-// 5 or 2, 3, the binding's 6, 3, 31 and 2, and 3.
+// 2, the binding (as above), the result 2 and the return's pair. The words
+// of the range that no step names are shared out over the steps but the
+// return in proportion to their words.
+constexpr gx::step kByIndexSteps[] = {
+    {.name = "index_store", .words = 4}, {.name = "index_test", .words = 2},  {.name = "id_read", .words = 3},
+    {.name = "id_none", .words = 1},     {.name = "stores", .words = 2},      {.name = "test", .words = 4},
+    {.name = "none", .words = 2},        {.name = "search", .words = 20},     {.name = "answer", .words = 1},
+    {.name = "result", .words = 2},      {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kByIndex = gx::lay_out({.first = 0x800B52D4u, .last = 0x800B547Cu}, kByIndexSteps);
 GUEST_ROUTINE(800B52D4, 800B547C) {
+  constexpr gx::laid<kByIndex> lay;
   const u32 b = g::r(g::A0);
   const u32 n = g::r(g::A1), p = g::r(g::A2);
   g::pc(0x800B52D8u);
   g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(n));
-  constexpr int kRead = 3 + 5, kNone = 1 + 2;  // the id's read, -1's
-  g::charge(4 + 6 + 2 + 3);
+  lay.run("index_store");
+  lay.run("index_test");
   if (!object_pool::in_pool(s16(n))) {
     g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);  // no object
-    g::charge(kNone);
-    gx::skips(kRead);  // the id's read
+    lay.run("id_none");
+    lay.skip("id_read");  // the id's read
   } else {
     g::wr16(b + in_block(OBJ_PARENT_ID), g::rd16(rec(s16(n)) + REC_ID));
-    g::charge(kRead);
-    gx::skips(kNone);  // -1
+    lay.run("id_read");
+    lay.skip("id_none");  // -1
   }
   g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
-  g::charge(2 + 3);
-  resolve(b, s16(p), {.test = 6, .none = 3, .search = 31, .answer = 2});
+  lay.run("stores");
+  resolve<kByIndex>(b, s16(p));
   g::r(g::V0, u32(s32(g::rds16(b + in_block(OBJ_PARENT_INDEX)))));
-  g::charge(2 + 3);
+  lay.run("result");
   g::ret();
 }

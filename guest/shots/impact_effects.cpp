@@ -190,7 +190,7 @@ constexpr sites kThrownSites = {0x80078DDCu, 0x80078DF4u, 0x80078DFCu, 0x80078F6
 // reaction's head repeats, by their estimates, the mode's test taking 3 and
 // the set's choice 4.
 GUEST_ROUTINE(80076720, 80076CA8) {
-  constexpr copy_words kCopy = {13, 1};
+  constexpr copy_words kCopy = {.rest = 13, .trailing = 1};
   const u32 owner = g::r(g::A0);
   const s32 mode = g::rs(g::A1);
   gx::frame fr(80, 64);
@@ -238,7 +238,7 @@ GUEST_ROUTINE(80076720, 80076CA8) {
 // allocation 4, the set-up 16, the completion 11, the tests 6, the
 // reaction's head 131, the tail 38, the end 8.
 GUEST_ROUTINE(80078DAC, 80079150) {
-  constexpr copy_words kCopy = {24, 0};
+  constexpr copy_words kCopy = {.rest = 24, .trailing = 0};
   const u32 owner = g::r(g::A0);
   const s32 mode = g::rs(g::A1);
   gx::frame fr(64, 52);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kKept[] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
 // The seven-place fields' words (their units step thirteen before its jal).
-constexpr place_words kPlaces = {13, 7, 13, 9};
+constexpr place_words kPlaces = {.units = 13, .fill = 7, .digit = 13, .end = 9};
 
 // Estimates, where the steps' addresses leave a split open: the final
 // page's test of the layout selector, the test of the animation counter's

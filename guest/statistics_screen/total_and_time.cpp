@@ -57,7 +57,9 @@ GUEST_ROUTINE(8009B494, 8009B63C, 0x8009B63Cu) {
     // estimate), its pair and the jump past the digit to 0x8009B5AC; the
     // digit's fifteen words before its jal at 0x8009B5EC; nine to the branch
     // back's delay slot.
-    if (!seven_digits(28, row, v, kLargeDigit, 6, 3, {0x8009B568u, 0x8009B5A0u, 0x8009B5ECu}, {19, 8, 15, 9})) return;
+    if (!seven_digits(28, row, v, kLargeDigit, 6, 3, {0x8009B568u, 0x8009B5A0u, 0x8009B5ECu},
+                      {.units = 19, .fill = 8, .digit = 15, .end = 9}))
+      return;
   }
   // 0x8009B618-0x8009B63C: ten words, the return's pair among them.
   g::pc(0x8009B618u);

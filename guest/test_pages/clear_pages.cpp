@@ -117,7 +117,18 @@ void clear_page_step(const clear_layout& L) {
 }  // namespace
 
 // Clear the whole backup RAM?
-GUEST_ROUTINE(8000EF70, 8000F120) { clear_page_step({0x8000EF70u, 0x8011AB5Cu, 5, 17, 30, 17, true}); }
+GUEST_ROUTINE(8000EF70, 8000F120) {
+  clear_page_step(
+      {.base = 0x8000EF70u, .label = 0x8011AB5Cu, .label_col = 5, .label_row = 17, .col = 30, .row = 17, .all = true});
+}
 
 // Clear the bookkeeping? Shown over the current bookkeeping page.
-GUEST_ROUTINE(8000F370, 8000F518) { clear_page_step({0x8000F370u, 0x802C2948u, 10, 23, 25, 23, false}); }
+GUEST_ROUTINE(8000F370, 8000F518) {
+  clear_page_step({.base = 0x8000F370u,
+                   .label = 0x802C2948u,
+                   .label_col = 10,
+                   .label_row = 23,
+                   .col = 25,
+                   .row = 23,
+                   .all = false});
+}

@@ -56,8 +56,22 @@ constexpr item kItemTable[kItems] = {
 struct block_words {
   int base, taken, other;  // run on every path; when the rule's test holds; when it does not
 };
-constexpr block_words kIncrease[] = {{7, 1, 0}, {5, 0, 0}, {7, 1, 0}, {7, 1, 0}, {5, 2, 0}, {3, 0, 0}};
-constexpr block_words kDecrease[] = {{7, 1, 0}, {5, 0, 0}, {6, 1, 1}, {6, 1, 1}, {6, 2, 0}, {6, 2, 0}};
+constexpr block_words kIncrease[] = {
+    {.base = 7, .taken = 1, .other = 0},  // WRAP_1_9
+    {.base = 5, .taken = 0, .other = 0},  // TOGGLE
+    {.base = 7, .taken = 1, .other = 0},  // CYCLE_0_4
+    {.base = 7, .taken = 1, .other = 0},  // CYCLE_0_1
+    {.base = 5, .taken = 2, .other = 0},  // LEVEL
+    {.base = 3, .taken = 0, .other = 0},  // DOWN_ONLY
+};
+constexpr block_words kDecrease[] = {
+    {.base = 7, .taken = 1, .other = 0},  // WRAP_1_9
+    {.base = 5, .taken = 0, .other = 0},  // TOGGLE
+    {.base = 6, .taken = 1, .other = 1},  // CYCLE_0_4
+    {.base = 6, .taken = 1, .other = 1},  // CYCLE_0_1
+    {.base = 6, .taken = 2, .other = 0},  // LEVEL
+    {.base = 6, .taken = 2, .other = 0},  // DOWN_ONLY
+};
 constexpr int block_total(const block_words* w) {
   int n = 0;
   for (const item& it : kItemTable) n += w[it.rule].base + w[it.rule].taken + w[it.rule].other;

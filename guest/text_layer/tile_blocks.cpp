@@ -61,9 +61,9 @@ void draw_block(s32 col, s32 row, s32 first, s32 width, s32 height, u32 base, la
   });
 }
 
-constexpr block_words kBlock{7, 10, 13};
-constexpr block_words kMirrored{7, 9, 14};
-constexpr block_words kCut{7, 12, 13};
+constexpr block_words kBlock{.entry = 7, .row = 10, .cell = 13};
+constexpr block_words kMirrored{.entry = 7, .row = 9, .cell = 14};
+constexpr block_words kCut{.entry = 7, .row = 12, .cell = 13};
 
 }  // namespace
 
@@ -96,7 +96,7 @@ GUEST_ROUTINE(80002894, 800028F8) {
   g::pc(0x80002894u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A3), height = s32(gx::arg(4));
   const u32 word = g::r(g::A2);
-  rectangle(width, height, {6, 12, 6}, 3, [&](s32 i, s32 j) { put(col + i, row + j, word); });
+  rectangle(width, height, {.entry = 6, .row = 12, .cell = 6}, 3, [&](s32 i, s32 j) { put(col + i, row + j, word); });
   g::ret();
 }
 
@@ -105,7 +105,7 @@ GUEST_ROUTINE(800028FC, 80002974) {
   g::pc(0x800028FCu);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A3), height = s32(gx::arg(4));
   const u32 entry = g::rd32(kTileTable) + 4 * g::r(g::A2);
-  rectangle(width, height, {8, 13, 8}, 3,
+  rectangle(width, height, {.entry = 8, .row = 13, .cell = 8}, 3,
             [&](s32 i, s32 j) { put(col + i, row + j, g::rd32(entry) + kModeGlyphBase); });
   g::ret();
 }

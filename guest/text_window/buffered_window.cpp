@@ -115,7 +115,7 @@ GUEST_ROUTINE(800D0014, 800D009C) {
 // end 2, the return.
 GUEST_ROUTINE(800D00A0, 800D0120) {
   g::charge(4);
-  screen_walk(true, {7, 14, 4});
+  screen_walk(true, {.head = 7, .cell = 14, .end = 4});
   g::charge(2);
   g::ret();
 }
@@ -125,7 +125,7 @@ GUEST_ROUTINE(800D00A0, 800D0120) {
 // 11, a row's end 4, the end 2, the return.
 GUEST_ROUTINE(800D0124, 800D018C) {
   g::charge(4);
-  screen_walk(false, {4, 11, 4});
+  screen_walk(false, {.head = 4, .cell = 11, .end = 4});
   g::charge(2);
   g::ret();
 }

@@ -131,7 +131,7 @@ GUEST_ROUTINE(800CFAB0, 800CFB30) {
 // 40 words: the switch's test 4, the blanking 31, the cursor's home 3, the
 // return.
 GUEST_ROUTINE(800CFB34, 800CFBD0) {
-  constexpr blank_words kWords{5, 10, 8, 8};
+  constexpr blank_words kWords{.guard = 5, .head = 10, .cell = 8, .end = 8};
   g::charge(4);
   if (h(kSwitch) != 0)
     blank_window(kWords);
@@ -149,7 +149,7 @@ GUEST_ROUTINE(800CFB34, 800CFBD0) {
 // store with its own return 3, the old switch's test 3, the blanking 28,
 // the cursor's home and the switch's clear 3, the return.
 GUEST_ROUTINE(800CFBD4, 800CFC8C) {
-  constexpr blank_words kWords{4, 8, 8, 8};
+  constexpr blank_words kWords{.guard = 4, .head = 8, .cell = 8, .end = 8};
   s32 v = g::rs(g::A0);
   g::charge(3);
   if (v < 0) {
