@@ -491,9 +491,17 @@ struct step {
   step_part part = {};          // or: the steps of a shared part, laid here in their order
   const char* again = nullptr;  // or: a step laid before, laid here again (run at both places)
 };
+// How the words no step names are split: in proportion with the largest
+// remainders (above), or `rounded`: the steps' own words counted word by
+// word in their order, the first n of them (of `total` in all) ending at
+// rounded_part(n, total + left, total) words, so that a step holds the
+// difference of two such and a piece of a step (`laid::piece`, a
+// data-driven walk charging a step's words a few at a time) holds the same.
+enum class split { remainders, rounded };
 // The words a layout covers: from `first` to `last`, both included.
 struct laid_range {
   u32 first, last;
+  split by = split::remainders;
 };
 struct layout {
   u32 first = 0;
@@ -502,6 +510,10 @@ struct layout {
   int words[kMaxSharedSteps] = {};
   int share[kMaxSharedSteps] = {};
   int before[kMaxSharedSteps + 1] = {};  // the words of the steps before each, their shares with them
+  // A rounded split's terms: the own words of the sharing steps before
+  // each, all of theirs, and those with the words no step names.
+  int own_before[kMaxSharedSteps] = {};
+  int own_total = 0, with_shares = 0;
   consteval int index(const char* s) const {
     for (int i = 0; i < n; ++i) {
       int k = 0;
@@ -572,6 +584,24 @@ consteval void lay_shares(layout& l, const bool* shares, const int* copy_of, int
   for (int i = 0; i < l.n; ++i)
     if (copy_of[i] >= 0) l.share[i] = l.share[copy_of[i]];
 }
+// The rounded split (gx::split): each sharing step takes the rounded words
+// of its own words' span less its own words.
+consteval void lay_rounded(layout& l, const bool* shares, const int* copy_of, int left) {
+  for (int i = 0; i < l.n; ++i) {
+    if (copy_of[i] >= 0) throw "a step laid again in a rounded split";
+    if (shares[i]) l.own_total += l.words[i];
+  }
+  if (l.own_total == 0) throw "a rounded split with no step that shares";
+  l.with_shares = l.own_total + left;
+  int own = 0;
+  for (int i = 0; i < l.n; ++i) {
+    if (!shares[i]) continue;
+    l.own_before[i] = own;
+    l.share[i] = rounded_part(own + l.words[i], l.with_shares, l.own_total) -
+                 rounded_part(own, l.with_shares, l.own_total) - l.words[i];
+    own += l.words[i];
+  }
+}
 consteval layout lay_out(laid_range r, const step* steps, int n) {
   layout l;
   l.first = r.first;
@@ -582,7 +612,10 @@ consteval layout lay_out(laid_range r, const step* steps, int n) {
   for (int i = 0; i < l.n; ++i) named += l.words[i];
   const int left = words(r.first, r.last) - named;
   if (left < 0) throw "the steps' words are more than the range";
-  lay_shares(l, shares, copy_of, left);
+  if (r.by == split::rounded)
+    lay_rounded(l, shares, copy_of, left);
+  else
+    lay_shares(l, shares, copy_of, left);
   for (int i = 0; i < l.n; ++i) l.before[i + 1] = l.before[i] + l.words[i] + l.share[i];
   if (l.before[l.n] != words(r.first, r.last)) throw "the range's words not all laid";
   return l;
@@ -610,11 +643,13 @@ struct laid {
   struct id {
     int from, to, share;  // the words before the step, and with it; its share
     u32 first;            // its first word
+    int own;              // in a rounded split, the own words before it
     consteval id(const char* s)
         : from(L.before[L.index(s)]),
           to(L.before[L.index(s) + 1]),
           share(L.share[L.index(s)]),
-          first(L.first + 4u * u32(L.before[L.index(s)])) {}
+          first(L.first + 4u * u32(L.before[L.index(s)])),
+          own(L.own_before[L.index(s)]) {}
   };
   // The step's words with its share.
   static constexpr int with(id s) { return s.to - s.from; }
@@ -643,6 +678,16 @@ struct laid {
   }
   // Run where `runs`, left out where not.
   static void run_if(bool runs, id s, const g::place& at = g::place()) { step_if(runs, with(s), at); }
+  // In a rounded split: `n` of the step's own words from its `from`-th on,
+  // with their share (the step's pieces in order add up to the step), run or
+  // left out.
+  static constexpr int piece(id s, int from, int n) {
+    static_assert(L.own_total > 0, "pieces of a step in a rounded split only");
+    return rounded_part(s.own + from + n, L.with_shares, L.own_total) -
+           rounded_part(s.own + from, L.with_shares, L.own_total);
+  }
+  static void run_piece(id s, int from, int n) { g::charge(piece(s, from, n)); }
+  static void skip_piece(id s, int from, int n) { skips(piece(s, from, n)); }
 };
 
 // The layout of one member of a family chosen where the routine runs: the

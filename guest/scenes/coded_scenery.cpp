@@ -53,9 +53,9 @@ constexpr code_row kRows[] = {
 constexpr int kRowCount = int(sizeof kRows / sizeof kRows[0]);
 
 // The words of the steps, an estimate (only the routine's range is given),
-// laid out in their order from the entry: the frame with its ten stores 11;
-// the code's test 4 and each of its two reads 2; the sub-code's test 4 and
-// its read 2; in the code table a row's test 3 (4 for a range of codes), a
+// in their order from the entry: the frame with its ten stores 11; the
+// code's test 4 and each of its two reads 2; the sub-code's test 4 and its
+// read 2; in the code table a row's test 3 (4 for a range of codes), a
 // sub-code bound's test 3, a choice (the list's address, the jump to the
 // table's end with the base) 4, the table's last choice, every other
 // code's, 3; the grid's word 1; the probe; layer A's base and the walk's
@@ -63,44 +63,44 @@ constexpr int kRowCount = int(sizeof kRows / sizeof kRows[0]);
 // cell 22, each layer's draw 5 and hit id 4, the count and the branch back
 // 4); a pass of the placement list 15 (the model and its end test 3, the
 // draw 9, the step and the branch back 3); the restores 12 and the return's
-// pair.
-constexpr int kFrame = 11, kCodeTest = 4, kCodeRead = 2, kSubTest = 4, kSubRead = 2;
+// pair. The probe, the passes and the pair keep their words; the others
+// take the words of the range that no estimate names, word by word in
+// their order (the rounded split), so that the code table's walk charges
+// each row's test, bound and choice with its share as it runs them.
 constexpr int kCodeEq = 3, kCodeRange = 4, kBoundTest = 3, kChoice = 4, kLastChoice = 3;
-constexpr int kGridWord = 1, kProbe = 42, kBase = 3;
 constexpr int kVisit = 4, kCell = 22, kLayerDraw = 3 + 2, kHitId = 4, kCount = 4;
 constexpr int kLayers = 2 * (kLayerDraw + kHitId), kGridPass = kVisit + kCell + kLayers + kCount;
 constexpr int kModel = 3, kPlaceDraw = 3 + 4 + 2, kNext = 3, kListPass = kModel + kPlaceDraw + kNext;
-constexpr int kExit = 12, kReturn = 2;
-constexpr int kRangeWords = gx::words(0x80092A1Cu, 0x80093160u);
 
 constexpr int row_test(const code_row& r) { return r.first == r.last ? kCodeEq : kCodeRange; }
 // A row's words after its test: its choice, or its bounds' tests and
 // choices and its own choice after them.
 constexpr int row_body(const code_row& r) { return r.n_subs * (kBoundTest + kChoice) + kChoice; }
-// The table's words from row `k` on, its last choice included.
-constexpr int rows_from(int k) {
-  int n = kLastChoice;
-  for (int i = k; i < kRowCount; ++i) n += row_test(kRows[i]) + row_body(kRows[i]);
+// The table's words before row `k`, and from it on with its last choice.
+constexpr int rows_before(int k) {
+  int n = 0;
+  for (int i = 0; i < k; ++i) n += row_test(kRows[i]) + row_body(kRows[i]);
   return n;
 }
-// The steps' own words: all but the probe (its own estimate), the passes
-// and the return's pair.
-constexpr int kOwn =
-    kFrame + kCodeTest + 2 * kCodeRead + kSubTest + kSubRead + rows_from(0) + kGridWord + kBase + kExit;
-constexpr int kFixed = kProbe + kGridPass + kListPass + kReturn;
-// The words of the range the estimates leave are shared out over the own
-// words, in proportion to the steps' estimates.
-static_assert(kOwn + kFixed < kRangeWords);
+constexpr int rows_from(int k) { return rows_before(kRowCount) - rows_before(k) + kLastChoice; }
 
-// The steps laid out from the entry: the first n own words take n x
-// (range less the fixed words) / own words, rounded, so that each step
-// holds its share of the words no step names, charged where the step runs
-// or declared with it where a decision leaves it; the probe and the passes
-// stand as estimated, each place and call site where the words before it
-// put it.
-using layout = gx::scaled_layout;
-constexpr layout kLayout{.at = 0x80092A1Cu, .own_total = kOwn, .with_shares = kRangeWords - kFixed};
-static_assert(kLayout.scaled(kOwn) + kFixed == kRangeWords);
+constexpr gx::step kSceneSteps[] = {{.name = "frame", .words = 11},
+                                    {.name = "code_test", .words = 4},
+                                    {.name = "second_read", .words = 2},
+                                    {.name = "first_read", .words = 2},
+                                    {.name = "sub_test", .words = 4},
+                                    {.name = "sub_read", .words = 2},
+                                    {.name = "table", .words = rows_from(0)},
+                                    {.name = "grid_word", .words = 1},
+                                    {.name = "probe", .fixed = 42},
+                                    {.name = "base", .words = 3},
+                                    {.name = "grid_pass", .fixed = kGridPass},
+                                    {.name = "list_pass", .fixed = kListPass},
+                                    {.name = "exit", .words = 12},
+                                    {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kScene =
+    gx::lay_out({.first = 0x80092A1Cu, .last = 0x80093160u, .by = gx::split::rounded}, kSceneSteps);
+constexpr gx::laid<kScene> lay;
 
 struct choice {
   u32 list;
@@ -110,32 +110,35 @@ struct choice {
 // The code table's walk: each row's test, and at the row that holds the
 // code its choice (through its sub-code bounds), the rest of the table left
 // out; a row passed over leaves out its body.
-choice pick(layout& l, s32 code, s32 sub) {
+choice pick(s32 code, s32 sub) {
   for (int k = 0; k < kRowCount; ++k) {
     const code_row& r = kRows[k];
-    l.step(row_test(r));
+    const int test = rows_before(k), bounds = test + row_test(r);
+    lay.run_piece("table", test, row_test(r));
     if (code < r.first || code > r.last) {
-      l.skip(row_body(r));
+      lay.skip_piece("table", bounds, row_body(r));
       continue;
     }
     choice ch{r.list, r.base_b};
     int i = 0;
     for (; i < r.n_subs; ++i) {
-      l.step(kBoundTest);
+      lay.run_piece("table", bounds + i * (kBoundTest + kChoice), kBoundTest);
       if (sub < r.subs[i].below) {
         ch.list = r.subs[i].list;
         break;
       }
-      l.skip(kChoice);  // the bound's choice
+      lay.skip_piece("table", bounds + i * (kBoundTest + kChoice) + kBoundTest, kChoice);  // the bound's choice
     }
-    l.step(kChoice);
+    // The choosing bound's choice, or the row's own after its bounds.
+    const int chosen = bounds + i * (kBoundTest + kChoice) + (i < r.n_subs ? kBoundTest : 0);
+    lay.run_piece("table", chosen, kChoice);
     // The bounds after the one that chose, the row's own choice with them,
     // and the rows after it.
-    if (i < r.n_subs) l.skip((r.n_subs - 1 - i) * (kBoundTest + kChoice) + kChoice);
-    l.skip(rows_from(k + 1));
+    if (i < r.n_subs) lay.skip_piece("table", chosen + kChoice, (r.n_subs - 1 - i) * (kBoundTest + kChoice) + kChoice);
+    lay.skip_piece("table", rows_before(k + 1), rows_from(k + 1));
     return ch;
   }
-  l.step(kLastChoice);
+  lay.run_piece("table", rows_before(kRowCount), kLastChoice);
   return {kListDefault, 198};
 }
 
@@ -144,28 +147,27 @@ choice pick(layout& l, s32 code, s32 sub) {
 // Scene routine (record).
 GUEST_ROUTINE(80092A1C, 80093160) {
   const u32 rec = g::r(g::A0);
-  layout l = kLayout;
   gx::frame fr(144, 140);
-  l.step(kFrame);
-  g::pc(l.at);
+  lay.run("frame");
+  g::pc(lay.at("code_test"));
   const u32 flags = g::rd32(rec + PR_STATE);
   const bool second = (flags & kStateSegmentBit) != 0, by_sub = (flags & kStatePathBit) != 0;
   const s32 code = second ? g::rds16(rec + PR_NEXT_TRACK) : g::rds16(rec + PR_TRACK_ID);
-  l.step(kCodeTest);
-  l.step_if(second, kCodeRead);
-  l.step_if(!second, kCodeRead);
+  lay.run("code_test");
+  lay.run_if(second, "second_read");
+  lay.run_if(!second, "first_read");
   const s32 sub = by_sub ? g::rds16(rec + PR_WORK_HALF) : 0;
-  l.step(kSubTest);
-  l.step_if(by_sub, kSubRead);
-  const choice ch = pick(l, code, sub);
+  lay.run("sub_test");
+  lay.run_if(by_sub, "sub_read");
+  const choice ch = pick(code, sub);
 
-  g::pc(l.at);
+  g::pc(lay.at("grid_word"));
   const u32 grid = g::rd32(rec + PR_BLOCK_40);
-  l.step(kGridWord);
-  const grid_walk w = grid_probe(grid, l.pass(kProbe) + 4u * 20);
+  lay.run("grid_word");
+  const grid_walk w = grid_probe(grid, lay.at("probe") + 4u * 20);
   const u32 base_a = g::rd16(grid + 24);
-  l.step(kBase);
-  const u32 walk = l.pass(kGridPass);
+  lay.run("base");
+  const u32 walk = lay.at("grid_pass");
   for (u32 i = 0; i < 80; ++i) {
     g::pc(walk);
     const u16 e = g::rd16(w.list + 2 * i);
@@ -189,7 +191,7 @@ GUEST_ROUTINE(80092A1C, 80093160) {
     g::pc(walk + 4u * (kVisit + kCell + kLayers));
     gx::pass_end(i + 1 < 80, kCount, kGridPass);
   }
-  const u32 placing = l.pass(kListPass);
+  const u32 placing = lay.at("list_pass");
   for (u32 e = ch.list;; e += 20) {
     g::pc(placing);
     const s32 model = g::rds16(e);
@@ -204,8 +206,8 @@ GUEST_ROUTINE(80092A1C, 80093160) {
     g::pc(placing + 4u * (kModel + kPlaceDraw));
     gx::loop_pass(kNext, kListPass);
   }
-  g::pc(l.at);
-  l.step(kExit);
+  g::pc(lay.at("exit"));
+  lay.run("exit");
   fr.pop();
   g::ret();
 }

@@ -43,39 +43,44 @@ GUEST_ROUTINE(80009A90, 80009AD4) {
 
 // Countdown frame: the falling number in the middle of the screen; once it
 // has run out and the sound CPU runs, a clear page, every unspent coin spent
-// and top-level mode 2.
+// and top-level mode 2. 32 words; the split between the steps is an
+// estimate (only the range is given), and the call sites are where the
+// steps' words put them: the frame 2, the count's step and its test 6, the
+// sound flag's test 3, the print 7, the end of the screen 9 (the clear page,
+// the coins, their spending, the mode's store 2), the frame's end 3 (the ra
+// reload the frame charges) and the return.
+constexpr gx::step kCountdownFrameSteps[] = {{.name = "frame", .words = 2},      {.name = "count", .words = 6},
+                                             {.name = "sound_test", .words = 3}, {.name = "print", .words = 7},
+                                             {.name = "clear", .words = 2},      {.name = "coins", .words = 2},
+                                             {.name = "spend", .words = 3},      {.name = "mode", .words = 2},
+                                             {.name = "end", .words = 3},        {.name = "return_pair", .words = 2}};
+constexpr gx::layout kCountdownFrame = gx::lay_out({.first = 0x80009AD8u, .last = 0x80009B54u}, kCountdownFrameSteps);
 GUEST_ROUTINE(80009AD8, 80009B54) {
-  // 32 words; the split between the steps is an estimate (only the range is
-  // given), and the call sites are where a cursor from the entry, moved on by
-  // each step's words run or left out, puts them: the frame 2, the count's
-  // step and its test 6, the sound flag's test 3, the print 7, the end of
-  // the screen 9, the frame's end 3 (the ra reload the frame charges).
-  gx::frame fr(32, 24, gx::charged);
-  flow_steps::cursor c{0x80009AD8u};
-  c.over(2);  // the frame
+  constexpr gx::laid<kCountdownFrame> lay;
+  gx::frame fr(32, 24, gx::charged);  // the frame
   const u16 v = u16(g::rd16(kWaitCountdown) - 1u);
   g::wr16(kWaitCountdown, v);
   const s32 shown = s16(v);
-  c.run(6);
+  lay.run("count");
   bool print = true;
   if (shown > 0) {
-    c.left_out(3);  // the sound flag's test
+    lay.skip("sound_test");
   } else {
-    c.run(3);
+    lay.run("sound_test");
     print = g::rds16(kSoundRunning) == 0;
   }
   if (print) {
-    if (!print_dec(c.site(5), 18, 15, shown, 4, 0xE000)) return;
-    c.left_out(9);  // the end of the screen
+    if (!print_dec(lay.site("print", 5), 18, 15, shown, 4, 0xE000)) return;
+    lay.skip("clear", "mode");  // the end of the screen
   } else {
-    c.left_out(7);  // the print
-    if (!call0(kClearPage, c.site())) return;
-    if (!call0(controls::kCoins, c.site())) return;
-    if (!call1(controls::kSpendCoins, c.site(1), g::r(g::V0))) return;
+    lay.skip("print");
+    if (!call0(kClearPage, lay.site("clear"))) return;
+    if (!call0(controls::kCoins, lay.site("coins"))) return;
+    if (!call1(controls::kSpendCoins, lay.site("spend", 1), g::r(g::V0))) return;
     g::wr32(controls::kTopMode, 2);
-    c.run(2);
+    lay.run("mode");
   }
-  c.run(2);
+  lay.lead("end", 2);  // the ra's reload is the frame's
   fr.pop();
   g::ret();
 }

@@ -18,12 +18,11 @@ namespace {
 // give the countdown's steps their shares of the words of its range that no
 // step names.
 constexpr gx::step kCountdownSteps[] = {
-    {.name = "decrement", .words = 5},    {.name = "park", .words = 4},         {.name = "second_test", .words = 2},
-    {.name = "clearing", .words = 4},     {.name = "third_test", .words = 2},   {.name = "leave", .words = 8},
-    {.name = "wish_test", .words = 3},    {.name = "restart", .words = 4},      {.name = "link_status", .words = 4},
-    {.name = "stamps", .words = 8},       {.name = "peer_test", .words = 4},    {.name = "peer_restart", .words = 5},
-    {.name = "resync_tests", .words = 4}, {.name = "resync_store", .words = 8},
-};
+    {.name = "decrement", .words = 5},    {.name = "park", .words = 4},        {.name = "second_test", .words = 2},
+    {.name = "clearing", .words = 4},     {.name = "third_test", .words = 2},  {.name = "leave", .words = 8},
+    {.name = "wish_test", .words = 3},    {.name = "restart", .words = 4},     {.name = "link_status", .words = 4},
+    {.name = "stamps", .words = 8},       {.name = "peer_test", .words = 4},   {.name = "peer_restart", .words = 5},
+    {.name = "resync_tests", .words = 4}, {.name = "resync_store", .words = 8}};
 
 template <class Lay>
 void request_countdown(Lay lay) {
@@ -107,8 +106,10 @@ bool end_all(u32 except, u32 site) {
 // to the next block's entry: the block's words that no step names are
 // shared out over its steps, each charged at its step's start. A path that
 // leaves a step (an end call that unwinds, a test that passes it by) leaves
-// its share with it.
-constexpr int kPauseTest = 4, kFlagTest = 3, kCreditsTest = 6;
+// its share with it. The coin-or-start test's steps, laid into each block
+// that asks:
+constexpr gx::step kCoinOrStartSteps[] = {
+    {.name = "pause", .words = 4}, {.name = "flag", .words = 3}, {.name = "credits", .words = 6}};
 
 // A coin came in, or a paid start is asked for; never while paused. Each
 // case that asks has its own copy, charged at the asking case's place with
@@ -159,13 +160,9 @@ void wanted(s32 mode, int share = 0, const g::place& at = g::place()) {
 // on a coin or a start. 34 words (0x800181F8-0x8001827C), an estimate that
 // names them all.
 constexpr gx::step kCommonTailSteps[] = {
-    {.name = "codes_test", .words = 4},   {.name = "scene_8", .words = 2},
-    {.name = "price", .words = 6},        {.name = "credit_0", .words = 1},
-    {.name = "scene_10", .words = 2},     {.name = "pause", .words = kPauseTest},
-    {.name = "flag", .words = kFlagTest}, {.name = "credits", .words = kCreditsTest},
-    {.name = "credit_1", .words = 2},     {.name = "scene_0", .words = 2},
-    {.name = "jump", .words = 2},
-};
+    {.name = "codes_test", .words = 4}, {.name = "scene_8", .words = 2},  {.name = "price", .words = 6},
+    {.name = "credit_0", .words = 1},   {.name = "scene_10", .words = 2}, {.part = kCoinOrStartSteps},
+    {.name = "credit_1", .words = 2},   {.name = "scene_0", .words = 2},  {.name = "jump", .words = 2}};
 constexpr gx::layout kCommonTail = gx::lay_out({.first = 0x800181F8u, .last = 0x8001827Cu}, kCommonTailSteps);
 void common_tail(s32 code) {
   constexpr gx::laid<kCommonTail> tail;
@@ -204,10 +201,7 @@ constexpr u32 kCaseEntries[] = {0x80017B14u, 0x80017BB0u, 0x80017BC0u, 0x80017C5
 // choice of scene 0 1): the wanted mode, the end calls and the scene's
 // store with the jump; the block's 18 words no step names lie among them.
 constexpr gx::step kSceneEndedSteps[] = {
-    {.name = "wanted", .words = 2},
-    {.name = "ends", .words = 10},
-    {.name = "jump", .words = 3},
-};
+    {.name = "wanted", .words = 2}, {.name = "ends", .words = 10}, {.name = "jump", .words = 3}};
 constexpr gx::layout kSceneEnded =
     gx::lay_out({.first = 0x80017BC0u + 4u * (2 + 1 + 1), .last = 0x80017C50u}, kSceneEndedSteps);
 flow ended_then_scene(u32 n) {
@@ -225,10 +219,7 @@ flow ended_then_scene(u32 n) {
 // jump to the common tail; the block's 3 words no step names lie among
 // them. Then the tail.
 constexpr gx::step kTailEndedSteps[] = {
-    {.name = "wanted", .words = 1},
-    {.name = "ends", .words = 10},
-    {.name = "jump", .words = 2},
-};
+    {.name = "wanted", .words = 1}, {.name = "ends", .words = 10}, {.name = "jump", .words = 2}};
 constexpr gx::layout kTailEnded = gx::lay_out({.first = 0x800181B4u + 4u * 1, .last = 0x800181F4u}, kTailEndedSteps);
 flow ended_then_tail(s32 code) {
   constexpr gx::laid<kTailEnded> b;
@@ -245,56 +236,36 @@ flow ended_then_tail(s32 code) {
 // stores and its tests as above, its end calls one after the other (all
 // five, or all but the one its scene keeps running), the jump to the text
 // screen's step at 0x80018280 or to the common tail (2).
-constexpr gx::step kTitleBlockSteps[] = {
-    {.name = "idle", .words = 2}, {.name = "wanted", .words = 2}, {.name = "ends", .words = 10},
-    {.name = "test", .words = 4}, {.name = "credit", .words = 1}, {.name = "scene", .words = 2},
-    {.name = "jump", .words = 2},
-};
+constexpr gx::step kTitleBlockSteps[] = {{.name = "idle", .words = 2},   {.name = "wanted", .words = 2},
+                                         {.name = "ends", .words = 10},  {.name = "test", .words = 4},
+                                         {.name = "credit", .words = 1}, {.name = "scene", .words = 2},
+                                         {.name = "jump", .words = 2}};
 constexpr gx::layout kTitleBlock = gx::lay_out({.first = 0x80017B14u, .last = 0x80017BACu}, kTitleBlockSteps);
-constexpr gx::step kCoinBlockSteps[] = {
-    {.name = "idle", .words = 2},         {.name = "wanted", .words = 2},
-    {.name = "ends", .words = 10},        {.name = "pause", .words = kPauseTest},
-    {.name = "flag", .words = kFlagTest}, {.name = "credits", .words = kCreditsTest},
-    {.name = "credit", .words = 2},       {.name = "scene", .words = 2},
-    {.name = "jump", .words = 2},
-};
+constexpr gx::step kCoinBlockSteps[] = {{.name = "idle", .words = 2},   {.name = "wanted", .words = 2},
+                                        {.name = "ends", .words = 10},  {.part = kCoinOrStartSteps},
+                                        {.name = "credit", .words = 2}, {.name = "scene", .words = 2},
+                                        {.name = "jump", .words = 2}};
 constexpr gx::layout kCoinBlock = gx::lay_out({.first = 0x80017C64u, .last = 0x80017D34u}, kCoinBlockSteps);
-constexpr gx::step kPlainBlockSteps[] = {
-    {.name = "idle", .words = 2},
-    {.name = "wanted", .words = 2},
-    {.name = "ends", .words = 10},
-    {.name = "jump", .words = 2},
-};
+constexpr gx::step kPlainBlockSteps[] = {{.name = "idle", .words = 2},
+                                         {.name = "wanted", .words = 2},
+                                         {.name = "ends", .words = 10},
+                                         {.name = "jump", .words = 2}};
 constexpr gx::layout kPlainBlock = gx::lay_out({.first = 0x80017D38u, .last = 0x80017DBCu}, kPlainBlockSteps);
 constexpr gx::step kStateBlockSteps[] = {
-    {.name = "idle", .words = 2},
-    {.name = "wanted", .words = 2},
-    {.name = "ends", .words = 8},
-    {.name = "test", .words = 3},
-    {.name = "pause", .words = kPauseTest},
-    {.name = "flag", .words = kFlagTest},
-    {.name = "credits", .words = kCreditsTest},
-    {.name = "credit", .words = 2},
-    {.name = "scene", .words = 2},
-    {.name = "jump", .words = 2},
-    {.name = "end_call", .words = 2},
-    {.name = "choice", .words = 3},
-    {.name = "other_jump", .words = 2},
-};
+    {.name = "idle", .words = 2},   {.name = "wanted", .words = 2},    {.name = "ends", .words = 8},
+    {.name = "test", .words = 3},   {.part = kCoinOrStartSteps},       {.name = "credit", .words = 2},
+    {.name = "scene", .words = 2},  {.name = "jump", .words = 2},      {.name = "end_call", .words = 2},
+    {.name = "choice", .words = 3}, {.name = "other_jump", .words = 2}};
 constexpr gx::layout kStateBlock = gx::lay_out({.first = 0x80017DC0u, .last = 0x80017FB4u}, kStateBlockSteps);
-constexpr gx::step kTimedBlockSteps[] = {
-    {.name = "idle", .words = 2}, {.name = "wanted", .words = 2}, {.name = "ends", .words = 10},
-    {.name = "test", .words = 3}, {.name = "credit", .words = 1}, {.name = "scene", .words = 2},
-    {.name = "jump", .words = 2},
-};
+constexpr gx::step kTimedBlockSteps[] = {{.name = "idle", .words = 2},   {.name = "wanted", .words = 2},
+                                         {.name = "ends", .words = 10},  {.name = "test", .words = 3},
+                                         {.name = "credit", .words = 1}, {.name = "scene", .words = 2},
+                                         {.name = "jump", .words = 2}};
 constexpr gx::layout kTimedBlock = gx::lay_out({.first = 0x80017FB8u, .last = 0x8001804Cu}, kTimedBlockSteps);
 // The entries of the common tail: the mode's store, the end calls but one
 // and the jump to the tail.
 constexpr gx::step kTailEntry[] = {
-    {.name = "wanted", .words = 2},
-    {.name = "ends", .words = 8},
-    {.name = "jump", .words = 2},
-};
+    {.name = "wanted", .words = 2}, {.name = "ends", .words = 8}, {.name = "jump", .words = 2}};
 constexpr gx::layout kState4Block = gx::lay_out({.first = 0x80018050u, .last = 0x8001807Cu}, kTailEntry);
 constexpr gx::layout kSequenceBlock = gx::lay_out({.first = 0x80018080u, .last = 0x800180F4u}, kTailEntry);
 constexpr gx::layout kState0Block = gx::lay_out({.first = 0x800180F8u, .last = 0x8001813Cu}, kTailEntry);
@@ -457,24 +428,20 @@ flow scene_case(u32 entry, s32 code) {
 // their words, charged at the step's start; the frame's, the jump's, the
 // end's and the return pair's own words hold none.
 constexpr gx::step kSetupBeforeSteps[] = {
-    {.name = "frame", .fixed = 3},      {.name = "receive", .words = 2},
-    {.name = "coins", .words = 2},      {.name = "demo_tests", .words = 9},
-    {.name = "state_test", .words = 3}, {.name = "stop", .words = 5},
-    {.name = "stores", .words = 3},     {.name = "agreement", .words = 4},
-    {.name = "resets", .words = 10},    {.name = "countdown", .part = kCountdownSteps},
-    {.name = "scene_test", .words = 4}, {.name = "replace", .words = 2},
-    {.name = "lookup", .words = 5},     {.name = "case_jump", .fixed = 2},
-};
+    {.name = "frame", .fixed = 3},      {.name = "receive", .words = 2},    {.name = "coins", .words = 2},
+    {.name = "demo_tests", .words = 9}, {.name = "state_test", .words = 3}, {.name = "stop", .words = 5},
+    {.name = "stores", .words = 3},     {.name = "agreement", .words = 4},  {.name = "resets", .words = 10},
+    {.part = kCountdownSteps},          {.name = "scene_test", .words = 4}, {.name = "replace", .words = 2},
+    {.name = "lookup", .words = 5},     {.name = "case_jump", .fixed = 2}};
 constexpr gx::layout kSetupBefore = gx::lay_out({.first = 0x800178D0u, .last = 0x80017B10u}, kSetupBeforeSteps);
 constexpr gx::laid<kSetupBefore> before;
 // The jump's delay slot is the word before the first case.
 static_assert(before.at("case_jump") == 0x80017B14u - 8);
 
-constexpr gx::step kSetupAfterSteps[] = {
-    {.name = "text_test", .words = 4},  {.name = "page", .words = 9},        {.name = "scene", .words = 8},
-    {.name = "start_test", .words = 3}, {.name = "start", .words = 23},      {.name = "send", .words = 2},
-    {.name = "end", .fixed = 4},        {.name = "return_pair", .fixed = 2},
-};
+constexpr gx::step kSetupAfterSteps[] = {{.name = "text_test", .words = 4}, {.name = "page", .words = 9},
+                                         {.name = "scene", .words = 8},     {.name = "start_test", .words = 3},
+                                         {.name = "start", .words = 23},    {.name = "send", .words = 2},
+                                         {.name = "end", .fixed = 4},       {.name = "return_pair", .fixed = 2}};
 constexpr gx::layout kSetupAfter = gx::lay_out({.first = 0x80018280u, .last = 0x800183DCu}, kSetupAfterSteps);
 constexpr gx::laid<kSetupAfter> after;
 
@@ -603,25 +570,12 @@ namespace {
 // range that no step names, in proportion to their words, charged at the
 // step's start; the frame's and the return pair's words hold none.
 constexpr gx::step kSequenceSteps[] = {
-    {.name = "frame", .fixed = 2},
-    {.name = "receive", .words = 2},
-    {.name = "coins", .words = 2},
-    {.name = "end_clear", .words = 2},
-    {.name = "countdown", .part = kCountdownSteps},
-    {.name = "leave_test", .words = 4},
-    {.name = "wish", .words = 7},
-    {.name = "sequence", .words = 4},
-    {.name = "sequence_mode", .words = 2},
-    {.name = "pause_test", .words = 3},
-    {.name = "flag_test", .words = 3},
-    {.name = "credits_test", .words = 6},
-    {.name = "coin_mode", .words = 4},
-    {.name = "start_test", .words = 4},
-    {.name = "start", .words = 19},
-    {.name = "tail", .words = 5},
-    {.name = "release", .words = 3},
-    {.name = "return_pair", .fixed = 2},
-};
+    {.name = "frame", .fixed = 2},      {.name = "receive", .words = 2},    {.name = "coins", .words = 2},
+    {.name = "end_clear", .words = 2},  {.part = kCountdownSteps},          {.name = "leave_test", .words = 4},
+    {.name = "wish", .words = 7},       {.name = "sequence", .words = 4},   {.name = "sequence_mode", .words = 2},
+    {.name = "pause_test", .words = 3}, {.name = "flag_test", .words = 3},  {.name = "credits_test", .words = 6},
+    {.name = "coin_mode", .words = 4},  {.name = "start_test", .words = 4}, {.name = "start", .words = 19},
+    {.name = "tail", .words = 5},       {.name = "release", .words = 3},    {.name = "return_pair", .fixed = 2}};
 constexpr gx::layout kSequenceFrame = gx::lay_out({.first = 0x800183E0u, .last = 0x80018650u}, kSequenceSteps);
 constexpr gx::laid<kSequenceFrame> seq;
 

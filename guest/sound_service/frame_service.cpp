@@ -14,90 +14,71 @@ constexpr u32 kSweepFirst = 16, kSweepLast = 29;
 // The layout of the service from its entry on, in the order of its range.
 // Only the range is given, so each step's words are an estimate, and the
 // places (step addresses, call sites) are where the steps' words put them.
-// A call's words are its argument moves and the jal pair. The music part's
-// steps and the routine's own outside its loops (`.words`) hold besides
-// their estimate their share of the range's words that no estimate names,
-// in proportion to their estimates; the calls and the loops' passes keep
-// their words (`.fixed`).
-constexpr int kCall0 = 2, kCall1 = 3, kCall2 = 4;
-// The channels' idle test: a pass's test and count, and the channel's answer.
-constexpr int kIdlePass = 3, kIdleLoop = kCall1 + kIdlePass;
-// The position cleared, its measure reset (its two stores); the command
-// that starts a track (the sound number, the fading track's test); the
-// peer's frames, window and limit.
-constexpr int kPositionClear = 1, kMeasureReset = 3, kTrackCommand = 5, kPeerOk = 6;
-// A request's pass (below), its step on to the next; the marks' clear; a
-// channel of the sweep: its test, its busy test and stop, its step on.
-constexpr int kServe = 118, kServeNext = 4, kServeLoop = kServe + kServeNext;
-constexpr int kMarksLoop = 3, kSweepTest = 3, kSweepNext = 3, kSweepLoop = kSweepTest + kCall1 + kCall1 + kSweepNext;
-constexpr gx::step kServiceSteps[] = {
-    {.name = "frame", .words = 6},  // the frame and the music state's clear
-    {.name = "busy0", .fixed = kCall1},
-    {.name = "fade_test", .words = 4},   // channel 0's answer and the fading track's test
-    {.name = "fade_clear", .words = 2},  // the requested track cleared
-    {.name = "stop_test", .words = 3},   // the music stop flag
-    {.name = "wanted", .words = 8},      // the wanted track and the peer's word
-    {.name = "idle_loop", .fixed = kIdleLoop},
-    // No track wanted: the position cleared when the channels are idle;
-    // else the music released while the coin sound plays, or cut.
-    {.name = "clear_idle", .fixed = kCall2},
-    {.name = "active", .fixed = kCall1},
-    {.name = "release", .fixed = kCall0},
-    {.name = "release_clear", .fixed = kCall2},
-    {.name = "cut_a_stop", .fixed = kCall1},
-    {.name = "cut_a_param", .fixed = kCall2},
-    {.name = "cut_a_position", .words = kPositionClear},
-    {.name = "cut_a_measure", .words = kMeasureReset},
-    {.name = "cut_a_clear", .fixed = kCall2},
-    // A track wanted, a channel busy: another track cut, the same one
-    // restarted in step with the peer.
-    {.name = "current_test", .words = 3},  // the current track's test
-    {.name = "cut_b_stop", .fixed = kCall1},
-    {.name = "cut_b_param", .fixed = kCall2},
-    {.name = "cut_b_position", .words = kPositionClear},
-    {.name = "cut_b_measure", .words = kMeasureReset},
-    {.name = "peer_test", .words = 4},  // the peer word's test
-    {.name = "read", .fixed = kCall1},
-    {.name = "read_test", .words = 3},  // the position read back against the peer's
-    {.name = "peer_ok_b", .words = kPeerOk},
-    {.name = "restart_b_start", .fixed = kCall2},
-    {.name = "restart_b_value", .fixed = kCall2},
-    {.name = "track_b", .words = kTrackCommand},
-    {.name = "track_b_fading", .fixed = kCall2},
-    {.name = "track_b_usual", .fixed = kCall2},
-    {.name = "measure_b", .words = kMeasureReset},
-    // No channel busy: a restart in step with the peer, or a fresh start.
-    {.name = "idle_test", .words = 4},  // the peer word's track
-    {.name = "peer_ok_d", .words = kPeerOk},
-    {.name = "restart_d_start", .fixed = kCall2},
-    {.name = "restart_d_value", .fixed = kCall2},
-    {.name = "track_d", .words = kTrackCommand},
-    {.name = "track_d_fading", .fixed = kCall2},
-    {.name = "track_d_usual", .fixed = kCall2},
-    {.name = "measure_d", .words = kMeasureReset},
-    {.name = "fresh_start", .fixed = kCall2},
-    {.name = "fresh_value", .fixed = kCall2},
-    {.name = "track_fresh", .words = kTrackCommand},
-    {.name = "track_fresh_fading", .fixed = kCall2},
-    {.name = "track_fresh_usual", .fixed = kCall2},
-    // The position tracking and the state word.
-    {.name = "position_read", .fixed = kCall1},
-    {.name = "change_test", .words = 4},
-    {.name = "new_position", .words = 5},   // the interval and the count restarted
-    {.name = "same_position", .words = 3},  // the count
-    {.name = "state_test", .words = 6},     // the current track and the state word's tests
-    {.name = "state_word", .words = 12},
-    {.name = "state_stores", .words = 3},
-    // The settings, the loops' passes.
-    {.name = "nearest", .fixed = kCall0},
-    {.name = "enable_test", .words = 4},  // the sound mode's test
-    {.name = "scaled", .fixed = kCall0},
-    {.name = "saved", .fixed = kCall0},
-    {.name = "marks", .fixed = kMarksLoop},
-    {.name = "serve", .fixed = kServeLoop},
-    {.name = "sweep", .fixed = kSweepLoop},
-    {.name = "return_pair", .fixed = 2},
-};
+// A call's words are its argument moves and the jal pair (2 for none, 3 for
+// one, 4 for two). The music part's steps and the routine's own outside its
+// loops (`.words`) hold besides their estimate their share of the range's
+// words that no estimate names, in proportion to their estimates; the calls
+// and the loops' passes keep their words (`.fixed`).
+// The loops' words: the channels' idle test (a pass's test and count, and
+// the channel's answer, a call of one argument); the marks' clear; a
+// request's pass (below) and its step on to the next; a channel of the
+// sweep (its test, its busy test and stop, a call of one argument each, its
+// step on).
+constexpr int kIdlePass = 3, kIdleLoop = 3 + kIdlePass, kMarksLoop = 3, kServeNext = 4, kServeLoop = 118 + kServeNext;
+constexpr int kSweepTest = 3, kSweepNext = 3, kSweepLoop = kSweepTest + 3 + 3 + kSweepNext;
+// The steps in their order. The music: the frame with the music state's
+// clear, channel 0's answer, its test and the fading track's, the requested
+// track's clear, the music stop flag's test, the wanted track and the
+// peer's word, the channels' idle test.
+constexpr gx::step kMusicSteps[] = {{.name = "frame", .words = 6},       {.name = "busy0", .fixed = 3},
+                                    {.name = "fade_test", .words = 4},   {.name = "fade_clear", .words = 2},
+                                    {.name = "stop_test", .words = 3},   {.name = "wanted", .words = 8},
+                                    {.name = "idle", .fixed = kIdleLoop}};
+// No track wanted: the position cleared when the channels are idle; else
+// the music released while the coin sound plays, or cut (channel 0 stopped,
+// the position cleared 1, its measure reset 3: its two stores).
+constexpr gx::step kNoTrackSteps[] = {
+    {.name = "clear_idle", .fixed = 4},     {.name = "active", .fixed = 3},        {.name = "release", .fixed = 2},
+    {.name = "release_clear", .fixed = 4},  {.name = "cut_a_stop", .fixed = 3},    {.name = "cut_a_param", .fixed = 4},
+    {.name = "cut_a_position", .words = 1}, {.name = "cut_a_measure", .words = 3}, {.name = "cut_a_clear", .fixed = 4}};
+// A track wanted, a channel busy: the current track's test, another track
+// cut; the peer word's test, the position read back and its test against
+// the peer's.
+constexpr gx::step kTrackBusySteps[] = {{.name = "current_test", .words = 3},  {.name = "cut_b_stop", .fixed = 3},
+                                        {.name = "cut_b_param", .fixed = 4},   {.name = "cut_b_position", .words = 1},
+                                        {.name = "cut_b_measure", .words = 3}, {.name = "peer_test", .words = 4},
+                                        {.name = "read", .fixed = 3},          {.name = "read_test", .words = 3}};
+// The same track restarted in step with the peer: the peer's tests 6 (its
+// frames, window and limit), the restart (the command that starts a track 5:
+// the sound number and the fading track's test).
+constexpr gx::step kInStepSteps[] = {{.name = "peer_ok_b", .words = 6},       {.name = "restart_b_start", .fixed = 4},
+                                     {.name = "restart_b_value", .fixed = 4}, {.name = "track_b", .words = 5},
+                                     {.name = "track_b_fading", .fixed = 4},  {.name = "track_b_usual", .fixed = 4},
+                                     {.name = "measure_b", .words = 3}};
+// No channel busy: the peer word's track, a restart in step with the peer,
+// or a fresh start.
+constexpr gx::step kNoneBusySteps[] = {
+    {.name = "idle_test", .words = 4},        {.name = "peer_ok_d", .words = 6},
+    {.name = "restart_d_start", .fixed = 4},  {.name = "restart_d_value", .fixed = 4},
+    {.name = "track_d", .words = 5},          {.name = "track_d_fading", .fixed = 4},
+    {.name = "track_d_usual", .fixed = 4},    {.name = "measure_d", .words = 3},
+    {.name = "fresh_start", .fixed = 4},      {.name = "fresh_value", .fixed = 4},
+    {.name = "track_fresh", .words = 5},      {.name = "track_fresh_fading", .fixed = 4},
+    {.name = "track_fresh_usual", .fixed = 4}};
+// The position tracking (a new position's interval and count restarted,
+// the same position's count), the state word (the current track's and the
+// state word's tests, the word, its stores), the settings (the sound mode's
+// test among them), the loops' passes and the return's pair.
+constexpr gx::step kTrackingSteps[] = {{.name = "position_read", .fixed = 3},  {.name = "change_test", .words = 4},
+                                       {.name = "new_position", .words = 5},   {.name = "same_position", .words = 3},
+                                       {.name = "state_test", .words = 6},     {.name = "state_word", .words = 12},
+                                       {.name = "state_stores", .words = 3},   {.name = "nearest", .fixed = 2},
+                                       {.name = "enable_test", .words = 4},    {.name = "scaled", .fixed = 2},
+                                       {.name = "saved", .fixed = 2},          {.name = "marks", .fixed = kMarksLoop},
+                                       {.name = "serve", .fixed = kServeLoop}, {.name = "sweep", .fixed = kSweepLoop},
+                                       {.name = "return_pair", .fixed = 2}};
+constexpr gx::step kServiceSteps[] = {{.part = kMusicSteps},  {.part = kNoTrackSteps},  {.part = kTrackBusySteps},
+                                      {.part = kInStepSteps}, {.part = kNoneBusySteps}, {.part = kTrackingSteps}};
 constexpr gx::layout kService = gx::lay_out({.first = 0x8009F268u, .last = 0x8009FB18u}, kServiceSteps);
 constexpr gx::laid<kService> lay;
 using step = gx::laid<kService>::id;
@@ -111,53 +92,32 @@ using step = gx::laid<kService>::id;
 // evictions; the store of the starting state); a starting entry (its
 // channel's mark, the kind's step routine, the code and channel read and
 // the command's test, the start, the store); a playing one (the mark, the
-// step routine, the busy test, the free); the step on to the next.
-constexpr int kFindLoop = 7, kEvictTest = 7, kFree = 1, kEvictLoop = kEvictTest + kFree, kKindLookup = 10;
-constexpr gx::step kPassSteps[] = {
-    {.name = "state_read", .words = 4},
-    {.name = "delay_test", .words = 2},
-    {.name = "count_down", .words = 2},
-    {.name = "find_a", .words = kFindLoop},
-    {.name = "find_b", .words = kFindLoop},
-    {.name = "gate_free", .words = 2},
-    {.name = "start_kind", .words = kKindLookup},
-    {.name = "start_call", .words = kCall0},
-    {.name = "started", .words = 8},
-    {.name = "busy_30", .words = kCall1},
-    {.name = "busy_test", .words = 1},
-    {.name = "busy_free", .words = 1},
-    {.name = "channel_test", .words = 3},
-    {.name = "slot_test", .words = 2},
-    {.name = "slot_write", .words = kCall2},
-    {.name = "stop", .words = kCall1},
-    {.name = "evict", .words = kEvictLoop},
-    {.name = "to_starting", .words = 2},
-    {.name = "starting_mark", .words = 3},
-    {.name = "step_kind", .words = kKindLookup},
-    {.name = "step_call", .words = kCall0},
-    {.name = "start_words", .words = 6},
-    {.name = "start", .words = kCall2},
-    {.name = "to_playing", .words = 2},
-    {.name = "playing_mark", .words = 3},
-    {.name = "playing_kind", .words = kKindLookup},
-    {.name = "playing_call", .words = kCall0},
-    {.name = "playing_busy", .words = kCall1},
-    {.name = "playing_free", .words = 2},
-    {.name = "next", .words = kServeNext},
-};
-constexpr gx::layout kPass =
-    gx::lay_out({.first = lay.at("serve"), .last = lay.at("serve") + 4u * (kServeLoop - 1)}, kPassSteps);
+// step routine, the busy test, the free); the step on to the next. The
+// pass's 122 words are all its steps' own (`.fixed`).
+constexpr int kFindLoop = 7, kEvictTest = 7, kFree = 1, kEvictLoop = kEvictTest + kFree;
+constexpr gx::step kPassSteps[] = {{.name = "state_read", .fixed = 4},     {.name = "delay_test", .fixed = 2},
+                                   {.name = "count_down", .fixed = 2},     {.name = "find_a", .fixed = kFindLoop},
+                                   {.name = "find_b", .fixed = kFindLoop}, {.name = "gate_free", .fixed = 2},
+                                   {.name = "start_kind", .fixed = 10},    {.name = "start_call", .fixed = 2},
+                                   {.name = "started", .fixed = 8},        {.name = "busy_30", .fixed = 3},
+                                   {.name = "busy_test", .fixed = 1},      {.name = "busy_free", .fixed = 1},
+                                   {.name = "channel_test", .fixed = 3},   {.name = "slot_test", .fixed = 2},
+                                   {.name = "slot_write", .fixed = 4},     {.name = "stop", .fixed = 3},
+                                   {.name = "evict", .fixed = kEvictLoop}, {.name = "to_starting", .fixed = 2},
+                                   {.name = "starting_mark", .fixed = 3},  {.name = "step_kind", .fixed = 10},
+                                   {.name = "step_call", .fixed = 2},      {.name = "start_words", .fixed = 6},
+                                   {.name = "start", .fixed = 4},          {.name = "to_playing", .fixed = 2},
+                                   {.name = "playing_mark", .fixed = 3},   {.name = "playing_kind", .fixed = 10},
+                                   {.name = "playing_call", .fixed = 2},   {.name = "playing_busy", .fixed = 3},
+                                   {.name = "playing_free", .fixed = 2},   {.name = "next", .fixed = kServeNext}};
+constexpr gx::layout kPass = gx::lay_out({.first = lay.at("serve"), .last = lay.end("serve") - 4}, kPassSteps);
 constexpr gx::laid<kPass> pass;
-static_assert(pass.steps("state_read", "playing_free") == kServe);
 // A channel of the sweep.
-constexpr gx::step kSweepSteps[] = {
-    {.name = "test", .words = kSweepTest},
-    {.name = "busy", .words = kCall1},
-    {.name = "stop", .words = kCall1},
-    {.name = "next", .words = kSweepNext},
-};
-constexpr gx::layout kSweep =
-    gx::lay_out({.first = lay.at("sweep"), .last = lay.at("sweep") + 4u * (kSweepLoop - 1)}, kSweepSteps);
+constexpr gx::step kSweepSteps[] = {{.name = "test", .fixed = kSweepTest},
+                                    {.name = "busy", .fixed = 3},
+                                    {.name = "stop", .fixed = 3},
+                                    {.name = "next", .fixed = kSweepNext}};
+constexpr gx::layout kSweep = gx::lay_out({.first = lay.at("sweep"), .last = lay.end("sweep") - 4}, kSweepSteps);
 constexpr gx::laid<kSweep> sweep;
 
 bool busy(u32 ch, bool& out, u32 site, const g::place& at = g::place()) {
@@ -181,7 +141,7 @@ bool music_idle(bool& idle) {
   idle = true;
   for (u32 ch = 0; ch < 3; ++ch) {
     bool b = false;
-    if (!busy(ch, b, lay.site("idle_loop", 1))) return false;
+    if (!busy(ch, b, lay.site("idle", 1))) return false;
     gx::pass_end(!b && ch < 2, kIdlePass, kIdleLoop);
     if (b) {
       idle = false;

@@ -148,3 +148,45 @@ TEST_F(GxTest, LaidStepsTakeTheirSharesAndStandWhereTheWordsBeforeThemPutThem) {
   EXPECT_EQ(left, 12 + 5 + 5 + 4 + 8);
   EXPECT_EQ(before - kq_budget, 8 + 3 + 3);
 }
+
+// The rounded split: 13 words from 0x2000, a, b and c of 3 words each (9
+// own words) and a fixed step of 2 between b and c, so 2 are left. The own
+// words counted in order, the first n end at n x 11 / 9 rounded: 3 at 4,
+// 6 at 7, 9 at 11; a takes 1, b none and c 1 (in proportion with the
+// largest remainders a and b would take them, the earlier on the tie). A
+// piece of a step holds the same count: a's first, second and third words
+// end at 1, 2 and 4.
+constexpr gx::step kRoundedSteps[] = {
+    {.name = "a", .words = 3}, {.name = "b", .words = 3}, {.name = "fixed", .fixed = 2}, {.name = "c", .words = 3}};
+constexpr gx::layout kRounded =
+    gx::lay_out({.first = 0x2000u, .last = 0x2030u, .by = gx::split::rounded}, kRoundedSteps);
+constexpr gx::laid<kRounded> rounded_steps;
+static_assert(rounded_steps.share("a") == 1 && rounded_steps.share("b") == 0 && rounded_steps.share("fixed") == 0 &&
+              rounded_steps.share("c") == 1);
+
+TEST_F(GxTest, ARoundedSplitEndsEachStepAndPieceAtItsOwnWordsRoundedShare) {
+  EXPECT_EQ(rounded_steps.at("b"), 0x2010u);      // a's 3 and its 1
+  EXPECT_EQ(rounded_steps.at("fixed"), 0x201Cu);  // b's 3
+  EXPECT_EQ(rounded_steps.at("c"), 0x2024u);      // the fixed 2
+  EXPECT_EQ(rounded_steps.end("c"), 0x2034u);     // the range's last word and on
+  EXPECT_EQ(rounded_steps.piece("a", 0, 1), 1);
+  EXPECT_EQ(rounded_steps.piece("a", 1, 1), 1);
+  EXPECT_EQ(rounded_steps.piece("a", 2, 1), 2);
+  EXPECT_EQ(rounded_steps.piece("c", 0, 1), 2);  // 7 ends at 9
+  EXPECT_EQ(rounded_steps.piece("c", 1, 2), 2);
+
+  // A piece run charges its words; one left out charges nothing and
+  // declares them.
+  const s32 before = kq_budget;
+  rounded_steps.run_piece("a", 2, 1);
+  rounded_steps.run_piece("c", 0, 1);
+  EXPECT_EQ(before - kq_budget, 2 + 2);
+  static int left = 0;
+  left = 0;
+  auto* const seen = gx::left_out_seen;
+  gx::left_out_seen = [](int words, u32, u32) { left += words; };
+  rounded_steps.skip_piece("a", 0, 2);
+  gx::left_out_seen = seen;
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(before - kq_budget, 2 + 2);
+}
