@@ -24,8 +24,10 @@ before it, it adds up:
     access), one for each register it sets or reads (`g::r`, `g::f`: a move),
     four for each call of a host helper (a short step of loads and address
     arithmetic the helper stands for), and the call moves of `gx::call*`.
-A routine whose charge before its first decision exceeds those words by more
-than the bound (8 words by default: the address arithmetic and constants of
+A routine that reaches a decision, some path of which leaves words out (it
+declares words left out, or returns before its end otherwise than by an
+unwind), and whose charge before its first decision exceeds those words by
+more than the bound (8 words by default: the address arithmetic and constants of
 a straight prelude that the code does not spell out as accesses) is listed
 with its charge, its words and where it stands. Routines charged by address
 (`gx::stretch` and its kin) are not read: their charges are their
@@ -193,7 +195,8 @@ def prelude(text, b, e, values):
     s = text[b + 1:e]
     if re.search(r"\bgx::(stretch|exit_stretch|loop_stretch|likely_stretch)\s*\(", s):
         return None
-    info = {"charge": 0, "unknown": [], "frame": 0, "accesses": 0, "moves": 0, "helpers": 0, "charges": []}
+    info = {"charge": 0, "unknown": [], "frame": 0, "accesses": 0, "moves": 0, "helpers": 0, "charges": [], "cycles": 0,
+            "decided": False}
     i, n = 0, len(s)
     while i < n:
         m = TOKEN.match(s, i)
@@ -223,6 +226,7 @@ def prelude(text, b, e, values):
                     count(inner, info, values)
                     i = q + 1 + (len(s[q + 1:]) - len(after)) + after.find(";") + 1
                     continue
+            info["decided"] = True
             break
         if tok == "{" or tok == "}":
             i = j
@@ -243,9 +247,11 @@ def prelude(text, b, e, values):
         stmt = s[i:k]
         if re.search(r"\b(if|for|while|switch)\s*\(", stmt) or DECISION_CALLS.search(
                 re.sub(r"\(.*", "", stmt.split("(")[0] if "(" in stmt else stmt)):
+            info["decided"] = True
             break
         if re.search(r"[.:](step_if|run_if|skips|skip|skip_all|loop_pass|pass_end|counted_pass|delay_loop)\s*\(",
                      stmt) or re.search(r"\bg::loop\s*\(", stmt):
+            info["decided"] = True
             break
         if re.search(r"\[[^\]]*\]\s*(\([^)]*\))?\s*\{", stmt):
             # A lambda's definition: skip its body.
@@ -285,6 +291,10 @@ def count(stmt, info, values):
         else:
             info["charge"] += v
             info["charges"].append((expr.strip(), v))
+    for m in re.finditer(r"\bgx::host_(multiplies|divides)\s*\(([^()]*)\)", stmt):
+        v = evaluate(m.group(2), values)
+        if v is not None:
+            info["cycles"] += v * (3 if m.group(1) == "multiplies" else 35)
     info["accesses"] += len(re.findall(r"\bg::(?:rd\w*|wr\w*)\s*\(|\bgx::(?:arg\w*|io_\w+)\s*\(", stmt))
     info["moves"] += len(re.findall(r"\bg::(?:r|rs|f)\s*\(", stmt))
     for m in re.finditer(r"\bgx::call(\d)\w*\s*\(", stmt):
@@ -310,6 +320,20 @@ def left_over_charges(text, b, e):
     if re.search(r"\bgx::(stretch|exit_stretch|loop_stretch|likely_stretch)\s*\(", s):
         return []
     return [(text.count("\n", 0, b + 1 + m.start()) + 1, m.group(1).strip()) for m in LEFT_OVER.finditer(s)]
+
+
+def leaves_words(body):
+    """Whether some path of the body leaves words out: it declares words left
+    out, or returns before its end otherwise than by an unwind. A body whose
+    every path runs every word runs whatever it charges before its first
+    decision too."""
+    if re.search(r"[.:](step_if|run_if|skips|skip|skip_all)\s*\(", body):
+        return True
+    for m in re.finditer(r"\breturn\b", body):
+        before = body[max(0, m.start() - 200):m.start()]
+        if not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
+            return True
+    return False
 
 
 def own_words(info):
@@ -338,8 +362,9 @@ def scan(bound):
                 words = own_words(info)
                 line = text.count("\n", 0, b) + 1
                 rel = os.path.relpath(path, ROOT)
-                if info["charge"] > words + bound:
-                    found.append((name, rel, line, f"charges {info['charge']} before its first decision, its code "
+                charge = info["charge"] - info["cycles"]
+                if info["decided"] and leaves_words(text[b + 1:e]) and charge > words + bound:
+                    found.append((name, rel, line, f"charges {charge} before its first decision, its code "
                                   f"there {words} (frame {info['frame']}, {info['accesses']} accesses, "
                                   f"{info['moves']} moves, {info['helpers']} helpers)"))
                 for at, expr in left_over_charges(text, b, e):
