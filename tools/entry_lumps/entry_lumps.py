@@ -4,7 +4,7 @@ than the code they run there can take: words of later steps charged where
 every path passes, so that a path that leaves early pays for steps it never
 runs.
 
-  python3 tools/entry_lumps/entry_lumps.py [--bound N] [--list] [--check FILE]
+  python3 tools/entry_lumps/entry_lumps.py [--bound N] [--check FILE]
 
 Reads every routine body (`GUEST_ROUTINE(...) { ... }`) and every function
 that opens a stack frame (`gx::frame`) under guest/, outside the tests. From
