@@ -155,12 +155,15 @@ bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site) {
   g::r(g::A1, rec + OBJ_WORLD_POS);
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
   if (alt) {
-    g::charge(2);  // the branch over the plain builder's call
+    // The other builder's call, then the jump over the plain builder's call
+    // that follows it.
+    if (!g::call(kModelPacketAlt, alt_site)) return false;
+    g::charge(2);
     gx::skips(2);  // that call
-  } else {
-    gx::skips(2 + 2);  // the other builder's call and its branch
+    return true;
   }
-  return g::call(alt ? kModelPacketAlt : kModelPacket, alt ? alt_site : site);
+  gx::skips(2 + 2);  // the other builder's call and the jump after it
+  return g::call(kModelPacket, site);
 }
 
 void keep_regs(u32 sp, u32 s_slot, int n, u32 f20_slot, u32 f22_slot) {

@@ -58,31 +58,55 @@ u32 after_message(u32 id, u32 length, u32 payload) {
 
 // a0 = decoder table (word 0 its size N, word c the decoder of code c), or 0
 // to take acknowledgements only. v0 = 0.
-// The split between the steps is an estimate: the frame 4; an aging pass 8
-// (the read and test 3, the store 1, the count and the branch back 4); the
-// stream's start 3 with the header's call; the frame type's test 5, the
-// header's read with its argument 3; a leading acknowledgement's pass 17
-// (the test 3, the acknowledgement, the step and the branch back 4); the
-// table's test 2, the first code's 4; a message pass 93 (the code's tests 4;
-// a message with its acknowledgement 22, a plain one 10, each with its
-// repeat test; a late acknowledgement with its step 2 and its report's call;
-// a decoder's bound 4, its word and a0 4 and its call; the next code 3 and
-// the branch back 3); the end 3; and 55 words that the steps leave of the
-// range's 201, charged with the frame. The stream guards' exits leave out
-// the rest of their pass and of the routine. The four call sites are placed
-// by these words, laid out in this order.
+// The split between the steps is an estimate (only the range is given): the
+// frame 4; an aging pass 8 (the read and test 3, the store 1, the count and
+// the branch back 4); the stream's start 3 with the header's call; the frame
+// type's test 5, the header's read with its argument 3; a leading
+// acknowledgement's pass 17 (the test 3, the acknowledgement, the step and
+// the branch back 4); the table's test 2, the first code's 4; a message pass
+// 93 (the code's tests 4; a message with its acknowledgement 22, a plain one
+// 10, each with its repeat test; a late acknowledgement with its step 2 and
+// its report's call; a decoder's bound 4, its word and a0 4 and its call;
+// the next code 3 and the branch back 3); the end 3 and the return 2. The 55
+// words the steps leave of the range's 201 are shared out over them by their
+// words (the frame, the two loops of one step each and the calls' and the
+// return's pairs take none), the message pass's steps among them, so that a
+// frame that ends early charges only the shares of the steps it ran. The
+// stream guards' exits leave out the rest of their pass and of the routine.
+// The four call sites stand where that layout puts them.
+constexpr gx::step kInterpreterSteps[] = {
+    {.name = "frame", .fixed = 4},
+    {.name = "age_pass", .fixed = 3 + 1 + 4},
+    {.name = "stream_start", .words = 3},
+    {.name = "write_call", .fixed = 2},
+    {.name = "type_test", .words = 5},
+    {.name = "read", .words = 1},  // its argument's move
+    {.name = "read_call", .fixed = 2},
+    {.name = "ack_pass", .fixed = 3 + kAckWords + 4},
+    {.name = "table_test", .words = 2},
+    {.name = "first_code", .words = 4},
+    {.name = "code_tests", .words = 4},
+    {.name = "acked", .words = 22 + kAfterWords},
+    {.name = "plain", .words = 10 + kAfterWords},
+    {.name = "late", .words = kAckWords + 2 + 1},  // the acknowledgement, the step, the report's move
+    {.name = "late_call", .fixed = 2},
+    {.name = "bound", .words = 4},
+    {.name = "decoder", .words = 4},  // its word and a0
+    {.name = "decoder_call", .fixed = 2},
+    {.name = "next", .words = 3},
+    {.name = "back", .words = 3},
+    {.name = "end", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kInterpreter = gx::lay_out({.first = 0x800AA840u, .last = 0x800AAB60u}, kInterpreterSteps);
+
 GUEST_ROUTINE(800AA840, 800AAB60) {
-  constexpr int kAgePass = 3 + 1 + 4, kAckPass = 3 + kAckWords + 4, kUnnamed = 55;
-  constexpr int kAcked = 22 + kAfterWords, kPlain = 10 + kAfterWords, kLate = kAckWords + 2 + 2 + 1;
-  constexpr int kDecoded = 4 + 4 + 2, kCases = kAcked + kPlain + kLate + kDecoded, kNext = 3, kBack = 3;
-  constexpr int kMessagePass = 4 + kCases + kNext + kBack;
-  constexpr u32 kWriteSite = 0x800AA840u + 4u * (4 + kUnnamed + kAgePass + 3);
-  constexpr u32 kReadSite = kWriteSite + 4u * (2 + 5 + 1);
-  constexpr u32 kLateSite = kReadSite + 4u * (2 + kAckPass + 2 + 4 + 4 + kAcked + kPlain + kAckWords + 2 + 1);
-  constexpr u32 kDecoderSite = kLateSite + 4u * (2 + 4 + 4);
+  constexpr gx::laid<kInterpreter> lay;
+  constexpr int kAgePass = lay.with("age_pass"), kAckPass = lay.with("ack_pass");
+  constexpr int kMessagePass = lay.steps("code_tests", "back");
   gx::frame fr(40, 32);
   const u32 table = g::r(g::A0);
-  g::charge(4 + kUnnamed);
+  lay.run("frame");
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
     const u32 seen = g::rd8(kSeen + u32(k));
     g::charge(3);
@@ -95,14 +119,14 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
     gx::pass_end(k > 0, 4, kAgePass);
   }
   g::wr32(kStreamPtr, kOutData);
-  g::charge(3);
-  if (!g::call(kWriteHeader, kWriteSite)) return;
+  lay.run("stream_start");
+  if (!g::call(kWriteHeader, lay.at("write_call"))) return;
 
   // `rest` words of the routine left out by a return before its end.
-  auto finish = [&fr](int rest) {
+  auto finish = [&](int rest) {
     gx::skips(rest);
     g::r(g::V0, 0);
-    g::charge(3);
+    lay.run("end");
     fr.pop();
     g::ret();
   };
@@ -114,9 +138,10 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
   };
 
   const u32 type = g::rd8(kInType);
-  g::charge(5);
-  if (type == kNoFrame || type == kTestFrame) return finish(3 + kAckPass + 2 + 4 + kMessagePass);
-  if (!gx::call_args(kReadHeader, kReadSite, 1, kInData)) return;
+  lay.run("type_test");
+  if (type == kNoFrame || type == kTestFrame) return finish(lay.steps("read", "back"));
+  lay.lead("read");
+  if (!gx::call_args(kReadHeader, lay.at("read_call"), 1, kInData)) return;
   u32 q = g::r(g::V0);
 
   // Acknowledgements that lead the stream.
@@ -131,17 +156,20 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
     q += 3;
     gx::loop_pass(4, kAckPass);
   }
-  g::charge(2);
-  if (table == 0) return finish(4 + kMessagePass);
+  lay.run("table_test");
+  if (table == 0) return finish(lay.steps("first_code", "back"));
 
-  g::charge(4);
+  lay.run("first_code");
   if (!inside(q)) return finish(kMessagePass);
   u32 c = g::rd8(q++);
   if (c == CODE_END) gx::skips(kMessagePass);  // the loop, not entered
+  // The pass's words from the first case to the branch back: what a guard's
+  // exit at the pass's first case leaves out.
+  constexpr int kCasesOn = lay.steps("acked", "back");
   while (c != CODE_END) {
-    g::charge(4);
+    lay.run("code_tests");
     if (c == CODE_ACKED_MESSAGE) {
-      if (!inside(q, 4)) return cut(kCases + kNext + kBack);
+      if (!inside(q, 4)) return cut(kCasesOn);
       const u32 flags = g::rd8(q), id = g::rd8(q + 1);
       const u32 length = u32(g::rd8(q + 2)) << 8 | g::rd8(q + 3);
       // The acknowledgement goes out first, for a repeat as well.
@@ -150,40 +178,44 @@ GUEST_ROUTINE(800AA840, 800AAB60) {
       g::wr8(out + 1, u8(id));
       g::wr8(out + 2, u8(flags));
       g::wr32(kStreamPtr, out + 3);
-      g::charge(22);
+      lay.lead("acked", 22);  // its share and its words before the repeat test
       q = after_message(id, length, q + 4);
-      gx::skips(kCases - kAcked);  // the other codes
+      lay.skip("plain", "decoder_call");  // the other codes
     } else if (c == CODE_MESSAGE) {
-      if (!inside(q, 3)) return cut(kCases + kNext + kBack);
+      if (!inside(q, 3)) return cut(kCasesOn);
       const u32 id = g::rd8(q);
       const u32 length = u32(g::rd8(q + 1)) << 8 | g::rd8(q + 2);
-      g::charge(10);
+      lay.lead("plain", 10);  // its share and its words before the repeat test
       q = after_message(id, length, q + 3);
-      gx::skips(kCases - kPlain);  // the other codes
+      lay.skip_all({"acked", "late", "late_call", "bound", "decoder", "decoder_call"});  // the other codes
     } else if (c == CODE_ACK) {
-      if (!inside(q, 2)) return cut(kCases + kNext + kBack);
+      if (!inside(q, 2)) return cut(kCasesOn);
+      lay.lead("late");  // its share; the acknowledgement charges its own words
       take_ack(g::rd8(q), g::rd8(q + 1));
       q += 2;
       g::charge(2);
-      if (!gx::call_args(kWindowPrint, kLateSite, 1, kLateAckText)) return;
-      gx::skips(kCases - kLate);  // the other codes
+      if (!gx::call_args(kWindowPrint, lay.at("late_call"), 1, kLateAckText)) return;
+      lay.skip_all({"acked", "plain", "bound", "decoder", "decoder_call"});  // the other codes
     } else {
-      g::charge(4);
-      if (s32(c) >= g::rds32(table)) return cut(kCases - 4 + kNext + kBack);
+      lay.run("bound");
+      if (s32(c) >= g::rds32(table)) {
+        // The rest of the pass but the bound.
+        return cut(lay.steps("acked", "late_call") + lay.steps("decoder", "back"));
+      }
       const u32 decoder = g::rd32(table + 4 * c);
       g::r(g::A0, q);
-      g::charge(4);
-      g::pc(kDecoderSite);
+      lay.run("decoder");
+      g::pc(lay.at("decoder_call"));
       if (!g::call_ptr(decoder)) return;
       const u32 next = g::r(g::V0);
-      if (next < q) return cut(kCases - kDecoded + kNext + kBack);
+      if (next < q) return cut(lay.steps("acked", "late_call") + lay.steps("next", "back"));
       q = next;
-      gx::skips(kCases - kDecoded);  // the other codes
+      lay.skip("acked", "late_call");  // the other codes
     }
-    g::charge(kNext);
-    if (!inside(q)) return cut(kBack);
+    lay.run("next");
+    if (!inside(q)) return cut(lay.with("back"));
     c = g::rd8(q++);
-    gx::pass_end(c != CODE_END, kBack, kMessagePass);
+    gx::pass_end(c != CODE_END, lay.with("back"), kMessagePass);
   }
   finish(0);
 }

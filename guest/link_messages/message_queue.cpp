@@ -188,46 +188,76 @@ s32 choose_victim(s32 p) {
 // Queueing: a0 encoder, a1 its argument, a2 completion routine or 0, a3 the
 // request word (send limit, priority, acknowledgement). v0 = the message's
 // id, or -1 when the table is full of messages at least as urgent.
-// The split between the steps is an estimate: the frame and the arguments
-// 12; with the table full the count 4, the choice, the refusal 3 with its
-// close, the removal's call with two arguments; the record taken 10, the
-// send list's end 8 with either side 2, the links 4, the fields 26; the
-// priority's test 2 and a pass of 34 (the predecessor's test 4, the swap,
-// the branch back 4); the free list's head 3 and its end 4 with either side
-// 2; the encoder's call 4, the length 5, the report's call with its argument
-// 3, the id and the close 4; and 80 words that the steps leave of the range's
-// 245, charged with the arguments. The three call sites are placed by these
-// words, laid out in this order.
+// The split between the steps is an estimate (only the range is given): the
+// frame 2 and the arguments 10; with the table full the count 4, the choice,
+// the refusal 3 with its close, the removal's call with two arguments; the
+// record taken 10, the send list's end 8 with either side 2, the links 4,
+// the fields 26; the priority's test 2 and a pass of 34 (the predecessor's
+// test 4, the swap, the branch back 4); the free list's head 3 and its end 4
+// with either side 2; the encoder's call 4, the length 5, the report's call
+// with its argument 3, the id and the close 4, the return 2. The 80 words
+// the steps leave of the range's 245 are shared out over them by their
+// words (the frame, the loops' passes and the calls' pairs take none), so
+// that a refusal charges only the shares of the steps it runs; the three
+// call sites stand where that layout puts them.
+constexpr gx::step kQueueSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "arguments", .words = 10},
+    {.name = "full_count", .words = 4},
+    {.name = "victim", .words = 6 + 3},  // the choice before and after its loop
+    {.name = "victim_pass", .fixed = kVictimPass},
+    {.name = "refusal", .words = 3},
+    {.name = "removal", .words = 2},  // its two argument moves
+    {.name = "removal_call", .fixed = 2},
+    {.name = "record", .words = 10},
+    {.name = "send_end", .words = 8},
+    {.name = "send_end_other", .words = 2},  // the send list end's other side
+    {.name = "links", .words = 4},
+    {.name = "fields", .words = 26},
+    {.name = "priority_test", .words = 2},
+    {.name = "ahead_pass", .fixed = 4 + kSwapWords + 4},
+    {.name = "free_head", .words = 3},
+    {.name = "free_end", .words = 4},
+    {.name = "free_end_other", .words = 2},  // the free list end's other side
+    {.name = "encoder", .words = 2},         // its two argument moves
+    {.name = "encoder_call", .fixed = 2},
+    {.name = "length", .words = 5},
+    {.name = "report", .words = 1},  // its argument's move
+    {.name = "report_call", .fixed = 2},
+    {.name = "close", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kQueue = gx::lay_out({.first = 0x800A9F5Cu, .last = 0x800AA32Cu}, kQueueSteps);
+
 GUEST_ROUTINE(800A9F5C, 800AA32C) {
-  constexpr int kRemoval = 2 + 2, kRefusal = 3, kFullWords = 4 + kVictimWords + kRefusal + kRemoval;
-  constexpr int kAheadPass = 4 + kSwapWords + 4, kReport = 2 + 1, kUnnamed = 80;
-  constexpr int kAfterRefusal = kRemoval + 10 + 8 + 2 + 4 + 26 + 2 + kAheadPass + 3 + 4 + 2 + 2 + 2 + 5 + kReport + 4;
-  constexpr u32 kRemovalSite = 0x800A9F5Cu + 4u * (12 + kUnnamed + kFullWords - 2);
-  constexpr u32 kEncoderSite = kRemovalSite + 4u * (2 + 10 + 8 + 2 + 4 + 26 + 2 + kAheadPass + 3 + 4 + 2 + 2);
-  constexpr u32 kReportSite = kEncoderSite + 4u * (2 + 5 + 1);
+  constexpr gx::laid<kQueue> lay;
+  constexpr int kAheadPass = lay.with("ahead_pass");
   gx::frame fr(40, 36);
+  lay.run("frame");
   const u32 encoder = g::r(g::A0);
   const u32 argument = g::r(g::A1);
   const u32 done = g::r(g::A2);
   const u32 request = g::r(g::A3);
   const s32 p = s32((request >> REQUEST_PRIORITY_SHIFT) & 0xFFu);
-  g::charge(12 + kUnnamed);
+  lay.run("arguments");
   if (g::rds32(kFreeHead) >= 0) {
-    gx::skips(kFullWords);  // the full table's choice
+    lay.skip("full_count", "removal_call");  // the full table's choice
   } else {
     g::wr8(kFullCount, u8(g::rd8(kFullCount) + 1));
-    g::charge(4);
+    lay.run("full_count");
+    lay.lead("victim");  // its share; the choice charges its own words
     const s32 victim = choose_victim(p);
     if (victim < 0) {
       g::r(g::V0, 0xFFFFFFFFu);
-      g::charge(kRefusal);
-      gx::skips(kAfterRefusal);  // the rest of the routine
+      lay.run("refusal");
+      lay.skip("removal", "close");  // the rest of the routine
       fr.pop();
       g::ret();
       return;
     }
-    gx::skips(kRefusal);  // the refusal
-    if (!gx::call_args(kRemove, kRemovalSite, 2, u32(victim), REASON_PUSHED_OUT)) return;
+    lay.skip("refusal");
+    lay.lead("removal");
+    if (!gx::call_args(kRemove, lay.at("removal_call"), 2, u32(victim), REASON_PUSHED_OUT)) return;
   }
 
   // Take the head of the free list and append it to the send list.
@@ -235,16 +265,16 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   const u32 rec = record(i);
   const s32 n = next_of(i);
   const s32 tail = g::rds32(kSendTail);
-  g::charge(10);
+  lay.run("record");
   if (g::rds32(kSendHead) < 0)
     g::wr32(kSendHead, u32(i));
   else
     set_next(tail, i);
-  g::charge(8);
-  gx::skips(2);  // the send list end's other side
+  lay.run("send_end");
+  lay.skip("send_end_other");
   set_prev(i, tail);
   set_next(i, -1);
-  g::charge(4);
+  lay.run("links");
 
   g::wr16(rec + MSG_PRIORITY, u16(p));
   g::wr16(rec + MSG_LIMIT, u16(request & REQUEST_LIMIT));
@@ -256,10 +286,10 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   g::wr8(rec + MSG_FLAGS, u8(((g::rd8(rec + MSG_FLAGS) & 0xFCu) | ack) + FLAG_USE_STEP));
   g::wr32(rec + MSG_ON_DONE, done);
   g::wr32(kSendTail, u32(i));
-  g::charge(26);
+  lay.run("fields");
 
   // Priority 0 goes ahead of every less urgent message.
-  g::charge(2);
+  lay.run("priority_test");
   if (p == 0) {
     for (;;) {
       const s32 j = prev_of(i);
@@ -273,34 +303,35 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
       gx::loop_pass(4, kAheadPass);
     }
   } else {
-    gx::skips(kAheadPass);  // the loop, not entered
+    lay.skip("ahead_pass");  // the loop, not entered
   }
 
   g::wr32(kFreeHead, u32(n));
-  g::charge(3);
+  lay.run("free_head");
   if (n >= 0)
     set_prev(n, -1);
   else
     g::wr32(kFreeTail, 0xFFFFFFFFu);
-  g::charge(4);
-  gx::skips(2);  // the free list end's other side
+  lay.run("free_end");
+  lay.skip("free_end_other");
 
   // The encoder writes the payload; v0 = the address past its last byte.
   g::r(g::A0, rec + MSG_PAYLOAD);
   g::r(g::A1, argument);
-  g::charge(2);
-  g::pc(kEncoderSite);
+  lay.run("encoder");
+  g::pc(lay.at("encoder_call"));
   if (!g::call_ptr(encoder)) return;
   const u32 length = (g::r(g::V0) - (rec + MSG_PAYLOAD)) & 0xFFFFu;
   g::wr16(rec + MSG_LENGTH, u16(length));
-  g::charge(5);
+  lay.run("length");
   if (length >= kPayloadSize) {
-    if (!gx::call_args(kWindowPrint, kReportSite, 1, kPayloadTooLongText)) return;
+    lay.lead("report");
+    if (!gx::call_args(kWindowPrint, lay.at("report_call"), 1, kPayloadTooLongText)) return;
   } else {
-    gx::skips(kReport);  // the report
+    lay.skip("report", "report_call");  // the report
   }
   g::r(g::V0, g::rd8(rec + MSG_ID));
-  g::charge(4);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

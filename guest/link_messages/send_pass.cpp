@@ -51,73 +51,99 @@ u32 write_record(s32 r, u32 p) {
 }  // namespace
 
 // The send pass, once per outgoing frame.
-// The split between the steps is an estimate: 8 before the loop; a pass's
-// words: the record's fields and the limit's test 10, the acknowledgement's
-// test 4, the first send's 5, the removal's call with its two arguments and
-// the branch back 2, the room's test 5, the record's writing, the count 4, the
-// priority's test 4, the swap with its jump past the other side 2 or the
-// highest priority's move 1, the branch back 4; 3 after it; and 40 words
-// that the steps leave of the range's 155, charged before the loop. The
-// removal's call site is placed by these words.
+// The split between the steps is an estimate (only the range is given): the
+// frame 2 and 6 more before the loop; a pass's words: the record's fields
+// and the limit's test 10, the acknowledgement's test 4, the first send's 5,
+// the removal's call with its two arguments and the branch back 2, the
+// room's test 5, the record's writing, the count 4, the priority's test 4,
+// the swap with its jump past the other side 2 or the highest priority's
+// move 1, the branch back 4; 3 after it and the return 2. The 40 words the
+// steps leave of the range's 155 are shared out over them by their words
+// (the frame and the call's and return's pairs take none), the pass's steps
+// among them, so that an empty list charges only the shares of the steps
+// outside the loop and each pass those of the steps it runs. The removal's
+// call site stands where that layout puts it.
+constexpr gx::step kSendSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "head", .words = 6},
+    {.name = "fields", .words = 10},
+    {.name = "ack_test", .words = 4},
+    {.name = "first_send", .words = 5},
+    {.name = "removal", .words = 2},  // its two argument moves
+    {.name = "removal_call", .fixed = 2},
+    {.name = "removal_back", .words = 2},
+    {.name = "room", .words = 5},
+    {.name = "write", .words = kRecordWords},
+    {.name = "count", .words = 4},
+    {.name = "priority", .words = 4},
+    {.name = "swap", .words = kSwapWords + 2},
+    {.name = "most", .words = 1},
+    {.name = "back", .words = 4},
+    {.name = "tail", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSend = gx::lay_out({.first = 0x800AA330u, .last = 0x800AA598u}, kSendSteps);
+
 GUEST_ROUTINE(800AA330, 800AA598) {
-  constexpr int kRemoval = 2 + 2 + 2, kRoom = 5, kCount = 4, kPriority = 4, kSwap = kSwapWords + 2, kMost = 1;
-  constexpr int kBack = 4, kUnnamed = 40;
-  constexpr int kAfterRemoval = kRoom + kRecordWords + kCount + kPriority + kSwap + kMost + kBack;
-  constexpr int kPass = 10 + 4 + 5 + kRemoval + kAfterRemoval;
-  constexpr u32 kRemovalSite = 0x800AA330u + 4u * (8 + kUnnamed + 10 + 4 + 5 + 2);
+  constexpr gx::laid<kSend> lay;
+  constexpr int kPass = lay.steps("fields", "back");
   gx::frame fr(40, 36);
+  lay.run("frame");
   u32 p = g::rd32(kStreamPtr);
   s32 most = 0;  // the highest priority met so far
   s32 r = g::rds32(kSendHead);
-  g::charge(8 + kUnnamed);
-  if (r < 0) gx::skips(kPass);  // the loop, not entered
+  lay.run("head");
+  if (r < 0) lay.skip("fields", "back");  // the loop, not entered
   while (r >= 0) {
     const u32 rec = record(r);
     const s32 n = next_of(r);
     const s32 sent = g::rds16(rec + MSG_SENT);
     u32 reasons = sent >= g::rds16(rec + MSG_LIMIT) ? REASON_LIMIT : 0u;
-    g::charge(10);
+    lay.run("fields");
     if (g::rd8(rec + MSG_FLAGS) & FLAG_ACKED) reasons |= REASON_ACKED;
-    g::charge(4);
+    lay.run("ack_test");
     if (g::rds32(kSendSwitch) == 0 && sent == 0) reasons |= REASON_NEVER_SENT;
-    g::charge(5);
+    lay.run("first_send");
     if (reasons != 0) {
-      if (!gx::call_args(kRemove, kRemovalSite, 2, u32(r), reasons)) return;
+      lay.lead("removal");
+      if (!gx::call_args(kRemove, lay.at("removal_call"), 2, u32(r), reasons)) return;
       r = n;
-      gx::skips(kAfterRemoval);  // the rest of the pass
-      gx::pass_end(r >= 0, 2, kPass);
+      lay.skip("room", "back");  // the rest of the pass
+      gx::pass_end(r >= 0, lay.with("removal_back"), kPass);
       continue;
     }
-    gx::skips(kRemoval);  // the removal
+    lay.skip("removal", "removal_back");  // the removal
 
     // Room test: the record and at least 7 more bytes must fit.
     const u32 length = g::rd16(rec + MSG_LENGTH);
-    g::charge(kRoom);
+    lay.run("room");
     if (p + length + 12 <= kOutLast) {
+      lay.lead("write");  // its share; the writing charges its own words
       p = write_record(r, p);
       g::wr16(rec + MSG_SENT, u16(g::rd16(rec + MSG_SENT) + 1));
-      g::charge(kCount);
+      lay.run("count");
     } else {
-      gx::skips(kRecordWords + kCount);  // the record's writing and its count
+      lay.skip("write", "count");  // the record's writing and its count
     }
 
     // One bubble-sort step toward ascending priority.
     const s32 pri = priority_of(r);
-    g::charge(kPriority);
+    lay.run("priority");
     if (pri < most) {
+      lay.lead("swap");  // its share; the swap charges its own words
       swap_with_previous(r);
-      g::charge(2);      // the jump past the move
-      gx::skips(kMost);  // the highest priority's move
+      g::charge(2);  // the jump past the move
+      lay.skip("most");
     } else {
       most = pri;
-      g::charge(kMost);
-      gx::skips(kSwap);  // the swap
+      lay.run("most");
+      lay.skip("swap");
     }
     r = n;
-    gx::pass_end(r >= 0, kBack, kPass);
+    gx::pass_end(r >= 0, lay.with("back"), kPass);
   }
   g::wr32(kStreamPtr, p);
-  g::charge(3);
+  lay.run("tail");
   fr.pop();
   g::ret();
 }

@@ -114,46 +114,64 @@ void blend(u32 rec, s32 n) {
 
 }  // namespace
 
-// The split between the steps is an estimate: the frame 6, the end tests 5,
-// 3, 3 and 3, the end 4, the track's call with four moves, the position and
-// the orientation 198, the blend's test 3, the blend 323, the draw's call
-// with three moves, the counter 6 and the close 4 leave 32 words of the
-// range's 603, charged with the frame.
+// The split between the steps is an estimate (only the range is given):
+// the frame 6, the end tests 5, 3, 3 and 3, the end 4, the track's call with
+// four moves, the position and the orientation 198, the blend's test 3, the
+// blend 323, the draw's call with three moves, the counter 6, the close 4
+// and the return 2. The 32 words these leave of the range's 603 are shared
+// out over the steps by their words (the frame and the calls' and the
+// return's pairs take none), so that a record that ends charges only the
+// shares of the steps it ran. The two call sites stand where that layout
+// puts them.
+constexpr gx::step kFollowerSteps[] = {
+    {.name = "frame", .fixed = 3},  // sp, ra, s0
+    {.name = "entry", .words = 3},           {.name = "track_test", .words = 5}, {.name = "link_test", .words = 3},
+    {.name = "release_test", .words = 3},    {.name = "kind_test", .words = 3},  {.name = "end", .words = 4},
+    {.name = "track", .words = 4},  // its four argument moves
+    {.name = "track_call", .fixed = 2},      {.name = "poses", .words = 198},    {.name = "blend_test", .words = 3},
+    {.name = "blend", .words = kBlendWords}, {.name = "draw", .words = 3},  // its three argument moves
+    {.name = "draw_call", .fixed = 2},       {.name = "counter", .words = 6},    {.name = "close", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFollower = gx::lay_out({.first = 0x800EF4ACu, .last = 0x800EFE14u}, kFollowerSteps);
+
 GUEST_ROUTINE(800EF4AC, 800EFE14) {
-  constexpr int kUnnamed = 32, kTrackTest = 5, kLinkTest = 3, kReleaseTest = 3, kKindTest = 3, kEnd = 4;
-  constexpr int kMain = 6 + 198 + 3 + kBlendWords + 5 + 6;
+  constexpr gx::laid<kFollower> lay;
+  constexpr int kMain = lay.steps("track", "counter");
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0);
+  lay.run("frame");
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::pc(0x800EF4C0u);
-  g::charge(6 + kUnnamed);
+  lay.run("entry");
   auto leave = [&] {
     fr.restore(g::S0, kS0);
     fr.pop();
-    g::charge(4);
+    lay.run("close");
     g::ret();
   };
-  // Ends the record, the end tests after it (`tests_left`) and the rest left out.
+  // Ends the record, the end tests after it (`tests_left` words) and the
+  // rest left out.
   auto end = [&](int tests_left) {
     gx::skips(tests_left + kMain);  // the tests after it, the track, the poses and the draw
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::charge(kEnd);
+    lay.run("end");
     leave();
   };
   // The end test: the track first, then the link. A link past the pool's
   // last record counts as none.
-  g::charge(kTrackTest);
+  g::pc(lay.at("track_test"));
+  lay.run("track_test");
   if (g::rds16(rec + FOLLOWER_FRAME) >= g::rds16(rec + (PART_TRACK_STATE + 2)) && g::rds16(rec + PART_MODEL) >= 128)
-    return end(kLinkTest + kReleaseTest + kKindTest);
+    return end(lay.steps("link_test", "kind_test"));
   const s32 li = g::rds16(rec + PART_OWNER);
-  g::charge(kLinkTest);
-  if (!spinning_parts::in_pool(li)) return end(kReleaseTest + kKindTest);
+  lay.run("link_test");
+  if (!spinning_parts::in_pool(li)) return end(lay.steps("release_test", "kind_test"));
   const u32 link = object_pool::record(li);
-  g::charge(kReleaseTest);
-  if (g::rd16(link + REC_FLAGS) & object_pool::RECF_RELEASE) return end(kKindTest);
+  lay.run("release_test");
+  if (g::rd16(link + REC_FLAGS) & object_pool::RECF_RELEASE) return end(lay.with("kind_test"));
   const s32 kind = g::rds16(link + REC_KIND);
-  g::charge(kKindTest);
+  lay.run("kind_test");
   spinning_parts::mount_frame m;
   if (kind == object_pool::KIND_OBJECT)
     m = {link + OBJ_WORLD_POS, link + OBJ_WORLD_MATRIX};
@@ -161,27 +179,32 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
     m = {link + PART_POS, link + PART_MATRIX};
   else
     return end(0);
-  gx::skips(kEnd);  // the end
+  lay.skip("end");
 
-  if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOLLOWER_FRAME))), rec + PART_TRACK_STATE,
+  lay.lead("track");
+  if (!gx::call4(kTrackEval, lay.at("track_call"), u32(s32(g::rds16(rec + FOLLOWER_FRAME))), rec + PART_TRACK_STATE,
                  rec + PART_OFFSET, rec + PART_ANGLES))
     return;
-  g::pc(0x800EF5B0u);
+  g::pc(lay.at("poses"));
+  lay.lead("poses");  // its share; the placing and the rotation charge their own words
   spinning_parts::place(rec, m, kOffsetScale);
   spinning_parts::rotate_into(g::rd16(rec + PART_ANGLES), g::rd16(rec + PART_ANGLES + 2),
                               g::rd16(rec + PART_ANGLES + 4), m.matrix, rec + PART_MATRIX);
 
   const s32 n = g::rds16(rec + FOLLOWER_FRAME);
   u32 drawn = rec + PART_MATRIX;
-  g::charge(3);
+  lay.run("blend_test");
   if (n < kBlendFrames) {
+    lay.lead("blend");  // its share; the blend charges its own words
     blend(rec, n);
     drawn = rec + FOLLOWER_BLEND_MATRIX;
   } else {
-    gx::skips(kBlendWords);  // the blend
+    lay.skip("blend");
   }
-  if (!gx::call3(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, drawn)) return;
+  lay.lead("draw");
+  if (!gx::call3(kModelPacket, lay.at("draw_call"), u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, drawn))
+    return;
   if (g::rds16(kPause) == 0) g::wr16(rec + FOLLOWER_FRAME, u16(g::rd16(rec + FOLLOWER_FRAME) + 1));
-  g::charge(6);
+  lay.run("counter");
   leave();
 }

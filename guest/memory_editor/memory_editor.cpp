@@ -98,39 +98,78 @@ GUEST_ROUTINE(800900C0, 800901BC) {
 
 // One frame of the screen: refresh or write, the cursor line, at most one
 // cursor move or digit edit, the change mark, and leaving on a new press.
+// The split of the 267 words is an estimate (only the range is given): the
+// frame 2, the colour 4, the held bits 47 (the refresh's test 4, its dump,
+// load and jump 35, the write's test 3 and its store 5), the cursor line 38
+// (the loads 6, a digit's pass of 16 in each of its two loops: the column
+// and the shift 3, the attribute 3, the print 7, the step and the branch
+// back 3), the repeat bits 89 (the load and the right's test 4, the right's
+// side 8, the left's test 2 and side 8, the edit's test 2, the cursor's load
+// and test 4, the address edit 48: the table's load and the prefix 7, the
+// step 6, the dump, the load and the jump past the value edit 2; the value
+// edit 13), the mark 11, the leave 6, the return 3. The 67 words these leave
+// of the range are shared out over the steps by their words (the frame, the
+// loops' passes and the calls' pairs take none), each charged at its step's
+// start, so that a path charges only the shares of the steps it runs. The
+// call sites stand where that layout puts them.
+constexpr int kMove = 5 + 1 + 2;  // the step, the limit's test and the store 5, the limit's store 1, the jump 2
+constexpr int kDigitPass = 3 + 3 + 7 + 3;
+constexpr gx::step kEditorSteps[] = {
+    {.name = "frame", .fixed = 2},
+    {.name = "colour", .words = 2},  // the backdrop's two argument moves
+    {.name = "colour_call", .fixed = 2},
+    {.name = "refresh_test", .words = 4},
+    {.name = "refresh", .words = kDumpWords + 5 + 2},  // the dump, the value's load, the jump past the write
+    {.name = "write_test", .words = 3},
+    {.name = "write", .words = 5},
+    {.name = "cursor_loads", .words = 6},
+    {.name = "address_digits", .fixed = kDigitPass},
+    {.name = "value_digits", .fixed = kDigitPass},
+    {.name = "right_test", .words = 4},
+    {.name = "right", .words = kMove},
+    {.name = "left_test", .words = 2},
+    {.name = "left", .words = kMove},
+    {.name = "edit_test", .words = 2},
+    {.name = "edit", .words = 4},  // the cursor's load and test
+    {.name = "address_edit", .words = 7 + 6 + kDumpWords + 5 + 2},
+    {.name = "value_edit", .words = 7 + 6},
+    {.name = "mark", .words = 4},
+    {.name = "asterisk", .words = 1},
+    {.name = "mark_moves", .words = 4},
+    {.name = "mark_call", .fixed = 2},
+    {.name = "leave_test", .words = 4},
+    {.name = "leave", .words = 2},  // the mode's store
+    {.name = "close", .words = 1},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kEditor = gx::lay_out({.first = 0x800901C0u, .last = 0x800905E8u}, kEditorSteps);
+using laid_editor = gx::laid<kEditor>;
+
 GUEST_ROUTINE(800901C0, 800905E8) {
-  // The split of the 267 words is an estimate: the frame 2, the colour 4,
-  // the held bits 47 (the refresh's test 4, its dump, load and jump 35, the
-  // write's test 3 and its store 5), the cursor line 38 (the loads 6, a
-  // digit's pass of 16 in each of its two loops: the column and the shift 3,
-  // the attribute 3, the print 7, the step and the branch back 3), the repeat
-  // bits 89 (the load and the right's test 4, the right's side 8, the left's
-  // test 2 and side 8, the edit's test 2, the cursor's load and test 4, the
-  // address edit 48: the table's load and the prefix 7, the step 6, the dump,
-  // the load and the jump past the value edit 2; the value edit 13), the mark
-  // 11, the leave 6, the return 3; the 67 words that the steps so split leave
-  // over are charged with the frame.
+  constexpr laid_editor lay;
   gx::frame fr(48, 44);
-  g::charge(2 + 67);
-  if (!gx::call_args(kBackdrop, 0x800902DCu, 2, 0x00FFFFFFu)) return;
+  lay.run("frame");
+  lay.lead("colour");
+  if (!gx::call_args(kBackdrop, lay.at("colour_call"), 2, 0x00FFFFFFu)) return;
 
   // Refresh (dump and value again) or write the value.
-  g::charge(4);
+  lay.run("refresh_test");
   if (g::rd16(controls::kP1Now) & kHeldRefresh) {
-    gx::skips(3 + 5);  // the write's test and store
-    if (!dump(g::rd32(kAddress), 0x80090314u)) return;
+    lay.skip("write_test", "write");
+    lay.lead("refresh");  // its share; the dump and the load charge their own words
+    if (!dump(g::rd32(kAddress), lay.site("refresh", 3 + 5))) return;
     load_value();
     g::charge(2);  // the jump past the write
   } else {
-    gx::skips(kDumpWords + 5 + 2);  // the refresh
-    g::charge(3);
+    lay.skip("refresh");
+    lay.run("write_test");
     if (g::rd16(controls::kP1Now) & kHeldWrite) {
       const u16 v = g::rd16(kValue);
       g::wr16(kSavedValue, v);
-      g::charge(5);
+      lay.run("write");
       gx::io_wr16(g::rd32(kAddress), v);
     } else {
-      gx::skips(5);  // the write's store
+      lay.skip("write");
     }
   }
 
@@ -139,79 +178,80 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   const u32 address = g::rd32(kAddress);
   const u32 value = g::rd16(kValue);
   const s32 cursor = g::rds16(kCursor);
-  g::charge(6);
-  constexpr int kDigitPass = 3 + 3 + 7 + 3;
+  lay.run("cursor_loads");
   for (s32 s = 0; s < 8; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == 7 - s);
-    if (!print_hex(0x800903C0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
+    if (!print_hex(lay.site("address_digits", 3 + 3 + 5), kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr))
+      return;
     gx::pass_end(s + 1 < 8, 3, kDigitPass);
   }
   for (s32 s = 0; s < 4; ++s) {
     g::charge(3);
     const u32 attr = digit_attr(cursor == kLastDigit - s);
-    if (!print_hex(0x80090400u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
+    if (!print_hex(lay.site("value_digits", 3 + 3 + 5), kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
     gx::pass_end(s + 1 < 4, 3, kDigitPass);
   }
 
   // At most one action of the repeat bits, in this order.
   const u32 repeat = g::rd16(controls::kP1Repeat);
-  // A cursor move: the step, the limit's test and the store 5, the limit's
-  // store 1, the jump to the mark 2.
-  constexpr int kMove = 5 + 1 + 2, kAddressEdit = 7 + 6 + kDumpWords + 5 + 2, kValueEdit = 7 + 6;
-  constexpr int kEdit = 4 + kAddressEdit + kValueEdit;
-  g::charge(4);
+  lay.run("right_test");
   const bool right = (repeat & kRepeatRight) != 0;
   bool left = false, edit = false;
   if (right) {
-    gx::skips(2 + kMove + 2 + kEdit);  // the left move and the edits
+    lay.skip("left_test", "value_edit");  // the left move and the edits
   } else {
-    g::charge(2);
+    lay.skip("right");
+    lay.run("left_test");
     left = (repeat & kRepeatLeft) != 0;
     if (left) {
-      gx::skips(kMove + 2 + kEdit);  // the right move and the edits
+      lay.skip("edit_test", "value_edit");  // the edits
     } else {
-      gx::skips(2 * kMove);  // the moves
-      g::charge(2);
+      lay.skip("left");
+      lay.run("edit_test");
       edit = (repeat & (kRepeatUp | kRepeatDown)) != 0;
-      if (!edit) gx::skips(kEdit);  // the edits
+      if (!edit) lay.skip("edit", "value_edit");  // the edits
     }
   }
+  // A cursor move: its share with the step, the limit's test and the store,
+  // the limit's store where it wraps, the jump to the mark.
+  const auto move = [&](s32 c, bool wraps) {
+    lay.lead(right ? laid_editor::id("right") : laid_editor::id("left"));
+    if (wraps) {
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the limit's store
+    }
+    g::wr16(kCursor, u16(c));
+    g::charge(5 + 2);
+  };
   if (right) {
     s32 c = g::rds16(kCursor) + 1;
-    if (c >= kCursorEnd) {
-      c = 1;
-      g::charge(1);
-    } else {
-      gx::skips(1);  // the limit's store
-    }
-    g::wr16(kCursor, u16(c));
-    g::charge(5 + 2);
+    const bool wraps = c >= kCursorEnd;
+    if (wraps) c = 1;
+    move(c, wraps);
   } else if (left) {
     s32 c = g::rds16(kCursor) - 1;
-    if (c <= 0) {
-      c = kLastDigit;
-      g::charge(1);
-    } else {
-      gx::skips(1);  // the limit's store
-    }
-    g::wr16(kCursor, u16(c));
-    g::charge(5 + 2);
+    const bool wraps = c <= 0;
+    if (wraps) c = kLastDigit;
+    move(c, wraps);
   } else if (edit) {
     const bool up = (repeat & kRepeatUp) != 0;
     const s32 c = g::rds16(kCursor);
-    g::charge(4);
+    lay.run("edit");
     if (c < kFirstValueDigit) {
-      gx::skips(kValueEdit);  // the value edit
+      lay.skip("value_edit");
+      lay.lead("address_edit");  // its share; its steps charge their own words
       const u32 step = g::rd32(kAddressSteps + 4u * u32(c));
       const u32 a = stepped(up, g::rd32(kAddress), step);
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
       g::charge(7);
-      if (!dump(g::rd32(kAddress), 0x80090494u)) return;
+      if (!dump(g::rd32(kAddress), lay.site("address_edit", 7 + 6 + 3 + 5))) return;
       load_value();
       g::charge(2);  // the jump past the value edit
     } else {
-      gx::skips(kAddressEdit);  // the address edit
+      lay.skip("address_edit");
+      lay.lead("value_edit");  // its share; its steps charge their own words
       const u32 step = g::rd16(kValueSteps + 2u * u32(c));
       const u32 v = stepped(up, g::rd16(kValue), step);
       g::wr16(kValue, u16(v));
@@ -219,25 +259,22 @@ GUEST_ROUTINE(800901C0, 800905E8) {
     }
   }
 
-  // The mark: the loads and the test with the blank in its delay slot 4,
-  // the asterisk 1, the call with its moves 6.
+  // The mark: the loads and the test with the blank in its delay slot, the
+  // asterisk, the call with its moves.
   const bool changed = g::rd16(kValue) != g::rd16(kSavedValue);
   const u32 mark = changed ? kMarkChanged : kMarkSame;
-  g::charge(4);
-  if (changed) {
-    g::charge(1);
-  } else {
-    gx::skips(1);  // the asterisk
-  }
-  if (!gx::call4(kPutTile, 0x80090520u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
-  g::charge(4);
+  lay.run("mark");
+  lay.run_if(changed, "asterisk");
+  lay.lead("mark_moves");
+  if (!gx::call4(kPutTile, lay.at("mark_call"), u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
+  lay.run("leave_test");
   if (g::rd16(controls::kP1New) & kNewLeave) {
     g::wr32(controls::kTopMode, u32(kLeaveMode));
-    g::charge(2);
+    lay.run("leave");
   } else {
-    gx::skips(2);  // the mode's store
+    lay.skip("leave");
   }
-  g::charge(1);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -91,10 +91,31 @@ void settle(u32 part) {
 
 // The routine's own words are estimates: the frame, the links, the flags'
 // merge and the tests 26, the pause's test 4, the state's tests 4, the
-// place 255, the close 3; with the steps above and the draw they come to
-// 398 words of the 422, the other 24 charged with the first.
+// place 255, the close 3 and the return 2; with the steps above and the draw
+// they come to 398 words of the 422. The other 24 are shared out over the
+// steps by their words (the return's pair takes none), each charged at its
+// step's start, so that a released part charges only the share of its
+// first step; the places inside the place and the draw's call site keep
+// their words after the share, and the close ends at the single exit the
+// description gives.
+constexpr gx::step kSwingingSteps[] = {
+    {.name = "entry", .words = 26},  // the frame, the links, the flags' merge and the tests
+    {.name = "pause_test", .words = 4},
+    {.name = "state_tests", .words = 4},
+    {.name = "settle", .words = kSettleWords},
+    {.name = "swing", .words = kSwingWords},
+    {.name = "place", .words = 255},
+    {.name = "draw", .words = kDrawPartWords},
+    {.name = "close", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSwinging = gx::lay_out({.first = 0x800D79B8u, .last = 0x800D804Cu}, kSwingingSteps);
+constexpr gx::laid<kSwinging> kSwingingLaid;
+// The single exit (the ra reload, the frame's release, the return).
+static_assert(kSwingingLaid.site("close", 1) == 0x800D8040u);
+
 GUEST_ROUTINE(800D79B8, 800D804C) {
-  constexpr int kPlace = 255, kWork = 4 + 4 + kSettleWords + kSwingWords + kPlace + kDrawPartWords;
+  constexpr const gx::laid<kSwinging>& lay = kSwingingLaid;
   gx::frame fr(88, 80);
   const s32 dir = g::rs(g::A0);
   const u32 hold = g::r(g::A1);
@@ -106,26 +127,29 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       linked ? object_pool::merge_part_flags(
                    part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
              : u16(RECF_RELEASE);
-  g::charge(26 + 24);
+  lay.run("entry");
   if ((flags & RECF_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
-    g::charge(4);
+    lay.run("pause_test");
     if (g::rds16(kPause) == 0) {
       const s32 s = g::rds32(part + SWINGING_PART_STATE);
-      g::charge(4);
+      lay.run("state_tests");
       if (s == 3 && hold == 0) {
-        gx::skips(kSwingWords);  // the swing
+        lay.skip("swing");
+        lay.lead("settle");  // its share; the settle charges its own words
         settle(part);
       } else if (s == 2) {
-        gx::skips(kSettleWords);  // the settle
+        lay.skip("settle");
+        lay.lead("swing");  // its share; the swing charges its own words
         swing(part, dir);
       } else {
-        gx::skips(kSettleWords + kSwingWords);  // the motion
+        lay.skip("settle", "swing");  // the motion
       }
     } else {
-      gx::skips(4 + kSettleWords + kSwingWords);  // the motion
+      lay.skip("state_tests", "swing");  // the motion
     }
-    place_in_parent({.position_pc = 0x800D7C00u,
-                     .orient_pc = 0x800D7D70u,
+    lay.lead("place");  // its share; the placing charges its own words
+    place_in_parent({.position_pc = lay.site("place", 12),
+                     .orient_pc = lay.site("place", 104),
                      .scale = kSwingScale,
                      .out = PART_MATRIX,
                      .charge = 5,
@@ -133,11 +157,12 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
                      .rotation = pose_maths::ROTATION_PLAIN,
                      .other_way = 0},
                     part, root, parent);
-    if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model
+    lay.lead("draw");  // its share; the draw charges its own words
+    if (!draw_part(part, root, fr.sp(), lay.site("draw", kDrawPartWords - 2))) return;  // the part's model
   } else {
-    gx::skips(kWork);  // the work of the frame
+    lay.skip("pause_test", "draw");  // the work of the frame
   }
-  g::charge(1);
+  lay.lead("close", 1);
   g::pc(0x800D8040u);  // the single exit: the ra reload and the frame's release
   g::charge(2);
   fr.pop();

@@ -7,10 +7,6 @@
 
 namespace record_setters {
 
-// Its words: the release test 4, the kind's read and test 4, the object's
-// detach test 3; where parts are followed, the owner's read and test 4 and
-// its detach test 4.
-int find_parent_words(bool parts) { return 4 + 4 + 3 + (parts ? 4 + 4 : 0); }
 parent_frame find_parent(u32 parent, bool parts) {
   const int part_words = parts ? 4 + 4 : 0;
   g::charge(4);
@@ -228,105 +224,132 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
 // One-shot sprite on a parent, a0 = the record: faces the camera, plays its
 // table once at one table frame per (reload + 1) unpaused frames, follows the
 // parent until the parent goes, and is released at the table's end.
-// The split between the steps is an estimate: the frame and the pre-roll's
-// test 6, the pre-roll's pause test 3 and store 2, the facing matrix's call
-// with three arguments, the scan, its answer's test 2, the release 3, the
-// pacing's pause test 3, countdown 5 and reload 6, the parent's index and
-// test 3, the parent's tests, keeping 3, letting go 3 or following 90, the
-// draw's call with four arguments, the close 2; and 34 words that the steps
-// leave of the range's 211, charged with the following. Only the range is
-// given: the step addresses and call sites are placed by these words.
+// The split between the steps is an estimate (only the range is given): the
+// frame and the pre-roll's test 6, the pre-roll's pause test 3 and store 2,
+// the facing matrix's call with three arguments, the scan, its answer's test
+// 2, the release 3, the pacing's pause test 3, countdown 5 and reload 6, the
+// parent's index and test 3, the parent's tests, keeping 3, letting go 3 or
+// following 90, the draw's call with four arguments, the close 2 and the
+// return 2. The 34 words these leave of the range's 211 are shared out over
+// the steps by their words (the calls' and the return's pairs take none), so
+// that each path charges only the shares of the steps it runs. The step
+// addresses and call sites stand where that layout puts them.
+constexpr gx::step kOneShotSteps[] = {
+    {.name = "entry", .words = 6},     // the frame and the pre-roll's test
+    {.name = "pre_roll", .words = 5},  // its pause test and store
+    {.name = "facing", .words = 3},    // the call's three arguments
+    {.name = "facing_call", .fixed = 2},
+    {.name = "scan", .words = kScanWords},
+    {.name = "answer", .words = 2},
+    {.name = "release", .words = 3},
+    {.name = "pacing", .words = 3},
+    {.name = "countdown", .words = 5},
+    {.name = "reload", .words = 6},
+    {.name = "parent_test", .words = 3},
+    {.name = "parent_tests", .words = find_parent_words(true)},
+    {.name = "keep", .words = 3},
+    {.name = "let_go", .words = 3},
+    {.name = "follow", .words = 3 * 30},
+    {.name = "draw", .words = 4},  // the call's four arguments
+    {.name = "draw_call", .fixed = 2},
+    {.name = "close", .words = 2},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kOneShot = gx::lay_out({.first = 0x8008A28Cu, .last = 0x8008A5D4u}, kOneShotSteps);
+
 GUEST_ROUTINE(8008A28C, 8008A5D4) {
-  constexpr int kPreRoll = 3 + 2, kFacing = 2 + 3, kRelease = 3, kPacing = 3 + 5 + 6, kKeep = 3, kLetGo = 3;
-  constexpr int kUnnamed = 34, kFollow = 3 * 30 + kUnnamed, kDraw = 2 + 4;
-  const int parent_words = find_parent_words(true) + kKeep + kLetGo + kFollow;
-  const int after_release = kPacing + 3 + parent_words + kDraw;
+  constexpr gx::laid<kOneShot> lay;
   gx::frame fr(48, 44);
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
   {
     const s32 f = g::rds16(rec + SEQ_FRAME);
     const u32 table = g::rd32(rec + SEQ_TABLE);
-    g::charge(6);
+    lay.run("entry");
     if (f < entry_start(table)) {
+      lay.lead("pre_roll");  // its share; the count charges its own words
       count_before_first(rec, f);
-      gx::skips(kFacing + kScanWords + 2 + kRelease + after_release);  // the rest of the routine
-      g::charge(2);                                                    // the close
+      lay.skip("facing", "draw_call");  // the rest of the routine
+      lay.run("close");
       fr.pop();
       g::ret();
       return;
     }
-    gx::skips(kPreRoll);  // the pre-roll
+    lay.skip("pre_roll");
   }
 
   // The facing matrix: the fixed matrix times the view matrix.
-  g::pc(0x8008A2B8u);
-  if (!gx::call3(kMatrixProduct, 0x8008A2C4u, kViewMatrix, kFacingMatrix, sp + kFacingBuffer)) return;
+  g::pc(lay.at("facing"));
+  lay.lead("facing");
+  if (!gx::call3(kMatrixProduct, lay.at("facing_call"), kViewMatrix, kFacingMatrix, sp + kFacingBuffer)) return;
 
-  g::pc(0x8008A2CCu);
+  g::pc(lay.at("scan"));
+  lay.lead("scan");  // its share; the scan charges its own words
   const u32 e = scan(g::rd32(rec + SEQ_TABLE), g::rds16(rec + SEQ_FRAME));
-  g::charge(2);
+  lay.run("answer");
   if (e == 0) {
     release(rec);
-    g::charge(kRelease);
-    gx::skips(after_release);  // the rest of the routine
-    g::charge(2);              // the close
+    lay.run("release");
+    lay.skip("pacing", "draw_call");  // the rest of the routine
+    lay.run("close");
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(kRelease);  // the release
+  lay.skip("release");
   const s32 model = entry_model(e);
 
   // Pacing: one table frame when the countdown runs out.
-  g::pc(0x8008A318u);
-  g::charge(3);
+  g::pc(lay.at("pacing"));
+  lay.run("pacing");
   if (g::rds16(kPause) == 0) {
     const u16 left = u16(g::rd16(rec + SEQ_COUNTDOWN) - 1u);
     g::wr16(rec + SEQ_COUNTDOWN, left);
-    g::charge(5);
+    lay.run("countdown");
     if (s16(left) < 0) {
       g::wr16(rec + SEQ_COUNTDOWN, g::rd16(rec + SEQ_PERIOD));
       g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
-      g::charge(6);
+      lay.run("reload");
     } else {
-      gx::skips(6);  // the reload
+      lay.skip("reload");
     }
   } else {
-    gx::skips(5 + 6);  // the countdown and the reload
+    lay.skip("countdown", "reload");
   }
 
   // Following the parent; a parent that went or asks to be left is let go
   // for good, and the sprite stays where it is.
-  g::pc(0x8008A350u);
+  g::pc(lay.at("parent_test"));
   const s32 p = g::rds16(rec + SEQ_PARENT);
-  g::charge(3);
+  lay.run("parent_test");
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
+    lay.lead("parent_tests");     // its share; the tests charge their own words
     const parent_frame pf = find_parent(record(p), true);
     if (pf.hangs_on_nothing) {
-      g::charge(kKeep);
-      gx::skips(kLetGo + kFollow);  // letting go, following
+      lay.run("keep");
+      lay.skip("let_go", "follow");
     } else if (!pf.follow) {
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
-      g::charge(kLetGo);
-      gx::skips(kKeep + kFollow);  // keeping, following
+      lay.run("let_go");
+      lay.skip_all({"keep", "follow"});
     } else {
-      gx::skips(kKeep + kLetGo);  // keeping, letting go
+      lay.skip("keep", "let_go");
+      lay.lead("follow");  // its share; each axis charges its own words
       const fs k = g::rdf(kOneShotScale);
       for (u32 j = 0; j < 3; ++j)
         g::wr32(rec + SEQ_POS + 4 * j, u32(carried(rec + SEQ_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
-      g::charge(kUnnamed);
     }
   } else {
-    gx::skips(parent_words);  // the parent's tests and what follows them
+    lay.skip("parent_tests", "follow");  // the parent's tests and what follows them
   }
 
-  g::pc(0x8008A5B0u);
-  if (!gx::call4(kModelPacketParam, 0x8008A5C0u, u32(model), rec + SEQ_POS, sp + kFacingBuffer,
+  g::pc(lay.at("draw"));
+  lay.lead("draw");
+  if (!gx::call4(kModelPacketParam, lay.at("draw_call"), u32(model), rec + SEQ_POS, sp + kFacingBuffer,
                  u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
-  g::pc(0x8008A5C8u);
-  g::charge(2);
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -51,8 +51,10 @@ struct parent_frame {
 // followed too), and the detach bit of its own state word (kind 1) or of its
 // owner's (kind 2, the owner tested against the pool first).
 parent_frame find_parent(u32 parent, bool parts);
-// The words of those tests.
-int find_parent_words(bool parts);
+// The words of those tests: the release test 4, the kind's read and test 4,
+// the object's detach test 3; where parts are followed, the owner's read and
+// test 4 and its detach test 4.
+constexpr int find_parent_words(bool parts) { return 4 + 4 + 3 + (parts ? 4 + 4 : 0); }
 
 // Axis j of the offset (three words at `offset`) as a row vector times the
 // parent's Q14 matrix, each element scaled by k, plus the parent's position

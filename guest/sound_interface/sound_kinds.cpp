@@ -377,7 +377,9 @@ GUEST_ROUTINE(8009ED44, 8009EEA4) {
   c.run(1);
   if (!param(c, u32(b + 5), m != 0 ? p : 0x00C0)) return;
   if (!countdown(c, e)) return;
-  g::pc(0x8009EE90u);
+  // s0, s1 and ra back after the stop's jal pair (0x8009EE8C-0x8009EE90),
+  // the last words of the countdown.
+  g::pc(0x8009EE94u);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   fr.pop();

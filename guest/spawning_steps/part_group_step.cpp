@@ -46,14 +46,14 @@ s32 shaped(s32 m, dir_form f) {
 
 // Instructions of a velocity word's form beyond its load and its store:
 // a shift, a negation, or both.
-int shape_steps(dir_form f) { return f == AS_IS ? 0 : f == NEG_HALF ? 2 : 1; }
+constexpr int shape_steps(dir_form f) { return f == AS_IS ? 0 : f == NEG_HALF ? 2 : 1; }
 
 // The words of a part's fix-up and of a whole group.
 constexpr int kSideWords = 2 * 3 + 3 * 3 + 2 * 3;
-int fix_words(const part_fix& p) {
+constexpr int fix_words(const part_fix& p) {
   return 3 + (p.side != 0 ? kSideWords : 0) + 5 + shape_steps(p.d6) + shape_steps(p.d8);
 }
-int group_words(const part_fix (&parts)[3]) {
+constexpr int group_words(const part_fix (&parts)[3]) {
   int n = 5 + 2 + 4;  // the spawn point, the transform's call with its four arguments
   for (const part_fix& p : parts) n += 2 + (2 + 3) + 2 + fix_words(p);
   return n;
@@ -114,58 +114,81 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
 
 }  // namespace
 
-// The split between the steps is an estimate: the frame and the first-run
-// test 8, the first run's stores 9, the pose step's call and argument 3,
-// each request's test 5, each group as its parts' words give, its marks 4,
-// the close 4; and 20 words that the steps leave of the range's 280, charged
-// with the close.
+// The split between the steps is an estimate (only the range is given): the
+// frame 7 and the first-run test 1, the first run's stores 9, the pose
+// step's call and argument 3, each request's test 5, each group as its
+// parts' words give, its marks 4, the close 4 and the return 2. The 20 words
+// these leave of the range's 280 are shared out over the steps by their
+// words (the frame and the pose call's and the return's pairs take none),
+// each charged at its step's start, so that a path that leaves a group out
+// leaves its share with it. The places and the call sites stand where that
+// layout puts the steps.
+constexpr gx::step kPartGroupSteps[] = {
+    {.name = "frame", .fixed = 7},  // sp, ra, s0, s1, the record and the second block
+    {.name = "first_test", .words = 1},
+    {.name = "first_run", .words = 9},
+    {.name = "pose", .words = 1},  // its argument's move
+    {.name = "pose_call", .fixed = 2},
+    {.name = "request_a", .words = 5},
+    {.name = "group_a", .words = group_words(kGroupA)},
+    {.name = "marks_a", .words = 4},
+    {.name = "request_b", .words = 5},
+    {.name = "group_b", .words = group_words(kGroupB)},
+    {.name = "marks_b", .words = 4},
+    {.name = "close", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kPartGroups = gx::lay_out({.first = 0x800F5474u, .last = 0x800F58D0u}, kPartGroupSteps);
+
 GUEST_ROUTINE(800F5474, 800F58D0) {
-  constexpr int kFirstRun = 9, kMarks = 4, kUnnamed = 20;
+  constexpr gx::laid<kPartGroups> lay;
   gx::frame fr(kFrame, 1416);
   fr.keep(g::S0, 1408);
   fr.keep(g::S1, 1412);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
   g::r(g::S0, fr.sp() + kDescB);
-  // The places are plausible ones, laid out by the split of the words.
-  constexpr u32 kPcA = 0x800F54C4u;
-  const u32 pc_b = kPcA + 4u * u32(5 + group_words(kGroupA) + kMarks);
-  g::charge(7);  // the frame
-  g::pc(0x800F5490u);
-  g::charge(1);
+  lay.run("frame");
+  g::pc(lay.at("first_test"));
+  lay.run("first_test");
   if (g::rds16(rec + SCATTER_STARTED) == 0) {
     g::wr16(rec + SCATTER_STARTED, 1);
     u32 w = g::rd32(kStateFields);
     w &= 0xFFF3FFFFu;
     w &= 0xFFFCFFFFu;
     g::wr32(kStateFields, w);
-    g::charge(kFirstRun);
+    lay.run("first_run");
   } else {
-    gx::skips(kFirstRun);  // the first run's stores
+    lay.skip("first_run");
   }
-  if (!gx::call1(kAttachedPose, 0x800F54BCu, rec)) return;
+  lay.lead("pose");
+  if (!gx::call1(kAttachedPose, lay.at("pose_call"), rec)) return;
 
-  g::pc(kPcA);
-  g::charge(5);
+  // Each group's transform call after its request's test, its spawn point
+  // and the call's four moves.
+  g::pc(lay.at("request_a"));
+  lay.run("request_a");
   if ((g::rd32(kStateFields) & (kGroupARequest | kGroupADone)) == kGroupARequest) {
-    if (!group(fr.sp() + kDescA, kGroupZ, kGroupA, kPcA + 4u * (5u + 5u + 4u))) return;
+    lay.lead("group_a");  // its share; the group charges its own words
+    if (!group(fr.sp() + kDescA, kGroupZ, kGroupA, lay.site("group_a", 5 + 4))) return;
     g::wr32(kStateFields, g::rd32(kStateFields) | kGroupARequest | kGroupADone);
-    g::charge(kMarks);
+    lay.run("marks_a");
   } else {
-    gx::skips(group_words(kGroupA) + kMarks);  // the first group
+    lay.skip("group_a", "marks_a");  // the first group
   }
-  g::pc(pc_b);
-  g::charge(5);
+  g::pc(lay.at("request_b"));
+  lay.run("request_b");
   if ((g::rd32(kStateFields) & (kGroupBRequest | kGroupBDone)) == kGroupBRequest) {
-    if (!group(g::r(g::S0), -kGroupZ, kGroupB, pc_b + 4u * (5u + 5u + 4u))) return;
+    lay.lead("group_b");  // its share; the group charges its own words
+    if (!group(g::r(g::S0), -kGroupZ, kGroupB, lay.site("group_b", 5 + 4))) return;
     g::wr32(kStateFields, g::rd32(kStateFields) | kGroupBRequest | kGroupBDone);
-    g::charge(kMarks);
+    lay.run("marks_b");
   } else {
-    gx::skips(group_words(kGroupB) + kMarks);  // the second group
+    lay.skip("group_b", "marks_b");  // the second group
   }
   fr.restore(g::S0, 1408);
   fr.restore(g::S1, 1412);
-  g::charge(4 + kUnnamed);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -139,40 +139,52 @@ GUEST_ROUTINE(800CDC40, 800CDC90) {
 // Bands on (1) or off (anything else; a full gauge keeps them). The words
 // of the steps are estimates (only the range is given): the frame and the
 // flag's store 4, the test for 1 3, the band tile 1, the gauge's test 3, the
-// full gauge's return 3, the blank tile 1, the two calls 14, the close 1;
-// those named come to 32 words of the 39, the other 7 charged with the
-// calls, before the first. The call sites are placed by these words, from
-// the entry on.
+// full gauge's return 3, the blank tile 1, the two calls 14, the close 1 and
+// the return 2; those named come to 32 words of the 39, the other 7 shared
+// out over the steps by their words (the calls' and the return's pairs take
+// none), so that a full gauge's early return charges only the shares of the
+// steps it runs. The call sites stand where that layout puts them.
+constexpr gx::step kBandSwitchSteps[] = {
+    {.name = "entry", .words = 4},  // the frame and the flag's store
+    {.name = "test_1", .words = 3},          {.name = "band", .words = 1},   {.name = "gauge_test", .words = 3},
+    {.name = "full_return", .words = 1 + 2},                               // a word and its return's pair
+    {.name = "blank", .words = 1},           {.name = "top", .words = 5},  // the call's five arguments
+    {.name = "top_call", .fixed = 2},        {.name = "bottom", .words = 5}, {.name = "bottom_call", .fixed = 2},
+    {.name = "close", .words = 1},           {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kBandSwitch = gx::lay_out({.first = 0x800CF618u, .last = 0x800CF6B0u}, kBandSwitchSteps);
+
 GUEST_ROUTINE(800CF618, 800CF6B0) {
-  constexpr int kFills = 14, kFullReturn = 3;
-  constexpr int kUnnamed = 7;
+  constexpr gx::laid<kBandSwitch> lay;
   gx::frame fr(24, 20);
   const u32 a0 = g::r(g::A0);
   g::wr16(kBandFlag, u16(a0));
-  g::charge(4 + 3);
+  lay.run("entry");
+  lay.run("test_1");
   u32 tile;
   if (s32(a0) == 1) {
     tile = kBandTile;
-    g::charge(1);
-    gx::skips(3 + kFullReturn + 1);  // the gauge's test, the full gauge's return, the blank tile
+    lay.run("band");
+    lay.skip("gauge_test", "blank");  // the gauge's test, the full gauge's return, the blank tile
   } else {
-    gx::skips(1);  // the band tile
-    g::charge(3);
+    lay.skip("band");
+    lay.run("gauge_test");
     if (g::rds16(kGauge) == kGaugeFull) {
-      gx::skips(1 + kUnnamed + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
-      g::charge(1);
+      lay.skip("blank", "return");  // the blank tile, the calls, the close and its return's pair
+      lay.lead("full_return", 1);   // its share and its word; its return's pair is the call's
       fr.pop();
       g::ret();
       return;
     }
-    gx::skips(kFullReturn);  // the full gauge's return
+    lay.skip("full_return");
     tile = kBlankTile;
-    g::charge(1);
+    lay.run("blank");
   }
-  g::charge(kUnnamed);
-  if (!fill(0x800CF684u, 0, 0, tile, 64, 6)) return;
-  if (!fill(0x800CF6A0u, 0, 26, tile, 64, 4)) return;
-  g::charge(1);
+  lay.lead("top");
+  if (!fill(lay.at("top_call"), 0, 0, tile, 64, 6)) return;
+  lay.lead("bottom");
+  if (!fill(lay.at("bottom_call"), 0, 26, tile, 64, 4)) return;
+  lay.run("close");
   fr.pop();
   g::ret();
 }

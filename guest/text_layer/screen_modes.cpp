@@ -218,13 +218,19 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
   g::pc(b.addr);
   const size_t index = size_t(&b - kBodies);
   // A body's words beyond its steps (the copies' set-ups, the constants'
-  // loads, its jump on) are charged at its entry. Four bodies are shorter
-  // than their steps: modes 6, 12, 15 and 27 (16, 16, 16 and 14 words, for
-  // steps of 19, 24, 24 and 19); they run the rest in code that lies among
-  // the other bodies (modes 15 and 18 are "as mode 12"), which the path then
-  // does not leave out, though where it lies is not given.
-  // Its call sites stand where these words put them, laid from the entry
-  // (the four short bodies' past their own ends).
+  // loads, its jump on) are charged at its entry: every path through the
+  // body runs them. Four bodies are shorter than their steps: modes 6, 12,
+  // 15 and 27 (16, 16, 16 and 14 words, for steps of 19, 24, 24 and 19).
+  // Their steps stand as they are: no smaller estimate fits them into their
+  // words, since mode 12's four calls alone take 8 words of jal pairs and
+  // its copy's pass 5 more, in 16 words that must also load the calls'
+  // arguments, count the set and set up the copy. So these bodies go on
+  // into code of the routine that no description places (modes 15 and 18
+  // are "as mode 12", and mode 27's calls are mode 6's); each runs its
+  // steps there and leaves that much less of the other bodies out. Its call
+  // sites stand where its words put them, laid from its entry on past its
+  // own end: no description gives a site inside this routine, so none is
+  // moved, and the lump check bounds them as it bounds every place.
   const int own = body_words(index), ran = std::max(own, step_words(b));
   body_layout l{.at = b.addr};
   l.step(ran - step_words(b));

@@ -10,38 +10,53 @@ s32 sine(u32 a) { return g::rds16(prog::kSineTable + 2 * (a & 0xFFFFu)); }
 }  // namespace
 
 // a0 = &point (three s32); v0 = 2 when the event was raised, else 0.
-// The split of the 156 words is an estimate: the frame and the record 6, the
-// held bit's test 3 and the open bit's 3, the distance 24 (the square root
-// or, below zero, the zero 1 of them), the far bound's test 4 and the near
-// one's 4, the facing and its length 48 (the square root or the zero 1, the
-// length's test 3 of them; the two products' cycles beyond their words
-// charged apart), the cosine and its test 14, the event's call 4 and its
-// result 1, the other exits' result 1, the reloads 5 and the return 2; the
-// 37 words the steps so split leave over are charged with the frame. A test
-// that fails leaves out the steps after it up to the event's result. The
-// places are plausible ones, laid out by that split.
+// The split of the 156 words is an estimate (only the range is given): the
+// frame 3, the record 3, the held bit's test 3 and the open bit's 3, the
+// distance 24 (the square root or, below zero, the zero 1 of them), the far
+// bound's test 4 and the near one's 4, the facing and its length 48 (the
+// square root or the zero 1, the length's test 3 of them; the two products'
+// cycles beyond their words charged apart), the cosine and its test 14, the
+// event's call 4 and its result 1, the other exits' result 1, the reloads 5
+// and the return 2. The 37 words the steps leave of the range are shared out
+// over them by their words, so that a test that fails charges only the
+// shares of the steps it ran and leaves out the steps after it up to the
+// event's result with theirs. The places stand where that layout puts the
+// steps.
+constexpr gx::step kConeSteps[] = {
+    {.name = "frame", .fixed = 3},  // sp, ra, s0
+    {.name = "record", .words = 3},       {.name = "held_test", .words = 3},      {.name = "open_test", .words = 3},
+    {.name = "distance", .words = 23},    {.name = "distance_guard", .words = 1},  // the root's guard's other side
+    {.name = "far_test", .words = 4},     {.name = "near_test", .words = 4},      {.name = "facing", .words = 47},
+    {.name = "facing_guard", .words = 1},                                 // the root's guard's other side
+    {.name = "cosine", .words = 14},      {.name = "event", .words = 2},  // its two argument moves
+    {.name = "event_call", .fixed = 2},   {.name = "event_result", .words = 1},   {.name = "other_result", .words = 1},
+    {.name = "reloads", .words = 5},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kCone = gx::lay_out({.first = 0x800DF0D0u, .last = 0x800DF33Cu}, kConeSteps);
+
 GUEST_ROUTINE(800DF0D0, 800DF33C) {
   using g::fs;
-  constexpr int kEvent = 4 + 1, kCosine = 14 + kEvent, kFacing = 48 + kCosine;
-  constexpr int kNear = 4 + kFacing, kDistance = 24 + 4 + kNear;
+  constexpr gx::laid<kCone> lay;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
+  lay.run("frame");
   const u32 point = g::r(g::A0);
   const u32 pl = player_record::local_record();
   g::r(g::S0, pl);
   const u32 status = g::rd32(pl + PR_FLAGS);
-  g::charge(6 + 37 + 3);
+  lay.run("record");
+  lay.run("held_test");
   u32 result = 0;
   bool open = (status & kHitsHeldBit) == 0;
   if (!open) {
-    gx::skips(3 + kDistance);  // the open bit's test and the rest
+    lay.skip("open_test", "event_result");  // the open bit's test and the rest
   } else {
-    g::charge(3);
+    lay.run("open_test");
     open = (status & kOpenToShotsBit) != 0;
-    if (!open) gx::skips(kDistance);  // the rest
+    if (!open) lay.skip("distance", "event_result");  // the rest
   }
   if (open) {
-    g::pc(0x800DF194u);
+    g::pc(lay.at("distance"));
     const fs zero = fs::cvt(0);
     const fs dx = fs::cvt(s32(g::rd32(point) - g::rd32(pl + PR_POS)));
     const fs dy = fs::cvt(s32(g::rd32(point + 4) - g::rd32(pl + PR_POS + 4)));
@@ -52,19 +67,19 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
     const fs zz = dz * dz;
     s = s + zz;
     const fs dist = g::lt(s, zero) ? zero : fs::sqrt(s);
-    g::charge(24 - 1);
-    gx::skips(1);  // the other side of the root's guard
+    lay.run("distance");
+    lay.skip("distance_guard");
     bool inside = !g::lt(g::rdf(kFarthest), dist);
-    g::charge(4);
+    lay.run("far_test");
     if (!inside) {
-      gx::skips(kNear);  // the near bound and the rest
+      lay.skip("near_test", "event_result");  // the near bound and the rest
     } else {
-      g::charge(4);
+      lay.run("near_test");
       inside = !g::lt(dist, g::rdf(kNearest));
-      if (!inside) gx::skips(kFacing);  // the rest
+      if (!inside) lay.skip("facing", "event_result");  // the rest
     }
     if (inside) {
-      g::pc(0x800DF214u);
+      g::pc(lay.at("facing"));
       const s32 a = g::rds16(pl + PR_ANGLES);
       const s32 b = g::rds16(pl + PR_ANGLES + 2);
       const s32 sin_a = sine(u32(a));
@@ -82,13 +97,13 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
       const fs uz2 = uz * uz;
       t = t + uz2;
       const fs len = g::lt(t, zero) ? zero : fs::sqrt(t);
-      g::charge(48 - 1);
-      gx::skips(1);  // the other side of the root's guard
+      lay.run("facing");
+      lay.skip("facing_guard");
       inside = !g::le(len, zero);
       if (!inside) {
-        gx::skips(kCosine);  // the cosine and the event
+        lay.skip("cosine", "event_result");  // the cosine and the event
       } else {
-        g::pc(0x800DF2D4u);
+        g::pc(lay.at("cosine"));
         const fs px = dx * ux;
         const fs py = dy * uy;
         fs dot = px + py;
@@ -97,25 +112,27 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
         const fs denom = len * dist;
         const fs c = dot / denom;
         inside = !g::lt(c, g::rdf(kMinCosine));
-        g::charge(14);
-        if (!inside) gx::skips(kEvent);  // the event
+        lay.run("cosine");
+        if (!inside) lay.skip("event", "event_result");  // the event
       }
     }
     if (inside) {
-      if (!gx::call2(prog::kPlayerHitEvent, 0x800DF314u, pl, kConeEventCode)) return;
+      lay.lead("event");
+      if (!gx::call2(prog::kPlayerHitEvent, lay.at("event_call"), pl, kConeEventCode)) return;
       result = 2;
     }
   }
-  g::pc(0x800DF31Cu);
   g::r(g::V0, result);
   if (result == 2) {
-    g::charge(1);
-    gx::skips(1);  // the other exits' result
+    g::pc(lay.at("event_result"));
+    lay.run("event_result");
+    lay.skip("other_result");
   } else {
-    g::charge(1);
+    g::pc(lay.at("other_result"));
+    lay.run("other_result");
   }
   fr.restore(g::S0, 16);
-  g::charge(5);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

@@ -193,3 +193,45 @@ TEST_F(SoundKindsTest, TheEmptyRoutineOnlyReturns) {
   EXPECT_TRUE(chip_writes().empty());
   EXPECT_EQ(g::r(g::A0), 0x80123456u);
 }
+
+// The two-balance member with a fixed pair at the listener, down each of its
+// decisions: the second word's value 0, raised to 0 by the extra value, or
+// another; m 0 (the fixed balances) or not; paused or not; the lifetime ending
+// or not, on a music channel or another. Each path writes its words and stops
+// the channel only where its lifetime ends on a channel of 3 or more.
+TEST_F(SoundKindsTest, TheListenerMemberRunsEveryPath) {
+  struct Second {
+    s16 value;
+    s32 extra;
+    u32 word;  // 0: none written
+  };
+  const Second seconds[] = {{0, 0x7FFF, 0}, {1, -16, 0}, {4, 32, 6}};
+  int n = 0;
+  for (const Second& s : seconds)
+    for (const s32 mm : {0, 100})
+      for (const s16 pause : {s16(0), s16(1)})
+        for (const u32 life : {1u, 15u})
+          for (const s16 ch : {s16(2), s16(3)}) {
+            SetUp();
+            m = mm;
+            p = -9;
+            record(kCode, 7, 0x123, 0x40, 5, s.value);
+            poke32(kE + RQ_EXTRA, u32(s.extra));
+            poke16(kPause, u16(pause));
+            poke32(kE + RQ_LIFE, life);
+            poke16(kE + RQ_CHANNEL, u16(ch));
+            update(0x8009ED44u);
+            W want = {{0x40, u32(mm)}};
+            if (s.word) want.push_back({0x41, s.word});
+            want.push_back({0x42, mm ? u32(-9) : 0x40u});
+            want.push_back({0x45, mm ? u32(-9) : 0xC0u});
+            EXPECT_EQ(writes(), want) << s.value << " " << mm;
+            const u32 left = pause ? life : life - 1;
+            EXPECT_EQ(peek32(kE + RQ_LIFE), left);
+            const bool stops = s32(left) <= 0 && ch >= 3;
+            EXPECT_EQ(args_of(kChannelStop, 1), stops ? W{{u32(ch)}} : W{}) << life << " " << ch << " " << pause;
+            TearDown();
+            ++n;
+          }
+  EXPECT_EQ(n, 48);
+}
