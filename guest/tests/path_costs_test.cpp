@@ -632,6 +632,9 @@ std::vector<leaf> straight_leaves() {
       R"(\b(if|for|while|switch|do|goto|return|call\w*|jump|loop\w*|tick|run_on|fall_into|eret|frame)\b|\?)");
   // Calls of anything but the guest accessors and the charge.
   static const std::regex callee(R"(([A-Za-z_][\w:]*)\s*\()");
+  // A call with template arguments (a function over a layout worked out
+  // when the program is compiled) is a call like any other.
+  static const std::regex template_call(R"([A-Za-z_][\w:]*\s*<[^;{}()]*>\s*\()");
   static const std::set<std::string> plain = {
       "g::pc",    "g::r",     "g::rs",  "g::rz",  "g::f",    "g::rd8",  "g::rd16",  "g::rd32",         "g::rds8",
       "g::rds16", "g::rds32", "g::rdf", "g::wr8", "g::wr16", "g::wr32", "g::wrf",   "g::ret",          "g::charge",
@@ -649,7 +652,7 @@ std::vector<leaf> straight_leaves() {
       const size_t b = i;
       for (; i < text.size() && depth; ++i) depth += text[i] == '{' ? 1 : text[i] == '}' ? size_t(-1) : 0;
       const std::string body = text.substr(b, i - 1 - b);
-      if (std::regex_search(body, decides)) continue;
+      if (std::regex_search(body, decides) || std::regex_search(body, template_call)) continue;
       bool only_plain = true;
       for (std::sregex_iterator c(body.begin(), body.end(), callee), ce; c != ce; ++c)
         only_plain = only_plain && plain.count((*c)[1].str());

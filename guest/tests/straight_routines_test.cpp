@@ -436,7 +436,12 @@ struct reader {
         }
         if (k + 1 != fn.body_e) return place(fi, j) + " an early return";
       }
-      if (x.k != tok::id || j + 1 >= fn.body_e || t[j + 1].s != "(" || kNoCall.count(x.s)) continue;
+      if (x.k != tok::id || j + 1 >= fn.body_e || kNoCall.count(x.s)) continue;
+      // The call's argument list: after the name, or after its template
+      // arguments (`setup<kLayoutA, false>(...)`, a function over a layout
+      // worked out when the program is compiled).
+      const int open = call_open(t, j, fn.body_e);
+      if (open < 0) continue;
       // A member step: one of a record of this file (a line builder's copy
       // loop) is read like any helper; the frame's and a float value's
       // steps, defined elsewhere, decide nothing.
@@ -448,6 +453,7 @@ struct reader {
       }
       const int g = member(t, j) ? same_file_function(fi, x.s) : callee(fi, j);
       if (g < 0 && x.s.rfind("kq_", 0) == 0) continue;  // the runtime's own steps
+      if (g < 0 && open != j + 1) continue;  // a cast or a library template: no function of the sources
       if (g < 0) {
         // A type's constructor or a name the scan does not know.
         if (kCallForms.count(x.s)) continue;
@@ -458,13 +464,30 @@ struct reader {
       }
       if (p.encloses(g, p.files[fi].fn_at[j]) || g == f) continue;
       u32 fixes = 0;
-      const auto a = scan::program::args(t, j + 1);
+      const auto a = scan::program::args(t, open);
       for (size_t k = 0; k < a.size() && k < 32; ++k)
         if (fixed(fi, a[k].first, a[k].second, f, mask)) fixes |= 1u << k;
       const std::string inner = decision(g, fixes);
       if (!inner.empty()) return inner;
     }
     return "";
+  }
+  // The index of the "(" that opens the argument list of a call named at
+  // `j`, straight after the name or after a list of template arguments;
+  // -1 where the name is not called there.
+  static int call_open(const std::vector<tok>& t, int j, int end) {
+    if (j + 1 < end && t[j + 1].s == "(") return j + 1;
+    if (j + 1 >= end || t[j + 1].s != "<") return -1;
+    int d = 0;
+    for (int k = j + 1; k < end; ++k) {
+      const std::string& s = t[k].s;
+      if (s == ";" || s == "{" || s == "}") return -1;
+      if (s == "<") ++d;
+      if (s == ">") --d;
+      if (s == ">>") d -= 2;
+      if (d <= 0) return k + 1 < end && t[k + 1].s == "(" ? k + 1 : -1;
+    }
+    return -1;
   }
   // Records and types of the vocabulary built by value (g::fs, gx::frame,
   // a record of its topic): lower-case names followed by a brace list or
