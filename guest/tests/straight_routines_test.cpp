@@ -453,7 +453,7 @@ struct reader {
       }
       const int g = member(t, j) ? same_file_function(fi, x.s) : callee(fi, j);
       if (g < 0 && x.s.rfind("kq_", 0) == 0) continue;  // the runtime's own steps
-      if (g < 0 && open != j + 1) continue;  // a cast or a library template: no function of the sources
+      if (g < 0 && open != j + 1) continue;             // a cast or a library template: no function of the sources
       if (g < 0) {
         // A type's constructor or a name the scan does not know.
         if (kCallForms.count(x.s)) continue;
