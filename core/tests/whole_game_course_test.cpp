@@ -389,8 +389,12 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // while all 30 entries were taken), and one that ends a frame or two later
 // finds the request but no longer the shot's hit effect. Which frame that
 // is moves with the frames' charges: measured again on the grid from 990,
-// of the runs ending at frames 1,703 to 1,793 only the one to 1,723 holds
-// both, and the test runs to it (the runs to 1,723, 1,733 and 1,743 did
+// of the runs ending at frames 1,703 to 1,793 those to 1,723 and 1,743 hold
+// both, and the test runs to the first (the runs to 1,733 and 1,743 alone
+// did while the calls of 0x8010AEA0 and of the record poses stood off the
+// sites their descriptions give, and the words no step's estimate names
+// were charged at one step of the view-cone test, the message queue and
+// the other routines the lump scan found; the runs to 1,723, 1,733 and 1,743 did
 // while many routines charged words at places their paths pass before the
 // words run, or lumps of words some of their paths leave out; the run to 1,753
 // alone did while the script's part values and part presets commands and
