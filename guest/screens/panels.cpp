@@ -2,7 +2,6 @@
 // panel number onto the text layer (whole, striped in 16-column strips, or
 // by a routine of their own), the panels' sizes, the 2 x 3 item symbols and
 // a horizontal window of a panel's image columns.
-#include "guest/flow_steps/flow_steps.h"
 #include "guest/screens/screens.h"
 
 using namespace screens;
@@ -26,156 +25,159 @@ u32 relocated(u32 base) {
   }
 }
 
-// The panel drawer's words (232), in the order they lie; the split is an
-// estimate, and the drawer's step addresses and call sites are where a
-// cursor from its entry, moved on by each step's words run or left out, puts
-// them (`flow_steps::cursor`). The frame, the arguments and the blank bit's
-// test 15; the blanking 15 (its reads 8 and the fill's call 7); the entry's
-// reads 10; the routine's two tests 2 and 4; the entry's own routine 7 (the moves 3, the call's pair 2, the jump
-// to the end 2). The striped image: its set-up 3, the base's test 3, the
-// mode's test 4 and the replacement 1; a strip's pass (kStripPass: the
-// width's test 3, the strip 7, the steps 3, panel 9's test 3 and steps 2, the
-// column's 1, the branch back 2); the rest's block 7 and the jump to the end
-// 2. The one-piece image (kWholeWords): the base 1, its two tests 3 each and
-// the extra block 7; the mode's test 4 and the four replacements (a compare
-// 3 each, the assignment with its jump 3, the last 1); the 0xA15 test 3 and
-// its side 35 (the first block 7, the width's test 3, the width-30 block
-// with its jump 9, the other two blocks 14, the jump on 2); the 0xA7B and
-// 0xA83 tests 3 each, their block 7 and jump 2; the plain block 7; panel
-// 34's test 3 and its two calls 7 each. The return 12. A block's call is 7
-// (its five argument moves and the call's pair). These leave 9 of the
-// range's words over; the steps that run once hold them in proportion to
-// their words (the strips' pass keeps its own), each share written beside
-// its step's words: the frame and the arguments 1, the blanking's reads 1,
-// the entry's reads 1, the replacements of the one-piece image 1, its
-// width-30 block 1 and other two blocks 1, the block of 0xA7B and 0xA83 1,
-// panel 34's calls 1 and the return 1.
-using flow_steps::cursor;
-enum : int {
-  kStripPass = 3 + 7 + 3 + 3 + 2 + 1 + 2,
-  kStripedWords = 3 + 3 + 4 + 1 + kStripPass + 7 + 2,
-  kRelocationShare = 1,
-  kRelocations = 4 + 3 + 3 + 3 + 3 + 3 + 3 + 3 + 1 + kRelocationShare,
-  kA15Side = 7 + 3 + 9 + 1 + 14 + 1 + 2,
-  kWholeWords = 1 + 3 + 3 + 7 + kRelocations + 3 + kA15Side + 3 + 3 + 7 + 2 + 1 + 7 + 3 + 7 + 7 + 1,
-  kOwnRoutine = 7,
-  kBlock = 7,
+// The panel drawer's steps, in the order they lie, from its entry to its
+// return; the split is an estimate. A block's step is 7 words (its call's
+// five argument moves and its pair). The strips' pass (its width's test 3,
+// the strip 7, the steps 3, panel 9's test 3 and steps 2, the column's 1,
+// the branch back 2) keeps its own words; the jumps after the width-30
+// block and after the block of 0xA7B and 0xA83 each hold a word of the
+// range's rest, standing after the block where the drawer's sites put it;
+// the return's pair is the caller's call's. The other words of the range go
+// to the steps in proportion to their words.
+constexpr gx::step kDrawerSteps[] = {
+    {.name = "frame", .words = 15},           // the frame, the arguments, the blank bit's test
+    {.name = "blanking", .words = 15},        // the entry's reads 8, the fill's call
+    {.name = "entry", .words = 10},           // the entry's reads
+    {.name = "routine test", .words = 2},     //
+    {.name = "tile block test", .words = 4},  //
+    {.name = "own routine", .words = 7},      // the moves 3, the call's pair, the jump to the end 2
+    // the striped image
+    {.name = "striped set-up", .words = 6},  // the set-up 3, the base's test 3
+    {.name = "mode 5 test", .words = 4},     //
+    {.name = "mode 5 base", .words = 1},     // the replacement
+    {.name = "strip", .fixed = 21},          // a strip's pass
+    {.name = "rest block", .words = 7},      //
+    {.name = "striped jump", .words = 2},    // to the end
+    // the one-piece image
+    {.name = "base", .words = 1},              //
+    {.name = "pair test", .words = 3},         // 0xA7B
+    {.name = "second pair test", .words = 3},  // 0xA83
+    {.name = "extra block", .words = 7},       //
+    {.name = "mode test", .words = 4},         //
+    {.name = "replacements", .words = 22},     // a compare 3 each, the assignment and its jump 3, the last 1
+    {.name = "A15 test", .words = 3},          //
+    {.name = "A15 block", .words = 7},         //
+    {.name = "width test", .words = 3},        //
+    {.name = "width-30 block", .words = 7},    //
+    {.name = "width-30 jump", .fixed = 2 + 1},
+    {.name = "other blocks", .words = 14},  // the other width's two blocks
+    {.name = "jump on", .words = 2},        //
+    {.name = "A7B test", .words = 3},       //
+    {.name = "A83 test", .words = 3},       //
+    {.name = "pair block", .words = 7},     //
+    {.name = "pair jump", .fixed = 2 + 1},
+    {.name = "plain block", .words = 7},      //
+    {.name = "panel 34 test", .words = 3},    //
+    {.name = "panel 34 calls", .words = 14},  // a block and the fill's call
+    {.name = "return", .words = 10},          //
+    {.name = "return pair", .fixed = 2},      // the caller's call's
 };
-// A block of the tile-entry table, its call's site after its five moves.
-bool block(cursor& c, s32 col, s32 row, u32 entry, s32 width, s32 height) {
-  return screens::block(c.site(5), col, row, entry, width, height);
-}
-void run_if(cursor& c, bool runs, int n, const g::place& at = g::place()) {
-  if (runs)
-    c.run(n, at);
-  else
-    c.left_out(n);
-}
+constexpr gx::layout kDrawer = gx::lay_out({.first = 0x80009530u, .last = 0x800098CCu}, kDrawerSteps);
+constexpr gx::laid<kDrawer> lay;
+using step = gx::laid<kDrawer>::id;
 
 // A striped image: 16-column strips while 19 or more columns remain, then
 // the rest in one piece. Panel 9 leaves a column undrawn after each strip.
-bool draw_striped(cursor& c, u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
-  c.run(3 + 3);  // the set-up and the base's test
+bool draw_striped(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
+  lay.run("striped set-up");
   if (base == 0xB55) {
-    c.run(4);  // the mode's test
+    lay.run("mode 5 test");
     const bool mode5 = g::rds32(kScreenMode) == 5;
     if (mode5) base = 0x391;
-    run_if(c, mode5, 1);  // the replacement
+    lay.run_if(mode5, "mode 5 base");
   } else {
-    c.left_out(4 + 1);  // the mode's test, the replacement
+    lay.skip("mode 5 test", "mode 5 base");
   }
-  const u32 pass = c.a;
   s32 w = width;
   for (;;) {
-    c.a = pass;
-    c.run(3);  // the width's test
+    g::charge(3);  // the width's test
     if (w < 19) {
-      c.left_out(kStripPass - 3);  // the strip
-      gx::pass_end(false, 0, kStripPass);
+      gx::skips(lay.with("strip") - 3);  // the strip
+      gx::pass_end(false, 0, lay.with("strip"));
       break;
     }
-    if (!block(c, col, row, base, 16, height)) return false;
+    if (!block(lay.site("strip", 3 + 5), col, row, base, 16, height)) return false;
     w -= 16;
     base += 16u * u32(height);
-    c.run(3 + 3);  // the steps and panel 9's test
+    g::charge(3 + 3);  // the steps and panel 9's test
     if (n == 9) {
       col += 1;
       w -= 1;
     }
-    run_if(c, n == 9, 2);  // panel 9's steps
+    gx::step_if(n == 9, 2);  // panel 9's steps
     col += 16;
-    gx::pass_end(true, 1 + 2, kStripPass);  // the column's step and the branch back
+    gx::pass_end(true, 1 + 2, lay.with("strip"));  // the column's step and the branch back
   }
-  if (!block(c, col, row, base, w, height)) return false;
-  c.run(2);  // the jump to the end
+  if (!block(lay.site("rest block", 5), col, row, base, w, height)) return false;
+  lay.run("striped jump");
   return true;
 }
 
 // A one-piece image with its special cases.
 // The tests for 0xA7B and 0xA83: the first test, and the second when the
 // first fails.
-bool pair_tests(cursor& c, u32 base) {
-  c.run(3);
-  run_if(c, base != 0xA7B, 3);  // the 0xA83 test
+bool pair_tests(step first, step second, u32 base) {
+  lay.run(first);
+  lay.run_if(base != 0xA7B, second);
   return base == 0xA7B || base == 0xA83;
 }
 
-bool draw_whole(cursor& c, u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
-  c.run(1);  // the base
-  if (pair_tests(c, base)) {
-    if (!block(c, col + 4, row, 0xA8B, 20, 2)) return false;
+bool draw_whole(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
+  lay.run("base");
+  if (pair_tests("pair test", "second pair test", base)) {
+    if (!block(lay.site("extra block", 5), col + 4, row, 0xA8B, 20, 2)) return false;
   } else {
-    c.left_out(kBlock);  // the extra block
+    lay.skip("extra block");
   }
   // The replacements: the mode's test, then the compares up to the one
   // that matches and its assignment.
-  c.run(4);
+  lay.run("mode test");
   if (g::rds32(kScreenMode) == 8) {
-    c.left_out(kRelocations - 4);
+    lay.skip("replacements");
   } else {
     static constexpr u32 kFrom[4] = {0xE15, 0xE39, 0xE9C, 0xED2};
     int ran = 0, k = 0;
     while (k < 4 && base != kFrom[k]) ++k;
     ran += 3 * (k < 4 ? k + 1 : 4);
     if (k < 4) ran += k < 3 ? 3 : 1;
-    c.run(ran + kRelocationShare);
-    c.left_out(kRelocations - 4 - ran - kRelocationShare);
+    lay.lead("replacements", ran);
+    gx::skips(lay.with("replacements") - lay.share("replacements") - ran);
   }
   base = relocated(base);
-  c.run(3);  // the 0xA15 test
+  lay.run("A15 test");
   if (base == 0xA15) {
-    if (!block(c, col, row, 0xA15, 13, 2)) return false;
-    c.run(3);  // the width's test
+    if (!block(lay.site("A15 block", 5), col, row, 0xA15, 13, 2)) return false;
+    lay.run("width test");
     if (width == 30) {
-      if (!block(c, col + 13, row, 0xA39, 14, 2)) return false;
-      c.run(2 + 1);        // its jump
-      c.left_out(1 + 14);  // the other width's two blocks
+      if (!block(lay.site("width-30 block", 5), col + 13, row, 0xA39, 14, 2)) return false;
+      lay.run("width-30 jump");
+      lay.skip("other blocks");
     } else {
-      c.left_out(kBlock + 2 + 1);  // the width-30 block and its jump
-      c.run(1);
-      if (!block(c, col + 13, row, 0xA2F, 5, 2)) return false;
-      if (!block(c, col + 18, row, 0xA39, 14, 2)) return false;
+      lay.skip("width-30 block", "width-30 jump");
+      lay.lead("other blocks");
+      if (!block(lay.site("other blocks", 5), col + 13, row, 0xA2F, 5, 2)) return false;
+      if (!block(lay.site("other blocks", 7 + 5), col + 18, row, 0xA39, 14, 2)) return false;
     }
-    c.run(2);                                     // the jump on
-    c.left_out(3 + 3 + kBlock + 2 + 1 + kBlock);  // the 0xA7B and 0xA83 side, the plain block
+    lay.run("jump on");
+    lay.skip("A7B test", "plain block");
   } else {
-    c.left_out(kA15Side);
-    if (pair_tests(c, base)) {
-      if (!block(c, col, row, base, 4, 2)) return false;
-      c.run(2 + 1);        // its jump
-      c.left_out(kBlock);  // the plain block
+    lay.skip("A15 block", "jump on");
+    if (pair_tests("A7B test", "A83 test", base)) {
+      if (!block(lay.site("pair block", 5), col, row, base, 4, 2)) return false;
+      lay.run("pair jump");
+      lay.skip("plain block");
     } else {
-      c.left_out(kBlock + 2 + 1);  // their block and jump
-      if (!block(c, col, row, base, width, height)) return false;
+      lay.skip("pair block", "pair jump");
+      if (!block(lay.site("plain block", 5), col, row, base, width, height)) return false;
     }
   }
-  c.run(3);  // panel 34's test
+  lay.run("panel 34 test");
   if (n == 34) {
-    c.run(1);
-    if (!block(c, col + 10, row, 0x1E41, 2, 3)) return false;
-    if (!call5(kFillEntry, c.site(5), u32(col + 9), u32(row), 0x1E48, 1, 3)) return false;
+    lay.lead("panel 34 calls");
+    if (!block(lay.site("panel 34 calls", 5), col + 10, row, 0x1E41, 2, 3)) return false;
+    if (!call5(kFillEntry, lay.site("panel 34 calls", 7 + 5), u32(col + 9), u32(row), 0x1E48, 1, 3)) return false;
   } else {
-    c.left_out(1 + kBlock + 7);  // panel 34's calls
+    lay.skip("panel 34 calls");
   }
   return true;
 }
@@ -199,47 +201,46 @@ GUEST_ROUTINE(80009528, 8000952C) { empty_panel(0x80009528u); }
 // panel's rectangle first. An entry's own routine gets (column, row, first).
 GUEST_ROUTINE(80009530, 800098CC) {
   gx::frame fr(64, 56);
-  cursor c{0x80009530u};
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   u32 n = g::r(g::A2);
-  c.run(15 + 1);
+  lay.run("frame");
   if (n & kPanelBlank) {
     n &= 0xFFFFu;
     const u32 e = panel_entry(n);
     const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-    c.run(8 + 1);
-    if (!call5(kFillTile, c.site(5), u32(col), u32(row), kBlankTile, u32(width), u32(height))) return;
+    lay.lead("blanking", 8);
+    if (!call5(kFillTile, lay.site("blanking", 8 + 5), u32(col), u32(row), kBlankTile, u32(width), u32(height))) return;
   } else {
-    c.left_out(15 + 1);  // the blanking
+    lay.skip("blanking");
   }
   const u32 e = panel_entry(n);
   const u32 routine = g::rd32(e + PANEL_ROUTINE);
   const u32 first = g::rd32(e + PANEL_FIRST);
   const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-  c.run(10 + 1 + 2);
+  lay.run("entry");
+  lay.run("routine test");
   if (routine == 0) {
-    c.left_out(4 + kOwnRoutine);  // the second test, the entry's own routine
-    if (!draw_striped(c, n, col, row, first, width, height)) return;
-    c.left_out(kWholeWords);  // the one-piece image
+    lay.skip("tile block test", "own routine");
+    if (!draw_striped(n, col, row, first, width, height)) return;
+    lay.skip("base", "panel 34 calls");  // the one-piece image
   } else {
-    c.run(4);
+    lay.run("tile block test");
     if (routine == kTileBlock) {
-      c.left_out(kOwnRoutine + kStripedWords);  // the other ways
-      if (!draw_whole(c, n, col, row, first, width, height)) return;
+      lay.skip("own routine", "striped jump");  // the other ways
+      if (!draw_whole(n, col, row, first, width, height)) return;
     } else {
       // The entry draws itself: an indirect call, a3 as it stands.
       g::r(g::A0, u32(col));
       g::r(g::A1, u32(row));
       g::r(g::A2, first);
-      c.run(3);
-      c.at();
+      g::charge(3);  // the moves
+      g::pc(lay.site("own routine", 3));
       if (!g::call_ptr(routine)) return;
-      c.over(2);
-      c.run(2);                                 // the jump to the end
-      c.left_out(kStripedWords + kWholeWords);  // the drawn ways
+      g::charge(2);                                  // the jump to the end
+      lay.skip("striped set-up", "panel 34 calls");  // the drawn ways
     }
   }
-  c.run(10 + 1);
+  lay.run("return");
   fr.pop();
   g::ret();
 }
