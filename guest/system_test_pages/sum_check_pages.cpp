@@ -218,53 +218,68 @@ GUEST_ROUTINE(80111A54, 80111BBC) { start_sum_page(0x80111A54u, kRomPage); }
 // data ROM. The position is raised before the address is formed, so ROM 0 is
 // read from offset 2 on and its offset 0 last, through the mirror 16 MB up;
 // ROM 1 likewise. The split of the 188 words between the steps is an
-// estimate: the frame, the item and its test 25; a pass 22 (8 to the read,
-// 14 from there) and the jump over the hiding 6; the hiding 6; the message
-// step 6; the count's test 13 and either shift 9; the shared end; the return
-// 10 and its pair. The steps out of the pass and the shared end hold their
-// share of the range's words no step names; the step addresses and call
-// sites lie where these words put them.
+// estimate (only the range is given): the frame 3, the item 8 and its test
+// 3, the sums' addresses 4; a pass 22 (8 to the read, 14 from there) and the
+// jump over the hiding 6; the hiding 6; the message step 6; the count's test
+// 13 and either shift 9; the shared end 80; the reloads 10 and the return's
+// pair. The 7 words the steps leave of the range are shared out over the
+// steps outside the pass and the shared end (whose words are their own), so
+// that a finished page, which hides the message, charges only the shares of
+// the steps it runs.
+constexpr gx::step kRomStepSteps[] = {
+    {.name = "frame", .fixed = 3},         {.name = "item", .words = 8},          {.name = "item_test", .words = 3},
+    {.name = "sums", .words = 4},          {.name = "read", .fixed = 8},          {.name = "sum", .fixed = 14},
+    {.name = "over_hiding", .words = 6},   {.name = "hide", .words = 4},          {.name = "hide_call", .fixed = 2},
+    {.name = "message", .words = 4},       {.name = "message_call", .fixed = 2},  {.name = "count_test", .words = 13},
+    {.name = "one_rom_shift", .words = 9}, {.name = "two_rom_shift", .words = 9}, {.name = "end", .fixed = 80},
+    {.name = "reloads", .words = 10},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kRomStep = gx::lay_out({.first = 0x80111BC0u, .last = 0x80111EACu}, kRomStepSteps);
+
 GUEST_ROUTINE(80111BC0, 80111EAC) {
-  constexpr int kSummed = 22 + 6, kHidden = 4 + 2, kCountTest = 13, kShift = 9;
-  static_assert(25 + kSummed + kHidden + 6 + kCountTest + 2 * kShift + 80 + 10 + 2 ==
-                gx::words(0x80111BC0u, 0x80111EACu));
+  constexpr gx::laid<kRomStep> lay;
+  constexpr int kPass = lay.steps("read", "sum");
   gx::frame fr(40, 36);
-  g::charge(3);
-  g::pc(0x80111BCCu);
+  lay.run("frame");
+  g::pc(lay.at("item"));
   const u32 item = u32(g::rds32(kRomSumPosition) >> 23) & 3u;
   g::wr32(kRomSumItem, item);
-  g::charge(22);
+  lay.run("item");
+  lay.run("item_test");
   if (s32(item) < g::rds32(kRomSumCount)) {
-    gx::skips(kHidden);  // the hiding
     const u32 high = kRomSumsHigh + 2u * item, low = kRomSumsLow + 2u * item;
+    lay.run("sums");
     for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
-      g::pc(0x80111C24u);
+      g::pc(lay.at("read"));
       const u32 p = g::rd32(kRomSumPosition) + 1;
       g::wr32(kRomSumPosition, p);
       const u32 addr = item == 0 ? kDataRomBank0 + 2u * p : kDataRom1 + 0xFF000000u + 2u * p;
-      g::charge(8);
-      g::pc(0x80111C44u);
+      lay.run("read");
+      g::pc(lay.at("sum"));
       const u16 x = g::rd16(addr);
       g::wr16(high, u16(g::rd16(high) + (x >> 8)));
       g::wr16(low, u16(g::rd16(low) + (x & 0xFFu)));
-      gx::pass_end(k + 1 < kSumPassesPerFrame, 14, 22);
+      gx::pass_end(k + 1 < kSumPassesPerFrame, lay.with("sum"), kPass);
     }
-    g::charge(6);
+    lay.run("over_hiding");
+    lay.skip("hide", "hide_call");  // the hiding
   } else {
-    gx::skips(kSummed);  // the summing
-    g::charge(4);
-    if (!g::call(kMsgHide, 0x80111CA4u)) return;
+    lay.skip("sums", "over_hiding");  // the summing
+    lay.lead("hide", 4);
+    if (!g::call(kMsgHide, lay.at("hide_call"))) return;
   }
-  g::charge(4);
-  if (!g::call(kMsgStep, 0x80111CBCu)) return;
+  lay.lead("message", 4);
+  if (!g::call(kMsgStep, lay.at("message_call"))) return;
   // Progress: the position over 2^18 (one ROM) or 2^19, 0 to 32.
-  g::pc(0x80111CC4u);
+  g::pc(lay.at("count_test"));
   const s32 pos = g::rds32(kRomSumPosition);
-  const s32 q = g::rds32(kRomSumCount) == 1 ? pos / (1 << 18) : pos / (1 << 19);
-  g::charge(kCountTest + kShift);
-  gx::skips(kShift);  // the other shift
-  if (!finish_step(0x80111D40u, kRomPage, q)) return;
-  g::charge(10);
+  const bool one_rom = g::rds32(kRomSumCount) == 1;
+  const s32 q = one_rom ? pos / (1 << 18) : pos / (1 << 19);
+  lay.run("count_test");
+  lay.run_if(one_rom, "one_rom_shift");
+  lay.run_if(!one_rom, "two_rom_shift");
+  if (!finish_step(lay.at("end"), kRomPage, q)) return;
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
