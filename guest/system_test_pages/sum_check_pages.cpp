@@ -143,70 +143,85 @@ GUEST_ROUTINE(801115E4, 8011174C) { start_sum_page(0x801115E4u, kK4f6Page); }
 
 // Step of the K4F6 sum page (state 7): 4,096 addresses of the current item,
 // each a 32-bit word read as two halves through the shift register. The
-// split of the 193 words between the steps is an estimate: the frame, the
-// item and its test 23; the two chip calls with 9 words before them, the
-// flag and the loop's set-up 7, a pass 30 (3 to the second shift, 2 to the
-// high half's read, 10 to the low half's, 15 from there), 4 before the last
-// acknowledge and the jump over the hiding 5; the hiding 6; the message step
-// 6; the progress 7 with the divide; the shared end; the return 8 and its
-// pair. The steps out of the pass and the shared end hold their share of the
-// range's words no step names; the step addresses and call sites lie where
-// these words put them.
+// split of the 193 words between the steps is an estimate (only the range
+// is given): the frame 3, the item 8 and its test 3; the two chip calls with
+// 9 words before them, the flag and the loop's set-up 7, a pass 30 (3 to the
+// second shift, 2 to the high half's read, 10 to the low half's, 15 from
+// there), 4 before the last acknowledge and the jump over the hiding 5; the
+// hiding 6; the message step 6; the progress 7 with the divide; the shared
+// end 80; the reloads 8 and the return's pair. The 9 words the steps leave
+// of the range are shared out over the steps outside the pass and the shared
+// end (whose words are their own), so that a finished page, which hides the
+// message, charges only the shares of the steps it runs.
+constexpr gx::step kK4f6StepSteps[] = {
+    {.name = "frame", .fixed = 3},        {.name = "item", .words = 8},          {.name = "item_test", .words = 3},
+    {.name = "ack", .words = 5},          {.name = "ack_call", .fixed = 2},      {.name = "setup", .words = 4},
+    {.name = "setup_call", .fixed = 2},   {.name = "flag", .words = 7},          {.name = "shift_high", .fixed = 3},
+    {.name = "shift_low", .fixed = 2},    {.name = "high", .fixed = 10},         {.name = "low", .fixed = 15},
+    {.name = "last_ack", .words = 4},     {.name = "last_ack_call", .fixed = 2}, {.name = "over_hiding", .words = 5},
+    {.name = "hide", .words = 4},         {.name = "hide_call", .fixed = 2},     {.name = "message", .words = 4},
+    {.name = "message_call", .fixed = 2}, {.name = "progress", .words = 7},      {.name = "end", .fixed = 80},
+    {.name = "reloads", .words = 8},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kK4f6Step = gx::lay_out({.first = 0x80111750u, .last = 0x80111A50u}, kK4f6StepSteps);
+
 GUEST_ROUTINE(80111750, 80111A50) {
-  constexpr int kSummed = 5 + 2 + 4 + 2 + 7 + 30 + 4 + 2 + 5, kHidden = 4 + 2;
-  static_assert(23 + kSummed + kHidden + 6 + 7 + 80 + 8 + 2 == gx::words(0x80111750u, 0x80111A50u));
+  constexpr gx::laid<kK4f6Step> lay;
+  constexpr int kPass = lay.steps("shift_high", "low");
   gx::frame fr(40, 36);
-  g::charge(3);
-  g::pc(0x8011175Cu);
+  lay.run("frame");
+  g::pc(lay.at("item"));
   const u32 item = u32(g::rds32(kK4f6SumPosition) >> 21) & 3u;
   g::wr32(kK4f6SumItem, item);
-  g::charge(20);
+  lay.run("item");
+  lay.run("item_test");
   if (s32(item) < g::rds32(kK4f6SumCount)) {
-    gx::skips(kHidden);  // the hiding
-    g::charge(5);
-    if (!g::call(kK4f6Ack, 0x801117C0u)) return;  // K4F6 acknowledge
-    g::charge(4);
-    if (!g::call(kK3p7Setup, 0x801117D8u)) return;  // K3P7 register set-up
-    g::pc(0x801117E0u);
+    lay.run("ack");
+    if (!g::call(kK4f6Ack, lay.at("ack_call"))) return;  // K4F6 acknowledge
+    lay.run("setup");
+    if (!g::call(kK3p7Setup, lay.at("setup_call"))) return;  // K3P7 register set-up
+    g::pc(lay.at("flag"));
     gx::io_wr16(kK4f6Flag, 0);
-    g::charge(7);
+    lay.run("flag");
     const u32 high = kK4f6SumsHigh + 2u * item, low = kK4f6SumsLow + 2u * item;
     for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
-      g::pc(0x801117FCu);
+      g::pc(lay.at("shift_high"));
       const s32 p = g::rds32(kK4f6SumPosition);
       gx::io_wr16(kK4f6Shift, u32(p >> 16));
-      g::charge(3);
-      g::pc(0x80111808u);
+      lay.run("shift_high");
+      g::pc(lay.at("shift_low"));
       gx::io_wr16(kK4f6Shift, u32(p));
-      g::charge(2);
-      g::pc(0x80111810u);
+      lay.run("shift_low");
+      g::pc(lay.at("high"));
       const u16 hi = gx::io_rd16(kK4f6High);
       g::wr32(kK4f6SumPosition, u32(p + 1));
       g::wr16(high, u16(g::rd16(high) + (hi >> 8) + (hi & 0xFFu)));
-      g::charge(10);
-      g::pc(0x80111838u);
+      lay.run("high");
+      g::pc(lay.at("low"));
       const u16 lo = gx::io_rd16(kK4f6Low);
       g::wr16(low, u16(g::rd16(low) + (lo >> 8) + (lo & 0xFFu)));
-      gx::pass_end(k + 1 < kSumPassesPerFrame, 15, 30);
+      gx::pass_end(k + 1 < kSumPassesPerFrame, lay.with("low"), kPass);
     }
-    g::charge(4);
-    if (!g::call(kK4f6Ack, 0x80111884u)) return;
-    g::charge(5);
+    lay.run("last_ack");
+    if (!g::call(kK4f6Ack, lay.at("last_ack_call"))) return;
+    lay.run("over_hiding");
+    lay.skip("hide", "hide_call");  // the hiding
   } else {
-    gx::skips(kSummed);  // the summing
-    g::charge(4);
-    if (!g::call(kMsgHide, 0x801118B0u)) return;
+    lay.skip("ack", "over_hiding");  // the summing
+    lay.run("hide");
+    if (!g::call(kMsgHide, lay.at("hide_call"))) return;
   }
-  g::charge(4);
-  if (!g::call(kMsgStep, 0x801118C8u)) return;
+  lay.run("message");
+  if (!g::call(kMsgStep, lay.at("message_call"))) return;
   // Progress: the position over count x 65536, 0 to 32 along the band: the
   // division and its zero test before the break 7 at its third word, five
   // words from there.
   const u32 divisor = g::rd32(kK4f6SumCount) << 16;
-  const s32 q = gx::div_checked(g::rd32(kK4f6SumPosition), divisor, 0x801118D0u, 36 + 1);
+  lay.lead("progress");
+  const s32 q = gx::div_checked(g::rd32(kK4f6SumPosition), divisor, lay.site("progress"), 36 + 1);
   g::charge(5);
-  if (!finish_step(0x801118ECu, kK4f6Page, q)) return;
-  g::charge(8);
+  if (!finish_step(lay.at("end"), kK4f6Page, q)) return;
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
@@ -218,53 +233,68 @@ GUEST_ROUTINE(80111A54, 80111BBC) { start_sum_page(0x80111A54u, kRomPage); }
 // data ROM. The position is raised before the address is formed, so ROM 0 is
 // read from offset 2 on and its offset 0 last, through the mirror 16 MB up;
 // ROM 1 likewise. The split of the 188 words between the steps is an
-// estimate: the frame, the item and its test 25; a pass 22 (8 to the read,
-// 14 from there) and the jump over the hiding 6; the hiding 6; the message
-// step 6; the count's test 13 and either shift 9; the shared end; the return
-// 10 and its pair. The steps out of the pass and the shared end hold their
-// share of the range's words no step names; the step addresses and call
-// sites lie where these words put them.
+// estimate (only the range is given): the frame 3, the item 8 and its test
+// 3, the sums' addresses 4; a pass 22 (8 to the read, 14 from there) and the
+// jump over the hiding 6; the hiding 6; the message step 6; the count's test
+// 13 and either shift 9; the shared end 80; the reloads 10 and the return's
+// pair. The 7 words the steps leave of the range are shared out over the
+// steps outside the pass and the shared end (whose words are their own), so
+// that a finished page, which hides the message, charges only the shares of
+// the steps it runs.
+constexpr gx::step kRomStepSteps[] = {
+    {.name = "frame", .fixed = 3},         {.name = "item", .words = 8},          {.name = "item_test", .words = 3},
+    {.name = "sums", .words = 4},          {.name = "read", .fixed = 8},          {.name = "sum", .fixed = 14},
+    {.name = "over_hiding", .words = 6},   {.name = "hide", .words = 4},          {.name = "hide_call", .fixed = 2},
+    {.name = "message", .words = 4},       {.name = "message_call", .fixed = 2},  {.name = "count_test", .words = 13},
+    {.name = "one_rom_shift", .words = 9}, {.name = "two_rom_shift", .words = 9}, {.name = "end", .fixed = 80},
+    {.name = "reloads", .words = 10},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kRomStep = gx::lay_out({.first = 0x80111BC0u, .last = 0x80111EACu}, kRomStepSteps);
+
 GUEST_ROUTINE(80111BC0, 80111EAC) {
-  constexpr int kSummed = 22 + 6, kHidden = 4 + 2, kCountTest = 13, kShift = 9;
-  static_assert(25 + kSummed + kHidden + 6 + kCountTest + 2 * kShift + 80 + 10 + 2 ==
-                gx::words(0x80111BC0u, 0x80111EACu));
+  constexpr gx::laid<kRomStep> lay;
+  constexpr int kPass = lay.steps("read", "sum");
   gx::frame fr(40, 36);
-  g::charge(3);
-  g::pc(0x80111BCCu);
+  lay.run("frame");
+  g::pc(lay.at("item"));
   const u32 item = u32(g::rds32(kRomSumPosition) >> 23) & 3u;
   g::wr32(kRomSumItem, item);
-  g::charge(22);
+  lay.run("item");
+  lay.run("item_test");
   if (s32(item) < g::rds32(kRomSumCount)) {
-    gx::skips(kHidden);  // the hiding
     const u32 high = kRomSumsHigh + 2u * item, low = kRomSumsLow + 2u * item;
+    lay.run("sums");
     for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
-      g::pc(0x80111C24u);
+      g::pc(lay.at("read"));
       const u32 p = g::rd32(kRomSumPosition) + 1;
       g::wr32(kRomSumPosition, p);
       const u32 addr = item == 0 ? kDataRomBank0 + 2u * p : kDataRom1 + 0xFF000000u + 2u * p;
-      g::charge(8);
-      g::pc(0x80111C44u);
+      lay.run("read");
+      g::pc(lay.at("sum"));
       const u16 x = g::rd16(addr);
       g::wr16(high, u16(g::rd16(high) + (x >> 8)));
       g::wr16(low, u16(g::rd16(low) + (x & 0xFFu)));
-      gx::pass_end(k + 1 < kSumPassesPerFrame, 14, 22);
+      gx::pass_end(k + 1 < kSumPassesPerFrame, lay.with("sum"), kPass);
     }
-    g::charge(6);
+    lay.run("over_hiding");
+    lay.skip("hide", "hide_call");  // the hiding
   } else {
-    gx::skips(kSummed);  // the summing
-    g::charge(4);
-    if (!g::call(kMsgHide, 0x80111CA4u)) return;
+    lay.skip("sums", "over_hiding");  // the summing
+    lay.lead("hide", 4);
+    if (!g::call(kMsgHide, lay.at("hide_call"))) return;
   }
-  g::charge(4);
-  if (!g::call(kMsgStep, 0x80111CBCu)) return;
+  lay.lead("message", 4);
+  if (!g::call(kMsgStep, lay.at("message_call"))) return;
   // Progress: the position over 2^18 (one ROM) or 2^19, 0 to 32.
-  g::pc(0x80111CC4u);
+  g::pc(lay.at("count_test"));
   const s32 pos = g::rds32(kRomSumPosition);
-  const s32 q = g::rds32(kRomSumCount) == 1 ? pos / (1 << 18) : pos / (1 << 19);
-  g::charge(kCountTest + kShift);
-  gx::skips(kShift);  // the other shift
-  if (!finish_step(0x80111D40u, kRomPage, q)) return;
-  g::charge(10);
+  const bool one_rom = g::rds32(kRomSumCount) == 1;
+  const s32 q = one_rom ? pos / (1 << 18) : pos / (1 << 19);
+  lay.run("count_test");
+  lay.run_if(one_rom, "one_rom_shift");
+  lay.run_if(!one_rom, "two_rom_shift");
+  if (!finish_step(lay.at("end"), kRomPage, q)) return;
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

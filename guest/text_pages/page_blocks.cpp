@@ -8,65 +8,80 @@ using namespace text_pages;
 
 namespace {
 
+// The block drawer's words (an estimate, as are the step addresses, where
+// it lays the steps out; only the range is given): the entry 10; a block
+// line's pass (the repeat's read and test 3, the line's address 2, a
+// repeat's pass of the line and 5, the step to the next line and the branch
+// back 2); the end 1 and the return. A tile line: the kind's read and test
+// 5; kind 0's loop of runs, a pass of the count's read and test 4, the
+// value 2, the fill's pass 4 and the branch back 2; kind 1's test 2, its
+// count's read and test 3 and the copy's pass 6. The 14 words the steps
+// leave of the range are shared out over them by their words, so that a
+// block that ends early charges only the shares of the steps it ran.
+constexpr gx::step kBlockSteps[] = {
+    {.name = "entry", .words = 10},      {.name = "block_test", .words = 3}, {.name = "line_address", .words = 2},
+    {.name = "kind", .words = 5},        {.name = "run_count", .words = 4},  {.name = "run_value", .words = 2},
+    {.name = "fill", .words = 4},        {.name = "run_back", .words = 2},   {.name = "cells_test", .words = 2},
+    {.name = "cells_count", .words = 3}, {.name = "copy", .words = 6},       {.name = "repeat_back", .words = 5},
+    {.name = "next_line", .words = 2},   {.name = "end", .words = 1},        {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kBlock = gx::lay_out({.first = 0x80026CECu, .last = 0x80026DF4u}, kBlockSteps);
+constexpr gx::laid<kBlock> lay;
+
 // One tile line at the cell address `at`; the block's own address does not
-// move with it. Its words (an estimate, as the block drawer's below, and so
-// are the step addresses, where the estimate lays the steps out from
-// 0x80026D60): the kind's read and test 5; kind 0's loop of runs, a pass of
-// 12 (the count's read and test 4, the value 2, the fill's pass 4, the
-// branch back 2); kind 1's test 2, its count's read and test 3 and the
-// copy's pass 6.
-constexpr int kRunPass = 4 + 2 + 4 + 2, kCellsWords = 2 + 3 + 6;
-constexpr int kLineWords = 5 + kRunPass + kCellsWords;
+// move with it.
 void draw_line(u32 line, u32 at) {
-  g::pc(0x80026D60u);
+  constexpr int kRunPass = lay.steps("run_count", "run_back");
+  g::pc(lay.at("kind"));
   const s32 kind = g::rds16(line);
   u32 q = line + 2;
-  g::charge(5);
+  lay.run("kind");
   if (kind == LINE_RUNS) {
-    gx::skips(kCellsWords);  // kind 1's test and copy
+    lay.skip("cells_test", "copy");  // kind 1's test and copy
     for (;;) {
-      g::pc(0x80026D74u);
+      g::pc(lay.at("run_count"));
       s32 n = g::rds16(q);
       q += 2;
-      g::charge(4);
+      lay.run("run_count");
       if (n < 0) {
-        gx::skips(kRunPass - 4);  // the run after its count
+        lay.skip("run_value", "run_back");  // the run after its count
         gx::pass_end(false, 0, kRunPass);
         break;
       }
       const u16 value = g::rd16(q);
       q += 2;
-      g::charge(2);
+      lay.run("run_value");
       do {
-        g::pc(0x80026D8Cu);
+        g::pc(lay.at("fill"));
         g::wr16(at, value);
         at += 2;
-        gx::pass_end(n > 0, 4, 4);
+        gx::pass_end(n > 0, lay.with("fill"), lay.with("fill"));
       } while (n-- > 0);
-      gx::loop_pass(2, kRunPass);
+      gx::loop_pass(lay.with("run_back"), kRunPass);
     }
   } else if (kind == LINE_CELLS) {
-    gx::skips(kRunPass);  // kind 0's runs
-    g::charge(2);
-    g::pc(0x80026DACu);
+    lay.skip("run_count", "run_back");  // kind 0's runs
+    lay.run("cells_test");
+    g::pc(lay.at("cells_count"));
     s32 n = g::rds16(q);
     q += 2;
-    g::charge(3);
+    lay.run("cells_count");
     if (n >= 0) {
       do {
-        g::pc(0x80026DB8u);
+        g::pc(lay.at("copy"));
         const u16 value = g::rd16(q);
         g::wr16(at, value);
         q += 2;
         at += 2;
-        gx::pass_end(n > 0, 6, 6);
+        gx::pass_end(n > 0, lay.with("copy"), lay.with("copy"));
       } while (n-- > 0);
     } else {
-      gx::skips(6);  // the copy's pass
+      lay.skip("copy");  // the copy's pass
     }
   } else {
-    gx::skips(kRunPass + kCellsWords - 2);  // both kinds' bodies
-    g::charge(2);
+    lay.skip("run_count", "run_back");  // kind 0's runs
+    lay.run("cells_test");
+    lay.skip("cells_count", "copy");  // kind 1's copy
   }
 }
 
@@ -111,41 +126,35 @@ GUEST_ROUTINE(80026C90, 80026CC4) {
 // a0 = page block: its lines, each drawn repeat + 1 times one row step
 // apart, until a negative repeat.
 GUEST_ROUTINE(80026CEC, 80026DF4) {
-  // The split of the range's words between the steps is an estimate, and
-  // so are the step addresses, where it lays the steps out: the entry 24
-  // (14 of them words no step holds), a block line's pass of 40 from
-  // 0x80026D4C (the repeat's read and test 3, the line's address 2, a
-  // repeat's pass of the line's words and 5, the step to the next line and
-  // the branch back 2), the end 1 and the return.
-  constexpr int kRepeatPass = kLineWords + 5, kBlockPass = 3 + 2 + kRepeatPass + 2;
+  constexpr int kRepeatPass = lay.steps("kind", "repeat_back"), kBlockPass = lay.steps("block_test", "next_line");
   const u32 block = g::r(g::A0);
-  g::pc(0x80026CECu);
+  g::pc(lay.at("entry"));
   const s32 x = g::rds32(block + BLOCK_X);
   const s32 y = g::rds32(block + BLOCK_Y);
   const s32 step = g::rds32(block + BLOCK_STEP);
   u32 at = kTilemap + 2 * u32(x) + 128 * u32(y);
   u32 p = block + BLOCK_LINES;
-  g::charge(10 + 14);
+  lay.run("entry");
   for (;;) {
-    g::pc(0x80026D4Cu);
+    g::pc(lay.at("block_test"));
     s32 repeat = g::rds32(p);
-    g::charge(3);
+    lay.run("block_test");
     if (repeat < 0) {
-      gx::skips(kBlockPass - 3);  // the pass after its test
+      lay.skip("line_address", "next_line");  // the pass after its test
       gx::pass_end(false, 0, kBlockPass);
       break;
     }
-    g::pc(0x80026D58u);
+    g::pc(lay.at("line_address"));
     const u32 line = g::rd32(p + 4);
-    g::charge(2);
+    lay.run("line_address");
     do {
       draw_line(line, at);
       at += 2 * u32(step);
-      gx::pass_end(repeat > 0, 5, kRepeatPass);
+      gx::pass_end(repeat > 0, lay.with("repeat_back"), kRepeatPass);
     } while (repeat-- > 0);
     p += 8;
-    gx::loop_pass(2, kBlockPass);
+    gx::loop_pass(lay.with("next_line"), kBlockPass);
   }
-  g::charge(1);
+  lay.run("end");
   g::ret();
 }

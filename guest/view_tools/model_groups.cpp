@@ -21,64 +21,79 @@ s32 read24(u32 at) {
 }  // namespace
 
 // a0 = group index (-1 or out of range: nothing). The split of the 120
-// words is an estimate: the frame and the sign's test 16, the count's test
-// 4, the group's table and the count 10, a record's pass 60 (its loads 39
-// and the selector's limit 1, the rotation's call 3, the model's test 5, the
-// draw 9: the stack words 3 and the call 6, the step and the branch back 3),
-// the reloads 12 and the return 2; the 16 words the steps so split leave
-// over are charged on every path, 5 with the frame and 11 with the reloads.
-// A group out of range goes to the reloads.
+// words is an estimate (only the range is given): the frame's sp and ra 2,
+// the kept registers and the sign's test 14, the count's test 4, the
+// group's table and the count 10, a record's pass (its loads 39 and the
+// selector's limit 1, the rotation's argument and call 3, the model's test
+// 5, the draw 9: the stack words 3, the arguments and the call 6, the step
+// and the branch back 3), the reloads 12 and the return 2. The 16 words the
+// steps leave of the range are shared out over them by their words, so that
+// a group out of range, which goes to the reloads, charges only the shares
+// of the steps it runs and each pass those of its own.
+constexpr gx::step kGroupSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "sign_test", .words = 14},     {.name = "count_test", .words = 4},
+    {.name = "group", .words = 10},         {.name = "loads", .words = 39},
+    {.name = "selector_limit", .words = 1}, {.name = "rotation", .words = 1},  // its argument's move
+    {.name = "rotation_call", .fixed = 2},  {.name = "model_test", .words = 5},
+    {.name = "draw", .words = 3 + 4},  // the stack words and the argument moves
+    {.name = "draw_call", .fixed = 2},      {.name = "step_back", .words = 3},
+    {.name = "reloads", .words = 12},       {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kGroupLayout = gx::lay_out({.first = 0x8002AD74u, .last = 0x8002AF50u}, kGroupSteps);
+
 GUEST_ROUTINE(8002AD74, 8002AF50) {
-  constexpr int kDraw = 3 + 6, kPass = 39 + 1 + 3 + 5 + kDraw + 3, kGroup = 10 + kPass;
+  constexpr gx::laid<kGroupLayout> lay;
+  constexpr int kPass = lay.steps("loads", "step_back");
   gx::frame fr(kFrame, kRaSlot);
+  lay.run("frame");
   const s32 group = g::rs(g::A0);
-  g::charge(16 + 5);
+  lay.run("sign_test");
   bool outside = group < 0;
   if (outside) {
-    gx::skips(4);  // the count's test
+    lay.skip("count_test");
   } else {
-    g::charge(4);
+    lay.run("count_test");
     outside = group >= g::rds32(kGroupCount);
   }
   if (outside) {
-    gx::skips(kGroup);  // the group's records
-    g::charge(12 + 11);
+    lay.skip("group", "step_back");  // the group's records
+    lay.run("reloads");
     fr.pop();
     g::ret();
     return;
   }
   const u32 p = g::rd32(kGroupTable + 4u * u32(group));
   const s32 n = g::rds16(p);
-  g::charge(10);
-  if (n <= 0) gx::skips(kPass);  // the records' loop
+  lay.run("group");
+  if (n <= 0) lay.skip("loads", "step_back");  // the records' loop
   if (n > 0) {
     u32 rec = p + 2;
     for (s32 count = 0; count < n;) {
       const u16 model = g::rd16(rec);
       u32 sel = g::rd8(rec + 2);
-      if (sel >= 6) {
-        sel = 0;
-        g::charge(1);
-      } else {
-        gx::skips(1);  // the selector's limit
-      }
+      const bool limited = sel >= 6;
+      if (limited) sel = 0;
       const s32 x = read24(rec + 3), y = read24(rec + 6), z = read24(rec + 9);
       const u16 ax = g::rd16(rec + 12), ay = g::rd16(rec + 14), az = g::rd16(rec + 16);
       rec += 18;
-      g::charge(39);
-      if (!gx::call_args(kRotationSelect, 0x8002AEA4u, 1, sel)) return;
+      lay.run("loads");
+      lay.run_if(limited, "selector_limit");
+      lay.lead("rotation");
+      if (!gx::call_args(kRotationSelect, lay.at("rotation_call"), 1, sel)) return;
       ++count;
-      g::charge(5);
+      lay.run("model_test");
       if (s16(model) >= 128) {
+        lay.lead("draw");  // its share; the stack words and the call charge their own
         stack_args({half(ax), half(ay), half(az)});
-        if (!gx::call4(kModelDraw, 0x8002AEDCu, half(model), u32(x), u32(y), u32(z))) return;
+        if (!gx::call4(kModelDraw, lay.at("draw_call"), half(model), u32(x), u32(y), u32(z))) return;
       } else {
-        gx::skips(kDraw);  // the draw
+        lay.skip("draw", "draw_call");  // the draw
       }
-      gx::pass_end(count < n, 3, kPass);
+      gx::pass_end(count < n, lay.with("step_back"), kPass);
     }
   }
-  g::charge(12 + 11);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
