@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/testing/shell_run.h"
-#include "core/testing/whole_run.h"
+#include "core/testing/temp_dir.h"
 #include "vr/tests/x_server.h"
 // Last: Xlib's macros would rename names of the test library; XTEST's
 // declarations need two of them.
@@ -39,8 +39,6 @@
 #undef None
 
 namespace {
-
-using whole_test::slurp;
 
 // The menu's widget ids (ui/menu_internal.h): the bottom row's RESUME and
 // RESTART APP, and the dialog's confirming button.
@@ -303,6 +301,10 @@ TEST_P(WholeRestart, TheNewCopyWritesItsOwnLogAndInheritsNoDescriptor) {
   EXPECT_GT(file("vdl_backup.nv").size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(AtOnceAndAfterTheFirstSave, WholeRestart, ::testing::Values(false, true));
+// Named, so that ctest and the whole runs' union name each case alike.
+INSTANTIATE_TEST_SUITE_P(AtOnceAndAfterTheFirstSave, WholeRestart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "AfterTheFirstSave" : "AtOnce");
+                         });
 
 }  // namespace
