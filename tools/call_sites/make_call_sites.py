@@ -416,7 +416,7 @@ def read_call_columns(table, head, rows):
                 for r, c in zip(ras, callers):
                     table.add(r - 8, to, "table", c)
                 continue
-        # "| call | ... |": "`L_X_at` (Part 0.18), 0xS and 0xT", a callee with
+        # "| call | ... |": "`L_X_at` (a note in parentheses), 0xS and 0xT", a callee with
         # its sites in one cell.
         if callee >= 0:
             m = re.fullmatch(NAME + r"(?: \([^()]*\))?, (" + ADDR + r"(?:" + SEP + ADDR + r")*)", cells[callee])
