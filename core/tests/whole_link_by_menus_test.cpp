@@ -36,6 +36,7 @@
 #define Bool int
 #define Status int
 #include <X11/extensions/XTest.h>
+#include "vr/tests/x_windows.h"
 #include <X11/keysym.h>
 #undef Bool
 #undef Status
@@ -403,7 +404,11 @@ class copy_run {
     if (!dpy_) return;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned n = 0;
-    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) return;
+    // A window that goes between the tree's query and the read of its name
+    // (the copy's start makes and closes some) is no fault.
+    XSync(dpy_, 0);
+    int (*before)(Display*, XErrorEvent*) = XSetErrorHandler(x_test::ignore_x_error);
+    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &n)) n = 0;
     for (unsigned i = 0; i < n && !window_; ++i) {
       char* title = nullptr;
       XWindowAttributes a;
@@ -417,6 +422,8 @@ class copy_run {
       if (title) XFree(title);
     }
     if (children) XFree(children);
+    XSync(dpy_, 0);
+    XSetErrorHandler(before);
   }
   const char* name_;
   std::string dir_;

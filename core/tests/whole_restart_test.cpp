@@ -27,6 +27,7 @@
 #include "core/testing/shell_run.h"
 #include "core/testing/temp_dir.h"
 #include "vr/tests/x_server.h"
+#include "vr/tests/x_windows.h"
 // Last: Xlib's macros would rename names of the test library; XTEST's
 // declarations need two of them.
 #include <X11/Xlib.h>
@@ -144,8 +145,11 @@ class WholeRestart : public ::testing::TestWithParam<bool> {
     Window root = 0, parent = 0, *list = nullptr;
     unsigned n = 0;
     bool found = false;
+    // A window that goes between the tree's query and the read of its name
+    // (the copy's start makes and closes some) is no fault.
     XSync(dpy_, 0);
-    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &list, &n)) return false;
+    int (*before)(Display*, XErrorEvent*) = XSetErrorHandler(x_test::ignore_x_error);
+    if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &list, &n)) n = 0;
     for (unsigned i = 0; i < n && !found; ++i) {
       char* title = nullptr;
       XWindowAttributes a;
@@ -159,6 +163,8 @@ class WholeRestart : public ::testing::TestWithParam<bool> {
       if (title) XFree(title);
     }
     if (list) XFree(list);
+    XSync(dpy_, 0);
+    XSetErrorHandler(before);
     return found;
   }
   // One key, then the menu's next place line: its focus (-1 when none came).
