@@ -18,15 +18,9 @@
 
 #include "core/file_lock.h"
 #include "core/log.h"
+#include "core/testing/temp_dir.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The descriptors of this process that lead to the file at the path.
 int open_on(const std::string& path) {
