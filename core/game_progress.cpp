@@ -5,6 +5,7 @@
 // credits, and each player record in play with its lives.
 #include "core/game_progress.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "core/log.h"
@@ -39,10 +40,12 @@ struct line {
   char* out;
   size_t size;
   size_t len;
-  template <typename... A>
-  void add(const char* format, A... args) {
+  __attribute__((format(printf, 2, 3))) void add(const char* format, ...) {
     if (len >= size) return;
-    const int n = std::snprintf(out + len, size - len, format, args...);
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(out + len, size - len, format, args);
+    va_end(args);
     if (n > 0) len = len + size_t(n) < size ? len + size_t(n) : size - 1;
   }
 };

@@ -18,7 +18,6 @@ u32 size_of(u32 table, u32 i) { return g::rd32(table + 8 * i); }
 // the count and the sum cleared (2), a pass of 5 (the size's load and test,
 // the sum, the count's step and the branch back) whose leaving pass runs the
 // size's load and test (3).
-constexpr int kWalkWords = 2 + 5;
 void walk_table(u32 table, u32& count, u32& total) {
   count = 0;
   total = 0;
@@ -158,7 +157,7 @@ GUEST_ROUTINE(BFC04B20, BFC04C24) {
 // order; a failing read answers 500 and sends none of them.
 // 91 words: the split between the steps is an estimate (only the range is
 // given): the frame and the records (18), the table (4), its walk
-// (kWalkWords), the buffer and the header's copies (14), the loop's entry
+// (walk_table's 2 + 5), the buffer and the header's copies (14), the loop's entry
 // (5), a pass of 12 (the read's arguments 2 and pair, the cursor's advance
 // and the result's test 4, the index step, the next size's test and the
 // branch back 4), the 500's answer (7, the pair besides), the reply's
@@ -253,7 +252,7 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
 // written.
 // 83 words: the split between the steps is an estimate (only the range is
 // given): the frame and the records (15), the table (3), its walk
-// (kWalkWords), the length (1, the pair besides), the count's check (3) and
+// (walk_table's 2 + 5), the length (1, the pair besides), the count's check (3) and
 // its 401's answer (kAnswer), the loop's entry (5), a pass of 12 (the
 // write's arguments 2 and pair, the cursor's advance and the result's test
 // 4, the index step, the next size's test and the branch back 4), the 500's

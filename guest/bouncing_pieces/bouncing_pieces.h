@@ -30,9 +30,6 @@ constexpr s16 kPieceLife = 90;
 // floors (its world y, OBJ_WORLD_POS + 4, or OBJ_ALT_HEIGHT), heading and flags. Anchors: kind 1
 // objects and kind 2 part records.
 
-// Part record fields of the attached-part handlers.
-enum : u32 {};
-
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;
 constexpr u32 kHeadingFactor = 0x802C026Cu;

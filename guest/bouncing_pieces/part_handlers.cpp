@@ -40,15 +40,17 @@ constexpr std::array<gx::step, 12> part_steps(builders kind) {
       {.name = "return_pair", .fixed = 2},
   }};
 }
-constexpr gx::layout kLayouts[] = {
-    gx::lay_out({.first = 0x80046FC4u, .last = 0x80047138u}, part_steps(ONE_BUILDER)),
-    gx::lay_out({.first = 0x8004713Cu, .last = 0x800472F0u}, part_steps(FLAT_OR_DEFAULT)),
-    gx::lay_out({.first = 0x800472F4u, .last = 0x800474D8u}, part_steps(THREE_BUILDERS)),
-};
-static_assert(gx::same_steps(kLayouts[0], kLayouts[2]) && gx::same_steps(kLayouts[1], kLayouts[2]));
-using part_layout = gx::laid_member<kLayouts[0]>;
+constexpr gx::layout kOneBuilder =
+    gx::lay_out({.first = 0x80046FC4u, .last = 0x80047138u}, part_steps(ONE_BUILDER));
+constexpr gx::layout kFlatOrDefault =
+    gx::lay_out({.first = 0x8004713Cu, .last = 0x800472F0u}, part_steps(FLAT_OR_DEFAULT));
+constexpr gx::layout kThreeBuilders =
+    gx::lay_out({.first = 0x800472F4u, .last = 0x800474D8u}, part_steps(THREE_BUILDERS));
+constexpr const gx::layout* kLayouts[] = {&kOneBuilder, &kFlatOrDefault, &kThreeBuilders};
+static_assert(gx::same_steps(kOneBuilder, kThreeBuilders) && gx::same_steps(kFlatOrDefault, kThreeBuilders));
+using part_layout = gx::laid_member<kOneBuilder>;
 void part_handler(builders kind, u32 frame_size) {
-  const part_layout lay{kLayouts[kind]};
+  const part_layout lay{*kLayouts[kind]};
   const bool alternatives = kind != ONE_BUILDER;
   constexpr int kAltCall = 3 + 2 + 2, kDefaultCall = 3 + 2;
   const int draw = lay.steps("builder_test", "default_call");

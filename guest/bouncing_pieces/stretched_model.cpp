@@ -8,7 +8,7 @@ using namespace bouncing_pieces;
 
 namespace {
 
-constexpr u32 kCentre = 0x10, kStretch = 0x1C;  // frame offsets
+constexpr u32 kCentre = 0x10, kStretchAt = 0x1C;  // frame offsets
 
 // The sum of three words divided by 3 toward zero, as the compiler forms it:
 // the high word of the product with 0x55555556, plus 1 for a negative sum.
@@ -33,7 +33,7 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
   const u32 mat = g::r(g::A0);
   const s32 model = s16(g::r(g::A1));
   gx::frame fr(56, 0x34);
-  const u32 centre = fr.sp() + kCentre, stretch = fr.sp() + kStretch;
+  const u32 centre = fr.sp() + kCentre, stretch = fr.sp() + kStretchAt;
   const u32 points[3] = {kPoint1, kPoint2, kPoint3};
   g::pc(0x800474ECu);
 

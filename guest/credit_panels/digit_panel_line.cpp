@@ -36,7 +36,7 @@ align alignment(cursor& c, s32 code) {
 // three entries 3 and the jump 2; the high value's test 2, the three entries
 // 3 and the jump 2, the two entries 2). A routine's share of its range's
 // words left over goes with the first limit's test.
-constexpr int kChoiceWords = 24, kLayoutWords = 9 + 2 + 1 + kChoiceWords;
+constexpr int kChoiceWords = 24;
 line layout(cursor& c, s32 low, s32 high, int share) {
   line l{{kNoEntry, kNoEntry, kNoEntry, kNoEntry}, 0};
   c.run(2 + share);

@@ -35,7 +35,7 @@ constexpr pair kPairs[6] = {
 // word's arguments 20, the close 7; those named come to 93 words of the
 // first pairs' 114 and 82 of the sixth pair's 94, the others (21, 12)
 // charged with the record's writes.
-constexpr int kClassTests = 6, kOtherClassTests = 6, kSoundTest = 5, kSoundCalls = 11;
+constexpr int kOtherClassTests = 6, kSoundTest = 5, kSoundCalls = 11;
 int code_words(const pair& p) { return p.second_draw ? 2 + 10 : 1; }
 int sound_words(const pair& p) { return kOtherClassTests + code_words(p) + kSoundTest + kSoundCalls; }
 int rest_words(const pair& p) { return p.second_draw ? 20 + 21 : 20 + 12; }

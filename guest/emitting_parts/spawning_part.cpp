@@ -63,12 +63,11 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
       const u32 t = g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
       const s32 n = g::rds16(owner + OBJ_TRACK_FRAME);
       g::charge(track_words);
-      int k = 0, tested = 0;
+      int k = 0;
       for (; k < 4; ++k) {
         const burst& b = kBursts[k];
         const int test = own[6 + k] + sh.own[6 + k];
         g::charge(test);
-        tested += test;
         if (t == b.track && n == b.frame) {
           for (int j = k + 1; j < 4; ++j) gx::skips(own[6 + j] + sh.own[6 + j]);  // the tests after the match
           if (!gx::call3(kPairedSpawn, bursts_at + 4u * u32(burst_words - 2), owner, u32(b.x), u32(b.z))) return;

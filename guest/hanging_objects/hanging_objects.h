@@ -9,10 +9,8 @@
 namespace hanging_objects {
 
 // ---- record fields -----------------------------------------------------------------------------
-// The shared object and part layout (guest/object_pool/record_layout.h), and
-// the two fields particular to these objects.
+// The shared object and part layout (guest/object_pool/record_layout.h).
 using namespace object_record;
-enum : u32 {};
 constexpr s32 kDrawLimit = 128;
 
 // The call sites and constants of one of the two routines. `consts` holds

@@ -151,7 +151,7 @@ namespace {
 // Its words: 6 before the loop, a pass of 20 (the priority's test 5, a new
 // lowest priority's two moves, the count's test 5, the candidate's two moves,
 // the next index and the branch back 6), 3 after it.
-constexpr int kVictimPass = 5 + 2 + 5 + 2 + 6, kVictimWords = 6 + kVictimPass + 3;
+constexpr int kVictimPass = 5 + 2 + 5 + 2 + 6;
 s32 choose_victim(s32 p) {
   s32 best = p, most = 0, victim = -1;
   s32 r = g::rds32(kSendHead);

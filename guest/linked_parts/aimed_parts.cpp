@@ -99,12 +99,8 @@ enum : int {
               kWeight + 2 * kWeightSide + kWeightStore + kAimedTest + kTurnCall + kAnswerTest + kCopy,
 };
 
-// The aim stage's words before the lookup's move, and from the lookup's
-// return to the turn's moves, on the path that runs them all.
+// The aim stage's words before the lookup's move, on the path that runs them all.
 constexpr int kBeforeFind = kSetupTest + kSetup + kTargetFlags + kNone + kIdTest;
-constexpr int kFindToTurn = kLookup - 3 + kMiss + kObjectTest + kNone + kObjectPoint + kPlayerWords + kChangeTest +
-                            kChange + kPointStep + kPointLimit + kPointBlend + kDirection + kLength + kForward +
-                            kAhead + kTurnWords + kWeight + 2 * kWeightSide + kWeightStore + kAimedTest;
 
 // The member with its lookup's and draw's calls where the steps, laid out
 // in their order, put them: the lookup's jal past the pose, the aim

@@ -42,7 +42,7 @@ bool screen_setup(u32 site) {
 // The items of the current menu, last first; the selected one blinks. The
 // words of the drawing: the menu's entry and count (6 + 6), an item's pass
 // (14, its print's 6, the count's 4).
-constexpr int kItemPass = 14 + 6 + 4, kDrawWords = 6 + 6 + kItemPass;
+constexpr int kItemPass = 14 + 6 + 4;
 bool draw_items(u32 site) {
   const u32 menu = current_menu();
   const u32 items = g::rd32(menu);

@@ -15,7 +15,7 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
   auto angle = [](u32 triple, const conversion_cost& cost) { return u16(angle_word(g::f(0), triple, cost)); };
   const fs zero = fs::of_bits(0);
-  auto at = [&s](u32 pc) {
+  auto at = [](u32 pc) {
     if (pc != 0) g::pc(pc);
   };
   auto root = [&zero](fs v, root_form form) {

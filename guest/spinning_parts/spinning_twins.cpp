@@ -100,16 +100,14 @@ constexpr std::array<gx::step, 23> twin_steps(bool scaled) {
       {.name = "leave", .fixed = 8},
   }};
 }
-constexpr gx::layout kLayouts[4] = {
-    gx::lay_out({.first = kPlain1.base, .last = kPlain1.last}, twin_steps(false)),
-    gx::lay_out({.first = kPlain2.base, .last = kPlain2.last}, twin_steps(false)),
-    gx::lay_out({.first = kScaled1.base, .last = kScaled1.last}, twin_steps(true)),
-    gx::lay_out({.first = kScaled2.base, .last = kScaled2.last}, twin_steps(true)),
-};
-static_assert(gx::same_steps(kLayouts[0], kLayouts[2]));
-using twin_layout = gx::laid_member<kLayouts[0]>;
+constexpr gx::layout kPlain1Layout = gx::lay_out({.first = kPlain1.base, .last = kPlain1.last}, twin_steps(false));
+constexpr gx::layout kPlain2Layout = gx::lay_out({.first = kPlain2.base, .last = kPlain2.last}, twin_steps(false));
+constexpr gx::layout kScaled1Layout = gx::lay_out({.first = kScaled1.base, .last = kScaled1.last}, twin_steps(true));
+constexpr gx::layout kScaled2Layout = gx::lay_out({.first = kScaled2.base, .last = kScaled2.last}, twin_steps(true));
+static_assert(gx::same_steps(kPlain1Layout, kScaled1Layout));
+using twin_layout = gx::laid_member<kPlain1Layout>;
 twin_layout layout_of(const twin_member& t) {
-  return {&t == &kPlain1 ? kLayouts[0] : &t == &kPlain2 ? kLayouts[1] : &t == &kScaled1 ? kLayouts[2] : kLayouts[3]};
+  return {&t == &kPlain1 ? kPlain1Layout : &t == &kPlain2 ? kPlain2Layout : &t == &kScaled1 ? kScaled1Layout : kScaled2Layout};
 }
 
 void spin_twin(const twin_member& t) {

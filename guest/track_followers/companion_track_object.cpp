@@ -246,7 +246,7 @@ bool control(u32 rec, u32 sp) {
   // tests 2 each and its body 10, the span's test 4 and its body 4, the
   // pause's test 3 and the timer's 3.
   int left = kControl;
-  const int after = kAdvance + kStep + kRecheck + kPlacement;
+  constexpr int after = kAdvance + kStep + kRecheck + kPlacement;
   auto take = [&left](int w) {
     g::charge(w);
     left -= w;
@@ -255,7 +255,7 @@ bool control(u32 rec, u32 sp) {
     gx::skips(w);
     left -= w;
   };
-  auto out = [&left, after] { gx::skips(left + after); };  // the rest of the control and every step after it
+  auto out = [&left] { gx::skips(left + after); };  // the rest of the control and every step after it
   g::pc(0x8004529Cu);
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   take(4);

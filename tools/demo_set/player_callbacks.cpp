@@ -43,7 +43,7 @@ namespace demo {
 
 namespace {
 constexpr u32 kThisPlayer = 0x100u;  // the command's bit 8: this cabinet's player record
-constexpr u32 kPlayer0 = 0x802F4060u, kPlayerSize = 1140;
+constexpr u32 kPlayer0 = 0x802F4060u;
 constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 
 // The two-player event.
