@@ -40,8 +40,7 @@ constexpr std::array<gx::step, 12> part_steps(builders kind) {
       {.name = "return_pair", .fixed = 2},
   }};
 }
-constexpr gx::layout kOneBuilder =
-    gx::lay_out({.first = 0x80046FC4u, .last = 0x80047138u}, part_steps(ONE_BUILDER));
+constexpr gx::layout kOneBuilder = gx::lay_out({.first = 0x80046FC4u, .last = 0x80047138u}, part_steps(ONE_BUILDER));
 constexpr gx::layout kFlatOrDefault =
     gx::lay_out({.first = 0x8004713Cu, .last = 0x800472F0u}, part_steps(FLAT_OR_DEFAULT));
 constexpr gx::layout kThreeBuilders =

@@ -107,7 +107,10 @@ constexpr gx::layout kScaled2Layout = gx::lay_out({.first = kScaled2.base, .last
 static_assert(gx::same_steps(kPlain1Layout, kScaled1Layout));
 using twin_layout = gx::laid_member<kPlain1Layout>;
 twin_layout layout_of(const twin_member& t) {
-  return {&t == &kPlain1 ? kPlain1Layout : &t == &kPlain2 ? kPlain2Layout : &t == &kScaled1 ? kScaled1Layout : kScaled2Layout};
+  return {&t == &kPlain1    ? kPlain1Layout
+          : &t == &kPlain2  ? kPlain2Layout
+          : &t == &kScaled1 ? kScaled1Layout
+                            : kScaled2Layout};
 }
 
 void spin_twin(const twin_member& t) {
