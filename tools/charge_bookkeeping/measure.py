@@ -34,8 +34,12 @@ declares words:
 A line that also makes a decision, touches guest state or calls a routine
 is behaviour, whatever else it holds.
 """
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from cpp_text import strip_comments  # noqa: E402
 
 # Guest state: any of the core's or the guest vocabulary's names but the
 # charge vocabulary's, and any call form.
@@ -53,28 +57,8 @@ LOCAL_ALIAS = re.compile(r"^(const\s+)?(auto|[A-Za-z_:<>0-9]+)\s*&\s*[A-Za-z_0-9
 INT_CONST = re.compile(r"^(static\s+)?constexpr\s+int\b")
 
 
-def strip_comments(text):
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == '"' or c == "'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        elif text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("\n" * text.count("\n", i, j))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out).split("\n")
+def source_lines(text):
+    return strip_comments(text).split("\n")
 
 
 def statements(line):
@@ -166,7 +150,7 @@ def top_items(lines):
 
 
 def measure(path):
-    lines = strip_comments(open(path, encoding="utf-8").read())
+    lines = source_lines(open(path, encoding="utf-8").read())
     code = [bool(l.strip()) and not l.strip().startswith("#") for l in lines]
     book = [False] * len(lines)
     for a, b in top_items(lines):

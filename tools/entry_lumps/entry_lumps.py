@@ -49,6 +49,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from cpp_text import strip_comments  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 DECISION_WORDS = {"if", "for", "while", "do", "switch", "return", "case", "goto"}
@@ -59,27 +62,7 @@ UNWIND_CALL = re.compile(r"^\s*!\s*(?:g|gx)::(?:call\w*|jump|call_ptr)\s*\(")
 
 def strip(text):
     """Comments and the contents of literals taken out, lines kept."""
-    out, i, n = [], 0, len(text)
-    while i < n:
-        c = text[i]
-        if c == '"' or c == "'":
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + c)
-            i = j + 1
-        elif text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("\n" * text.count("\n", i, j))
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    return strip_comments(text, keep_literals=False)
 
 
 def match_close(text, i, open_ch, close_ch):
