@@ -200,20 +200,40 @@ GUEST_ROUTINE(800923E4, 8009270C) {
 
 // (X, Y, Z): the scenery pieces from 22 on at that point with the second
 // fixed matrix, and the placed models within reach turned half a turn about it.
-// The split between the steps is an estimate: the frame, the arguments and
-// the loops' constants set up 34; a piece's pass 24: its end test 3, the
-// skipped pieces' tests 4, the model's choice 6 and the other choice's word
-// 1, the draw 7, the count and the branch back 3; a placed model's pass 67:
-// its end test 3, its place and distance 24, within reach the pose 26 and
-// the two calls 11, the step and the branch back 3; the close 14.
+// The split between the steps is an estimate (only the range is given): the
+// frame 11 (the sp move, ra and the registers kept below it), the three
+// arguments' moves 3, the loops' constants 6; a piece's pass 24: its end
+// test 3, the skipped pieces' tests 4, the model's choice 6 and the other
+// choice's word 1, the draw 7, the count and the branch back 3; a placed
+// model's pass 67: its end test 3, its place and distance 24, within reach
+// the pose 26 and the two calls 11, the step and the branch back 3; the
+// close 14 and the return 2. The frame, the passes and the return keep their
+// words; the words of the range no step names are shared out over the
+// arguments, the constants and the close by their words.
+constexpr int kCopyPiecePass = 3 + 4 + 6 + 1 + 7 + 3, kCopyPlacedPass = 3 + 24 + 26 + 6 + 5 + 3;
+constexpr gx::step kCopyStepsList[] = {
+    {.name = "frame", .fixed = 11},
+    {.name = "arguments", .words = 3},
+    {.name = "constants", .words = 6},
+    {.name = "piece_pass", .fixed = kCopyPiecePass},
+    {.name = "placed_pass", .fixed = kCopyPlacedPass},
+    {.name = "close", .words = 14},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kCopyLayout = gx::lay_out({.first = 0x80092710u, .last = 0x80092940u}, kCopyStepsList);
+
 GUEST_ROUTINE(80092710, 80092940) {
-  constexpr int kPiecePass = 3 + 4 + 6 + 1 + 7 + 3, kPlacedPass = 3 + 24 + 26 + 6 + 5 + 3;
+  constexpr gx::laid<kCopyLayout> lay;
+  constexpr int kPiecePass = kCopyPiecePass, kPlacedPass = kCopyPlacedPass;
   const s32 px = g::rs(g::A0), py = g::rs(g::A1), pz = g::rs(g::A2);
   gx::frame fr(112, 100);
   const u32 sp = fr.sp();
-  g::charge(34);  // the steps' places and the calls' sites are where the estimated words lay them
+  lay.run("frame");
+  lay.run("arguments");
+  lay.run("constants");
+  const u32 piece_at = lay.at("piece_pass"), placed_at = lay.at("placed_pass");
   for (u32 i = 22;; ++i) {
-    g::pc(0x80092798u);
+    g::pc(piece_at);
     const s32 first = g::rds32(kPieces + 8 * i);
     g::charge(3);
     if (first < 0) {
@@ -228,14 +248,15 @@ GUEST_ROUTINE(80092710, 80092940) {
       const u32 model = near_only(i) ? kNearModel + i : kFarModel + i;
       g::charge(6);
       gx::skips(1);  // the other choice
-      if (!gx::call5(kValueDraw, 0x800927E4u, model, u32(px), u32(py), u32(pz), kFixedMatrix2)) return;
+      if (!gx::call5(kValueDraw, piece_at + 4u * (3 + 4 + 6 + 1 + 5), model, u32(px), u32(py), u32(pz), kFixedMatrix2))
+        return;
     }
-    g::pc(0x800927ECu);
+    g::pc(piece_at + 4u * (kPiecePass - 3));
     gx::pass_end(true, 3, kPiecePass);
   }
   const u32 pos = sp + 24, mat = sp + 40;
   for (u32 e = kPlaced;; e += 20) {
-    g::pc(0x800927F8u);
+    g::pc(placed_at);
     const s32 model = g::rds16(e);
     g::charge(3);
     if (model == -1) {
@@ -260,16 +281,16 @@ GUEST_ROUTINE(80092710, 80092940) {
       const s32 t = fs::trunc((g::rdf(e + 16) * g::rdf(kCopyTurnMul)) / g::rdf(kCopyTurnDiv));
       const u32 a = sx16(u32(t) - 0x8000u);
       g::charge(26);
-      if (!gx::call4(kSelectedRotation, 0x800928DCu, 0, a, 0, mat)) return;
-      if (!gx::call3(kPacketDraw, 0x800928F0u, u32(model), pos, mat)) return;
+      if (!gx::call4(kSelectedRotation, placed_at + 4u * (3 + 24 + 26 + 4), 0, a, 0, mat)) return;
+      if (!gx::call3(kPacketDraw, placed_at + 4u * (3 + 24 + 26 + 6 + 3), u32(model), pos, mat)) return;
     } else {
       gx::skips(26 + 6 + 5);  // the pose and the draw
     }
-    g::pc(0x800928F8u);
+    g::pc(placed_at + 4u * (kPlacedPass - 3));
     gx::pass_end(true, 3, kPlacedPass);
   }
-  g::pc(0x80092904u);
-  g::charge(14);
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }
