@@ -61,28 +61,40 @@ struct line {
 
 // The free text into a field of a1 bytes at a0: the text cut to a1 - 1
 // characters, padded with blanks, and a zero.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the size's test 3, the copy's pass 14 (its test 2, the
+// position's parity 2, an even position's read 4 or an odd one's byte 1,
+// the store 1, the zero's test 2, the step and the branch back 2), the
+// fill's test 2 and its pass 4, the closing zero 4 and the return. The
+// passes and the return keep their words; the words of the range no step
+// names are shared out over the size's test, the fill's test and the closing
+// zero, so that a field without room charges only the steps it runs.
+constexpr int kCopyPass = 14, kFillPass = 4;
+constexpr gx::step kFreeTextSteps[] = {
+    {.name = "size_test", .words = 3}, {.name = "copy_pass", .fixed = kCopyPass},
+    {.name = "fill_test", .words = 2}, {.name = "fill_pass", .fixed = kFillPass},
+    {.name = "closing", .words = 4},   {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFreeText = gx::lay_out({.first = 0x8009D220u, .last = 0x8009D2B4u}, kFreeTextSteps);
+
 GUEST_ROUTINE(8009D220, 8009D2B4) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry 12 (9 of them words no step holds), the copy's pass 14 (its test
-  // 2, the position's parity 2, an even position's read 4 or an odd one's
-  // byte 1, the store 1, the zero's test 2, the step and the branch back 2),
-  // the fill's test 2 and its pass 4, the closing zero 4 and the return.
+  constexpr gx::laid<kFreeText> lay;
   const u32 d = g::r(g::A0);
   const s32 n = g::rs(g::A1);
-  g::charge(3 + 9);
+  lay.run("size_test");
   if (n < 1) {  // no room even for the zero: nothing is written
-    gx::skips(14 + 2 + 4 + 4);
+    lay.skip("copy_pass", "closing");
     g::ret();
     return;
   }
   s32 i = 0;
   u32 h = 0;
   for (;;) {
-    g::pc(0x8009D250u);
+    g::pc(lay.at("copy_pass"));
     g::charge(2);
     if (i >= n) {
       gx::skips(12);  // the pass after its test
-      gx::pass_end(false, 0, 14);
+      gx::pass_end(false, 0, kCopyPass);
       break;
     }
     u32 c = 0;
@@ -102,22 +114,22 @@ GUEST_ROUTINE(8009D220, 8009D2B4) {
     g::charge(1 + 2);
     if (c == 0) {
       gx::skips(2);  // the step and the branch back
-      gx::pass_end(false, 0, 14);
+      gx::pass_end(false, 0, kCopyPass);
       break;
     }
     ++i;
-    gx::loop_pass(2, 14);
+    gx::loop_pass(2, kCopyPass);
   }
-  g::charge(2);
-  if (i >= n - 1) gx::skips(4);  // the fill's pass
+  lay.run("fill_test");
+  if (i >= n - 1) lay.skip("fill_pass");
   for (; i < n - 1; ++i) {
-    g::pc(0x8009D290u);
+    g::pc(lay.at("fill_pass"));
     g::wr8(d + u32(i), 0x20);
-    gx::pass_end(i + 1 < n - 1, 4, 4);
+    gx::pass_end(i + 1 < n - 1, kFillPass, kFillPass);
   }
-  g::pc(0x8009D2A0u);
+  g::pc(lay.at("closing"));
   g::wr8(d + u32(n - 1), 0);
-  g::charge(4);
+  lay.run("closing");
   g::ret();
 }
 
