@@ -225,36 +225,48 @@ GUEST_ROUTINE(8009D364, 8009D574) {
 
 // Status line: prefix (with the heartbeat for modes 0 and 1), a blank, the
 // 112 characters of the status text.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the line's address 3, the mode's read and test 4, the
+// prefix's address 1 for each of A and B, each prefix's copy 8, the
+// heartbeat's digits 20, the text's pass 7, the zero and the result 5 and
+// the return. The copies, the text's pass and the return keep their words;
+// the words of the range no step names are shared out over the others by
+// their words, so that a mode without the heartbeat charges only the steps
+// it runs.
+constexpr gx::step kStatusLineSteps[] = {
+    {.name = "start", .words = 3},     {.name = "mode_test", .words = 4}, {.name = "address_a", .words = 1},
+    {.name = "address_b", .words = 1}, {.name = "copy_ab", .fixed = 8},   {.name = "heartbeat", .words = 20},
+    {.name = "copy_c", .fixed = 8},    {.name = "text_pass", .fixed = 7}, {.name = "end", .words = 5},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kStatusLine = gx::lay_out({.first = 0x8009D578u, .last = 0x8009D704u}, kStatusLineSteps);
+
 GUEST_ROUTINE(8009D578, 8009D704) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry and the mode's read and test 48 (41 of them words no step holds),
-  // the prefix's address 1 for each of A and B, each prefix's copy 8, the
-  // heartbeat's digits 20, the text's pass 7, the zero and the result 5 and
-  // the return.
+  constexpr gx::laid<kStatusLine> lay;
   line l;
-  // The words no step holds stand before the mode's read.
-  g::charge(3 + 41);
-  g::pc(0x8009D628u);
+  lay.run("start");
+  g::pc(lay.at("mode_test"));
   const u32 mode = gx::io_rd16(shared(SH_STATUS_MODE));
-  g::charge(4);
+  lay.run("mode_test");
   if (mode == 0 || mode == 1) {
-    g::charge(1);
-    gx::skips(1 + 8);  // the other prefix's address, prefix C's copy
-    l.copy(mode == 0 ? kPrefixA : kPrefixB, 0x8009D640u);
-    g::pc(0x8009D660u);
+    lay.run_if(mode == 0, "address_a");
+    lay.run_if(mode == 1, "address_b");
+    lay.skip("copy_c");  // prefix C's copy
+    l.copy(mode == 0 ? kPrefixA : kPrefixB, lay.at("copy_ab"));
+    g::pc(lay.at("heartbeat"));
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
     for (int s = 12; s >= 0; s -= 4) l.put(g::rd8(kHexDigits + ((beat >> s) & 0xFu)));
-    g::charge(20);
+    lay.run("heartbeat");
   } else {
-    gx::skips(1 + 1 + 8 + 20);  // prefix A's or B's address and copy, the heartbeat
-    l.copy(kPrefixC, 0x8009D6B0u);
+    lay.skip("address_a", "heartbeat");  // prefix A's or B's address and copy, the heartbeat
+    l.copy(kPrefixC, lay.at("copy_c"));
   }
   l.put(' ');
-  l.shared_text(SH_STATUS_TEXT, 0x8009D6D0u);
-  g::pc(0x8009D6ECu);
+  l.shared_text(SH_STATUS_TEXT, lay.at("text_pass"));
+  g::pc(lay.at("end"));
   l.end();
   g::r(g::V0, kLineBuffer);
-  g::charge(5);
+  lay.run("end");
   g::ret();
 }
 
