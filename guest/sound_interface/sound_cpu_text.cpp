@@ -272,37 +272,50 @@ GUEST_ROUTINE(8009D578, 8009D704) {
 
 // Error line: the code's message, a suffix by code and detail, then the 112
 // characters of the error text.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the line's address 3, the code's read 4, the message's
+// copy 8, the test for code 3 2, its detail's test 4 and the suffixes'
+// addresses 1 each, the suffix's copy 8, the text's pass 7, the zero and the
+// result 5 and the return. The copies, the text's pass and the return keep
+// their words; the words of the range no step names are shared out over the
+// others by their words, so that each code charges only the steps it runs.
+constexpr gx::step kErrorLineSteps[] = {
+    {.name = "start", .words = 3},     {.name = "code_read", .words = 4},   {.name = "message", .fixed = 8},
+    {.name = "code_test", .words = 2}, {.name = "detail_test", .words = 4}, {.name = "suffix_d", .words = 1},
+    {.name = "suffix_e", .words = 1},  {.name = "suffix_f", .words = 1},    {.name = "suffix", .fixed = 8},
+    {.name = "text_pass", .fixed = 7}, {.name = "end", .words = 5},         {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kErrorLine = gx::lay_out({.first = 0x8009D708u, .last = 0x8009D854u}, kErrorLineSteps);
+
 GUEST_ROUTINE(8009D708, 8009D854) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry and the code's read 45 (38 of them words no step holds), the
-  // message's copy 8, the test for code 3 2, its detail's test 4 and the
-  // suffixes' addresses 1 each, the suffix's copy 8, the text's pass 7, the
-  // zero and the result 5 and the return.
+  constexpr gx::laid<kErrorLine> lay;
   line l;
-  // The words no step holds stand before the code's read.
-  g::charge(3 + 38);
-  g::pc(0x8009D7ACu);
+  lay.run("start");
+  g::pc(lay.at("code_read"));
   const u32 code = gx::io_rd16(shared(SH_ERROR_CODE));
-  g::charge(4);
+  lay.run("code_read");
   // Any code loads its pointer: a code past the table's messages takes the
   // words that follow it.
-  l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D7BCu);
+  l.copy(g::rd32(kErrorMessages + 4u * code), lay.at("message"));
   u32 suffix = kSuffixF;
-  g::charge(2);
+  lay.run("code_test");
   if (code == 3) {
-    g::pc(0x8009D7E4u);
-    suffix = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64 ? kSuffixD : kSuffixE;
-    g::charge(4 + 1);
-    gx::skips(1 + 1);  // the other detail's suffix, suffix F
+    g::pc(lay.at("detail_test"));
+    const bool low = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64;
+    suffix = low ? kSuffixD : kSuffixE;
+    lay.run("detail_test");
+    lay.run_if(low, "suffix_d");
+    lay.run_if(!low, "suffix_e");
+    lay.skip("suffix_f");
   } else {
-    g::charge(1);
-    gx::skips(4 + 1 + 1);  // the detail's test and its suffixes
+    lay.skip("detail_test", "suffix_e");  // the detail's test and its suffixes
+    lay.run("suffix_f");
   }
-  l.copy(suffix, 0x8009D800u);
-  l.shared_text(SH_ERROR_TEXT, 0x8009D820u);
-  g::pc(0x8009D83Cu);
+  l.copy(suffix, lay.at("suffix"));
+  l.shared_text(SH_ERROR_TEXT, lay.at("text_pass"));
+  g::pc(lay.at("end"));
   l.end();
   g::r(g::V0, kLineBuffer);
-  g::charge(5);
+  lay.run("end");
   g::ret();
 }
