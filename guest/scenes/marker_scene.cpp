@@ -13,80 +13,103 @@ constexpr u32 kCellModels = 1610;
 }  // namespace
 
 // Its words, an estimate (only the range is given), laid out one after the
-// other as the steps run: the frame's stores 14, the probe 42, the hit id
-// base 4; a pass of each walk phase (the entry and its test 4, the cell 22,
-// the draw 5, the hit id 4, the count and the branch back 4); the backdrop
-// 13, the sway set 42, the marker run 12, the last model's draw 5 and the
-// closing 24. The probe, the cell, the sway set and the marker run hold
-// their own estimates; the other steps hold their share, in proportion, of
-// the 115 words of the range no step names. The places and the calls'
-// sites lie where these words put them.
+// other as the steps run: the frame 11 (sp, ra, fp, s0-s7), the probe 42,
+// the hit id base 4, a pass of each walk phase 39 (the entry and its test
+// 4, the cell 22, the draw's moves 3 and its call's pair, the hit id 4, the
+// count and the branch back 4), the backdrop 11 (its choice 8 and the
+// draw's moves 3) and its call's pair, the sway set 42, the marker run 12,
+// the last model's moves 3 and its call's pair, the closing 24 (the
+// reloads) and the return 2. The frame, the probe, the sway set, the marker
+// run and the pairs keep their words; the words of the range no step names
+// are shared out over the others by their words, and a phase's share over
+// the steps of its pass. The places and the calls' sites lie where these
+// words put them.
+constexpr gx::step kMarkerSceneSteps[] = {
+    {.name = "frame", .fixed = 11},  // sp, ra, fp, s0-s7
+    {.name = "probe", .fixed = 42},    {.name = "hit_base", .words = 4},  {.name = "phase1", .words = 39},
+    {.name = "phase2", .words = 39},   {.name = "backdrop", .words = 11}, {.name = "backdrop_call", .fixed = 2},
+    {.name = "sway", .fixed = 42},     {.name = "markers", .fixed = 12},  {.name = "last", .words = 3},
+    {.name = "last_call", .fixed = 2}, {.name = "closing", .words = 24},  {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kMarkerScene = gx::lay_out({.first = 0x80093310u, .last = 0x80093888u}, kMarkerSceneSteps);
+using scene_lay = gx::laid<kMarkerScene>;
+// A pass of a walk phase, laid over that phase's words.
+constexpr gx::step kPassSteps[] = {
+    {.name = "entry", .words = 4},     {.name = "cell", .words = 22}, {.name = "draw", .words = 3},
+    {.name = "draw_call", .fixed = 2}, {.name = "hit", .words = 4},   {.name = "count", .words = 4},
+};
+constexpr gx::layout kPhase1 =
+    gx::lay_out({.first = scene_lay::at("phase1"), .last = scene_lay::end("phase1") - 4}, kPassSteps);
+constexpr gx::layout kPhase2 =
+    gx::lay_out({.first = scene_lay::at("phase2"), .last = scene_lay::end("phase2") - 4}, kPassSteps);
+
 GUEST_ROUTINE(80093310, 80093888) {
-  constexpr int kEntry = 4 + 5, kCell = 22, kDraw = 5 + 6, kHit = 4 + 5, kCount = 4 + 5;
-  constexpr int kPass = kEntry + kCell + kDraw + kHit + kCount;
-  constexpr u32 kPhase1 = 0x80093458u, kPhase2 = kPhase1 + 4u * kPass;
-  static_assert(kPhase2 == 0x80093548u);
+  constexpr scene_lay lay;
+  constexpr gx::laid<kPhase1> p1;
+  constexpr gx::laid<kPhase2> p2;
+  constexpr int kPass = lay.with("phase1");
+  static_assert(lay.with("phase2") == kPass);
   gx::frame fr(160, 156);
-  g::charge(14 + 17);  // the frame's stores
-  const grid_walk w = grid_probe(kGrid, 0x800933DCu);
+  lay.run("frame");
+  const grid_walk w = grid_probe(kGrid, lay.at("probe") + 4u * 20);
   const u32 hit_base = g::rd16(kGrid + 24);
-  g::charge(4 + 5);
-  u32 j = 0;  // list position
+  lay.run("hit_base");
   s32 k = 0;  // visits
-  // A visit of entry e in the phase whose pass starts at `pass`: false
-  // while an unwind passes.
-  const auto visit = [&](u16 e, u32 pass) {
+  // A visit of entry e in a phase's pass: false while an unwind passes.
+  const auto visit = [&](auto pass, u16 e) {
     u32 index = 0;
+    pass.lead("cell");  // its words are the cell's own
     if (grid_cell(w, e, &index)) {
-      g::charge(6);  // the draw's share before its moves
-      if (!gx::call3(kPacketDraw, pass + 4u * (kEntry + kCell + 9), sx16(kCellModels + index), kFixedPos, kFixedMatrix))
+      pass.lead("draw");  // its moves are the call's
+      if (!gx::call3(kPacketDraw, pass.at("draw_call"), sx16(kCellModels + index), kFixedPos, kFixedMatrix))
         return false;
+      pass.lead("hit");  // its words are the append's own
       append_hit_id(hit_base + index);
-      g::charge(5);  // the hit id's share
     } else {
-      gx::skips(kDraw + kHit);  // the draw and the hit id
+      pass.skip("draw", "hit");
     }
     ++k;
-    g::pc(pass + 4u * (kPass - kCount));
+    g::pc(pass.at("count"));
     return true;
   };
+  u32 j = 0;  // list position
   // Phase 1, while k < 56: a 0 entry after the first leaves it uncounted.
   for (;;) {
-    g::pc(kPhase1);
+    g::pc(p1.at("entry"));
     const u16 e = g::rd16(w.list + 2 * j++);
-    g::charge(kEntry);
+    p1.run("entry");
     if (e == 0 && k > 0) {
-      gx::skips(kPass - kEntry);  // the rest of the pass
+      p1.skip("cell", "count");  // the rest of the pass
       break;
     }
-    if (!visit(e, kPhase1)) return;
-    gx::pass_end(k < 56, kCount, kPass);
+    if (!visit(p1, e)) return;
+    gx::pass_end(k < 56, p1.with("count"), kPass);
     if (k >= 56) break;
   }
   // Phase 2, while k < 80: a 0 entry ends the walk.
   while (k < 80) {
-    g::pc(kPhase2);
+    g::pc(p2.at("entry"));
     const u16 e = g::rd16(w.list + 2 * j++);
-    g::charge(kEntry);
+    p2.run("entry");
     if (e == 0) {
-      gx::skips(kPass - kEntry);  // the rest of the pass
+      p2.skip("cell", "count");  // the rest of the pass
       break;
     }
-    if (!visit(e, kPhase2)) return;
-    gx::pass_end(k < 80, kCount, kPass);
+    if (!visit(p2, e)) return;
+    gx::pass_end(k < 80, p2.with("count"), kPass);
   }
-  g::pc(0x80093638u);
+  g::pc(lay.at("backdrop"));
   const s32 vz = g::rds32(kViewZ);
   const u32 backdrop = vz <= 0x2FFFF ? 0x25Du : vz <= 0x7FFFF ? 0x25Eu : 0x25Fu;
-  g::charge(8 + 16);
-  if (!gx::call3(kPacketDraw, 0x800936A4u, backdrop, kFixedPos, kFixedMatrix)) return;
-  u32 at = 0x800936ACu;  // past the backdrop's call
+  lay.lead("backdrop", 8);  // its choice; the moves are the call's
+  if (!gx::call3(kPacketDraw, lay.at("backdrop_call"), backdrop, kFixedPos, kFixedMatrix)) return;
+  u32 at = lay.at("sway");
   if (!sway_set(kSway, 5, 0x811, 5, 4, 0, at)) return;
   if (!marker_run(kMarkers, 11, true, at)) return;
-  g::charge(6);  // the last draw's share before its moves
-  if (!gx::call3(kPacketDraw, at + 4 * (6 + 3), 0x22E, kFixedPos, kFixedMatrix)) return;
-  g::pc(at + 4 * (6 + 5));
-  g::charge(24 + 29);
+  lay.lead("last");  // its moves are the call's
+  if (!gx::call3(kPacketDraw, lay.at("last_call"), 0x22E, kFixedPos, kFixedMatrix)) return;
+  g::pc(lay.at("closing"));
+  lay.run("closing");
   fr.pop();
   g::ret();
 }

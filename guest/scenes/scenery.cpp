@@ -32,62 +32,90 @@ using g::fs;
 
 // Scene routine: tile grid, scenery pieces, placed models, and the placement
 // model group when the viewer is far enough along X. The split between the
-// steps is an estimate: the frame and the loops' constants set up 54, the
-// grid's load and the Z test 4, the grid's call 4 on each side with the Z's
-// clear and the jump past the other side 3, the X and Z tests 8 with 1 for
-// each first piece; a piece's pass 40: its end test 3, the skipped pieces'
-// tests 4, the distance 16, the model's choice 6 with its three values 1
-// each, the draw 5, the count and the branch back 3; a placed model's pass
-// 64: its end test 3, its place and distance 20, the room's test 2, within
-// reach the pose 24, the two calls 11 and the list's step 1, the step and
-// the branch back 3; the end mark and the X test 4, the group's call 2, the
-// close 12.
+// steps is an estimate (only the range is given): the frame 11 (the sp move,
+// ra and the registers kept below it), the loops' constants 8, the grid's
+// load and the Z test 4, the Z's clear and the jump past the other side 3,
+// the other side's count 4, the grid's call's moves 2 and its pair, the X
+// and Z tests 8 with 1 for each first piece; a piece's pass 40: its end test
+// 3, the skipped pieces' tests 4, the distance 16, the model's choice 6 with
+// its three values 1 each, the draw 5, the count and the branch back 3; a
+// placed model's pass 64: its end test 3, its place and distance 20, the
+// room's test 2, within reach the pose 24, the two calls 11 and the list's
+// step 1, the step and the branch back 3; the end mark and the X test 4, the
+// group's call 2, the close 12 and the return 2. The frame, the passes and
+// the pairs keep their words; the words of the range no step names are
+// shared out over the other steps by their words, so that each path charges
+// only the shares of the steps it runs.
+constexpr int kNearPiecePass = 3 + 4 + 16 + 6 + 3 + 5 + 3;
+constexpr int kNearDrawn = 24 + 6 + 5 + 1, kNearPlacedPass = 3 + 20 + 2 + kNearDrawn + 3;
+constexpr gx::step kSceneryStepsList[] = {
+    {.name = "frame", .fixed = 11},
+    {.name = "constants", .words = 8},
+    {.name = "z_test", .words = 4},
+    {.name = "clear", .words = 3},
+    {.name = "other_side", .words = 4},
+    {.name = "grid_moves", .words = 2},
+    {.name = "grid_pair", .fixed = 2},
+    {.name = "xz_tests", .words = 8},
+    {.name = "first_29", .words = 1},
+    {.name = "first_8", .words = 1},
+    {.name = "piece_pass", .fixed = kNearPiecePass},
+    {.name = "placed_pass", .fixed = kNearPlacedPass},
+    {.name = "end_mark", .words = 4},
+    {.name = "group_pair", .fixed = 2},
+    {.name = "close", .words = 12},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSceneryLayout = gx::lay_out({.first = 0x800923E4u, .last = 0x8009270Cu}, kSceneryStepsList);
+
 GUEST_ROUTINE(800923E4, 8009270C) {
-  constexpr int kGridSide = 4, kClear = 3, kFirst = 1, kValue = 1;
-  constexpr int kPiecePass = 3 + 4 + 16 + 6 + 3 * kValue + 5 + 3;
-  constexpr int kDrawn = 24 + 6 + 5 + 1, kPlacedPass = 3 + 20 + 2 + kDrawn + 3;
+  constexpr int kValue = 1;
+  constexpr gx::laid<kSceneryLayout> lay;
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 52);
-  // The steps' places and the calls' sites are where the estimated words
-  // lay them (the tile grid's call shared by its two counts).
-  g::charge(54);
-  g::pc(0x800924BCu);
+  lay.run("frame");
+  lay.run("constants");
+  g::pc(lay.at("z_test"));
   const u32 grid = g::rd32(rec + PR_BLOCK_40);
   const s32 vz0 = g::rds32(kViewZ);
   s32 zs = vz0;
-  g::charge(4);
+  lay.run("z_test");
+  // The tile grid's call is shared by its two counts.
   if (vz0 < 0) {
     zs = 0;
-    g::charge(kClear);
-    gx::skips(kGridSide);
-    if (!gx::call2(kTileGrid, 0x800924F0u, grid, 80)) return;
+    lay.run("clear");
+    lay.skip("other_side");
+    lay.lead("grid_moves");  // the moves are the call's
+    if (!gx::call2(kTileGrid, lay.at("grid_pair"), grid, 80)) return;
   } else {
-    gx::skips(kClear + kGridSide);
-    if (!gx::call2(kTileGrid, 0x800924F0u, grid, 56)) return;
+    lay.skip("clear", "other_side");
+    lay.lead("grid_moves");
+    if (!gx::call2(kTileGrid, lay.at("grid_pair"), grid, 56)) return;
   }
-  g::pc(0x800924F8u);
+  g::pc(lay.at("xz_tests"));
   const s32 vx = g::rds32(kViewX);
   u32 i = 0;
-  g::charge(8);
+  lay.run("xz_tests");
   if (u32(vx) - 0xE0001u <= 0x17FFEu) {
     i = 29;
-    g::charge(kFirst);
-    gx::skips(kFirst);
+    lay.run("first_29");
+    lay.skip("first_8");
   } else if (g::rds32(kViewZ) > 0x45880) {
     i = 8;
-    g::charge(kFirst);
-    gx::skips(kFirst);
+    lay.skip("first_29");
+    lay.run("first_8");
   } else {
-    gx::skips(2 * kFirst);
+    lay.skip("first_29", "first_8");
   }
+  const u32 piece_at = lay.at("piece_pass");
   for (;; ++i) {
-    g::pc(0x80092520u);
+    g::pc(piece_at);
     const u32 e = kPieces + 8 * i;
     const s32 px = g::rds32(e);
     g::charge(3);
     if (px < 0) {
-      gx::skips(kPiecePass - 3);  // the rest of the pass
-      gx::pass_end(false, 0, kPiecePass);
+      gx::skips(kNearPiecePass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kNearPiecePass);
       break;
     }
     g::charge(4);
@@ -108,22 +136,23 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       if (model) {
         g::charge(kValue);
         gx::skips(2 * kValue);  // the other values
-        if (!gx::call3(kPacketDraw, 0x800925ACu, model, kFixedPos, kFixedMatrix)) return;
+        if (!gx::call3(kPacketDraw, piece_at + 4u * (32 + 3), model, kFixedPos, kFixedMatrix)) return;
       } else {
         gx::skips(3 * kValue + 5);  // the values and the draw
       }
     }
-    g::pc(0x800925B4u);
-    gx::pass_end(true, 3, kPiecePass);
+    g::pc(piece_at + 4u * (kNearPiecePass - 3));
+    gx::pass_end(true, 3, kNearPiecePass);
   }
   u32 c = kDrawnModels;
+  const u32 placed_at = lay.at("placed_pass");
   for (u32 e = kPlaced;; e += 20) {
-    g::pc(0x800925C0u);
+    g::pc(placed_at);
     const s32 model = g::rds16(e);
     g::charge(3);
     if (model == -1) {
-      gx::skips(kPlacedPass - 3);  // the rest of the pass
-      gx::pass_end(false, 0, kPlacedPass);
+      gx::skips(kNearPlacedPass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kNearPlacedPass);
       break;
     }
     const fs s = g::rdf(kScale);
@@ -145,46 +174,66 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       g::wr32(c + 28, u32(fs::trunc(z)));
       const u32 a = sx16(u32(fs::trunc((g::rdf(e + 16) * g::rdf(kTurnMul)) / g::rdf(kTurnDiv))));
       g::charge(24);
-      if (!gx::call4(kSelectedRotation, 0x80092694u, 0, a, 0, c)) return;
-      if (!gx::call3(kPacketDraw, 0x800926A8u, u32(model), c + 20, c)) return;
+      if (!gx::call4(kSelectedRotation, placed_at + 4u * (3 + 20 + 2 + 24 + 4), 0, a, 0, c)) return;
+      if (!gx::call3(kPacketDraw, placed_at + 4u * (3 + 20 + 2 + 24 + 6 + 3), u32(model), c + 20, c)) return;
       c += kDrawnRecord;
       g::charge(1);
     } else {
-      gx::skips(kDrawn + (within ? 0 : 2));  // the room's test and the drawn model's steps
+      gx::skips(kNearDrawn + (within ? 0 : 2));  // the room's test and the drawn model's steps
     }
-    g::pc(0x800926B4u);
-    gx::pass_end(true, 3, kPlacedPass);
+    g::pc(placed_at + 4u * (kNearPlacedPass - 3));
+    gx::pass_end(true, 3, kNearPlacedPass);
   }
-  g::pc(0x800926C0u);
+  g::pc(lay.at("end_mark"));
   g::wr16(c + 18, 0xFFFFu);
-  g::charge(4);
+  lay.run("end_mark");
   if (g::rds32(kViewX) > 0xEE000) {
-    if (!g::call(kPlacementGroupDraw, 0x800926D0u)) return;  // placement model group
+    if (!g::call(kPlacementGroupDraw, lay.at("group_pair"))) return;  // placement model group
   } else {
-    gx::skips(2);  // the group's call
+    lay.skip("group_pair");
   }
-  g::pc(0x800926D8u);
-  g::charge(12);
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }
 
 // (X, Y, Z): the scenery pieces from 22 on at that point with the second
 // fixed matrix, and the placed models within reach turned half a turn about it.
-// The split between the steps is an estimate: the frame, the arguments and
-// the loops' constants set up 34; a piece's pass 24: its end test 3, the
-// skipped pieces' tests 4, the model's choice 6 and the other choice's word
-// 1, the draw 7, the count and the branch back 3; a placed model's pass 67:
-// its end test 3, its place and distance 24, within reach the pose 26 and
-// the two calls 11, the step and the branch back 3; the close 14.
+// The split between the steps is an estimate (only the range is given): the
+// frame 11 (the sp move, ra and the registers kept below it), the three
+// arguments' moves 3, the loops' constants 6; a piece's pass 24: its end
+// test 3, the skipped pieces' tests 4, the model's choice 6 and the other
+// choice's word 1, the draw 7, the count and the branch back 3; a placed
+// model's pass 67: its end test 3, its place and distance 24, within reach
+// the pose 26 and the two calls 11, the step and the branch back 3; the
+// close 14 and the return 2. The frame, the passes and the return keep their
+// words; the words of the range no step names are shared out over the
+// arguments, the constants and the close by their words.
+constexpr int kCopyPiecePass = 3 + 4 + 6 + 1 + 7 + 3, kCopyPlacedPass = 3 + 24 + 26 + 6 + 5 + 3;
+constexpr gx::step kCopyStepsList[] = {
+    {.name = "frame", .fixed = 11},
+    {.name = "arguments", .words = 3},
+    {.name = "constants", .words = 6},
+    {.name = "piece_pass", .fixed = kCopyPiecePass},
+    {.name = "placed_pass", .fixed = kCopyPlacedPass},
+    {.name = "close", .words = 14},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kCopyLayout = gx::lay_out({.first = 0x80092710u, .last = 0x80092940u}, kCopyStepsList);
+
 GUEST_ROUTINE(80092710, 80092940) {
-  constexpr int kPiecePass = 3 + 4 + 6 + 1 + 7 + 3, kPlacedPass = 3 + 24 + 26 + 6 + 5 + 3;
+  constexpr gx::laid<kCopyLayout> lay;
+  constexpr int kPiecePass = kCopyPiecePass, kPlacedPass = kCopyPlacedPass;
   const s32 px = g::rs(g::A0), py = g::rs(g::A1), pz = g::rs(g::A2);
   gx::frame fr(112, 100);
   const u32 sp = fr.sp();
-  g::charge(34);  // the steps' places and the calls' sites are where the estimated words lay them
+  lay.run("frame");
+  lay.run("arguments");
+  lay.run("constants");
+  const u32 piece_at = lay.at("piece_pass"), placed_at = lay.at("placed_pass");
   for (u32 i = 22;; ++i) {
-    g::pc(0x80092798u);
+    g::pc(piece_at);
     const s32 first = g::rds32(kPieces + 8 * i);
     g::charge(3);
     if (first < 0) {
@@ -199,14 +248,15 @@ GUEST_ROUTINE(80092710, 80092940) {
       const u32 model = near_only(i) ? kNearModel + i : kFarModel + i;
       g::charge(6);
       gx::skips(1);  // the other choice
-      if (!gx::call5(kValueDraw, 0x800927E4u, model, u32(px), u32(py), u32(pz), kFixedMatrix2)) return;
+      if (!gx::call5(kValueDraw, piece_at + 4u * (3 + 4 + 6 + 1 + 5), model, u32(px), u32(py), u32(pz), kFixedMatrix2))
+        return;
     }
-    g::pc(0x800927ECu);
+    g::pc(piece_at + 4u * (kPiecePass - 3));
     gx::pass_end(true, 3, kPiecePass);
   }
   const u32 pos = sp + 24, mat = sp + 40;
   for (u32 e = kPlaced;; e += 20) {
-    g::pc(0x800927F8u);
+    g::pc(placed_at);
     const s32 model = g::rds16(e);
     g::charge(3);
     if (model == -1) {
@@ -231,16 +281,16 @@ GUEST_ROUTINE(80092710, 80092940) {
       const s32 t = fs::trunc((g::rdf(e + 16) * g::rdf(kCopyTurnMul)) / g::rdf(kCopyTurnDiv));
       const u32 a = sx16(u32(t) - 0x8000u);
       g::charge(26);
-      if (!gx::call4(kSelectedRotation, 0x800928DCu, 0, a, 0, mat)) return;
-      if (!gx::call3(kPacketDraw, 0x800928F0u, u32(model), pos, mat)) return;
+      if (!gx::call4(kSelectedRotation, placed_at + 4u * (3 + 24 + 26 + 4), 0, a, 0, mat)) return;
+      if (!gx::call3(kPacketDraw, placed_at + 4u * (3 + 24 + 26 + 6 + 3), u32(model), pos, mat)) return;
     } else {
       gx::skips(26 + 6 + 5);  // the pose and the draw
     }
-    g::pc(0x800928F8u);
+    g::pc(placed_at + 4u * (kPlacedPass - 3));
     gx::pass_end(true, 3, kPlacedPass);
   }
-  g::pc(0x80092904u);
-  g::charge(14);
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }

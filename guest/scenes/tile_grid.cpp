@@ -54,56 +54,87 @@ using namespace scenes;
 
 // (grid, visit limit): the grid's cells around the probe point, layer A and
 // layer B models where their bases are not negative.
-// Its words, an estimate (only the range is given): the frame's stores and
-// the argument moves 25, the probe, the bases 11, a pass of the visit 76
-// (the entry and its stop test 7, the cell 22, each layer 20: its test 4,
-// the draw 9, the hit id 7; the count and branch back 7), the exit 21 and
-// the return 2. The probe and the cell hold their own estimates, the other
-// steps their share of the range's words no step names; the steps' places
-// and the calls' sites are where these words lay them.
+// Its words, an estimate (only the range is given): the frame 11 (sp, ra,
+// fp, s0-s7), the argument moves 2, the probe, the bases 4, a pass of the
+// visit 56 (the entry and its stop test 4, the cell 22, each layer 13: its
+// test 4, the draw's moves 3 and its call's pair, the hit id 4; the count
+// and branch back 4), the exit 11 (the reloads) and the return 2. The frame,
+// the probe and the pairs keep their words; the words of the range no step
+// names are shared out over the other steps by their words, the pass's share
+// over its steps, and a layer's over the layer's. The steps' places and the
+// calls' sites are where these words lay them.
+constexpr gx::step kGridSteps[] = {
+    {.name = "frame", .fixed = 11},  // sp, ra, fp, s0-s7
+    {.name = "arguments", .words = 2}, {.name = "probe", .fixed = 42}, {.name = "bases", .words = 4},
+    {.name = "pass", .words = 56},     {.name = "exit", .words = 11},  {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kGrid = gx::lay_out({.first = 0x80092120u, .last = 0x800923E0u}, kGridSteps);
+using grid_lay = gx::laid<kGrid>;
+constexpr gx::step kGridPassSteps[] = {
+    {.name = "entry", .words = 4},    {.name = "cell", .words = 22}, {.name = "layer_a", .words = 13},
+    {.name = "layer_b", .words = 13}, {.name = "count", .words = 4},
+};
+constexpr gx::layout kGridPass =
+    gx::lay_out({.first = grid_lay::at("pass"), .last = grid_lay::end("pass") - 4}, kGridPassSteps);
+using pass_lay = gx::laid<kGridPass>;
+constexpr gx::step kLayerSteps[] = {
+    {.name = "test", .words = 4},
+    {.name = "draw", .words = 3},
+    {.name = "draw_pair", .fixed = 2},
+    {.name = "hit", .words = 4},
+};
+constexpr gx::layout kLayerA =
+    gx::lay_out({.first = pass_lay::at("layer_a"), .last = pass_lay::end("layer_a") - 4}, kLayerSteps);
+constexpr gx::layout kLayerB =
+    gx::lay_out({.first = pass_lay::at("layer_b"), .last = pass_lay::end("layer_b") - 4}, kLayerSteps);
+
 GUEST_ROUTINE(80092120, 800923E0) {
-  constexpr int kPass = 76, kLayer = 20;
+  constexpr grid_lay lay;
+  constexpr pass_lay pass;
+  constexpr int kPass = lay.with("pass");
   const u32 grid = g::r(g::A0);
   const s32 limit = g::rs(g::A1);
   gx::frame fr(128, 124);
-  g::charge(25);
-  const grid_walk w = grid_probe(grid, 0x800921D4u);
+  lay.run("frame");
+  lay.run("arguments");
+  const grid_walk w = grid_probe(grid, lay.at("probe") + 4u * 20);
   const s32 base_a = g::rds16(grid + 24);
   const s32 base_b = g::rds16(grid + 26);
-  g::charge(11);
-  if (limit <= 0) gx::skips(kPass);  // the visit not entered
-  const auto layer = [&](s32 base, u32 index, u32 site) {
-    g::charge(4);
+  lay.run("bases");
+  if (limit <= 0) lay.skip("pass");  // the visit not entered
+  const auto layer = [&](auto l, s32 base, u32 index) {
+    l.run("test");
     if (base < 0) {
-      gx::skips(kLayer - 4);  // the draw and the hit id
+      l.skip("draw", "hit");  // the draw and the hit id
       return true;
     }
     const u32 m = u32(base) + index;
-    g::charge(4);  // the draw's share before its moves
-    if (!gx::call3(kPacketDraw, site, sx16(m), kFixedPos, kFixedMatrix)) return false;
+    l.lead("draw");  // the moves are the call's
+    if (!gx::call3(kPacketDraw, l.at("draw_pair"), sx16(m), kFixedPos, kFixedMatrix)) return false;
+    l.lead("hit");  // its words are the append's own
     append_hit_id(m);
-    g::charge(3);  // the hit id's share
     return true;
   };
   for (s32 i = 0; i < limit; ++i) {
-    g::pc(0x80092258u);
+    g::pc(pass.at("entry"));
     const u16 e = g::rd16(w.list + 2u * u32(i));
-    g::charge(7);
+    pass.run("entry");
     if (e == 0 && i > 0) {
-      gx::skips(kPass - 7);  // the rest of the pass
+      pass.skip("cell", "count");  // the rest of the pass
       break;
     }
     u32 index = 0;
+    pass.lead("cell");  // its words are the cell's own
     if (grid_cell(w, e, &index)) {
-      if (!layer(base_a, index, 0x800922F8u) || !layer(base_b, index, 0x80092348u)) return;
+      if (!layer(gx::laid<kLayerA>{}, base_a, index) || !layer(gx::laid<kLayerB>{}, base_b, index)) return;
     } else {
-      gx::skips(2 * kLayer);  // both layers
+      pass.skip("layer_a", "layer_b");  // both layers
     }
-    g::pc(0x8009236Cu);
-    gx::pass_end(i + 1 < limit, 7, kPass);
+    g::pc(pass.at("count"));
+    gx::pass_end(i + 1 < limit, pass.with("count"), kPass);
   }
-  g::pc(0x80092388u);
-  g::charge(21);
+  g::pc(lay.at("exit"));
+  lay.run("exit");
   fr.pop();
   g::ret();
 }

@@ -132,69 +132,90 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
 }
 
 // Flag bits 6 and 7 of the object flags and the halfword +324.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the frame 4 (sp, ra, s0, s1), the remote test 4 (s0 :=
+// a0, the flags' load, the bit's test and its branch), the command's address
+// 3, the two switches 11 each, the halfword's choice 7 and its read 1, the
+// sending test 4, the argument block 3, the message's moves 4, its pair and
+// the refusal's test 2, the store 1, the command's step 3, the frame's
+// reloads 3 (where the wait returns too) and the return. The frame and the
+// pairs keep their words; the words of the range no step names are shared
+// out over the others by their words, so that a remote object's command
+// charges only the steps it runs.
+constexpr gx::step kSharedTargetSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0, s1
+    {.name = "remote_test", .words = 4},  {.name = "command", .words = 3},      {.name = "switch_6", .words = 11},
+    {.name = "switch_7", .words = 11},    {.name = "choice", .words = 7},       {.name = "read", .words = 1},
+    {.name = "send_test", .words = 4},    {.name = "block", .words = 3},        {.name = "message", .words = 4},
+    {.name = "message_pair", .fixed = 2}, {.name = "refusal_test", .words = 2}, {.name = "store", .words = 1},
+    {.name = "step", .words = 3},         {.name = "reloads", .words = 3},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSharedTarget = gx::lay_out({.first = 0x800BD438u, .last = 0x800BD574u}, kSharedTargetSteps);
+
 GUEST_ROUTINE(800BD438, 800BD574) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry and the bit 31 test 23 (19 of them words no step holds), the
-  // command's address 3, the two switches 11 each, the halfword's choice 7
-  // and its read 1, the sending test 4, the argument block 3, the message 8,
-  // the store 1, the command's step 3, the frame's reloads 3 and the return.
+  constexpr gx::laid<kSharedTarget> lay;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
+  lay.run("frame");
+  // The reloads and the return, where every path leaves.
+  const auto leave = [&] {
+    g::pc(lay.at("reloads"));
+    lay.run("reloads");
+    fr.restore(g::S0, 24);
+    fr.restore(g::S1, 28);
+    fr.pop();
+    g::ret();
+  };
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
-  g::charge(4 + 19);
+  lay.run("remote_test");
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
-    gx::skips(3 + 22 + 8 + 4 + 3 + 8 + 1);  // steps 2 to 6
+    lay.skip("command", "store");  // steps 2 to 6
   } else {
     const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
-    g::charge(3);
+    lay.run("command");
+    lay.lead("switch_6");  // its words are the switch's own
     u16 f = switch_bit(g::rd16(b + in_block(OBJ_DRAW_FLAGS)), g::rd8(cmd + 1), 0x40);
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
+    lay.lead("switch_7");
     f = switch_bit(g::rd16(b + in_block(OBJ_DRAW_FLAGS)), g::rd8(cmd), 0x80);
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
     const u32 p = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     const u16 h = p == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(p);
     g::r(g::S1, h);
-    g::charge(7);
-    if (p == 0xFFFFFFFFu)
-      gx::skips(1);  // the halfword's read
-    else
-      g::charge(1);
+    lay.run("choice");
+    lay.run_if(p != 0xFFFFFFFFu, "read");
     if (s16(h) == g::rds16(b + in_block(OBJ_TARGET_ID))) {
-      gx::skips(4 + 3 + 8 + 1);  // the sending test, the message and the store
+      lay.skip("send_test", "store");  // the sending test, the message and the store
     } else {
-      g::charge(4);
+      lay.run("send_test");
       if (!is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
-        gx::skips(3 + 8);  // the argument block and the message
+        lay.skip("block", "refusal_test");  // the argument block and the message
       } else {
         const u32 sp = fr.sp();
         g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
         g::wr16(sp + 18, h);
-        g::charge(3);
+        lay.run("block");
         bool refused = false;
-        if (!queue(0x800BD52Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
-        if (refused) {       // +324 keeps its old value: the command waits
-          gx::skips(1 + 3);  // the store and the command's step
-          g::charge(3);
-          fr.restore(g::S0, 24);
-          fr.restore(g::S1, 28);
-          fr.pop();
-          g::ret();
+        lay.lead("message");  // the moves are the call's
+        if (!queue(lay.at("message_pair"), kEncodeShared, sp + 16, kAcked, refused)) return;
+        lay.lead("refusal_test");     // its words are the queue's own
+        if (refused) {                // +324 keeps its old value: the command waits
+          lay.skip("store", "step");  // the store and the command's step
+          leave();
           return;
         }
       }
       g::wr16(b + in_block(OBJ_TARGET_ID), h);
-      g::charge(1);
+      lay.run("store");
     }
   }
+  g::pc(lay.at("step"));
+  lay.lead("step");  // its words are the step's own
   advance(b, 8);
-  g::charge(3);
-  fr.restore(g::S0, 24);
-  fr.restore(g::S1, 28);
-  fr.pop();
-  g::ret();
+  leave();
 }
 
 // The turn value +308: twice the operand, 0x4000 by default.

@@ -51,21 +51,38 @@ GUEST_ROUTINE(800BAC50, 800BAD1C) {
 
 // Against the count of live objects with the same linked id and flags 0x60
 // (the running object counts when it matches).
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the command's load 4, the walk's start 3, a pass of the
+// walk 20 (the index's test 2 first, then the record's tests, the count and
+// the next index 18; the pass that meets the list's end runs only the test),
+// the compare 33 and the return. The words of the range no step names are
+// shared out over the steps by their words, a pass's share over its two
+// parts, so that a short walk charges only the passes it runs.
+constexpr gx::step kLinkedCountSteps[] = {
+    {.name = "command", .words = 4},  {.name = "walk_start", .words = 3}, {.name = "pass", .words = 20},
+    {.name = "compare", .words = 33}, {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kLinkedCount = gx::lay_out({.first = 0x800BAD20u, .last = 0x800BAEA8u}, kLinkedCountSteps);
+using linked_count_lay = gx::laid<kLinkedCount>;
+constexpr gx::step kLinkedPassSteps[] = {{.name = "index_test", .words = 2}, {.name = "body", .words = 18}};
+constexpr gx::layout kLinkedPass =
+    gx::lay_out({.first = linked_count_lay::at("pass"), .last = linked_count_lay::end("pass") - 4}, kLinkedPassSteps);
+
 GUEST_ROUTINE(800BAD20, 800BAEA8) {
+  constexpr linked_count_lay lay;
+  constexpr gx::laid<kLinkedPass> pass;
   const u32 b = g::r(g::A0);
   g::pc(0x800BAD20u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
-  // The words of the range beyond the steps charged below (37) are charged
-  // with the first. A pass of the walk is 20 words, the index's test (2)
-  // first; the pass that meets the list's end runs only that test.
-  g::charge(4 + 37);
+  lay.run("command");
   s32 count = 0;
   s32 i = object_pool::first_active();
-  g::charge(3);
+  lay.run("walk_start");
   for (;;) {
-    g::charge(2);
+    g::pc(pass.at("index_test"));
+    pass.run("index_test");
     if (i < 0) {
-      gx::skips(18);  // the record's tests, the count and the next index
+      pass.skip("body");  // the record's tests, the count and the next index
       break;
     }
     const u32 rec = object_pool::record(i);
@@ -74,7 +91,9 @@ GUEST_ROUTINE(800BAD20, 800BAEA8) {
         (g::rd32(ob + in_block(OBJ_STATE_FLAGS)) & 0x60u) == 0x60u)
       ++count;
     i = object_pool::next_index(rec);
-    gx::loop_pass(18, 20);
+    gx::loop_pass(pass.with("body"), lay.with("pass"));
   }
+  g::pc(lay.at("compare"));
+  lay.lead("compare");  // its words are the compare's own
   compare_step(b, cmd, count);
 }

@@ -28,30 +28,51 @@ void leave(const gx::frame& fr) {
 
 // End all other live objects except those whose id is the halfword at the
 // command's word P (none spared but id -1 when P is 0xFFFFFFFF).
+// The split between the steps is an estimate, and so are the places it lays
+// them at (only the range is given): the frame 8 (sp, ra, s0-s5), the
+// argument's move and the cursor's start 2, the command 8 (its load, the
+// continuation's store, the word P, its -1 test and the spared id), a pass
+// of the walk 55 (the next index and its live test 6, one pass of the walk
+// over records that are not live 12, the record's tests 14 and their branch
+// back 2, the sending tests 8, the message's moves 4, its pair and the
+// refusal's test 2, the end's move 1 and its pair, the branch back 2), the
+// command's step 4, the reloads 9 and the return. The frame, the pass and
+// the return keep their words; the words of the range no step names are
+// shared out over the others by their words, so that a refused message
+// charges only the steps it runs.
+constexpr int kRemovalPass = 55;
+constexpr gx::step kRemoveOthersSteps[] = {
+    {.name = "frame", .fixed = 8},  // sp, ra, s0-s5
+    {.name = "arguments", .words = 2}, {.name = "command", .words = 8}, {.name = "pass", .fixed = kRemovalPass},
+    {.name = "step", .words = 4},      {.name = "reloads", .words = 9}, {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kRemoveOthers = gx::lay_out({.first = 0x800B9F38u, .last = 0x800BA134u}, kRemoveOthersSteps);
+
 GUEST_ROUTINE(800B9F38, 800BA134) {
+  constexpr gx::laid<kRemoveOthers> lay;
+  constexpr int skip_dead = 12;
+  // The reloads, where every path leaves.
+  const auto finish = [&](const gx::frame& f) {
+    g::pc(lay.at("reloads"));
+    lay.lead("reloads");  // its words are the leave's own
+    leave(f);
+  };
   gx::frame fr(kFrame, kRaSlot);
   keep_s(fr);
+  lay.run("frame");
   const u32 self = g::r(g::A0);
-  // The split between the steps is an estimate, and so are the places it
-  // lays them at (no addresses inside): the frame's 10 words, then 48 up to
-  // the walk (the range's words beyond the steps charged below among them).
-  // A pass of the walk, from 0x800BA020, is 55 words: the
-  // next index and its live test (6), one pass of the walk over records that
-  // are not live (12), the record's tests (14) and their branch back (2),
-  // the sending tests (8), the message (8), the end's call (3) and the
-  // branch back (2).
-  constexpr int pass = 55, skip_dead = 12;
-  g::charge(10);
-  g::pc(0x800B9F60u);
+  lay.run("arguments");
+  g::pc(lay.at("command"));
   const u32 cmd = g::rd32(self + in_block(OBJ_SCRIPT_PC));
   g::wr32(self + in_block(OBJ_SCRIPT_CONT), cmd + 8);
   const u32 p = g::rd32(cmd + 4);
   const s32 spared = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
-  g::charge(48);
+  lay.run("command");
 
+  const u32 pass = lay.at("pass");
   s32 cursor = -1;
   for (;;) {
-    g::pc(0x800BA020u);
+    g::pc(pass);
     s32 i = cursor < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cursor));
     g::charge(6);
     while (i >= 0 && !live(object_pool::record(i))) {
@@ -65,35 +86,36 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
     }
     cursor = i;
     const u32 b = block_of(i);
-    g::pc(0x800BA068u);
+    g::pc(pass + 4u * (6 + skip_dead));
     g::charge(14);
     if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_SPARED) != 0 || b == self ||
         g::rds16(b + in_block(REC_ID)) == s16(spared)) {
       gx::skips(21);  // steps 5 and 6
-      gx::loop_pass(2, pass);
+      gx::loop_pass(2, kRemovalPass);
       continue;
     }
     gx::skips(2);  // the spared record's branch back
-    g::pc(0x800BA0A8u);
+    g::pc(pass + 4u * (6 + skip_dead + 14 + 2));
     g::charge(8);
     if (block_sends(self) && !block_sends(b)) {
-      if (!queue_end_message(b, 0x800BA0D8u)) return;
-      g::pc(0x800BA0E0u);
+      if (!queue_end_message(b, pass + 4u * (6 + skip_dead + 14 + 2 + 8 + 4))) return;
+      g::pc(pass + 4u * (6 + skip_dead + 14 + 2 + 8 + 6));
       g::charge(2);
       if (g::rs(g::V0) < 0) {
-        gx::skips(3 + 2 + 4);  // the end's call, the branch back and step 7
-        return leave(fr);
+        gx::skips(3 + 2);  // the end's call, the branch back
+        lay.skip("step");
+        return finish(fr);
       }
     } else {
       gx::skips(8);  // the message
     }
-    if (!gx::call1(kRemoveByOwner, 0x800BA0ECu, b)) return;  // end one object
-    gx::loop_pass(2, pass);
+    if (!gx::call1(kRemoveByOwner, pass + 4u * (6 + skip_dead + 14 + 2 + 8 + 8 + 1), b)) return;  // end one object
+    gx::loop_pass(2, kRemovalPass);
   }
-  g::pc(0x800BA0FCu);
+  g::pc(lay.at("step"));
   advance(self, 8);
-  g::charge(4);
-  leave(fr);
+  lay.run("step");
+  finish(fr);
 }
 
 // Mark every record that asked to be released, for the pool's next pass.

@@ -168,31 +168,46 @@ GUEST_ROUTINE(800BB324, 800BB358) {
 }
 
 // 4 when a selected player in play is the other cabinet's and not driven by the link.
+// The split between the steps is an estimate (only the range is given): the
+// selection 20, each record's tests 6 and its side's test 7 (the second
+// record's left out once the first has answered yes), the answer 6 and the
+// return. The words of the range no step names are shared out over the
+// steps by their words, so that a first record that answers yes charges
+// only the steps it runs.
+constexpr gx::step kOtherSideSteps[] = {
+    {.name = "selection", .words = 20},   {.name = "first_tests", .words = 6}, {.name = "first_side", .words = 7},
+    {.name = "second_tests", .words = 6}, {.name = "second_side", .words = 7}, {.name = "answer", .words = 6},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kOtherSide = gx::lay_out({.first = 0x800BB35Cu, .last = 0x800BB4F0u}, kOtherSideSteps);
+using other_side_lay = gx::laid<kOtherSide>;
+
 GUEST_ROUTINE(800BB35C, 800BB4F0) {
+  constexpr other_side_lay lay;
+  constexpr other_side_lay::id tests[2] = {"first_tests", "second_tests"}, sides[2] = {"first_side", "second_side"};
   const u32 b = g::r(g::A0);
   g::pc(0x800BB35Cu);
+  lay.lead("selection");  // its words are the selection's own
   const u32 sel = selection(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
-  // Each record's tests are 13 words of their own, the second record's left
-  // out once the first has answered yes; the split between the steps is an
-  // estimate (no addresses inside), the range's words beyond those charged
-  // here (48) charged after the selection.
-  g::charge(48);
   bool yes = false;
   for (u32 p = 0; p < 2; ++p) {
     if (yes) {
-      gx::skips(13);  // the second record's tests
+      lay.skip("second_tests", "second_side");  // the second record's tests
       break;
     }
+    g::pc(lay.at(tests[p]));
     const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);
-    g::charge(6);
+    lay.run(tests[p]);
     if ((sel & f) == 0 || (f & kPlayerBit) == 0) {
-      gx::skips(7);  // the side's test
+      lay.skip(sides[p]);  // the side's test
       continue;
     }
     const u32 side = f & (kSideBit | kLinkDrivenBit);
     yes = g::rd32(player_record::kLocalIndex) == 0 ? side == kSideBit : side == 0;
-    g::charge(7);
+    lay.run(sides[p]);
   }
+  g::pc(lay.at("answer"));
+  lay.lead("answer");  // its words are the answer's own
   answer(b, yes, 4);
   g::ret();
 }

@@ -61,28 +61,40 @@ struct line {
 
 // The free text into a field of a1 bytes at a0: the text cut to a1 - 1
 // characters, padded with blanks, and a zero.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the size's test 3, the copy's pass 14 (its test 2, the
+// position's parity 2, an even position's read 4 or an odd one's byte 1,
+// the store 1, the zero's test 2, the step and the branch back 2), the
+// fill's test 2 and its pass 4, the closing zero 4 and the return. The
+// passes and the return keep their words; the words of the range no step
+// names are shared out over the size's test, the fill's test and the closing
+// zero, so that a field without room charges only the steps it runs.
+constexpr int kCopyPass = 14, kFillPass = 4;
+constexpr gx::step kFreeTextSteps[] = {
+    {.name = "size_test", .words = 3}, {.name = "copy_pass", .fixed = kCopyPass},
+    {.name = "fill_test", .words = 2}, {.name = "fill_pass", .fixed = kFillPass},
+    {.name = "closing", .words = 4},   {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFreeText = gx::lay_out({.first = 0x8009D220u, .last = 0x8009D2B4u}, kFreeTextSteps);
+
 GUEST_ROUTINE(8009D220, 8009D2B4) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry 12 (9 of them words no step holds), the copy's pass 14 (its test
-  // 2, the position's parity 2, an even position's read 4 or an odd one's
-  // byte 1, the store 1, the zero's test 2, the step and the branch back 2),
-  // the fill's test 2 and its pass 4, the closing zero 4 and the return.
+  constexpr gx::laid<kFreeText> lay;
   const u32 d = g::r(g::A0);
   const s32 n = g::rs(g::A1);
-  g::charge(3 + 9);
+  lay.run("size_test");
   if (n < 1) {  // no room even for the zero: nothing is written
-    gx::skips(14 + 2 + 4 + 4);
+    lay.skip("copy_pass", "closing");
     g::ret();
     return;
   }
   s32 i = 0;
   u32 h = 0;
   for (;;) {
-    g::pc(0x8009D250u);
+    g::pc(lay.at("copy_pass"));
     g::charge(2);
     if (i >= n) {
       gx::skips(12);  // the pass after its test
-      gx::pass_end(false, 0, 14);
+      gx::pass_end(false, 0, kCopyPass);
       break;
     }
     u32 c = 0;
@@ -102,22 +114,22 @@ GUEST_ROUTINE(8009D220, 8009D2B4) {
     g::charge(1 + 2);
     if (c == 0) {
       gx::skips(2);  // the step and the branch back
-      gx::pass_end(false, 0, 14);
+      gx::pass_end(false, 0, kCopyPass);
       break;
     }
     ++i;
-    gx::loop_pass(2, 14);
+    gx::loop_pass(2, kCopyPass);
   }
-  g::charge(2);
-  if (i >= n - 1) gx::skips(4);  // the fill's pass
+  lay.run("fill_test");
+  if (i >= n - 1) lay.skip("fill_pass");
   for (; i < n - 1; ++i) {
-    g::pc(0x8009D290u);
+    g::pc(lay.at("fill_pass"));
     g::wr8(d + u32(i), 0x20);
-    gx::pass_end(i + 1 < n - 1, 4, 4);
+    gx::pass_end(i + 1 < n - 1, kFillPass, kFillPass);
   }
-  g::pc(0x8009D2A0u);
+  g::pc(lay.at("closing"));
   g::wr8(d + u32(n - 1), 0);
-  g::charge(4);
+  lay.run("closing");
   g::ret();
 }
 
@@ -213,72 +225,97 @@ GUEST_ROUTINE(8009D364, 8009D574) {
 
 // Status line: prefix (with the heartbeat for modes 0 and 1), a blank, the
 // 112 characters of the status text.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the line's address 3, the mode's read and test 4, the
+// prefix's address 1 for each of A and B, each prefix's copy 8, the
+// heartbeat's digits 20, the text's pass 7, the zero and the result 5 and
+// the return. The copies, the text's pass and the return keep their words;
+// the words of the range no step names are shared out over the others by
+// their words, so that a mode without the heartbeat charges only the steps
+// it runs.
+constexpr gx::step kStatusLineSteps[] = {
+    {.name = "start", .words = 3},     {.name = "mode_test", .words = 4}, {.name = "address_a", .words = 1},
+    {.name = "address_b", .words = 1}, {.name = "copy_ab", .fixed = 8},   {.name = "heartbeat", .words = 20},
+    {.name = "copy_c", .fixed = 8},    {.name = "text_pass", .fixed = 7}, {.name = "end", .words = 5},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kStatusLine = gx::lay_out({.first = 0x8009D578u, .last = 0x8009D704u}, kStatusLineSteps);
+
 GUEST_ROUTINE(8009D578, 8009D704) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry and the mode's read and test 48 (41 of them words no step holds),
-  // the prefix's address 1 for each of A and B, each prefix's copy 8, the
-  // heartbeat's digits 20, the text's pass 7, the zero and the result 5 and
-  // the return.
+  constexpr gx::laid<kStatusLine> lay;
   line l;
-  // The words no step holds stand before the mode's read.
-  g::charge(3 + 41);
-  g::pc(0x8009D628u);
+  lay.run("start");
+  g::pc(lay.at("mode_test"));
   const u32 mode = gx::io_rd16(shared(SH_STATUS_MODE));
-  g::charge(4);
+  lay.run("mode_test");
   if (mode == 0 || mode == 1) {
-    g::charge(1);
-    gx::skips(1 + 8);  // the other prefix's address, prefix C's copy
-    l.copy(mode == 0 ? kPrefixA : kPrefixB, 0x8009D640u);
-    g::pc(0x8009D660u);
+    lay.run_if(mode == 0, "address_a");
+    lay.run_if(mode == 1, "address_b");
+    lay.skip("copy_c");  // prefix C's copy
+    l.copy(mode == 0 ? kPrefixA : kPrefixB, lay.at("copy_ab"));
+    g::pc(lay.at("heartbeat"));
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
     for (int s = 12; s >= 0; s -= 4) l.put(g::rd8(kHexDigits + ((beat >> s) & 0xFu)));
-    g::charge(20);
+    lay.run("heartbeat");
   } else {
-    gx::skips(1 + 1 + 8 + 20);  // prefix A's or B's address and copy, the heartbeat
-    l.copy(kPrefixC, 0x8009D6B0u);
+    lay.skip("address_a", "heartbeat");  // prefix A's or B's address and copy, the heartbeat
+    l.copy(kPrefixC, lay.at("copy_c"));
   }
   l.put(' ');
-  l.shared_text(SH_STATUS_TEXT, 0x8009D6D0u);
-  g::pc(0x8009D6ECu);
+  l.shared_text(SH_STATUS_TEXT, lay.at("text_pass"));
+  g::pc(lay.at("end"));
   l.end();
   g::r(g::V0, kLineBuffer);
-  g::charge(5);
+  lay.run("end");
   g::ret();
 }
 
 // Error line: the code's message, a suffix by code and detail, then the 112
 // characters of the error text.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the line's address 3, the code's read 4, the message's
+// copy 8, the test for code 3 2, its detail's test 4 and the suffixes'
+// addresses 1 each, the suffix's copy 8, the text's pass 7, the zero and the
+// result 5 and the return. The copies, the text's pass and the return keep
+// their words; the words of the range no step names are shared out over the
+// others by their words, so that each code charges only the steps it runs.
+constexpr gx::step kErrorLineSteps[] = {
+    {.name = "start", .words = 3},     {.name = "code_read", .words = 4},   {.name = "message", .fixed = 8},
+    {.name = "code_test", .words = 2}, {.name = "detail_test", .words = 4}, {.name = "suffix_d", .words = 1},
+    {.name = "suffix_e", .words = 1},  {.name = "suffix_f", .words = 1},    {.name = "suffix", .fixed = 8},
+    {.name = "text_pass", .fixed = 7}, {.name = "end", .words = 5},         {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kErrorLine = gx::lay_out({.first = 0x8009D708u, .last = 0x8009D854u}, kErrorLineSteps);
+
 GUEST_ROUTINE(8009D708, 8009D854) {
-  // The split of the range's words between the steps is an estimate: the
-  // entry and the code's read 45 (38 of them words no step holds), the
-  // message's copy 8, the test for code 3 2, its detail's test 4 and the
-  // suffixes' addresses 1 each, the suffix's copy 8, the text's pass 7, the
-  // zero and the result 5 and the return.
+  constexpr gx::laid<kErrorLine> lay;
   line l;
-  // The words no step holds stand before the code's read.
-  g::charge(3 + 38);
-  g::pc(0x8009D7ACu);
+  lay.run("start");
+  g::pc(lay.at("code_read"));
   const u32 code = gx::io_rd16(shared(SH_ERROR_CODE));
-  g::charge(4);
+  lay.run("code_read");
   // Any code loads its pointer: a code past the table's messages takes the
   // words that follow it.
-  l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D7BCu);
+  l.copy(g::rd32(kErrorMessages + 4u * code), lay.at("message"));
   u32 suffix = kSuffixF;
-  g::charge(2);
+  lay.run("code_test");
   if (code == 3) {
-    g::pc(0x8009D7E4u);
-    suffix = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64 ? kSuffixD : kSuffixE;
-    g::charge(4 + 1);
-    gx::skips(1 + 1);  // the other detail's suffix, suffix F
+    g::pc(lay.at("detail_test"));
+    const bool low = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64;
+    suffix = low ? kSuffixD : kSuffixE;
+    lay.run("detail_test");
+    lay.run_if(low, "suffix_d");
+    lay.run_if(!low, "suffix_e");
+    lay.skip("suffix_f");
   } else {
-    g::charge(1);
-    gx::skips(4 + 1 + 1);  // the detail's test and its suffixes
+    lay.skip("detail_test", "suffix_e");  // the detail's test and its suffixes
+    lay.run("suffix_f");
   }
-  l.copy(suffix, 0x8009D800u);
-  l.shared_text(SH_ERROR_TEXT, 0x8009D820u);
-  g::pc(0x8009D83Cu);
+  l.copy(suffix, lay.at("suffix"));
+  l.shared_text(SH_ERROR_TEXT, lay.at("text_pass"));
+  g::pc(lay.at("end"));
   l.end();
   g::r(g::V0, kLineBuffer);
-  g::charge(5);
+  lay.run("end");
   g::ret();
 }
