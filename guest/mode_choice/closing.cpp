@@ -18,33 +18,59 @@ void last_frames() {
 
 // A 6 x 6 block on rows 20-25 moving one column every 5 frames over eight
 // positions: leftwards on side 1, mirrored and rightwards on side 0.
-// The split between the steps is an estimate: the frame and the position
-// take the words the range holds beyond the others. The calls stand where
-// those words lay them, after their five moves.
+// The split of the 73 words is an estimate (only the range is given): the
+// frame 2, the frame counter's load 2, the position 8 (the divide by 5, its
+// quotient, the remainder by 8 a mask with the raise; the divide's cycles
+// beyond its word charged apart), the side's load and test 4; each side the
+// blanking's five moves and its pair, the entries' choice 5 and the block's
+// five moves and its pair, side 1 with the jump over side 0 2; the reloads 2
+// and the return 2. The 13 words the steps leave of the range are shared out
+// over them by their words (the frame and the pairs take none), so that each
+// side charges only the shares of the steps it runs. The calls stand where
+// that layout puts them.
+constexpr gx::step kArrowSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "counter", .words = 2},    {.name = "position", .words = 8},    {.name = "side_test", .words = 4},
+    {.name = "blank", .words = 5},  // its five argument moves
+    {.name = "blank_call", .fixed = 2}, {.name = "choice", .words = 5},      {.name = "block", .words = 5},
+    {.name = "block_call", .fixed = 2}, {.name = "over", .words = 2},  // the jump over side 0
+    {.name = "blank0", .words = 5},     {.name = "blank0_call", .fixed = 2}, {.name = "choice0", .words = 5},
+    {.name = "block0", .words = 5},     {.name = "block0_call", .fixed = 2}, {.name = "reloads", .words = 2},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kArrow = gx::lay_out({.first = 0x8001F0B8u, .last = 0x8001F1D8u}, kArrowSteps);
+
 GUEST_ROUTINE(8001F0B8, 8001F1D8) {
-  gx::frame fr(32, 24, gx::charged);
+  constexpr gx::laid<kArrow> lay;
+  gx::frame fr(32, 24);
+  lay.run("frame");
   const s32 t = g::rds32(kSequenceFrame);
+  lay.run("counter");
   const s32 p = (t / 5) % 8;  // a divide by 5; the remainder by 8 a mask with the raise
+  gx::host_divides(1);
+  lay.run("position");
+  g::charge(35);  // the divide's cycles beyond its word
   const bool side1 = g::rd32(kSide) != 0;
-  gx::host_divides(1);  // its cycles in the 50
-  g::charge(50 + 12);
-  // Each side: the blanking (7), the entries' choice (5), the block (7).
-  constexpr int kSide = 7 + 5 + 7;
+  lay.run("side_test");
   if (side1) {
-    if (!gx::call5(kFillTile, 0x8001F140u, 8, 20, kBlankTile, 14, 6)) return;
+    lay.lead("blank");
+    if (!gx::call5(kFillTile, lay.at("blank_call"), 8, 20, kBlankTile, 14, 6)) return;
     const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
-    g::charge(5);
-    if (!gx::call5(kTileBlock, 0x8001F170u, u32(16 - p), 20, e, 6, 6)) return;
-    g::charge(2);      // the jump over side 0
-    gx::skips(kSide);  // side 0
+    lay.run("choice");
+    lay.lead("block");
+    if (!gx::call5(kTileBlock, lay.at("block_call"), u32(16 - p), 20, e, 6, 6)) return;
+    lay.run("over");
+    lay.skip("blank0", "block0_call");  // side 0
   } else {
-    gx::skips(kSide + 2);  // side 1 and the jump after it
-    if (!gx::call5(kFillTile, 0x8001F194u, 18, 20, kBlankTile, 14, 6)) return;
+    lay.skip("blank", "over");  // side 1 and the jump after it
+    lay.lead("blank0");
+    if (!gx::call5(kFillTile, lay.at("blank0_call"), 18, 20, kBlankTile, 14, 6)) return;
     const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
-    g::charge(5);
-    if (!gx::call5(kTileBlockMirrored, 0x8001F1C4u, u32(18 + p), 20, e, 6, 6)) return;
+    lay.run("choice0");
+    lay.lead("block0");
+    if (!gx::call5(kTileBlockMirrored, lay.at("block0_call"), u32(18 + p), 20, e, 6, 6)) return;
   }
-  g::charge(1);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
