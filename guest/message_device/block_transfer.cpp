@@ -7,32 +7,50 @@ using namespace message_device;
 // Opening handshake: answers the peer's request with the opening message
 // until the peer brings a new token; that message stays pending. v0 = its
 // token.
+// The split of the 53 words is an estimate (only the range is given): the
+// frame 3, the first receive 7 (the wait's last pass 3, the token 2, the
+// flag's clear 2) and the token's move 1; a pass of 14: the opening
+// message's two argument moves and its pair 4, the receive 5 (the wait's
+// last pass 3, the token 2), the test 2, the flag's clear and the jump back
+// 3; the result's move and the reloads 3 and the return 2. The 23 words the
+// steps leave of the range are shared out over the steps outside the pass
+// by their words (the frame, the pass and the return take none), each
+// charged at its step's start.
+constexpr gx::step kOpeningSteps[] = {
+    {.name = "frame", .fixed = 3},  // sp, ra, s0
+    {.name = "receive", .words = 7},      {.name = "token", .words = 1},
+    {.name = "opening", .fixed = 2},  // its two argument moves
+    {.name = "opening_call", .fixed = 2}, {.name = "answer", .fixed = 5},
+    {.name = "answer_test", .fixed = 2},  {.name = "release", .fixed = 3},
+    {.name = "reloads", .words = 3},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kOpening = gx::lay_out({.first = 0x8008D2D0u, .last = 0x8008D3A0u}, kOpeningSteps);
+
 GUEST_ROUTINE(8008D2D0, 8008D3A0) {
+  constexpr gx::laid<kOpening> lay;
+  constexpr int kPass = lay.steps("opening", "release");
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
-  const u32 t = take_token(0x8008D2DCu, true);
-  // The split between the steps is an estimate: the first receive takes the
-  // words the range holds beyond the others.
-  g::charge(27);
+  lay.run("frame");
+  lay.lead("receive");  // its share; the receive charges its own words
+  const u32 t = take_token(lay.site("receive"), true);
+  lay.run("token");
   g::r(g::S0, t);
-  // A pass: the opening message (4), the receive (5), the test (2), the
-  // release and the jump back (3).
-  constexpr int kPass = 4 + 5 + 2 + 3;
   for (;;) {
-    if (!gx::call2(kSendHeader, 0x8008D36Cu, g::r(g::S0), kCodeDisplay)) return;
-    const u32 n = take_token(0x8008D374u, false);
+    if (!gx::call2(kSendHeader, lay.at("opening_call"), g::r(g::S0), kCodeDisplay)) return;
+    const u32 n = take_token(lay.at("answer"), false);
     g::r(g::V0, n);
-    g::charge(2);
+    lay.run("answer_test");
     if (n != (g::r(g::S0) & 0xFFFFu)) {
-      gx::skips(3);  // the release and the jump back
+      lay.skip("release");
       gx::pass_end(false, 0, kPass);
       break;
     }
     gx::io_wr16(kRxFlag, 0);
-    gx::loop_pass(3, kPass);
+    gx::loop_pass(lay.with("release"), kPass);
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

@@ -41,22 +41,33 @@ GUEST_ROUTINE(8008C654, 8008C660) {
 
 // a0 message, a1 count of halfwords (low 16 bits, signed), a2 payload bytes:
 // fills the transmit buffer and writes the length.
+// The split of the 33 words is an estimate (only the range is given): the
+// arguments' moves 3, the wait's last pass 3, the count's extension and test
+// 2, a pass of the copy 7, the length 4 and the return 2. The 12 words the
+// steps leave of the range are shared out over the steps by their words (the
+// return takes none), each charged at its step's start, so that an empty
+// copy charges only the shares of the steps it runs.
+constexpr gx::step kFillSteps[] = {
+    {.name = "moves", .words = 3}, {.name = "wait", .words = 3},   {.name = "count", .words = 2},
+    {.name = "copy", .words = 7},  {.name = "length", .words = 4}, {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFill = gx::lay_out({.first = 0x8008C664u, .last = 0x8008C6E4u}, kFillSteps);
+
 GUEST_ROUTINE(8008C664, 8008C6E4) {
+  constexpr gx::laid<kFill> lay;
   const u32 msg = g::r(g::A0), bytes = g::r(g::A2);
   const s32 n = s16(g::r(g::A1));
-  // The split between the steps is an estimate: the count's extension and
-  // the buffer's address, after the wait, take the words the range holds
-  // beyond the others.
-  g::charge(3);
-  wait_sent(0x8008C670u);
-  g::charge(2 + 12);
-  if (n <= 0) gx::skips(7);  // the copy's pass
+  lay.run("moves");
+  lay.lead("wait");  // its share; the wait charges its own words
+  wait_sent(lay.site("wait"));
+  lay.run("count");
+  if (n <= 0) lay.skip("copy");
   for (s32 i = 0; i < n; ++i) {
     gx::io_wr16(kTxHeader + 2 * u32(i), g::rd16(msg + 2 * u32(i)));
-    gx::counted_pass(u32(i), u32(n), 7);
+    gx::counted_pass(u32(i), u32(n), lay.with("copy"));
   }
   gx::io_wr16(kTxLength, bytes + 16);
-  g::charge(4);
+  lay.run("length");
   g::ret();
 }
 

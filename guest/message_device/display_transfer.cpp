@@ -88,19 +88,35 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
 }
 
 // a0 = x, a1 = y of a screen point: v0 = its K7B3 word address.
+// The split of the 28 words is an estimate (only the range is given): X 1,
+// the line pair's row 5, the address's terms 7, the parity's test 3, the
+// parity bit's lui and add 2, the result 2 and the return 2. The 6 words the
+// steps leave of the range are shared out over them by their words (the
+// return takes none), so that an even line charges only the steps it runs.
+constexpr gx::step kPointSteps[] = {
+    {.name = "x", .words = 1},           {.name = "row", .words = 5},    {.name = "terms", .words = 7},
+    {.name = "parity_test", .words = 3}, {.name = "parity", .words = 2}, {.name = "result", .words = 2},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kPoint = gx::lay_out({.first = 0x8008C560u, .last = 0x8008C5CCu}, kPointSteps);
+
 GUEST_ROUTINE(8008C560, 8008C5CC) {
+  constexpr gx::laid<kPoint> lay;
   const s32 x = g::rs(g::A0), y = g::rs(g::A1);
   const u32 X = u32(x) + 512;
+  lay.run("x");
   const u32 r = u32(s32(X) >> 7) + (u32((y >> 1) + 128) << 3);
+  lay.run("row");
   u32 a = (r << 8) + ((X & 1) << 19) + ((X << 1) & 0xFC);
-  g::charge(22);
+  lay.run("terms");
+  lay.run("parity_test");
   if (y & 1) {
     a += 0x100000;
-    g::charge(2);  // the parity bit's lui and add
+    lay.run("parity");
   } else {
-    gx::skips(2);  // the parity bit
+    lay.skip("parity");
   }
   g::r(g::V0, a);
-  g::charge(2);
+  lay.run("result");
   g::ret();
 }

@@ -59,10 +59,12 @@ constexpr u32 kDisplayReset = 0x80009F20u;
 
 // ---- steps the routines repeat inline --------------------------------------------------------
 // Waits until a peer message is pending (no time-out: every pass is a tick
-// point), then reads its token; `release` writes 0 to the receive flag.
-inline u32 take_token(u32 at, bool release) {
+// point), then reads its token; `release` writes 0 to the receive flag. The
+// wait's passes are marked at the caller's place, so that two waits of one
+// routine are two loops, not one.
+inline u32 take_token(u32 at, bool release, const g::place& here = g::place()) {
   g::pc(at);
-  while (gx::io_rd16(kRxFlag) == 0) gx::loop_pass(4, 4);
+  while (gx::io_rd16(kRxFlag) == 0) gx::loop_pass(4, 4, here);
   g::charge(3);
   const u32 t = gx::io_rd16(kRxToken);
   g::charge(2);
@@ -72,10 +74,11 @@ inline u32 take_token(u32 at, bool release) {
   }
   return t;
 }
-// Waits while a send is under way.
-inline void wait_sent(u32 at) {
+// Waits while a send is under way (its passes marked at the caller's place,
+// as take_token's).
+inline void wait_sent(u32 at, const g::place& here = g::place()) {
   g::pc(at);
-  while (gx::io_rd16(kTxControl) & 1) gx::loop_pass(4, 4);
+  while (gx::io_rd16(kTxControl) & 1) gx::loop_pass(4, 4, here);
   g::charge(3);
 }
 // The 32-bit sum of n halfwords at a (each read once, zero-extended), a pass

@@ -30,110 +30,146 @@ bool queue(u32 model, u32 y, u32 z, bool prefixed, u32 site) {
 
 // (a0 headline 1-4, a1 upper pair 1-2, a2 lower single 1-2, a3 lower pair
 // 1-2); any other value queues nothing for its element.
-// The split between the steps is an estimate: the frame and the arguments
-// take the words the range holds beyond the others. A plain packet is 9
-// words, a prefixed one 12; each case of the headline jumps past the others
+// The split of the 205 words is an estimate (only the range is given): the
+// frame 2, the arguments and the side's load 14, the headline's tests 4; a
+// plain packet 9 words (its 3 stores, its 4 moves and its pair), a prefixed
+// one 12 (3 more stores); each case of the headline jumps past the others
 // (2), the side's test of cases 3 and 4 is 2 words and the plain side jumps
-// past the prefixed one (2); each further test 2.
+// past the prefixed one (2); the first test of each further element 3, each
+// further test 2, the lower single's first side jumps past the other (2);
+// the reloads 2 and the return 2. The 36 words the steps leave of the range
+// are shared out over them by their words (the frame and the return take
+// none), each charged at its step's start, so that an element not drawn
+// leaves out its packet with its share. A packet's call stands after its
+// share, its stores and its moves.
+constexpr gx::step kGroupSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "arguments", .words = 14},      {.name = "headline", .words = 4},
+    {.name = "case1", .words = 9},           {.name = "case1_jump", .words = 2},
+    {.name = "case2", .words = 9},           {.name = "case2_jump", .words = 2},
+    {.name = "case3_side", .words = 2},      {.name = "case3_plain", .words = 9},
+    {.name = "case3_jump", .words = 2},      {.name = "case3_prefixed", .words = 12},
+    {.name = "case3_end", .words = 2},       {.name = "case4_side", .words = 2},
+    {.name = "case4_plain", .words = 9},     {.name = "case4_jump", .words = 2},
+    {.name = "case4_prefixed", .words = 12}, {.name = "upper_test", .words = 3},
+    {.name = "upper_highlight", .words = 9}, {.name = "upper_plain_test", .words = 2},
+    {.name = "upper_plain", .words = 9},     {.name = "lower_test", .words = 3},
+    {.name = "lower_one", .words = 9},       {.name = "lower_jump", .words = 2},
+    {.name = "lower_two_test", .words = 2},  {.name = "lower_two", .words = 9},
+    {.name = "pair_test", .words = 3},       {.name = "pair_highlight", .words = 9},
+    {.name = "pair_plain_test", .words = 2}, {.name = "pair_plain", .words = 9},
+    {.name = "reloads", .words = 2},         {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kGroup = gx::lay_out({.first = 0x8001EC74u, .last = 0x8001EFA4u}, kGroupSteps);
+using laid_group = gx::laid<kGroup>;
+
+namespace {
+
+// The packet of step `s`: its share, then its stores, moves and call.
+bool packet(laid_group::id s, u32 model, u32 y, u32 z, bool prefixed) {
+  constexpr laid_group lay;
+  lay.lead(s);
+  return queue(model, y, z, prefixed, lay.site(s, prefixed ? 3 + 3 + 4 : 3 + 4));
+}
+
+}  // namespace
+
 GUEST_ROUTINE(8001EC74, 8001EFA4) {
-  constexpr int kPlain = 9, kPrefixed = 12;
-  constexpr int kCase1 = kPlain + 2, kCase2 = kPlain + 2, kCase3 = 2 + kPlain + 2 + kPrefixed + 2,
-                kCase4 = 2 + kPlain + 2 + kPrefixed;
-  constexpr int kCases = kCase1 + kCase2 + kCase3 + kCase4;
-  // The packets' calls stand where those words lay them, the steps in the
-  // order written here: a packet's call after its 3 stores (3 more for the
-  // prefixed one) and its 4 moves.
-  constexpr auto plain = [](u32 at) { return at + 4 * (3 + 4); };
-  constexpr auto prefixed = [](u32 at) { return at + 4 * (3 + 3 + 4); };
-  constexpr u32 kCase1At = 0x8001EC74u + 4 * (2 + 14 + 36 + 4), kCase2At = kCase1At + 4 * kCase1;
-  constexpr u32 kCase3At = kCase2At + 4 * kCase2, kCase4At = kCase3At + 4 * kCase3;
-  constexpr u32 kUpperAt = kCase4At + 4 * kCase4, kLowerAt = kUpperAt + 4 * (3 + kPlain + 2 + kPlain);
-  constexpr u32 kPairAt = kLowerAt + 4 * (3 + kPlain + 2 + 2 + kPlain);
-  static_assert(kPairAt + 4 * (3 + kPlain + 2 + kPlain + 1 + 1) == 0x8001EFA0u);  // the return's jr
-  gx::frame fr(kFrameSize, 48, gx::charged);
+  constexpr laid_group lay;
+  gx::frame fr(kFrameSize, 48);
+  lay.run("frame");
   const s32 headline = g::rs(g::A0);
   const s32 upper = g::rs(g::A1);
   const s32 lower = g::rs(g::A2);
   const s32 pair = g::rs(g::A3);
   const bool side1 = g::rd32(kSide) != 0;
-  g::charge(14 + 36);
+  lay.run("arguments");
 
-  g::charge(4);
+  lay.run("headline");
   switch (headline) {
     case 1:
-      gx::skips(kCases - kCase1);  // the other cases
-      if (!queue(side1 ? 3031 : 3033, kUpperY, kPlainZ, false, plain(kCase1At))) return;
-      g::charge(2);
+      lay.skip("case2", "case4_prefixed");  // the other cases
+      if (!packet("case1", side1 ? 3031 : 3033, kUpperY, kPlainZ, false)) return;
+      lay.run("case1_jump");
       break;
     case 2:
-      gx::skips(kCases - kCase2);  // the other cases
-      if (!queue(side1 ? 3032 : 3034, kUpperY, kPlainZ, false, plain(kCase2At))) return;
-      g::charge(2);
+      lay.skip("case1", "case1_jump");
+      lay.skip("case3_side", "case4_prefixed");  // the other cases
+      if (!packet("case2", side1 ? 3032 : 3034, kUpperY, kPlainZ, false)) return;
+      lay.run("case2_jump");
       break;
     case 3:
-      gx::skips(kCases - kCase3);  // the other cases
-      g::charge(2);
-      gx::skips(side1 ? kPrefixed + 2 : kPlain + 2);  // the other side's packet and jump
-      if (!queue(side1 ? 3035 : 3037, kUpperY, kPlainZ, !side1,
-                 side1 ? plain(kCase3At + 4 * 2) : prefixed(kCase3At + 4 * (2 + kPlain + 2))))
-        return;
-      g::charge(2);
+      lay.skip("case1", "case2_jump");
+      lay.skip("case4_side", "case4_prefixed");  // the other cases
+      lay.run("case3_side");
+      if (side1) {
+        lay.skip("case3_prefixed", "case3_end");  // the other side's packet and jump
+        if (!packet("case3_plain", 3035, kUpperY, kPlainZ, false)) return;
+        lay.run("case3_jump");
+      } else {
+        lay.skip("case3_plain", "case3_jump");  // the other side's packet and jump
+        if (!packet("case3_prefixed", 3037, kUpperY, kPlainZ, true)) return;
+        lay.run("case3_end");
+      }
       break;
     case 4:
-      gx::skips(kCases - kCase4);  // the other cases
-      g::charge(2);
-      gx::skips(side1 ? kPrefixed : kPlain + 2);  // the other side's packet
-      if (!queue(side1 ? 3036 : 3038, kUpperY, kPlainZ, !side1,
-                 side1 ? plain(kCase4At + 4 * 2) : prefixed(kCase4At + 4 * (2 + kPlain + 2))))
-        return;
-      if (side1) g::charge(2);
+      lay.skip("case1", "case3_end");  // the other cases
+      lay.run("case4_side");
+      if (side1) {
+        lay.skip("case4_prefixed");  // the other side's packet
+        if (!packet("case4_plain", 3036, kUpperY, kPlainZ, false)) return;
+        lay.run("case4_jump");
+      } else {
+        lay.skip("case4_plain", "case4_jump");  // the other side's packet and jump
+        if (!packet("case4_prefixed", 3038, kUpperY, kPlainZ, true)) return;
+      }
       break;
     default:
-      gx::skips(kCases);  // the cases
+      lay.skip("case1", "case4_prefixed");  // the cases
       break;
   }
 
-  g::charge(3);
+  lay.run("upper_test");
   if (upper == 2) {
-    if (!queue(side1 ? 3014 : 3015, kUpperY, kHighlightZ, false, plain(kUpperAt + 4 * 3))) return;
+    if (!packet("upper_highlight", side1 ? 3014 : 3015, kUpperY, kHighlightZ, false)) return;
   } else {
-    gx::skips(kPlain);  // the highlight
+    lay.skip("upper_highlight");
   }
-  g::charge(2);
+  lay.run("upper_plain_test");
   if (upper == 1 || upper == 2) {
-    if (!queue(side1 ? 3017 : 3018, kUpperY, kPlainZ, false, plain(kUpperAt + 4 * (3 + kPlain + 2)))) return;
+    if (!packet("upper_plain", side1 ? 3017 : 3018, kUpperY, kPlainZ, false)) return;
   } else {
-    gx::skips(kPlain);  // the upper pair
+    lay.skip("upper_plain");
   }
 
-  g::charge(3);
+  lay.run("lower_test");
   if (lower == 1) {
-    if (!queue(side1 ? 3027 : 3029, kLowerY, kPlainZ, false, plain(kLowerAt + 4 * 3))) return;
-    g::charge(2);           // the jump over the other single
-    gx::skips(2 + kPlain);  // the other single's test and packet
+    if (!packet("lower_one", side1 ? 3027 : 3029, kLowerY, kPlainZ, false)) return;
+    lay.run("lower_jump");                    // the jump over the other single
+    lay.skip("lower_two_test", "lower_two");  // the other single's test and packet
   } else {
-    gx::skips(kPlain + 2);  // the first single and the jump after it
-    g::charge(2);
+    lay.skip("lower_one", "lower_jump");  // the first single and the jump after it
+    lay.run("lower_two_test");
     if (lower == 2) {
-      if (!queue(side1 ? 3028 : 3030, kLowerY, kPlainZ, false, plain(kLowerAt + 4 * (3 + kPlain + 2 + 2)))) return;
+      if (!packet("lower_two", side1 ? 3028 : 3030, kLowerY, kPlainZ, false)) return;
     } else {
-      gx::skips(kPlain);  // the second single
+      lay.skip("lower_two");
     }
   }
 
-  g::charge(3);
+  lay.run("pair_test");
   if (pair == 2) {
-    if (!queue(3013, kLowerY, kHighlightZ, false, plain(kPairAt + 4 * 3))) return;
+    if (!packet("pair_highlight", 3013, kLowerY, kHighlightZ, false)) return;
   } else {
-    gx::skips(kPlain);  // the highlight
+    lay.skip("pair_highlight");
   }
-  g::charge(2);
+  lay.run("pair_plain_test");
   if (pair == 1 || pair == 2) {
-    if (!queue(3016, kLowerY, kPlainZ, false, plain(kPairAt + 4 * (3 + kPlain + 2)))) return;
+    if (!packet("pair_plain", 3016, kLowerY, kPlainZ, false)) return;
   } else {
-    gx::skips(kPlain);  // the lower pair
+    lay.skip("pair_plain");
   }
-  g::charge(1);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

@@ -78,75 +78,100 @@ GUEST_ROUTINE(80023B4C, 80023B9C) {
 }
 
 // Name field: in state 1 takes the hit cell into the name and draws it.
-// The split of the 83 words between the steps is an estimate: eleven of the
-// frame, the record's and the state's test, four of the loads; three of each
-// key's test, the delete's ten (its count's test, its stores, its jump), the
-// end's four, the character's nine (its count's test and stores); two before
-// the places; in a place's pass four of its code and column, three of its
-// test, eleven of the glyph (its entry, call and jump past the blank), seven
-// of the blank, four of its end; five after.
+// The split of the 83 words between the steps is an estimate (only the
+// range is given), with no word left over: the frame 6 (sp, ra and the four
+// registers the places' loop keeps), the record's move and the state's test
+// 5, four of the loads; three of each key's test, the delete's ten (its
+// count's test 2, its stores and its jump 8), the end's four, the
+// character's nine (its count's test 3 and stores 6); two before the
+// places; in a place's pass four of its code and column, three of its test,
+// eleven of the glyph (its entry 2, its five moves and pair, the jump past
+// the blank 2), seven of the blank (its five moves and pair), four of its
+// end; the reloads 3 and the return 2. The places and the calls' sites stand
+// where that layout puts them.
+constexpr gx::step kFieldSteps[] = {
+    {.name = "frame", .fixed = 6},  // sp, ra, s0-s3
+    {.name = "state_test", .words = 5},  {.name = "loads", .words = 4},
+    {.name = "delete_key", .words = 3},  {.name = "delete_count", .words = 2},
+    {.name = "delete", .words = 8},      {.name = "cancel_key", .words = 3},
+    {.name = "end_key", .words = 3},     {.name = "end", .words = 4},
+    {.name = "char_count", .words = 3},  {.name = "char", .words = 6},
+    {.name = "places", .words = 2},      {.name = "code", .words = 4},
+    {.name = "code_test", .words = 3},   {.name = "glyph", .words = 2},
+    {.name = "glyph_moves", .words = 5}, {.name = "glyph_call", .fixed = 2},
+    {.name = "glyph_jump", .words = 2},  {.name = "blank", .words = 5},  // its five moves
+    {.name = "blank_call", .fixed = 2},  {.name = "place_end", .words = 4},
+    {.name = "reloads", .words = 3},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kField = gx::lay_out({.first = 0x80022A9Cu, .last = 0x80022BE4u}, kFieldSteps);
+
 GUEST_ROUTINE(80022A9C, 80022BE4) {
-  constexpr int kTest = 3, kDelete = 10, kEnd = 4, kChar = 9, kGlyph = 11, kBlankCall = 7,
-                kPass = 4 + 3 + kGlyph + kBlankCall + 4, kShown = 4 + 3 * kTest + kDelete + kEnd + kChar + 2 + kPass;
+  constexpr gx::laid<kField> lay;
+  constexpr int kPass = lay.steps("code", "place_end");
   gx::frame fr(40, 32);
-  g::charge(11);
+  lay.run("frame");
+  lay.run("state_test");
   if (g::rds16(kState) != 1) {
-    gx::skips(kShown);  // the hit cell and the name
+    lay.skip("loads", "place_end");  // the hit cell and the name
   } else {
     const s32 c = g::rds16(kHitCell), n = g::rds16(kCount);
-    g::charge(4 + kTest);
+    lay.run("loads");
+    lay.run("delete_key");
     if (c == s32(kDeleteCell)) {
-      gx::skips(2 * kTest + kEnd + kChar);  // the other keys
-      g::charge(2);
+      lay.skip("cancel_key", "char");  // the other keys
+      lay.run("delete_count");
       if (n > 0) {
         g::wr16(kCount, u16(n - 1));
         g::wr8(kOwnName + u32(n - 1), kBlankCode);
-        g::charge(kDelete - 2);
+        lay.run("delete");
       } else {
-        gx::skips(kDelete - 2);  // the delete's stores and jump
+        lay.skip("delete");  // the delete's stores and jump
       }
     } else {
-      gx::skips(kDelete);  // the delete
-      g::charge(kTest);
+      lay.skip("delete_count", "delete");  // the delete
+      lay.run("cancel_key");
       if (c == -1) {
-        gx::skips(kTest + kEnd + kChar);  // the end key and the character
+        lay.skip("end_key", "char");  // the end key and the character
       } else {
-        g::charge(kTest);
+        lay.run("end_key");
         if (c == s32(kEndCell)) {
-          gx::skips(kChar);  // the character
+          lay.skip("char_count", "char");  // the character
           g::wr16(kState, 2);
-          g::charge(kEnd);
+          lay.run("end");
         } else {
-          gx::skips(kEnd);  // the end key
-          g::charge(3);
+          lay.skip("end");  // the end key
+          lay.run("char_count");
           if (n < 3) {
             g::wr8(kOwnName + u32(n), u8(c));
             g::wr16(kCount, u16(n + 1));
-            g::charge(kChar - 3);
+            lay.run("char");
           } else {
-            gx::skips(kChar - 3);  // the character's stores
+            lay.skip("char");  // the character's stores
           }
         }
       }
     }
-    g::charge(2);
+    lay.run("places");
     for (u32 i = 0; i < 3; ++i) {
       const u32 code = g::rd8(kOwnName + i);
       const s32 col = 9 + 2 * s32(i);
-      g::charge(4 + 3);
+      lay.run("code");
+      lay.run("code_test");
       if (code < 30) {
-        gx::skips(kBlankCall);  // the blank
-        g::charge(2);
-        if (!tiles(0x80022B80u, col, 19, rankings::kNameGlyphs + 4u * code, 2, 2)) return;
-        g::charge(2);
+        lay.skip("blank", "blank_call");  // the blank
+        lay.run("glyph");
+        lay.lead("glyph_moves");
+        if (!tiles(lay.at("glyph_call"), col, 19, rankings::kNameGlyphs + 4u * code, 2, 2)) return;
+        lay.run("glyph_jump");
       } else {
-        gx::skips(kGlyph);  // the glyph
-        if (!fill(0x80022BA8u, col, 19, kBlank, 2, 2)) return;
+        lay.skip("glyph", "glyph_jump");  // the glyph
+        lay.lead("blank");
+        if (!fill(lay.at("blank_call"), col, 19, kBlank, 2, 2)) return;
       }
-      gx::pass_end(i + 1 < 3, 4, kPass);
+      gx::pass_end(i + 1 < 3, lay.with("place_end"), kPass);
     }
   }
-  g::charge(3);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

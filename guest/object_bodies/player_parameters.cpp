@@ -70,28 +70,48 @@ GUEST_ROUTINE(800B6340, 800B63EC) {
 }
 
 // (player record): v0 = 1 when the record has no block, else 0.
-// The split between the steps is an estimate: the frame's four words, the
-// clears and the block's test 17, with the 38 of the range that no step
-// names; the ranking entry's call and the jump to the end with 1, 2; the
-// id's store and the record's test 8; this cabinet's steps 76 (the split's
-// call 5, the music 36, the status 10 and its call 3, the walk's set-up 3
-// and a pass 19: the index's test 2, the live test 7, the countdown 4, the
-// next index and branch back 6); the player bits' test 4 and stores 16;
-// bit 7's test 2 and store 4; the byte's test 4 and store 1; the record's
-// call 3; the key's store 3; 0's move 1 and the end's reloads 3. The call
-// sites are placed by these words.
+// The split of the 187 words is an estimate (only the range is given): the
+// frame 4 (sp, ra, s0, s1), the clears and the block's test 13; the ranking
+// entry's move and pair and the jump to the end 2; the id's store and the
+// record's test 8; this cabinet's steps: the split's three moves and pair,
+// the music 36 (its own split, shared with the music selection), the status
+// 10 and its call's move and pair, the walk's set-up 3 and a pass 19 (the
+// index's test 2, the live test 7, the countdown 4, the next index and the
+// branch back 6); the player bits' test 4 and stores 16; bit 7's test 2 and
+// store 4; the byte's test 4 and store 1; the record's call, its move and
+// pair; the key's store 3; 0's move 1, the end's reloads 3 and the return 2.
+// The 38 words the steps leave of the range are shared out over them by
+// their words (the frame, the pairs, the music and the return take none),
+// each charged at its step's start, so that a record without a block
+// charges only the steps it runs. The call sites stand where that layout
+// puts them.
+constexpr gx::step kSetUpSteps[] = {
+    {.name = "frame", .fixed = 4},                                      // sp, ra, s0, s1
+    {.name = "clears", .words = 13},     {.name = "rank", .words = 1},  // its argument's move
+    {.name = "rank_call", .fixed = 2},   {.name = "rank_jump", .words = 2}, {.name = "id", .words = 8},
+    {.name = "split", .words = 3},  // its three argument moves
+    {.name = "split_call", .fixed = 2},  {.name = "music", .fixed = 36},    {.name = "status", .words = 10},
+    {.name = "switch", .words = 1},  // its argument's move
+    {.name = "switch_call", .fixed = 2}, {.name = "walk", .words = 3},      {.name = "index", .words = 2},
+    {.name = "live", .words = 7},        {.name = "countdown", .words = 4}, {.name = "next", .words = 6},
+    {.name = "flags", .words = 4},       {.name = "bits", .words = 16},     {.name = "flag_test", .words = 2},
+    {.name = "flag_or", .words = 4},     {.name = "byte_test", .words = 4}, {.name = "byte", .words = 1},
+    {.name = "record", .words = 1},  // its argument's move
+    {.name = "record_call", .fixed = 2}, {.name = "key", .words = 3},       {.name = "zero", .words = 1},
+    {.name = "reloads", .words = 3},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSetUp = gx::lay_out({.first = 0x800B63F0u, .last = 0x800B66D8u}, kSetUpSteps);
+
 GUEST_ROUTINE(800B63F0, 800B66D8) {
-  constexpr int kRank = 3 + 2, kStep3 = 8;
-  constexpr int kIndex = 2, kLive = 7, kCountdown = 4, kNext = 6, kPass = kIndex + kLive + kCountdown + kNext;
-  constexpr int kLocal = 5 + 36 + 10 + 3 + 3 + kPass;
-  constexpr int kBits = 16, kFlagOr = 4, kByte = 1, kZero = 1;
-  constexpr int kCommon = 4 + kBits + 2 + kFlagOr + 4 + kByte + 3 + 3 + kZero;
+  constexpr gx::laid<kSetUp> lay;
+  constexpr int kPass = lay.steps("index", "next");
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
+  lay.run("frame");
   auto end = [&](u32 v0) {
     g::r(g::V0, v0);
-    g::charge(3);
+    lay.run("reloads");
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
     fr.pop();
@@ -106,50 +126,53 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   g::wr32(rec + PR_UPDATE, 0);
   const u32 p = g::rd32(rec + PR_NODE);
   g::r(g::S1, p);
-  g::charge(17 + 38);
+  lay.run("clears");
   if (p == 0xFFFFFFFFu) {
-    if (!gx::call1(kRankingEntry, 0x800B64D0u, rec)) return;  // end-of-game ranking entry
-    g::charge(2);
-    gx::skips(kStep3 + kLocal + kCommon);  // the block's steps
+    lay.lead("rank");
+    if (!gx::call1(kRankingEntry, lay.at("rank_call"), rec)) return;  // end-of-game ranking entry
+    lay.run("rank_jump");
+    lay.skip("id", "zero");  // the block's steps
     return end(1);
   }
-  gx::skips(kRank);  // the ranking entry
+  lay.skip("rank", "rank_jump");  // the ranking entry
   g::wr16(rec + PR_NODE_ID, g::rd16(p));
-  g::charge(kStep3);
+  lay.run("id");
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
-    if (!gx::call3(kSplitFields, 0x800B650Cu, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
-    if (!select_music(g::rds16(p + 68), 0x800B6524u)) return;
+    lay.lead("split");
+    if (!gx::call3(kSplitFields, lay.at("split_call"), u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
+    if (!select_music(g::rds16(p + 68), lay.site("music", 3 + 1))) return;  // the stop's call after its test and move
     const u16 fl = g::rd16(p + 70);
     u32 s = 0;
     if (!(fl & 2u) && g::rd32(p + 84) == 0xFFFFFFFFu) s = g::rd8(p + 70) != 0 ? 1u : 0u;
-    g::charge(10);
-    if (!gx::call1(kStatusSwitch, 0x800B65D0u, s)) return;
+    lay.run("status");
+    lay.lead("switch");
+    if (!gx::call1(kStatusSwitch, lay.at("switch_call"), s)) return;
     // One step of the removal countdown of every live object.
     s32 j = object_pool::first_active();
-    g::charge(3);
+    lay.run("walk");
     for (;;) {
-      g::charge(kIndex);
+      lay.run("index");
       if (j < 0) {
-        gx::skips(kPass - kIndex);  // the rest of the pass
+        lay.skip("live", "next");  // the rest of the pass
         break;
       }
       const u32 r = object_pool::record(j);
-      g::charge(kLive);
+      lay.run("live");
       if (live(g::rd16(r + REC_FLAGS))) {
         const u32 b = r + object_pool::REC_BLOCK;
         g::wr16(b + in_block(OBJ_REMOVAL), u16(g::rd16(b + in_block(OBJ_REMOVAL)) - 1));
-        g::charge(kCountdown);
+        lay.run("countdown");
       } else {
-        gx::skips(kCountdown);  // the countdown
+        lay.skip("countdown");
       }
       j = object_pool::next_index(r);
-      gx::loop_pass(kNext, kPass);
+      gx::loop_pass(lay.with("next"), kPass);
     }
   } else {
-    gx::skips(kLocal);  // this cabinet's steps
+    lay.skip("split", "next");  // this cabinet's steps
   }
   const u16 fl = g::rd16(p + 70);
-  g::charge(4);
+  lay.run("flags");
   if (!(fl & 0x10u)) {
     const u32 f24 =
         (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer1Bit) | ((fl & 4u) ? player_record::kPlayer1Bit : 0u);
@@ -157,28 +180,30 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     const u32 f25 =
         (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer2Bit) | ((fl & 8u) ? player_record::kPlayer2Bit : 0u);
     g::wr32(rec + PR_FLAGS, f25);
-    g::charge(kBits);
+    lay.run("bits");
   } else {
-    gx::skips(kBits);  // the player bits
+    lay.skip("bits");  // the player bits
   }
-  g::charge(2);
+  lay.run("flag_test");
   if (fl & 0x80u) {
     g::wr8(prog::kGameFlags, u8(g::rd8(prog::kGameFlags) | 2u));
-    g::charge(kFlagOr);
+    lay.run("flag_or");
   } else {
-    gx::skips(kFlagOr);  // bit 7's store
+    lay.skip("flag_or");  // bit 7's store
   }
   const u8 b70 = g::rd8(p + 70);
-  g::charge(4);
+  lay.run("byte_test");
   if (b70 != 0xFF) {
     g::wr8(rec + PR_PROGRESS, b70);
-    g::charge(kByte);
+    lay.run("byte");
   } else {
-    gx::skips(kByte);  // the byte's store
+    lay.skip("byte");  // the byte's store
   }
-  if (!gx::call1(kRecordFromBlock, 0x800B66B0u, rec)) return;  // record fields from the block
+  lay.lead("record");
+  if (!gx::call1(kRecordFromBlock, lay.at("record_call"), rec)) return;  // record fields from the block
   g::wr32(rec + PR_OBJECT_KEY, g::rd32(p + 20));
-  g::charge(3 + kZero);
+  lay.run("key");
+  lay.run("zero");
   end(0);
 }
 

@@ -265,67 +265,79 @@ GUEST_ROUTINE(80031F94, 80032330) {
 // Takes the multi-part object named by selector a0 (negative: the current
 // object) out of the interaction pass: v0 = 0, or -1 when a0 names no head
 // or the chain behind it is not the head's.
-// The split between the steps is an estimate: the head's test takes the
-// words the range holds beyond the others.
+// The split of the 75 words is an estimate (only the range is given): the
+// selection 5 (the selector's extension and test, the record's address), the
+// head's test 4 (the word's load, its mask and test), on a head the flags'
+// clear and the walk's start 8, then a pass per part of 16 (the next link
+// and its test 3, the record's address and the kind's test 4, the owner's
+// test 2, the clear 3, the count's test and the branch back 4); the result
+// 2 and the return 2. The 38 words the steps leave of the range are shared
+// out over them by their words (the return takes none), so that a record
+// that is no head charges only the steps it runs and each pass only those of
+// its own up to where it leaves.
+constexpr gx::step kInteractionSteps[] = {
+    {.name = "select", .words = 5}, {.name = "head_test", .words = 4}, {.name = "walk_start", .words = 8},
+    {.name = "link", .words = 3},   {.name = "kind", .words = 4},      {.name = "owner", .words = 2},
+    {.name = "clear", .words = 3},  {.name = "back", .words = 4},      {.name = "result", .words = 2},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kInteraction = gx::lay_out({.first = 0x80032334u, .last = 0x8003245Cu}, kInteractionSteps);
+
 GUEST_ROUTINE(80032334, 8003245C) {
+  constexpr gx::laid<kInteraction> lay;
+  constexpr int kPass = lay.steps("link", "back");
   const s32 sel = s16(g::r(g::A0));
-  g::pc(0x80032334u);
+  g::pc(lay.at("select"));
   const u32 head = sel < 0 ? g::rd32(kCurrentObject) : record(sel);
+  lay.run("select");
   const u32 word = g::rd32(head + REC_FLAGS);  // flags and kind together
   s32 result = -1;
-  // The head's test (9, with the 38 words beyond the others); on a head
-  // the flags' clear and the walk's start, then a pass per part.
-  constexpr int kHeadTest = 9 + 38, kWalkStart = 8, kPass = 16;
-  g::charge(kHeadTest);
-  if ((word & 0x0001FFFFu) != 0x00010001u) gx::skips(kWalkStart + kPass);  // the chain's walk
+  lay.run("head_test");
+  if ((word & 0x0001FFFFu) != 0x00010001u) lay.skip("walk_start", "back");  // the chain's walk
   if ((word & 0x0001FFFFu) == 0x00010001u) {
     const u32 clear = ~u32(RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL);
     g::wr16(head + REC_FLAGS, u16(g::rd16(head + REC_FLAGS) & clear));
     const s32 count = g::rds16(head + OBJ_PART_COUNT);
     const s32 owner = g::rds16(head + REC_INDEX);
-    g::charge(kWalkStart);
+    lay.run("walk_start");
     result = 0;
     u32 r = head;
-    if (count <= 1) gx::skips(kPass);  // no part
+    if (count <= 1) lay.skip("link", "back");  // no part
     for (s32 k = 1; k < count; ++k) {
       // A chain that ends early does not match the head: the next link and
       // its test, the rest of the pass left out.
-      constexpr int kLinkTest = 3;
       const s32 next = object_pool::next_index(r);
+      lay.run("link");
       if (next < 0) {
         result = -1;
-        g::charge(kLinkTest);
-        gx::skips(kPass - kLinkTest);
+        lay.skip("kind", "back");
         gx::pass_end(false, 0, kPass);
         break;
       }
       r = record(next);
       // The kind and owner tests stand in the middle of the pass, before the
-      // clear (three words) and the count's test with its branch back (four):
-      // the pass that leaves at the kind test runs the next link, the
-      // record's address and that test, and at the owner test two more.
-      constexpr int kToKindTest = 7, kToOwnerTest = kToKindTest + 2;
+      // clear and the count's test with its branch back.
+      lay.run("kind");
       if (g::rds16(r + REC_KIND) != KIND_PART) {
-        g::charge(kToKindTest);
         result = -1;
-        gx::skips(kPass - kToKindTest);
+        lay.skip("owner", "back");
         gx::pass_end(false, 0, kPass);
         break;
       }
+      lay.run("owner");
       if (g::rds16(r + PART_OWNER) != owner) {
-        g::charge(kToOwnerTest);
         result = -1;
-        gx::skips(kPass - kToOwnerTest);
+        lay.skip("clear", "back");
         gx::pass_end(false, 0, kPass);
         break;
       }
       g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) & clear));
-      gx::pass_end(k + 1 < count, kPass, kPass);
+      lay.run("clear");
+      gx::pass_end(k + 1 < count, lay.with("back"), kPass);
     }
   }
-  g::pc(0x8003242Cu);
-  constexpr int kResult = 2;  // the end, but the return's pair
+  g::pc(lay.at("result"));
   g::r(g::V0, u32(result));
-  g::charge(kResult);
+  lay.run("result");
   g::ret();
 }

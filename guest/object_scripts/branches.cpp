@@ -92,24 +92,41 @@ GUEST_ROUTINE(800B7BA0, 800B7BDC) {
 }
 
 // Register switch: a table of 16 word displacements after the command word.
+// The split of the 51 words is an estimate (only the range is given): the
+// command 6 (the command pointer's and word's loads, the selector's shift
+// and its bit 3's test), the linked body's address 11 (reg_body's own, taken
+// or left out there), the register's address and read 5, the bound's test 2,
+// the table entry's read and its test 6, the command pointer's store 5 and
+// the return 2. The 14 words the steps leave of the range are shared out over
+// them by their words (the linked body and the return take none), so that a
+// value past the table charges only the steps it runs.
+constexpr gx::step kSwitchSteps[] = {
+    {.name = "command", .words = 6},  {.name = "linked", .fixed = kLinkedBodyWords},
+    {.name = "register", .words = 5}, {.name = "bound", .words = 2},
+    {.name = "entry", .words = 6},    {.name = "store", .words = 5},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSwitch = gx::lay_out({.first = 0x800B7C84u, .last = 0x800B7D4Cu}, kSwitchSteps);
+
 GUEST_ROUTINE(800B7C84, 800B7D4C) {
+  constexpr gx::laid<kSwitch> lay;
   const u32 b = g::r(g::A0);
   const u32 at = cmd(b), w0 = g::rd32(at);
   const u32 sel = u32(s32(s16(u16(w0 >> 16))));
+  lay.run("command");
   const u32 n = reg_read(reg_addr(b, sel));
-  // The split between the steps is an estimate: no addresses inside; the
-  // register's read takes the first 27 words.
-  g::charge(27);
+  lay.run("register");
+  lay.run("bound");
   s32 entry = 0;
   if (n < 16) {
     entry = g::rds16(at + 4 + 2 * n);
     if (entry == -1) entry = 0;
-    g::charge(6);
+    lay.run("entry");
   } else {
-    gx::skips(6);  // the table entry's read and its test
+    lay.skip("entry");  // the table entry's read and its test
   }
   g::wr32(b + in_block(OBJ_SCRIPT_PC), at + 36 + 4u * u32(entry));
-  g::charge(5);
+  lay.run("store");
   g::ret();
 }
 

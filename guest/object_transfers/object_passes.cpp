@@ -29,88 +29,107 @@ void finish_if_done(bool reset_pos) {
 
 // Fills the id table with the live objects that are not held out, in list
 // order, at most 128 (more prints the overflow message).
-// The split between the steps is an estimate: the set-up 12 words (the
-// frame's two, the saved halfwords, the three zeros and cur), with the 17
-// of the range that no step names; a pass 48: cur's test 2, the next index
-// of cur 9 or the list's head 2, the walk's pass 18 (the end test 2, the
-// record's address and flags 7, the two bit tests 3 each, the next index
-// and the branch back 3), the count's test 5, the held-out test 3, the
-// store 7 and the branch back 2; the overflow 10 (two moves, the three
-// calls' pairs, the jump to the end); the end 3.
+// The split of the 90 words is an estimate (only the range is given): the
+// frame 2, the set-up 10 (the saved halfwords, the three zeros and cur); a
+// pass 48: cur's test 2, the next index of cur 9 or the list's head 2, the
+// walk's pass 18 (the end test 2, the record's address and flags 7, the two
+// bit tests 3 each, the next index and the branch back 3), the count's test
+// 5, the held-out test 3, the store 7 and the branch back 2; the overflow 10
+// (its two moves, the three calls' pairs, the jump to the end 2); the end 1
+// and the return 2. The 17 words the steps leave of the range are shared out
+// over them by their words (the frame, the pairs and the return take none),
+// the passes' among them, so that the walk that finds the list's end
+// charges only the steps it runs. The calls stand where that layout puts
+// them.
+constexpr gx::step kIdsSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "setup", .words = 10},     {.name = "pick", .words = 2},       {.name = "next", .words = 9},
+    {.name = "head", .words = 2},       {.name = "walk_end", .words = 2},   {.name = "address", .words = 7},
+    {.name = "bit", .words = 3},        {.name = "bit15", .words = 3},      {.name = "walk_step", .words = 3},
+    {.name = "count", .words = 5},      {.name = "held_out", .words = 3},   {.name = "store", .words = 7},
+    {.name = "back", .words = 2},       {.name = "attr", .words = 1},        // its argument's move
+    {.name = "attr_call", .fixed = 2},  {.name = "print", .words = 1},       // the text's address, one word of it
+    {.name = "print_call", .fixed = 2}, {.name = "attr2_call", .fixed = 2},  // its move in the delay slot
+    {.name = "over_jump", .words = 2},  {.name = "end", .words = 1},        {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kIds = gx::lay_out({.first = 0x800C8DA8u, .last = 0x800C8F0Cu}, kIdsSteps);
+
 GUEST_ROUTINE(800C8DA8, 800C8F0C) {
-  constexpr int kPick = 2, kNext = 9, kHead = 2;
-  constexpr int kEnd = 2, kAddress = 7, kBit = 3, kStep = 3, kWalk = kEnd + kAddress + 2 * kBit + kStep;
-  constexpr int kCount = 5, kHeldOut = 3, kStore = 7, kBack = 2, kBody = kHeldOut + kStore + kBack;
-  constexpr int kOverflow = 1 + 2 + 1 + 2 + 2 + 2;
-  constexpr int kPass = kPick + kNext + kHead + kWalk + kCount + kBody;
+  constexpr gx::laid<kIds> lay;
+  constexpr int kWalk = lay.steps("walk_end", "walk_step"), kPass = lay.steps("pick", "back");
   gx::frame fr(32, 24);
+  lay.run("frame");
   g::wr16(kStartKeys, g::rd16(player_record::kRecords + PR_NODE_ID));
   g::wr16(kSaved35C1, g::rd16(player_record::kRecords + player_record::kRecordSize + PR_NODE_ID));
   g::wr32(kIdCount, 0);
   g::wr32(kIdPos, 0);
   g::wr32(kPassPause, 0);
-  g::charge(12 + 17);
+  lay.run("setup");
   s32 cur = -1;
   for (;;) {
-    g::charge(kPick);
+    lay.run("pick");
     s32 i;
     if (cur < 0) {
       i = object_pool::first_active();
-      g::charge(kHead);
-      gx::skips(kNext);  // cur's next index
+      lay.skip("next");  // cur's next index
+      lay.run("head");
     } else {
       i = object_pool::next_index(rec(cur));
-      g::charge(kNext);
-      gx::skips(kHead);  // the list's head
+      lay.run("next");
+      lay.skip("head");  // the list's head
     }
     // The walk to the next live record; its end test leaves for the return.
     for (;;) {
-      g::charge(kEnd);
+      lay.run("walk_end");
       if (i < 0) {
-        gx::skips(kWalk - kEnd + kCount + kBody + kOverflow);  // the walk's rest, the count, the store, the overflow
-        g::charge(1);
+        lay.skip("address", "over_jump");  // the walk's rest, the count, the store, the overflow
+        lay.run("end");
         fr.pop();
         g::ret();
         return;
       }
       const u16 f = g::rd16(rec(i) + 8);
-      g::charge(kAddress + kBit);
+      lay.run("address");
+      lay.run("bit");
       if (f & 1) {
-        g::charge(kBit);
+        lay.run("bit15");
         if (!(f & 0x8000)) {
-          gx::skips(kStep);  // the walk's step
+          lay.skip("walk_step");
           break;
         }
       } else {
-        gx::skips(kBit);  // the bit-15 test
+        lay.skip("bit15");  // the bit-15 test
       }
       i = object_pool::next_index(rec(i));
-      gx::loop_pass(kStep, kWalk);
+      gx::loop_pass(lay.with("walk_step"), kWalk);
     }
     const u32 count = g::rd32(kIdCount);
-    g::charge(kCount);
+    lay.run("count");
     if (s32(count) >= s32(kIdCapacity)) {
-      gx::skips(kBody);  // the held-out test, the store
-      if (!gx::call_args(kWindowAttr, 0x800C8EBCu, 1, 0xD000)) return;
+      lay.skip("held_out", "back");  // the held-out test, the store
+      lay.lead("attr");
+      if (!gx::call_args(kWindowAttr, lay.at("attr_call"), 1, 0xD000)) return;
       // The text's address takes one word between the calls, one in a delay
       // slot; the last attribute's move sits in its call's delay slot.
-      if (!gx::call_args(kWindowPrint, 0x800C8EC8u, 1, kOverflowText)) return;
-      if (!gx::call_args(kWindowAttr, 0x800C8ED0u, 0, 0xF000)) return;
-      g::charge(2 + 1);
+      lay.lead("print");
+      if (!gx::call_args(kWindowPrint, lay.at("print_call"), 1, kOverflowText)) return;
+      if (!gx::call_args(kWindowAttr, lay.at("attr2_call"), 0, 0xF000)) return;
+      lay.run("over_jump");
+      lay.run("end");
       fr.pop();
       g::ret();
       return;
     }
-    g::charge(kHeldOut);
+    lay.run("held_out");
     if (s32(g::rd32(rec(i) + 0x18)) >= 0) {
       g::wr16(kIdTable + 2 * count, g::rd16(rec(i) + 0x9A));
       g::wr32(kIdCount, count + 1);
-      g::charge(kStore);
+      lay.run("store");
     } else {
-      gx::skips(kStore);  // the store
+      lay.skip("store");
     }
     cur = i;
-    gx::loop_pass(kBack, kPass);
+    gx::loop_pass(lay.with("back"), kPass);
   }
 }
 

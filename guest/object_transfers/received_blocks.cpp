@@ -10,25 +10,45 @@
 using namespace object_transfers;
 
 // After the 52-byte game-state block: a climbing gauge of this cabinet's side
-// restarts, and the current track is requested anew. The split between the
-// steps is an estimate: twenty-one words up to the gauge's test (the record's
-// product and the byte's choice as shifts and adds), three of the gauge's
-// call, the rest around the music's call.
+// restarts, and the current track is requested anew. The split of the 39
+// words between the steps is an estimate (only the range is given), with no
+// word left over: the frame 2, the record's flags 9 (the local index, the
+// record's product as shifts and adds, the load), the byte's choice and load
+// 6, the gauge's test 4, the gauge's move and pair, the track's load and the
+// store of 0xFFFF 6, the music's move and pair, the end 4 and the return 2.
+// The calls stand where that layout puts them.
+constexpr gx::step kGameStateSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "record", .words = 9},     {.name = "choice", .words = 6},
+    {.name = "gauge_test", .words = 4}, {.name = "gauge", .words = 1},  // its argument's move
+    {.name = "gauge_call", .fixed = 2}, {.name = "track", .words = 6},
+    {.name = "music", .words = 1},  // its argument's move
+    {.name = "music_call", .fixed = 2}, {.name = "end", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kGameState = gx::lay_out({.first = 0x800C8C74u, .last = 0x800C8D0Cu}, kGameStateSteps);
+
 GUEST_ROUTINE(800C8C74, 800C8D0C) {
+  constexpr gx::laid<kGameState> lay;
   gx::frame fr(24, 16);
+  lay.run("frame");
   const u32 r = g::rd32(local_record() + PR_FLAGS);
+  lay.run("record");
   const u32 f = g::rd8((r & player_record::kSecondSetBit) ? kSideFlags2 : kSideFlags1);
-  g::charge(21);
+  lay.run("choice");
+  lay.run("gauge_test");
   if (f & 2) {
-    if (!gx::call_args(kGaugeChange, 0x800C8CCCu, 1, 2)) return;
+    lay.lead("gauge");
+    if (!gx::call_args(kGaugeChange, lay.at("gauge_call"), 1, 2)) return;
   } else {
-    gx::skips(3);  // the gauge's call
+    lay.skip("gauge", "gauge_call");  // the gauge's call
   }
   const u32 t = u32(s32(s16(g::rd16(kMusicTrack))));
   g::wr16(kMusicTrack, 0xFFFF);
-  g::charge(6);
-  if (!gx::call_args(kSelectMusic, 0x800C8CF0u, 1, t)) return;
-  g::charge(4);
+  lay.run("track");
+  lay.lead("music");
+  if (!gx::call_args(kSelectMusic, lay.at("music_call"), 1, t)) return;
+  lay.run("end");
   fr.pop();
   g::ret();
 }

@@ -53,45 +53,61 @@ GUEST_ROUTINE(80012F80, 80012FE0) {
 }
 
 // Status bits of a record (a0) and the reload on their rising reload bit.
+// The split of the 90 words is an estimate (only the range is given): the
+// frame 2, the track's halfwords, n and the state's test 6, the segment side
+// 18 words, the other side 14, the shot bit's clear and the reload bit's test
+// 6, the previous frame's test 4, the reload 20 (its own split, shared with
+// the reload alone), the end 3 and the return 2. The 15 words the steps
+// leave of the range are shared out over them by their words (the frame, the
+// reload and the return take none), so that a frame without the reload
+// point charges only the steps it runs.
+constexpr gx::step kStatusSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "loads", .words = 6}, {.name = "segment", .words = 18}, {.name = "other", .words = 14},
+    {.name = "clear", .words = 6}, {.name = "prev", .words = 4},     {.name = "reload", .fixed = 20},
+    {.name = "end", .words = 3},   {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kStatus = gx::lay_out({.first = 0x80013170u, .last = 0x800132D4u}, kStatusSteps);
+
 GUEST_ROUTINE(80013170, 800132D4) {
+  constexpr gx::laid<kStatus> lay;
   gx::frame fr(40, 32);
+  lay.run("frame");
   const u32 rec = g::r(g::A0);
   const u32 len = g::rd16(rec + PR_TRACK_LEN);
   const u32 pos = g::rd16(rec + PR_TRACK_POS);
   const s32 n = s16(u16(len - (pos + 1u)));
   const u32 fa = rec + PR_FLAGS;
-  // With the 15 words that no step of the description places (an estimate:
-  // the range's words less those of its steps: the segment side 18 words,
-  // the other side 14, the reload bit's two tests 6 and 4, the reload 20).
-  g::charge(8 + 15);
   const bool segment = (g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0;
-  gx::skips(segment ? 14 : 18);  // the other side
+  lay.run("loads");
   if (segment) {
+    lay.skip("other");
     set_bit(fa, kMayFireBit, n < 4 && (g::rd32(fa) & kNodeDoneBit) == 0);
     set_bit(fa, kOpenToShotsBit, n < 2);
     set_bit(fa, kReloadPointBit, n >= 9);
-    g::charge(18);
+    lay.run("segment");
   } else {
+    lay.skip("segment");
     g::wr32(fa, g::rd32(fa) & ~(kMayFireBit | kOpenToShotsBit));
     set_bit(fa, kReloadPointBit, n < 31 && g::rds16(rec + PR_NEXT_TRACK) != -1);
-    g::charge(14);
+    lay.run("other");
   }
   const u32 f = g::rd32(fa) & ~kShotBit;
   g::wr32(fa, f);
-  g::charge(6);
+  lay.run("clear");
   if ((f & kReloadPointBit) == 0) {
-    gx::skips(4 + 20);  // the previous frame's test and the reload
+    lay.skip("prev", "reload");  // the previous frame's test and the reload
   } else {
-    g::charge(4);
+    lay.run("prev");
     if ((g::rd32(rec + PR_FLAGS_PREV) & kReloadPointBit) != 0) {
-      gx::skips(20);  // the reload
+      lay.skip("reload");
     } else {
       int left = 0;
-      if (!reload(rec, 0x80013280u, &left)) return;
+      if (!reload(rec, lay.at("reload"), &left)) return;
       gx::skips(left);
     }
   }
-  g::charge(3);
+  lay.run("end");
   fr.pop();
   g::ret();
 }

@@ -253,71 +253,99 @@ GUEST_ROUTINE(8002765C, 80027880) {
 
 // The demonstration player (a0 = record): the stand countdown without the
 // hold-off, and shots at a target of the automatic target choice. The words
-// of its own steps are estimates: the frame 2, the pause's test 3, the flags
-// 3, the hit reaction 3, the stand bit's clear 3, the shot's word 6, the
-// draw 4 with its clear 1 or the target's call 5 and its store 1, the shot's
-// test 3, the close 3; with the shared steps they come to 81 words of the
-// 91, the other 10 charged with the frame.
+// of its own steps are estimates (only the range is given): the frame 2, the
+// pause's test 3, the flags 3, the hit reaction 3, the stand bit's clear 3,
+// the shot's word 6, the draw's pair and its test 2, the clear 1 or the
+// target's three moves and pair and its store 1, the shot's test 3, the close
+// 3 and the return 2; with the shared steps (each its own split, shared with
+// the other updates) they come to 81 words of the 91. The 10 words the steps
+// leave are shared out over its own steps by their words (the frame, the
+// shared steps, the pairs and the return take none), so that a paused frame
+// charges only the steps it runs.
+constexpr gx::step kDemoSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "begin", .fixed = kBegin},
+    {.name = "pause", .words = 3},
+    {.name = "flags", .words = 3},
+    {.name = "hit", .words = 3},
+    {.name = "stand_clear", .words = 3},
+    {.name = "countdown", .fixed = kCountdown},
+    {.name = "magazine", .fixed = kMagazine},
+    {.name = "shot_word", .words = 6},
+    {.name = "draw_call", .fixed = 2},
+    {.name = "draw_test", .words = 2},
+    {.name = "clear", .words = 1},
+    {.name = "target", .words = 3},  // its three argument moves
+    {.name = "target_call", .fixed = 2},
+    {.name = "store", .words = 1},
+    {.name = "shot_test", .words = 3},
+    {.name = "counted", .fixed = kCountedShot},
+    {.name = "close", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kDemo = gx::lay_out({.first = 0x80027A74u, .last = 0x80027BDCu}, kDemoSteps);
+
 GUEST_ROUTINE(80027A74, 80027BDC) {
-  constexpr int kStand = 3 + 3 + kCountdown, kDraw = 4 + 1 + 5 + 1;
+  constexpr gx::laid<kDemo> lay;
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
-    g::charge(3);
+    lay.run("close");
     fr.pop();
     g::ret();
   };
-  g::charge(2 + 10);
-  if (!begin(rec, 0x80027AA4u)) return;
-  g::pc(0x80027AC8u);
-  g::charge(3);
+  lay.run("frame");
+  if (!begin(rec, lay.at("begin"))) return;
+  g::pc(lay.at("pause"));
+  lay.run("pause");
   if (paused()) {
-    gx::skips(3 + kStand + kMagazine + 6 + kDraw + 3 + kCountedShot);  // the rest of the update
+    lay.skip("flags", "counted");  // the rest of the update
     return leave();
   }
-  g::pc(0x80027AD4u);
+  g::pc(lay.at("flags"));
   const u32 flags = flags_of(rec);
-  g::charge(3);
+  lay.run("flags");
   if (flags & kHitReactionBit) {
     set_flags(rec, flags & ~kMayFireBit);
-    g::charge(3);
-    gx::skips(kStand - 3);  // the stand's steps
+    lay.run("hit");
+    lay.skip("stand_clear", "countdown");  // the stand's steps
   } else {
-    gx::skips(3);  // the hit reaction
+    lay.skip("hit");
     set_flags(rec, flags & ~kStandBit);
-    g::charge(3);
-    if (!stand_countdown(rec, kDemoStandDelay, 0x80027AF8u)) return;
+    lay.run("stand_clear");
+    if (!stand_countdown(rec, kDemoStandDelay, lay.at("countdown"))) return;
   }
-  magazine_hold(rec, 0x80027B3Cu);
-  g::pc(0x80027B50u);
+  magazine_hold(rec, lay.at("magazine"));
+  g::pc(lay.at("shot_word"));
   g::wr32(kDemoShot, (flags_of(rec) & kMayFireBit) ? u32(s32(g::rds16(rec + PR_SHOTS))) : 0u);
-  g::charge(6);
+  lay.run("shot_word");
   if (g::rd32(kDemoShot) != 0) {
     u32 r;
-    if (!random_byte(0x80027B68u, &r)) return;
-    g::pc(0x80027B70u);
-    g::charge(2);
+    if (!random_byte(lay.at("draw_call"), &r)) return;
+    g::pc(lay.at("draw_test"));
+    lay.run("draw_test");
     if (r < 128) {
       g::wr32(kDemoShot, 0);
-      g::charge(1);
-      gx::skips(5 + 1);  // the target's call and store
+      lay.run("clear");
+      lay.skip("target", "store");  // the target's call and store
     } else {
-      gx::skips(1);  // the clear
-      if (!call3(kTargetChoice, 0x80027B88u, kDemoAimX, rec, rec + PR_ANGLES)) return;
-      g::pc(0x80027B90u);
+      lay.skip("clear");
+      lay.lead("target");
+      if (!call3(kTargetChoice, lay.at("target_call"), kDemoAimX, rec, rec + PR_ANGLES)) return;
+      g::pc(lay.at("store"));
       g::wr32(kDemoShot, g::r(g::V0));
-      g::charge(1);
+      lay.run("store");
     }
   } else {
-    gx::skips(kDraw);  // the draw and the target
+    lay.skip("draw_call", "store");  // the draw and the target
   }
-  g::pc(0x80027B94u);
-  g::charge(3);
+  g::pc(lay.at("shot_test"));
+  lay.run("shot_test");
   if (g::rd32(kDemoShot) == 0) {
-    gx::skips(kCountedShot);  // the shot
+    lay.skip("counted");  // the shot
     return leave();
   }
-  if (!counted_shot(rec, 0x80027BA0u)) return;
+  if (!counted_shot(rec, lay.at("counted"))) return;
   leave();
 }
 

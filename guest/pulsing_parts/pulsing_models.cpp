@@ -29,32 +29,74 @@ constexpr pulse_consts kTrioConsts = {0x802C1C44u, 0x802C1C48u, 0x802C1C4Cu};
 // Frame layout: ra and the five callee-saved registers the routine uses.
 constexpr u32 kFrame = 48, kRa = 44, kSaved = 20;
 
-// The words of the steps on the path that runs them (a call's jal pair
-// among them). The description gives only the range: the split between the
-// steps is an estimate, and the words the steps leave of the range (15 for
-// the pair, 30 for the trio) are charged with the matrix. The places (the
-// arctangent's call, the elements' placing and draws) are plausible ones,
-// laid out by that split from the entry.
-constexpr int kHead = 12, kFlags = 12, kDirect = 4, kArctanMoves = 8, kAngle = 60, kSplit = 8, kPlain = 5;
-constexpr int kArctanWay = kArctanMoves + 2 + kAngle + kSplit + kPlain, kHeading = kDirect + kArctanWay;
-constexpr int kMatrix = 120, kLevel = 44, kFolded = 2, kOffset = 6, kPlace = 3 * 26, kModel = 2, kDraw = 4 + 2;
-constexpr int kElement = kOffset + kPlace + kModel + kDraw, kPauseTest = 3, kCount = 3, kWrapTest = 3, kReset = 1;
-constexpr int kCounter = kPauseTest + kCount + kWrapTest + kReset, kLeave = 8;
-constexpr int steps_words(int n) {
-  return kHead + kFlags + kHeading + kMatrix + kLevel + n * kElement + kCounter + kLeave + 2;
-}
+// The description gives only the ranges: the split between the steps is an
+// estimate, the same for the pair and the trio but for the trio's third
+// element: the frame 7 (sp, ra and the five kept registers) and the argument
+// moves 5, the flags 12, the root's heading 4 or the heading from the mount's
+// matrix (the arctangent's moves 8 and pair, the angle 60, the unsigned
+// conversion's split side 8 or plain side 5), the angles and the matrix 120
+// (the rotation's own), the level 42 and its fold 2; for each element its
+// offset 6, its placing 3 x 26 (the placing's own), its model's test 2, its
+// draw's moves 4 and pair; the pause's test 3, the count 3, the wrap's test
+// 3, the reset 1, the leave 8 and the return 2. The words the steps leave of
+// the range (15 for the pair, 30 for the trio) are shared out over them by
+// their words (the frame, the pairs, the rotation, the placings and the
+// return take none), so that a part that hangs on nothing or is released
+// charges only the steps it runs. The places (the arctangent's call, the
+// elements' placing and draws) stand where that layout puts them.
+constexpr int kPlacing = 3 * spinning_parts::kPlaceAxisWords;
+constexpr gx::step kHeadSteps[] = {
+    {.name = "frame", .fixed = 7},  // sp, ra, s0-s4
+    {.name = "moves", .words = 5},
+    {.name = "flags", .words = 12},
+    {.name = "direct", .words = 4},
+    {.name = "arctan_moves", .words = 8},
+    {.name = "arctan_call", .fixed = 2},
+    {.name = "angle", .words = 60},
+    {.name = "split", .words = 8},
+    {.name = "plain", .words = 5},
+    {.name = "matrix", .fixed = spinning_parts::kRotateWords},
+    {.name = "level", .words = 42},
+    {.name = "fold", .words = 2},
+};
+constexpr gx::step kFirstElementsSteps[] = {
+    {.name = "offset1", .words = 6},       {.name = "place1", .fixed = kPlacing}, {.name = "model1", .words = 2},
+    {.name = "draw1", .words = 4},         {.name = "draw1_call", .fixed = 2},    {.name = "offset2", .words = 6},
+    {.name = "place2", .fixed = kPlacing}, {.name = "model2", .words = 2},        {.name = "draw2", .words = 4},
+    {.name = "draw2_call", .fixed = 2},
+};
+constexpr gx::step kTailSteps[] = {
+    {.name = "pause_test", .words = 3}, {.name = "count", .words = 3}, {.name = "wrap_test", .words = 3},
+    {.name = "reset", .words = 1},      {.name = "leave", .words = 8}, {.name = "return", .fixed = 2},
+};
+constexpr gx::step kPairSteps[] = {{.part = kHeadSteps}, {.part = kFirstElementsSteps}, {.part = kTailSteps}};
+constexpr gx::step kTrioSteps[] = {
+    {.part = kHeadSteps},
+    {.part = kFirstElementsSteps},
+    {.name = "offset3", .words = 6},
+    {.name = "place3", .fixed = kPlacing},
+    {.name = "model3", .words = 2},
+    {.name = "draw3", .words = 4},
+    {.name = "draw3_call", .fixed = 2},
+    {.part = kTailSteps},
+};
+constexpr gx::layout kPairLayout = gx::lay_out({.first = 0x800EE29Cu, .last = 0x800EEA50u}, kPairSteps);
+constexpr gx::layout kTrioLayout = gx::lay_out({.first = 0x800EEAF8u, .last = 0x800EF458u}, kTrioSteps);
 
-// One call. `models` are the element model numbers (a1..a3); `always` draws
-// every element (the pair), otherwise only model numbers of 128 or more.
-void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool always, int range) {
-  const int missing = range - steps_words(n);
-  const int after_flags = kHeading + kMatrix + missing + kLevel + n * kElement + kCounter;
+// One call over layout L with N elements. The element model numbers are
+// a1..a3; `always` draws every element (the pair), otherwise only model
+// numbers of 128 or more.
+template <const gx::layout& L, int N>
+void pulse(const element (&el)[N], const pulse_consts& k, bool always) {
+  using laid_pulse = gx::laid<L>;
+  constexpr laid_pulse lay;
   gx::frame fr(kFrame, kRa);
   for (int r = 0; r < 5; ++r) fr.keep(g::S0 + r, kSaved + 4 * u32(r));
+  lay.run("frame");
   auto leave = [&] {
     for (int r = 0; r < 5; ++r) fr.restore(g::S0 + r, kSaved + 4 * u32(r));
     fr.pop();
-    g::charge(kLeave);
+    lay.run("leave");
     g::ret();
   };
   const u32 part = g::r(g::A0);
@@ -62,18 +104,18 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::r(g::S1, g::r(g::A1));
   g::r(g::S2, g::r(g::A2));
   g::r(g::S3, g::r(g::A3));
-  g::charge(kHead);
+  lay.run("moves");
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {
-    gx::skips(kFlags + after_flags);  // hangs on nothing: every step
+    lay.skip("flags", "reset");  // hangs on nothing: every step
     return leave();
   }
   // Own bits stored first, then the linked ones read.
   const u32 flags = object_pool::merge_part_flags(
       part, root, mount, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(kFlags);
+  lay.run("flags");
   if (flags & object_pool::RECF_RELEASE) {
-    gx::skips(after_flags);  // every step after the flags
+    lay.skip("direct", "reset");  // every step after the flags
     return leave();
   }
 
@@ -81,68 +123,72 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   u32 heading;
   if (root == mount) {
     heading = g::rd16(root + OBJ_WORLD_ANGLE_Y);
-    g::charge(kDirect);
-    gx::skips(kArctanWay);  // the heading from the mount's matrix
+    lay.run("direct");
+    lay.skip("arctan_moves", "plain");  // the heading from the mount's matrix
   } else {
-    gx::skips(kDirect);  // the root's heading
-    const u32 at = base + 4u * u32(kHead + kFlags + kDirect), site = at + 4u * u32(kArctanMoves);
-    g::pc(at);
+    lay.skip("direct");  // the root's heading
+    g::pc(lay.at("arctan_moves"));
     g::f(12, fs::cvt(g::rds16(m.matrix)));
     g::f(14, fs::cvt(g::rds16(m.matrix + 4)));
-    g::charge(kArctanMoves);
-    if (!g::call(kArctan, site)) return;
-    g::pc(site + 8);
+    lay.run("arctan_moves");
+    if (!g::call(kArctan, lay.at("arctan_call"))) return;
+    g::pc(lay.at("angle"));
     const fs p = g::f(0) * g::rdf(k.mul);
     const fs t = p / g::rdf(k.div);
-    g::charge(kAngle);
-    heading =
-        pose_maths::unsigned_word(t, g::rdf(k.threshold), {.split_charge = kSplit, .plain_charge = kPlain}) & 0xFFFFu;
+    lay.run("angle");
+    heading = pose_maths::unsigned_word(t, g::rdf(k.threshold),
+                                        {.split_charge = lay.with("split"), .plain_charge = lay.with("plain")}) &
+              0xFFFFu;
   }
   g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLE_Y, 0);
   g::wr16(part + PART_ANGLE_Z, u16(heading));
   rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), heading, kViewMatrix, part + PART_MATRIX);
-  g::charge(missing);
 
   // The level: t = c below 32, else 63 - c (the fold's words only there).
   const s32 c = g::rds16(part + PULSE_COUNTER);
   const s32 t = c < 32 ? c : 63 - c;
-  if (c < 32) gx::skips(kFolded);  // the fold
   const s32 level = (t * 80) / 32;
   g::r(g::S4, u32(level));
-  g::charge(c < 32 ? kLevel - kFolded : kLevel);
+  lay.run("level");
+  lay.run_if(c >= 32, "fold");
 
-  for (int e = 0; e < n; ++e) {
+  using id = typename laid_pulse::id;
+  auto draw_element = [&](int e, id offset, id placing, id model_test, id draw, id draw_call) {
     g::wr32(part + PART_OFFSET, u32(el[e].x));
     g::wr32(part + PART_OFFSET + 4, u32(el[e].y));
     g::wr32(part + PART_OFFSET + 8, u32(el[e].z));
-    g::charge(kOffset);
-    const u32 at = base + 4u * u32(kHead + kFlags + kHeading + kMatrix + missing + kLevel + e * kElement + kOffset);
-    g::pc(at);
+    lay.run(offset);
+    g::pc(lay.at(placing));
     place(part, m, el[e].scale);
     const s32 model = g::rs(g::S1 + e);
-    g::charge(kModel);
+    lay.run(model_test);
     if (always || model >= 128) {
-      if (!gx::call4(kModelPacketParam, at + 4u * u32(kPlace + kModel + 4), u32(model), part + PART_POS,
-                     part + PART_MATRIX, g::r(g::S4)))
-        return;
-    } else {
-      gx::skips(kDraw);  // the draw
+      lay.lead(draw);
+      return gx::call4(kModelPacketParam, lay.at(draw_call), u32(model), part + PART_POS, part + PART_MATRIX,
+                       g::r(g::S4));
     }
+    lay.skip(draw, draw_call);
+    return true;
+  };
+  if (!draw_element(0, "offset1", "place1", "model1", "draw1", "draw1_call")) return;
+  if (!draw_element(1, "offset2", "place2", "model2", "draw2", "draw2_call")) return;
+  if constexpr (N == 3) {
+    if (!draw_element(2, "offset3", "place3", "model3", "draw3", "draw3_call")) return;
   }
-  g::charge(kPauseTest);
+  lay.run("pause_test");
   if (g::rds16(kPause) == 0) {
     g::wr16(part + PULSE_COUNTER, u16(g::rd16(part + PULSE_COUNTER) + 1));
-    g::charge(kCount);
+    lay.run("count");
   } else {
-    gx::skips(kCount);  // the count
+    lay.skip("count");
   }
-  g::charge(kWrapTest);
+  lay.run("wrap_test");
   if (g::rds16(part + PULSE_COUNTER) >= kPulsePeriod) {
     g::wr16(part + PULSE_COUNTER, 0);
-    g::charge(kReset);
+    lay.run("reset");
   } else {
-    gx::skips(kReset);  // the reset
+    lay.skip("reset");
   }
   leave();
 }
@@ -163,7 +209,7 @@ void entry(u32 base, u32 last, u32 target, u32 a1, u32 a2, u32 a3) {
 
 }  // namespace
 
-GUEST_ROUTINE(800EE29C, 800EEA50) { pulse(0x800EE29Cu, kPair, 2, kPairConsts, true, 494); }
+GUEST_ROUTINE(800EE29C, 800EEA50) { pulse<kPairLayout>(kPair, kPairConsts, true); }
 
 // The pair, pulsing for as long as the record lives (one routine at two addresses).
 GUEST_ROUTINE(800EEA54, 800EEA74) {
@@ -198,7 +244,7 @@ GUEST_ROUTINE(800EEA78, 800EEAD0) {
   g::ret();
 }
 
-GUEST_ROUTINE(800EEAF8, 800EF458) { pulse(0x800EEAF8u, kTrio, 3, kTrioConsts, false, 601); }
+GUEST_ROUTINE(800EEAF8, 800EF458) { pulse<kTrioLayout>(kTrio, kTrioConsts, false); }
 
 GUEST_ROUTINE(800EF45C, 800EF480) {
   entry(0x800EF45Cu, 0x800EF480u, 0x800EEAF8u, kPairModelA, kPairModelB, kTrioModel3);
