@@ -111,6 +111,20 @@ constexpr gx::step kCommitSteps[] = {
 };
 constexpr gx::layout kCommit = gx::lay_out({.first = 0x8000327Cu, .last = 0x800033A8u}, kCommitSteps);
 constexpr gx::laid<kCommit> commit;
+
+// Send: the frame 1, the mode's and the pointer's test 5; on the sending
+// path a wait's pass 4, the transfer (its moves 2, its pair, the registers
+// 6) and the second wait's pass 4; the queue emptied 4, the last wait's pass
+// 4 and the return's pair (an estimate; the words no step names shared out
+// as above).
+constexpr gx::step kSendSteps[] = {
+    {.name = "frame", .fixed = 1},  // sp
+    {.name = "test", .words = 5},        {.name = "wait", .fixed = 4},    {.name = "transfer", .words = 2 + 2 + 6},
+    {.name = "wait_again", .fixed = 4},  {.name = "emptied", .words = 4}, {.name = "last_wait", .fixed = 4},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kSend = gx::lay_out({.first = 0x800033ACu, .last = 0x800034CCu}, kSendSteps);
+constexpr gx::laid<kSend> send;
 }  // namespace
 
 GUEST_ROUTINE(8000327C, 800033A8) {
@@ -154,27 +168,22 @@ GUEST_ROUTINE(8000327C, 800033A8) {
 }
 
 // Send: whatever the queue holds goes to the chip; the queue is emptied.
-// The split is an estimate: the mode's and the pointer's test 6, on the
-// sending path a wait's pass 4, the write-back's call 2, the registers 6,
-// the queue emptied 4. The test and the queue's emptying hold, in proportion
-// to their words, the 39 words of the range no step names, and the
-// transfer's call stands past the words they put before it.
 GUEST_ROUTINE(800033AC, 800034CC) {
-  constexpr int kTest = 29;                     // the mode's and the pointer's test
-  constexpr int kEmptied = 20;                  // the queue emptied
-  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4;  // the waits, the write-back's call, the registers
   gx::frame fr(24);
+  send.run("frame");
   const u32 wp = g::rd32(kWritePointer);
-  g::charge(kTest);
+  send.run("test");
   if (g::rds16(kQueueMode) == 1 && wp != kQueueStart) {
     wait_dma();
-    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x80003438u)) return;
+    send.lead("transfer");
+    if (!dma_transfer(kQueueStart, wp - kQueueStart, send.site("transfer", 2))) return;
   } else {
-    gx::skips(kTransfer);  // the transfer
+    send.skip("wait", "wait_again");  // the transfer
   }
+  g::pc(send.at("emptied"));
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
-  g::charge(kEmptied);
+  send.run("emptied");
   wait_dma();
   fr.pop();
   g::ret();
