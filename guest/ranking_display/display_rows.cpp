@@ -140,36 +140,60 @@ GUEST_ROUTINE(80024AC0, 80024C30) {
   g::ret();
 }
 
+// The time printer's steps are an estimate (only the range is given), in
+// their order from the entry: the frame with its six kept registers 8, the
+// arguments kept 3, the limit's test 3, the limit 2, the divisions 20, the
+// first character's blank 1 or its tens digit 2, the eight tiles 12 each
+// (each tile's call after its 6 words and four moves), the close 9 and the
+// return's pair. They fill the range: no words are left to share, and the
+// calls stand where those words lay them.
+namespace {
+constexpr int kTileWords = 6 + 4 + 2;
+constexpr gx::step kTimeSteps[] = {
+    {.name = "frame", .fixed = 8},  // sp, ra, s0-s5
+    {.name = "arguments", .words = 3},
+    {.name = "limit_test", .words = 3},
+    {.name = "limit", .words = 2},
+    {.name = "divisions", .words = 20},
+    {.name = "blank", .words = 1},
+    {.name = "tens", .words = 2},
+    {.name = "tiles", .words = 8 * kTileWords},
+    {.name = "close", .words = 9},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kTime = gx::lay_out({.first = 0x80024878u, .last = 0x80024ABCu}, kTimeSteps);
+constexpr gx::laid<kTime> time_lay;
+}  // namespace
+
 // A time in hundredths at column a0, row a1: m'ss"hh, at most 99'59"99.
 GUEST_ROUTINE(80024878, 80024ABC) {
   gx::frame fr(48, 40);
+  time_lay.run("frame");
   const s32 c = g::rs(g::A0), row = g::rs(g::A1);
   s32 t = g::rs(g::A2);
-  // The split between the steps is an estimate: the frame with its kept
-  // registers, the arguments and the limit's test 14, the limit 2, the
-  // divisions 20, the first character's blank 1 or its tens digit 2, each
-  // tile 12 (its call after its 6 and four moves), the close 9; the calls
-  // stand where those words lay them.
-  g::charge(14);
+  time_lay.run("arguments");
+  time_lay.run("limit_test");
   if (t > kTimeLimit) {
     t = kTimeLimit;
-    g::charge(2);
+    time_lay.run("limit");
   } else {
-    gx::skips(2);  // the limit
+    time_lay.skip("limit");
   }
   const s32 m = t / 6000;
   const s32 s = (t - 6000 * m) / 100;
   const s32 h = t - 100 * (t / 100);
   // The divisions by 6000, 100 and 100, and by 10 for each two-digit field
-  // (its quotient and remainder one divide): six divides.
+  // (its quotient and remainder one divide): six divides, their cycles
+  // beyond their words charged with them.
   gx::host_divides(6);
-  g::charge(20 + 6 * 35);
+  time_lay.run("divisions");
+  g::charge(6 * 35);
   if (m < 10) {
-    g::charge(1);
-    gx::skips(2);  // the tens digit
+    time_lay.run("blank");
+    time_lay.skip("tens");
   } else {
-    g::charge(2);
-    gx::skips(1);  // the blank
+    time_lay.skip("blank");
+    time_lay.run("tens");
   }
   const u32 chars[8] = {m < 10 ? 0x20u : u32(0x30 + m / 10),
                         u32(0x30 + m % 10),
@@ -181,10 +205,10 @@ GUEST_ROUTINE(80024878, 80024ABC) {
                         u32(0x30 + h % 10)};
   for (u32 i = 0; i < 8; ++i) {
     g::charge(6);
-    if (!put_tile(0x8002493Cu + 0x30u * i, c + s32(i), row, chars[i])) return;
+    if (!put_tile(time_lay.at("tiles") + 4u * (kTileWords * i + 6 + 4), c + s32(i), row, chars[i])) return;
   }
-  g::pc(0x80024A94u);
-  g::charge(9);
+  g::pc(time_lay.at("close"));
+  time_lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -54,37 +54,60 @@ bool name_glyph(u32 site, s32 col, s32 row, u32 k) {
 }  // namespace
 
 // Place n at (column, row): tens digit when n / 10 > 0, units digit, ending.
-// The split between the steps is an estimate (the range is all the layout
-// gives): 19 up to the tens' test (the frame's stores, the kept arguments,
-// the divide and the units' digit formed), a glyph's call of 7, 4 before the
-// units' call, the ending's test of 3, its sides' 4 (the entry formed from n,
-// with the jump over the other side) and 1 (the constant), the restores of 5
-// and the return.
+// The steps are an estimate (the range is all the layout gives), in their
+// order from the entry: the frame with three kept registers 5, the kept
+// arguments 3, the divide with the checks after it 7, the units' digit
+// formed 2, the tens' test 2, a glyph's call of 7 (its five moves and
+// pair), 4 before the units' call, the ending's test of 3, its sides' 4 (the
+// entry formed from n, with the jump over the other side) and 1 (the
+// constant), the ending's call, the restores of 5 and the return. They fill
+// the range: no words are left to share.
+namespace {
+constexpr gx::step kPlaceSteps[] = {
+    {.name = "frame", .fixed = 5},  // sp, ra, s0-s2
+    {.name = "arguments", .words = 3},   {.name = "divide", .words = 7},
+    {.name = "units", .words = 2},       {.name = "tens_test", .words = 2},
+    {.name = "tens", .words = 7},        {.name = "units_glyph", .words = 4 + 7},
+    {.name = "ending_test", .words = 3}, {.name = "ending_formed", .words = 4},
+    {.name = "ending_n", .words = 1},    {.name = "ending_glyph", .words = 7},
+    {.name = "restores", .words = 5},    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kPlace = gx::lay_out({.first = 0x800214ACu, .last = 0x80021594u}, kPlaceSteps);
+constexpr gx::laid<kPlace> place_lay;
+}  // namespace
+
 GUEST_ROUTINE(800214AC, 80021594) {
   gx::frame fr(40, 32);
+  place_lay.run("frame");
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
+  place_lay.run("arguments");
   const s32 d = n / 10, e = n - 10 * d;
   gx::host_divides(1);  // n / 10
-  g::charge(19 + 35);
+  place_lay.run("divide");
+  g::charge(35);  // the divide's cycles beyond its word
+  place_lay.run("units");
+  place_lay.run("tens_test");
   if (d > 0) {
-    if (!tiles(0x8002150Cu, col, row, kPlaceDigits + u32(6 * d), 2, 3)) return;
+    place_lay.lead("tens");
+    if (!tiles(place_lay.site("tens", 5), col, row, kPlaceDigits + u32(6 * d), 2, 3)) return;
   } else {
-    gx::skips(7);  // the tens' glyph
+    place_lay.skip("tens");  // the tens' glyph
   }
-  g::charge(4);
-  if (!tiles(0x80021538u, col + 2, row, kPlaceDigits + u32(6 * e), 2, 3)) return;
-  g::charge(3);
+  place_lay.lead("units_glyph", 4);
+  if (!tiles(place_lay.site("units_glyph", 4 + 5), col + 2, row, kPlaceDigits + u32(6 * e), 2, 3)) return;
+  place_lay.run("ending_test");
   u32 ending = kPlaceEndingN;
   if (n < 4) {
-    gx::skips(1);  // the ending of 4 and above
     ending = kPlaceEndings + u32(4 * n);
-    g::charge(4);
+    place_lay.run("ending_formed");
+    place_lay.skip("ending_n");  // the ending of 4 and above
   } else {
-    gx::skips(4);  // the ending formed from n
-    g::charge(1);
+    place_lay.skip("ending_formed");  // the ending formed from n
+    place_lay.run("ending_n");
   }
-  if (!tiles(0x80021574u, col + 4, row + 1, ending, 2, 2)) return;
-  g::charge(5);
+  place_lay.lead("ending_glyph");
+  if (!tiles(place_lay.site("ending_glyph", 5), col + 4, row + 1, ending, 2, 2)) return;
+  place_lay.run("restores");
   fr.pop();
   g::ret();
 }

@@ -87,21 +87,43 @@ GUEST_ROUTINE(800A3064, 800A307C) {
 }
 
 // Place the record at frame 1 of its track (when it has one), then the end
-// mirror. The split between the steps is an estimate (only the range is
-// given); the placement's call is placed by the words before it, from the
-// entry on.
+// mirror. The steps are an estimate (only the range is given), in their
+// order from the entry: the frame with s0 3, the record kept 1, the
+// countdown's store 2, the track's test 3, the placement's moves and pair 6,
+// the end mirror 8, the close 3 and the return's pair. The words of the
+// range no step names are shared out over the steps, each charged where its
+// step runs, so the placement's call stands where they lay it. The range
+// laid is the one the routine is held to, up to the next routine's start
+// (the alignment gap after the routine in it).
+namespace {
+constexpr gx::step kFrameOneSteps[] = {
+    {.name = "frame", .fixed = 3},  // sp, ra, s0
+    {.name = "record", .words = 1},      {.name = "countdown", .words = 2}, {.name = "track_test", .words = 3},
+    {.name = "placement", .words = 6},   {.name = "mirror", .words = 8},    {.name = "close", .words = 3},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kFrameOne = gx::lay_out({.first = 0x800A3080u, .last = 0x800A310Cu}, kFrameOneSteps);
+constexpr gx::laid<kFrameOne> frame_one;
+}  // namespace
+
 GUEST_ROUTINE(800A3080, 800A3100) {
   gx::frame fr(24, 16);
+  frame_one.run("frame");
   const u32 rec = g::r(g::A0);
+  frame_one.run("record");
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(17);  // the frame, its keeps, the store and the test
+  frame_one.run("countdown");
+  frame_one.run("track_test");
   if (g::rd16(rec + PR_TRACK_ID) != 0) {
-    if (!gx::call4(kTrackEval, 0x800A30D4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+    frame_one.lead("placement");
+    if (!gx::call4(kTrackEval, frame_one.site("placement", 4), 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   } else {
-    gx::skips(6);  // the placement's call with its moves
+    frame_one.skip("placement");  // the placement's call with its moves
   }
+  g::pc(frame_one.at("mirror"));
+  frame_one.lead("mirror");
   end_mirror(rec);
-  g::charge(3);
+  frame_one.run("close");
   fr.pop();
   g::ret();
 }

@@ -91,30 +91,58 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
 
 // No spring: x a fresh random value each frame, y a wave of period 12 from
 // a signed table fading with the frames left, z 0.
+// The random byte's call at 0x800A7C1C and the offset's at 0x800A7C94 are
+// given; the steps between them are an estimate. Before the first call: the
+// frame with its four kept registers 6, the record and its count 2, the
+// wave's index (the multiply-high by the third and the twelves taken off) 9
+// and its byte 3, which fill the words up to the call. After it: x's store
+// 3, the length 2 and the product 4 before the divide, the length's quotient
+// with its checks 9, the rounding of a negative quotient 1, the shift, y's
+// and z's stores and the call's moves 9.
+namespace {
+constexpr gx::step kWaveOpenSteps[] = {
+    {.name = "frame", .fixed = 6},  // sp, ra, s0-s3
+    {.name = "record", .words = 2},
+    {.name = "wave_index", .words = 9},
+    {.name = "wave_byte", .words = 3},
+};
+constexpr gx::layout kWaveOpen = gx::lay_out({.first = 0x800A7BCCu, .last = 0x800A7C18u}, kWaveOpenSteps);
+constexpr gx::laid<kWaveOpen> wave_open;
+constexpr gx::step kWaveOffsetSteps[] = {
+    {.name = "x_store", .words = 3},  {.name = "length", .words = 2},   {.name = "product", .words = 4},
+    {.name = "quotient", .fixed = 9}, {.name = "rounding", .words = 1}, {.name = "stores", .words = 9},
+};
+constexpr gx::layout kWaveOffset = gx::lay_out({.first = 0x800A7C24u, .last = 0x800A7C90u}, kWaveOffsetSteps);
+constexpr gx::laid<kWaveOffset> wave_offset;
+}  // namespace
+
 GUEST_ROUTINE(800A7BCC, 800A7E30) {
   static const u32 slots[] = {0x28, 0x2C, 0x30, 0x34};
   const shake_frame fr(0x40, 0x38, slots, 4);
+  wave_open.run("frame");
   const u32 rec = g::r(g::A0);
   const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
-  // The words between the calls are an estimate: the frame, the wave's
-  // index and its byte 20 before the random call; x's store, the length and
-  // the product 9 before the divide; the quotient's shift (and the rounding
-  // of a negative one), y's and z's stores and the call's moves 9 after it.
+  wave_open.run("record");
   g::multu(u32(c), 0xAAAAAAABu);
   const u32 k = u32(c) - 12u * (g::hi() >> 3);
+  wave_open.run("wave_index");
+  g::charge(3);  // the multiply's cycles beyond its word
   const s32 w = g::rds8(kWaveTable + k);
-  g::charge(20 + 3);
+  wave_open.run("wave_byte");
   s32 r = 0;
   if (!random_centred(0x800A7C1Cu, &r)) return;
   g::wr32(rec + PR_CB_OFFSET, u32(r >> 2));
+  wave_offset.run("x_store");
   const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
+  wave_offset.run("length");
   g::mult(u32(length - c) << 9, u32(w));
-  g::charge(9 + 3);
-  const s32 q = length_quotient(g::lo(), length, 0x800A7C48u);
+  wave_offset.run("product");
+  g::charge(3);  // the multiply's cycles beyond its word
+  const s32 q = length_quotient(g::lo(), length, wave_offset.at("quotient"));
   g::wr32(rec + PR_CB_OFFSET + 4, u32((q < 0 ? q + 127 : q) >> 7));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
-  g::charge(q < 0 ? 10 : 9);
-  if (q >= 0) gx::skips(1);  // the rounding of a negative quotient
+  wave_offset.run_if(q < 0, "rounding");  // the rounding of a negative quotient
+  wave_offset.run("stores");
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleWave, 0x800A7C94u, kApplyTailLong)) return;
   fr.leave();
 }

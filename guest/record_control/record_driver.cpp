@@ -55,119 +55,171 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
 }
 
 // Per-frame record driver.
-// The split between the steps is an estimate: the frame takes the words the
-// range holds beyond the others. The call sites are placed by these words.
+// The steps are an estimate (only the range is given), in their order from
+// the entry: the frame 2, the gauge's pair, the hold test 6; the hook's
+// call 3, the record and the fade-stop request 6, the track step's call 3,
+// the block and the game state 6, the switch bits' call 4, the fade mode 4;
+// the fade out of black (the end's test 6, its fade 4, the switch bit's call
+// 4 and the jump over the other side 2); the fade into black (the range's
+// test 3, the end's test 8, its fade 4); the fade stop's test 4, the state's
+// test 4 and its call pair; the shake's call 3; the timed callback's test
+// 6, its argument 2, its pair, the count 8 and its end 4; the view's pair
+// and the light's call 3, the other record 8 and its track step's call 3,
+// the hook's second call 3, the end 3 and the return's pair. The words of
+// the range no step names are shared out over the steps, each charged where
+// its step runs; the calls stand where that layout puts them.
+namespace {
+constexpr gx::step kDriverSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "gauge", .words = 2},          {.name = "hold_test", .words = 6},
+    {.name = "hook", .words = 1 + 2},       {.name = "record", .words = 6},
+    {.name = "track", .words = 1 + 2},      {.name = "block", .words = 6},
+    {.name = "bits", .words = 2 + 2},       {.name = "mode", .words = 4},
+    {.name = "out_test", .words = 6},       {.name = "fade_down", .words = 2 + 2},
+    {.name = "bits_off", .words = 2 + 2},   {.name = "past_in", .fixed = 2},
+    {.name = "range_test", .words = 3},     {.name = "in_test", .words = 8},
+    {.name = "fade_up", .words = 2 + 2},    {.name = "stop_test", .words = 4},
+    {.name = "state_test", .words = 4},     {.name = "fade_stop", .words = 2},
+    {.name = "shake", .words = 1 + 2},      {.name = "callback_test", .words = 6},
+    {.name = "callback_arg", .words = 2},   {.name = "callback", .words = 2},
+    {.name = "count", .words = 8},          {.name = "callback_end", .words = 4},
+    {.name = "view", .words = 2},           {.name = "light", .words = 1 + 2},
+    {.name = "other", .words = 8},          {.name = "other_track", .words = 1 + 2},
+    {.name = "hook_again", .words = 1 + 2}, {.name = "end", .words = 3},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kDriver = gx::lay_out({.first = 0x800A1AA8u, .last = 0x800A1CC4u}, kDriverSteps);
+constexpr gx::laid<kDriver> lay;
+}  // namespace
+
 GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   gx::frame fr(32, 24);
-  // The words of the steps after the hold test: the hook and the track step
-  // (3, 6 + 3), the switch bits (6, 4), the fades of the track's end (4; 6,
-  // 4, 4 and the jump 2; the range's test 3, 8, 4), the fade stop (4, 4, 2),
-  // the shake (3), the timed callback (6; 2, its call 2, 8, 4), the view and
-  // light (2 + 3), the other record (8, 3), the hook (3).
-  constexpr int kBits = 4, kFadeOut = 6 + 4 + 4 + 2, kFadeIn = 3 + 8 + 4, kStop = 4 + 2, kCallback = 2 + 2 + 8 + 4;
-  constexpr int kBody = 3 + 6 + 3 + 6 + kBits + 4 + kFadeOut + kFadeIn + 4 + kStop + 3 + 6 + kCallback + 5 + 8 + 3 + 3;
-  g::charge(2 + 10);
-  if (!g::call(kGauge, 0x800A1AD8u)) return;  // in-game band and gauge
-  g::charge(6);
+  lay.run("frame");
+  lay.lead("gauge");
+  if (!g::call(kGauge, lay.site("gauge"))) return;  // in-game band and gauge
+  lay.run("hold_test");
   if ((g::rd32(kFlags0) & kFrozenBit) != 0 || g::rd32(kHoldFlag) != 0) {
-    gx::skips(kBody);  // the record's steps
-    g::charge(3);
+    lay.skip("hook", "hook_again");  // the record's steps
+    g::pc(lay.at("end"));
+    lay.run("end");
     fr.pop();
     g::ret();
     return;
   }
-  if (!gx::call_args(kEmptyHook, 0x800A1AFCu, 1, 0x008080FFu)) return;
+  lay.lead("hook");
+  if (!gx::call_args(kEmptyHook, lay.site("hook", 1), 1, 0x008080FFu)) return;
   const u32 saved = g::r(g::V0);
 
+  g::pc(lay.at("record"));
   const u32 rec = record(g::rd32(kLocalIndex));
   g::wr32(kSegmentOpened, 0);
-  g::charge(6);
-  if (!gx::call_args(kTrackStep, 0x800A1B20u, 1, rec)) return;
+  lay.run("record");
+  lay.lead("track");
+  if (!gx::call_args(kTrackStep, lay.site("track", 1), 1, rec)) return;
 
+  g::pc(lay.at("block"));
   const u32 block = g::rd32(rec + PR_NODE);
   const u32 state = g::rd32(kTopMode);
-  g::charge(6);
+  lay.run("block");
   if (state != 20 && state != 22) {
-    if (!gx::call_args(kDisplayBits, 0x800A1B48u, 2, 1, 1)) return;  // both switch bits on
+    lay.lead("bits");
+    if (!gx::call_args(kDisplayBits, lay.site("bits", 2), 2, 1, 1)) return;  // both switch bits on
   } else {
-    gx::skips(kBits);  // the switch bits' call
+    lay.skip("bits");  // the switch bits' call
   }
+  g::pc(lay.at("mode"));
   const u32 mode = g::rd8(block + NODE_FADE_MODE);
-  g::charge(4);
+  lay.run("mode");
   if (mode == 0) {
-    gx::skips(kFadeIn);  // the fade into black
+    lay.skip("range_test", "fade_up");  // the fade into black
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     const s32 limit = g::rds16(rec + PR_TRACK_LEN);
-    g::charge(6);
+    lay.run("out_test");
     if (frame == limit - 2) {
-      if (!gx::call_args(kFadeDown, 0x800A1B80u, 2, 0, 60)) return;  // fade out of black, 60 frames
+      lay.lead("fade_down");
+      if (!gx::call_args(kFadeDown, lay.site("fade_down", 2), 2, 0, 60)) return;  // fade out of black, 60 frames
     } else {
-      gx::skips(4);  // the fade's call
+      lay.skip("fade_down");  // the fade's call
     }
-    if (!gx::call_args(kDisplayBits, 0x800A1B90u, 2, 0, 1)) return;
-    g::charge(2);  // the jump over the fade into black
+    g::pc(lay.at("bits_off"));
+    lay.lead("bits_off");
+    if (!gx::call_args(kDisplayBits, lay.site("bits_off", 2), 2, 0, 1)) return;
+    lay.run("past_in");  // the jump over the fade into black
   } else {
-    gx::skips(kFadeOut);  // the fade out of black
-    g::charge(3);
+    lay.skip("out_test", "past_in");  // the fade out of black
+    g::pc(lay.at("range_test"));
+    lay.run("range_test");
     if (mode >= 101 && mode <= 254) {
       const s32 frame = g::rds16(rec + PR_TRACK_POS);
       const s32 limit = g::rds16(rec + PR_TRACK_LEN);
-      g::charge(8);
+      lay.run("in_test");
       if (frame == limit - 31) {
-        if (!gx::call_args(kFadeUp, 0x800A1BD4u, 2, 0, 30)) return;  // fade into black, 30 frames
+        lay.lead("fade_up");
+        if (!gx::call_args(kFadeUp, lay.site("fade_up", 2), 2, 0, 30)) return;  // fade into black, 30 frames
       } else {
-        gx::skips(4);  // the fade's call
+        lay.skip("fade_up");  // the fade's call
       }
     } else {
-      gx::skips(8 + 4);  // the fade into black
+      lay.skip("in_test", "fade_up");  // the fade into black
     }
   }
-  g::charge(4);
+  g::pc(lay.at("stop_test"));
+  lay.run("stop_test");
   if (g::rd32(kSegmentOpened) != 0) {
     const u32 again = g::rd32(kTopMode);
-    g::charge(4);
+    lay.run("state_test");
     if (again != 20 && again != 22) {
-      if (!g::call(kFadeStop, 0x800A1BFCu)) return;  // the screen fade ends
+      lay.lead("fade_stop");
+      if (!g::call(kFadeStop, lay.site("fade_stop"))) return;  // the screen fade ends
     } else {
-      gx::skips(2);  // the fade stop's call pair
+      lay.skip("fade_stop");  // the fade stop's call pair
     }
   } else {
-    gx::skips(kStop);  // the fade stop
+    lay.skip("state_test", "fade_stop");  // the fade stop
   }
-  if (!gx::call_args(kShake, 0x800A1C08u, 1, rec)) return;
+  g::pc(lay.at("shake"));
+  lay.lead("shake");
+  if (!gx::call_args(kShake, lay.site("shake", 1), 1, rec)) return;
 
-  g::charge(6);
+  lay.run("callback_test");
   if ((g::rd32(rec + PR_STATE) & kStateCallbackBit) != 0 && g::rds16(kPause) == 0) {
     const u32 callback = g::rd32(rec + PR_CALLBACK);
     g::r(g::A0, rec);
-    g::charge(2);
-    g::pc(0x800A1C30u);
+    lay.run("callback_arg");
+    lay.lead("callback");
+    g::pc(lay.site("callback"));
     if (!g::call_ptr(callback)) return;  // the record's timed callback
     const u16 count = u16(g::rd16(rec + PR_CALLBACK_COUNT) + 1);
     g::wr16(rec + PR_CALLBACK_COUNT, count);
-    g::charge(8);
+    lay.run("count");
     if (s16(count) >= g::rds16(rec + PR_CALLBACK_LIMIT)) {
       g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateCallbackBit);
-      g::charge(4);
+      lay.run("callback_end");
     } else {
-      gx::skips(4);  // the callback's end
+      lay.skip("callback_end");  // the callback's end
     }
   } else {
-    gx::skips(kCallback);  // the timed callback
+    lay.skip("callback_arg", "callback_end");  // the timed callback
   }
+  g::pc(lay.at("view"));
   // a0 is left as the last call left it: the view set-up reads none.
-  if (!g::call(kViewSetup, 0x800A1C68u)) return;
-  if (!gx::call_args(kLightBlend, 0x800A1C74u, 1, rec)) return;
+  lay.lead("view");
+  if (!g::call(kViewSetup, lay.site("view"))) return;
+  lay.lead("light");
+  if (!gx::call_args(kLightBlend, lay.site("light", 1), 1, rec)) return;
 
   const u32 other = record(1u - g::rd32(kLocalIndex));
-  g::charge(8);
+  lay.run("other");
   if ((g::rd32(other + PR_FLAGS) & kPlayerBit) != 0) {
-    if (!gx::call_args(kTrackStep, 0x800A1CA0u, 1, other)) return;
+    lay.lead("other_track");
+    if (!gx::call_args(kTrackStep, lay.site("other_track", 1), 1, other)) return;
   } else {
-    gx::skips(3);  // the other record's track step
+    lay.skip("other_track");  // the other record's track step
   }
-  if (!gx::call_args(kEmptyHook, 0x800A1CACu, 1, saved)) return;
-  g::charge(3);
+  g::pc(lay.at("hook_again"));
+  lay.lead("hook_again");
+  if (!gx::call_args(kEmptyHook, lay.site("hook_again", 1), 1, saved)) return;
+  lay.run("end");
   fr.pop();
   g::ret();
 }

@@ -20,194 +20,272 @@ void state_or(u32 rec, u32 bits) {
 
 }  // namespace
 
-// Track step. The split between the steps is an estimate: the frame and the
-// pause's test take the words the range holds beyond the others; the words
-// of the steps are named beside them, and the call sites are placed by them.
+// Track step. The steps are an estimate (only the range is given), in their
+// order from the entry: the frame 2 and the pause's test 2; the segment
+// start (its test 3, the state 3, the frame's test 5, the open's call 3, the
+// reload 3); the direction (its test 2, the stand routine 3, the bits' test
+// 3, the hold's clear 4, the reverse 2 and its jump 2 or the forward 3); the
+// frame counter (its test 3, the direction's 2, down 5 + 1 and the jump 2,
+// up 6 + 2); the end flag (4; 2, at once 3 and its jump 2, the frames' test
+// 5 and its set 3, the jump 2; the next track's test 6 and its set 3, the
+// condition's 3 and 3); the positioning (3; 3, the segment routine 2 + 2 and
+// the jump 2; 3, the idle routine 4 + 2; the track's own 16); the countdown
+// (3, 2), the advance bound with the end 4 and the return's pair. The words
+// of the range no step names are shared out over the steps, each charged
+// where its step runs; the calls stand where that layout puts them.
+namespace {
+constexpr gx::step kTrackSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "pause_test", .words = 2},
+    {.name = "start_test", .words = 3},
+    {.name = "start_state", .words = 3},
+    {.name = "frame_test", .words = 5},
+    {.name = "open", .words = 1 + 2},
+    {.name = "reload", .words = 3},
+    {.name = "direction_test", .words = 2},
+    {.name = "stand", .words = 1 + 2},
+    {.name = "bits_test", .words = 3},
+    {.name = "hold_clear", .words = 4},
+    {.name = "reverse", .words = 2},
+    {.name = "past_forward", .fixed = 2},
+    {.name = "forward", .words = 3},
+    {.name = "counter_test", .words = 3},
+    {.name = "direction_of", .words = 2},
+    {.name = "down", .words = 5},
+    {.name = "floor", .words = 1},
+    {.name = "past_up", .fixed = 2},
+    {.name = "up", .words = 6},
+    {.name = "ceiling", .words = 2},
+    {.name = "end_clear", .words = 4},
+    {.name = "segment_end_test", .words = 2},
+    {.name = "at_once", .words = 3},
+    {.name = "past_frames", .fixed = 2},
+    {.name = "frames_test", .words = 5},
+    {.name = "frames_set", .words = 3},
+    {.name = "past_idle", .fixed = 2},
+    {.name = "next_test", .words = 6},
+    {.name = "next_set", .words = 3},
+    {.name = "condition_test", .words = 3},
+    {.name = "condition_set", .words = 3},
+    {.name = "positioning_test", .words = 3},
+    {.name = "segment_test", .words = 3},
+    {.name = "segment_arg", .words = 2},
+    {.name = "segment_call", .words = 2},
+    {.name = "past_idle_routine", .fixed = 2},
+    {.name = "idle_test", .words = 3},
+    {.name = "idle_arg", .words = 4},
+    {.name = "idle_call", .words = 2},
+    {.name = "own", .words = 8 + 2 + 4 + 2},
+    {.name = "countdown_test", .words = 3},
+    {.name = "countdown", .words = 2},
+    {.name = "end", .words = 4},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kTrack = gx::lay_out({.first = 0x800A113Cu, .last = 0x800A1408u}, kTrackSteps);
+constexpr gx::laid<kTrack> lay;
+}  // namespace
+
 GUEST_ROUTINE(800A113C, 800A1408) {
-  // Segment start (its test 3, the state 3, the frame's test 5, the open's
-  // call 3, the reload 3); direction (its test 2, the stand routine 3, the
-  // bits' test 3, the hold's clear 4, the reverse 2 and its jump 2 or the
-  // forward 3); frame counter (its test 3, the direction's 2, down 5 + 1 and
-  // the jump 2, up 6 + 2); end flag (4; 2, at once 3 and its jump 2, the
-  // frames' test 5 and its set 3, the jump 2; the next track's test 6 and its
-  // set 3, the condition's 3 and 3); positioning (3; 3, the segment routine 2
-  // + 2 and the jump 2; 3, the idle routine 4 + 2; the track's own 16);
-  // countdown (3, 2) and the advance bound with the end (4).
-  constexpr int kStart = 3 + 5 + 3 + 3, kDirection = 3 + 3 + 4 + 2 + 2 + 3;
-  constexpr int kCounter = 2 + (5 + 1 + 2) + (6 + 2);
-  constexpr int kEndSegment = 3 + 2 + 5 + 3 + 2, kEndIdle = 6 + 3 + 3 + 3;
-  constexpr int kSegmentRoutine = 2 + 2 + 2, kIdleRoutine = 4 + 2, kOwn = 16;
-  constexpr int kBody = 3 + kStart + 2 + kDirection + 3 + kCounter + 4 + 2 + kEndSegment + kEndIdle + 3 + 3 +
-                        kSegmentRoutine + 3 + kIdleRoutine + kOwn + 3 + 2;
   gx::frame fr(24, 16);
+  lay.run("frame");
   const u32 rec = g::r(g::A0);
-  g::charge(4 + 35);
+  lay.run("pause_test");
   if (g::rds16(kPause) != 0) {
-    gx::skips(kBody + 4);  // the step
+    lay.skip("start_test", "end");  // the step
     fr.pop();
     g::ret();
     return;
   }
   // Segment start.
-  g::charge(3);
+  lay.run("start_test");
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) == 0) {
+    lay.lead("start_state");
     state_and(rec, ~(kStateCountDownBit | kStateFrameHoldBit));
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     const s32 limit = g::rds16(rec + PR_TRACK_LEN);
-    g::charge(5);
+    lay.run("frame_test");
     if (frame >= limit - 1) {
-      if (!gx::call_args(kSegmentOpen, 0x800A1208u, 1, rec)) return;  // opens the segment +112
+      lay.lead("open");
+      if (!gx::call_args(kSegmentOpen, lay.site("open", 1), 1, rec)) return;  // opens the segment +112
     } else {
-      gx::skips(3);  // the open's call
+      lay.skip("open");  // the open's call
     }
-    g::charge(3);
+    g::pc(lay.at("reload"));
+    lay.run("reload");
   } else {
-    gx::skips(kStart);  // the segment start
+    lay.skip("start_state", "reload");  // the segment start
   }
-  g::charge(2);
+  g::pc(lay.at("direction_test"));
+  lay.run("direction_test");
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
     // Direction: the default from +880, then the direction-given bits.
-    if (!gx::call_args(kStandRoutine, 0x800A1228u, 1, rec)) return;
+    lay.lead("stand");
+    if (!gx::call_args(kStandRoutine, lay.site("stand", 1), 1, rec)) return;
     const u32 v = g::rd32(rec + PR_STATE);
-    g::charge(3);
+    lay.run("bits_test");
     if ((v & kStateDirectionBit) != 0) {
       g::wr32(rec + PR_STATE, v & ~kStateFrameHoldBit);
-      g::charge(4);
+      lay.run("hold_clear");
       if ((v & kStateReverseBit) != 0) {
         g::wr32(rec + PR_STATE, (v & ~kStateFrameHoldBit) | kStateCountDownBit);
-        g::charge(2 + 2);
-        gx::skips(3);  // the forward clear
+        lay.run("reverse");
+        lay.run("past_forward");
+        lay.skip("forward");  // the forward clear
       } else {
-        gx::skips(2 + 2);  // the reverse and its jump
+        lay.skip("reverse", "past_forward");  // the reverse and its jump
+        g::pc(lay.at("forward"));
+        lay.lead("forward");
         state_and(rec, ~kStateCountDownBit);
       }
     } else {
-      gx::skips(4 + 2 + 2 + 3);  // the bits' stores
+      lay.skip("hold_clear", "forward");  // the bits' stores
     }
   } else {
-    gx::skips(kDirection);  // the direction
+    lay.skip("stand", "forward");  // the direction
   }
   // Frame counter.
+  g::pc(lay.at("counter_test"));
   const u32 st = g::rd32(rec + PR_STATE);
-  g::charge(3);
+  lay.run("counter_test");
   if ((st & kStateFrameHoldBit) == 0) {
-    g::charge(2);
+    lay.run("direction_of");
     if ((st & kStateCountDownBit) != 0) {
       const u16 f = u16(g::rd16(rec + PR_TRACK_POS) - 1);
       g::wr16(rec + PR_TRACK_POS, f);
-      g::charge(5);
+      lay.run("down");
       if (s16(f) < 0) {
         g::wr16(rec + PR_TRACK_POS, 0);
-        g::charge(1);
+        lay.run("floor");
       } else {
-        gx::skips(1);  // the floor
+        lay.skip("floor");
       }
-      g::charge(2);      // the jump over the count up
-      gx::skips(6 + 2);  // the count up
+      lay.run("past_up");         // the jump over the count up
+      lay.skip("up", "ceiling");  // the count up
     } else {
-      gx::skips(5 + 1 + 2);  // the count down and its jump
+      lay.skip("down", "past_up");  // the count down and its jump
+      g::pc(lay.at("up"));
       const u16 f = u16(g::rd16(rec + PR_TRACK_POS) + 1);
       g::wr16(rec + PR_TRACK_POS, f);
       const s32 limit = g::rds16(rec + PR_TRACK_LEN);
-      g::charge(6);
+      lay.run("up");
       if (s16(f) >= limit) {
         g::wr16(rec + PR_TRACK_POS, u16(limit - 1));
-        g::charge(2);
+        lay.run("ceiling");
       } else {
-        gx::skips(2);  // the ceiling
+        lay.skip("ceiling");
       }
     }
   } else {
-    gx::skips(kCounter);  // the count
+    lay.skip("direction_of", "ceiling");  // the count
   }
   // End flag.
+  g::pc(lay.at("end_clear"));
   const u32 v = g::rd32(rec + PR_STATE);
   g::wr32(rec + PR_STATE, v & ~kStateEndBit);
-  g::charge(4);
+  lay.run("end_clear");
   if ((v & kStateSegmentBit) != 0) {
-    gx::skips(kEndIdle);  // the idle track's end tests
-    g::charge(2);
+    lay.skip("next_test", "condition_set");  // the idle track's end tests
+    lay.run("segment_end_test");
     if ((v & kStateEndAtOnceBit) != 0) {
+      lay.lead("at_once");
       state_or(rec, kStateEndBit);
-      g::charge(2);      // the jump over the frames' test
-      gx::skips(5 + 3);  // the frames' test and set
+      lay.run("past_frames");                 // the jump over the frames' test
+      lay.skip("frames_test", "frames_set");  // the frames' test and set
     } else {
-      gx::skips(3 + 2);  // the set at once and its jump
+      lay.skip("at_once", "past_frames");  // the set at once and its jump
+      g::pc(lay.at("frames_test"));
       const u32 now = g::rd32(rec + PR_STATE);
       const s32 frame = g::rds16(rec + PR_TRACK_POS);
-      g::charge(5);
+      lay.run("frames_test");
       const bool end = (now & kStateReverseBit) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_TRACK_LEN) - 1;
-      if (end)
+      if (end) {
+        lay.lead("frames_set");
         state_or(rec, kStateEndBit);
-      else
-        gx::skips(3);  // the end's set
+      } else {
+        lay.skip("frames_set");  // the end's set
+      }
     }
-    g::charge(2);  // the jump over the idle track's tests
+    g::pc(lay.at("past_idle"));
+    lay.run("past_idle");  // the jump over the idle track's tests
   } else {
-    gx::skips(2 + kEndSegment);  // the segment's end tests
-    g::charge(6);
-    if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_TRACK_POS) >= g::rds16(rec + PR_TRACK_LEN) - 1)
+    lay.skip("segment_end_test", "past_idle");  // the segment's end tests
+    g::pc(lay.at("next_test"));
+    lay.run("next_test");
+    if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_TRACK_POS) >= g::rds16(rec + PR_TRACK_LEN) - 1) {
+      lay.lead("next_set");
       state_or(rec, kStateEndBit);
-    else
-      gx::skips(3);  // the end's set
-    g::charge(3);
-    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0)
+    } else {
+      lay.skip("next_set");  // the end's set
+    }
+    g::pc(lay.at("condition_test"));
+    lay.run("condition_test");
+    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0) {
+      lay.lead("condition_set");
       state_or(rec, kStateEndBit);
-    else
-      gx::skips(3);  // the end's set
+    } else {
+      lay.skip("condition_set");  // the end's set
+    }
   }
   // Positioning.
-  g::charge(3);
+  g::pc(lay.at("positioning_test"));
+  lay.run("positioning_test");
   bool positioned = false;
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
-    gx::skips(3 + kIdleRoutine);  // the idle behaviour's routine
-    g::charge(3);
+    lay.skip("idle_test", "idle_call");  // the idle behaviour's routine
+    lay.run("segment_test");
     if (g::rd32(rec + PR_SEGMENT_OBJECT) != 0xFFFFFFFFu) {
       const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
       g::r(g::A0, rec);
-      g::charge(2);
-      g::pc(0x800A136Cu);
+      lay.run("segment_arg");
+      lay.lead("segment_call");
+      g::pc(lay.site("segment_call"));
       if (!g::call_ptr(routine)) return;  // the segment's per-frame routine
       positioned = true;
     } else {
-      gx::skips(2 + 2);  // the segment routine's call
+      lay.skip("segment_arg", "segment_call");  // the segment routine's call
     }
-    g::charge(2);  // the jump over the idle behaviour
+    g::pc(lay.at("past_idle_routine"));
+    lay.run("past_idle_routine");  // the jump over the idle behaviour
   } else {
-    gx::skips(3 + kSegmentRoutine);  // the segment's routine
-    g::charge(3);
+    lay.skip("segment_test", "past_idle_routine");  // the segment's routine
+    g::pc(lay.at("idle_test"));
+    lay.run("idle_test");
     const u32 object = g::rd32(rec + PR_IDLE_OBJECT);
     if (object != 0xFFFFFFFFu) {
       const u32 table = g::rd32(object);
       const u32 routine = g::rd32(table + 4);
       g::r(g::A0, rec);
-      g::charge(4);
-      g::pc(0x800A1398u);
+      lay.run("idle_arg");
+      lay.lead("idle_call");
+      g::pc(lay.site("idle_call"));
       if (!g::call_ptr(routine)) return;  // the idle behaviour's per-frame routine
       positioned = true;
     } else {
-      gx::skips(kIdleRoutine);  // the idle routine's call
+      lay.skip("idle_arg", "idle_call");  // the idle routine's call
     }
   }
   if (!positioned) {
+    g::pc(lay.at("own"));
+    lay.lead("own");
     end_mirror(rec);
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     g::charge(2);
-    if (!gx::call4(kTrackEval, 0x800A13D8u, u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+    if (!gx::call4(kTrackEval, lay.site("own", 8 + 2 + 4), u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   } else {
-    gx::skips(kOwn);  // the track's own positioning
+    lay.skip("own");  // the track's own positioning
   }
   // Countdown, and the advance bound.
+  g::pc(lay.at("countdown_test"));
   const s16 count = g::rds16(rec + PR_COUNTDOWN);
-  g::charge(3);
+  lay.run("countdown_test");
   if (count >= -29) {
     g::wr16(rec + PR_COUNTDOWN, u16(count - 1));
-    g::charge(2);
+    lay.run("countdown");
   } else {
-    gx::skips(2);  // the count's step
+    lay.skip("countdown");  // the count's step
   }
   g::wr32(rec + PR_ADVANCE_BOUND, 0xFFFFFFFFu);
-  g::charge(4);
+  lay.run("end");
   fr.pop();
   g::ret();
 }

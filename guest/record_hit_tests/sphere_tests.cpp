@@ -110,41 +110,84 @@ GUEST_ROUTINE(80080CE8, 80080F04) {
 }
 
 // Sphere around the record's position: radius and code from two halfwords;
-// kinds 1, 2 and 12. The split between the steps is an estimate: the kinds'
-// tests take the words the range holds beyond the others.
+// kinds 1, 2 and 12. The steps are an estimate (only the range is given),
+// in their order from the entry: the frame 1, the answer's clear 3, the
+// kind 4; the part's test 2 and its words 4 (with the jump past the other
+// kinds), the test of a kind below 3 2, the object's test 2 and its words
+// 4, the flight's test 2 and its words 2; the sphere's set-up 16, the fit,
+// the hit point, the result 3 and the return's pair. The words of the range no step names
+// are shared out over the steps, each charged where its step runs.
+namespace {
+constexpr gx::step kKindSphereSteps[] = {
+    {.name = "frame", .fixed = 1},  // sp
+    {.name = "clear", .words = 3},   {.name = "kind", .words = 4},        {.name = "part_test", .words = 2},
+    {.name = "part", .words = 4},    {.name = "low_test", .words = 2},    {.name = "object_test", .words = 2},
+    {.name = "object", .words = 4},  {.name = "flight_test", .words = 2}, {.name = "flight", .words = 2},
+    {.name = "sphere", .words = 16}, {.name = "fit", .words = kFitWords}, {.name = "hit", .words = kHitWords},
+    {.name = "result", .words = 3},  {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kKindSphere = gx::lay_out({.first = 0x80080F08u, .last = 0x800810F0u}, kKindSphereSteps);
+constexpr gx::laid<kKindSphere> kind_sphere;
+}  // namespace
+
 GUEST_ROUTINE(80080F08, 800810F0) {
   g::frame fr(16);
+  kind_sphere.run("frame");
   const u32 o = g::r(g::A0);
   const ray_dir d{g::r(g::A1)};
   const u32 rec = g::r(g::A2);
   const u32 q = g::r(g::A3);
   clear3(q);
+  kind_sphere.run("clear");
   const s16 kind = g::rds16(rec + object_pool::REC_KIND);
   g::r(g::V1, u32(s32(kind)));
+  kind_sphere.run("kind");
   u32 desc = 0, pos = 0;
-  g::charge(8 + 22);
+  kind_sphere.run("part_test");
   if (kind == object_pool::KIND_PART) {
     desc = g::rd32(rec + PART_HIT_DATA);
     pos = rec + PART_POS;
-  } else if (kind < 3) {
-    if (kind == object_pool::KIND_OBJECT) {
-      desc = g::rd32(rec + OBJ_HIT_DATA);
-      pos = rec + OBJ_WORLD_POS;
+    kind_sphere.run("part");
+    kind_sphere.skip("low_test", "flight");  // the other kinds
+  } else {
+    kind_sphere.skip("part");
+    g::pc(kind_sphere.at("low_test"));
+    kind_sphere.run("low_test");
+    if (kind < 3) {
+      kind_sphere.run("object_test");
+      if (kind == object_pool::KIND_OBJECT) {
+        desc = g::rd32(rec + OBJ_HIT_DATA);
+        pos = rec + OBJ_WORLD_POS;
+        kind_sphere.run("object");
+      } else {
+        kind_sphere.skip("object");
+      }
+      kind_sphere.skip("flight_test", "flight");  // kind 12
+    } else {
+      kind_sphere.skip("object_test", "object");  // kind 1
+      g::pc(kind_sphere.at("flight_test"));
+      kind_sphere.run("flight_test");
+      if (kind == 12) {
+        desc = g::rd32(rec + FLIGHT_HIT_DATA);
+        pos = rec + FLIGHT_POS;
+        kind_sphere.run("flight");
+      } else {
+        kind_sphere.skip("flight");
+      }
     }
-  } else if (kind == 12) {
-    desc = g::rd32(rec + FLIGHT_HIT_DATA);
-    pos = rec + FLIGHT_POS;
   }
   u32 v0 = 0;
-  if (pos == 0) gx::skips(16 + kFitWords + kHitWords);  // no hit sphere
+  if (pos == 0) kind_sphere.skip("sphere", "hit");  // no hit sphere
   if (pos != 0) {
+    g::pc(kind_sphere.at("sphere"));
     g::r(g::A2, desc);
     g::r(g::T0, pos);
     const fs rad = half_f(desc);
     const fs e[3] = {fs::cvt(s32(g::rd32(pos) - g::rd32(o))), fs::cvt(s32(g::rd32(pos + 4) - g::rd32(o + 4))),
                      fs::cvt(s32(g::rd32(pos + 8) - g::rd32(o + 8)))};
     const s16 code = g::rds16(desc + 2);
-    g::charge(16);
+    kind_sphere.run("sphere");
+    kind_sphere.lead("fit");
     const line_fit lf = fit(d, e, rad);
     if (lf.hit) {
       const fs t0 = (d.x() * lf.w) / lf.d2;
@@ -153,14 +196,15 @@ GUEST_ROUTINE(80080F08, 800810F0) {
       g::wr32(q + 4, u32(fs::trunc(t1 + word_f(o + 4))));
       const fs t2 = (d.z() * lf.w) / lf.d2;
       g::wr32(q + 8, u32(fs::trunc(t2 + word_f(o + 8))));
-      g::charge(kHitWords);
+      kind_sphere.run("hit");
       v0 = hit_code(code);
     } else {
-      gx::skips(kHitWords);  // the hit point
+      kind_sphere.skip("hit");  // the hit point
     }
   }
+  g::pc(kind_sphere.at("result"));
   g::r(g::V0, v0);
-  g::charge(3);
+  kind_sphere.run("result");
   fr.pop();
   g::ret();
 }

@@ -54,30 +54,50 @@ void write_side(u32 o, u32 rec) {
 }  // namespace
 
 // Script register R4 := (R5 << 8) + +0x1AC of the record with the smaller value
-// (signed; record 0 on a tie), printed as eight hex digits. The steps'
-// words are estimates: the frame 3 (its sp move and ra's store, ra's reload
-// after the call), each pick 10, the comparison 3, record 1's choice 1, the
-// sum 7 (the register's load, the shift, the value's load, the add, the
-// store), the call's moves 2; with the call's and the return's pairs they
-// come to 40 words of the 70. The steps hold the other 30 as their shares,
-// in proportion: the frame 2, each pick 8, the comparison 3, the choice 1,
-// the sum 6, the moves 2.
+// (signed; record 0 on a tie), printed as eight hex digits. The steps are
+// an estimate (only the range is given), in their order from the entry: the
+// frame 2 (its sp move and ra's store), each pick 10, the comparison 3,
+// record 1's choice 1, the sum 7 (the register's load, the shift, the
+// value's load, the add, the store), the call's moves 2 and its pair, ra's
+// reload 1 and the return's pair. The words of the range no step names are
+// shared out over the steps, each charged where its step runs.
+namespace {
+constexpr gx::step kSmallerSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "pick0", .words = kPickWords},
+    {.name = "pick1", .words = kPickWords},
+    {.name = "compare", .words = 3},
+    {.name = "record1", .words = 1},
+    {.name = "sum", .words = 7},
+    {.name = "moves", .words = 2},
+    {.name = "call", .fixed = 2},
+    {.name = "reload", .words = 1},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kSmaller = gx::lay_out({.first = 0x800CA740u, .last = 0x800CA854u}, kSmallerSteps);
+constexpr gx::laid<kSmaller> smaller;
+}  // namespace
+
 GUEST_ROUTINE(800CA740, 800CA854) {
   gx::frame fr(24, 16);
+  smaller.run("frame");
   const u32 o = g::r(g::A0);
-  g::charge(2 + 2);  // the frame before the call, with its share
+  smaller.lead("pick0");
   const u32 p0 = pick(kRecords, 0);
-  g::charge(8);  // the pick's share
+  g::pc(smaller.at("pick1"));
+  smaller.lead("pick1");
   const u32 p1 = pick(kRecord1, 0);
-  g::charge(8);  // the pick's share
-  g::charge(3 + 3);
-  gx::step_if(s32(p1) < s32(p0), 1 + 1);  // record 1
+  g::pc(smaller.at("compare"));
+  smaller.run("compare");
+  smaller.run_if(s32(p1) < s32(p0), "record1");
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
+  g::pc(smaller.at("sum"));
   const u32 v = (g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) << 8) + g::rd32(rec + PR_WORK_PICK);
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 16), v);
-  g::charge(7 + 6 + 2);  // the sum, and the moves' share
-  if (!gx::call2(kWindowHex, 0x800CA844u, v, 8)) return;
-  g::charge(1);  // ra's reload
+  smaller.run("sum");
+  smaller.lead("moves");
+  if (!gx::call2(kWindowHex, smaller.at("call"), v, 8)) return;
+  smaller.run("reload");  // ra's reload
   fr.pop();
   answer_one();
 }

@@ -91,73 +91,99 @@ GUEST_ROUTINE(80003258, 80003278) {
 }
 
 // Commit: a0 = the address just past the packet just written.
-// The split is an estimate: the mode's test 12, each early return's store 5
-// and its return 2, the count's update and the batch test 20; on the sending
-// path a wait's pass 4, the transfer's moves 2 and registers 6, the queue
-// emptied 10. The steps
-// the routine charges itself hold, in proportion to their words, the 31 words
-// of the range no step names, and the transfer's call stands past the words
-// they put before it.
+// The steps are an estimate (only the range is given), in their order from
+// the entry: the frame 1, the mode's test 4, the count's update and the
+// batch test 8; on the sending path a wait's pass 4, the transfer (its
+// moves 2, its pair, the registers 6), the second wait's pass 4, the queue
+// emptied 4 and the return's pair; after them the two early returns, each
+// a0's store 2 and its return's pair. The words of the range no step names
+// are shared out over the steps, each charged where its step runs, so the
+// transfer's call stands where they lay it.
+namespace {
+constexpr gx::step kCommitSteps[] = {
+    {.name = "frame", .fixed = 1},  // sp
+    {.name = "mode_test", .words = 4},   {.name = "count", .words = 8},
+    {.name = "wait", .fixed = 4},        {.name = "transfer", .words = 2 + 2 + 6},
+    {.name = "wait_again", .fixed = 4},  {.name = "emptied", .words = 4},
+    {.name = "return_pair", .fixed = 2}, {.name = "idle_store", .words = 2},
+    {.name = "idle_return", .fixed = 2}, {.name = "kept_store", .words = 2},
+    {.name = "kept_return", .fixed = 2},
+};
+constexpr gx::layout kCommit = gx::lay_out({.first = 0x8000327Cu, .last = 0x800033A8u}, kCommitSteps);
+constexpr gx::laid<kCommit> commit;
+
+// Send: the frame 1, the mode's and the pointer's test 5; on the sending
+// path a wait's pass 4, the transfer (its moves 2, its pair, the registers
+// 6) and the second wait's pass 4; the queue emptied 4, the last wait's pass
+// 4 and the return's pair (an estimate; the words no step names shared out
+// as above).
+constexpr gx::step kSendSteps[] = {
+    {.name = "frame", .fixed = 1},  // sp
+    {.name = "test", .words = 5},        {.name = "wait", .fixed = 4},    {.name = "transfer", .words = 2 + 2 + 6},
+    {.name = "wait_again", .fixed = 4},  {.name = "emptied", .words = 4}, {.name = "last_wait", .fixed = 4},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kSend = gx::lay_out({.first = 0x800033ACu, .last = 0x800034CCu}, kSendSteps);
+constexpr gx::laid<kSend> send;
+}  // namespace
+
 GUEST_ROUTINE(8000327C, 800033A8) {
-  constexpr int kExit = 5 + 2;                             // a0 stored, the return
-  constexpr int kCount = 20;                               // the count's update and the batch test
-  constexpr int kEmptied = 10;                             // the queue emptied
-  constexpr int kSend = 4 + 2 + 2 + 6 + 4 + kEmptied + 2;  // the transfer, the queue emptied, the return
   gx::frame fr(24);
+  commit.run("frame");
   const u32 end = g::r(g::A0);
-  g::charge(12);
+  commit.run("mode_test");
   if (g::rds16(kQueueMode) != 1) {
+    commit.skip("count", "return_pair");  // the count and the send
+    g::pc(commit.at("idle_store"));
     g::wr32(kWritePointer, end);
-    g::charge(kExit - 2);
-    gx::skips(kCount + kExit + kSend);  // the count, the other return, the send
+    commit.run("idle_store");
+    commit.skip("kept_store", "kept_return");  // the other return
     fr.pop();
     g::ret();
     return;
   }
   const u16 count = u16(g::rd16(kPacketCount) + 1);
   g::wr16(kPacketCount, count);
-  g::charge(kCount);
+  commit.run("count");
   if (count < kBatchPackets && s32(end - kQueueStart) < kBatchBytes) {
+    commit.skip("wait", "idle_return");  // the send and the first return
+    g::pc(commit.at("kept_store"));
     g::wr32(kWritePointer, end);
-    g::charge(kExit - 2);
-    gx::skips(kExit + kSend);  // the first return, the send
+    commit.run("kept_store");
     fr.pop();
     g::ret();
     return;
   }
   // The batch is full: everything queued so far, this packet included.
-  gx::skips(2 * kExit);  // the two early returns
+  commit.skip("idle_store", "kept_return");  // the two early returns
   wait_dma();
-  if (!dma_transfer(kQueueStart, end - kQueueStart, 0x80003314u)) return;
+  commit.lead("transfer");
+  if (!dma_transfer(kQueueStart, end - kQueueStart, commit.site("transfer", 2))) return;
+  g::pc(commit.at("emptied"));
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
-  g::charge(kEmptied);
+  commit.run("emptied");
   fr.pop();
   g::ret();
 }
 
 // Send: whatever the queue holds goes to the chip; the queue is emptied.
-// The split is an estimate: the mode's and the pointer's test 6, on the
-// sending path a wait's pass 4, the write-back's call 2, the registers 6,
-// the queue emptied 4. The test and the queue's emptying hold, in proportion
-// to their words, the 39 words of the range no step names, and the
-// transfer's call stands past the words they put before it.
 GUEST_ROUTINE(800033AC, 800034CC) {
-  constexpr int kTest = 29;                     // the mode's and the pointer's test
-  constexpr int kEmptied = 20;                  // the queue emptied
-  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4;  // the waits, the write-back's call, the registers
   gx::frame fr(24);
+  send.run("frame");
   const u32 wp = g::rd32(kWritePointer);
-  g::charge(kTest);
+  send.run("test");
   if (g::rds16(kQueueMode) == 1 && wp != kQueueStart) {
     wait_dma();
-    if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x80003438u)) return;
+    send.lead("transfer");
+    if (!dma_transfer(kQueueStart, wp - kQueueStart, send.site("transfer", 2))) return;
   } else {
-    gx::skips(kTransfer);  // the transfer
+    send.skip("wait", "wait_again");  // the transfer
   }
+  g::pc(send.at("emptied"));
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
-  g::charge(kEmptied);
+  send.run("emptied");
   wait_dma();
   fr.pop();
   g::ret();

@@ -173,35 +173,49 @@ GUEST_ROUTINE(800041BC, 80004220) {
 // Light of length 1.0 and the two chip set-up parameters: a0 the first
 // (shifted right by 5), a1-a3 angles, fifth the selector, sixth the second
 // parameter (shifted right by 6); negative parameters count as 0.
-// The split of the 47 words between the steps is an estimate: seven of the
-// frame, the stack arguments' loads and the kept values' stores; nine of the
-// table B address and the negated angles' sign extensions besides the matrix
-// step's own; two of the reloads after the call, three of the length's
-// store; of each parameter its load (the first's sign extension two more),
-// its sign's test, the shift that a negative value leaves out and the store;
-// the ra reload.
+// The steps are an estimate (only the range is given), in their order from
+// the entry: the frame 2, the stack arguments' loads and the kept values'
+// stores 5; the table B address and the negated angles' sign extensions 9,
+// the matrix step's own words and its pair 9; the reloads after the call 2,
+// the length's store 3; of each parameter its load (the first's sign
+// extension two more), its sign's test and store 4, the shift that a
+// negative value leaves out 1; the ra reload and the return's pair. They
+// fill the range: no words are left to share.
+namespace {
+constexpr gx::step kLightSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "arguments", .words = 5},    {.name = "angles", .words = 9},      {.name = "matrix", .words = 7 + 2},
+    {.name = "reloads", .words = 2},      {.name = "length", .words = 3},      {.name = "second", .words = 1 + 4},
+    {.name = "second_shift", .words = 1}, {.name = "first", .words = 3 + 4},   {.name = "first_shift", .words = 1},
+    {.name = "ra_reload", .words = 1},    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kLight = gx::lay_out({.first = 0x80004224u, .last = 0x800042DCu}, kLightSteps);
+constexpr gx::laid<kLight> light;
+using light_step = gx::laid<kLight>::id;
+}  // namespace
+
 GUEST_ROUTINE(80004224, 800042DC) {
   const s16 sel = gx::arg_s16(4);
   const s16 second = gx::arg_s16(5);
   const s16 first = s16(g::r(g::A0));
   gx::frame fr(24);
-  g::charge(7 + 9);
-  if (!light_matrix(sel, 0x80004280u)) return;
+  light.run("frame");
+  light.run("arguments");
+  light.run("angles");
+  light.lead("matrix");
+  if (!light_matrix(sel, light.site("matrix", 7))) return;
   g::wr16(kLightLength, 0x4000);
-  g::charge(2 + 3);
-  // A parameter's load and sign test, its shift, its store.
-  const auto clamped = [](s16 v, int shift, int load) {
-    g::charge(load + 2 + 2);
-    if (v < 0) {
-      gx::skips(1);  // the shift
-      return u16(0);
-    }
-    g::charge(1);
-    return u16(v >> shift);
+  light.run("reloads");
+  light.run("length");
+  // A parameter's load, sign test and store, and its shift.
+  const auto clamped = [](s16 v, int shift, light_step load, light_step shift_step) {
+    light.run(load);
+    light.run_if(v >= 0, shift_step);
+    return v < 0 ? u16(0) : u16(v >> shift);
   };
-  g::wr16(kSetupParam2, clamped(second, 6, 1));
-  g::wr16(kSetupParam1, clamped(first, 5, 3));
-  g::charge(1);
+  g::wr16(kSetupParam2, clamped(second, 6, "second", "second_shift"));
+  g::wr16(kSetupParam1, clamped(first, 5, "first", "first_shift"));
+  light.run("ra_reload");
   fr.pop();
   g::ret();
 }

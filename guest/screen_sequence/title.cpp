@@ -20,13 +20,14 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 }
 
 // Plays a voice cue when the current sound set switches the cues on: its
-// test (4), the call (3), the state's store (2).
+// test (4), the call (its move and pair, 3), the state's store (2); `at` is
+// the test's first word.
 constexpr int kCueWords = 4 + 3 + 2;
 [[nodiscard]] bool cue(u32 at, u32 code, s16 state) {
   const u32 set = g::rd32(kSoundSet);
   g::charge(4);
   if (g::rd16(set + 4) != 0) {
-    if (!gx::call1(kNumberedSound, at + 16, code)) return false;
+    if (!gx::call1(kNumberedSound, at + 4u * (4 + 1), code)) return false;
   } else {
     gx::skips(3);  // the cue's call
   }
@@ -91,19 +92,66 @@ GUEST_ROUTINE(80018E38, 80018E9C) {
   g::ret();
 }
 
-// Step of the title (scenes 25 and 27). The split between the steps is an
-// estimate: the frame and the published state take the words the range
-// holds beyond the others; the words of each step are named beside it.
+// Step of the title (scenes 25 and 27). The steps are an estimate (only the
+// range is given), in their order from the entry: the frame 2, the
+// published state 20, the background 20, the state step's call 3, the
+// panel's width 3, its column 6 and the two panels' draws 5 each, the light
+// gun's call 3 and the shot's test 4; a hit (the reaction's test 3, the
+// first reaction 14, the mark 2, the jump over the leave shot 2), a leave
+// shot (its test 2, the reaction's 3, the countdown's pair and test 2 each,
+// the wish 6); the other cabinet (the agreement's pair, its test 3, the
+// peer's kind 4; a leader's fade test 4 and timers 3 and the jump 2; a
+// follower's second timer and test 6, the reaction's test 6 and the
+// reaction 8, the scene's test 5; another scene's timer 5, its scene 2 and
+// the jump 2, or the side 3, the delay 3, the timer 4, the cycle 8); the
+// silence 6; the pause's test 3, the fade stop's pair and the jump 2, the
+// count 16; the cues' tests 6, the first cue and its jump 2, the second's
+// test 2, the cue and its jump 2, the silent state's test 2 and store 2;
+// the sounding flag 12; the fade-out's test 8, its call 4 and its marks 6;
+// the end's test 8, the next scene 6 and scene 20's store 2; the second
+// timer's test 3 and scene 16's store 2; the end 2, ra's reload and the
+// return's pair. The words of the range no step names are shared out over
+// the steps, each charged where its step runs; the calls stand where that
+// layout puts them.
+namespace {
+constexpr gx::step kTitleSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra (the frame charges them)
+    {.name = "publish", .words = 20},        {.name = "background", .words = 20},
+    {.name = "state_step", .words = 1 + 2},  {.name = "panel_width", .words = 1 + 2},
+    {.name = "panel_column", .words = 6},    {.name = "panel", .words = 3 + 2},
+    {.name = "panel_b", .words = 3 + 2},     {.name = "aim", .words = 1 + 2},
+    {.name = "shot_test", .words = 4},       {.name = "hit_test", .words = 3},
+    {.name = "first_reaction", .words = 14}, {.name = "mark", .words = 2},
+    {.name = "past_leave", .fixed = 2},      {.name = "leave_test", .words = 2},
+    {.name = "leave_reaction", .words = 3},  {.name = "countdown", .words = 2},
+    {.name = "countdown_test", .words = 2},  {.name = "wish", .words = 6},
+    {.name = "agreement", .words = 2},       {.name = "agreement_test", .words = 3},
+    {.name = "peer_kind", .words = 4},       {.name = "fade_test", .words = 4},
+    {.name = "timers", .words = 3},          {.name = "past_follower", .fixed = 2},
+    {.name = "second_timer", .words = 6},    {.name = "reaction_test", .words = 6},
+    {.name = "reaction", .words = 8},        {.name = "scene_test", .words = 5},
+    {.name = "catch_up", .words = 5},        {.name = "scene19", .words = 2},
+    {.name = "past_same", .fixed = 2},       {.name = "side_test", .words = 3},
+    {.name = "delay", .words = 3},           {.name = "timer", .words = 4},
+    {.name = "cycle", .words = 8},           {.name = "silence", .words = 6},
+    {.name = "pause_test", .words = 3},      {.name = "fade_stop", .words = 2},
+    {.name = "past_count", .fixed = 2},      {.name = "count", .words = 16},
+    {.name = "cue_tests", .words = 6},       {.name = "cue1", .words = kCueWords},
+    {.name = "past_cue1", .fixed = 2},       {.name = "cue2_test", .words = 2},
+    {.name = "cue2", .words = kCueWords},    {.name = "past_cue2", .fixed = 2},
+    {.name = "silent_test", .words = 2},     {.name = "silent", .words = 2},
+    {.name = "sounding", .words = 12},       {.name = "fade_out_test", .words = 8},
+    {.name = "fade_out", .words = 2 + 2},    {.name = "fade_marks", .words = 6},
+    {.name = "end_test", .words = 8},        {.name = "next_scene", .words = 6},
+    {.name = "scene20", .words = 2},         {.name = "second_test", .words = 3},
+    {.name = "scene16", .words = 2},         {.name = "end", .words = 2},
+    {.name = "ra_reload", .fixed = 1},       {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kTitle = gx::lay_out({.first = 0x80018EA0u, .last = 0x800193F4u}, kTitleSteps);
+constexpr gx::laid<kTitle> lay;
+}  // namespace
+
 GUEST_ROUTINE(80018EA0, 800193F4) {
-  // The shot: a hit (3, the first reaction 14, the mark 2, the jump 2), a
-  // leave shot (its test 2, 3, the countdown's call 2 and test 2, the wish
-  // 6). The other cabinet: its kind (4), a leader's timers (4, 3 and the
-  // jump 2), a follower's (6; 6, the reaction 8; 5; another scene 5 + 2 and
-  // the jump 2, or the side 3, the delay 3, the timer 4, the cycle 8).
-  constexpr int kHit = 3 + 14 + 2 + 2, kLeave = 2 + 3 + 2 + 2 + 6;
-  constexpr int kLeader = 4 + 3 + 2, kOtherScene = 5 + 2 + 2, kSameScene = 3 + 3 + 4 + 8;
-  constexpr int kFollower = 6 + 6 + 8 + 5 + kOtherScene + kSameScene;
-  constexpr int kOther = 4 + kLeader + kFollower;
   gx::frame fr(40, 32, gx::charged);
   // Publish this cabinet's state for the other one.
   g::wr8(kOwnBlock + REC_KIND, 1);
@@ -114,209 +162,240 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     f |= (g::rd16(kCycleBit) & 1u) << 29;
     g::wr32(kOwnBlock + REC_FLAGS, f);
   }
-  g::charge(20 + 46);
+  lay.run("publish");
 
-  if (!background(0x80018FB0u)) return;
-  if (!gx::call1(kStateStep, 0x80019004u, 1)) return;
+  lay.lead("background");
+  if (!background(lay.site("background"))) return;
+  lay.lead("state_step");
+  if (!gx::call1(kStateStep, lay.site("state_step", 1), 1)) return;
 
-  if (!gx::call1(kPanelWidth, 0x80019010u, 0x15)) return;
+  lay.lead("panel_width");
+  if (!gx::call1(kPanelWidth, lay.site("panel_width", 1), 0x15)) return;
   const s32 w = g::rs(g::V0);
-  g::charge(6);
-  if (!gx::call3(kPanelDraw, 0x8001903Cu, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call3(kPanelDraw, 0x80019050u, 13, 25, 0x1B)) return;
+  lay.run("panel_column");
+  lay.lead("panel");
+  if (!gx::call3(kPanelDraw, lay.site("panel", 3), u32(20 - w / 2), 22, 0x15)) return;
+  lay.lead("panel_b");
+  if (!gx::call3(kPanelDraw, lay.site("panel_b", 3), 13, 25, 0x1B)) return;
 
   // The light gun.
-  if (!gx::call1(kAimStep, 0x8001905Cu, u32(-2))) return;
+  lay.lead("aim");
+  if (!gx::call1(kAimStep, lay.site("aim", 1), u32(-2))) return;
   const u32 shot = g::r(g::V0);
-  g::charge(4);
+  lay.run("shot_test");
   if (shot == 1) {
-    gx::skips(kLeave);  // the leave shot
-    g::charge(3);
+    lay.skip("leave_test", "wish");  // the leave shot
+    lay.run("hit_test");
     if (g::rd8(kReaction) == 0) {
       add16(kMainTimer, 600);
       add16(kSecondTimer, 600);
       set_flags(kShotBit);
-      g::charge(14);
+      lay.run("first_reaction");
     } else {
-      gx::skips(14);  // the first reaction
+      lay.skip("first_reaction");
     }
+    g::pc(lay.at("mark"));
     g::wr8(kReaction, 1);
-    g::charge(2 + 2);  // the mark and the jump over the leave shot
+    lay.run("mark");
+    lay.run("past_leave");  // the jump over the leave shot
   } else {
-    gx::skips(kHit);  // the hit
-    g::charge(2);
+    lay.skip("hit_test", "past_leave");  // the hit
+    g::pc(lay.at("leave_test"));
+    lay.run("leave_test");
     if (shot == 2) {
-      g::charge(3);
+      lay.run("leave_reaction");
       if (g::rd8(kReaction) == 0) {
-        if (!g::call(kCountdownIdle, 0x80019088u)) return;
-        g::charge(2);
+        lay.lead("countdown");
+        if (!g::call(kCountdownIdle, lay.site("countdown"))) return;
+        lay.run("countdown_test");
         if (g::r(g::V0) != 0) {
           set_flags(kLeaveWish);
           g::wr8(kReaction, 1);
-          g::charge(6);
+          lay.run("wish");
         } else {
-          gx::skips(6);  // the wish
+          lay.skip("wish");
         }
       } else {
-        gx::skips(2 + 2 + 6);  // the countdown's call, its test and the wish
+        lay.skip("countdown", "wish");  // the countdown's call, its test and the wish
       }
     } else {
-      gx::skips(kLeave - 2);  // the leave shot
+      lay.skip("leave_reaction", "wish");  // the leave shot
     }
   }
 
   // The other cabinet.
-  if (!g::call(kAgreement, 0x800190C8u)) return;
-  g::charge(3);
+  g::pc(lay.at("agreement"));
+  lay.lead("agreement");
+  if (!g::call(kAgreement, lay.site("agreement"))) return;
+  lay.run("agreement_test");
   if (g::r(g::V0) == 3) {
     const u8 peer_kind = g::rd8(kPeerBlock + REC_KIND);
-    g::charge(4);
+    lay.run("peer_kind");
     if (peer_kind == 0 || peer_kind == 2) {
-      gx::skips(kFollower);  // the follower
-      g::charge(4);
+      lay.skip("second_timer", "cycle");  // the follower
+      lay.run("fade_test");
       if (!(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
         g::wr16(kMainTimer, 240);
         if (peer_kind == 2) g::wr16(kSecondTimer, 1024);
-        g::charge(3);
+        lay.run("timers");
       } else {
-        gx::skips(3);  // the timers
+        lay.skip("timers");
       }
-      g::charge(2);  // the jump over the follower
+      lay.run("past_follower");  // the jump over the follower
     } else {
-      gx::skips(kLeader);  // the leader
+      lay.skip("fade_test", "past_follower");  // the leader
+      g::pc(lay.at("second_timer"));
       g::wr16(kSecondTimer, 1024);
-      g::charge(6);
+      lay.run("second_timer");
       if (g::rds16(kMainTimer) >= 32 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-        g::charge(6);
+        lay.run("reaction_test");
         if (g::rd8(kReaction) == 0 && (g::rd32(kPeerBlock + REC_FLAGS) & kShotBit)) {
           add16(kMainTimer, 600);
           g::wr16(kSecondTimer, 1624);
           g::wr8(kReaction, 1);
-          g::charge(8);
+          lay.run("reaction");
         } else {
-          gx::skips(8);  // the follower's reaction
+          lay.skip("reaction");  // the follower's reaction
         }
-        g::charge(5);
+        g::pc(lay.at("scene_test"));
+        lay.run("scene_test");
         if (g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
-          gx::skips(kSameScene);  // the same scene's steps
-          g::charge(5);
+          lay.skip("side_test", "cycle");  // the same scene's steps
+          lay.run("catch_up");
           if (g::rds16(kMainTimer) < g::rds16(kPeerBlock + REC_TIMER))
             g::wr16(kMainTimer, g::rd16(kPeerBlock + REC_TIMER));
+          lay.lead("scene19");
           set_scene(19);
-          g::charge(2);  // the jump over the same scene's steps
+          lay.run("past_same");  // the jump over the same scene's steps
         } else {
-          gx::skips(kOtherScene);  // another scene's steps
-          g::charge(3);
+          lay.skip("catch_up", "past_same");  // another scene's steps
+          g::pc(lay.at("side_test"));
+          lay.run("side_test");
           if (g::rd32(kSide) != 0) {
             const u32 d = g::rd16(kLinkFrameAt);
-            g::charge(3);
+            lay.run("delay");
             if (d < 5) {
               g::wr16(kMainTimer, u16(s32(g::rds16(kPeerBlock + REC_TIMER)) - s32(d)));
-              g::charge(4);
+              lay.run("timer");
             } else {
-              gx::skips(4);  // the timer
+              lay.skip("timer");
             }
+            g::pc(lay.at("cycle"));
             const u32 pf = g::rd32(kPeerBlock + REC_FLAGS);
             g::wr32(kGameCycle, pf >> 30);
             g::wr16(kCycleBit, u16((pf >> 29) & 1u));
-            g::charge(8);
+            lay.run("cycle");
           } else {
-            gx::skips(3 + 4 + 8);  // the delay, the timer and the cycle
+            lay.skip("delay", "cycle");  // the delay, the timer and the cycle
           }
         }
       } else {
-        gx::skips(6 + 8 + 5 + kOtherScene + kSameScene);  // the follower's steps
+        lay.skip("reaction_test", "cycle");  // the follower's steps
       }
     }
   } else {
-    gx::skips(kOther);  // the other cabinet's steps
+    lay.skip("peer_kind", "cycle");  // the other cabinet's steps
   }
 
   // The other cabinet sounding first silences this one.
-  g::charge(6);
+  g::pc(lay.at("silence"));
+  lay.run("silence");
   if ((g::rd32(kPeerBlock + REC_FLAGS) & kSoundBit) && g::rds16(kCueState) == 0) g::wr16(kCueState, 100);
 
   // Count.
-  g::charge(3);
+  lay.run("pause_test");
   if (paused()) {
-    if (!g::call(kFadeStop, 0x80019100u)) return;
-    g::charge(2);   // the jump over the count
-    gx::skips(16);  // the count
+    lay.lead("fade_stop");
+    if (!g::call(kFadeStop, lay.site("fade_stop"))) return;
+    lay.run("past_count");  // the jump over the count
+    lay.skip("count");
   } else {
-    gx::skips(2 + 2);  // the fade stop's call pair and the jump after it
+    lay.skip("fade_stop", "past_count");  // the fade stop's call pair and the jump after it
+    g::pc(lay.at("count"));
     add16(kMainTimer, -1);
     add16(kLimitTimer, -1);
     add16(kSecondTimer, -1);
     add16(kElapsed, 1);
-    g::charge(16);
+    lay.run("count");
   }
 
-  // Voice cues: the first (its test in the 6, the cue, the jump 2), the
-  // second (its test 2, the cue, the jump 2), the silent state (its test 2,
-  // the store 2).
+  // Voice cues: the first, the second, the silent state.
+  g::pc(lay.at("cue_tests"));
   const s16 el = g::rds16(kElapsed);
   const s16 cs = g::rds16(kCueState);
-  g::charge(6);
+  lay.run("cue_tests");
   if (el >= 30 && cs <= 0) {
-    gx::skips(2 + kCueWords + 2 + 2 + 2);  // the other cues
-    if (!cue(0x80019290u, kCue1, 1)) return;
-    g::charge(2);
+    lay.skip("cue2_test", "silent");  // the other cues
+    lay.lead("cue1");
+    if (!cue(lay.site("cue1"), kCue1, 1)) return;
+    lay.run("past_cue1");
   } else {
-    gx::skips(kCueWords + 2);  // the first cue and its jump
-    g::charge(2);
+    lay.skip("cue1", "past_cue1");  // the first cue and its jump
+    g::pc(lay.at("cue2_test"));
+    lay.run("cue2_test");
     if (el >= 120 && cs < 2) {
-      gx::skips(2 + 2);  // the silent state
-      if (!cue(0x800192C8u, kCue2, 2)) return;
-      g::charge(2);
+      lay.skip("silent_test", "silent");  // the silent state
+      lay.lead("cue2");
+      if (!cue(lay.site("cue2"), kCue2, 2)) return;
+      lay.run("past_cue2");
     } else {
-      gx::skips(kCueWords + 2);  // the second cue and its jump
-      g::charge(2);
+      lay.skip("cue2", "past_cue2");  // the second cue and its jump
+      g::pc(lay.at("silent_test"));
+      lay.run("silent_test");
       if (el >= 180 && cs < 3) {
         g::wr16(kCueState, 3);
-        g::charge(2);
+        lay.run("silent");
       } else {
-        gx::skips(2);  // the silent state's store
+        lay.skip("silent");  // the silent state's store
       }
     }
   }
   {
+    g::pc(lay.at("sounding"));
     const s16 c = g::rds16(kCueState);
     const bool sounding = c == 2 || (c == 1 && g::rds16(kElapsed) >= 34);
     const u32 f = g::rd32(kOwnBlock + REC_FLAGS) & ~kSoundBit;
     g::wr32(kOwnBlock + REC_FLAGS, f | (sounding ? kSoundBit : 0u));
-    g::charge(12);
+    lay.run("sounding");
   }
 
   // Fade-out.
-  g::charge(8);
+  lay.run("fade_out_test");
   if ((g::rds16(kMainTimer) < 31 || g::rds16(kSecondTimer) < 31) && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-    if (!gx::call2(kFadeUp, 0x800191E8u, kFadeBlackMode, 30)) return;
+    lay.lead("fade_out");
+    if (!gx::call2(kFadeUp, lay.site("fade_out", 2), kFadeBlackMode, 30)) return;
     set_flags(kFadeOutBit);
     g::wr8(kReaction, 1);
-    g::charge(6);
+    lay.run("fade_marks");
   } else {
-    gx::skips(4 + 6);  // the fade-out
+    lay.skip("fade_out", "fade_marks");  // the fade-out
   }
 
   // End.
-  g::charge(8);
+  g::pc(lay.at("end_test"));
+  lay.run("end_test");
   if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
     const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
     g::wr8(kOwnBlock + REC_SCENE, next);
-    g::charge(6);
-    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2)
+    lay.run("next_scene");
+    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2) {
+      lay.lead("scene20");
       set_scene(20);
-    else
-      gx::skips(2);  // the store of scene 20
+    } else {
+      lay.skip("scene20");  // the store of scene 20
+    }
   } else {
-    gx::skips(6 + 2);  // the next scene
+    lay.skip("next_scene", "scene20");  // the next scene
   }
-  g::charge(3);
-  if (g::rds16(kSecondTimer) < 0)
+  g::pc(lay.at("second_test"));
+  lay.run("second_test");
+  if (g::rds16(kSecondTimer) < 0) {
+    lay.lead("scene16");
     set_scene(16);
-  else
-    gx::skips(2);  // the store of scene 16
-  g::charge(2);
+  } else {
+    lay.skip("scene16");  // the store of scene 16
+  }
+  lay.run("end");
   fr.pop();
   g::ret();
 }

@@ -39,74 +39,107 @@ bool is_none(u32 n) { return n == 13 || n == 14 || n == 15 || n == 16 || n == 22
 }  // namespace
 
 // Show message a0 in colour a1 (0 = none), erasing the one shown before.
-// The split between the steps is an estimate: the frame, the arguments kept
-// and the mode's tests 15, the line off 2, the line's test 3, its own close
-// 3, the numbers taken as none 7 with their 0 1, the number's test 2; for
-// none the shown test 3, the erase, the store of 0 with the jump to the
-// close 3; else the shown test 3, the erase, the placement, the block 7, the
-// colour 5, the store 1; the close 3.
+// The steps are an estimate (only the range is given), in their order from
+// the entry: the frame with s0 and s1 4, the arguments kept 2 and the mode's
+// tests 9, the line off 2, the line's test 3, its own close 3, the numbers
+// taken as none 7 with their 0 1, the number's test 2; for none the shown
+// test 3, the erase, the store of 0 with the jump to the close 3; else the
+// shown test 3, the erase, the placement, the block 7 (its moves and pair),
+// the colour 5 (the same), the store 1; the close 3 and the return's pair.
+// They fill the range: no words are left to share.
+namespace {
+constexpr gx::step kShowSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0, s1
+    {.name = "arguments", .words = 2},
+    {.name = "mode_tests", .words = 9},
+    {.name = "line_off", .words = 2},
+    {.name = "line_test", .words = 3},
+    {.name = "early_close", .words = 3},
+    {.name = "none_numbers", .words = 7},
+    {.name = "none", .words = 1},
+    {.name = "number_test", .words = 2},
+    {.name = "clear_test", .words = 3},
+    {.name = "clear_erase", .words = kEraseWords},
+    {.name = "clear_store", .words = 3},
+    {.name = "show_test", .words = 3},
+    {.name = "show_erase", .words = kEraseWords},
+    {.name = "placement", .words = kPlaceWords},
+    {.name = "block", .words = 5 + 2},
+    {.name = "colour", .words = 3 + 2},
+    {.name = "store", .words = 1},
+    {.name = "close", .words = 3},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kShow = gx::lay_out({.first = 0x80009C00u, .last = 0x80009E38u}, kShowSteps);
+constexpr gx::laid<kShow> show;
+}  // namespace
+
 GUEST_ROUTINE(80009C00, 80009E38) {
-  constexpr int kEarlyClose = 3, kLineOff = 2, kNone = 1;
-  constexpr int kClear = 3 + kEraseWords + 3;                       // the steps for none
-  constexpr int kShow = 3 + kEraseWords + kPlaceWords + 7 + 5 + 1;  // the steps for a message
   gx::frame fr(40, 32);
   g::pc(0x80009C00u);
+  show.run("frame");
   u32 n = g::r(g::A0);
   const u32 colour = g::r(g::A1);
+  show.run("arguments");
   const s32 mode = g::rds32(kScreenMode);
-  g::charge(15);
+  show.run("mode_tests");
   if (mode < 9 || mode > 21) {
     g::wr32(kShownMessage, 0xFFFFFFFFu);
-    g::charge(kLineOff);
+    show.run("line_off");
   } else {
-    gx::skips(kLineOff);
+    show.skip("line_off");
   }
-  g::pc(0x80009C44u);
-  g::charge(3);
+  g::pc(show.at("line_test"));
+  show.run("line_test");
   if (g::rds32(kShownMessage) < 0) {
-    g::charge(kEarlyClose);
-    gx::skips(7 + kNone + 2 + kClear + kShow + 3);  // the rest and the other close
+    show.run("early_close");
+    show.skip("none_numbers", "close");  // the rest and the other close
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(kEarlyClose);
-  g::charge(7);
+  show.skip("early_close");
+  g::pc(show.at("none_numbers"));
+  show.run("none_numbers");
   if (is_none(n)) {
     n = 0;
-    g::charge(kNone);
+    show.run("none");
   } else {
-    gx::skips(kNone);
+    show.skip("none");
   }
-  g::pc(0x80009C70u);
+  g::pc(show.at("number_test"));
   s32 shown = g::rds32(kShownMessage);
-  g::charge(2 + 3);
+  show.run("number_test");
   if (n == 0) {
-    gx::skips(kShow);
+    show.skip("show_test", "store");  // the steps for a message
+    show.run("clear_test");
     if (shown > 0) {
-      if (!erase(u32(shown), 0x80009CF4u)) return;
+      if (!erase(u32(shown), show.site("clear_erase", kPlaceWords + 5))) return;
     } else {
-      gx::skips(kEraseWords);
+      show.skip("clear_erase");
     }
-    g::pc(0x80009CFCu);
+    g::pc(show.at("clear_store"));
     g::wr32(kShownMessage, 0);
-    g::charge(3);
+    show.run("clear_store");
   } else {
-    gx::skips(kClear);
+    show.skip("clear_test", "clear_store");  // the steps for none
+    g::pc(show.at("show_test"));
+    show.run("show_test");
     if (shown > 0) {
-      if (!erase(u32(shown), 0x80009CFCu)) return;
+      if (!erase(u32(shown), show.site("show_erase", kPlaceWords + 5))) return;
     } else {
-      gx::skips(kEraseWords);
+      show.skip("show_erase");
     }
-    g::pc(0x80009D04u);
+    g::pc(show.at("placement"));
     const placement p = place(n);
-    if (!block(0x80009D74u, p.col, p.row, p.image, p.cols, p.rows)) return;
-    if (!call3(kPaletteEntry, 0x80009D88u, kMessageBank, kMessageColourEntry, colour)) return;
-    g::pc(0x80009D90u);
+    if (!block(show.site("block", 5), p.col, p.row, p.image, p.cols, p.rows)) return;
+    if (!call3(kPaletteEntry, show.site("colour", 3), kMessageBank, kMessageColourEntry, colour)) return;
+    g::pc(show.at("store"));
     g::wr32(kShownMessage, n);
-    g::charge(1);
+    show.run("store");
   }
-  g::charge(3);
+  g::pc(show.at("close"));
+  show.run("close");
   fr.pop();
   g::ret();
 }
