@@ -117,83 +117,100 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::ret();
 }
 
-// 85 words: the split between the steps is an estimate (only the range is
-// given); the swept angle's float steps take 14. The places are laid out from
-// these estimates, word after word.
+// The steps' words are estimates (only the range is given): the frame 2
+// (sp, ra), the sweep's loads and the sine's index 14, the swept angle's
+// float steps 14, each jitter byte's mask 1, the light's stack argument and
+// its own words 3 with its five argument moves, the step word's load and test
+// 4, its reset 2, the step routine's load 4, the frame copy 6, the counter's
+// step 3, the exit code's test 4, each mode's load 1 and their store 1, the
+// close 3; with the calls' pairs and the return's they are the whole range,
+// so that every call stands where the words before it put it.
+constexpr gx::step kSequenceSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "receive_call", .fixed = 2}, {.name = "sweep", .words = 14},    {.name = "angle", .words = 14},
+    {.name = "jitter_1", .fixed = 2 + 1},                                     // its pair and the byte's mask
+    {.name = "jitter_2", .fixed = 2 + 1}, {.name = "light", .words = 3 + 5},  // the call's five argument moves
+    {.name = "light_call", .fixed = 2},   {.name = "step_test", .words = 4}, {.name = "step_reset", .words = 2},
+    {.name = "step_load", .words = 4},    {.name = "step_call", .fixed = 2}, {.name = "frame_end_call", .fixed = 2},
+    {.name = "copy", .words = 6},         {.name = "count", .words = 3},     {.name = "exit_test", .words = 4},
+    {.name = "load_7", .words = 1},       {.name = "load_5", .words = 1},    {.name = "mode_store", .words = 1},
+    {.name = "send_call", .fixed = 2},    {.name = "close", .words = 3},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSequence = gx::lay_out({.first = 0x8002127Cu, .last = 0x800213CCu}, kSequenceSteps);
+
 GUEST_ROUTINE(8002127C, 800213CC) {
+  constexpr gx::laid<kSequence> lay;
   gx::frame fr(32, 24);
-  g::charge(2);
-  if (!g::call(kLinkReceive, 0x80021284u)) return;
+  lay.run("frame");
+  if (!g::call(kLinkReceive, lay.at("receive_call"))) return;
   // The swept angle: one turn of the sine every 512 frames, scaled between
   // the range's ends.
-  g::pc(0x8002128Cu);
+  g::pc(lay.at("sweep"));
   const u32 f = g::rd32(kSequenceFrame);
   g::wr16(kSweepPhase, u16(f * 128u));
   const s32 sine = g::rds16(kSineTable + (f & 0x1FFu) * 256u);
   const s32 high = g::rds32(kSweepHigh);
   const s32 low = g::rds32(kSweepLow);
-  g::charge(14);
-  g::pc(0x800212C4u);
+  lay.run("sweep");
+  g::pc(lay.at("angle"));
   const g::fs t0 = g::fs::cvt(sine + 0x4000);
   g::fs x = t0 * g::fs::cvt(s32(u32(high) - u32(low)));
   x = x / g::rdf(kSweepDivisor);
   x = x + g::fs::cvt(low);
   const s16 angle = s16(g::fs::trunc(x));
-  g::charge(14);
+  lay.run("angle");
   // The jitter.
   u32 j1, j2;
-  if (!random_byte(0x800212FCu, &j1)) return;
-  if (!random_byte(0x80021308u, &j2)) return;
-  g::pc(0x80021310u);
+  if (!random_byte(lay.at("jitter_1"), &j1)) return;
+  if (!random_byte(lay.at("jitter_2"), &j2)) return;
+  g::pc(lay.at("jitter_2") + 8);
   g::wr32(g::r(g::SP) + 20, 192);
-  g::charge(3);
-  if (!gx::call5(kLightSetup, 0x80021334u, 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
+  lay.lead("light", 3);
+  if (!gx::call5(kLightSetup, lay.at("light_call"), 2560, u32(s32(angle)), j1 - 128u, j2 - 128u, 4)) return;
   // The step routine.
-  g::pc(0x8002133Cu);
+  g::pc(lay.at("step_test"));
   u32 step = g::rd32(kStepWord);
-  g::charge(4);
-  if (step >= kSteps) {
+  lay.run("step_test");
+  const bool past = step >= kSteps;
+  if (past) {
     g::wr32(kStepWord, 0);
     step = 0;
-    g::charge(2);
-  } else {
-    gx::skips(2);  // the step word's reset
   }
+  lay.run_if(past, "step_reset");  // the step word's reset
   const u32 routine = g::rd32(kStepTable + 4 * step);
-  g::charge(4);
-  g::pc(0x80021364u);
+  lay.run("step_load");
+  g::pc(lay.at("step_call"));
   if (!g::call_ptr(routine)) return;
-  if (!g::call(kFrameEnd3d, 0x8002136Cu)) return;
+  if (!g::call(kFrameEnd3d, lay.at("frame_end_call"))) return;
   // The frame counter's copy for the other cabinet; the counter holds while
   // paused.
-  g::pc(0x80021374u);
+  g::pc(lay.at("copy"));
   g::wr32(kFrameCopy, g::rd32(kSequenceFrame));
-  g::charge(6);
-  if (g::rds16(kPause) == 0) {
-    g::wr32(kSequenceFrame, g::rd32(kSequenceFrame) + 1);
-    g::charge(3);
-  } else {
-    gx::skips(3);  // the counter's step
-  }
+  lay.run("copy");
+  const bool counts = g::rds16(kPause) == 0;
+  if (counts) g::wr32(kSequenceFrame, g::rd32(kSequenceFrame) + 1);
+  lay.run_if(counts, "count");  // the counter's step
   // The exit code: 3 gives mode 7, any other non-zero code mode 5. Each
   // mode's load is its own word, the store they share (an estimate: the
   // range leaves room for no more).
-  g::pc(0x80021398u);
+  g::pc(lay.at("exit_test"));
   const u32 code = g::rd32(kExitCode);
-  g::charge(4);
+  lay.run("exit_test");
   if (code == 3) {
     g::wr32(kTopMode, 7);
-    g::charge(2);
-    gx::skips(1);  // mode 5's load
+    lay.run("load_7");
+    lay.skip("load_5");
+    lay.run("mode_store");
   } else if (code != 0) {
     g::wr32(kTopMode, 5);
-    g::charge(2);
-    gx::skips(1);  // mode 7's load
+    lay.skip("load_7");
+    lay.run("load_5");
+    lay.run("mode_store");
   } else {
-    gx::skips(3);  // both loads and the mode's store
+    lay.skip("load_7", "mode_store");  // both loads and the mode's store
   }
-  if (!g::call(kLinkSend, 0x800213B4u)) return;
-  g::charge(3);
+  if (!g::call(kLinkSend, lay.at("send_call"))) return;
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -76,19 +76,34 @@ GUEST_ROUTINE(8009A5FC, 8009A6AC) {
 }
 
 // The flash (and phase 1) for the last index of a group and indexes 7 on.
+// The steps' words are estimates (only the range is given): the index's load,
+// the division by 3 and the remainder 11, the remainder's test 3, the index's
+// test against 7 2 (passed over where the remainder is 2), the flash's start
+// 5, the close 2 and the return's pair.
+constexpr gx::step kFlashSteps[] = {
+    {.name = "remainder", .words = 11}, {.name = "group_test", .words = 3}, {.name = "late_test", .words = 2},
+    {.name = "flash", .words = 5},      {.name = "close", .words = 2},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFlashStart = gx::lay_out({.first = 0x8009A6B0u, .last = 0x8009A710u}, kFlashSteps);
+
 GUEST_ROUTINE(8009A6B0, 8009A710) {
-  g::pc(0x8009A6B0u);
+  constexpr gx::laid<kFlashStart> lay;
+  g::pc(lay.at("remainder"));
   const s32 i = g::rds16(kIndex);
   const s16 r = s16(i - 3 * (i / 3));
   gx::host_divides(1);  // the truncating division by 3
-  g::charge(16 + 35);
-  const bool flash = r == 2 || i >= 7;
+  lay.run("remainder");
+  g::charge(35);  // the division's cycles past its word
+  lay.run("group_test");
+  const bool last_of_group = r == 2;
+  lay.run_if(!last_of_group, "late_test");  // passed over where the remainder is 2
+  const bool flash = last_of_group || i >= 7;
   if (flash) {
     g::wr32(kFlash, 1);
     g::wr16(kPhase, 1);
   }
-  gx::step_if(flash, 5);  // the flash's start
-  g::charge(2);
+  lay.run_if(flash, "flash");  // the flash's start
+  lay.run("close");
   g::ret();
 }
 

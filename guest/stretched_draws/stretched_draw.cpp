@@ -56,21 +56,50 @@ void point_z(const point_limits& p, u32 rec, s32& overrun) {
 }
 
 // The words of the steps on the path that runs them (an estimate: the
-// description gives only the range), and what they leave of the range
-// (293 words) charged with the centroid.
-constexpr int kTake = 24 + 3, kAnswer = 2, kBaseTurn = 24, kXTest = 8, kXCeiling = 2, kModel = 3 + 3;
-constexpr int kSquashTest = 2, kSquash = 3, kSquashClamp = 1, kLength = 7, kCall = 6 + 4 + 2, kLeave = 7 + 2;
+// description gives only the range): the frame, the records and the flags'
+// merge 24 (take_record's), the id block's test 3, each search with its
+// answer's test, the first record's point z and base turn, the other two
+// points, the third x's test 8 and its ceiling 2, the common y, the model's
+// tests 3 and 3, the squash's test 2, the squash 3 and its floor 1, the
+// centroid and the farthest offset, the length 7, the stretch, the draw's
+// stack arguments 6 and its four moves, the leave 7 and the return's pair.
+// The words they leave of the range (293) are shared out over the steps by
+// their words, so that a path that leaves early charges only the shares of
+// the steps it ran.
+constexpr int kAnswer = 2, kXTest = 8, kXCeiling = 2, kLength = 7;
+constexpr gx::step kStretchedSteps[] = {
+    {.name = "take", .fixed = 24},  // take_record's: the frame, the records and the flags' merge
+    {.name = "ids", .words = 3},
+    {.name = "search_1", .words = kFindByIdWords + kAnswer},
+    {.name = "point_1", .words = kPointZ},
+    {.name = "base_turn", .words = 24},
+    {.name = "search_2", .words = kFindByIdWords + kAnswer},
+    {.name = "point_2", .words = kPointZ},
+    {.name = "search_3", .words = kFindByIdWords + kAnswer},
+    {.name = "x_test", .words = kXTest},
+    {.name = "x_ceiling", .words = kXCeiling},
+    {.name = "point_3", .words = kPointZ},
+    {.name = "common_y", .words = kCommonYWords},
+    {.name = "model_test", .words = 3},
+    {.name = "hidden_test", .words = 3},
+    {.name = "squash_test", .words = 2},
+    {.name = "squash", .words = 3},
+    {.name = "squash_floor", .words = 1},
+    {.name = "farthest", .words = kFarthestWords},
+    {.name = "length", .words = kLength},
+    {.name = "stretch", .words = kStretchWords},
+    {.name = "draw", .words = 6 + 4},  // the stack arguments and the call's moves
+    {.name = "draw_call", .fixed = 2},
+    {.name = "leave", .words = 7},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kStretched = gx::lay_out({.first = 0x800F27D8u, .last = 0x800F34D8u}, kStretchedSteps);
 
 }  // namespace
 
 // a0 = the record, a1 = the draw word.
 GUEST_ROUTINE(800F27D8, 800F34D8) {
-  const int search = find_by_id_words() + kAnswer;
-  const int after_model = kSquashTest + kSquash + kSquashClamp + kFarthestWords + kLength + kStretchWords + kCall;
-  const int after_third = kXTest + kXCeiling + kPointZ + kCommonYWords + kModel + after_model;
-  const int after_second = kPointZ + search + after_third;
-  const int after_first = kPointZ + kBaseTurn + search + after_second;
-  const int missing = 833 - (kTake + search + after_first + kLeave);
+  constexpr gx::laid<kStretched> lay;
   const u32 rec = g::r(g::A0);
   const u32 word = g::r(g::A1);
   gx::frame fr(kFrame, 176);
@@ -85,109 +114,112 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
     fr.restore(g::S2, 168);
     fr.restore(g::S3, 172);
     fr.pop();
-    g::charge(kLeave - 2);  // the return is charged with the call
+    lay.run("leave");  // the return is charged with the call
     g::ret();
   };
 
   u32 owner, parent;
-  switch (take_record(rec, owner, parent)) {
-    case TAKE_LEFT_ALONE:
-      gx::skips(kTake + search + after_first + missing);  // hangs on nothing: every step
-      return leave();
-    case TAKE_RELEASED:
-      gx::skips(3 + search + after_first + missing);  // the id block and every step after it
-      return leave();
-    case TAKE_NO_IDS:
-      gx::skips(search + after_first + missing);  // the searches, the points and the draw
-      return leave();
-    case TAKE_TAKEN:
-      break;
+  const take_flow taken = take_record(rec, owner, parent);
+  if (taken == TAKE_LEFT_ALONE) {
+    lay.skip("take", "draw_call");  // hangs on nothing: every step
+    return leave();
+  }
+  if (taken == TAKE_RELEASED) {
+    lay.skip("ids", "draw_call");  // the id block and every step after it
+    return leave();
+  }
+  lay.lead("ids");  // take_record charges its words
+  if (taken == TAKE_NO_IDS) {
+    lay.skip("search_1", "draw_call");  // the searches, the points and the draw
+    return leave();
   }
   s32 overrun = 0;
 
   // First record: point 1 and the base matrix.
   const s32 i1 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
-  g::charge(kAnswer);
+  lay.lead("search_1", kAnswer);
   if (!object_pool::in_pool(i1)) {
-    gx::skips(after_first + missing);  // the points and the draw
+    lay.skip("point_1", "draw_call");  // the points and the draw
     return leave();
   }
   const u32 r1 = object_pool::record(i1);
   g::wr32(kPoint1, g::rd32(r1 + PART_POS));
+  lay.lead("point_1");
   point_z(kPoints[0], r1, overrun);
+  lay.lead("base_turn");
   base_turn(r1, sp + kBase);
 
   const s32 i2 =
       find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
-  g::charge(kAnswer);
+  lay.lead("search_2", kAnswer);
   if (!object_pool::in_pool(i2)) {
-    gx::skips(after_second + missing);  // the last two points and the draw
+    lay.skip("point_2", "draw_call");  // the last two points and the draw
     return leave();
   }
   const u32 r2 = object_pool::record(i2);
   g::wr32(kPoint2, g::rd32(r2 + PART_POS));
+  lay.lead("point_2");
   point_z(kPoints[1], r2, overrun);
 
   const s32 i3 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
-  g::charge(kAnswer);
+  lay.lead("search_3", kAnswer);
   if (!object_pool::in_pool(i3)) {
-    gx::skips(after_third + missing);  // the last point and the draw
+    lay.skip("x_test", "draw_call");  // the last point and the draw
     return leave();
   }
   const u32 r3 = object_pool::record(i3);
   g::wr32(kPoint3, g::rd32(r3 + PART_POS));
   const fs x3 = fs::cvt(s32(g::rd32(kPoint3)));
-  g::charge(kXTest);
-  if (g::le(g::rdf(kXCeiling3), x3)) {
-    g::wr32(kPoint3, u32(kXAtCeiling));
-    g::charge(kXCeiling);
-  } else {
-    gx::skips(kXCeiling);  // the x ceiling
-  }
+  lay.run("x_test");
+  const bool ceiling = g::le(g::rdf(kXCeiling3), x3);
+  if (ceiling) g::wr32(kPoint3, u32(kXAtCeiling));
+  lay.run_if(ceiling, "x_ceiling");  // the x ceiling
+  lay.lead("point_3");
   point_z(kPoints[2], r3, overrun);
 
   // The common y, its source read again for each point.
+  lay.lead("common_y");
   common_y(rec, owner);
 
   s32 model;
-  switch (drawn_model(rec, owner, model)) {
-    case MODEL_LOW:
-      gx::skips(3 + after_model + missing);  // the owner's flag and the draw
-      return leave();
-    case MODEL_HIDDEN:
-      gx::skips(after_model + missing);  // the draw
-      return leave();
-    case MODEL_DRAWN:
-      break;
+  const model_flow drawn_as = drawn_model(rec, owner, model);
+  lay.lead("model_test");  // drawn_model charges the tests' words
+  if (drawn_as == MODEL_LOW) {
+    lay.skip("hidden_test", "draw_call");  // the owner's flag and the draw
+    return leave();
+  }
+  lay.lead("hidden_test");
+  if (drawn_as == MODEL_HIDDEN) {
+    lay.skip("squash_test", "draw_call");  // the draw
+    return leave();
   }
 
   s32 squash = 0x4000;
-  g::charge(kSquashTest);
+  lay.run("squash_test");
   if (overrun > 0) {
     squash = s32(0x4000u - 4u * u32(overrun));
-    g::charge(kSquash);
-    if (squash <= 0) {
-      squash = 0;
-      g::charge(kSquashClamp);
-    } else {
-      gx::skips(kSquashClamp);  // the squash's floor
-    }
+    lay.run("squash");
+    if (squash <= 0) squash = 0;
+    lay.run_if(squash == 0, "squash_floor");  // the squash's floor
   } else {
-    gx::skips(kSquash + kSquashClamp);  // the squash
+    lay.skip("squash", "squash_floor");  // the squash
   }
 
   // Centroid, offsets and the farthest point.
-  g::charge(missing);
+  lay.lead("farthest");
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
+  lay.lead("length");
   const u32 drawn = drawn_matrix({kT, kU, kV, kW}, q, sp + kChosen, sp + kBase, sp + kStretch, kLength);
+  if (drawn == sp + kStretch) {
+    lay.lead("stretch");  // drawn_matrix charges the stretch's words
+  } else {
+    gx::skips(lay.share("stretch"));  // with the stretch's words drawn_matrix declared left out
+  }
 
   g::wr32(sp + 16, u32(squash));
   g::wr32(sp + 20, 0x4000);
   g::wr32(sp + 24, 0);
-  g::charge(6);
-  // The draw's call stands where the estimate lays it: after every step's
-  // words, its jal pair followed by the leave (its jr ra and delay slot the
-  // range's last two words).
-  if (!gx::call4(kScaledDraw, 0x800F34D8u + 4 - 4 * (2 + kLeave), u32(model), sp + kCentroid, drawn, word)) return;
+  lay.lead("draw", 6);
+  if (!gx::call4(kScaledDraw, lay.at("draw_call"), u32(model), sp + kCentroid, drawn, word)) return;
   leave();
 }

@@ -64,6 +64,10 @@ enum : u32 {
 s32 find_by_id(s32 id, s32 start);
 // The words of the search, each path's left out ones declared by it.
 int find_by_id_words();
+// The same words as a constant, for the layouts worked out when the program
+// is compiled (the search's own count is formed from its steps at run time;
+// the id search's tests hold the two equal).
+constexpr int kFindByIdWords = 22;
 
 // The stretch of a base matrix along an offset whose length `len` exceeds
 // the threshold: the stretch factor trunc(len * U / T) clamped to +-0x7FFF,

@@ -8,13 +8,31 @@ using namespace swings_and_aims;
 
 // Swing command step: a0 = record, a1 = the standing request (0 back, 1 out),
 // a2 = the group's entry in the command table. The words of the steps are
-// estimates (only the range is given): the frame and the pause's test 9,
-// the moving test 3, each request's tests 2 + 2, the state's test 3, the
-// swing back 8, the swing out 11, the sound's calls 11, the hold count's
-// test 3, its step 3, the command's change 1, the close 3; those named come
-// to 68 words of the 91, the other 23 charged with the first.
+// estimates (only the range is given): the frame 6 (sp, ra, s0 and s1 and the
+// two moves into them), the pause's test 3, the moving test 3, each request's
+// tests 2 + 2, the state's test 3, the swing back 8, the swing out 11 (the
+// sound switch's test among them), the sound's calls 11 (the voice's move and
+// pair, the code 2, the request's four moves and pair), the hold count's test
+// 3, its step 3, the command's change 1, the close 3 and the return's pair;
+// those named come to 68 words of the 91, the other 23 shared out over the
+// steps by their words, so that a paused frame charges only the steps it runs.
+constexpr gx::step kSwingCommandSteps[] = {
+    {.name = "frame", .fixed = 6},  // sp, ra, s0, s1 and the moves into them
+    {.name = "pause_test", .words = 3},   {.name = "moving_test", .words = 3},
+    {.name = "back_request", .words = 2}, {.name = "back_posted", .words = 2},
+    {.name = "back_state", .words = 3},   {.name = "swing_back", .words = 8},
+    {.name = "out_request", .words = 2},  {.name = "out_posted", .words = 2},
+    {.name = "out_state", .words = 3},    {.name = "swing_out", .words = 11},
+    {.name = "pick", .words = 1},         {.name = "pick_call", .fixed = 2},  // the voice's move; its pair
+    {.name = "code", .words = 2},         {.name = "request", .words = 4},    // the request's four moves
+    {.name = "request_call", .fixed = 2}, {.name = "hold_test", .words = 3},
+    {.name = "hold_step", .words = 3},    {.name = "change", .words = 1},
+    {.name = "close", .words = 3},        {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSwingCommand = gx::lay_out({.first = 0x80108210u, .last = 0x80108378u}, kSwingCommandSteps);
+
 GUEST_ROUTINE(80108210, 80108378) {
-  constexpr int kBack = 2 + 2 + 3 + 8, kSound = 3 + 2 + 6, kOut = 2 + 2 + 3 + 11 + kSound, kHold = 3 + 3 + 1;
+  constexpr gx::laid<kSwingCommand> lay;
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
@@ -23,97 +41,94 @@ GUEST_ROUTINE(80108210, 80108378) {
   const u32 e = swing_entry(g::r(g::A2));
   g::r(g::S0, rec);
   g::r(g::S1, e);
-  g::charge(6);  // the frame
-  g::pc(0x80108228u);
-  g::charge(3 + 23);
+  lay.run("frame");
+  g::pc(lay.at("pause_test"));
+  lay.run("pause_test");
   auto leave = [&] {
     fr.restore(g::S1, 20);
     fr.restore(g::S0, 16);
-    g::charge(3);
+    lay.run("close");
     fr.pop();
     g::ret();
   };
   if (g::rds16(kPause) != 0) {
-    gx::skips(3 + kBack + kOut + kHold);  // the rest of the step
+    lay.skip("moving_test", "change");  // the rest of the step
     return leave();
   }
-  g::charge(3);
+  lay.run("moving_test");
   if (g::rd16(rec + SWINGING_STATE) & SWINGING_MOVING) {
-    gx::skips(kBack + kOut + kHold);  // the commands
+    lay.skip("back_request", "change");  // the commands
     return leave();
   }
 
   // Back to the rest angle, tried first.
-  g::charge(2);
+  lay.run("back_request");
   bool back = req == 0;
   if (!back) {
-    g::charge(2);
+    lay.run("back_posted");
     back = g::rds32(e) == CMD_BACK;
   } else {
-    gx::skips(2);  // the posted command's test
+    lay.skip("back_posted");  // the posted command's test
   }
   if (back) {
     const u32 s = g::rd16(rec + SWINGING_STATE);
-    g::charge(3);
-    if (s & SWINGING_OUT) {
+    lay.run("back_state");
+    const bool swings = (s & SWINGING_OUT) != 0;
+    if (swings) {
       const bool side = (s & SWINGING_SIDE) != 0;
       g::wr16(rec + SWINGING_STATE, side ? 0x1110 : 0x0110);
       g::wr16(rec + SWINGING_RATE, u16(side ? kSwingBackRate : 0u - kSwingBackRate));
       g::wr32(e, u32(CMD_TAKEN));
-      g::charge(8);
-    } else {
-      gx::skips(8);  // the swing back
     }
+    lay.run_if(swings, "swing_back");
   } else {
-    gx::skips(3 + 8);  // the state's test and the swing back
+    lay.skip("back_state", "swing_back");  // the state's test and the swing back
   }
   // Out, read after the step above.
-  g::charge(2);
+  lay.run("out_request");
   bool out = req == 1;
   if (!out) {
-    g::charge(2);
+    lay.run("out_posted");
     out = g::rds32(e) == CMD_OUT;
   } else {
-    gx::skips(2);  // the posted command's test
+    lay.skip("out_posted");  // the posted command's test
   }
   if (out) {
     const u32 s = g::rd16(rec + SWINGING_STATE);
-    g::charge(3);
+    lay.run("out_state");
     if ((s & SWINGING_OUT) == 0) {
       const bool side = (s & SWINGING_SIDE) != 0;
       g::wr16(rec + SWINGING_STATE, side ? 0x1111 : 0x0111);
       g::wr16(rec + SWINGING_RATE, u16(side ? 0u - kSwingOutRate : kSwingOutRate));
       g::wr32(e, u32(CMD_TAKEN));
-      g::charge(11);
+      lay.run("swing_out");
       if (g::rd16(g::rd32(kSoundSet) + kSwingSoundSwitch) != 0) {
-        if (!gx::call1(kSoundCodePick, 0x8010831Cu, kSwingSound)) return;  // the voice of the sound
+        lay.lead("pick");
+        if (!gx::call1(kSoundCodePick, lay.at("pick_call"), kSwingSound)) return;  // the voice of the sound
         const u32 code = u32(s32(s16(g::r(g::V0))));
-        g::charge(2);
-        if (!gx::call4(kSoundRequest, 0x8010833Cu, code, rec + OBJ_WORLD_POS, 0, 0)) return;
+        lay.run("code");
+        lay.lead("request");
+        if (!gx::call4(kSoundRequest, lay.at("request_call"), code, rec + OBJ_WORLD_POS, 0, 0)) return;
       } else {
-        gx::skips(kSound);  // the sound's calls
+        lay.skip("pick", "request_call");  // the sound's calls
       }
     } else {
-      gx::skips(11 + kSound);  // the swing out
+      lay.skip("swing_out", "request_call");  // the swing out
     }
   } else {
-    gx::skips(3 + 11 + kSound);  // the state's test and the swing out
+    lay.skip("out_state", "request_call");  // the state's test and the swing out
   }
   // The posted command's hold count: at 0 the command becomes a swing back.
-  g::pc(0x80108344u);
+  g::pc(lay.at("hold_test"));
   const s32 hold = g::rds32(e + 4);
-  g::charge(3);
+  lay.run("hold_test");
   if (hold > 0) {
     g::wr32(e + 4, u32(hold - 1));
-    g::charge(3);
-    if (hold - 1 == 0) {
-      g::wr32(e, u32(CMD_BACK));
-      g::charge(1);
-    } else {
-      gx::skips(1);  // the command's change
-    }
+    lay.run("hold_step");
+    if (hold - 1 == 0) g::wr32(e, u32(CMD_BACK));
+    lay.run_if(hold - 1 == 0, "change");  // the command's change
   } else {
-    gx::skips(3 + 1);  // the hold count's step
+    lay.skip("hold_step", "change");  // the hold count's step
   }
   leave();
 }

@@ -27,41 +27,55 @@ part_refs part_inherit(u32 part) {
 namespace {
 
 // The placement (a0 = part, a1 = root, a2 = parent); `k_at` is the address
-// of its scale constant and `at` its first instruction.
-// The split between the steps is an estimate: the set-up takes the words
-// the range holds beyond the others; each side of the parent's test two
-// words (the first and its jump over the other), a pass of the axes 34. The
-// steps' places are laid out from these estimates, word after word: the
-// parent's test at word 54, the constant's read at 60, the axes at 64, the
-// rotation's moves at 98 and its call at 102, the product's call at 108 and
-// the return's reload at 110.
-void place(u32 k_at, u32 at) {
-  const auto word = [at](u32 w) { return at + 4 * w; };
-  gx::frame fr(56, 52, gx::charged);
+// of its scale constant. The split between the steps is an estimate (only
+// the range is given): the frame 2 (sp, ra), the set-up and the parent's
+// test 12, each side of that test two words (the first and its jump over the
+// other), the constant's read 4, a pass of the axes 34, each call's four
+// argument moves, the close 7 and the ra's reload; the 40 words they leave of
+// the range shared out over the steps by their words (the frame's, the pass's
+// and the pairs take none). No path leaves early: every path runs each step
+// but one side of the parent's test. The copy has its own layout of the same
+// steps.
+constexpr gx::step kPlaceSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "setup", .words = 12},       {.name = "root_fields", .words = 2},   {.name = "root_jump", .words = 2},
+    {.name = "part_fields", .words = 2},  {.name = "constant", .words = 4},      {.name = "axes", .fixed = 34},
+    {.name = "rotation", .words = 4},     {.name = "rotation_call", .fixed = 2}, {.name = "product", .words = 4},
+    {.name = "product_call", .fixed = 2}, {.name = "close", .words = 7 + 1},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kPlacement = gx::lay_out({.first = 0x8010E564u, .last = 0x8010E740u}, kPlaceSteps);
+constexpr gx::layout kPlacementCopy = gx::lay_out({.first = 0x8010F2F8u, .last = 0x8010F4D4u}, kPlaceSteps);
+
+template <const gx::layout& L>
+void place(u32 k_at) {
+  constexpr gx::laid<L> lay;
+  gx::frame fr(56, 52);
+  lay.run("frame");
   const u32 sp = fr.sp();
   const u32 part = g::r(g::A0), root = g::r(g::A1), parent = g::r(g::A2);
-  g::charge(12 + 40);
-  g::pc(word(54));
+  lay.run("setup");
+  g::pc(lay.at("root_fields"));
   u32 p, m;
   if (parent == root) {
     p = parent + OBJ_WORLD_POS;
     m = parent + OBJ_WORLD_MATRIX;
-    g::charge(2 + 2);
-    gx::skips(2);  // the part parent's fields
+    lay.run("root_fields");
+    lay.run("root_jump");
+    lay.skip("part_fields");
   } else {
     p = parent + PART_POS;
     m = parent + PART_MATRIX;
-    gx::skips(2 + 2);  // the root's fields and the jump after them
-    g::charge(2);
+    lay.skip("root_fields", "root_jump");  // the root's fields and the jump after them
+    lay.run("part_fields");
   }
-  g::pc(word(60));
+  g::pc(lay.at("constant"));
   const g::fs k = g::rdf(k_at);
-  g::charge(4);
+  lay.run("constant");
 
   // World position j = P[j] + (offset . column j of M) x k, in single
   // precision and in this order.
   for (u32 j = 0; j < 3; ++j) {
-    g::pc(word(64));
+    g::pc(lay.at("axes"));
     const g::fs c0 = g::fs::cvt(g::rds16(m + 2 * j)) * k;
     const g::fs c1 = g::fs::cvt(g::rds16(m + 2 * (3 + j))) * k;
     const g::fs c2 = g::fs::cvt(g::rds16(m + 2 * (6 + j))) * k;
@@ -75,13 +89,15 @@ void place(u32 k_at, u32 at) {
 
   // World matrix := local rotation x parent's matrix.
   const u32 local = sp + 16;
-  g::pc(word(98));
-  if (!call4(kRotYXZ, word(102), u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLES + 2))),
-             u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
+  g::pc(lay.at("rotation"));
+  lay.lead("rotation");
+  if (!call4(kRotYXZ, lay.at("rotation_call"), u32(s32(g::rds16(part + PART_ANGLES))),
+             u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
-  if (!call4(kMatrixProduct, word(108), m, local, part + PART_MATRIX, 0)) return;
-  g::pc(word(110));
-  g::charge(7);
+  lay.lead("product");
+  if (!call4(kMatrixProduct, lay.at("product_call"), m, local, part + PART_MATRIX, 0)) return;
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }
@@ -181,10 +197,10 @@ void part_handler(const member& h, u32 at) {
 }  // namespace
 
 // Placement of a part in its parent's frame (a0 = part, a1 = root, a2 = parent).
-GUEST_ROUTINE(8010E564, 8010E740) { place(kScale, 0x8010E564u); }
+GUEST_ROUTINE(8010E564, 8010E740) { place<kPlacement>(kScale); }
 
 // The placement's second copy, with its own scale constant.
-GUEST_ROUTINE(8010F2F8, 8010F4D4) { place(kScaleCopy, 0x8010F2F8u); }
+GUEST_ROUTINE(8010F2F8, 8010F4D4) { place<kPlacementCopy>(kScaleCopy); }
 
 // A part held at x = 166400 and the root's z, unrotated.
 GUEST_ROUTINE(8010E84C, 8010E974) { part_handler({{0, 0, 0}, pre::none, post::fixed_x, 75}, 0x8010E84Cu); }

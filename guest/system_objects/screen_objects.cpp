@@ -239,75 +239,87 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
 
 // Sliding-model object (a0 = part record): draws its root's model moving in
 // x from the root's start to its end over the root's duration.
-// The split between the steps is an estimate: the frame and the first
-// test take the words the range holds beyond the others; the early returns
-// are branches of their tests. The steps' places are laid out from these
-// estimates, word after word: the flags at word 16, the set-up at 36, the
-// count at 46, the position at 54 (its division at 64), the draw at 69, the
-// return at 83.
+// The split between the steps is an estimate (only the range is given): the
+// frame 2 (sp, ra), the records' indices and their test 3, the flags' merge
+// 20 (part_inherit's), the set-up's tests 3 and 3 and its stores 4, the
+// pause's test 4, the count's test 2 and its step 2, the position's loads 4,
+// the slide 6 and its division 5, the model's and y's loads 3, the draw's
+// stores and moves 9 with its pair, the close 3 and the return's pair; the 11
+// words they leave of the range shared out over the steps by their words
+// (the frame's, the merge's, the division's and the pairs take none), so that
+// a released part charges only the steps it runs. The early returns are
+// branches to the close.
+constexpr gx::step kSliderSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "links", .words = 3},         {.name = "merge", .fixed = 20},       {.name = "setup_test", .words = 3},
+    {.name = "model_test", .words = 3},    {.name = "setup_stores", .words = 4}, {.name = "pause_test", .words = 4},
+    {.name = "count_test", .words = 2},    {.name = "count_step", .words = 2},   {.name = "position", .words = 4},
+    {.name = "slide", .words = 6},         {.name = "division", .fixed = 5},     {.name = "draw_model", .words = 3},
+    {.name = "draw_args", .words = 5 + 4},  // the stack arguments' stores and the call's moves
+    {.name = "draw_call", .fixed = 2},     {.name = "close", .words = 3},        {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSlider = gx::lay_out({.first = 0x8010F198u, .last = 0x8010F2F4u}, kSliderSteps);
+
 GUEST_ROUTINE(8010F198, 8010F2F4) {
+  constexpr gx::laid<kSlider> lay;
   gx::frame fr(kFrame, 36);
   const u32 part = g::r(g::A0);
-  // The words after the flags: the set-up (3, 3, 4), the count (4, 2, 2),
-  // the position (4; 6, the division 5), the draw (3 + 11).
-  constexpr int kSetUp = 3 + 4, kCount = 4 + 2 + 2, kSlide = 6 + 5, kDraw = 3 + 11;
-  g::charge(2 + 3 + 11);
-  g::pc(0x8010F1D8u);
+  lay.run("frame");
+  lay.run("links");
+  const auto close = [&] {
+    lay.lead("close");
+    leave(fr, lay.site("close"));
+  };
+  g::pc(lay.at("merge"));
   const part_refs refs = part_inherit(part);
   if (refs.released) {
-    gx::skips(3 + kSetUp + kCount + 4 + kSlide + kDraw);  // the object's steps
-    leave(fr, 0x8010F2E4u);
-    return;
+    lay.skip("setup_test", "draw_call");  // the object's steps
+    return close();
   }
   const u32 root = refs.root;
-  g::pc(0x8010F228u);
-  g::charge(3);
+  g::pc(lay.at("setup_test"));
+  lay.run("setup_test");
   if (g::rds16(part + SYSTEM_SET_UP) == 0) {
-    g::charge(3);
-    if (g::rds16(root + SLIDER_MODEL) != 0) {
+    lay.run("model_test");
+    const bool sets_up = g::rds16(root + SLIDER_MODEL) != 0;
+    if (sets_up) {
       g::wr16(part + SYSTEM_SET_UP, 1);
       g::wr16(part + SYSTEM_COUNT, g::rd16(root + SLIDER_DURATION));
-      g::charge(4);
-    } else {
-      gx::skips(4);  // the set-up's stores
     }
-    gx::skips(kCount + 4 + kSlide + kDraw);  // the count, the position and the draw
-    leave(fr, 0x8010F2E4u);
-    return;
+    lay.run_if(sets_up, "setup_stores");
+    lay.skip("pause_test", "draw_call");  // the count, the position and the draw
+    return close();
   }
-  gx::skips(kSetUp);  // the set-up
-  g::pc(0x8010F250u);
-  g::charge(4);
+  lay.skip("model_test", "setup_stores");  // the set-up
+  g::pc(lay.at("pause_test"));
+  lay.run("pause_test");
   if (g::rd32(kPauseCopy) == 0) {
     const s32 c = g::rds16(part + SYSTEM_COUNT);
-    g::charge(2);
-    if (c > 0) {
-      g::wr16(part + SYSTEM_COUNT, u16(c - 1));
-      g::charge(2);
-    } else {
-      gx::skips(2);  // the count's step
-    }
+    lay.run("count_test");
+    if (c > 0) g::wr16(part + SYSTEM_COUNT, u16(c - 1));
+    lay.run_if(c > 0, "count_step");  // the count's step
   } else {
-    gx::skips(2 + 2);  // the count
+    lay.skip("count_test", "count_step");  // the count
   }
-  g::pc(0x8010F270u);
+  g::pc(lay.at("position"));
   const s32 n = g::rds16(root + SLIDER_DURATION);
   const u32 end = g::rd32(root + SLIDER_END_X);
-  g::charge(4);
+  lay.run("position");
   u32 x = end;
-  if (n <= 0) gx::skips(kSlide);  // the slide's position
+  if (n <= 0) lay.skip("slide", "division");  // the slide's position
   if (n > 0) {
     const u32 span = g::rd32(root + SLIDER_START_X) - end;
     const s32 c = g::rds16(part + SYSTEM_COUNT);
-    g::charge(6);
-    x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F298u));
+    lay.run("slide");
+    x = end + u32(div_checked(s32(span * u32(c)), n, lay.at("division")));
     gx::host_multiplies(1);
     g::charge(3 * 1);
   }
-  g::pc(0x8010F2ACu);
+  g::pc(lay.at("draw_model"));
   const s32 model = g::rds16(root + SLIDER_MODEL);
   const u32 y = g::rd32(root + SLIDER_Y);
-  g::charge(3);
-  if (!draw(0x8010F2DCu, model, x, y, kSlideDepth)) return;
-  leave(fr, 0x8010F2E4u);
+  lay.run("draw_model");
+  lay.lead("draw_args");
+  if (!draw(lay.at("draw_call"), model, x, y, kSlideDepth)) return;
+  close();
 }

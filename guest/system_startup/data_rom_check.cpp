@@ -52,9 +52,21 @@ u32 sum_attr(bool match) {
   return 0x2000u;
 }
 
+// The words up to the title's call, by their steps: the frame 10 (sp, ra and
+// the eight kept registers), the bank's state 2, the title's 3 words and its
+// call's four moves, the call's pair.
+constexpr gx::step kEntrySteps[] = {
+    {.name = "frame", .fixed = 10},  // sp, ra, s0-s7
+    {.name = "state", .words = 2},
+    {.name = "title", .words = 3 + 4},
+    {.name = "title_call", .fixed = 2},
+};
+constexpr gx::layout kEntry = gx::lay_out({.first = 0x80110288u, .last = 0x801102D8u}, kEntrySteps);
+
 }  // namespace
 
 GUEST_ROUTINE(80110288, 80110698) {
+  constexpr gx::laid<kEntry> entry;
   gx::frame fr(56, 48);
   const u32 bank = 0, base = kDataRomBank0;
   bool failed = false;
@@ -73,10 +85,11 @@ GUEST_ROUTINE(80110288, 80110698) {
   static_assert(12 + 48 + 18 + 2 * (kBeforePass + 18 + kCompare) + kPassSide + kFailSide + kPromptTest + kPromptWords +
                     kHide + 2 + 5 + 2 ==
                 gx::words(0x80110288u, 0x80110698u));
-  g::charge(12);
+  entry.run("frame");
+  entry.run("state");
 
-  g::charge(3);
-  if (!print(0x801102D4u, 5, kTitleRow, 0, kTitle)) return;
+  entry.lead("title", 3);
+  if (!print(entry.at("title_call"), 5, kTitleRow, 0, kTitle)) return;
   g::charge(3);
   if (!call5(kPrintHexN, 0x801102FCu, 26, u32(kTitleRow), 0, bank, 1)) return;  // the bank digit
 

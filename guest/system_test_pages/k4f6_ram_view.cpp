@@ -112,20 +112,30 @@ GUEST_ROUTINE(80112604, 80112750) {
 // lines: the address A + 2k and the pair of halves read twice. The cursor
 // mark blinks over digit p, 4 frames on and 4 off; a flag read ends it. The
 // split of the 90 words between the steps is an estimate: thirteen of the
-// frame and the arguments' moves, fourteen of the port writes, three of the
-// lines' set-up; in a line's pass two of its row and address, the prints
-// with one word of each half's read, three of its end; four of the cursor's
-// test, its print; nine of the flag's read and the end. The steps and calls
-// stand where these words, laid out in this order from the entry on, put
-// them.
+// frame, its kept registers and the arguments' moves, fourteen of the port
+// writes, three of the lines' set-up; in a line's pass two of its row and
+// address, the prints with one word of each half's read, three of its end;
+// four of the cursor's test, its print; nine of the flag's read and the end.
+// They are the whole range: the steps and calls stand where these words,
+// laid out in this order from the entry on, put them.
+constexpr int kViewPrint = 4 + 2, kViewLine = 2 + kViewPrint + 4 * (1 + kViewPrint) + 3;
+constexpr gx::step kViewSteps[] = {
+    {.name = "frame", .fixed = 13},  // sp, ra, the kept registers and the arguments' moves
+    {.name = "ports", .words = 14},       {.name = "lines", .words = 3},
+    {.name = "line", .fixed = kViewLine},  // a line's pass
+    {.name = "cursor_test", .words = 4},  {.name = "cursor", .words = kViewPrint},
+    {.name = "close", .words = 9},        {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kView = gx::lay_out({.first = 0x801127CCu, .last = 0x80112930u}, kViewSteps);
+
 GUEST_ROUTINE(801127CC, 80112930) {
-  constexpr int kPrint = 4 + 2, kLine = 2 + kPrint + 4 * (1 + kPrint) + 3;
+  constexpr gx::laid<kView> lay;
   const s32 c = g::rs(g::A0), r = g::rs(g::A1);
   const u32 a = g::r(g::A2);
   const s32 p = g::rs(g::A3);
   gx::frame fr(40, 36);
-  g::charge(13);
-  g::pc(0x80112800u);
+  lay.run("frame");
+  g::pc(lay.at("ports"));
   gx::io_wr16(kK4f6Status, 0x4001);
   gx::io_wr16(kK4f6Status, 0x2000);
   gx::io_wr16(kK4f6Status, 0x4101);
@@ -133,30 +143,32 @@ GUEST_ROUTINE(801127CC, 80112930) {
   gx::io_wr16(kK4f6Flag, 0);
   gx::io_wr16(kK4f6Shift, (a << 8) & 0xFFFFu);
   gx::io_wr16(kK4f6Shift, a & 0xFFFFu);
-  g::charge(14 + 3);
+  lay.run("ports");
+  lay.run("lines");
   for (s32 k = 0; k < 16; ++k) {
     const u32 row = u32(r + k);
     g::charge(2);
-    if (!call4(kPrintHex8, 0x8011285Cu, u32(c), row, 0, a + 2u * u32(k))) return;
+    if (!call4(kPrintHex8, lay.site("line", 2 + 4), u32(c), row, 0, a + 2u * u32(k))) return;
     for (const auto& h : kHalves) {
       g::pc(h.site - 0x14);
       const u32 v = gx::io_rd16(h.reg);
       g::charge(1);
       if (!call4(kPrintHex4, h.site, u32(c + h.col), row, 0, v)) return;
     }
-    g::pc(0x801128D4u);
-    gx::pass_end(k + 1 < 16, 3, kLine);
+    g::pc(lay.end("line") - 4 * 3);
+    gx::pass_end(k + 1 < 16, 3, kViewLine);
   }
-  g::pc(0x801128E0u);
-  g::charge(4);
+  g::pc(lay.at("cursor_test"));
+  lay.run("cursor_test");
   if (g::rd32(kTestTick) & 4u) {
-    if (!call4(kPrintString, 0x80112900u, u32(c + p), u32(r), 0, kCursorMark)) return;
+    lay.lead("cursor");
+    if (!call4(kPrintString, lay.end("cursor") - 8, u32(c + p), u32(r), 0, kCursorMark)) return;
   } else {
-    gx::skips(kPrint);  // the cursor's print
+    lay.skip("cursor");  // the cursor's print
   }
-  g::pc(0x80112908u);
+  g::pc(lay.at("close"));
   (void)gx::io_rd16(kK4f6Flag);  // clears the flag
-  g::charge(9);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

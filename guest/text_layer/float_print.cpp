@@ -11,82 +11,80 @@ constexpr u32 kDigitMultiplier = 0x802BF820u;  // single precision: 10.0 gives d
 
 // Words of the steps, an estimate (no addresses inside the range): the
 // arguments 10, the truncation and its test 4, the compare with zero 2, a
-// value above -1 21 (the count 8, a blank's pass 7, the minus and the zero 6),
-// the signed field 84 (its 80 and the point's column 4), the point 3, the
-// fraction 4, its negation 1, the multiplier 3, a digit's pass 15, the
-// return 2. These leave 28 of the range's 177 words over; the steps that run
-// once hold them in proportion to their words (the loops' passes keep their
-// own): the arguments 2, the truncation 1, the count above -1 3, the point's
-// column after the signed field 19, the point 1, the fraction 1 and the
-// multiplier 1.
-constexpr int kArguments = 10 + 2, kTruncation = 4 + 1, kCompare = 2;
-constexpr int kBlankPass = 7, kAboveCount = 8 + 3, kAboveMinusOne = kAboveCount + kBlankPass + 3 + 3;
-constexpr int kFieldColumn = 4 + 19, kIntegerField = 80 + kFieldColumn;
-constexpr int kPointShare = 1, kFraction = 4 + 1, kMultiplier = 3 + 1;
-constexpr int kDigitPass = 15;
+// value above -1 21 (the count 8, a blank's pass 7, the minus and the zero 3
+// each, their writes'), the signed field 80 and the point's column 4, the
+// point 3, the fraction 4, its negation 1, the multiplier 3, a digit's pass
+// 15, the return 2. The 28 words of the range's 177 they leave are shared out
+// over the steps by their words (the loops' passes and the return take none).
+constexpr gx::step kFloatSteps[] = {
+    {.name = "arguments", .words = 10}, {.name = "truncation", .words = 4}, {.name = "compare", .words = 2},
+    {.name = "count", .words = 8},      {.name = "blank", .fixed = 7},  // a blank's pass
+    {.name = "minus", .words = 3},      {.name = "zero", .words = 3},       {.name = "field", .words = 80},
+    {.name = "column", .words = 4},     {.name = "point", .words = 3},      {.name = "fraction", .words = 4},
+    {.name = "negation", .words = 1},   {.name = "multiplier", .words = 3}, {.name = "digit", .fixed = 15},  // a pass
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFloat = gx::lay_out({.first = 0x800023F0u, .last = 0x800026B0u}, kFloatSteps);
 
 }  // namespace
 
 // a0 column, a1 row, a2 the float's bits, a3 width; fifth: fraction digits,
 // sixth: attribute.
 GUEST_ROUTINE(800023F0, 800026B0) {
+  constexpr gx::laid<kFloat> lay;
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A3);
   const s32 digits = s32(gx::arg(4));
   const u32 attr = gx::arg(5);
   const g::fs x = g::fs::of_bits(g::r(g::A2));
   const g::fs zero = g::fs::of_bits(0);
-  g::charge(kArguments);
+  lay.run("arguments");
 
   const s32 whole = g::fs::trunc(x);
   s32 point;
-  g::charge(kTruncation);
+  lay.run("truncation");
   bool above_minus_one = false;  // -0.0 does not count
-  if (whole == 0) {
-    above_minus_one = g::lt(x, zero);
-    g::charge(kCompare);
-  } else {
-    gx::skips(kCompare);
-  }
+  if (whole == 0) above_minus_one = g::lt(x, zero);
+  lay.run_if(whole == 0, "compare");
   if (above_minus_one) {
-    gx::skips(kIntegerField);
+    lay.skip("field", "column");
     // Above -1: blanks, minus, zero, written without a wrap.
     const s32 n = width - digits - 3;
     s32 c = col;
-    if (n <= 0) gx::skips(kBlankPass);  // the blanks
+    if (n <= 0) lay.skip("blank");  // the blanks
     for (s32 k = 0; k < n; ++k) {
       put(c++, row, kBlank);
-      gx::pass_end(k + 1 < n, 4, kBlankPass);
+      gx::pass_end(k + 1 < n, 4, lay.with("blank"));
     }
+    lay.lead("minus");
     put(c++, row, 0x2Du + attr);
+    lay.lead("zero");
     put(c++, row, 0x30u + attr);
     point = col + (n > 0 ? n : 0) + 2;
-    g::charge(kAboveCount);
+    lay.run("count");
   } else {
-    gx::skips(kAboveMinusOne);
+    lay.skip("count", "zero");
+    lay.lead("field");
     signed_field(col, row, whole, width - digits - 1, attr);
     point = col + width - digits - 1;
-    g::charge(kFieldColumn);
+    lay.run("column");
   }
+  lay.lead("point");
   put(point, row, 0x2Eu + attr);
-  g::charge(kPointShare);
 
   g::fs frac = x - g::fs::cvt(whole);
-  g::charge(kFraction);
-  if (g::lt(frac, zero)) {
-    frac = -frac;
-    g::charge(1);
-  } else {
-    gx::skips(1);  // the negation
-  }
+  lay.run("fraction");
+  const bool negative = g::lt(frac, zero);
+  if (negative) frac = -frac;
+  lay.run_if(negative, "negation");
   const g::fs mult = g::rdf(kDigitMultiplier);
-  g::charge(kMultiplier);
-  if (digits <= 0) gx::skips(kDigitPass);  // the digits
+  lay.run("multiplier");
+  if (digits <= 0) lay.skip("digit");  // the digits
   for (s32 k = 0; k < digits; ++k) {
     frac = frac * mult;
     const s32 d = g::fs::trunc(frac);
     frac = frac - g::fs::cvt(d);
     put(point + 1 + k, row, 0x30u + u32(d) + attr);
-    gx::pass_end(k + 1 < digits, 12, kDigitPass);
+    gx::pass_end(k + 1 < digits, 12, lay.with("digit"));
   }
   g::ret();
 }

@@ -23,29 +23,39 @@ GUEST_ROUTINE(80026700, 80026738) {
 }
 
 // K2R8 home values, then a busy wait of 589,823 instructions that polls
-// nothing.
+// nothing. The split is an estimate (only the range is given), and so are the
+// stores' addresses: the registers' address and the first value 3, the
+// stores with the values between them 1, 2, 1, 2 and 1, the counter's set-up
+// 11, the loop's pass 3 and the return's pair. The routine has one path: it
+// runs every step.
+constexpr gx::step kHomeSteps[] = {
+    {.name = "address", .words = 3},  // the registers' address and the first value
+    {.name = "x_scroll", .words = 1}, {.name = "y", .words = 2},      {.name = "reg4", .words = 1},
+    {.name = "reg6", .words = 2},     {.name = "raster", .words = 1}, {.name = "counter", .words = 11},
+    {.name = "pass", .fixed = 3},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kHome = gx::lay_out({.first = 0x80026B3Cu, .last = 0x80026BA0u}, kHomeSteps);
+
 GUEST_ROUTINE(80026B3C, 80026BA0) {
-  // The split is an estimate, and so are the stores' addresses: 21 words
-  // before the loop's 3 and the return's 2, the stores among the first 10
-  // with the registers' address and the values, the counter's set-up after
-  // them.
-  g::charge(3);
-  g::pc(0x80026B48u);
+  constexpr gx::laid<kHome> lay;
+  lay.run("address");
+  g::pc(lay.at("x_scroll"));
   gx::io_wr16(kPageEnd, kHomeXScroll);
-  g::charge(1);
-  g::pc(0x80026B4Cu);
+  lay.run("x_scroll");
+  g::pc(lay.at("y"));
   gx::io_wr16(kK2r8Y, 0);
-  g::charge(2);
-  g::pc(0x80026B54u);
+  lay.run("y");
+  g::pc(lay.at("reg4"));
   gx::io_wr16(kK2r8Reg4, kHomeReg4);
-  g::charge(1);
-  g::pc(0x80026B58u);
+  lay.run("reg4");
+  g::pc(lay.at("reg6"));
   gx::io_wr16(kK2r8Reg6, 0);
-  g::charge(2);
-  g::pc(0x80026B60u);
+  lay.run("reg6");
+  g::pc(lay.at("raster"));
   gx::io_wr16(kK2r8Raster, kNoRasterLine);
-  g::charge(12);
-  g::pc(0x80026B90u);
+  lay.run("raster");
+  lay.run("counter");
+  g::pc(lay.at("pass"));
   for (s32 counter = 1; counter <= s32(kDelayLast); ++counter) gx::loop_pass(3, 3);
   g::charge(2);  // the last compare and its branch
   gx::skips(1);  // the increment, annulled in the last branch's slot

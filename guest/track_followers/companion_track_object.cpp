@@ -365,10 +365,23 @@ bool control(u32 rec, u32 sp) {
 
 }  // namespace
 
+// The entry and the test of +14, 0x800450D8-0x8004510C: its steps' words are
+// an estimate within that stretch (the frame with ra and the eight kept
+// registers 10, the record's move 1, the test 3).
+constexpr gx::step kEntrySteps[] = {
+    {.name = "frame", .fixed = 10},  // sp, ra, s0-s7
+    {.name = "record", .words = 1},
+    {.name = "ready_test", .words = 3},
+};
+constexpr gx::layout kEntry = gx::lay_out({.first = 0x800450D8u, .last = 0x8004510Cu}, kEntrySteps);
+
 GUEST_ROUTINE(800450D8, 80046570) {
+  constexpr gx::laid<kEntry> entry;
   const u32 rec = g::r(g::A0);
   gx::frame fr(144, 0x68);
-  g::charge(14);  // the entry and the test of +14, 0x800450D8-0x8004510C
+  entry.run("frame");
+  entry.run("record");
+  entry.run("ready_test");
   if (g::rds16(rec + FOLLOWER_READY) == 0) {
     if (!set_up(rec)) return;
   } else {

@@ -7,47 +7,65 @@
 using namespace tracked_model_parts;
 
 // a0 = the part record.
+// Its steps stand at the addresses the description gives them, each its
+// stretch's words: the layout follows from them and shares nothing.
+constexpr gx::step kRigidSteps[] = {
+    {.name = "frame", .fixed = gx::words(0x800DE260u, 0x800DE268u)},
+    {.name = "links", .fixed = gx::words(0x800DE26Cu, 0x800DE2B8u)},
+    {.name = "merge", .fixed = gx::words(0x800DE2BCu, 0x800DE2E8u)},
+    {.name = "pose", .fixed = gx::words(0x800DE2ECu, 0x800DE2FCu)},
+    {.name = "source", .fixed = gx::words(0x800DE300u, 0x800DE31Cu)},
+    {.name = "copy", .fixed = gx::words(0x800DE320u, 0x800DE37Cu)},
+    {.name = "draw", .fixed = gx::words(0x800DE380u, 0x800DE3B0u)},
+    {.name = "exit", .fixed = gx::words(0x800DE3B4u, 0x800DE3C0u)},
+};
+constexpr gx::layout kRigid = gx::lay_out({.first = 0x800DE260u, .last = 0x800DE3C0u}, kRigidSteps);
+
 GUEST_ROUTINE(800DE260, 800DE3C0) {
+  constexpr gx::laid<kRigid> lay;
   gx::frame fr(24, 16);
   const u32 part = g::r(g::A0);
-  g::charge(3);  // the frame (0x800DE260-0x800DE268)
-  g::pc(0x800DE26Cu);
+  lay.run("frame");
+  g::pc(lay.at("links"));
   // A part that hangs on nothing is left alone, like a released one.
   u32 root = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &root, &parent);
-  g::charge(20);  // the links (0x800DE26C-0x800DE2B8)
-  g::pc(0x800DE2BCu);
+  lay.run("links");
+  g::pc(lay.at("merge"));
   if (!linked) {
-    gx::skips(12 + 13 + 24 + 13);  // the flag merge and the rest up to the exit
+    lay.skip("merge", "draw");  // the flag merge and the rest up to the exit
   } else if (merge_flags(part, root, parent)) {
-    g::charge(2);             // the flag merge's 12 words (0x800DE2BC-0x800DE2E8) with merge_flags' 10
-    gx::skips(13 + 24 + 13);  // the pose, the copy and the draw (0x800DE2EC-0x800DE3B0)
+    lay.lead("merge", 2);      // the flag merge's words with merge_flags' 10
+    lay.skip("pose", "draw");  // the pose, the copy and the draw
   } else {
-    g::charge(2);
-    g::pc(0x800DE2ECu);
+    lay.lead("merge", 2);
+    g::pc(lay.at("pose"));
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
-    g::charge(5);  // the local pose cleared (0x800DE2EC-0x800DE2FC)
-    g::pc(0x800DE300u);
+    lay.run("pose");  // the local pose cleared
+    g::pc(lay.at("source"));
     const u32 pm = parent_matrix(part, root, parent), pp = parent_position(part, root, parent);
-    g::charge(8);  // the source frame (0x800DE300-0x800DE31C)
-    g::pc(0x800DE320u);
+    lay.run("source");
+    g::pc(lay.at("copy"));
     copy3(part + PART_POS, pp);
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(pm + 2 * i));
-    g::charge(18);  // with copy3's 6 the copy's 24 words (0x800DE320-0x800DE37C)
-    g::pc(0x800DE380u);
-    // The draw (0x800DE380-0x800DE3B0, 13 words): each builder's call is
-    // taken to leave the other's four words out (an estimate: the step
-    // places only the two jals).
+    lay.lead("copy", 18);  // with copy3's 6 the copy's words
+    g::pc(lay.at("draw"));
+    // The draw: each builder's call is taken to leave the other's four words
+    // out (an estimate: the step places only the two jals). The first
+    // builder's jal stands 5 words into the step: the flag's test takes 2 of
+    // them before its 3 argument moves, and its jump to the exit the 2 after
+    // its pair; the second's test is 4 words.
     const bool alt = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
-    g::charge(4);
+    g::charge(alt ? 2 : 4);
     gx::skips(4);
     if (!gx::call3(alt ? kModelPacketAlt : kModelPacket, alt ? 0x800DE394u : 0x800DE3ACu,
                    u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))
       return;
+    if (alt) g::charge(2);  // the jump to the exit
   }
-  g::pc(0x800DE3B4u);
+  g::pc(lay.at("exit"));
   fr.pop();
-  g::charge(2);  // the exit (0x800DE3B4-0x800DE3C0) but its return's pair
+  lay.lead("exit", 2);  // the exit but its return's pair
   g::ret();
 }

@@ -345,35 +345,48 @@ GUEST_ROUTINE(80034878, 80034A88) {
 
 // Opens a track by bank id: a1 >= 0 names track a1 of a bank of the first
 // table, a negative a1 track 0 of a bank of the second.
-// The split of the 40 words between the steps is an estimate, and the step
-// addresses and the call's site are where it puts them: the frame 2, the
-// table's choice and the id's bounds 17, the bank's read 6, the empty
-// result's stores 4, the opening's call 6 (its moves and pair), the reload
-// and the frame's end 3, the return 2.
+// The split of the 40 words between the steps is an estimate (only the range
+// is given), and the step addresses and the call's site are where it puts
+// them: the frame 2, the table's choice 9 and the id's bounds 8, the bank's
+// read 6, the empty result's stores 4, the opening's four moves and its pair,
+// the reload and the frame's end 3, the return 2.
+constexpr gx::step kOpenSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "choice", .words = 9}, {.name = "bounds", .words = 8}, {.name = "bank", .words = 6},
+    {.name = "empty", .words = 4},  {.name = "open", .words = 4},   {.name = "open_call", .fixed = 2},
+    {.name = "close", .words = 3},  {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kOpen = gx::lay_out({.first = 0x80034A8Cu, .last = 0x80034B28u}, kOpenSteps);
+
 GUEST_ROUTINE(80034A8C, 80034B28) {
-  gx::frame fr(24, 16, gx::charged);
+  constexpr gx::laid<kOpen> lay;
+  gx::frame fr(24, 16);
+  lay.run("frame");
   const u32 state = g::r(g::A2);
   const u32 count_at = g::r(g::A3);
-  g::pc(0x80034A94u);
+  g::pc(lay.at("choice"));
   u32 id = g::r(g::A0) & 0xFFFFu;
   const bool first = g::rs(g::A1) >= 0;
   const u32 table = first ? kBankTableA : kBankTableB;
   const u32 limit = first ? kLimitA : kLimitB;
   const u32 index = first ? g::r(g::A1) : 0u;
-  g::charge(9 + 8);
+  lay.run("choice");
   if (id == 0 || id >= limit) id = 0;
+  lay.run("bounds");
   const u32 bank = g::rd32(bank_entry(table, id));
-  g::charge(6);
+  lay.run("bank");
   if (id == 0) {
-    g::pc(0x80034AF0u);
+    g::pc(lay.at("empty"));
+    lay.lead("empty");  // open_empty charges its stores
     open_empty(state, count_at);
-    gx::skips(6);  // the opening's call
+    lay.skip("open", "open_call");  // the opening's call
   } else {
-    gx::skips(4);  // the empty result's stores
-    if (!gx::call4(kTrackOpen, 0x80034B10u, bank, index, state, count_at)) return;
+    lay.skip("empty");  // the empty result's stores
+    lay.lead("open");
+    if (!gx::call4(kTrackOpen, lay.at("open_call"), bank, index, state, count_at)) return;
   }
-  g::pc(0x80034B18u);
-  g::charge(2);
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -120,22 +120,35 @@ constexpr u32 kAimYawSite = at(kAimAt + kAimYawHead + 2), kAimPitchSite = at(kAi
 constexpr u32 kReadoutSite = at(kReadoutAt + 5), kFrameSite = at(kReadoutAt + kReadout + kPrintLead + 5);
 static_assert(kReadoutAt + kReadout + kPrintLead + kPrint + kEnd + 2 == gx::words(0x8002BD50u, 0x8002C7E0u));
 
+// The prologue and the released record's return, the words before the
+// rotation's selection, by their steps: the frame 15 (sp, ra, the kept
+// integer and float registers), the record's flags and their test 5, the
+// released record's return 12 (its registers' reloads).
+constexpr gx::step kEntrySteps[] = {
+    {.name = "frame", .fixed = 15},  // sp, ra and the kept registers
+    {.name = "flags_test", .words = kPrologue - 15},
+    {.name = "released", .fixed = kReleased},
+};
+constexpr gx::layout kEntry = gx::lay_out({.first = at(0), .last = at(kSelectAt) - 4}, kEntrySteps);
+
 }  // namespace
 
 // a0 = the leader's pool record.
 GUEST_ROUTINE(8002BD50, 8002C7E0) {
+  constexpr gx::laid<kEntry> entry;
   gx::frame fr(kFrame, kRaSlot);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
-  g::charge(kPrologue);
+  entry.run("frame");
+  entry.run("flags_test");
   if (g::rd16(rec + REC_FLAGS) & 0x8000u) {
-    g::charge(kReleased);
+    entry.run("released");
     gx::skips(kBody);  // the frame's work
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(kReleased);  // the released record's return
+  entry.skip("released");  // the released record's return
   if (!gx::call_args(kRotationSelect, kSelectSite, 1, 2)) return;
 
   // The frame counter.

@@ -85,6 +85,10 @@ TEST_F(IdSearchTest, TheWalkFindsTheTagOrStops) {
 // What the search charges, worked out from its steps: 6 after the start's
 // kind, 2 more after a part start's +96, and 14 on each pass of the walk
 // that goes on to the next record (at its end, after the next index).
+// The draws' layouts count the search by the constant: it is the search's
+// own count of its words.
+TEST_F(IdSearchTest, TheLayoutsCountTheSearchsWords) { EXPECT_EQ(find_by_id_words(), kFindByIdWords); }
+
 TEST_F(IdSearchTest, TheWalkChargesEachPassThatGoesOn) {
   struct row {
     const char* what;
