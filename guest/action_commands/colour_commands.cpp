@@ -63,37 +63,66 @@ void fade_command(const fade_form& form) {
 // The depth-table colour transition: sent whenever a player is selected,
 // with the side set; the side byte pairs recorded; started here for this
 // cabinet's selected player.
+// The split of the 116 words is an estimate (only the range is given): the
+// frame 2 (sp, ra), the command's words 6 (the pointer and the two words'
+// loads), the mask 6, the side set 18, the link test 5, the message 16 (the
+// block 8, the queue's moves 4 and its pair, the answer's test 2), each
+// side's pair 5, this cabinet's test 14, the transition 14 (the colour 8,
+// its moves 4 and its pair), the script's step 4, the close 3 and the
+// return's pair. The 16 words the steps leave of the range are shared out
+// over them by their words, so that a path charges only the shares of the
+// steps it runs. The call sites stand where that layout puts them.
+constexpr gx::step kDepthSteps[] = {
+    {.name = "frame", .fixed = 2},
+    {.name = "words", .words = 6},
+    {.name = "mask", .words = 6},
+    {.name = "side_set", .words = 18},
+    {.name = "send_test", .words = 5},
+    {.name = "message", .words = 8 + 4},  // the block, the queue's moves
+    {.name = "message_call", .fixed = 2},
+    {.name = "answer_test", .words = 2},
+    {.name = "side1", .words = 5},
+    {.name = "side2", .words = 5},
+    {.name = "local_test", .words = 14},
+    {.name = "transition", .words = 8 + 4},  // the colour, the moves
+    {.name = "transition_call", .fixed = 2},
+    {.name = "step", .words = 4},
+    {.name = "close", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kDepth = gx::lay_out({.first = 0x800C70E4u, .last = 0x800C72B0u}, kDepthSteps);
+
 GUEST_ROUTINE(800C70E4, 800C72B0) {
+  constexpr gx::laid<kDepth> lay;
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
+  lay.run("frame");
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
+  lay.run("words");
   const u32 mask = selection_mask(w0);
-  // The split between the steps is an estimate: the frame, the command's
-  // words and the mask 30 words; the sides' part 59 (the link test 5, the
-  // message 16, each side's pair 5, this cabinet's test 14, the colour and
-  // the transition's call 14), the side set's 18 words between them; the
-  // places of the steps are laid out from these estimates, word after word.
-  g::charge(30);
+  lay.run("mask");
+  lay.lead("side_set");  // its share; the side set charges its own words
   const u32 s = side_set(w0);
-  if (s == 0) gx::skips(59);  // the sides' part
+  if (s == 0) lay.skip("send_test", "transition_call");  // the sides' part
   if (s != 0) {
+    lay.lead("send_test");
     if (!link_send_ok(blk)) {
-      gx::skips(16);  // the message
+      lay.skip("message", "answer_test");
     } else {
       const u32 arg = fr.sp() + kArg;
       g::wr32(arg, s - 1);
       g::wr8(arg + 4, u8(w1));
       g::wr8(arg + 5, u8(w1 >> 16));
       g::wr8(arg + 6, u8(w0 >> 16));
-      g::charge(8);
-      if (!queue_message(kDepthEncoder, arg, 0x800C71E8u)) return;
-      g::pc(0x800C71F0u);
-      g::charge(2);
+      lay.lead("message", 8);
+      if (!queue_message(kDepthEncoder, arg, lay.at("message_call"))) return;
+      g::pc(lay.at("answer_test"));
+      lay.run("answer_test");
       if (s32(g::r(g::V0)) < 0) {
-        gx::skips(5 + 5 + 14 + 14 + 4);  // the pairs, the local step, the pointer's step
+        lay.skip("side1", "step");  // the pairs, the local step, the pointer's step
         fr.pop();
-        g::charge(3);
+        lay.run("close");
         g::ret();
         return;
       }
@@ -101,29 +130,33 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
     if (s & 1u) {
       g::wr8(kSidePair1, u8(w1));
       g::wr8(kSidePair1 + 1, u8(w1 >> 16));
-      g::charge(5);
+      lay.run("side1");
     } else {
-      gx::skips(5);  // side 1's pair
+      lay.skip("side1");
     }
     if (s & 2u) {
       g::wr8(kSidePair2, u8(w1));
       g::wr8(kSidePair2 + 1, u8(w1 >> 16));
-      g::charge(5);
+      lay.run("side2");
     } else {
-      gx::skips(5);  // side 2's pair
+      lay.skip("side2");
     }
+    lay.lead("local_test");  // its share; the record's word charges its own words
     if (local_flags() & mask) {
       const u32 colour = g::rd32(kColourTable + 4u * ((w1 >> 4) & 0xFu));
-      g::charge(8);
-      if (!gx::call4(prog::kDepthFade, 0x800C7288u, w1 & 0xFu, (w1 >> 16) & 0xFFu, colour, (w0 >> 16) & 0xFFu)) return;
+      lay.lead("transition", 8);
+      if (!gx::call4(prog::kDepthFade, lay.at("transition_call"), w1 & 0xFu, (w1 >> 16) & 0xFFu, colour,
+                     (w0 >> 16) & 0xFFu))
+        return;
     } else {
-      gx::skips(14);  // the colour and the transition's call
+      lay.skip("transition", "transition_call");
     }
   }
-  g::pc(0x800C7290u);
+  g::pc(lay.at("step"));
+  lay.lead("step");  // its share; the step charges its own words
   advance_script(blk, 8);
   fr.pop();
-  g::charge(3);
+  lay.run("close");
   g::ret();
 }
 

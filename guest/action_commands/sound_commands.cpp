@@ -149,18 +149,33 @@ GUEST_ROUTINE(800C8824, 800C88FC) {
 }
 
 // One of up to three sounds, chosen at random, at the object's position.
+// The split of the 108 words is an estimate (only the range is given): the
+// frame 2 (sp, ra), the flag's test 4, the sounds' copy 12; the choice (one
+// sound 2; two: the random byte's pair and 6; three: its pair and 8); the
+// delay 6, the sound 42 (the shared part), the end 7 and the return's pair.
+// The 13 words the steps leave of the range are shared out over them by
+// their words, so that a path charges only the shares of the steps it runs.
+// The call sites stand where that layout puts them.
+constexpr gx::step kChoiceSteps[] = {
+    {.name = "frame", .fixed = 2},      {.name = "flag_test", .words = 4},
+    {.name = "copy", .words = 12},      {.name = "one", .words = 2},
+    {.name = "two_call", .fixed = 2},   {.name = "two", .words = 6},
+    {.name = "three_call", .fixed = 2}, {.name = "three", .words = 8},
+    {.name = "delay", .words = 5 + 1},  {.name = "sound", .words = kPlayWords},
+    {.name = "end", .words = 7},        {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kChoice = gx::lay_out({.first = 0x800C8900u, .last = 0x800C8AACu}, kChoiceSteps);
+
 GUEST_ROUTINE(800C8900, 800C8AAC) {
+  constexpr gx::laid<kChoice> lay;
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
-  // The split between the steps is an estimate: the frame and the flag's
-  // test 19 words; the sounds' copy 12; the choice 20 (one sound 2, two 8,
-  // three 10, each with its call's pair first); the delay 5 and 1; the
-  // places laid out from them, word after word.
-  constexpr int kChoice = 2 + 8 + 10;
-  g::charge(19);
+  lay.run("frame");
+  lay.run("flag_test");
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) < 0) {
-    gx::skips(12 + kChoice + 5 + 1 + kPlayWords);  // the sounds
-    finish(fr, blk, 8, 0x800C8A8Cu);
+    lay.skip("copy", "sound");  // the sounds
+    lay.lead("end");            // its share; the end charges its own words
+    finish(fr, blk, 8, lay.site("end"));
     return;
   }
   const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
@@ -169,33 +184,36 @@ GUEST_ROUTINE(800C8900, 800C8AAC) {
   g::wr16(sounds, u16(s0));
   g::wr16(sounds + 2, u16(s1));
   g::wr16(sounds + 4, u16(s2));
-  g::charge(12);
-  if (s0 == -1) gx::skips(kChoice + 5 + 1 + kPlayWords);  // the sound
+  lay.run("copy");
+  if (s0 == -1) lay.skip("one", "sound");  // the sound
   if (s0 != -1) {
     u32 n;
     if (s1 == -1) {
       n = u16(s0);
-      g::charge(2);
-      gx::skips(8 + 10);  // the two- and three-sound choices
+      lay.run("one");
+      lay.skip("two_call", "three");  // the two- and three-sound choices
     } else if (s2 == -1) {
-      if (!g::call(prog::kRandomByte, 0x800C8984u)) return;
+      lay.skip("one");
+      if (!g::call(prog::kRandomByte, lay.at("two_call"))) return;
       const u32 r = g::r(g::V0) & 0xFFu;
       n = r < 128 ? u16(s0) : u16(s1);
-      g::charge(6);
-      gx::skips(2 + 10);  // the one- and three-sound choices
+      lay.run("two");
+      lay.skip("three_call", "three");
     } else {
-      if (!g::call(prog::kRandomByte, 0x800C89A4u)) return;
+      lay.skip("one", "two");
+      if (!g::call(prog::kRandomByte, lay.at("three_call"))) return;
       const u32 k = (3u * (g::r(g::V0) & 0xFFu)) >> 8;
       n = g::rd16(sounds + 2 * k);
-      g::charge(8);
-      gx::skips(2 + 8);  // the one- and two-sound choices
+      lay.run("three");
     }
-    g::pc(0x800C89CCu);
+    g::pc(lay.at("delay"));
     const u32 d = delay_of(g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC))));
-    g::charge(5);
-    if (!play_sound(blk, n, d, blk + kPosition, fr.sp() + kArg, true, 0x800C89E4u)) return;
+    lay.lead("delay", 5);
+    lay.lead("sound");  // its share; the shared part charges its own words
+    if (!play_sound(blk, n, d, blk + kPosition, fr.sp() + kArg, true, lay.site("sound"))) return;
   }
-  finish(fr, blk, 8, 0x800C8A8Cu);
+  lay.lead("end");
+  finish(fr, blk, 8, lay.site("end"));
 }
 
 // Stops the first active request of the command's sound code.

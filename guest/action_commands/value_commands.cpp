@@ -51,24 +51,41 @@ GUEST_ROUTINE(800C7380, 800C738C) { end_straight(g::r(g::A0), {.first = 0x800C73
 
 // Codes 0x62-0x64 for side sets 1-3 with the command's signed value; no
 // selected player: the command is only stepped over.
+// The split of the 62 words is an estimate (only the range is given): the
+// frame 2 (sp, ra), the command word's loads 4, the value 2, the side set
+// 18, the send's moves 3 and its pair, the answer's test 2 and the
+// pointer's step 4 (the send's end, written once for both value commands,
+// charges its own words and takes no share), the close 3 and the return's
+// pair. The 20 words the steps leave of the range are shared out over them
+// by their words, so that a path charges only the shares of the steps it
+// runs. The call's site stands where that layout puts it.
+constexpr gx::step kSideValueSteps[] = {
+    {.name = "frame", .fixed = 2},       {.name = "word", .words = 4}, {.name = "value", .words = 2},
+    {.name = "side_set", .words = 18},   {.name = "send", .words = 3}, {.name = "send_call", .fixed = 2},
+    {.name = "answer_test", .fixed = 2}, {.name = "step", .fixed = 4}, {.name = "close", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSideValue = gx::lay_out({.first = 0x800C7518u, .last = 0x800C760Cu}, kSideValueSteps);
+
 GUEST_ROUTINE(800C7518, 800C760C) {
+  constexpr gx::laid<kSideValue> lay;
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
+  lay.run("frame");
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
+  lay.run("word");
   const u32 value = u32(s32(w) >> 16);
-  // The split between the steps is an estimate: the frame, the command word's
-  // loads and the value 28 words, the side set's, the send 7 (its call's
-  // arguments and pair, the answer's test), the pointer's step 4, the exit 3;
-  // the call's place laid out from them.
-  g::charge(28);
+  lay.run("value");
+  lay.lead("side_set");  // its share; the side set charges its own words
   const u32 s = side_set(w);
   if (s == 0) {
-    gx::skips(7);  // the send
+    lay.skip("send", "answer_test");
     advance_script(blk, 4);
   } else {
-    if (!send_value(blk, 0x61 + s, value, 0x800C75DCu)) return;
+    lay.lead("send");  // its share; the call charges its moves
+    if (!send_value(blk, 0x61 + s, value, lay.at("send_call"))) return;
   }
   fr.pop();
-  g::charge(3);
+  lay.run("close");
   g::ret();
 }

@@ -55,35 +55,51 @@ void save_all_routine(u32 base) {
 }  // namespace
 
 // Load at power-on.
+// The split of the 53 words is an estimate (only the range is given): the
+// frame 5 (sp, ra and the three kept registers the walk uses), the clear's
+// start 3 and its pass 4, the walk's start 4, its pass 15 (the bytes' choice
+// and the moves 8, the read's pair, the step and the test 5), the marker's
+// test 3, the re-initialisation's pair, the close 3 and the return's pair.
+// Every path runs each step but the re-initialisation; the 12 words the
+// steps leave of the range are shared out over the steps outside the loops
+// by their words. The passes and the calls stand where that layout puts
+// them.
+constexpr gx::step kLoadSteps[] = {
+    {.name = "frame", .fixed = 5},      {.name = "clear_start", .words = 3}, {.name = "clear_pass", .fixed = 4},
+    {.name = "walk_start", .words = 4}, {.name = "read", .fixed = 8},        {.name = "read_call", .fixed = 2},
+    {.name = "read_end", .fixed = 5},   {.name = "marker_test", .words = 3}, {.name = "reinit_call", .fixed = 2},
+    {.name = "close", .words = 3},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kLoad = gx::lay_out({.first = 0x80012420u, .last = 0x800124F0u}, kLoadSteps);
+
 GUEST_ROUTINE(80012420, 800124F0) {
+  constexpr gx::laid<kLoad> lay;
   gx::frame fr(32, 24);
-  // The split between the steps is an estimate: the frame, its keeps and
-  // the clear's start, then the walk's start; the passes and calls stand
-  // where those words lay them.
-  g::charge(12);
-  clear_block(0x80012450u);
-  g::charge(12);
+  lay.run("frame");
+  lay.run("clear_start");
+  clear_block(lay.at("clear_pass"));
+  lay.run("walk_start");
   u32 left = kSize;
   u32 dest = kBlock;
   for (u32 n = kFirstBackupBlock;; ++n) {
-    g::charge(4);
+    lay.lead("read", 4);  // the bytes' choice; the call charges its moves
     const u32 bytes = left <= kPart ? left : kPart;
-    if (!gx::call4(kBlockRead, 0x800124B0u, n, dest, bytes, 0)) return;
+    if (!gx::call4(kBlockRead, lay.at("read_call"), n, dest, bytes, 0)) return;
     const bool again = left > kPart;
     if (again) {
       dest += kPart;
       left -= kPart;
     }
-    gx::pass_end(again, 5, 15);
+    gx::pass_end(again, lay.with("read_end"), lay.steps("read", "read_end"));
     if (!again) break;
   }
-  g::charge(3);
+  lay.run("marker_test");
   if (g::rd16(word(0)) != kMarker) {
-    if (!g::call(kReinit, 0x800124D8u)) return;
+    if (!g::call(kReinit, lay.at("reinit_call"))) return;
   } else {
-    gx::skips(2);  // the re-initialisation's call
+    lay.skip("reinit_call");
   }
-  g::charge(3);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -277,14 +277,51 @@ inline void ret_from(u32 ra) {
 
 // The header checks of the program image, shared by the power-on check and
 // the loader, in their order: ELF magic, e_machine 8 or 10, 32-bit
-// big-endian, e_phentsize 32, e_phnum not 0, e_shentsize 40.
-inline bool elf_header_ok(u32 img) {
-  if (g::rd32(img) != 0x7F454C46u) return false;
+// big-endian, e_phentsize 32, e_phnum not 0, e_shentsize 40. Each is laid
+// into its routine's layout as a part (an estimate: the magic's constant,
+// load and branch 5, e_machine's load and test of 8 4 and of 10 3, the
+// class and data's load, mask and test 6, e_phentsize's 4, e_phnum's 3,
+// e_shentsize's 4); the first that fails branches out and leaves the rest
+// out.
+constexpr gx::step kHeaderCheckSteps[] = {
+    {.name = "magic", .words = 5},     {.name = "machine", .words = 4},   {.name = "machine_ten", .words = 3},
+    {.name = "version", .words = 6},   {.name = "phentsize", .words = 4}, {.name = "phnum", .words = 3},
+    {.name = "shentsize", .words = 4},
+};
+template <class Lay>
+bool header_checks(Lay lay, u32 img) {
+  lay.run("magic");
+  if (g::rd32(img) != 0x7F454C46u) {
+    lay.skip("machine", "shentsize");
+    return false;
+  }
   const u32 machine = g::rd16(img + 18);
-  if (machine != 8 && machine != 10) return false;
-  if ((g::rd32(img + 4) & 0xFFFF0000u) != 0x01020000u) return false;
-  if (g::rd16(img + 42) != 32) return false;
-  if (g::rd16(img + 44) == 0) return false;
+  lay.run("machine");
+  if (machine == 8) {
+    lay.skip("machine_ten");
+  } else {
+    lay.run("machine_ten");
+    if (machine != 10) {
+      lay.skip("version", "shentsize");
+      return false;
+    }
+  }
+  lay.run("version");
+  if ((g::rd32(img + 4) & 0xFFFF0000u) != 0x01020000u) {
+    lay.skip("phentsize", "shentsize");
+    return false;
+  }
+  lay.run("phentsize");
+  if (g::rd16(img + 42) != 32) {
+    lay.skip("phnum", "shentsize");
+    return false;
+  }
+  lay.run("phnum");
+  if (g::rd16(img + 44) == 0) {
+    lay.skip("shentsize");
+    return false;
+  }
+  lay.run("shentsize");
   return g::rd16(img + 46) == 40;
 }
 

@@ -38,26 +38,47 @@ void set_entry(u32 entry, bool wide) {
 // record without file address), the ELF loader's result for an ELF record,
 // -1 for a record of an invalid type.
 //
-// Words of its range: 73 before the handlers (the frame, the first cache
-// synchronisation and the count's test 26, 8 of them beyond the operations
-// they name; a first-pass record's pass 27 with the ELF record's 18; the two
-// invalid types' returns 2 each; the second pass's start 2; a second-pass
-// record's test and dispatch 14), the handlers' 51 (zero-fill 12, gp 18,
-// 32-bit entry 10, 64-bit entry 11, each with its jump back), and from
-// 0xBFC02470 the next record's 4, the last synchronisation 5, the result 1
-// and the shared exit 14. The split outside the handlers is an estimate, and
-// the addresses before the handlers follow from it: the first pass from
-// 0xBFC022E8, its return of -1 and the second pass's start after it, the
-// second pass from 0xBFC02364 (its jump through the table at 0xBFC02394),
-// its return of -1 just before the handlers.
+// Words of its range: 73 before the handlers, laid out by their steps'
+// estimates (the handlers' addresses are given, the words before them are
+// not): the frame 11 (sp, s0-s7, fp and ra kept), the arguments' moves 3,
+// the first cache synchronisation's moves 3 and pair, the count's test 2; a
+// first-pass record's pass 27 (the type's test 4, the ELF type's 2, the ELF
+// record's 18: the file's load and P2's test 2, the trampoline 8 with its
+// pair, P1's test 2, the return of 0 2, the loader's call 4; the next
+// record's 3); the first pass's return of -1 2, the second pass's start 2,
+// a second-pass record's test and dispatch 14 (the type's test 4, the ELF
+// type's 2, the loads 6, the jump through the table and its slot) and its
+// return of -1 2. The 8 words these leave of the stretch are shared out
+// over the steps outside the loops by their words. Then the handlers' 51
+// (zero-fill 12, gp 18, 32-bit entry 10, 64-bit entry 11, each with its
+// jump back), and from 0xBFC02470 the next record's 4, the last
+// synchronisation 5, the result 1 and the shared exit 14.
+constexpr gx::step kRecordsSteps[] = {
+    {.name = "frame", .fixed = 11},         {.name = "arguments", .words = 3},
+    {.name = "sync", .words = 3},           {.name = "sync_call", .fixed = 2},
+    {.name = "count_test", .words = 2},     {.name = "first_type", .fixed = 4},
+    {.name = "first_elf_test", .fixed = 2}, {.name = "file", .fixed = 2},
+    {.name = "trampoline", .fixed = 6},     {.name = "trampoline_call", .fixed = 2},
+    {.name = "file_test", .fixed = 2},      {.name = "return_zero", .fixed = 2},
+    {.name = "loader_call", .fixed = 4},    {.name = "first_next", .fixed = 3},
+    {.name = "first_refusal", .words = 2},  {.name = "second_start", .words = 2},
+    {.name = "second_type", .fixed = 4},    {.name = "second_elf_test", .fixed = 2},
+    {.name = "dispatch", .fixed = 6},       {.name = "jump", .fixed = 2},
+    {.name = "second_refusal", .words = 2},
+};
+constexpr gx::layout kRecords = gx::lay_out({.first = 0xBFC02280u, .last = DO_CLEAR - 4}, kRecordsSteps);
+using laid_records = gx::laid<kRecords>;
 enum : int {
-  kFirstPass = 4 + 2 + 18 + 3,
+  kFirstPass = laid_records::steps("first_type", "first_next"),
   kHandlers = 12 + 18 + 10 + 11,
-  kSecondPass = 14 + kHandlers + 4,
-  kSecondPassOn = 2 + 2 + 2 + kSecondPass + 5 + 1,  // from the first return of -1 to the result
+  kSecondPass = laid_records::steps("second_type", "jump") + kHandlers + 4,
+  // from the first return of -1 to the result
+  kSecondPassOn =
+      laid_records::steps("first_refusal", "second_start") + kSecondPass + laid_records::with("second_refusal") + 5 + 1,
 };
 GUEST_ROUTINE(BFC02280, BFC024CC) {
-  g::pc(0xBFC02280u);
+  constexpr laid_records lay;
+  g::pc(lay.at("frame"));
   const u32 ra = g::r(g::RA);
   g::frame fr(88);
   const u32 list = g::r(g::A0), count = g::r(g::A1);
@@ -68,79 +89,83 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
     g::charge(12);
     ret_from(ra);
   };
+  lay.run("frame");
+  lay.run("arguments");
   g::r(g::A0, 0xC1);  // both caches, whole
   g::r(g::A1, 0);
   g::r(g::A2, 0);
-  g::charge(22);
-  if (!g::call(CACHE_SYNC, 0xBFC022D8u)) return;
-  g::charge(2);
+  lay.run("sync");
+  if (!g::call(CACHE_SYNC, lay.at("sync_call"))) return;
+  lay.run("count_test");
 
   if (count != 0) {
     // First pass: an ELF record does the whole job.
     for (u32 i = 0; i < count; ++i) {
-      g::pc(0xBFC022E8u);
+      g::pc(lay.at("first_type"));
       const u32 rec = list + 12 * i;
       const u32 type = g::rd32(rec);
-      g::charge(4);
+      lay.run("first_type");
       if (type >= RECORD_TYPES) {
-        gx::skips(kFirstPass - 4 + kSecondPassOn - 2);  // the pass's rest, all after the return
-        g::charge(2);
+        // the pass's rest, all after the return
+        gx::skips(kFirstPass - lay.with("first_type") + kSecondPassOn - lay.with("first_refusal"));
+        lay.run("first_refusal");
         return leave(0xFFFFFFFFu);
       }
-      g::charge(2);
+      lay.run("first_elf_test");
       if (type != ELF_RECORD) {
-        gx::skips(18);  // the ELF record's
-        gx::pass_end(i + 1 < count, 3, kFirstPass);
+        lay.skip("file", "loader_call");  // the ELF record's
+        gx::pass_end(i + 1 < count, lay.with("first_next"), kFirstPass);
         continue;
       }
       const u32 file = g::rd32(rec + 4);
-      g::charge(2);
+      lay.run("file");
       if (g::rd32(rec + 8) != 0) {
         g::r(g::A0, 0x100u << (g::rd8(port() + PR_LINE) & 31u));
-        g::charge(6);
-        if (!g::call(0xBFC00B00u, 0xBFC02320u)) return;
+        lay.run("trampoline");
+        if (!g::call(0xBFC00B00u, lay.at("trampoline_call"))) return;
       } else {
-        gx::skips(8);  // the trampoline
+        lay.skip("trampoline", "trampoline_call");
       }
-      g::charge(2);
-      gx::skips(3 + kSecondPassOn);  // the next record's, all after the first pass
+      lay.run("file_test");
+      gx::skips(lay.with("first_next") + kSecondPassOn);  // the next record's, all after the first pass
       if (file == 0) {
-        gx::skips(4);  // the loader's call
-        g::charge(2);
+        lay.skip("loader_call");
+        lay.run("return_zero");
         return leave(0);
       }
-      gx::skips(2);       // the return of 0
+      lay.skip("return_zero");
       g::r(g::A0, file);  // in the call's delay slot
-      if (!g::call(ELF_LOADER, 0xBFC02338u)) return;
-      g::charge(2);
+      if (!g::call(ELF_LOADER, lay.at("loader_call"))) return;
+      g::charge(lay.with("loader_call") - 2);  // the result's move and the branch to the exit
       return leave(g::r(g::V0));
     }
-    gx::skips(2);  // the first pass's return of -1
-    g::charge(2);
+    lay.skip("first_refusal");
+    lay.run("second_start");
     // Second pass: every record through the jump table.
     for (u32 i = 0; i < count; ++i) {
-      g::pc(0xBFC02364u);
+      g::pc(lay.at("second_type"));
       const u32 rec = list + 12 * i;
       const u32 type = g::rd32(rec);
-      g::charge(4);
+      lay.run("second_type");
       if (type >= RECORD_TYPES) {
-        gx::skips(kSecondPass - 4 + 5 + 1);  // the pass's rest, the synchronisation, the result
-        g::charge(2);
+        // the pass's rest, the synchronisation, the result
+        gx::skips(kSecondPass - lay.with("second_type") + 5 + 1);
+        lay.run("second_refusal");
         return leave(0xFFFFFFFFu);
       }
-      g::charge(2);
+      lay.run("second_elf_test");
       if (type == ELF_RECORD) {
-        gx::skips(8 + kHandlers);  // the dispatch, the handlers
+        gx::skips(lay.steps("dispatch", "jump") + kHandlers);  // the dispatch, the handlers
         gx::pass_end(i + 1 < count, 4, kSecondPass);
         continue;
       }
       const u32 p1 = g::rd32(rec + 4), p2 = g::rd32(rec + 8);
       const u32 handler = g::rd32(LOAD_TABLE + 4 * type);
-      g::charge(6);
+      lay.run("dispatch");
       // The jump through the table and its delay slot, to a handler.
       const bool known = handler == DO_CLEAR || handler == DO_GP || handler == DO_ENTRY32 || handler == DO_ENTRY64 ||
                          handler == DO_NOTHING;
-      if (known) g::charge(2);
+      if (known) lay.run("jump");
       switch (handler) {
         case DO_CLEAR:
           g::pc(DO_CLEAR);
@@ -194,14 +219,14 @@ GUEST_ROUTINE(BFC02280, BFC024CC) {
           break;
         default:
           // An address that is none of the handlers: the core's jump.
-          g::pc(0xBFC02394u);
+          g::pc(lay.at("jump"));
           g::r(g::AT, handler);
           g::jr(handler);
           return;
       }
       gx::pass_end(i + 1 < count, 4, kSecondPass);
     }
-    gx::skips(2);  // the second pass's return of -1
+    lay.skip("second_refusal");
   } else {
     gx::skips(kFirstPass + kSecondPassOn - 5 - 1);  // both passes
   }

@@ -22,49 +22,64 @@ void passes(u32 n, int words, Pass pass) {
 
 // Copy, a0 = destination, a1 = source, a2 = count: forward only, aligning the
 // source first; v0 = a0. Leaves a1, a2 and a3 advanced. The words of the
-// steps are estimates (only the range is given): the start 17, an aligning
-// byte's pass 5, the alignment's tests 33, a block's pass 20, a word's pass
-// 6, a halfword pair's pass 8, a byte quad's pass 12, a last byte's pass 5,
-// the end 11. The three steps outside the loops hold, in proportion to
-// their own words (3, 6 and 2), the 50 words of the range no step names
-// (the loops' set-ups among them), so that a pass costs only its loop's work
-// and a count below 4 leaves the alignment's share out with its tests.
+// steps are estimates (only the range is given): the count's test 3, the
+// alignment's set-up 4 and an aligning byte's pass 5, the alignment's tests
+// 6, the blocks' set-up 4 and a block's pass 20, the words' set-up 3 and a
+// word's pass 6, the halfword pairs' set-up 3 and a pair's pass 8, the byte
+// quads' set-up 3 and a quad's pass 12, the last bytes' set-up 2 and a
+// byte's pass 5, the end 2 and the return's pair. The 31 words of the range
+// no step names are shared out over the steps outside the loops' passes by
+// their words, so that a pass costs only its loop's work and a count below 4
+// charges only the steps it runs.
+constexpr gx::step kCopySteps[] = {
+    {.name = "count_test", .words = 3},  {.name = "align_setup", .words = 4}, {.name = "align_pass", .fixed = 5},
+    {.name = "tests", .words = 6},       {.name = "block_setup", .words = 4}, {.name = "block_pass", .fixed = 20},
+    {.name = "word_setup", .words = 3},  {.name = "word_pass", .fixed = 6},   {.name = "halves_setup", .words = 3},
+    {.name = "halves_pass", .fixed = 8}, {.name = "quads_setup", .words = 3}, {.name = "quads_pass", .fixed = 12},
+    {.name = "bytes_setup", .words = 2}, {.name = "byte_pass", .fixed = 5},   {.name = "end", .words = 2},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kCopy = gx::lay_out({.first = 0xBFC06B90u, .last = 0xBFC06D68u}, kCopySteps);
+
 GUEST_ROUTINE(BFC06B90, BFC06D68) {
-  constexpr int kStart = 17, kTests = 33, kEnd = 11;
-  constexpr int kAlign = 5, kBlock = 20, kWord = 6, kHalves = 8, kBytes = 12, kByte = 5;
-  g::pc(0xBFC06B90u);
+  constexpr gx::laid<kCopy> lay;
+  g::pc(lay.at("count_test"));
   const u32 a0 = g::r(g::A0);
   u32 dst = a0, src = g::r(g::A1), count = g::r(g::A2);
-  g::charge(kStart);
+  lay.run("count_test");
   if (count >= 4) {
     const u32 k = (0u - src) & 3u;
     count -= k;
-    passes(k, kAlign, [&](u32) { g::wr8(dst++, g::rd8(src++)); });
+    lay.run("align_setup");
+    passes(k, lay.with("align_pass"), [&](u32) { g::wr8(dst++, g::rd8(src++)); });
     const u32 d = (src ^ dst) & 3u;
-    g::charge(kTests);
+    lay.run("tests");
     const u32 words = count >> 2;
     if (d == 0) {
-      gx::skips(kHalves + kBytes);  // the unaligned copies
+      lay.skip("halves_setup", "quads_pass");  // the unaligned copies
+      lay.run("block_setup");
       if (count >= 32) {
         const u32 blocks = count >> 5;
-        passes(blocks, kBlock, [&](u32) {
+        passes(blocks, lay.with("block_pass"), [&](u32) {
           for (u32 o = 0; o < 32; o += 4) g::wr32(dst + o, g::rd32(src + o));
           src += 32;
           dst += 32;
         });
         count -= 32 * blocks;
       } else {
-        gx::skips(kBlock);  // the blocks
+        lay.skip("block_pass");  // the blocks
       }
-      passes(count >> 2, kWord, [&](u32) {
+      lay.run("word_setup");
+      passes(count >> 2, lay.with("word_pass"), [&](u32) {
         g::wr32(dst, g::rd32(src));
         src += 4;
         dst += 4;
       });
       count -= 4 * (count >> 2);
     } else if (d == 2) {
-      gx::skips(kBlock + kWord + kBytes);  // the other copies
-      passes(words, kHalves, [&](u32) {
+      lay.skip_all({"block_setup", "block_pass", "word_setup", "word_pass", "quads_setup", "quads_pass"});
+      lay.run("halves_setup");
+      passes(words, lay.with("halves_pass"), [&](u32) {
         const u32 v = g::rd32(src);
         g::wr16(dst + 2, u16(v));
         g::wr16(dst, u16(v >> 16));
@@ -73,8 +88,9 @@ GUEST_ROUTINE(BFC06B90, BFC06D68) {
       });
       count -= 4 * words;
     } else {
-      gx::skips(kBlock + kWord + kHalves);  // the other copies
-      passes(words, kBytes, [&](u32) {
+      lay.skip("block_setup", "halves_pass");  // the other copies
+      lay.run("quads_setup");
+      passes(words, lay.with("quads_pass"), [&](u32) {
         const u32 v = g::rd32(src);
         g::wr8(dst + 3, u8(v));
         g::wr8(dst + 2, u8(v >> 8));
@@ -86,66 +102,79 @@ GUEST_ROUTINE(BFC06B90, BFC06D68) {
       count -= 4 * words;
     }
   } else {
-    gx::skips(kAlign + kTests + kBlock + kWord + kHalves + kBytes);  // the aligned part
+    lay.skip("align_setup", "quads_pass");  // the aligned part
   }
-  passes(count, kByte, [&](u32) { g::wr8(dst++, g::rd8(src++)); });
+  lay.run("bytes_setup");
+  passes(count, lay.with("byte_pass"), [&](u32) { g::wr8(dst++, g::rd8(src++)); });
   g::r(g::A1, src);
   g::r(g::A2, 0);
   g::r(g::A3, dst);
   g::r(g::V0, a0);
-  g::charge(kEnd);
+  lay.run("end");
   g::ret();
 }
 
 // Fill, a0 = destination, a1 = value (its low byte), a2 = count; v0 = a0.
 // Leaves a1 holding the byte in all four of its bytes. The words of the
-// steps are estimates (only the range is given): the value's spread 15, an
-// aligning byte's pass 4, a block's pass 11, a word's pass 4, the tests and
-// the count 15, a last byte's pass 4, the end 3. The three steps outside the
-// loops hold, in proportion to their own words (8, 8 and 2), the 15 words of
-// the range no step names (the loops' set-ups among them), so that a pass
-// costs only its loop's work and a count below 4 leaves the tests' share out
-// with them.
+// steps are estimates (only the range is given): the value's spread and the
+// count's test 8, the alignment's set-up 3 and an aligning byte's pass 4,
+// the blocks' set-up 3 and a block's pass 11, the words' set-up 2 and a
+// word's pass 4, the tests and the count 5, the last bytes' set-up 2 and a
+// byte's pass 4, the end 2 and the return's pair. The 8 words of the range
+// no step names are shared out over the steps outside the loops' passes by
+// their words, so that a pass costs only its loop's work and a count below 4
+// charges only the steps it runs.
+constexpr gx::step kFillSteps[] = {
+    {.name = "spread", .words = 8},      {.name = "align_setup", .words = 3}, {.name = "align_pass", .fixed = 4},
+    {.name = "block_setup", .words = 3}, {.name = "block_pass", .fixed = 11}, {.name = "word_setup", .words = 2},
+    {.name = "word_pass", .fixed = 4},   {.name = "tail", .words = 5},        {.name = "bytes_setup", .words = 2},
+    {.name = "byte_pass", .fixed = 4},   {.name = "end", .words = 2},         {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kFill = gx::lay_out({.first = 0xBFC06D70u, .last = 0xBFC06E54u}, kFillSteps);
+
 GUEST_ROUTINE(BFC06D70, BFC06E54) {
-  constexpr int kSpread = 15, kEnd = 3;
-  constexpr int kAlign = 4, kBlock = 11, kWord = 4, kTail = 15, kByte = 4;
-  g::pc(0xBFC06D70u);
+  constexpr gx::laid<kFill> lay;
+  g::pc(lay.at("spread"));
   const u32 a0 = g::r(g::A0);
   u32 v = g::r(g::A1) & 0xFFu;
   v |= v << 8;
   v |= v << 16;
   g::r(g::A1, v);
   u32 dst = a0, count = g::r(g::A2);
-  g::charge(kSpread);
+  lay.run("spread");
   if (count >= 4) {
     const u32 k = (0u - dst) & 3u;
     count -= k;
-    passes(k, kAlign, [&](u32) { g::wr8(dst++, u8(v)); });
+    lay.run("align_setup");
+    passes(k, lay.with("align_pass"), [&](u32) { g::wr8(dst++, u8(v)); });
+    lay.run("block_setup");
     if (count >= 32) {
       const u32 blocks = count >> 5;
-      passes(blocks, kBlock, [&](u32) {
+      passes(blocks, lay.with("block_pass"), [&](u32) {
         for (u32 o = 0; o < 32; o += 4) g::wr32(dst + o, v);
         dst += 32;
       });
       count -= 32 * blocks;
     } else {
-      gx::skips(kBlock);  // the blocks
+      lay.skip("block_pass");  // the blocks
     }
     const u32 words = count >> 2;
-    passes(words, kWord, [&](u32) {
+    lay.run("word_setup");
+    passes(words, lay.with("word_pass"), [&](u32) {
       g::wr32(dst, v);
       dst += 4;
     });
     count -= 4 * words;
-    g::charge(kTail);
+    lay.run("tail");
   } else {
-    gx::skips(kAlign + kBlock + kWord + kTail);  // the aligned part
+    lay.skip("align_setup", "tail");  // the aligned part
   }
-  passes(count, kByte, [&](u32) { g::wr8(dst++, u8(v)); });
+  lay.run("bytes_setup");
+  passes(count, lay.with("byte_pass"), [&](u32) { g::wr8(dst++, u8(v)); });
   g::r(g::A2, 0);
   g::r(g::A3, dst);
   g::r(g::V0, a0);
-  g::charge(kEnd);
+  lay.run("end");
   g::ret();
 }
 

@@ -29,67 +29,96 @@ enum : u32 { SHT_MIPS_REGINFO = 0x70000006u, CONTEXT_F6 = 0x803F01ACu };
 // ELF loader, a0 = image: v0 = 0 when the program is loaded and its context
 // prepared, -1 when the header is refused or a segment comes back short.
 // 155 words: the split between the steps is an estimate (only the range is
-// given): the frame and the header's checks (26), the refusal (2: v0 and
-// the branch to the release), the first synchronisation (5: its arguments
-// and pair), the segment loop's set-up (3) and a segment's pass (36: the
-// header and its type's test 6, the size's test 2, the copy 10 with its
-// arguments, pair and result's test, the zero part's tests 4, the fill 10
-// likewise, the index's step and the branch back 4), the section scan's
-// set-up (4) and pass (9: the type's test and step 6, the store 3), the
-// context (16), the second synchronisation (5), the options, v0 and the
-// frame's release (14, of them the release 8 that the refusal shares) and
-// the return's pair. The steps outside the two loops (their argument moves
-// besides) hold the 33 words of the range beyond these in proportion to
-// their estimates (the second terms below), and the addresses follow from
-// the estimates in the order the steps lie.
+// given): the frame 9 (sp, s0-s6 and ra kept), the image's move 1, the
+// header's checks (laid in as a part), the refusal (2: v0 and the branch to
+// the release), the first synchronisation (its arguments 3 and pair), the
+// segment loop's set-up (3) and a segment's pass (36: the header and its
+// type's test 6, the size's test 2, the copy 10 with its arguments, pair and
+// result's test, the zero part's tests 4, the fill 10 likewise, the index's
+// step and the branch back 4), the section scan's set-up (4) and pass (9:
+// the type's test and step 6, the store 3), the context (16), the second
+// synchronisation (its arguments 3 and pair), the options and v0 (6), the
+// frame's release (8, which the refusal shares) and the return's pair. The
+// words the steps leave of the range are shared out over the steps outside
+// the two loops by their words, so that a refused header charges only the
+// checks it ran; the call sites and places stand where that layout puts
+// them.
+constexpr gx::step kLoaderSteps[] = {
+    {.name = "frame", .fixed = 9},
+    {.name = "image", .words = 1},
+    {.name = "checks", .part = kHeaderCheckSteps},
+    {.name = "refusal", .words = 2},
+    {.name = "sync", .words = 3},
+    {.name = "sync_call", .fixed = 2},
+    {.name = "set_up", .words = 3},
+    {.name = "head", .fixed = 6},
+    {.name = "size", .fixed = 2},
+    {.name = "copy", .fixed = 6},
+    {.name = "copy_call", .fixed = 2},
+    {.name = "copy_test", .fixed = 2},
+    {.name = "zero", .fixed = 4},
+    {.name = "fill", .fixed = 6},
+    {.name = "fill_call", .fixed = 2},
+    {.name = "fill_test", .fixed = 2},
+    {.name = "tail", .fixed = 4},
+    {.name = "scan_start", .words = 4},
+    {.name = "scan_pass", .fixed = 6},
+    {.name = "scan_store", .fixed = 3},
+    {.name = "context", .words = 16},
+    {.name = "sync2", .words = 3},
+    {.name = "sync2_call", .fixed = 2},
+    {.name = "options", .words = 6},
+    {.name = "release", .words = 8},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kLoader = gx::lay_out({.first = 0xBFC02014u, .last = 0xBFC0227Cu}, kLoaderSteps);
+
 GUEST_ROUTINE(BFC02014, BFC0227C) {
-  constexpr int kChecks = 26 + 13, kRefusal = 2 + 1, kSetUp = 3 + 2, kScanSetUp = 4 + 2, kContext = 16 + 8;
-  constexpr int kOptions = 6 + 3, kRelease = 8 + 4;
-  constexpr int kSync = 3 + 2, kHead = 6, kSize = 2, kCopy = 6 + 2 + 2, kZero = 4, kFill = 6 + 2 + 2;
-  constexpr int kTail = 4, kPass = kHead + kSize + kCopy + kZero + kFill + kTail, kScanPass = 6 + 3;
-  constexpr int kAfterLoop = kScanSetUp + kScanPass + kContext + kSync + kOptions;
-  static_assert(kChecks + kRefusal + kSync + kSetUp + kPass + kAfterLoop + kRelease + 2 == 155, "the range");
-  g::pc(0xBFC02014u);
+  constexpr gx::laid<kLoader> lay;
+  g::pc(lay.at("frame"));
   const u32 ra = g::r(g::RA);
   g::frame fr(72);
+  lay.run("frame");
   const u32 img = g::r(g::A0);
-  const bool ok = elf_header_ok(img);
-  g::charge(kChecks);
-  // The refusal: v0 and the frame's release, the rest of the routine left
-  // out (`rest` words).
+  lay.run("image");
+  const bool ok = header_checks(lay, img);
+  // The refusal: v0 and the branch to the frame's release, the steps from
+  // `rest` to the options left out.
   auto refuse = [&](int rest) {
     gx::skips(rest);
     g::r(g::V0, 0xFFFFFFFFu);
     fr.pop();
-    g::charge(kRefusal + kRelease);
+    lay.run("refusal");
+    lay.run("release");
     ret_from(ra);
   };
-  if (!ok) return refuse(kSync + kSetUp + kPass + kAfterLoop);
+  if (!ok) return refuse(lay.steps("sync", "options"));
   g::r(g::A0, 0xC1);  // both caches, whole
   g::r(g::A1, 0);
   g::r(g::A2, 0);
-  g::charge(3);
-  if (!g::call(CACHE_SYNC, 0xBFC020C8u)) return;
+  lay.run("sync");
+  if (!g::call(CACHE_SYNC, lay.at("sync_call"))) return;
 
   const u32 phoff = g::rd32(img + E_PHOFF);
-  g::charge(kSetUp);
+  lay.run("set_up");
+  constexpr int kPass = lay.steps("head", "tail");
   // e_phnum is read again on every pass.
   if (g::rd16(img + E_PHNUM) == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < g::rd16(img + E_PHNUM); ++i) {
     // The pass's end: the index's step and the test against e_phnum.
-    auto next = [&]() { gx::pass_end(i + 1 < g::rd16(img + E_PHNUM), kTail, kPass); };
-    g::pc(0xBFC020E4u);
+    auto next = [&]() { gx::pass_end(i + 1 < g::rd16(img + E_PHNUM), lay.with("tail"), kPass); };
+    g::pc(lay.at("head"));
     const u32 h = img + phoff + 32 * i;
-    g::charge(kHead);
-    if ((g::rd32(h + P_TYPE) & 1u) == 0) {       // every odd type is loaded
-      gx::skips(kSize + kCopy + kZero + kFill);  // the segment's steps
+    lay.run("head");
+    if ((g::rd32(h + P_TYPE) & 1u) == 0) {  // every odd type is loaded
+      lay.skip("size", "fill_test");        // the segment's steps
       next();
       continue;
     }
     const u32 filesz = g::rd32(h + P_FILESZ);
-    g::charge(kSize);
+    lay.run("size");
     if (filesz == 0) {
-      gx::skips(kCopy + kZero + kFill);  // the segment's copy and fill
+      lay.skip("copy", "fill_test");  // the segment's copy and fill
       next();
       continue;
     }
@@ -98,12 +127,12 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
     g::r(g::A1, img + g::rd32(h + P_OFFSET));
     g::r(g::A2, filesz);
     g::r(g::A3, 7);
-    g::charge(6);
-    if (!g::call(CHECKED_WRITE, 0xBFC0211Cu)) return;
-    g::charge(2);
-    if (g::r(g::V0) != filesz) return refuse(kZero + kFill + kTail + kAfterLoop);
+    lay.run("copy");
+    if (!g::call(CHECKED_WRITE, lay.at("copy_call"))) return;
+    lay.run("copy_test");
+    if (g::r(g::V0) != filesz) return refuse(lay.steps("zero", "options"));
     const u32 memsz = g::rd32(h + P_MEMSZ);
-    g::charge(kZero);
+    lay.run("zero");
     if (memsz != 0 && filesz < memsz) {
       const u32 rest = memsz - filesz;
       g::wr32(g::r(g::SP) + 16, 7);  // allowed widths, the fifth argument
@@ -111,34 +140,34 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
       g::r(g::A1, rest);
       g::r(g::A2, 0);
       g::r(g::A3, 0);
-      g::charge(6);
-      if (!g::call(CHECKED_FILL, 0xBFC02154u)) return;
-      g::charge(2);
-      if (g::r(g::V0) != rest) return refuse(kTail + kAfterLoop);
+      lay.run("fill");
+      if (!g::call(CHECKED_FILL, lay.at("fill_call"))) return;
+      lay.run("fill_test");
+      if (g::r(g::V0) != rest) return refuse(lay.steps("tail", "options"));
     } else {
-      gx::skips(kFill);  // the fill
+      lay.skip("fill", "fill_test");  // the fill
     }
     next();
   }
 
   // Section scan: for every SHT_MIPS_REGINFO header it stores the word at
   // e_shoff + 20 into the f6 slot of the context, as the ROM's code does.
-  g::pc(0xBFC02174u);
+  g::pc(lay.at("scan_start"));
   const u32 shoff = g::rd32(img + E_SHOFF);
   const u32 shnum = g::rd16(img + E_SHNUM);
-  g::charge(kScanSetUp);
-  if (shnum == 0) gx::skips(kScanPass);  // the scan not entered
+  lay.run("scan_start");
+  if (shnum == 0) lay.skip("scan_pass", "scan_store");  // the scan not entered
   for (u32 i = 0; i < shnum; ++i) {
     if (g::rd32(img + shoff + 40 * i + 4) == SHT_MIPS_REGINFO) {
       g::wr32(CONTEXT_F6, g::rd32(img + shoff + 20));
-      g::charge(3);
+      lay.run("scan_store");
     } else {
-      gx::skips(3);  // the store
+      lay.skip("scan_store");
     }
-    gx::pass_end(i + 1 < shnum, 6, kScanPass);
+    gx::pass_end(i + 1 < shnum, lay.with("scan_pass"), lay.steps("scan_pass", "scan_store"));
   }
 
-  g::pc(0xBFC021B0u);
+  g::pc(lay.at("context"));
   g::wr32(CONTEXT + PC_COUNT, 0);
   g::wr32(CONTEXT + PC_COMPARE, 10000);
   g::wr32(CONTEXT + PC_EPC, g::rd32(img + E_ENTRY));
@@ -146,18 +175,19 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   const u32 flags = g::rd8(state(MS_FLAGS));
   const bool wide = (g::rd32(img + E_FLAGS) & 0x20000000u) != 0;
   g::wr8(state(MS_FLAGS), u8(wide ? (flags | 0x80u) : (flags & 0x7Fu)));
-  g::charge(kContext);
+  lay.run("context");
   g::r(g::A0, 0x41);  // data cache, whole
   g::r(g::A1, 0);
   g::r(g::A2, 0);
-  g::charge(3);
-  if (!g::call(CACHE_SYNC, 0xBFC0221Cu)) return;
-  g::pc(0xBFC02224u);
+  lay.run("sync2");
+  if (!g::call(CACHE_SYNC, lay.at("sync2_call"))) return;
+  g::pc(lay.at("options"));
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) | 0x04u));
   g::r(g::V0, 0);
-  gx::skips(kRefusal);  // the refusal's v0 and branch
+  lay.skip("refusal");  // the refusal's v0 and branch
   fr.pop();
-  g::charge(kOptions + kRelease);
+  lay.run("options");
+  lay.run("release");
   ret_from(ra);
 }
 

@@ -93,93 +93,115 @@ GUEST_ROUTINE(BFC03670, BFC0373C) {
 // enter the monitor. Byte 0x03 stops the program (or posts event 1 while the
 // monitor sends), byte 0x04 restarts the boot ROM.
 // The words of the steps are estimates (only the range is given): the mask
-// and the two status tests 24, the discard 2, the byte's read and test 4, the
-// code byte's test 4, the event swap 15, the lamps 4, the 0x04 test 3, its
-// Status test 4 and its two ways out 3 (the jump to the reset) and 7 (BEV set
-// and the jump to the exception entry), the ring 23 (the queuing's 16 with
-// it), the level test 6, event 0's post 6, and each of the two returns
-// (v0 = 0, v0 = -1) 6. Each holds, in proportion to its own words, its share
-// of the 37 words of the range no step names, so that a path charges only
-// its own steps' shares.
-constexpr int kMask = 24, kDiscard = 2, kByte = 4, kCodeTest = 4, kSwap = 15, kLamps = 4;
-constexpr int kRestartTest = 3, kBevTest = 4, kReset = 3, kEntry = 7;
-constexpr int kRing = 23, kLevel = 6, kEvent0 = 6, kReturn = 6;
-constexpr int kMeanings = kByte + kCodeTest + kSwap + kLamps + kRestartTest + kBevTest + kReset + kEntry;
-constexpr int kQueued = kRing + kLevel + kEvent0;
+// 8, the ACIA's and its status's loads 2, the error test 3 and the received
+// byte's 3, the discard 1, the byte's read and test 3, the code byte's test
+// 3, the event swap 10, the lamps 3, the 0x04 test 2, its Status test 3 and
+// its two ways out (the reset's address 1 and the jump; BEV set 3 and the
+// jump to the exception entry), the ring 16, the level test 4, event 0's
+// post 4, and each of the two returns (v0 = 0, v0 = -1) 2 and its pair. The
+// 36 words of the range no step names are shared out over the steps by
+// their words (the jumps and the returns' pairs take none), so that a path
+// charges only its own steps' shares.
+constexpr gx::step kHandlerSteps[] = {
+    {.name = "mask", .words = 8},        {.name = "loads", .words = 2},
+    {.name = "error_test", .words = 3},  {.name = "rx_test", .words = 3},
+    {.name = "discard", .words = 1},     {.name = "byte", .words = 3},
+    {.name = "code_test", .words = 3},   {.name = "swap", .words = 10},
+    {.name = "lamps", .words = 3},       {.name = "restart_test", .words = 2},
+    {.name = "bev_test", .words = 3},    {.name = "reset", .words = 1},
+    {.name = "reset_jump", .fixed = 2},  {.name = "entry", .words = 3},
+    {.name = "entry_jump", .fixed = 2},  {.name = "ring", .words = 16},
+    {.name = "level", .words = 4},       {.name = "event0", .words = 4},
+    {.name = "return_zero", .words = 2}, {.name = "return_zero_pair", .fixed = 2},
+    {.name = "return_stop", .words = 2}, {.name = "return_stop_pair", .fixed = 2},
+};
+constexpr gx::layout kHandler = gx::lay_out({.first = 0xBFC0349Cu, .last = 0xBFC0366Cu}, kHandlerSteps);
+
 GUEST_ROUTINE(BFC0349C, BFC0366C) {
-  g::pc(0xBFC0349Cu);
+  constexpr gx::laid<kHandler> lay;
+  g::pc(lay.at("mask"));
   const u32 a0 = g::r(g::A0);
   const u32 line = g::rd8(port() + PR_LINE);
   const u32 lower_lines = ((0x100u << ((line + 1) & 31u)) - 0x100u) & 0xFF00u;  // lines 0 to n
   g::mtc0(C0_STATUS, (a0 & ~2u & ~lower_lines) | 1u);
+  lay.run("mask");
   const u32 a = g::rd32(SERIAL + SS_ACIA);
   const u32 status = g::rd8(a + ACIA_STATUS_REG);
-  g::charge(kMask);
-  // A return's words, its jr ra and delay slot among them.
-  auto leave = [&](u32 v0) {
-    g::r(g::V0, v0);
-    g::charge(kReturn - 2);
+  lay.run("loads");
+  // The returns: v0 = 0 (the -1 return left out) or v0 = -1; their jr ra and
+  // delay slot are the entering call's.
+  auto leave_zero = [&]() {
+    g::r(g::V0, 0);
+    lay.run("return_zero");
+    lay.skip("return_stop", "return_stop_pair");
     g::ret();
   };
+  auto leave_stop = [&]() {
+    g::r(g::V0, 0xFFFFFFFFu);
+    lay.skip("return_zero", "return_zero_pair");
+    lay.run("return_stop");
+    g::ret();
+  };
+  lay.run("error_test");
   if (status & ACIA_ERRORS) {
+    lay.skip("rx_test");
     g::rd8(a + ACIA_DATA_REG);
-    g::charge(kDiscard);
-    gx::skips(kMeanings + kQueued + kReturn);  // the byte's meanings, the ring, the return of -1
-    return leave(0);
+    lay.run("discard");
+    lay.skip("byte", "event0");  // the byte's meanings, the ring
+    return leave_zero();
   }
+  lay.run("rx_test");
   if ((status & ACIA_RX_FULL) == 0) {
-    gx::skips(kDiscard + kMeanings + kQueued +
-              kReturn);  // the discard, the byte's meanings, the ring, the return of -1
-    return leave(0);
+    lay.skip("discard", "event0");  // the discard, the byte's meanings, the ring
+    return leave_zero();
   }
+  lay.skip("discard");
   const u8 c = g::rd8(a + ACIA_DATA_REG);
-  g::charge(kByte);
+  lay.run("byte");
   if (c == 0x03) {
-    g::charge(kCodeTest);
-    gx::skips(kDiscard + kRestartTest + kBevTest + kReset + kEntry +
-              kQueued);  // the discard, the restart, the ring and event 0
+    lay.run("code_test");
+    lay.skip("restart_test", "event0");  // the restart, the ring and event 0
     if (g::rd8(STATE + MS_CODE) == 2) {
       g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~1u);
       g::wr32(state(MS_POSTED), (g::rd32(state(MS_POSTED)) & ~1u) | 2u);
-      g::charge(kSwap);
-      gx::skips(kLamps + kReturn);  // the lamps, the return of -1
-      return leave(0);
+      lay.run("swap");
+      lay.skip("lamps");
+      return leave_zero();
     }
+    lay.skip("swap");
     lamps(0xFF00);
-    g::charge(kLamps);
-    gx::skips(kSwap + kReturn);  // the event swap, the return of 0
-    return leave(0xFFFFFFFFu);
+    lay.run("lamps");
+    return leave_stop();
   }
-  g::charge(kRestartTest);
+  lay.skip("code_test", "lamps");  // the stop byte
+  lay.run("restart_test");
   if (c == 0x04) {
     const u32 s = g::mfc0(C0_STATUS);
-    g::charge(kBevTest);
-    gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kQueued +
-              2 * kReturn);  // the discard, the stop byte, the ring, event 0, both returns
+    lay.run("bev_test");
+    lay.skip("ring", "return_stop_pair");  // the ring, event 0, both returns
     if (s & SR_BEV) {
-      gx::skips(kEntry);  // the jump through the exception entry
-      g::charge(kReset - 2);
-      g::pc(0xBFC03608u);
+      lay.skip("entry", "entry_jump");  // the jump through the exception entry
+      lay.run("reset");
+      g::pc(lay.at("reset_jump"));
       g::jump(RESET);
       return;
     }
-    gx::skips(kReset);  // the jump to the reset
+    lay.skip("reset", "reset_jump");  // the jump to the reset
     g::mtc0(C0_STATUS, s | SR_BEV);
-    g::charge(kEntry - 2);
-    g::pc(0xBFC0361Cu);
+    lay.run("entry");
+    g::pc(lay.at("entry_jump"));
     g::jump(EXCEPTION_ENTRY);
     return;
   }
-  queue_byte(c);  // the ring's 16 words
-  g::charge(kRing - 16 + kLevel);
-  gx::skips(kDiscard + kCodeTest + kSwap + kLamps + kBevTest + kReset +
-            kEntry);  // the discard, the stop and the restart byte
+  lay.skip("bev_test", "entry_jump");  // the restart byte
+  lay.lead("ring");                    // its share; the queuing charges its own words
+  queue_byte(c);
+  lay.run("level");
   if (g::rd16(state(MS_LEVEL)) & 2u) {
-    gx::skips(kEvent0 + kReturn);  // event 0, the return of -1
-    return leave(0);
+    lay.skip("event0");
+    return leave_zero();
   }
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
-  g::charge(kEvent0);
-  gx::skips(kReturn);  // the return of 0
-  leave(0xFFFFFFFFu);
+  lay.run("event0");
+  leave_stop();
 }

@@ -219,57 +219,79 @@ bool build_and_send() {
 
 // Take in the header and frame of an accepted packet; a0 = its bytes in the
 // copy (the packet's count - 3).
-// The split between the steps is an estimate: 19 words to the sequence's
-// test, 2 for its resync; 15 for the type, the field and the choice among
-// its ten values, each stamp nibble's store written out on its own (9
-// words each), 4 each for the side and the setting; 12 before the copy and
-// its pass of 6; 6 at the end.
+// The split of the 142 words is an estimate (only the range is given): the
+// length's store 4, the sequence number 5, its test 6 and the resync 2; the
+// type's and the field's copies 6, the choice among the field's ten values
+// 9, each stamp nibble's store written out on its own (9 words each), 4
+// each for the side and the setting; the copy's set-up 5 and its pass of 6;
+// the lag 4 and the return's pair. The 13 words the steps leave of the range
+// are shared out over the steps outside the copy's pass by their words, so
+// that a path charges only the shares of the steps it runs; the places stand
+// where that layout puts the steps.
+constexpr gx::step kIntakeSteps[] = {
+    {.name = "length", .words = 4},  {.name = "sequence", .words = 5},   {.name = "sequence_test", .words = 6},
+    {.name = "resync", .words = 2},  {.name = "type", .words = 6},       {.name = "choice", .words = 9},
+    {.name = "nibble0", .words = 9}, {.name = "nibble1", .words = 9},    {.name = "nibble2", .words = 9},
+    {.name = "nibble3", .words = 9}, {.name = "nibble4", .words = 9},    {.name = "nibble5", .words = 9},
+    {.name = "nibble6", .words = 9}, {.name = "nibble7", .words = 9},    {.name = "side", .words = 4},
+    {.name = "setting", .words = 4}, {.name = "copy_setup", .words = 5}, {.name = "copy_pass", .fixed = 6},
+    {.name = "lag", .words = 4},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kIntake = gx::lay_out({.first = 0x8000B8F0u, .last = 0x8000BB24u}, kIntakeSteps);
+using laid_intake = gx::laid<kIntake>;
+constexpr laid_intake::id kNibbleStores[] = {"nibble0", "nibble1", "nibble2", "nibble3",
+                                             "nibble4", "nibble5", "nibble6", "nibble7"};
+
 GUEST_ROUTINE(8000B8F0, 8000BB24) {
-  constexpr int kNibble = 9, kNibbles = 8 * kNibble, kValue = 4, kPass = 6;
-  g::pc(0x8000B8F0u);
+  constexpr laid_intake lay;
+  g::pc(lay.at("length"));
   const s32 m = g::rs(g::A0);
   g::wr16(kLinkInLength, u16(m - 4));
+  lay.run("length");
   const u32 t = (u32(g::rd8(kRxCopy)) << 8) + g::rd8(kRxCopy + 1);
-  g::charge(19);
+  lay.run("sequence");
+  lay.run("sequence_test");
   if (((g::rd16(kLinkFrameCounter) - t) & 0xFFFFu) >= 3) {
     g::wr16(kLinkFrameCounter, u16(t + 1));
-    g::charge(2);
+    lay.run("resync");
   } else {
-    gx::skips(2);  // the resync
+    lay.skip("resync");
   }
-  g::pc(0x8000B944u);
+  g::pc(lay.at("type"));
   g::wr8(kPeerFrameType, g::rd8(kRxCopy + 2));
   const u32 f = g::rd8(kRxCopy + 3);
   g::wr8(kPeerField, u8(f));
   const u32 h = f >> 4, d = f & 0xFu;
-  g::charge(15);
+  lay.run("type");
+  lay.run("choice");
+  constexpr int kValues = lay.steps("nibble0", "setting");
   if (h <= 7) {
     const u32 shift = 28 - 4 * h;
     g::wr32(kPeerStamp, (g::rd32(kPeerStamp) & ~(0xFu << shift)) + (d << shift));
-    g::charge(kNibble);
-    gx::skips(kNibbles - kNibble + 2 * kValue);  // the other values' stores
+    lay.run(kNibbleStores[h]);
+    gx::skips(kValues - lay.with(kNibbleStores[h]));  // the other values' stores
   } else if (h == 8) {
     g::wr32(kPeerSide, d);
-    g::charge(kValue);
-    gx::skips(kNibbles + kValue);  // the other values' stores
+    lay.run("side");
+    gx::skips(kValues - lay.with("side"));  // the other values' stores
   } else if (h == 9) {
     g::wr32(kPeerSetting, d);
-    g::charge(kValue);
-    gx::skips(kNibbles + kValue);  // the other values' stores
+    lay.run("setting");
+    gx::skips(kValues - lay.with("setting"));  // the other values' stores
   } else {
-    gx::skips(kNibbles + 2 * kValue);  // every value's store
+    lay.skip("nibble0", "setting");  // every value's store
   }
-  g::pc(0x8000BAC0u);
-  g::charge(12);
+  g::pc(lay.at("copy_setup"));
+  lay.run("copy_setup");
   const s32 last = s16(m - 5);
-  if (last < 0) gx::skips(kPass);  // the copy's pass
+  if (last < 0) lay.skip("copy_pass");  // the copy's pass
   for (s32 c = last; c >= 0; --c) {
     g::wr8(kLinkInData + u32(c), g::rd8(kRxCopy + 4 + u32(c)));
-    gx::pass_end(c > 0, kPass, kPass);
+    gx::pass_end(c > 0, lay.with("copy_pass"), lay.with("copy_pass"));
   }
-  g::pc(0x8000BB08u);
+  g::pc(lay.at("lag"));
   g::wr16(kLinkFrameAt, u16(g::rd16(kLinkFrameCounter) - t));
-  g::charge(6);
+  lay.run("lag");
   g::ret();
 }
 

@@ -66,145 +66,193 @@ bool scaled_row(const fs v[3], fs len, u32 out) {
 }  // namespace
 
 // Anchored track blend: a0 = record. The split of its words between the
-// steps is an estimate: the frame 6 and its end 4, the gates 30 (their own
-// split), the start copy's tests 12, each pose copy 14, the core call's
-// block 3 with its move and pair 3 and the restore 5, the preconditions 4
-// and 4, the ramp 7 and its limit 1, the blend-in's test 4, its copy's test
-// 2, the ramp's division 6 for each curve, a curve's test 8 and its halves 7
-// and 2, the blend-out's tests 4 and 4 and its copy's test 4, the position
-// test 4 and its axes 42, the saved matrix and the blend 49, the limit's
-// tests 3 and 4 with their stores 3 and 1, a scaled row's sums 12, its root
-// 2 either way, its length test 2 and its scaling 12, the third row's
-// direction 20, the anchor's matrix 30 (one block for both rows), row 0's
-// cross 40. The 76 words this layout leaves unnamed are charged with the
-// matrix blend.
+// steps is an estimate (only the range is given): the frame 4 (sp, ra, s1,
+// s0) and the record's move 2, the gates 30 (their own split), the start
+// copy's tests 12, each pose copy 14, the core call's block 3 with its move
+// and pair 3 and the restore 5, the preconditions 4 and 4, the ramp 7 and
+// its limit 1, the blend-in's test 4, its copy's test 2, the ramp's
+// division 6 for each curve, a curve 17 (its test 8 and its halves 7 and
+// 2), the blend-out's tests 4 and 4 and its copy's test 4, the position
+// test 4 and its axes 42, the saved matrix 3, the limit's tests 3 and 4
+// with their stores 3 and 1, the blend 49, a scaled row 30 (its sums 12,
+// its root 2 either way, its length test 2 and its scaling 12), the third
+// row's direction 20, row 0's cross 40, the anchor's matrix 30 (one block
+// for both rows), the end 4 and the return's pair. The 76 words the steps
+// leave of the range are shared out over them by their words (the core
+// call's pair and the frame take none), so that a path charges only the
+// shares of the steps it runs; the call sites stand where that layout puts
+// them.
+constexpr gx::step kBlendSteps[] = {
+    {.name = "frame", .fixed = 4},
+    {.name = "record", .words = 2},
+    {.name = "gates", .words = 30},
+    {.name = "start_tests", .words = 12},
+    {.name = "start_copy", .words = kCopy},
+    {.name = "core", .words = 3},
+    {.name = "core_call", .fixed = 3},
+    {.name = "restore", .words = 5},
+    {.name = "pre", .words = 4},
+    {.name = "anchor_test", .words = 4},
+    {.name = "ramp", .words = 7},
+    {.name = "ramp_limit", .words = 1},
+    {.name = "in_test", .words = 4},
+    {.name = "in_copy_test", .words = 2},
+    {.name = "in_copy", .words = kCopy},
+    {.name = "in_ramp", .words = 6},
+    {.name = "in_curve", .words = kCurve},
+    {.name = "out_test", .words = 4},
+    {.name = "out_rem", .words = 4},
+    {.name = "out_copy_test", .words = 4},
+    {.name = "out_copy", .words = kCopy},
+    {.name = "out_ramp", .words = 6},
+    {.name = "out_curve", .words = kCurve},
+    {.name = "pos_test", .words = 4},
+    {.name = "axes", .words = 42},
+    {.name = "saved", .words = 3},
+    {.name = "limit_test", .words = 3},
+    {.name = "limit_zero", .words = 3},
+    {.name = "limit_top_test", .words = 4},
+    {.name = "limit_top", .words = 1},
+    {.name = "blend", .words = 49},
+    {.name = "third_row", .words = kRow},
+    {.name = "direction", .words = 20},
+    {.name = "second_row", .words = kRow},
+    {.name = "cross", .words = 40},
+    {.name = "anchor_matrix", .words = 30},
+    {.name = "end", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kBlend = gx::lay_out({.first = 0x80043248u, .last = 0x80043A60u}, kBlendSteps);
+
 GUEST_ROUTINE(80043248, 80043A60) {
-  constexpr int kShortfall = 76;
-  constexpr int kStart = 12 + kCopy, kCore = 3 + 3 + 5;
-  constexpr int kInCopy = 2 + kCopy, kOutCopy = 4 + kCopy, kRamp = 6 + kCurve;
-  constexpr int kBlendIn = 4 + kInCopy + kRamp, kBlendOut = 4 + 4 + kOutCopy + kRamp;
-  constexpr int kLimitZero = 3, kLimitTop = 4 + 1, kLimit = 3 + kLimitZero + kLimitTop;
-  constexpr int kAnchorMatrix = 30, kCross = 40;
-  constexpr int kMatrix = kShortfall + 49 + kLimit + kRow + 20 + kRow + kCross;
-  constexpr int kBlend = 4 + 42 + kMatrix + kAnchorMatrix;
-  constexpr int kAfterPre = 7 + 1 + kBlendIn + kBlendOut + kBlend;
+  constexpr gx::laid<kBlend> lay;
   const u32 rec = g::r(g::A0);
   gx::frame fr(56, 52);
   fr.keep(g::S1, 48);
   fr.keep(g::S0, 44);
+  lay.run("frame");
   g::r(g::S1, rec);
-  g::charge(6);
+  lay.run("record");
   auto leave = [&] {
     fr.restore(g::S1, 48);
     fr.restore(g::S0, 44);
-    g::charge(4);
+    lay.run("end");
     fr.pop();
     g::ret();
   };
 
   // The track object's gates, and the start copy between them and its call.
-  const gate_flow gate = track_gates(rec, 0x800432D4u);
+  lay.lead("gates");  // its share; the gates charge their own words
+  const gate_flow gate = track_gates(rec, lay.site("gates", 29));
   if (gate == GATE_UNWIND) return;
   if (gate == GATE_LEAVE) {
-    gx::skips(kStart + kCore + 4 + 4 + kAfterPre);  // all past the gates but the end
+    lay.skip("start_tests", "anchor_matrix");  // all past the gates but the end
     return leave();
   }
   if (gate == GATE_ON) {
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + ANCHOR_INDEX);
-    g::charge(12);
+    lay.run("start_tests");
     if (!(mode & OBJF_LINK_FED) && object_pool::in_pool(ai) && (mode & OBJF_START_ACTION) &&
-        (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
+        (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED)) {
+      lay.lead("start_copy");
       pose_copy(rec, pool_record(ai));
-    else
-      gx::skips(kCopy);  // the start copy
+    } else {
+      lay.skip("start_copy");
+    }
   } else {
-    gx::skips(kStart);  // paused: the start copy's tests and copy
+    lay.skip("start_tests", "start_copy");  // paused: the start copy's tests and copy
   }
 
   // The track object with the update held off.
   const u32 behaviour = g::rd32(rec + REC_DESCRIPTOR);
   g::r(g::S0, behaviour);
   g::wr32(rec + REC_DESCRIPTOR, 0);
-  g::charge(3);
-  if (!gx::call_args(kObjectStep, 0x8004334Cu, 1, rec)) return;  // the track object
+  lay.run("core");
+  if (!gx::call_args(kObjectStep, lay.at("core_call"), 1, rec)) return;  // the track object
   g::wr32(rec + REC_DESCRIPTOR, g::r(g::S0));
   g::wrf(rec + ANCHOR_WEIGHT, kb(0x00));
-  g::charge(5);
+  lay.run("restore");
 
   // Preconditions and the ramp length.
   const s16 ai = g::rds16(rec + ANCHOR_INDEX);
-  g::charge(4);
+  lay.run("pre");
   // No anchor (an index outside the pool) or no open track: nothing to blend.
   if (!object_pool::in_pool(ai) || g::rds16(rec + OBJ_TRACK_STATE) == 0) {
-    gx::skips(4 + kAfterPre);  // the anchor's test and all after it
+    lay.skip("anchor_test", "anchor_matrix");  // the anchor's test and all after it
     return leave();
   }
   const u32 anchor = pool_record(ai);
-  g::charge(4);
+  lay.run("anchor_test");
   if (g::rds16(anchor + OBJ_TRACK_STATE) == 0) {
-    gx::skips(kAfterPre);  // the blend
+    lay.skip("ramp", "anchor_matrix");  // the blend
     return leave();
   }
   const s32 count = g::rds16(rec + OBJ_FRAME_COUNT);
   s32 ramp = count / 2;
-  g::charge(7);
+  lay.run("ramp");
   if (ramp >= 31) {
     ramp = 30;
-    g::charge(1);
+    lay.run("ramp_limit");
   } else {
-    gx::skips(1);  // the limit
+    lay.skip("ramp_limit");
   }
   if (ramp <= 0) {
-    gx::skips(kBlendIn + kBlendOut + kBlend);  // the blend
+    lay.skip("in_test", "anchor_matrix");  // the blend
     return leave();
   }
 
   // Blend-in over the first frames.
   const s32 f = g::rds16(rec + OBJ_TRACK_FRAME);
-  g::charge(4);
+  lay.run("in_test");
   if ((g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED) && f <= ramp) {
-    g::charge(2);
-    if (f < 2)
+    lay.run("in_copy_test");
+    if (f < 2) {
+      lay.lead("in_copy");
       pose_copy(rec, anchor);
-    else
-      gx::skips(kCopy);  // the copy
+    } else {
+      lay.skip("in_copy");
+    }
     const fs t0 = cvt(f);
     const fs t = t0 / cvt(ramp);
-    g::charge(6);
+    lay.run("in_ramp");
+    lay.lead("in_curve");  // its share; the curve charges its own words
     g::wrf(rec + ANCHOR_WEIGHT, curve(t, kb(0x04), kb(0x08), kb(0x0C), kb(0x10)));
   } else {
-    gx::skips(kInCopy + kRamp);  // the blend-in
+    lay.skip("in_copy_test", "in_curve");  // the blend-in
   }
   // Blend-out over the last frames.
   const u16 sel = g::rd16(rec + OBJ_TRACK_SELECT);
-  g::charge(4);
+  lay.run("out_test");
   if (sel & 0x4000) {
     const s32 rem = count - f - 1;
-    g::charge(4);
+    lay.run("out_rem");
     if (rem <= ramp) {
-      g::charge(4);
-      if (f >= count - 1 && (sel & 0x8000))
+      lay.run("out_copy_test");
+      if (f >= count - 1 && (sel & 0x8000)) {
+        lay.lead("out_copy");
         pose_copy(rec, anchor);
-      else
-        gx::skips(kCopy);  // the copy
+      } else {
+        lay.skip("out_copy");
+      }
       const fs t1 = cvt(rem);
       const fs t = t1 / cvt(ramp);
-      g::charge(6);
+      lay.run("out_ramp");
+      lay.lead("out_curve");  // its share; the curve charges its own words
       g::wrf(rec + ANCHOR_WEIGHT, curve(t, kb(0x14), kb(0x18), kb(0x1C), kb(0x20)));
     } else {
-      gx::skips(kOutCopy + kRamp);  // the blend-out
+      lay.skip("out_copy_test", "out_curve");  // the blend-out
     }
   } else {
-    gx::skips(4 + kOutCopy + kRamp);  // the blend-out
+    lay.skip("out_rem", "out_curve");  // the blend-out
   }
 
   // Position blend.
   const fs w = g::rdf(rec + ANCHOR_WEIGHT);
   const fs full = kb(0x24);
-  g::charge(4);
+  lay.run("pos_test");
   if (!g::lt(w, full)) {
-    gx::skips(kBlend - 4);  // the position and matrix blends
+    lay.skip("axes", "anchor_matrix");  // the position and matrix blends
     return leave();
   }
   const u32 a = anchor;  // the anchor index tested above
@@ -214,27 +262,28 @@ GUEST_ROUTINE(80043248, 80043A60) {
     const fs t2 = full - w;
     const fs other = t2 * cvt(g::rds32(a + OBJ_WORLD_POS + 4 * i));
     g::wr32(at, u32(fs::trunc(own + other)));
-    g::charge(14);
   }
+  lay.run("axes");
 
   // Matrix blend: rows 0 and 1 blended, row 1 and the third row rebuilt
   // from them at fixed lengths, row 0 their integer cross product.
   const u32 wm = rec + OBJ_WORLD_MATRIX, saved = fr.sp() + 16;
   copy_halves(wm, saved, 9);
   fs wl = w;
-  g::charge(3);
+  lay.run("saved");
+  lay.run("limit_test");
   if (g::lt(w, zero())) {
     wl = zero();
-    g::charge(kLimitZero);
-    gx::skips(kLimitTop);  // the upper limit
+    lay.run("limit_zero");
+    lay.skip("limit_top_test", "limit_top");  // the upper limit
   } else {
-    gx::skips(kLimitZero);  // the zero limit
-    g::charge(4);
+    lay.skip("limit_zero");  // the zero limit
+    lay.run("limit_top_test");
     if (g::lt(kb(0x28), w)) {
       wl = kb(0x28);
-      g::charge(1);
+      lay.run("limit_top");
     } else {
-      gx::skips(1);  // the upper limit's store
+      lay.skip("limit_top");  // the upper limit's store
     }
   }
   const fs wa = kb(0x2C) - wl;
@@ -243,22 +292,24 @@ GUEST_ROUTINE(80043248, 80043A60) {
     const fs t3 = wa * cvt(g::rds16(a + OBJ_WORLD_MATRIX + 2 * i));
     bl[i] = t3 + wl * cvt(g::rds16(saved + 2 * i));
   }
-  g::charge(49 + kShortfall);
+  lay.run("blend");
   auto anchor_matrix = [&](int rest) {
     copy_halves(a + OBJ_WORLD_MATRIX, wm, 9);
-    g::charge(kAnchorMatrix);
+    lay.run("anchor_matrix");
     gx::skips(rest);  // the rows not built
     leave();
   };
-  if (!scaled_row(bl + 3, kb(0x30), wm + 6)) return anchor_matrix(20 + kRow + kCross);
+  lay.lead("third_row");  // its share; the row charges its own words
+  if (!scaled_row(bl + 3, kb(0x30), wm + 6)) return anchor_matrix(lay.steps("direction", "cross"));
   const fs t4 = bl[1] * bl[5];
   const fs t5 = t4 - bl[4] * bl[2];
   const fs t6 = bl[2] * bl[3];
   const fs t7 = t6 - bl[5] * bl[0];
   const fs t8 = bl[0] * bl[4];
   const fs c[3] = {t5, t7, t8 - bl[3] * bl[1]};
-  g::charge(20);
-  if (!scaled_row(c, kb(0x34), wm + 12)) return anchor_matrix(kCross);
+  lay.run("direction");
+  lay.lead("second_row");  // its share; the row charges its own words
+  if (!scaled_row(c, kb(0x34), wm + 12)) return anchor_matrix(lay.with("cross"));
   s32 r1[3], r2[3];
   for (u32 i = 0; i < 3; ++i) {
     r1[i] = g::rds16(wm + 6 + 2 * i);
@@ -268,8 +319,9 @@ GUEST_ROUTINE(80043248, 80043A60) {
   g::wr16(wm, cross(r1[1], r2[2], r1[2], r2[1]));
   g::wr16(wm + 2, cross(r1[2], r2[0], r1[0], r2[2]));
   g::wr16(wm + 4, cross(r1[0], r2[1], r1[1], r2[0]));
-  gx::host_multiplies(6);     // two products in each element of the cross
-  g::charge(kCross + 3 * 6);  // the six products' extra cycles with the words
-  gx::skips(kAnchorMatrix);   // the anchor's matrix
+  gx::host_multiplies(6);  // two products in each element of the cross
+  lay.run("cross");
+  g::charge(3 * 6);           // the six products' extra cycles
+  lay.skip("anchor_matrix");  // the anchor's matrix
   leave();
 }

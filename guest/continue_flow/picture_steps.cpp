@@ -58,31 +58,50 @@ GUEST_ROUTINE(80015C30, 80015D20) {
 
 // NO slide-out (after YES): the YES colour flashes, the NO picture moves one
 // step out to the right until the counter reaches 0.
+// The split of the 63 words is an estimate (only the range is given): the
+// frame 2 (sp, ra), the remainder by 3 8, each colour's moves 3 and pair,
+// the slide's step 6, the column's moves 5 and pair, the counter's test 2,
+// its step 6, the picture's moves 5 and pair, the close 3 and the return's
+// pair. The 10 words the steps leave of the range are shared out over them
+// by their words, so that a path charges only the shares of the steps it
+// runs; the call sites stand where that layout puts them.
+constexpr gx::step kNoOutSteps[] = {
+    {.name = "frame", .fixed = 2},           {.name = "remainder", .words = 8}, {.name = "yes_colour", .words = 3},
+    {.name = "yes_colour_call", .fixed = 2}, {.name = "no_colour", .words = 3}, {.name = "no_colour_call", .fixed = 2},
+    {.name = "slide", .words = 6},           {.name = "column", .words = 5},    {.name = "column_call", .fixed = 2},
+    {.name = "counter_test", .words = 2},    {.name = "counter", .words = 6},   {.name = "picture", .words = 5},
+    {.name = "picture_call", .fixed = 2},    {.name = "close", .words = 3},     {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kNoOut = gx::lay_out({.first = 0x80015F88u, .last = 0x80016080u}, kNoOutSteps);
+
 GUEST_ROUTINE(80015F88, 80016080) {
+  constexpr gx::laid<kNoOut> lay;
   gx::frame fr(32, 24);
-  // Words of the frame and of the moves around its calls that no charge
-  // held (the count is the range's; their place here an estimate).
-  g::charge(12);
+  lay.run("frame");
   const s32 k = g::rds32(kFlowFrames) % 3;
   gx::host_divides(1);  // the remainder by 3
-  g::charge(35 * 1);
-  g::charge(8);
-  if (!colour(0x80015FE4u, kYesColour, highlight_yes(k))) return;
-  if (!colour(0x80015FF8u, kNoColour, 0)) return;
+  g::charge(35 * 1);    // the divide's cycles beyond its word
+  lay.run("remainder");
+  lay.lead("yes_colour");  // its share; the call charges its moves
+  if (!colour(lay.at("yes_colour_call"), kYesColour, highlight_yes(k))) return;
+  lay.lead("no_colour");
+  if (!colour(lay.at("no_colour_call"), kNoColour, 0)) return;
   const s32 c = g::rds32(kAnimCounter);
   const s32 t = slide(c);
-  g::charge(6);
-  if (!blank_column(0x8001602Cu, 27u - u32(t), kPictureRow)) return;
-  g::charge(2);
+  lay.run("slide");
+  lay.lead("column");
+  if (!blank_column(lay.at("column_call"), 27u - u32(t), kPictureRow)) return;
+  lay.run("counter_test");
   if (c > 0) {
     g::wr32(kAnimCounter, u32(c - 1));
     const s32 t1 = slide(c - 1);
-    g::charge(6);
-    if (!draw_no(0x80016068u, t1)) return;
+    lay.run("counter");
+    lay.lead("picture");
+    if (!draw_no(lay.at("picture_call"), t1)) return;
   } else {
-    gx::skips(6 + 7);  // the counter's step and the picture
+    lay.skip("counter", "picture_call");  // the counter's step and the picture
   }
-  g::charge(3);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

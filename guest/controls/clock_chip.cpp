@@ -96,30 +96,46 @@ GUEST_ROUTINE(8000ADEC, 8000AF80) {
 }
 
 // Set the clock from the text at a0; the weekday from its three letters
-// (0 when no name matches). The split between the steps is an estimate: the
-// start takes the words the range holds beyond the others; a name's pass
-// is its three compares, five words each (a mismatch leaves the rest out),
-// and its step and branch back (4). The steps' places are laid out from
-// these estimates, word after word: the start's 41 words (the register's
-// address before the first store), each digit 4, the names' loop, the
-// weekday's store 3.
+// (0 when no name matches). The split of the 119 words is an estimate (only
+// the range is given): the text's move 1, the control register's 7 and its
+// store 2, each digit 4, a name's pass its three compares, five words each
+// (a mismatch leaves the rest out), and its step and branch back (4), the
+// match's jump 2, the weekday's store 3, the control register's 4 and its
+// store with the return 4, and the return's pair. The 38 words the steps
+// leave of the range are shared out over the steps outside the names' loop
+// by their words, each standing at its step's start; the places stand where
+// that layout puts the steps.
+constexpr gx::step kSetSteps[] = {
+    {.name = "text", .words = 1},   {.name = "control", .words = 2}, {.name = "date0", .words = 4},
+    {.name = "date1", .words = 4},  {.name = "date2", .words = 4},   {.name = "date3", .words = 4},
+    {.name = "date4", .words = 4},  {.name = "date5", .words = 4},   {.name = "names", .fixed = 3 * 5 + 4},
+    {.name = "match", .words = 2},  {.name = "weekday", .words = 3}, {.name = "time0", .words = 4},
+    {.name = "time1", .words = 4},  {.name = "time2", .words = 4},   {.name = "time3", .words = 4},
+    {.name = "time4", .words = 4},  {.name = "time5", .words = 4},   {.name = "end", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSet = gx::lay_out({.first = 0x8000AF84u, .last = 0x8000B15Cu}, kSetSteps);
+using laid_set = gx::laid<kSet>;
+constexpr laid_set::id kDateSteps[] = {"date0", "date1", "date2", "date3", "date4", "date5"};
+constexpr laid_set::id kTimeSteps[] = {"time0", "time1", "time2", "time3", "time4", "time5"};
+
 GUEST_ROUTINE(8000AF84, 8000B15C) {
+  constexpr laid_set lay;
   const u32 text = g::r(g::A0);
-  g::charge(1);
-  g::pc(0x8000AF88u);
+  lay.run("text");
+  g::pc(lay.at("control"));
   gx::io_wr16(rtc_reg(RTC_CONTROL), 7);
-  g::charge(2 + 38);
-  u32 at = 0x8000B028u;
-  for (const digit& d : kDateDigits) {
-    set_digit(text, d, at);
-    at += 0x10;
+  lay.run("control");
+  for (int i = 0; i < 6; ++i) {
+    lay.lead(kDateSteps[i]);  // its share; the digit charges its own words
+    set_digit(text, kDateDigits[i], lay.site(kDateSteps[i]));
   }
   u32 weekday = 0;
-  constexpr int kNamePass = 3 * 5 + 4;
+  constexpr int kNamePass = lay.with("names");
   bool found = false;
   for (u32 k = 0; k < 7; ++k) {
     const u32 name = kWeekdayNames + 4u * k;
-    g::pc(0x8000B088u);
+    g::pc(lay.at("names"));
     bool same = true;
     for (u32 i = 0; i < 3 && same; ++i) {
       same = g::rd8(text + 9 + i) == g::rd8(name + i);
@@ -128,10 +144,9 @@ GUEST_ROUTINE(8000AF84, 8000B15C) {
     }
     // The match leaves in the middle of the pass, after its three
     // compares: the jump to the weekday's write with the weekday moved in
-    // its delay slot, in place of the pass's step and branch back (an
-    // estimate, two words).
+    // its delay slot, in place of the pass's step and branch back.
     if (same) {
-      g::charge(2);
+      lay.run("match");
       gx::skips(4);  // the pass's step and branch back
       gx::pass_end(false, 0, kNamePass);
       weekday = k;
@@ -140,17 +155,16 @@ GUEST_ROUTINE(8000AF84, 8000B15C) {
     }
     gx::pass_end(k < 6, 4, kNamePass);
   }
-  if (!found) gx::skips(2);  // the match's jump
-  g::pc(0x8000B0DCu);
+  if (!found) lay.skip("match");
+  g::pc(lay.at("weekday"));
   gx::io_wr16(rtc_reg(RTC_WEEKDAY), weekday);
-  g::charge(3);
-  at = 0x8000B0E8u;
-  for (const digit& d : kTimeDigits) {
-    set_digit(text, d, at);
-    at += 0x10;
+  lay.run("weekday");
+  for (int i = 0; i < 6; ++i) {
+    lay.lead(kTimeSteps[i]);
+    set_digit(text, kTimeDigits[i], lay.site(kTimeSteps[i]));
   }
-  g::pc(0x8000B148u);
+  g::pc(lay.at("end"));
   gx::io_wr16(rtc_reg(RTC_CONTROL), 4);
-  g::charge(4);
+  lay.run("end");
   g::ret();
 }

@@ -39,109 +39,143 @@ bool coin_event(u32 book, u32 site) {
 }  // namespace
 
 // The per-frame coin and switch handler.
-// The split between the steps is an estimate: the switch word's step takes
-// the words the range holds beyond the others; the steps' places are laid
-// out from the estimates, word after word.
-GUEST_ROUTINE(8000AB10, 8000AD30) {
-  gx::frame fr(24, 16, gx::charged);
-  if (!g::call(kBookkeepingFrame, 0x8000AB18u)) return;
+// The split of the 137 words is an estimate (only the range is given): the
+// frame 2 and the bookkeeping's pair, the switch words' loads and the test
+// switch 6, the new word and the counted test 8, the count 4, the second
+// player's pause test 3 and toggle 4, the pause switch's test 3, the DIP
+// test 3, the sound test 2 and its pair, the toggle 4, the auto-repeat 27,
+// the service test 3, its credit 3 and its coin event 13, the coin's test
+// 3, its count 6, the coin 3 and its coin event 13, the hand-over's test 3,
+// its pair and store 1, the pulse's pair, the close 2, the ra's reload and
+// the return's pair. The 10 words the steps leave of the range are shared
+// out over them by their words, so that a path charges only the shares of
+// the steps it runs; the call sites and places stand where that layout puts
+// them.
+constexpr gx::step kCoinSteps[] = {
+    {.name = "frame", .fixed = 2},       {.name = "bookkeeping_call", .fixed = 2},
+    {.name = "switches", .words = 6},    {.name = "switch_word", .words = 8},
+    {.name = "count", .words = 4},       {.name = "p2_test", .words = 3},
+    {.name = "p2_toggle", .words = 4},   {.name = "pause_test", .words = 3},
+    {.name = "dip_test", .words = 3},    {.name = "sound_test", .words = 2},
+    {.name = "sound_call", .fixed = 2},  {.name = "toggle", .words = 4},
+    {.name = "repeat", .words = 27},     {.name = "service_test", .words = 3},
+    {.name = "service", .words = 3},     {.name = "service_event", .words = kCoinEventWords},
+    {.name = "coin_test", .words = 3},   {.name = "coin_seen", .words = 6},
+    {.name = "coin", .words = 3},        {.name = "coin_event", .words = kCoinEventWords},
+    {.name = "spend_test", .words = 3},  {.name = "spend_call", .fixed = 2},
+    {.name = "spend_store", .words = 1}, {.name = "pulse_call", .fixed = 2},
+    {.name = "close", .words = 2},       {.name = "reload", .fixed = 1},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kCoinLayout = gx::lay_out({.first = 0x8000AB10u, .last = 0x8000AD30u}, kCoinSteps);
 
-  g::pc(0x8000AB20u);
+GUEST_ROUTINE(8000AB10, 8000AD30) {
+  constexpr gx::laid<kCoinLayout> lay;
+  gx::frame fr(24, 16, gx::charged);
+  if (!g::call(kBookkeepingFrame, lay.at("bookkeeping_call"))) return;
+
+  g::pc(lay.at("switches"));
   const u32 prev = g::rd16(kSwitchHeld);
   u32 now = g::rd16(kSwitchReport);
-  g::charge(6 + 10);
+  lay.run("switches");
   if (g::rds16(kTestSwitchReport) != 0) now |= SW_TEST;
   g::wr16(kSwitchHeld, u16(now));
   now = g::rd16(kSwitchHeld);
   const u32 fresh = now & (prev ^ now);
   g::wr16(kSwitchNew, u16(fresh));
-  g::charge(8);
+  lay.run("switch_word");
 
   if (g::rd16(kSwitchNew) & SW_COUNTED) {
     g::wr32(kBookSwitch80, g::rd32(kBookSwitch80) + 1u);
-    g::charge(4);
+    lay.run("count");
   } else {
-    gx::skips(4);  // the bookkeeping count
+    lay.skip("count");  // the bookkeeping count
   }
-  g::pc(0x8000AB90u);
-  g::charge(3);
-  if (g::rd16(kP2New) & 0x0100)
+  g::pc(lay.at("p2_test"));
+  lay.run("p2_test");
+  if (g::rd16(kP2New) & 0x0100) {
+    lay.lead("p2_toggle");  // its share; the toggle charges its own words
     toggle_pause();
-  else
-    gx::skips(4);  // the pause toggle
+  } else {
+    lay.skip("p2_toggle");  // the pause toggle
+  }
 
-  g::pc(0x8000ABACu);
-  g::charge(3);
+  g::pc(lay.at("pause_test"));
+  lay.run("pause_test");
   if (g::rd16(kSwitchNew) & SW_PAUSE) {
-    g::pc(0x8000ABB8u);
-    g::charge(3);
+    g::pc(lay.at("dip_test"));
+    lay.run("dip_test");
     if ((gx::io_rd16(kDipSwitches) & kDipPauseOff) == 0) {
-      g::charge(2);
+      lay.run("sound_test");
       if (g::rds16(kSoundInit) != 0) {
-        if (!g::call(kSoundSetup, 0x8000ABCCu)) return;
+        if (!g::call(kSoundSetup, lay.at("sound_call"))) return;
       } else {
-        gx::skips(2);  // the sound set-up's call pair
+        lay.skip("sound_call");  // the sound set-up's call pair
       }
-      g::pc(0x8000ABD4u);
+      g::pc(lay.at("toggle"));
+      lay.lead("toggle");
       toggle_pause();
     } else {
-      gx::skips(2 + 2 + 4);  // the sound test, its call and the toggle
+      lay.skip("sound_test", "toggle");  // the sound test, its call and the toggle
     }
   } else {
-    gx::skips(3 + 2 + 2 + 4);  // the DIP test, the sound test, its call and the toggle
+    lay.skip("dip_test", "toggle");  // the DIP test, the sound test, its call and the toggle
   }
 
-  g::pc(0x8000ABE4u);
+  g::pc(lay.at("repeat"));
   now = g::rd16(kSwitchHeld);
+  lay.lead("repeat");  // its share; the auto-repeat charges its own words
   g::wr16(kSwitchRepeat, auto_repeat(now, g::rd16(kSwitchNew), kSwitchHold));
 
   // The service switch: one free credit a press.
-  g::pc(0x8000AC50u);
-  g::charge(3);
+  g::pc(lay.at("service_test"));
+  lay.run("service_test");
   if (g::rd16(kSwitchNew) & SW_SERVICE) {
     g::wr32(kServiceCredits, g::rd32(kServiceCredits) + 1u);
-    g::charge(3);
-    if (!coin_event(kBookService, 0x8000AC84u)) return;
+    lay.run("service");
+    lay.lead("service_event");  // its share; the event charges its own words
+    if (!coin_event(kBookService, lay.site("service_event", 3 + 4))) return;
   } else {
-    gx::skips(3 + kCoinEventWords);  // the free credit and its sound
+    lay.skip("service", "service_event");  // the free credit and its sound
   }
 
   // Coins: at most one a frame, when the reported count rose.
-  g::pc(0x8000AC9Cu);
+  g::pc(lay.at("coin_test"));
   const s32 report = g::rds16(kCoinReport);
-  g::charge(3);
+  lay.run("coin_test");
   if (report != -1) {
     const s32 old = g::rds32(kCoinSeen);
     const s32 seen = s32(u32(report) - g::rd32(kCoinSpendPending));
     g::wr32(kCoinSeen, u32(seen));
-    g::charge(6);
+    lay.run("coin_seen");
     if (old < seen) {
       g::wr32(kPendingCoins, g::rd32(kPendingCoins) + 1u);
-      g::charge(3);
-      if (!coin_event(kBookCoins, 0x8000ACE8u)) return;
+      lay.run("coin");
+      lay.lead("coin_event");
+      if (!coin_event(kBookCoins, lay.site("coin_event", 3 + 4))) return;
     } else {
-      gx::skips(3 + kCoinEventWords);  // the coin and its sound
+      lay.skip("coin", "coin_event");  // the coin and its sound
     }
   } else {
-    gx::skips(6 + 3 + kCoinEventWords);  // the coin's detection
+    lay.skip("coin_seen", "coin_event");  // the coin's detection
   }
 
   // Hand spent coins over to the sound CPU while its mailbox is free.
-  g::pc(0x8000AD00u);
-  g::charge(3);
+  g::pc(lay.at("spend_test"));
+  lay.run("spend_test");
   if (g::rd32(kCoinSpendPending) != 0) {
     g::r(g::A0, g::rd32(kCoinSpendPending));
-    if (!g::call(kCoinMailbox, 0x8000AD0Cu)) return;
-    g::pc(0x8000AD14u);
+    if (!g::call(kCoinMailbox, lay.at("spend_call"))) return;
+    g::pc(lay.at("spend_store"));
     g::wr32(kCoinSpendPending, g::r(g::V0));
-    g::charge(1);
+    lay.run("spend_store");
   } else {
-    gx::skips(2 + 1);  // the hand-over's call pair and store
+    lay.skip("spend_call", "spend_store");  // the hand-over's call pair and store
   }
   g::r(g::A0, 0);
-  if (!g::call(kPulseStep, 0x8000AD18u)) return;
-  g::pc(0x8000AD20u);
-  g::charge(2);
+  if (!g::call(kPulseStep, lay.at("pulse_call"))) return;
+  g::pc(lay.at("close"));
+  lay.run("close");
   fr.pop();
   g::ret();
 }
