@@ -246,39 +246,50 @@ GUEST_ROUTINE(80119418, 80119428, 0x80119424u) {
 
 // Clears source a0 again and again until its Cause line reads 1: v0 = 1;
 // after 524,288 iterations v0 = 0 with message 1 left showing.
-// The split between the steps is an estimate: 35 before the loop (the frame,
-// the three calls with their arguments and the mask, 8 of them the words
-// before the clear actions at 0x801194D0 that the steps do not name); a
-// pass's 72: the dispatch 6 (the source's test 3, its word and the jump 3),
-// the seven clear actions' 45 (0x801194D0-0x80119580), the Cause test 4 and
-// the marker's step 17 (its arguments 5 and call, the count, its test and the
-// branch back 10); when the line drops 13 (the text's arguments 2, the two
-// calls, v0 and the close 7); on the time-out 16 (the argument and the call,
-// v0 and the close 7, and 6 words up to the end that the steps do not name).
-// In the order of the code: the words before the loop, the dispatch, the
-// clear actions and the test at their addresses, the drop, the marker's
-// step, the time-out; the call sites lie where these words put them.
+// The split between the steps is an estimate. Before the loop, up to the
+// dispatch 6 words before the clear actions at 0x801194D0 (laid out below):
+// the frame 4, the message place's arguments 3, the message number's 1, the
+// line's 4, the mask 8 and the calls' pairs; the 7 words those leave of the
+// stretch are shared out over them by their words. A pass's 72: the
+// dispatch 6 (the source's test 3, its word and the jump 3), the seven clear
+// actions' 45 (0x801194D0-0x80119580), the Cause test 4 and the marker's
+// step 17 (its arguments 5 and call, the count, its test and the branch back
+// 10); when the line drops 13 (the text's arguments 2, the two calls, v0 and
+// the close 7); on the time-out 16 (the argument and the call, v0 and the
+// close 7, and 6 words up to the end that the steps do not name). In the
+// order of the code: the words before the loop, the dispatch, the clear
+// actions and the test at their addresses, the drop, the marker's step, the
+// time-out; the call sites lie where these words put them.
+constexpr gx::step kVerifyHeadSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0 (the source), s1 (the count)
+    {.name = "place", .words = 3},       {.name = "place_call", .fixed = 2}, {.name = "select", .words = 1},
+    {.name = "select_call", .fixed = 2}, {.name = "show_call", .fixed = 2},  {.name = "line", .words = 4},
+    {.name = "line_call", .fixed = 2},   {.name = "mask", .words = 8},
+};
+constexpr gx::layout kVerifyHead = gx::lay_out({.first = 0x8011942Cu, .last = 0x801194B4u}, kVerifyHeadSteps);
+
 GUEST_ROUTINE(8011942C, 80119650) {
   constexpr int kSource = 3, kDispatch = kSource + 3, kActions = 45, kTest = 4, kMarker = 5 + 2 + 10;
   constexpr int kDropped = 2 + 2 + 2 + 7, kTimedOut = 1 + 2 + 7 + 6;
-  constexpr int kUnnamed = 8;  // before the clear actions
   constexpr int kPass = kDispatch + kActions + kTest + kMarker;
+  constexpr gx::laid<kVerifyHead> head;
   gx::frame fr(32, 28);
   const u32 n = g::r(g::A0);
-  g::charge(6);
-  if (!call_with(kMsgPlace, 0x80119444u, 3, 27, ATTR_MARK)) return;
-  g::charge(1);
-  if (!call_with(kMsgSelect, 0x80119450u, 0)) return;
-  if (!g::call(kMsgShow, 0x80119458u)) return;
-  g::charge(4);
-  if (!call_with(kPieceLine, 0x80119470u, 4, 27, 32, 0)) return;
-  g::pc(0x80119478u);
+  head.run("frame");
+  head.run("place");
+  if (!call_with(kMsgPlace, head.at("place_call"), 3, 27, ATTR_MARK)) return;
+  head.run("select");
+  if (!call_with(kMsgSelect, head.at("select_call"), 0)) return;
+  if (!g::call(kMsgShow, head.at("show_call"))) return;
+  head.run("line");
+  if (!call_with(kPieceLine, head.at("line_call"), 4, 27, 32, 0)) return;
+  g::pc(head.at("mask"));
   const u32 mask = cause_mask(n);
-  g::charge(8 + kUnnamed);
+  head.run("mask");
   // The dispatch's 6 words end where the clear actions begin.
-  static_assert(0x801194B8u + 4 * kDispatch == kVerifyActions[0]);
+  static_assert(head.end("mask") + 4 * kDispatch == kVerifyActions[0]);
   for (s32 r = 0;; ++r) {
-    g::pc(0x801194B8u);
+    g::pc(head.end("mask"));
     g::charge(kSource);
     if (n < kSourceCount) {
       const u32 target = g::rd32(kVerifyCases + 4 * n);
