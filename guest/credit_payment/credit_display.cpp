@@ -47,56 +47,78 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
 // Credit line on row 26: free play shows label 0 alone; otherwise label 1,
 // or label 2 when the credits exceed the price, then "c/p" with both
 // figures limited to 9.
-// The split between the steps is an estimate, the larger steps' estimates
-// holding their share of the range's words that no step names: the frame,
-// its keeps and the blanking's bounds 10, the two loads 7; each limit is a
-// test of two words and a move of one, the limits' end 4; the two ends
-// below.
+// The split of the 108 words is an estimate (only the range is given): the
+// frame 4, the blanking's bounds 2 and its pass 9, the two loads 4; each
+// limit a test of two words and a move of one; the free-play test 2. Free
+// play's end: the label's length and text and its column 5, the print's
+// moves and pair 6, the reloads 4 and its return. The credit line's end:
+// the entry's choice, its length and text and the column 10, the print and
+// the three tiles 6 each (their moves and pair), the reloads 4 and its
+// return. The 21 words the steps leave of the range are shared out over
+// them by their words, so that free play charges only the shares of the
+// steps it runs.
+constexpr gx::step kLineSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0 (the column), s1 (the last column)
+    {.name = "blank_bounds", .words = 2}, {.name = "blank", .fixed = 9},  // a pass of the blanking
+    {.name = "loads", .words = 4},        {.name = "price_test", .words = 2},   {.name = "price_limit", .words = 1},
+    {.name = "credit_test", .words = 2},  {.name = "credit_limit", .words = 1}, {.name = "floor_test", .words = 2},
+    {.name = "floor_limit", .words = 1},  {.name = "free_test", .words = 2},    {.name = "free_label", .words = 5},
+    {.name = "free_print", .words = 6},   {.name = "free_end", .words = 4},     {.name = "free_return", .fixed = 2},
+    {.name = "line_label", .words = 10},  {.name = "line_print", .words = 6},   {.name = "credit_digit", .words = 6},
+    {.name = "slash", .words = 6},        {.name = "price_digit", .words = 6},  {.name = "line_end", .words = 4},
+    {.name = "line_return", .fixed = 2},
+};
+constexpr gx::layout kLine = gx::lay_out({.first = 0x8001D958u, .last = 0x8001DB04u}, kLineSteps);
+
 GUEST_ROUTINE(8001D958, 8001DB04) {
-  gx::frame fr(40, 32, gx::charged);
-  g::charge(10);
-  if (!blank_run(9, 30, s32(kLineRow), 0x8001D998u)) return;
+  constexpr gx::laid<kLine> lay;
+  gx::frame fr(40, 32);
+  lay.run("frame");
+  lay.run("blank_bounds");
+  if (!blank_run(9, 30, s32(kLineRow), lay.site("blank", 4))) return;
   s32 c = g::rds32(kCredits);
   s32 p = g::rds32(kContinuePrice);
-  g::charge(7);
-  const auto limit = [](s32& v, bool over, s32 to) {
-    g::charge(2);
-    if (over) {
-      v = to;
-      g::charge(1);
-    } else {
-      gx::skips(1);  // the move to the limit
-    }
-  };
-  limit(p, p >= 10, 9);
-  limit(c, c >= 10, 9);
-  limit(c, c < 0, 0);
-  g::charge(4);
-  // The words of the two ends: free play's label (11 + 6 + 2 and its
-  // return), the credit line (18 + 4 x 6 + 2 and its return).
-  constexpr int kFreeEnd = 11 + 6 + 2 + 2, kLineEnd = 18 + 4 * 6 + 2 + 2;
+  lay.run("loads");
+  lay.run("price_test");
+  const bool price_over = p >= 10;
+  if (price_over) p = 9;
+  lay.run_if(price_over, "price_limit");
+  lay.run("credit_test");
+  const bool credit_over = c >= 10;
+  if (credit_over) c = 9;
+  lay.run_if(credit_over, "credit_limit");
+  lay.run("floor_test");
+  const bool credit_under = c < 0;
+  if (credit_under) c = 0;
+  lay.run_if(credit_under, "floor_limit");
+  lay.run("free_test");
   if (p <= 0) {
-    gx::skips(kLineEnd);  // the credit line
+    lay.skip("line_label", "line_return");  // the credit line
     const s32 len = g::rds16(kMessageTable);
     const u32 text = g::rd32(kMessageTable + 4);
-    g::charge(11);
-    if (!gx::call4(kPrint, 0x8001DA44u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
-    g::charge(1);
+    lay.run("free_label");
+    lay.lead("free_print");
+    if (!gx::call4(kPrint, lay.site("free_print", 4), u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
+    lay.run("free_end");
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(kFreeEnd);  // free play's label
+  lay.skip("free_label", "free_return");  // free play's label
   const u32 entry = kMessageTable + 8u * (p < c ? 2u : 1u);
   const s32 len = g::rds16(entry);
   const u32 text = g::rd32(entry + 4);
   const s32 x = 20 - (len + 3) / 2;
-  g::charge(18);
-  if (!gx::call4(kPrint, 0x8001DA5Cu, u32(x), kLineRow, text, kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DA74u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DA8Cu, u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;
-  if (!gx::call4(kPutTile, 0x8001DAA4u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
-  g::charge(1);
+  lay.run("line_label");
+  lay.lead("line_print");
+  if (!gx::call4(kPrint, lay.site("line_print", 4), u32(x), kLineRow, text, kLineAttr)) return;
+  lay.lead("credit_digit");
+  if (!gx::call4(kPutTile, lay.site("credit_digit", 4), u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
+  lay.lead("slash");
+  if (!gx::call4(kPutTile, lay.site("slash", 4), u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;
+  lay.lead("price_digit");
+  if (!gx::call4(kPutTile, lay.site("price_digit", 4), u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
+  lay.run("line_end");
   fr.pop();
   g::ret();
 }

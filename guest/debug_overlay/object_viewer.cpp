@@ -279,28 +279,46 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
 }
 
 // Close the viewer: unmark the selected record, viewer bit off, page blanked.
+// The split of the 155 words is an estimate (only the range is given): the
+// frame 4 and the count's test 4; the unmark, the position's entry 6 and the
+// record's address and the bit's clear 19; the flag's clear 4; each of the
+// nine rows its own loop, 2 words of set-up and a cell's pass 10 (the four
+// arguments, the call's pair, the step and the branch back 4); the reloads
+// 3. The 5 words the steps leave of the range are shared out over the steps
+// outside the rows by their words, so that a close with nothing listed
+// charges only the shares of the steps it runs.
+constexpr int kRowWords = 2 + 10;  // a row's set-up and its cell's pass
+constexpr gx::step kCloseSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0 (the column), s1 (the row)
+    {.name = "count_test", .words = 4},
+    {.name = "entry", .words = 6},
+    {.name = "record_bit", .words = 19},
+    {.name = "flag", .words = 4},
+    {.name = "rows", .fixed = 9 * kRowWords},
+    {.name = "reloads", .words = 3},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kClose = gx::lay_out({.first = 0x800D1D10u, .last = 0x800D1F78u}, kCloseSteps);
+
 GUEST_ROUTINE(800D1D10, 800D1F78) {
-  // The split between the steps is an estimate: the frame and the count's
-  // test 13 words; the unmark 25 (the position's entry 6, the record's
-  // address and the bit's clear 19); the flag's clear 4; each of the nine
-  // rows its own loop, 2 words of set-up and a cell's pass 10 (the four
-  // arguments, the call's pair, the step and the branch back 4); the
-  // reloads 3.
+  constexpr gx::laid<kClose> lay;
   gx::frame fr(32, 24);
-  g::charge(13);
+  lay.run("frame");
+  lay.run("count_test");
   if (g::rds32(kViewCount) > 0) {
     const s32 i = listed_index(g::rds32(kViewPos));
-    g::charge(6);
+    lay.run("entry");
     if (i >= 0) {
       const u32 rec = object_pool::record(i);
       g::wr32(rec + 24, g::rd32(rec + 24) & 0xFDFFFFFFu);
-      g::charge(19);
+      lay.run("record_bit");
     } else {
-      gx::skips(19);  // the record's bit
+      lay.skip("record_bit");
     }
   } else {
-    gx::skips(25);  // the unmark
+    lay.skip("entry", "record_bit");  // the unmark
   }
+  lay.lead("flag");
   flags_clear(FL_VIEWER);
   struct span {
     s32 rows, first, last;
@@ -310,7 +328,7 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
   s32 row = 9;
   for (const auto& s : spans)
     for (s32 n = 0; n < s.rows; ++n, ++row) {
-      const u32 site = 0x800D1D10u + 4 * u32(13 + 25 + 4 + 12 * (row - 9) + 2 + 4);
+      const u32 site = lay.at("rows") + 4 * u32(kRowWords * (row - 9) + 2 + 4);
       g::charge(2);
       for (s32 c = s.first; c <= s.last; ++c) {
         if (!gx::call4(kPutTile, site, u32(c), u32(row), kBlankChar, ATTR_TEXT)) return;
@@ -324,7 +342,7 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
         }
       }
     }
-  g::charge(3);
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

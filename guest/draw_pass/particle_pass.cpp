@@ -29,52 +29,82 @@ void space(u32 e, s32 step, s32& x, s32& z, s32& h) {
 
 }  // namespace
 
+// The split of the 261 words is an estimate (only the range is given): the
+// frame 10, the loop's set-up 4 and the first call 3 (the move and the jal
+// pair); a particle's pass: the stage's test 4, the reads 12, the kind's
+// dispatch 12, the first and the second part each the lookup, the draw 10
+// (its eight argument words and the jal pair) and the spacing 44, the third
+// part the lookup and the draw, kind 3's model 9 and its draw, the free's
+// test 4 and its store 1, the step and the branch back 4; the last call 3,
+// the reloads 10 and the return. The 19 words the steps leave of the range
+// are shared out over them by their words (the lookups and the draws take
+// none), so that a particle not in use charges only the shares of the
+// steps it runs.
+constexpr int kDraw = 10;
+constexpr gx::step kPassSteps[] = {
+    {.name = "frame", .fixed = 10},  // sp, ra, s0-s7
+    {.name = "setup", .words = 4},
+    {.name = "select", .words = 3},
+    {.name = "stage_test", .words = 4},
+    {.name = "reads", .words = 12},
+    {.name = "dispatch", .words = 12},
+    {.name = "first_lookup", .fixed = kStepLookupWords},
+    {.name = "first_draw", .fixed = kDraw},
+    {.name = "first_spacing", .words = kSpacing},
+    {.name = "second_lookup", .fixed = kStepLookupWords},
+    {.name = "second_draw", .fixed = kDraw},
+    {.name = "second_spacing", .words = kSpacing},
+    {.name = "third_lookup", .fixed = kStepLookupWords},
+    {.name = "third_draw", .fixed = kDraw},
+    {.name = "kind3_model", .words = 9},
+    {.name = "kind3_draw", .fixed = kDraw},
+    {.name = "free_test", .words = 4},
+    {.name = "free", .words = 1},
+    {.name = "back", .words = 4},
+    {.name = "select_back", .words = 3},
+    {.name = "reloads", .words = 10},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kParticleLayout = gx::lay_out({.first = 0x800953C0u, .last = 0x800957D0u}, kPassSteps);
+
 GUEST_ROUTINE(800953C0, 800957D0) {
-  // The split of the range's words between the steps is an estimate, each
-  // step's count holding its share, in proportion to its words, of the
-  // range's words no step names (the lookups, the draws' argument words and
-  // the calls take none): the entry 18 and the first call 3; a particle's
-  // pass of 218: the stage's test 6, the reads 18, the kind's dispatch 12,
-  // the first and the second part 66 each (the lookup 12, the draw 10, the
-  // spacing 44), the third part 22, kind 3's model 9 and its draw 10, the
-  // free's test 4 and its store 1, the step and the branch back 4; the last
-  // call 3, the frame's return 17 and the return. The call sites stand where
-  // these words put them (a draw's after its eight argument words).
-  constexpr int kEntry = 18, kStageTest = 6, kReads = 18 + 12, kBack = 4, kLeave = 17, kDraw = 10;
-  constexpr int kPart = kStepLookupWords + kDraw + kSpacing, kThird = kStepLookupWords + kDraw;
-  constexpr int kKind3Model = 9, kKind3 = kKind3Model + kDraw, kFreeTest = 4, kFree = kFreeTest + 1;
-  constexpr int kPass = kStageTest + kReads + 2 * kPart + kThird + kKind3 + kFree + kBack;
+  constexpr gx::laid<kParticleLayout> lay;
+  constexpr int kPass = lay.steps("stage_test", "back");
   gx::frame fr(96, 92);
-  g::charge(kEntry);
-  if (!gx::call1(kSelect, 0x8009540Cu, 1)) return;
+  lay.run("frame");
+  lay.run("setup");
+  lay.lead("select");
+  if (!gx::call1(kSelect, lay.site("select", 1), 1)) return;
   for (u32 i = 0; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
     const s32 stage = g::rds16(e + kStage);
-    g::charge(kStageTest);
+    lay.run("stage_test");
     if (stage == 0) {
-      gx::skips(kPass - kStageTest - kBack);  // the particle's drawing and its free
-      gx::pass_end(i + 1 < kParticleCount, kBack, kPass);
+      lay.skip("reads", "free");  // the particle's drawing and its free
+      gx::pass_end(i + 1 < kParticleCount, lay.with("back"), kPass);
       continue;
     }
     s32 x = g::rds32(e + kX), z = g::rds32(e + kZ), h = g::rds16(e + kHeading);
     const s32 y = g::rds32(e + kY);
     const s32 kind = g::rds16(e + kKind);
-    g::charge(kReads);
+    lay.run("reads");
+    lay.run("dispatch");
     const s32 v = stage - 1;
     // The parts a kind starts after, and the kind 3 model when it is not
     // kind 3.
-    if (kind == 1) gx::skips(kPart);
-    if (kind == 2) gx::skips(2 * kPart);
-    if (kind != 3) gx::skips(kKind3);
+    if (kind == 1) lay.skip("first_lookup", "first_spacing");
+    if (kind == 2) lay.skip("first_lookup", "second_spacing");
+    if (kind != 3) lay.skip("kind3_model", "kind3_draw");
     if (kind == 0 || kind == 1 || kind == 2) {
       bool go = true;
       if (kind == 0) {
         const s32 m = step_model(kStepFirst, v);
         if (m < 0) {
           go = false;
-          gx::skips(kDraw + kSpacing + kPart + kThird);  // the rest of the parts
+          lay.skip("first_draw", "third_draw");  // the rest of the parts
         } else {
-          if (!draw_part(e, m, x, y, z, h, 0x800954F4u)) return;
+          if (!draw_part(e, m, x, y, z, h, lay.site("first_draw", 8))) return;
+          lay.lead("first_spacing");
           space(e, 51200, x, z, h);
         }
       }
@@ -82,37 +112,39 @@ GUEST_ROUTINE(800953C0, 800957D0) {
         const s32 m = step_model(kStepSecond, v);
         if (m < 0) {
           go = false;
-          gx::skips(kDraw + kSpacing + kThird);  // the rest of the parts
+          lay.skip("second_draw", "third_draw");  // the rest of the parts
         } else {
-          if (!draw_part(e, m, x, y, z, h, 0x800955FCu)) return;
+          if (!draw_part(e, m, x, y, z, h, lay.site("second_draw", 8))) return;
+          lay.lead("second_spacing");
           space(e, 25600, x, z, h);
         }
       }
       if (go) {
         const s32 m = step_model(kStepThird, v);
-        if (m < 0) gx::skips(kDraw);  // the third part's draw
-        if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x80095704u)) return;
+        if (m < 0) lay.skip("third_draw");
+        if (m >= 0 && !draw_part(e, m, x, y, z, h, lay.site("third_draw", 8))) return;
       }
     } else if (kind == 3) {
-      gx::skips(2 * kPart + kThird);  // the parts
+      lay.skip("first_lookup", "third_draw");  // the parts
       const s32 model = 4768 + stage / 2;
-      g::charge(kKind3Model);
-      if (model >= 4776) gx::skips(kDraw);  // its draw
-      if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x80095750u)) return;
+      lay.run("kind3_model");
+      if (model >= 4776) lay.skip("kind3_draw");
+      if (model < 4776 && !draw_part(e, model, x, y, z, h, lay.site("kind3_draw", 8))) return;
     } else {
-      gx::skips(2 * kPart + kThird);  // the parts
+      lay.skip("first_lookup", "third_draw");  // the parts
     }
-    g::charge(kFreeTest);
+    lay.run("free_test");
     if (g::rds16(kPause) == 0) {
       g::wr16(e + kStage, 0);
-      g::charge(1);
+      lay.run("free");
     } else {
-      gx::skips(1);  // the free's store
+      lay.skip("free");  // the free's store
     }
-    gx::pass_end(i + 1 < kParticleCount, kBack, kPass);
+    gx::pass_end(i + 1 < kParticleCount, lay.with("back"), kPass);
   }
-  if (!gx::call1(kSelect, 0x80095780u, 2)) return;
-  g::charge(kLeave);
+  lay.lead("select_back");
+  if (!gx::call1(kSelect, lay.site("select_back", 1), 2)) return;
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }

@@ -37,110 +37,145 @@ s32 spread(u32 r) {
 }  // namespace
 
 // a0 = event code.
-// Its words, an estimate (only the range is given): the entry 10, the red
-// fade's call 4, the case's choice 6; the cases' blocks: code 0 7 (its fade's
-// call and its return), codes 6-8 9, code 9 21, codes 11, 100 and 101 25,
-// code 103 18, any other code 2 (its return); the allocation 4, the record
-// 36, the exit 4 and the return 2. The 75 words the named steps leave short
-// of the 223 are shared out over the steps' own words (the calls' pairs and
+// Its words, an estimate (only the range is given): the frame 2 and the
+// entry 8 (the DIP word, the table's choice), the red fade's call 4, the
+// case's choice 6; the cases' blocks: code 0 its fade's call 4 and 3 (its
+// reload and its return), codes 6-8 a random byte 3 and 6, code 9 a random
+// byte 3, 10 and the flash's and the fade's calls 4 each, codes 11, 100 and
+// 101 two random bytes 3 each, the parameter 10, the spread 3 and 6, code
+// 103 two random bytes 3 each and 12, any other code 2 (its return); the
+// allocation's pair 2 and its test 2, the record's header 12 and its fill
+// 24, the exit 4 and the return 2. The 75 words the named steps leave of
+// the 223 are shared out over the steps' own words (the calls' pairs and
 // moves, the random bytes' masks, the parameter's and the spread's steps
-// and the record's header stand as they are) in proportion to their
-// estimates: the entry 7, the choice 3, code 0's return 2, the blocks of
-// codes 6-8 5, code 9 7, codes 11, 100 and 101 13, code 103 9, any other
-// code's return 2, the allocation's test 1, the record 23, the exit 3. The
-// call sites stand where these put them, the blocks in the order above.
+// and the record's header take none), so that a code without a record
+// charges only the shares of the steps it runs.
+constexpr gx::step kEventSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "entry", .words = 8},
+    {.name = "fade", .fixed = 4},
+    {.name = "choice", .words = 6},
+    {.name = "code0_fade", .fixed = 4},
+    {.name = "code0_end", .words = 3},
+    {.name = "codes6_random", .fixed = 3},
+    {.name = "codes6", .words = 6},
+    {.name = "code9_random", .fixed = 3},
+    {.name = "code9", .words = 10},
+    {.name = "code9_flash", .fixed = 4},
+    {.name = "code9_fade", .fixed = 4},
+    {.name = "codes11_random", .fixed = 3},
+    {.name = "codes11_random2", .fixed = 3},
+    {.name = "codes11_param", .fixed = 10},
+    {.name = "codes11_spread", .fixed = 3},
+    {.name = "codes11", .words = 6},
+    {.name = "code103_random", .fixed = 3},
+    {.name = "code103_random2", .fixed = 3},
+    {.name = "code103", .words = 12},
+    {.name = "other_end", .words = 2},
+    {.name = "alloc", .fixed = 2},
+    {.name = "alloc_test", .words = 2},
+    {.name = "header", .fixed = 12},
+    {.name = "record", .words = 24},
+    {.name = "exit", .words = 4},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kEvent = gx::lay_out({.first = 0x8007CD9Cu, .last = 0x8007D114u}, kEventSteps);
+
 GUEST_ROUTINE(8007CD9C, 8007D114) {
-  constexpr int kCode0 = 7 + 2, kCodes6 = 9 + 5, kCode9 = 21 + 7, kCodes11 = 25 + 13, kCode103 = 18 + 9, kOther = 2 + 2;
-  constexpr int kCases = kCode0 + kCodes6 + kCode9 + kCodes11 + kCode103 + kOther;
-  constexpr int kRecord = 36 + 23, kExit = 4 + 3, kMade = 4 + 1 + kRecord + kExit;
+  constexpr gx::laid<kEvent> lay;
   const s32 code = g::rs(g::A0);
   gx::frame fr(40, 32);
+  lay.run("frame");
   const u32 dip = gx::io_rd16(prog::kDipSwitches);
   const u32 table = (dip & 0x40u) ? kSeqTableSet : kSeqTableClear;
-  g::charge(10 + 7);
-  if (!gx::call2(kFadeDown, 0x8007CDE8u, 0x00FF0000u, 50)) return;
-  g::charge(6 + 3);
+  lay.run("entry");
+  if (!gx::call2(kFadeDown, lay.site("fade", 2), 0x00FF0000u, 50)) return;
+  lay.run("choice");
 
   u32 handler = kPlayerOffsetDraw3, seq_word = 0;
   s32 param = 0, y = 0;
   s32 a76 = 0, a78 = 0, a80 = 0;
-  // The blocks of the other cases, and of a code without a record the
-  // record's steps.
-  const int own = code == 0                                    ? kCode0
-                  : (code >= 6 && code <= 8)                   ? kCodes6
-                  : code == 9                                  ? kCode9
-                  : (code == 11 || code == 100 || code == 101) ? kCodes11
-                  : code == 103                                ? kCode103
-                                                               : kOther;
-  gx::skips(kCases - own);
-  if (own == kCode0 || own == kOther) gx::skips(kMade);
+  // Each case leaves out the other cases' blocks, and a code without a
+  // record the record's steps.
   switch (code) {
     case 0:
-      if (!gx::call2(kFadeDown, 0x8007CE1Cu, 0x00400080u, 50)) return;
-      g::charge(3 + 2);
+      lay.skip("codes6_random", "other_end");
+      lay.skip("alloc", "exit");
+      if (!gx::call2(kFadeDown, lay.site("code0_fade", 2), 0x00400080u, 50)) return;
+      lay.run("code0_end");
       fr.pop();
       g::ret();
       return;
     case 6:
     case 7:
     case 8: {
+      lay.skip("code0_fade", "code0_end");
+      lay.skip("code9_random", "other_end");
       u32 r;
-      if (!random_byte(0x8007CE38u, r)) return;
+      if (!random_byte(lay.at("codes6_random"), r)) return;
       seq_word = table + 0;
       param = 52;
       a80 = (s32(r) - 128) * 32;
-      g::charge(6 + 5);
+      lay.run("codes6");
       break;
     }
     case 9: {
+      lay.skip("code0_fade", "codes6");
+      lay.skip("codes11_random", "other_end");
       u32 r;
-      if (!random_byte(0x8007CE70u, r)) return;
+      if (!random_byte(lay.at("code9_random"), r)) return;
       handler = kPlayerOffsetDraw;
       seq_word = table + 12;
       param = 5;
       y = -56;
       a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
       a80 = s32(r) * 16 - 2048;
-      g::charge(10 + 7);
-      if (!gx::call2(kTimedFlash, 0x8007CEC8u, 0x00FFFFFFu, 6)) return;
-      if (!gx::call2(kFadeDown, 0x8007CED8u, 0x00FF0000u, 40)) return;
+      lay.run("code9");
+      if (!gx::call2(kTimedFlash, lay.site("code9_flash", 2), 0x00FFFFFFu, 6)) return;
+      if (!gx::call2(kFadeDown, lay.site("code9_fade", 2), 0x00FF0000u, 40)) return;
       break;
     }
     case 11:
     case 100:
     case 101: {
+      lay.skip("code0_fade", "code9_fade");
+      lay.skip("code103_random", "other_end");
       u32 r1, r2;
-      if (!random_byte(0x8007CEE0u, r1)) return;
-      if (!random_byte(0x8007CEECu, r2)) return;
+      if (!random_byte(lay.at("codes11_random"), r1)) return;
+      if (!random_byte(lay.at("codes11_random2"), r2)) return;
       param = event_param(r1, kEventParams[code == 100 ? 1 : 0]);
       seq_word = table + 4;
       a80 = (code == 100 ? 12742 : 1820) + spread(r2);
-      g::charge(6 + 13);
+      lay.run("codes11");
       break;
     }
     case 103: {
+      lay.skip("code0_fade", "codes11");
+      lay.skip("other_end");
       u32 r1, r2;
-      if (!random_byte(0x8007CF78u, r1)) return;
-      if (!random_byte(0x8007CF84u, r2)) return;
+      if (!random_byte(lay.at("code103_random"), r1)) return;
+      if (!random_byte(lay.at("code103_random2"), r2)) return;
       seq_word = table + 8;
       param = 32;
       a76 = s32(r1 & 1u) * 0x8000;
       a78 = s32(g::rd32(prog::kFrameCounter) & 1u) * 0x8000;
       a80 = s32(r2) * 16 - 2048;
-      g::charge(12 + 9);
+      lay.run("code103");
       break;
     }
     default:
-      g::charge(2 + 2);
+      lay.skip("code0_fade", "code103");
+      lay.skip("alloc", "exit");
+      lay.run("other_end");
       fr.pop();
       g::ret();
       return;
   }
 
-  if (!g::call(kAlloc, 0x8007CFF4u)) return;
+  if (!g::call(kAlloc, lay.at("alloc"))) return;
   const s32 index = g::rs(g::V0);
-  g::charge(2 + 1);
-  if (!object_pool::in_pool(index)) gx::skips(kRecord);  // a full pool (or an answer outside it)
+  lay.run("alloc_test");
+  if (!object_pool::in_pool(index)) lay.skip("header", "record");  // a full pool (or an answer outside it)
   if (object_pool::in_pool(index)) {
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, handler);
@@ -154,9 +189,9 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
     g::wr16(r + EFFECT_ANGLES + 4, u16(a80));
     g::wr16(r + EFFECT_PARAM2, 4);
     g::wr32(r + SEQ_PARAM, u32(param));
-    g::charge(24 + 23);
+    lay.run("record");
   }
-  g::charge(kExit);
+  lay.run("exit");
   fr.pop();
   g::ret();
 }

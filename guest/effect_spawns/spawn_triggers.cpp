@@ -17,87 +17,101 @@ struct spawn_member {
   u32 angle0, angle2;
 };
 
-// Sites inside each member, as offsets from its first instruction.
-// They follow from the steps' words below.
-enum : u32 {
-  SP_RANDOM = 0x24,
-  SP_CHOOSE = 0x80,
-  SP_REQUEST = 0xA0,
-  SP_ALLOC = 0xA8,
-  SP_BUILDER = 0x148,
+// The members' steps, laid out as offsets from a member's first instruction
+// (each member's range holds 94 words). The split is an estimate (only the
+// ranges are given): the frame 3 and the arrival block's move 1, the random
+// byte's pair 2, the angle and the kind's read and test for 9 6, that exit's
+// own words 2, the test for -1 2, the code's choice and the sound set's test
+// 8 with each code's own word 1, the sound's calls (the pick's move and pair
+// 3, its result 2, the request's moves and pair 6), the allocation's pair 2
+// and its test 2, the full pool's exit 2, the record's header 12 and its
+// fill 16, the builder's arguments 6 and its pair 2, the result and the
+// close 4 and the return. The 9 words the steps leave of the range are
+// shared out over them by their words, so that an exit on kind 9 charges
+// only the shares of the steps it runs.
+constexpr gx::step kSpawnSteps[] = {
+    {.name = "frame", .fixed = 3},  // sp, ra, s0
+    {.name = "source", .words = 1},      {.name = "random", .fixed = 2},     {.name = "kind", .words = 6},
+    {.name = "kind9_exit", .words = 2},  {.name = "minus_test", .words = 2}, {.name = "choice", .words = 8},
+    {.name = "code_word", .words = 1},   {.name = "other_code", .words = 1}, {.name = "pick", .words = 3},
+    {.name = "pick_result", .words = 2}, {.name = "request", .words = 6},    {.name = "alloc", .fixed = 2},
+    {.name = "alloc_test", .words = 2},  {.name = "full_exit", .words = 2},  {.name = "header", .fixed = 12},
+    {.name = "fill", .words = 16},       {.name = "builder", .words = 6},    {.name = "builder_call", .fixed = 2},
+    {.name = "close", .words = 4},       {.name = "return", .fixed = 2},
 };
+constexpr gx::layout kSpawnOffsets = gx::lay_out({.first = 0u, .last = 0x8007B110u - 0x8007AF9Cu}, kSpawnSteps);
 
-// The split between the steps is an estimate: the random byte's call 11
-// words, the kind's read and test for 9 6, that exit's own words 2, the test
-// for -1 2, the code's choice and the sound set's test 8 with each code's own
-// word 1, the sound's calls 11, the allocation 4, the full pool's exit 2, the
-// record's fill 28, the builder's call 8, the result and the close 8.
 void spawn(const spawn_member& m) {
+  constexpr gx::laid<kSpawnOffsets> lay;
   const u32 src = g::r(g::A0);
   gx::frame fr(32, 28);
-  g::charge(9);
-  if (!g::call(kRandomByte, m.start + SP_RANDOM)) return;
-  g::pc(m.start + SP_RANDOM + 8);
+  lay.run("frame");
+  lay.run("source");
+  if (!g::call(kRandomByte, m.start + lay.at("random"))) return;
+  g::pc(m.start + lay.end("random"));
   const s32 angle = s16(u16(g::r(g::V0) << 8));
   const s32 kind = g::rds32(src + ARRIVAL_KIND);
-  g::charge(6);
+  lay.run("kind");
   if (kind == 9) {
     g::r(g::V0, 0);
-    g::charge(2);
-    gx::skips(73);  // the sound, the record and its orientation
+    lay.run("kind9_exit");
+    lay.skip("minus_test", "close");  // the sound, the record and its orientation
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(2);  // the exit on kind 9
-  g::charge(2);
+  lay.skip("kind9_exit");  // the exit on kind 9
+  lay.run("minus_test");
   if (kind != -1) {
     const u32 code = (kind == 7 || kind == 8) ? 0x30u : m.sound;
     const u32 set = g::rd32(prog::kSoundSet);
-    g::charge(8 + 1);
-    gx::skips(1);  // the other code's word
+    lay.run("choice");
+    lay.run("code_word");
+    lay.skip("other_code");  // the other code's word
     if (g::rds16(set + 4) != 0) {
-      if (!gx::call1(kSoundCodePick, m.start + SP_CHOOSE, code)) return;
-      g::pc(m.start + SP_CHOOSE + 8);
+      lay.lead("pick");
+      if (!gx::call1(kSoundCodePick, m.start + lay.site("pick", 1), code)) return;
+      g::pc(m.start + lay.end("pick"));
       const u32 v = u32(s32(s16(g::r(g::V0))));
-      g::charge(2);
-      if (!gx::call4(kSoundRequest, m.start + SP_REQUEST, v, src, 0, 0)) return;
+      lay.run("pick_result");
+      lay.lead("request");
+      if (!gx::call4(kSoundRequest, m.start + lay.site("request", 4), v, src, 0, 0)) return;
     } else {
-      gx::skips(11);  // the sound's calls
+      lay.skip("pick", "request");  // the sound's calls
     }
   } else {
-    gx::skips(21);  // the code's choice, the sound set's test and the sound's calls
+    lay.skip("choice", "request");  // the code's choice, the sound set's test and the sound's calls
   }
-  if (!g::call(kAlloc, m.start + SP_ALLOC)) return;
-  g::pc(m.start + SP_ALLOC + 8);
+  if (!g::call(kAlloc, m.start + lay.at("alloc"))) return;
+  g::pc(m.start + lay.end("alloc"));
   const s32 index = g::rs(g::V0);
-  g::charge(2);
+  lay.run("alloc_test");
   if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     g::r(g::V0, 0);
-    g::charge(2);
-    gx::skips(44);  // the record's fill, its orientation and the result
+    lay.run("full_exit");
+    lay.skip("header", "close");  // the record's fill, its orientation and the result
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(2);  // the full pool's exit
+  lay.skip("full_exit");  // the full pool's exit
   const u32 r = effect_header(index, kEffectKind);
   g::wr32(r + object_pool::REC_HANDLER, kSequenceDraw);
   g::wr16(r + SEQ_FRAME, 0);
   g::wr32(r + SEQ_TABLE, m.sequence);
   for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(src + ARRIVAL_POS + 4 * i));
-  g::charge(16);
+  lay.run("fill");
   g::r(g::A0, m.angle0);
   g::r(g::A1, u32(angle));
   g::r(g::A2, m.angle2);
   g::r(g::A3, r + SEQ_MATRIX);
   const u32 builder = g::rd32(m.builder);
-  g::charge(6);
-  g::pc(m.start + SP_BUILDER);
+  lay.run("builder");
+  g::pc(m.start + lay.at("builder_call"));
   if (!g::call_ptr(builder)) return;
-  g::pc(m.start + SP_BUILDER + 8);
+  g::pc(m.start + lay.end("builder_call"));
   g::r(g::V0, 1);
-  g::charge(8);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

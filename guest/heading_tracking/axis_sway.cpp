@@ -23,24 +23,36 @@ void settle(u32 rate, u32 angle) {
 }  // namespace
 
 // a0 = the record, a1 = the reference axis (three s16) or 0. A leaf with a
-// 56-byte frame of locals. The split of the 141 words is an estimate: the
-// frame's sp move 1, the axis's test 3, the cleared axis 4 and the jump past
-// the push 2, the push 80, the two spring-dampers 18 each, the last word 1
-// and the return with the frame's release 2; the 12 words the steps so
-// split leave over are charged with the frame.
+// 56-byte frame of locals. The split of the 141 words is an estimate (only
+// the range is given): the frame's sp move 1, the axis's test 3, the cleared
+// axis 4 and the jump past the push 2, the push 80, the two spring-dampers
+// 18 each, the last word 1 and the return with the frame's release 2. The
+// 12 words the steps leave of the range are shared out over them by their
+// words, so that a cleared axis charges only the shares of the steps it
+// runs.
+constexpr gx::step kSwaySteps[] = {
+    {.name = "frame", .fixed = 1},  // the sp move
+    {.name = "axis_test", .words = 3}, {.name = "cleared", .words = 4},   {.name = "cleared_jump", .words = 2},
+    {.name = "push", .words = 80},     {.name = "settle_x", .words = 18}, {.name = "settle_z", .words = 18},
+    {.name = "last", .words = 1},      {.name = "return", .fixed = 2},  // with the frame's release
+};
+constexpr gx::layout kSway = gx::lay_out({.first = 0x800FE8DCu, .last = 0x800FEB0Cu}, kSwaySteps);
+
 GUEST_ROUTINE(800FE8DC, 800FEB0C) {
-  constexpr int kCleared = 4 + 2, kPush = 80;
+  constexpr gx::laid<kSway> lay;
   const u32 rec = g::r(g::A0);
   const u32 axis = g::r(g::A1);
   g::frame fr(56);
-  g::charge(1 + 12 + 3);
+  lay.run("frame");
+  lay.run("axis_test");
   if (axis == 0) {
-    gx::skips(kPush);  // the push
+    lay.skip("push");  // the push
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, 0);
-    g::charge(kCleared);
+    lay.run("cleared");
+    lay.run("cleared_jump");
   } else {
-    gx::skips(kCleared);                               // the cleared axis and its jump
-    g::pc(0x800FE8DCu + 4 * (1 + 12 + 3 + kCleared));  // the push, after the cleared axis
+    lay.skip("cleared", "cleared_jump");  // the cleared axis and its jump
+    g::pc(lay.at("push"));
     const fs s = g::rdf(kSwayScale);
     const fs ux = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS)) * s;
     const fs uy = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS + 2)) * s;
@@ -64,12 +76,14 @@ GUEST_ROUTINE(800FE8DC, 800FEB0C) {
     const fs zpush = z1 * g::rdf(kSwayGainZ);
     g::wrf(rec + PLACED_Z_RATE, g::rdf(rec + PLACED_Z_RATE) + zpush);
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, g::rd16(axis + 2 * j));
-    g::charge(kPush);
+    lay.run("push");
   }
-  g::pc(0x800FE8DCu + 4 * (1 + 12 + 3 + kCleared + kPush));  // the spring-dampers
+  g::pc(lay.at("settle_x"));  // the spring-dampers
+  lay.lead("settle_x");
   settle(rec + PLACED_X_RATE, rec + OBJ_LOCAL_ANGLES);
+  lay.lead("settle_z");
   settle(rec + PLACED_Z_RATE, rec + OBJ_LOCAL_ANGLE_Z);
   fr.pop();
-  g::charge(1);
+  lay.run("last");
   g::ret();
 }

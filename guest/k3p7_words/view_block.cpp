@@ -48,10 +48,28 @@ bool put_float(u32 out, u32 at, fs v, u32 site) {
 }  // namespace
 
 // a0 = view record, a1 = block (186 bytes); v0 = 186. The split of the 286
-// words between the steps is an estimate, each step's words charged beside
-// it; the chip floats' calls stand where these words put them in order.
+// words between the steps is an estimate (only the range is given). Up to
+// the blocks (laid out below): the frame with its kept registers 4, the
+// record's reads and the U copy 26, the reduction by the quadrant 12, the
+// continued fraction's set-up 12 and its pass 8, the tangent 5, the odd
+// quadrant's test 4 and its reciprocal 2, the focal length and the plane
+// values 30. Then the blocks, each halfword's words charged beside it, and
+// the chip floats' calls where those words put them; the result and the
+// frame's end take the range's words less the others.
+constexpr gx::step kViewHeadSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0 (the record), s1 (the block)
+    {.name = "reads", .words = 26},     {.name = "reduction", .words = 12}, {.name = "fraction_setup", .words = 12},
+    {.name = "fraction", .fixed = 8},   {.name = "tangent", .words = 5},    {.name = "odd_test", .words = 4},
+    {.name = "reciprocal", .words = 2}, {.name = "planes", .words = 30},
+};
+constexpr gx::layout kViewHead = gx::lay_out({.first = 0x80029370u, .last = 0x80029508u}, kViewHeadSteps);
+
 GUEST_ROUTINE(80029370, 800297E4) {
+  constexpr gx::laid<kViewHead> head;
+  // The first clip block's 11 words and the float's move before its call.
+  static_assert(head.end("planes") + 4 * (11 + 1) == 0x8002953Cu);
   gx::frame fr(kFrame, kRaSlot);
+  head.run("frame");
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0), out = g::r(g::A1);
   const fs zero = fs::of_bits(0);
@@ -61,7 +79,7 @@ GUEST_ROUTINE(80029370, 800297E4) {
   const u32 neg_v = 0u - u32(g::rd16(rec + 18));
   const u32 p14 = g::rd16(rec + 14) & 7u;
   const fs theta = g::rdf(rec);
-  g::charge(30);
+  head.run("reads");
 
   // The tangent of theta / K0: reduction by the quadrant, then Lambert's
   // continued fraction with nine terms.
@@ -69,33 +87,33 @@ GUEST_ROUTINE(80029370, 800297E4) {
   const fs q = t / g::rdf(kQuadrant);
   const bool nonneg = g::le(zero, t);
   g::wr32(sp + kQuotientSlot, u32(fs::trunc(q + g::rdf(nonneg ? kRoundNonNeg : kRoundNeg))));
-  g::charge(12);
+  head.run("reduction");
   const s32 n = g::rds32(sp + kQuotientSlot);
   const fs nf = fs::cvt(n);
   fs r = t - nf * g::rdf(kReduceSub);
   r = r + nf * g::rdf(kReduceAdd);
   const fs sq = r * r;
   fs c = zero;
-  g::charge(12);
+  head.run("fraction_setup");
   for (s32 k = 19; k >= 3; k -= 2) {
     const fs d = fs::cvt(k) - c;
     c = sq / d;
-    gx::pass_end(k > 3, 8, 8);
+    gx::pass_end(k > 3, head.with("fraction"), head.with("fraction"));
   }
   const fs tau = r / (g::rdf(kFractionFirst) - c);
-  g::charge(5);
+  head.run("tangent");
   fs tangent = tau;
   if (n & 1) {
-    g::charge(4);
+    head.run("odd_test");
     if (g::eq(tau, zero)) {
       tangent = zero;
-      gx::skips(2);  // the reciprocal
+      head.skip("reciprocal");
     } else {
       tangent = g::rdf(kOddNumerator) / tau;
-      g::charge(2);
+      head.run("reciprocal");
     }
   } else {
-    gx::skips(4 + 2);  // the odd quadrant's test and reciprocal
+    head.skip("odd_test", "reciprocal");  // the odd quadrant's test and reciprocal
   }
 
   // Focal length and plane values.
@@ -106,7 +124,7 @@ GUEST_ROUTINE(80029370, 800297E4) {
   const fs cc = -fs::cvt(s32(h - y)) / f;
   const fs d = -fs::cvt(s32(h + y)) / f;
   const fs e = fs::cvt(s32(0u - half(g::rd16(rec + 8))));
-  g::charge(30);
+  head.run("planes");
 
   // The three clip blocks.
   put(out, 0, {0x4F12, 200, 0, 32, 0x4000, 0, 0});

@@ -100,10 +100,21 @@ GUEST_ROUTINE(800B164C, 800B170C) {
 
 // ---- 0x5D/0x5E: all five copies of one set ---------------------------------------------------------
 // Streamed encoder: a0 = a player record; the copies of its set. The split
-// between the steps is an estimate: each set's reads and writes 47 words.
+// of the 109 words is an estimate (only the range is given): the set bit's
+// read and test 4, each set's reads and writes 47, the stream pointer's
+// step 5 and the return. The 4 words the steps leave of the range are
+// shared out over them by their words.
+constexpr gx::step kSetCopySteps[] = {
+    {.name = "set_test", .words = 4}, {.name = "first_set", .words = 47}, {.name = "second_set", .words = 47},
+    {.name = "pointer", .words = 5},  {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kSetCopies = gx::lay_out({.first = 0x800B1710u, .last = 0x800B18C0u}, kSetCopySteps);
+
 GUEST_ROUTINE(800B1710, 800B18C0) {
+  constexpr gx::laid<kSetCopies> lay;
   const u32 rec = g::r(g::A0);
   const bool second = g::rd32(rec + PR_FLAGS) & kSecondSetBit;
+  lay.run("set_test");
   const copies& c = kCopies[second ? 1 : 0];
   const u32 p = g::rd32(link_codecs::kStreamPtr);
   writer out{p};
@@ -113,9 +124,15 @@ GUEST_ROUTINE(800B1710, 800B18C0) {
   out.w(g::rd32(c.w908));
   out.w(g::rd32(c.w904));
   out.h(g::rd16(c.h924));
+  if (second) {
+    lay.skip("first_set");  // the other set's reads and writes
+    lay.run("second_set");
+  } else {
+    lay.run("first_set");
+    lay.skip("second_set");  // the other set's reads and writes
+  }
   g::wr32(link_codecs::kStreamPtr, p + 19);
-  g::charge(60);
-  gx::skips(47);  // the other set's reads and writes
+  lay.run("pointer");
   g::ret();
 }
 

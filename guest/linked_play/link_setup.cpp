@@ -2,6 +2,8 @@
 // stamp, side, setting and set-up block, the two set-up receive steps, the
 // decoder of set-up message 2, the decision whether to play linked and the
 // reset that starts a set-up phase.
+#include <array>
+
 #include "guest/linked_play/linked_play.h"
 
 using namespace linked_play;
@@ -37,68 +39,97 @@ void build_setup(u32 op, u32 base) {
   g::ret();
 }
 
-// The set-up receive step of stage `stage` (1 or 2). The split between the
-// steps is an estimate: the frame and the two loads 15 words, the frame
-// type's tests 8, the set-up table 1, the first stage's play-table case 10
-// and its re-arm 10 (its test 3), the count-down 2; the two calls stand
-// where those words lay them, the interpreter's after its move, the pause
-// step's after the 19 words of the steps 3 to 6.
-void receive_setup(u32 stage, u32 base) {
-  const int play_case = stage == 1 ? 10 : 0, rearm = stage == 1 ? 10 : 0;
-  const int armed = 8 + 1 + play_case + 2;
-  const u32 interpret_site = base + 4 * u32(15 + armed + rearm + 1);
-  const u32 pause_site = interpret_site + 8 + 4 * (8 + 5 + 6);
+// The set-up receive step of stage `stage` (1 or 2). The split of each
+// member's range is an estimate (only the ranges are given): the frame 3,
+// the two loads 4 and the timeout's test 2; the frame type's tests 8, the
+// set-up table 1, the first stage's play-table case 10, the count-down 2;
+// the first stage's re-arm, its test 3 and its store 7; the interpreter's
+// call 3 (its move and pair), the stream pointer's and the stage's stores 8,
+// the play frame's state 5, the peer's state and the busy flag 6, the pause
+// step's pair 2, the end 2 and the return. The 6 words the steps leave of
+// each range are shared out over them by their words, so that an expired
+// timeout charges only the shares of the steps it runs.
+constexpr std::array<gx::step, 16> receive_steps(bool first) {
+  return {{
+      {.name = "frame", .fixed = 3},  // sp, ra, s0
+      {.name = "loads", .words = 4},
+      {.name = "timeout_test", .words = 2},
+      {.name = "type_tests", .words = 8},
+      {.name = "setup_table", .words = 1},
+      {.name = "play_case", .words = first ? 10 : 0},
+      {.name = "countdown", .words = 2},
+      {.name = "rearm_test", .words = first ? 3 : 0},
+      {.name = "rearm", .words = first ? 7 : 0},
+      {.name = "interpret", .words = 3},
+      {.name = "stores", .words = 8},
+      {.name = "play_state", .words = 5},
+      {.name = "peer_state", .words = 6},
+      {.name = "pause", .fixed = 2},
+      {.name = "end", .words = 2},
+      {.name = "return", .fixed = 2},
+  }};
+}
+constexpr gx::layout kReceive1 = gx::lay_out({.first = 0x800B2D20u, .last = 0x800B2E44u}, receive_steps(true));
+constexpr gx::layout kReceive2 = gx::lay_out({.first = 0x800B2E48u, .last = 0x800B2F1Cu}, receive_steps(false));
+static_assert(gx::same_steps(kReceive1, kReceive2));
+
+void receive_setup(u32 stage, const gx::layout& layout) {
+  const gx::laid_member<kReceive1> lay{layout};
   gx::frame fr(24, 16);
+  lay.run("frame");
   const s32 t = g::rds32(kSetupTimeout);
   const u32 type = g::rd8(kPeerType);
   u32 table = 0;
-  g::charge(15);
+  lay.run("loads");
+  lay.run("timeout_test");
   if (t > 0) {
-    gx::skips(rearm);  // the re-arm
+    lay.skip("rearm_test", "rearm");  // the re-arm
+    lay.run("type_tests");
     if (type == TYPE_SETUP1 || type == TYPE_SETUP2) {
       table = kSetupTable;
-      g::charge(1);
-      gx::skips(play_case + 2);  // the play-table case and the count-down
+      lay.run("setup_table");
+      lay.skip("play_case", "countdown");  // the play-table case and the count-down
     } else if (type == TYPE_PLAY && stage == 1) {
       if (g::rd32(kLinkedLatch) != 0) table = kLinkHandlers;
-      g::charge(play_case);
-      gx::skips(1 + 2);  // the set-up table and the count-down
+      lay.skip("setup_table");
+      lay.run("play_case");
+      lay.skip("countdown");
     } else if (type == TYPE_NONE) {
       g::wr32(kSetupTimeout, u32(t - 1));
-      g::charge(2);
-      gx::skips(1 + play_case);  // the set-up table and the play-table case
+      lay.skip("setup_table", "play_case");  // the set-up table and the play-table case
+      lay.run("countdown");
     } else {
-      gx::skips(1 + play_case + 2);  // the three cases
+      lay.skip("setup_table", "countdown");  // the three cases
     }
-    g::charge(8);
   } else {
-    gx::skips(armed);  // the armed timeout's cases
+    lay.skip("type_tests", "countdown");  // the armed timeout's cases
     if (stage == 1) {
-      g::charge(3);
+      lay.run("rearm_test");
       if (type != TYPE_NONE) {
         g::wr32(kSetupTimeout, u32(kTimeoutFrames));
-        g::charge(7);
+        lay.run("rearm");
       } else {
-        gx::skips(7);  // the re-arm's store
+        lay.skip("rearm");  // the re-arm's store
       }
     }
   }
-  if (!gx::call_args(kInterpret, interpret_site, 1, table)) return;
+  lay.lead("interpret");
+  if (!gx::call_args(kInterpret, lay.site("interpret", 1), 1, table)) return;
   g::wr32(kSetupPtr, g::rd32(kStreamPtr));
   g::wr8(kOwnBlock, u8(stage));
   u32 peer = g::rd8(kPeerType);
-  g::charge(8);
+  lay.run("stores");
   if (peer == TYPE_PLAY) {
     peer = (g::rd8(kPeerFlags) & FLAG_BUSY) ? 3 : 4;
-    g::charge(5);
+    lay.run("play_state");
   } else {
-    gx::skips(5);  // the play frame's state
+    lay.skip("play_state");  // the play frame's state
   }
   g::wr8(kPeerBlock, u8(peer));
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));
-  g::charge(6);
-  if (!g::call(kPauseSwitch, pause_site)) return;  // pause switch step
-  g::charge(2);
+  lay.run("peer_state");
+  if (!g::call(kPauseSwitch, lay.at("pause"))) return;  // pause switch step
+  lay.run("end");
   fr.pop();
   g::ret();
 }
@@ -149,10 +180,10 @@ void take_setup(u32 n) {
 GUEST_ROUTINE(800B2C80, 800B2D1C) { take_setup(kSetup2Size); }
 
 // Set-up receive step of the first stage.
-GUEST_ROUTINE(800B2D20, 800B2E44) { receive_setup(1, 0x800B2D20u); }
+GUEST_ROUTINE(800B2D20, 800B2E44) { receive_setup(1, kReceive1); }
 
 // Set-up receive step of the second stage.
-GUEST_ROUTINE(800B2E48, 800B2F1C) { receive_setup(2, 0x800B2E48u); }
+GUEST_ROUTINE(800B2E48, 800B2F1C) { receive_setup(2, kReceive2); }
 
 // Link decision: a0 = requested mode (0 alone, 1 linked without reception
 // yet, 2 linked); the link needs equal stamps and different sides. The split

@@ -15,40 +15,54 @@ constexpr u32 kFlagsHalf = 258;
 
 // Streamed encoder: a0 = the 344 bytes, a1 = the 24 extra bytes. A message
 // that would run past the end of the outgoing link buffer is not written.
-// The split between the steps is an estimate: 19 words before the copy (the
-// big-endian word's read among them), a byte's pass 5, the extra bytes'
+// The split of the 37 words is an estimate (only the range is given): the
+// pointer's load 2, the state word's read and its test 4, the length 2, the
+// room's tests 8, the opcode's store 3, a byte's pass 5, the extra bytes'
 // test 2 and their copy 1 and a pass of 6 (its second pointer), the
-// pointer's store 2.
+// pointer's store 2 and the return; no word is left to share out.
+constexpr gx::step kStateSendSteps[] = {
+    {.name = "pointer", .words = 2},    {.name = "state", .words = 4},       {.name = "length", .words = 2},
+    {.name = "room_test", .words = 8},  {.name = "opcode", .words = 3},      {.name = "copy", .fixed = 5},
+    {.name = "extra_test", .words = 2}, {.name = "extra_setup", .words = 1}, {.name = "extra", .fixed = 6},
+    {.name = "store", .words = 2},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kStateSend = gx::lay_out({.first = 0x800AF84Cu, .last = 0x800AF8DCu}, kStateSendSteps);
+
 GUEST_ROUTINE(800AF84C, 800AF8DC) {
-  g::pc(0x800AF84Cu);
+  constexpr gx::laid<kStateSend> lay;
+  g::pc(lay.at("pointer"));
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const u32 p = g::rd32(kStreamPtr);
+  lay.run("pointer");
   const bool wide = (g::rd32(a0) & kWideBits) != 0;
+  lay.run("state");
   const u32 len = 1 + kMain + (wide ? kExtra : 0);
-  g::charge(19);
+  lay.run("length");
+  lay.run("room_test");
   if (p >= kOutData && p <= link_messages::kOutLast + 1 && p + len > link_messages::kOutLast + 1) {
     vdl_log("[LINK] no room for object state message 0x%02X, not sent\n", wide ? 0x4C : 0x4B);
-    gx::skips(5 + 2 + 7 + 2);  // the copies and the pointer's store
+    lay.skip("opcode", "store");  // the copies and the pointer's store
     return g::ret();
   }
   writer out{p};
   out.b(wide ? 0x4C : 0x4B);
+  lay.run("opcode");
   for (u32 k = 0; k < kMain; ++k) {
     out.b(g::rd8(a0 + k));
-    gx::counted_pass(k, kMain, 5);
+    gx::counted_pass(k, kMain, lay.with("copy"));
   }
-  g::charge(2);
+  lay.run("extra_test");
   if (wide) {
-    g::charge(1);
+    lay.run("extra_setup");
     for (u32 k = 0; k < kExtra; ++k) {
       out.b(g::rd8(a1 + k));
-      gx::counted_pass(k, kExtra, 6);
+      gx::counted_pass(k, kExtra, lay.with("extra"));
     }
   } else {
-    gx::skips(7);  // the extra bytes' copy
+    lay.skip("extra_setup", "extra");  // the extra bytes' copy
   }
   g::wr32(kStreamPtr, out.p);
-  g::charge(2);
+  lay.run("store");
   g::ret();
 }
 

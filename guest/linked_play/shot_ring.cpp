@@ -85,16 +85,32 @@ void queue(u32 v) {
 GUEST_ROUTINE(800B3100, 800B3184) { give(u32(chain_bonus(s32(g::r(g::A0)), 0x800B3100u))); }
 
 // Ring step: pending entries count down (to a miss at 0), then the oldest
-// entry resolves unless it is still pending. Words: 24 before the countdown,
-// a pass of 12 (its decrement 6), the read test 4, the entry's read 4, the
-// miss 2, the hit 3, the lookup, the bonus's test 2 and its two calls 11, the
-// advance 5.
+// entry resolves unless it is still pending. The split of the 101 words is
+// an estimate: the frame 2, the queued flag's clear 2 and the countdown's
+// set-up 3, a pass of 12 (its decrement 6), the read test 4, the entry's
+// read 4, the miss 2, the hit 3, the lookup, the bonus's test 2, its two
+// calls 8 and 3 (their moves and pairs), the advance 5 and the return. The
+// 17 words the steps leave of the range are shared out over them by their
+// words (the pass and the lookup take none), so that an empty ring charges
+// only the shares of the steps it runs.
+constexpr int kRingPass = 12;
+constexpr gx::step kRingSteps[] = {
+    {.name = "frame", .fixed = 2},  // sp, ra
+    {.name = "clear", .words = 2},      {.name = "countdown", .words = 3},       {.name = "pass", .fixed = kRingPass},
+    {.name = "read_test", .words = 4},  {.name = "entry", .words = 4},           {.name = "miss", .words = 2},
+    {.name = "hit", .words = 3},        {.name = "bonus", .fixed = kBonusWords}, {.name = "bonus_test", .words = 2},
+    {.name = "add_points", .words = 8}, {.name = "show_bonus", .words = 3},      {.name = "advance", .words = 5},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kRingStep = gx::lay_out({.first = 0x800B3188u, .last = 0x800B3318u}, kRingSteps);
+
 GUEST_ROUTINE(800B3188, 800B3318) {
-  constexpr int kCalls = 8 + 3, kAdvance = 5;
+  constexpr gx::laid<kRingStep> lay;
   gx::frame fr(24, 16);
-  g::pc(0x800B3190u);
+  lay.run("frame");
   g::wr32(kQueuedNow, 0);
-  g::charge(24);
+  lay.run("clear");
+  lay.run("countdown");
   for (u32 k = 0; k < kRingSlots; ++k) {
     const u32 v = g::rd8(kRing + k);
     if (v != OUT_MISS && v != OUT_HIT) {
@@ -105,46 +121,49 @@ GUEST_ROUTINE(800B3188, 800B3318) {
       gx::skips(6);  // the decrement
     }
     if (k + 1 < kRingSlots) {
-      gx::loop_pass(6, 12);
+      gx::loop_pass(6, kRingPass);
     } else {
       g::charge(6);  // the pass that leaves
     }
   }
-  g::pc(0x800B3210u);
+  g::pc(lay.at("read_test"));
   const u32 r = g::rd32(kRingRead);
-  g::charge(4);
+  lay.run("read_test");
   if (r == g::rd32(kRingWrite)) {
-    gx::skips(4 + 2 + 3 + kBonusWords + 2 + kCalls + kAdvance);  // the entry's resolution and the advance
+    lay.skip("entry", "advance");  // the entry's resolution and the advance
     fr.pop();
     return g::ret();
   }
   const u32 v = g::rd8(kRing + (r & 31));
-  g::charge(4);
+  lay.run("entry");
   if (v == OUT_MISS) {
     g::wr32(kChain, 0);
-    g::charge(2);
-    gx::skips(3 + kBonusWords + 2 + kCalls);  // the hit's part
+    lay.run("miss");
+    lay.skip("hit", "show_bonus");  // the hit's part
   } else if (v != OUT_HIT) {
-    gx::skips(2 + 3 + kBonusWords + 2 + kCalls + kAdvance);  // the miss, the hit, the advance
+    lay.skip("miss", "advance");  // the miss, the hit, the advance
     fr.pop();
     return g::ret();
   } else {
-    gx::skips(2);  // the miss
+    lay.skip("miss");
     const s32 n = g::rds32(kChain) + 1;
     g::wr32(kChain, u32(n));
-    g::charge(3);
-    const s32 bonus = chain_bonus(n, 0x800B3250u);
-    g::charge(2);
+    lay.run("hit");
+    const s32 bonus = chain_bonus(n, lay.at("bonus"));
+    lay.run("bonus_test");
     if (bonus > 0) {
-      if (!gx::call_args(kAddPoints, 0x800B32D0u, 6, own_player(), u32(bonus))) return;  // adds to the score
-      if (!gx::call_args(kShowBonus, 0x800B32E0u, 1, u32(bonus))) return;                // status display
+      lay.lead("add_points");
+      if (!gx::call_args(kAddPoints, lay.site("add_points", 6), 6, own_player(), u32(bonus)))
+        return;  // adds to the score
+      lay.lead("show_bonus");
+      if (!gx::call_args(kShowBonus, lay.site("show_bonus", 1), 1, u32(bonus))) return;  // status display
     } else {
-      gx::skips(kCalls);  // the two calls with their moves
+      lay.skip("add_points", "show_bonus");  // the two calls with their moves
     }
   }
-  g::pc(0x800B32F0u);
+  g::pc(lay.at("advance"));
   g::wr32(kRingRead, (g::rd32(kRingRead) + 1) & 31);
-  g::charge(kAdvance);
+  lay.run("advance");
   fr.pop();
   g::ret();
 }

@@ -71,76 +71,113 @@ constexpr u32 kWaitStatusB = 0x801197DCu;  // bit 0x0400: the raster interrupt p
 
 // ---- the screen ----------------------------------------------------------------------------------------
 
-// The split between the steps is an estimate: the frame with its kept
-// registers 12, the loop's set-up 4; a source's pass 47: its loads 6 with
-// the name's call, the clear's and the verify's calls, the verify's test 2,
-// the failed mark 5 with its call and the jump to the count 2, the raise's
-// and the wait's calls, the second clear 2 and the result 3 with their
-// calls, the result's test 2 with its mark 1, the count and the branch back
-// 4; the outcome's test 2, the prompt 4 with its call and the press's, the
-// text's clear, the close 12. The step addresses and call sites lie where
-// these words put them.
+// The split of the 106 words is an estimate (only the range is given): the
+// frame with its five kept registers 7 and the title's arguments 5, the
+// loop's set-up 4; a source's pass 47: its loads 6 with the name's call,
+// the clear's and the verify's calls, the verify's test 2, the failed mark
+// 5 with its call and the jump to the count 2, the raise's and the wait's
+// calls, the second clear 2 and the result 3 with their calls, the
+// result's test 2 with its mark 1, the count and the branch back 4; the
+// outcome's test 2, the prompt 4 with its call and the press's, the text's
+// clear, the close 12. The estimates name every word of the range.
+constexpr gx::step kScreenSteps[] = {
+    {.name = "frame", .fixed = 7},  // sp, ra, s0-s4
+    {.name = "title", .words = 5},
+    {.name = "title_call", .fixed = 2},
+    {.name = "loop_setup", .words = 4},
+    {.name = "reads", .words = 6},
+    {.name = "name_call", .fixed = 2},
+    {.name = "clear_move", .words = 1},
+    {.name = "clear_call", .fixed = 2},
+    {.name = "verify_move", .words = 1},
+    {.name = "verify_call", .fixed = 2},
+    {.name = "verify_test", .words = 2},
+    {.name = "fail_mark", .words = 5},
+    {.name = "fail_call", .fixed = 2},
+    {.name = "fail_jump", .words = 2},
+    {.name = "raise_move", .words = 1},
+    {.name = "raise_call", .fixed = 2},
+    {.name = "wait_move", .words = 1},
+    {.name = "wait_call", .fixed = 2},
+    {.name = "second_clear", .words = 2},
+    {.name = "second_clear_call", .fixed = 2},
+    {.name = "result", .words = 3},
+    {.name = "result_call", .fixed = 2},
+    {.name = "result_test", .words = 2},
+    {.name = "result_mark", .words = 1},
+    {.name = "pass_back", .words = 4},
+    {.name = "outcome_test", .words = 2},
+    {.name = "prompt", .words = 4},
+    {.name = "prompt_call", .fixed = 2},
+    {.name = "press_call", .fixed = 2},
+    {.name = "clear_text_call", .fixed = 2},
+    {.name = "close", .words = 12},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kScreen = gx::lay_out({.first = 0x801191E0u, .last = 0x80119348u}, kScreenSteps);
+
 GUEST_ROUTINE(801191E0, 80119348) {
-  constexpr int kFailMark = 5 + 2 + 2, kPassed = (1 + 2) + (1 + 2) + (2 + 2) + (3 + 2) + 2 + 1;
-  constexpr int kPass = 6 + 2 + (1 + 2) + (1 + 2) + 2 + kFailMark + kPassed + 4;
+  constexpr gx::laid<kScreen> lay;
+  constexpr int kPass = lay.steps("reads", "pass_back");
   gx::frame fr(40, 36);
-  g::charge(12);
-  if (!print(0x80119210u, 5, 5, 0, kCheckTitle)) return;
+  lay.run("frame");
+  lay.run("title");
+  if (!print(lay.at("title_call"), 5, 5, 0, kCheckTitle)) return;
   bool failed = false;
-  g::charge(4);
+  lay.run("loop_setup");
   for (u32 i = 0; i < 5; ++i) {
-    g::pc(0x80119228u);
+    g::pc(lay.at("reads"));
     const u32 n = g::rd32(kCheckSources + 4 * i);
     const s32 col = g::rds32(kCheckPlaces + 8 * i);
     const s32 row = g::rds32(kCheckPlaces + 8 * i + 4);
-    g::charge(6);
-    if (!print(0x80119240u, col, row, 0, g::rd32(kCheckNames + 4 * i))) return;
-    g::charge(1);
-    if (!call_with(kClearSource, 0x8011924Cu, n)) return;
-    g::charge(1);
-    if (!call_with(kVerifySource, 0x80119258u, n)) return;
-    g::pc(0x80119260u);
-    g::charge(2);
+    lay.run("reads");
+    if (!print(lay.at("name_call"), col, row, 0, g::rd32(kCheckNames + 4 * i))) return;
+    lay.run("clear_move");
+    if (!call_with(kClearSource, lay.at("clear_call"), n)) return;
+    lay.run("verify_move");
+    if (!call_with(kVerifySource, lay.at("verify_call"), n)) return;
+    g::pc(lay.at("verify_test"));
+    lay.run("verify_test");
     if (g::r(g::V0) == 0) {
       failed = true;
-      g::charge(5);
-      if (!print(0x8011927Cu, col + 20, row, ATTR_FAIL, kNotDroppedMark)) return;
-      g::charge(2);  // the jump to the count
-      gx::skips(kPassed);
-      gx::pass_end(i < 4, 4, kPass);
+      lay.run("fail_mark");
+      if (!print(lay.at("fail_call"), col + 20, row, ATTR_FAIL, kNotDroppedMark)) return;
+      lay.run("fail_jump");  // the jump to the count
+      lay.skip("raise_move", "result_mark");
+      gx::pass_end(i < 4, lay.with("pass_back"), kPass);
       continue;
     }
-    gx::skips(kFailMark);
-    g::charge(1);
-    if (!call_with(kRaiseSource, 0x80119290u, n)) return;
-    g::charge(1);
-    if (!call_with(kWaitSource, 0x8011929Cu, n)) return;
+    lay.skip("fail_mark", "fail_jump");
+    lay.run("raise_move");
+    if (!call_with(kRaiseSource, lay.at("raise_call"), n)) return;
+    lay.run("wait_move");
+    if (!call_with(kWaitSource, lay.at("wait_call"), n)) return;
     const u32 count = g::r(g::V0);
-    g::charge(2);
-    if (!call_with(kClearSource, 0x801192ACu, n)) return;
-    g::charge(3);
-    if (!call_with(kResultMark, 0x801192C0u, count, u32(col + 20), u32(row))) return;
-    g::pc(0x801192C8u);
-    g::charge(2);
+    lay.run("second_clear");
+    if (!call_with(kClearSource, lay.at("second_clear_call"), n)) return;
+    lay.run("result");
+    if (!call_with(kResultMark, lay.at("result_call"), count, u32(col + 20), u32(row))) return;
+    g::pc(lay.at("result_test"));
+    lay.run("result_test");
     if (g::r(g::V0) == 0) {
       failed = true;
-      g::charge(1);
+      lay.run("result_mark");
     } else {
-      gx::skips(1);  // the failed mark
+      lay.skip("result_mark");  // the failed mark
     }
-    gx::pass_end(i < 4, 4, kPass);
+    gx::pass_end(i < 4, lay.with("pass_back"), kPass);
   }
-  g::pc(0x801192E4u);
-  g::charge(2);
+  g::pc(lay.at("outcome_test"));
+  lay.run("outcome_test");
   if (failed) {
-    g::charge(4);
-    if (!print(0x801192FCu, 11, 29, 0, kCheckPrompt)) return;
-    if (!g::call(kWaitPress, 0x80119304u)) return;  // a newly pressed player-1 input
+    lay.run("prompt");
+    if (!print(lay.at("prompt_call"), 11, 29, 0, kCheckPrompt)) return;
+    if (!g::call(kWaitPress, lay.at("press_call"))) return;  // a newly pressed player-1 input
   } else {
-    gx::skips(4 + 2 + 2);  // the prompt and the press
+    lay.skip("prompt", "press_call");  // the prompt and the press
   }
-  if (!g::call(kClearText, 0x8011930Cu)) return;
-  g::charge(12);
+  if (!g::call(kClearText, lay.at("clear_text_call"))) return;
+  lay.run("close");
   fr.pop();
   g::ret();
 }
@@ -209,39 +246,50 @@ GUEST_ROUTINE(80119418, 80119428, 0x80119424u) {
 
 // Clears source a0 again and again until its Cause line reads 1: v0 = 1;
 // after 524,288 iterations v0 = 0 with message 1 left showing.
-// The split between the steps is an estimate: 35 before the loop (the frame,
-// the three calls with their arguments and the mask, 8 of them the words
-// before the clear actions at 0x801194D0 that the steps do not name); a
-// pass's 72: the dispatch 6 (the source's test 3, its word and the jump 3),
-// the seven clear actions' 45 (0x801194D0-0x80119580), the Cause test 4 and
-// the marker's step 17 (its arguments 5 and call, the count, its test and the
-// branch back 10); when the line drops 13 (the text's arguments 2, the two
-// calls, v0 and the close 7); on the time-out 16 (the argument and the call,
-// v0 and the close 7, and 6 words up to the end that the steps do not name).
-// In the order of the code: the words before the loop, the dispatch, the
-// clear actions and the test at their addresses, the drop, the marker's
-// step, the time-out; the call sites lie where these words put them.
+// The split between the steps is an estimate. Before the loop, up to the
+// dispatch 6 words before the clear actions at 0x801194D0 (laid out below):
+// the frame 4, the message place's arguments 3, the message number's 1, the
+// line's 4, the mask 8 and the calls' pairs; the 7 words those leave of the
+// stretch are shared out over them by their words. A pass's 72: the
+// dispatch 6 (the source's test 3, its word and the jump 3), the seven clear
+// actions' 45 (0x801194D0-0x80119580), the Cause test 4 and the marker's
+// step 17 (its arguments 5 and call, the count, its test and the branch back
+// 10); when the line drops 13 (the text's arguments 2, the two calls, v0 and
+// the close 7); on the time-out 16 (the argument and the call, v0 and the
+// close 7, and 6 words up to the end that the steps do not name). In the
+// order of the code: the words before the loop, the dispatch, the clear
+// actions and the test at their addresses, the drop, the marker's step, the
+// time-out; the call sites lie where these words put them.
+constexpr gx::step kVerifyHeadSteps[] = {
+    {.name = "frame", .fixed = 4},  // sp, ra, s0 (the source), s1 (the count)
+    {.name = "place", .words = 3},       {.name = "place_call", .fixed = 2}, {.name = "select", .words = 1},
+    {.name = "select_call", .fixed = 2}, {.name = "show_call", .fixed = 2},  {.name = "line", .words = 4},
+    {.name = "line_call", .fixed = 2},   {.name = "mask", .words = 8},
+};
+constexpr gx::layout kVerifyHead = gx::lay_out({.first = 0x8011942Cu, .last = 0x801194B4u}, kVerifyHeadSteps);
+
 GUEST_ROUTINE(8011942C, 80119650) {
   constexpr int kSource = 3, kDispatch = kSource + 3, kActions = 45, kTest = 4, kMarker = 5 + 2 + 10;
   constexpr int kDropped = 2 + 2 + 2 + 7, kTimedOut = 1 + 2 + 7 + 6;
-  constexpr int kUnnamed = 8;  // before the clear actions
   constexpr int kPass = kDispatch + kActions + kTest + kMarker;
+  constexpr gx::laid<kVerifyHead> head;
   gx::frame fr(32, 28);
   const u32 n = g::r(g::A0);
-  g::charge(6);
-  if (!call_with(kMsgPlace, 0x80119444u, 3, 27, ATTR_MARK)) return;
-  g::charge(1);
-  if (!call_with(kMsgSelect, 0x80119450u, 0)) return;
-  if (!g::call(kMsgShow, 0x80119458u)) return;
-  g::charge(4);
-  if (!call_with(kPieceLine, 0x80119470u, 4, 27, 32, 0)) return;
-  g::pc(0x80119478u);
+  head.run("frame");
+  head.run("place");
+  if (!call_with(kMsgPlace, head.at("place_call"), 3, 27, ATTR_MARK)) return;
+  head.run("select");
+  if (!call_with(kMsgSelect, head.at("select_call"), 0)) return;
+  if (!g::call(kMsgShow, head.at("show_call"))) return;
+  head.run("line");
+  if (!call_with(kPieceLine, head.at("line_call"), 4, 27, 32, 0)) return;
+  g::pc(head.at("mask"));
   const u32 mask = cause_mask(n);
-  g::charge(8 + kUnnamed);
+  head.run("mask");
   // The dispatch's 6 words end where the clear actions begin.
-  static_assert(0x801194B8u + 4 * kDispatch == kVerifyActions[0]);
+  static_assert(head.end("mask") + 4 * kDispatch == kVerifyActions[0]);
   for (s32 r = 0;; ++r) {
-    g::pc(0x801194B8u);
+    g::pc(head.end("mask"));
     g::charge(kSource);
     if (n < kSourceCount) {
       const u32 target = g::rd32(kVerifyCases + 4 * n);

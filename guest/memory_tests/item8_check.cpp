@@ -19,31 +19,43 @@ GUEST_ROUTINE(801153DC, 80115400) {
 
 // The full pattern test of item 8. A unit's pass runs 15 words of its own
 // (the save's and the put-back's calls among them), each pattern's pass 14
-// (its two calls among them). The split of the other words is an estimate:
-// the frame with its ten kept registers 11, the result's test 9, the early
-// way out 3, the item's fields and the patterns 15, the count's division,
-// the mask 13, the normal way out 3, the failure's stores 10, the shared
-// reloads 13; the steps besides the frame and the division hold their share
-// of the range's words no step names. The step addresses and call sites lie
-// where these words put them.
+// (its two calls among them). The split of the other words is an estimate.
+// Up to the unit's loop at 0x80116010 (laid out below): the frame with its
+// ten kept registers 11, the result's test 5, the early way out 3, the
+// item's fields and the patterns 15, the count's division 7, the mask and
+// the count's test 8; the 9 words those leave of the stretch are shared out
+// over them by their words (the frame and the division take none), so that
+// the early way out charges only the shares of the steps it runs. After the
+// loop: the normal way out 3, the failure's stores 10, the shared reloads
+// 13, each holding its share of the words no step names there.
+constexpr gx::step kItem8HeadSteps[] = {
+    {.name = "frame", .fixed = 11},  // sp, ra, fp, s0-s7
+    {.name = "result_test", .words = 5}, {.name = "early", .words = 3}, {.name = "fields", .words = 15},
+    {.name = "division", .fixed = 7},    {.name = "mask", .words = 8},
+};
+constexpr gx::layout kItem8Head = gx::lay_out({.first = 0x80115F28u, .last = 0x8011600Cu}, kItem8HeadSteps);
+
 GUEST_ROUTINE(80115F28, 801160F0) {
-  constexpr int kPattern = 14, kUnit = 15 + kPattern, kEarly = 3, kFields = 15, kMask = 13, kFailure = 10, kNormal = 3,
-                kReloads = 13;
-  static_assert(11 + 9 + kEarly + kFields + 7 + kMask + kUnit + kNormal + kFailure + kReloads + 2 ==
+  constexpr gx::laid<kItem8Head> head;
+  constexpr int kPattern = 14, kUnit = 15 + kPattern, kNormal = 3, kFailure = 10, kReloads = 13;
+  static_assert(head.end("mask") == 0x80116010u);
+  static_assert(gx::words(0x80115F28u, 0x8011600Cu) + kUnit + kNormal + kFailure + kReloads + 2 ==
                 gx::words(0x80115F28u, 0x801160F0u));
   gx::frame fr(96, 92);
   const u32 sp = fr.sp();
-  g::charge(11);  // the frame
-  g::pc(0x80115F54u);
-  g::charge(9);
+  head.run("frame");
+  g::pc(head.at("result_test"));
+  head.run("result_test");
   if (result_or(8) != 0) {
-    g::charge(kEarly + kReloads);
-    gx::skips(kFields + 7 + kMask + kUnit + kNormal + kFailure);  // the test
+    head.run("early");
+    g::charge(kReloads);
+    head.skip("fields", "mask");
+    gx::skips(kUnit + kNormal + kFailure);  // the test
     fr.pop();
     g::ret();
     return;
   }
-  gx::skips(kEarly);
+  head.skip("early");
   const u32 rec = item(8);
   const u32 base = g::rd32(rec + ITEM_BASE);
   const s32 size = g::rds32(rec + ITEM_SIZE);
@@ -54,10 +66,10 @@ GUEST_ROUTINE(80115F28, 801160F0) {
   const u32 write = g::rd32(access + ACCESS_WRITE);
   g::wr16(sp + 16, 0xAA55u);
   g::wr16(sp + 18, 0x55AAu);
-  g::charge(kFields);
-  const s32 count = divide(size, step, 0x80115FC0u);
+  head.run("fields");
+  const s32 count = divide(size, step, head.at("division"));
   const u32 mask = width_mask(width);
-  g::charge(kMask);
+  head.run("mask");
   if (count <= 0) gx::skips(kUnit);  // no unit
   u32 address = base;
   for (s32 n = 0; n < count; ++n) {

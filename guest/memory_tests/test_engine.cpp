@@ -27,18 +27,33 @@ struct access_set {
 
 // A pass's words: the walking one's 20 and the walking zero's 21 with their
 // three calls, the address line's 26 with its five; 8 more where it fails.
-// The split of the other words between the steps is an estimate: the frame
-// 10, the fields' reads 45, the walking tests' set-ups 10 each after their
-// reads, the address test's 6 before the division, 3 for the field's clear
-// and 5 after the read, the closing 21; these steps hold their share of the
-// range's words no step names. The step addresses and call sites lie where
-// these words put them.
+// The split of the other words is an estimate (only the range is given):
+// the frame with its kept registers 10, the fields' reads 25, the walking
+// tests' clears 2 and 4 and their set-ups 10 each after their reads, the
+// address test's 6 before the division, 3 for the field's clear and 5 after
+// the read, the closing 21. The 22 words the steps leave of the range are
+// shared out over those steps by their words (the calls, the gate, the
+// passes and the division take none).
+constexpr int kFailed = 8, kOnes = 20 + kFailed, kZeros = 21 + kFailed, kLines = 26 + kFailed;
+constexpr gx::step kEngineSteps[] = {
+    {.name = "frame", .fixed = 10},  // sp, ra, s0-s7
+    {.name = "fields", .words = 25},       {.name = "begin_call", .fixed = 2},    {.name = "ones_clear", .words = 2},
+    {.name = "gate", .fixed = 14},         {.name = "ones_reads", .fixed = 4},    {.name = "ones_setup", .words = 10},
+    {.name = "ones", .fixed = kOnes},      {.name = "ones_restore", .fixed = 4},  {.name = "zeros_clear", .words = 4},
+    {.name = "zeros_reads", .fixed = 4},   {.name = "zeros_setup", .words = 10},  {.name = "zeros", .fixed = kZeros},
+    {.name = "zeros_restore", .fixed = 4}, {.name = "lines_setup", .words = 6},   {.name = "division", .fixed = 7},
+    {.name = "address_clear", .words = 3}, {.name = "address_read", .fixed = 2},  {.name = "address_setup", .words = 5},
+    {.name = "lines", .fixed = kLines},    {.name = "lines_restore", .fixed = 2}, {.name = "end_call", .fixed = 2},
+    {.name = "closing", .words = 21},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kEngineLayout = gx::lay_out({.first = 0x80115580u, .last = 0x80115974u}, kEngineSteps);
+
 GUEST_ROUTINE(80115580, 80115974) {
-  constexpr int kFailed = 8, kOnes = 20 + kFailed, kZeros = 21 + kFailed, kLines = 26 + kFailed;
+  constexpr gx::laid<kEngineLayout> lay;
   gx::frame fr(168, 164);
   const u32 i = g::r(g::A0);
-  g::charge(10);  // the frame
-  g::pc(0x801155A8u);
+  lay.run("frame");
+  g::pc(lay.at("fields"));
   const u32 rec = item(i);
   const u32 base = g::rd32(rec + ITEM_BASE);
   const s32 size = g::rds32(rec + ITEM_SIZE);
@@ -50,28 +65,28 @@ GUEST_ROUTINE(80115580, 80115974) {
   const u32 mask = width_mask(width) & 0xFFFFu;
   const u32 res = result(i);
   u32 failures = 0;
-  g::charge(45);
+  lay.run("fields");
 
-  g::pc(0x8011565Cu);
+  g::pc(lay.at("begin_call"));
   if (!g::call_ptr(acc.begin)) return;
 
   // Walking one.
-  g::pc(0x80115664u);
+  g::pc(lay.at("ones_clear"));
   g::wr16(res + RESULT_ONES, 0);
-  g::charge(2);
-  if (!raster_gate({0x8011566Cu, 0x80115680u, 0x8011568Cu})) return;
+  lay.run("ones_clear");
+  if (!raster_gate({lay.at("gate"), lay.at("gate") + 0x14u, lay.at("gate") + 0x20u})) return;
   u32 s0 = 0, s1 = 0;
-  if (!read_unit(acc, 0x801156A4u, base, &s0)) return;
-  if (!read_unit(acc, 0x801156ACu, base + u32(step), &s1)) return;
-  g::charge(10);
-  if (width <= 0) gx::skips(kOnes);  // the walking one, not entered
+  if (!read_unit(acc, lay.at("ones_reads"), base, &s0)) return;
+  if (!read_unit(acc, lay.at("ones_reads") + 8, base + u32(step), &s1)) return;
+  lay.run("ones_setup");
+  if (width <= 0) lay.skip("ones");  // the walking one, not entered
   for (s32 b = 0; b < width; ++b) {
     const u32 bit = 1u << (u32(b) & 31u);
-    if (!write_unit(acc, 0x801156DCu, base, bit & 0xFFFFu)) return;
-    if (!write_unit(acc, 0x801156E4u, base + u32(step), ~bit & 0xFFFFu)) return;
+    if (!write_unit(acc, lay.at("ones"), base, bit & 0xFFFFu)) return;
+    if (!write_unit(acc, lay.at("ones") + 8, base + u32(step), ~bit & 0xFFFFu)) return;
     u32 v = 0;
-    if (!read_unit(acc, 0x801156ECu, base, &v)) return;
-    g::pc(0x801156F4u);
+    if (!read_unit(acc, lay.at("ones") + 16, base, &v)) return;
+    g::pc(lay.at("ones") + 24);
     if ((v & bit & 0xFFFFu) != (bit & 0xFFFFu)) {
       ++failures;
       g::wr16(res + RESULT_ONES, u16(g::rd16(res + RESULT_ONES) | bit));
@@ -81,24 +96,24 @@ GUEST_ROUTINE(80115580, 80115974) {
     }
     gx::pass_end(b + 1 < width, 14, kOnes);
   }
-  if (!write_unit(acc, 0x8011574Cu, base, s0)) return;
-  if (!write_unit(acc, 0x80115754u, base + u32(step), s1)) return;
+  if (!write_unit(acc, lay.at("ones_restore"), base, s0)) return;
+  if (!write_unit(acc, lay.at("ones_restore") + 8, base + u32(step), s1)) return;
 
   // Walking zero.
-  g::pc(0x8011575Cu);
+  g::pc(lay.at("zeros_clear"));
   g::wr16(res + RESULT_ZEROS, 0);
-  g::charge(4);
-  if (!read_unit(acc, 0x8011576Cu, base, &s0)) return;
-  if (!read_unit(acc, 0x80115774u, base + u32(step), &s1)) return;
-  g::charge(10);
-  if (width <= 0) gx::skips(kZeros);  // the walking zero, not entered
+  lay.run("zeros_clear");
+  if (!read_unit(acc, lay.at("zeros_reads"), base, &s0)) return;
+  if (!read_unit(acc, lay.at("zeros_reads") + 8, base + u32(step), &s1)) return;
+  lay.run("zeros_setup");
+  if (width <= 0) lay.skip("zeros");  // the walking zero, not entered
   for (s32 b = 0; b < width; ++b) {
     const u32 bit = 1u << (u32(b) & 31u);
-    if (!write_unit(acc, 0x801157A4u, base, ~bit & 0xFFFFu)) return;
-    if (!write_unit(acc, 0x801157ACu, base + u32(step), bit & 0xFFFFu)) return;
+    if (!write_unit(acc, lay.at("zeros"), base, ~bit & 0xFFFFu)) return;
+    if (!write_unit(acc, lay.at("zeros") + 8, base + u32(step), bit & 0xFFFFu)) return;
     u32 v = 0;
-    if (!read_unit(acc, 0x801157B4u, base, &v)) return;
-    g::pc(0x801157BCu);
+    if (!read_unit(acc, lay.at("zeros") + 16, base, &v)) return;
+    g::pc(lay.at("zeros") + 24);
     if (((v | ~bit) & 0xFFFFu) != (~bit & 0xFFFFu)) {
       ++failures;
       g::wr16(res + RESULT_ZEROS, u16(g::rd16(res + RESULT_ZEROS) | bit));
@@ -108,18 +123,18 @@ GUEST_ROUTINE(80115580, 80115974) {
     }
     gx::pass_end(b + 1 < width, 15, kZeros);
   }
-  if (!write_unit(acc, 0x80115818u, base, s0)) return;
-  if (!write_unit(acc, 0x80115820u, base + u32(step), s1)) return;
+  if (!write_unit(acc, lay.at("zeros_restore"), base, s0)) return;
+  if (!write_unit(acc, lay.at("zeros_restore") + 8, base + u32(step), s1)) return;
 
   // Address lines.
-  g::charge(6);
-  const s32 count = divide(size, step, 0x80115840u);
-  g::pc(0x8011585Cu);
+  lay.run("lines_setup");
+  const s32 count = divide(size, step, lay.at("division"));
+  g::pc(lay.at("address_clear"));
   g::wr32(res + RESULT_ADDRESS, 0);
-  g::charge(3);
-  if (!read_unit(acc, 0x80115868u, base, &s0)) return;
-  g::charge(5);
-  if (count <= 1) gx::skips(kLines);  // the address lines, not entered
+  lay.run("address_clear");
+  if (!read_unit(acc, lay.at("address_read"), base, &s0)) return;
+  lay.run("address_setup");
+  if (count <= 1) lay.skip("lines");  // the address lines, not entered
   for (s32 k = 1; k < count; k = s32(u32(k) << 1)) {
     // The offset's multiply and the unit's address, 3 words.
     const u32 offset = u32(k) * u32(step);
@@ -127,11 +142,11 @@ GUEST_ROUTINE(80115580, 80115974) {
     g::charge(3 + 3);
     const u32 u = base + offset;
     u32 su = 0, v = 0;
-    if (!read_unit(acc, 0x80115890u, u, &su)) return;
-    if (!write_unit(acc, 0x80115898u, u, 0)) return;
-    if (!write_unit(acc, 0x801158A0u, base, 0xFFFFu)) return;
-    if (!read_unit(acc, 0x801158A8u, u, &v)) return;
-    g::pc(0x801158B0u);
+    if (!read_unit(acc, lay.at("lines") + 12, u, &su)) return;
+    if (!write_unit(acc, lay.at("lines") + 20, u, 0)) return;
+    if (!write_unit(acc, lay.at("lines") + 28, base, 0xFFFFu)) return;
+    if (!read_unit(acc, lay.at("lines") + 36, u, &v)) return;
+    g::pc(lay.at("lines") + 44);
     if ((v & mask & 0xFFFFu) != 0) {
       ++failures;
       g::wr32(res + RESULT_ADDRESS, g::rd32(res + RESULT_ADDRESS) | offset);
@@ -139,15 +154,15 @@ GUEST_ROUTINE(80115580, 80115974) {
     } else {
       gx::skips(kFailed);  // the failure's count and mark
     }
-    if (!write_unit(acc, 0x801158D0u, u, su & 0xFFFFu)) return;
+    if (!write_unit(acc, lay.at("lines") + 76, u, su & 0xFFFFu)) return;
     gx::pass_end(s32(u32(k) << 1) < count, 13, kLines);
   }
-  if (!write_unit(acc, 0x8011590Cu, base, s0)) return;
-  g::pc(0x80115914u);
+  if (!write_unit(acc, lay.at("lines_restore"), base, s0)) return;
+  g::pc(lay.at("end_call"));
   if (!g::call_ptr(acc.end)) return;
-  g::pc(0x8011591Cu);
+  g::pc(lay.at("closing"));
   g::r(g::V0, failures);
-  g::charge(21);
+  lay.run("closing");
   fr.pop();
   g::ret();
 }
