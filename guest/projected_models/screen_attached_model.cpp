@@ -43,6 +43,7 @@ constexpr gx::step kDrawSteps[] = {{.name = "model", .words = 3},
                                    {.name = "call", .fixed = 4 + 2}};
 constexpr gx::layout kDraw = gx::lay_out({.first = kDrawStart, .last = kDrawLast}, kDrawSteps);
 constexpr gx::laid<kDraw> draw;
+constexpr gx::layout kProjectionCopy = projection_copy(draw.at("project"), draw.share("project"));
 
 // The draw: the model at the projected screen point of the world position,
 // unrotated, at the screen plane's view depth.
@@ -56,7 +57,7 @@ bool screen_draw(u32 rec, u32 sp) {
   }
   const u32 res = sp + 32;
   draw.run("project_setup");
-  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, draw.share("project")) >= 0) {
+  if (project(kProjectionCopy, rec + OBJ_WORLD_POS, res, 0, kScreenProjK) >= 0) {
     draw.skip("grade_setup", "call");  // not projected: the grade and the draw
     return true;
   }
