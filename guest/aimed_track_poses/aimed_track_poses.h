@@ -55,47 +55,128 @@ constexpr u32 kViewCarriedPose = 0x8003D4BCu;
 constexpr u32 kModelCycling = 0x8003DC10u;
 
 // ---- shared aim steps --------------------------------------------------------------------------------
+// The aim steps that the two track poses share, each written once over the
+// pose's layout (`Lay`, a gx::laid), which names these steps with the
+// words below and holds their shares of its range (each charged beside its
+// step, each call standing where the layout puts it):
+//   the target's tests (kTargetSteps): its index, its record's release mark,
+//   its kind; the aim's angles ("aim", kAimAnglesWords): the sum 12, each
+//   angle's arctangent (its two moves and jal pair) and its result's
+//   conversion 8; the steering (kSteerSteps): the damping 30, the pull
+//   outside the dead zone 24, the move 10; the easing (kEaseSteps): the test
+//   of the start frame 3, the body 45.
+constexpr gx::step kTargetSteps[] = {
+    {.name = "index_test", .words = 4}, {.name = "record_test", .words = 8}, {.name = "kind_test", .words = 4}};
+constexpr int kAimSum = 12, kArctanMoves = 2, kArctanPair = 2, kArctanConv = 8;
+constexpr int kArctanCall = kArctanMoves + kArctanPair;
+constexpr int kAimAnglesWords = kAimSum + 2 * (kArctanCall + kArctanConv);
+constexpr gx::step kSteerSteps[] = {
+    {.name = "damp", .words = 30}, {.name = "pull", .words = 24}, {.name = "move", .words = 10}};
+constexpr gx::step kEaseSteps[] = {{.name = "ease_test", .words = 3}, {.name = "ease_body", .words = 45}};
+
+// The constants of one track pose's aim.
+struct aim_steps {
+  u32 k_tx, k_ty;  // angle triples of the target's x and y angles
+  u32 k_damping, k_dead_zone, k_radius, k_gain, k_unit;
+};
+
 // The position a live pool record of kind 1 (world_pos) or kind 2
 // (part_pos) offers as a target; false for a negative index, a record
 // marked for release or another kind. A false answer declares the tests it
 // did not reach left out; the caller declares its aim's words.
-// What one routine's copy of the aim steps takes beyond the shared
-// estimates below, charged with each part: the target's index, record and
-// kind tests, the aim's sum before its arctangents, the steering's damping,
-// pull and move, the easing's test and body.
-struct aim_shares {
-  int index_test = 0, record_test = 0, kind_test = 0;
-  int sum = 0;
-  int damp = 0, pull = 0, move = 0;
-  int ease_test = 0, ease_body = 0;
-};
-bool target_position(s16 target, u32* pos, const aim_shares& share = {});
-constexpr int kTargetTestWords = 4 + 8 + 4;
+template <class Lay>
+bool target_position(s16 target, u32* pos, Lay lay) {
+  lay.run("index_test");
+  if (!object_pool::in_pool(target)) {
+    lay.skip("record_test", "kind_test");  // the record's flags and kind tests
+    return false;                          // none, as a negative index
+  }
+  const u32 r = object_pool::record(target);
+  lay.run("record_test");
+  if (g::rd16(r + attached_poses::REC_FLAGS) & object_record::RECF_RELEASE) {
+    lay.skip("kind_test");  // the kind tests
+    return false;
+  }
+  const s16 kind = g::rds16(r + attached_poses::REC_KIND);
+  lay.run("kind_test");
+  if (kind == 1) {
+    *pos = r + attached_poses::OBJ_WORLD_POS;
+    return true;
+  }
+  if (kind == 2) {
+    *pos = r + attached_poses::PART_POS;
+    return true;
+  }
+  return false;
+}
 
-// The constants and call sites of one track pose's aim, and its copy's
-// shares.
-struct aim_steps {
-  u32 k_tx, k_ty;    // angle triples of the target's x and y angles
-  u32 at_tx, at_ty;  // the two arctangent calls
-  u32 k_damping, k_dead_zone, k_radius, k_gain, k_unit;
-  aim_shares share{};
-};
 // The target angles (x, y) of the direction v: the rotation of these angles
 // turns its negative z axis along v. False while an unwind passes.
-// 36 words: the sum's 12, each angle's arctangent (its two moves and jal
-// pair) and its result's conversion 8.
-constexpr int kAimSum = 12, kArctanMoves = 2, kArctanPair = 2, kArctanConv = 8;
-constexpr int kArctanCall = kArctanMoves + kArctanPair;
-constexpr int kAimAnglesWords = kAimSum + 2 * (kArctanCall + kArctanConv);
-[[nodiscard]] bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, u16* tx, u16* ty);
-// One frame of the aim state at `entry` steered toward (tx, ty): 64 words,
-// 24 of them the pull outside the dead zone.
-constexpr int kSteerWords = 30 + 24 + 10;
-void steer(u32 entry, u16 tx, u16 ty, const aim_steps& s);
+template <class Lay>
+[[nodiscard]] bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, Lay lay, u16* tx, u16* ty) {
+  const fs zero = fs::of_bits(0);
+  const fs fx = fs::cvt(vx), fz = fs::cvt(vz);
+  const fs t0 = fx * fx;
+  const fs sum = t0 + fz * fz;
+  const fs h = g::lt(sum, zero) ? zero : fs::sqrt(sum);
+  lay.lead("aim", kAimSum);
+  constexpr int kTx = kAimSum + kArctanMoves, kTy = kTx + kArctanPair + kArctanConv + kArctanMoves;
+  if (!attached_poses::atan_angle(lay.site("aim", kTx), fs::cvt(vy), h, s.k_tx, tx)) return false;
+  const fs t1 = -fs::cvt(vx);
+  return attached_poses::atan_angle(lay.site("aim", kTy), t1, -fs::cvt(vz), s.k_ty, ty);
+}
+
+// One frame of the aim state at `e` steered toward (tx, ty).
+template <class Lay>
+void steer(u32 e, u16 tx, u16 ty, const aim_steps& s, Lay lay) {
+  const fs zero = fs::of_bits(0);
+  const fs kd = g::rdf(s.k_damping);
+  g::wr16(e + AIM_RATE, u16(fs::trunc(fs::cvt(g::rds16(e + AIM_RATE)) * kd)));
+  g::wr16(e + AIM_RATE + 2, u16(fs::trunc(fs::cvt(g::rds16(e + AIM_RATE + 2)) * kd)));
+  const s32 ex = s16(u16(tx - g::rd16(e + AIM_AIM)));
+  const s32 ey = s16(u16(ty - g::rd16(e + AIM_AIM + 2)));
+  const fs fx = fs::cvt(ex), fy = fs::cvt(ey);
+  const fs t0 = fx * fx;
+  const fs sum = t0 + fy * fy;
+  const fs r = g::lt(sum, zero) ? zero : fs::sqrt(sum);
+  lay.run("damp");
+  if (g::le(r, g::rdf(s.k_dead_zone))) {
+    lay.skip("pull");  // the pull toward the target
+  } else {
+    const fs kr = g::rdf(s.k_radius), kg = g::rdf(s.k_gain);
+    const fs t1 = fs::cvt(g::rds16(e + AIM_RATE));
+    g::wr16(e + AIM_RATE, u16(fs::trunc(t1 + (fx - (fx * kr) / r) * kg)));
+    const fs t2 = fs::cvt(g::rds16(e + AIM_RATE + 2));
+    g::wr16(e + AIM_RATE + 2, u16(fs::trunc(t2 + (fy - (fy * kr) / r) * kg)));
+    lay.run("pull");
+  }
+  g::wr16(e + AIM_AIM, u16(g::rd16(e + AIM_AIM) + g::rd16(e + AIM_RATE)));
+  g::wr16(e + AIM_AIM + 2, u16(g::rd16(e + AIM_AIM + 2) + g::rd16(e + AIM_RATE + 2)));
+  lay.run("move");
+}
+
 // The aim's offset from the rest angles eased into the three angles at `out`
-// from frame `start` on, over the track's `count` frames: 48 words, 45 of
-// them after the test of the start frame.
-constexpr int kEaseWords = 3 + 45;
-void ease(u32 entry, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s);
+// from frame `start` on, over the track's `count` frames.
+template <class Lay>
+void ease(u32 e, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s, Lay lay) {
+  lay.run("ease_test");
+  if (!(start < frame)) {
+    lay.skip("ease_body");  // the offsets and the eased angles
+    return;
+  }
+  fs d[3];
+  for (u32 i = 0; i < 3; ++i)
+    d[i] = fs::cvt(s32(u32(s32(g::rds16(e + AIM_AIM + 2 * i))) - u32(s32(g::rds16(e + AIM_REST + 2 * i)))));
+  const fs t0 = fs::cvt(s32(u32(frame) - u32(start)));
+  const fs t = t0 / fs::cvt(s32(u32(count) - (u32(start) + 1u)));
+  const fs k1 = g::rdf(s.k_unit);
+  const fs u = k1 - t;
+  const fs w = k1 - u * u;
+  for (u32 i = 0; i < 3; ++i) {
+    const fs t1 = fs::cvt(g::rds16(out + 2 * i));
+    g::wr16(out + 2 * i, u16(fs::trunc(t1 + d[i] * w)));
+  }
+  lay.run("ease_body");
+}
 
 }  // namespace aimed_track_poses

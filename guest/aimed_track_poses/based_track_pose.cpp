@@ -14,16 +14,15 @@ constexpr u32 kBaseMatrix = 24, kTrackRotation = 48, kTrackPos = 72;  // frame l
 // The split of the routine's 907 words between its steps is an estimate:
 // each step's own words, and its share of the range's words that no step
 // names, in proportion to the step's own words within its half (the second
-// half starts at 0x80039D0C, 464 words in): 158 of the first half's over
-// the aimed steps, 79 of the second half's. Each step's words and share
-// stand with it, written `own + share`.
+// half starts at 0x80039D0C, 464 words in): the first half's over the
+// aimed steps, laid out below; the second half's, written `own + share`,
+// stand with each step.
 
 s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
 
-// The target's direction seen from the slot's pivot in the base's frame:
-// 90 + 52.
-constexpr int kDirectionWords = 90 + 52;
-bool target_aim(u32 tp, u32 base_pos, u32 m, u32 pivot, const aim_steps& aim, u16* tx, u16* ty) {
+// The target's direction seen from the slot's pivot in the base's frame.
+template <class Lay>
+bool target_aim(u32 tp, u32 base_pos, u32 m, u32 pivot, const aim_steps& aim, Lay lay, u16* tx, u16* ty) {
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(tp + 4 * i) - g::rd32(base_pos + 4 * i));
   const fs k = g::rdf(0x802BFD1Cu);
@@ -35,8 +34,8 @@ bool target_aim(u32 tp, u32 base_pos, u32 m, u32 pivot, const aim_steps& aim, u1
     const s32 l = fs::trunc(t1 + fs::cvt(d[2]) * c);
     v[i] = s32(u32(l) - g::rd32(pivot + 4 * i));
   }
-  g::charge(kDirectionWords);
-  return aim_angles(v[0], v[1], v[2], aim, tx, ty);
+  lay.run("direction");
+  return aim_angles(v[0], v[1], v[2], aim, lay, tx, ty);
 }
 
 // R := R x M in Q14, a row at a time from the row's old values: each row
@@ -56,42 +55,30 @@ void compose(u32 r, u32 m) {
   }
 }
 
-// The routine's steps in their order, and the words from the entry to each
-// place, laid out from them:
-// - the frame's sp move and ra store 2, the stack arguments and the start
-//   frame's tests 12, the kept registers 10;
-// - the aim-free pose: the stack argument's store 1, the five moves and
-//   the call's pair, 8 in all;
-constexpr int kOpen = 2, kArgsAndTests = 12, kKeepRegs = 10, kEntryWords = kOpen + kArgsAndTests + kKeepRegs;
-constexpr int kPlainStore = 1, kPlainPose = 8;
-constexpr int kPlainSiteAt = kEntryWords + kPlainPose - 2, kPoseAt = kEntryWords + kPlainPose;
-// - the aimed pose's base rotation 6 + 3: the share, the four moves, the
-//   call's pair; the set-up 8 + 5; the target's tests with their shares;
-constexpr int kBaseShare = 3, kSetUpWords = 8 + 5;
-constexpr int kBaseSiteAt = kPoseAt + kBaseShare + 4;
-constexpr int kSetUpAt = kBaseSiteAt + 2;
-// - the aim: the target's direction, the aim's sum and its arctangents
-//   with their share; the steering's damping, pull and move, the
-//   evaluation 6 + 3 and the easing's test and body, each with its share;
-constexpr aim_shares kShares{.index_test = 2,
-                             .record_test = 5,
-                             .kind_test = 2,
-                             .sum = 21,
-                             .damp = 17,
-                             .pull = 14,
-                             .move = 6,
-                             .ease_test = 2,
-                             .ease_body = 26};
-constexpr int kEvalShare = 3;
-constexpr int kTestWords = kTargetTestWords + kShares.index_test + kShares.record_test + kShares.kind_test;
-constexpr int kAimAt = kSetUpAt + kSetUpWords + kTestWords;
-constexpr int kTxSiteAt = kAimAt + kDirectionWords + kAimSum + kShares.sum + kArctanMoves;
-constexpr int kTySiteAt = kTxSiteAt + kArctanPair + kArctanConv + kArctanMoves;
-constexpr int kTargetAimWords = kDirectionWords + kAimAnglesWords + kShares.sum;
-constexpr int kSteerAt = kAimAt + kTargetAimWords;
-constexpr int kEvalSiteAt = kSteerAt + kSteerWords + kShares.damp + kShares.pull + kShares.move + kEvalShare + 4;
-constexpr int kEaseAt = kEvalSiteAt + 2;
-constexpr int kSecondHalfAt = kEaseAt + kEaseWords + kShares.ease_test + kShares.ease_body;
+// The first half's steps in their order: the frame's sp move and ra store,
+// the stack arguments and the start frame's tests, the kept registers; the
+// aim-free pose (the stack argument's store, the five moves and the call's
+// pair); the aimed pose's base rotation (the four moves, the call's pair),
+// the set-up, the target's tests, the target's direction, the aim's sum
+// and its arctangents, the steering, the evaluation (the four moves, the
+// call's pair) and the easing.
+constexpr gx::step kFirstHalfSteps[] = {{.name = "open", .fixed = 2},
+                                        {.name = "args_and_tests", .fixed = 12},
+                                        {.name = "keep_regs", .fixed = 10},
+                                        {.name = "plain_pose", .fixed = 1 + 5 + 2},
+                                        {.name = "base_rotation", .words = 4 + 2},
+                                        {.name = "setup", .words = 8},
+                                        {.part = kTargetSteps},
+                                        {.name = "direction", .words = 90},
+                                        {.name = "aim", .words = kAimAnglesWords},
+                                        {.part = kSteerSteps},
+                                        {.name = "eval", .words = 4 + 2},
+                                        {.part = kEaseSteps}};
+constexpr gx::layout kFirstHalf = gx::lay_out({.first = 0x800395CCu, .last = 0x80039D08u}, kFirstHalfSteps);
+constexpr gx::laid<kFirstHalf> lay;
+constexpr int kSecondHalfAt = gx::words(0x800395CCu, 0x80039D08u);
+// The second half's steps in their order, and the words from the entry to
+// each place, laid out from them:
 // - the track rotation 6 + 1: the share, the four moves, the call's pair;
 //   each axis of the placement 30 + 7; each row of the composition;
 constexpr int kTrackShare = 1, kAxisWords = attached_poses::kPositionAxis + 7;
@@ -126,40 +113,43 @@ constexpr int kZSiteAt =
 constexpr int kEndAt = kZSiteAt + kArctanPair + kArctanConv + kAngleCharges.z_tail;
 // - the end: the kept registers' reloads 10, the branch to the end 2, the ra
 //   reload 1, the return 2.
-constexpr int kBranchToEnd = 2, kRaReload = 1, kReturn = 2;
-constexpr int kPoseWords = kEndAt - kPoseAt;
+constexpr int kReloads = 10, kBranchToEnd = 2, kRaReload = 1, kReturn = 2;
 constexpr u32 word_at(int w) { return 0x800395CCu + 4u * u32(w); }
-static_assert(word_at(kSecondHalfAt) == 0x80039D0Cu, "the first half holds the words up to the second");
-static_assert(kEndAt + kKeepRegs + kBranchToEnd + kRaReload + kReturn == 907, "the steps hold the range's 907 words");
+static_assert(kEndAt + kReloads + kBranchToEnd + kRaReload + kReturn == 907, "the steps hold the range's 907 words");
 
-constexpr aim_steps kAim{0x802BFD20u, 0x802BFD2Cu, word_at(kTxSiteAt), word_at(kTySiteAt), 0x802BFD38u,
-                         0x802BFD3Cu, 0x802BFD40u, 0x802BFD44u,        0x802BFD48u,        kShares};
+constexpr aim_steps kAim{.k_tx = 0x802BFD20u,
+                         .k_ty = 0x802BFD2Cu,
+                         .k_damping = 0x802BFD38u,
+                         .k_dead_zone = 0x802BFD3Cu,
+                         .k_radius = 0x802BFD40u,
+                         .k_gain = 0x802BFD44u,
+                         .k_unit = 0x802BFD48u};
 
 bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s16 target, s32 start, u32 out_pos,
           u32 out_ang) {
   const u32 m = sp + kBaseMatrix, r = sp + kTrackRotation, p = sp + kTrackPos;
-  g::pc(word_at(kPoseAt));
-  g::charge(kBaseShare);
-  if (!gx::call4(kFloatRotation, word_at(kBaseSiteAt), u32(g::rds16(base_ang)), u32(g::rds16(base_ang + 2)),
+  g::pc(lay.at("base_rotation"));
+  lay.lead("base_rotation");
+  if (!gx::call4(kFloatRotation, lay.site("base_rotation", 4), u32(g::rds16(base_ang)), u32(g::rds16(base_ang + 2)),
                  u32(g::rds16(base_ang + 4)), m))
     return false;
-  g::pc(word_at(kSetUpAt));
+  g::pc(lay.at("setup"));
   const u32 e = state_entry(kAimStateA, slot);
   u16 tx = g::rd16(e + AIM_REST), ty = g::rd16(e + AIM_REST + 2);
-  g::charge(kSetUpWords);
+  lay.run("setup");
   u32 tp;
-  if (!target_position(target, &tp, kShares)) {
-    gx::skips(kTargetAimWords);  // no target: the aim stays at rest
+  if (!target_position(target, &tp, lay)) {
+    lay.skip("direction", "aim");  // no target: the aim stays at rest
   } else {
-    g::pc(word_at(kAimAt));
-    if (!target_aim(tp, base_pos, m, pivot_entry(kAimPivotA, slot), kAim, &tx, &ty)) return false;
+    g::pc(lay.at("direction"));
+    if (!target_aim(tp, base_pos, m, pivot_entry(kAimPivotA, slot), kAim, lay, &tx, &ty)) return false;
   }
-  g::pc(word_at(kSteerAt));
-  steer(e, tx, ty, kAim);
-  g::charge(kEvalShare);
-  if (!gx::call4(kTrackEval, word_at(kEvalSiteAt), u32(frame), track, p, out_ang)) return false;
-  g::pc(word_at(kEaseAt));
-  ease(e, out_ang, frame, start, g::rds16(track + TRACK_COUNT), kAim);
+  g::pc(lay.at("damp"));
+  steer(e, tx, ty, kAim, lay);
+  lay.lead("eval");
+  if (!gx::call4(kTrackEval, lay.site("eval", 4), u32(frame), track, p, out_ang)) return false;
+  g::pc(lay.at("ease_test"));
+  ease(e, out_ang, frame, start, g::rds16(track + TRACK_COUNT), kAim, lay);
 
   // Placement, composition with the base rotation, and back to angles.
   g::pc(word_at(kSecondHalfAt));
@@ -202,16 +192,18 @@ GUEST_ROUTINE(800395CC, 8003A3F4) {
   gx::frame fr(kFrame, int(kSlotRa));
   attached_poses::keep_regs(fr.sp(), kSlotS0, 8, kSlotF20, kSlotF22);
   const s32 count = g::rds16(track + TRACK_COUNT);
-  g::charge(kOpen + kArgsAndTests);
+  lay.run("open");
+  lay.run("args_and_tests");
   bool ok;
   if (start < 0 || start >= count - 1) {
     // No usable start frame: the aim-free pose does the whole job.
-    gx::skips(kPoseWords);  // the aimed pose
+    lay.skip("base_rotation", "ease_body");  // the aimed pose: its first half
+    gx::skips(kEndAt - kSecondHalfAt);       // and its second
     g::wr32(fr.sp() + 20, out_ang);
-    g::charge(kPlainStore);
-    ok = gx::call5(kPoseOnParent, word_at(kPlainSiteAt), u32(frame), track, base_pos, base_ang, out_pos);
+    lay.lead("plain_pose", 1);  // the store
+    ok = gx::call5(kPoseOnParent, lay.site("plain_pose", 6), u32(frame), track, base_pos, base_ang, out_pos);
   } else {
-    gx::skips(kPlainPose);  // the aim-free pose
+    lay.skip("plain_pose");  // the aim-free pose
     ok = pose(fr.sp(), frame, track, slot_arg & 3u, base_pos, base_ang, target, start, out_pos, out_ang);
   }
   if (!ok) return;

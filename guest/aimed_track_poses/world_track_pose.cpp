@@ -10,72 +10,58 @@ namespace {
 
 // The split of the track pose's 343 words between its steps is an
 // estimate: each step's own words, and its share of the range's words that
-// no step names (122 of them, in proportion to the step's own words, over
-// the aimed pose's steps), written `own + share`, stand with the step.
-// Its steps in their order, and the words from the entry to each place,
-// laid out from them:
-// - the frame's stores, the stack arguments and the start frame's tests
-//   12; the plain evaluation's four moves and the call's pair, 6;
-constexpr int kEntryWords = 12, kPlainEval = 6;
-constexpr int kPlainSiteAt = kEntryWords + kPlainEval - 2, kPoseAt = kEntryWords + kPlainEval;
-// - the aimed pose's set-up 10 + 6; the target's tests with their shares;
-//   the aim's direction 12 + 8, its sum and arctangents; the steering's
-//   damping, pull and move, the evaluation 6 + 4 (the share, the four
-//   moves, the call's pair) and the easing's test and body, each with its
-//   share;
-constexpr aim_shares kShares{.index_test = 3,
-                             .record_test = 5,
-                             .kind_test = 2,
-                             .sum = 23,
-                             .damp = 19,
-                             .pull = 15,
-                             .move = 6,
-                             .ease_test = 2,
-                             .ease_body = 29};
-constexpr int kSetUpWords = 10 + 6, kDirectionWords = 12 + 8, kEvalShare = 4;
-constexpr int kTestWords = kTargetTestWords + kShares.index_test + kShares.record_test + kShares.kind_test;
-constexpr int kAimWords = kDirectionWords + kAimAnglesWords + kShares.sum;  // at a found target
-constexpr int kSteerAllWords = kSteerWords + kShares.damp + kShares.pull + kShares.move;
-constexpr int kEaseAllWords = kEaseWords + kShares.ease_test + kShares.ease_body;
-constexpr int kAimAt = kPoseAt + kSetUpWords + kTestWords;
-constexpr int kTxSiteAt = kAimAt + kDirectionWords + kAimSum + kShares.sum + kArctanMoves;
-constexpr int kTySiteAt = kTxSiteAt + kArctanPair + kArctanConv + kArctanMoves;
-constexpr int kSteerAt = kAimAt + kAimWords;
-constexpr int kEvalSiteAt = kSteerAt + kSteerAllWords + kEvalShare + 4;
-constexpr int kEaseAt = kEvalSiteAt + 2;
-// - the end: the branch to it 2, the reloads of ra and s0-s5 7, the return
-//   2.
-constexpr int kEndAt = kEaseAt + kEaseAllWords;
-constexpr int kBranchToEnd = 2, kReloads = 7, kReturn = 2;
-constexpr int kPoseWords = kEndAt - kPoseAt;
-constexpr u32 word_at(int w) { return 0x8003A494u + 4u * u32(w); }
-static_assert(kEndAt + kBranchToEnd + kReloads + kReturn == 343, "the steps hold the range's 343 words");
+// no step names (in proportion to the step's own words, over the aimed
+// pose's steps). Its steps in their order: the frame's stores, the stack
+// arguments and the start frame's tests; the plain evaluation's four moves
+// and the call's pair; the aimed pose's set-up, the target's tests, the
+// aim's direction, its sum and arctangents, the steering, the evaluation
+// (its four moves and the call's pair) and the easing; the end: the branch
+// to it, the reloads of ra and s0-s5, the return.
+constexpr gx::step kPoseSteps[] = {{.name = "entry", .fixed = 12},
+                                   {.name = "plain_eval", .fixed = 4 + 2},
+                                   {.name = "setup", .words = 10},
+                                   {.part = kTargetSteps},
+                                   {.name = "direction", .words = 12},
+                                   {.name = "aim", .words = kAimAnglesWords},
+                                   {.part = kSteerSteps},
+                                   {.name = "eval", .words = 4 + 2},
+                                   {.part = kEaseSteps},
+                                   {.name = "branch_to_end", .fixed = 2},
+                                   {.name = "reloads", .fixed = 7},
+                                   {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kPose = gx::lay_out({.first = 0x8003A494u, .last = 0x8003A9ECu}, kPoseSteps);
+constexpr gx::laid<kPose> lay;
 
-constexpr aim_steps kAim{0x802BFD80u, 0x802BFD8Cu, word_at(kTxSiteAt), word_at(kTySiteAt), 0x802BFD98u,
-                         0x802BFD9Cu, 0x802BFDA0u, 0x802BFDA4u,        0x802BFDA8u,        kShares};
+constexpr aim_steps kAim{.k_tx = 0x802BFD80u,
+                         .k_ty = 0x802BFD8Cu,
+                         .k_damping = 0x802BFD98u,
+                         .k_dead_zone = 0x802BFD9Cu,
+                         .k_radius = 0x802BFDA0u,
+                         .k_gain = 0x802BFDA4u,
+                         .k_unit = 0x802BFDA8u};
 
 bool pose(s32 frame, u32 track, u32 slot, s16 target, s32 start, u32 out_pos, u32 out_ang) {
-  g::pc(word_at(kPoseAt));
+  g::pc(lay.at("setup"));
   const u32 e = state_entry(kAimStateB, slot);
   const u32 pivot = pivot_entry(kAimPivotB, slot);
   u16 tx = g::rd16(e + AIM_REST), ty = g::rd16(e + AIM_REST + 2);
-  g::charge(kSetUpWords);
+  lay.run("setup");
   u32 tp;
-  if (!target_position(target, &tp, kShares)) {
-    gx::skips(kAimWords);  // no target: the aim stays at rest
+  if (!target_position(target, &tp, lay)) {
+    lay.skip("direction", "aim");  // no target: the aim stays at rest
   } else {
-    g::pc(word_at(kAimAt));
+    g::pc(lay.at("direction"));
     s32 d[3];
     for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(tp + 4 * i) - g::rd32(pivot + 4 * i));
-    g::charge(kDirectionWords);
-    if (!aim_angles(d[0], d[1], d[2], kAim, &tx, &ty)) return false;
+    lay.run("direction");
+    if (!aim_angles(d[0], d[1], d[2], kAim, lay, &tx, &ty)) return false;
   }
-  g::pc(word_at(kSteerAt));
-  steer(e, tx, ty, kAim);
-  g::charge(kEvalShare);
-  if (!gx::call4(kTrackEval, word_at(kEvalSiteAt), u32(frame), track, out_pos, out_ang)) return false;
-  g::pc(word_at(kEaseAt));
-  ease(e, out_ang, frame, start, g::rds16(track + TRACK_COUNT), kAim);
+  g::pc(lay.at("damp"));
+  steer(e, tx, ty, kAim, lay);
+  lay.lead("eval");
+  if (!gx::call4(kTrackEval, lay.site("eval", 4), u32(frame), track, out_pos, out_ang)) return false;
+  g::pc(lay.at("ease_test"));
+  ease(e, out_ang, frame, start, g::rds16(track + TRACK_COUNT), kAim, lay);
   return true;
 }
 
@@ -119,19 +105,20 @@ GUEST_ROUTINE(8003A494, 8003A9EC) {
   gx::frame fr(112, 104);
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 80u + 4u * u32(i));
   const s32 count = g::rds16(track + TRACK_COUNT);
-  g::charge(kEntryWords);
+  lay.run("entry");
   bool ok;
   if (start < 0 || start >= count - 1) {
-    gx::skips(kPoseWords);  // the aimed pose
-    ok = gx::call4(kTrackEval, word_at(kPlainSiteAt), u32(frame), track, out_pos, out_ang);
+    lay.skip("setup", "ease_body");  // the aimed pose
+    ok = gx::call4(kTrackEval, lay.site("plain_eval", 4), u32(frame), track, out_pos, out_ang);
   } else {
-    gx::skips(kPlainEval);  // the plain evaluation
+    lay.skip("plain_eval");  // the plain evaluation
     ok = pose(frame, track, slot_arg & 3u, target, start, out_pos, out_ang);
   }
   if (!ok) return;
-  g::pc(word_at(kEndAt));
+  g::pc(lay.at("branch_to_end"));
   for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 80u + 4u * u32(i));
   fr.pop();
-  g::charge(kBranchToEnd + kReloads);
+  lay.run("branch_to_end");
+  lay.run("reloads");
   g::ret();
 }

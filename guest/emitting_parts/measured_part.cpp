@@ -8,48 +8,51 @@ using namespace emitting_parts;
 namespace {
 
 // The member's own steps after the placement, each its words: the draw's
-// test 3, the pause test 3, the emitter angles, the strength 5 (the draw's,
-// the measure's and the emitter's moves and jal pairs are fixed). With the
-// pose's stretches they fall 104 words short of the routine's 644, shared
-// out over them all.
-constexpr int kLeftover = 104;
+// test, the draw's moves and jal pair, the pause test, the emitter angles
+// without z, the measure's moves and jal pair, the strength, the
+// emitter's moves and jal pair (the calls' words take no share).
+constexpr gx::step kMeasuredSteps[] = {{.part = kPoseSteps},
+                                       {.name = "draw_test", .words = 3},
+                                       {.name = "draw_call", .fixed = 3 + 2},
+                                       {.name = "pause_test", .words = 3},
+                                       {.name = "angles", .words = matrix_angles_words(true)},
+                                       {.name = "measure_call", .fixed = 2 + 2},
+                                       {.name = "strength", .words = 5},
+                                       {.name = "dust_call", .fixed = 4 + 2},
+                                       {.part = kEpiloguePart}};
+constexpr gx::layout kMeasured = gx::lay_out({.first = 0x800E0144u, .last = 0x800E0B50u}, kMeasuredSteps);
+constexpr gx::laid<kMeasured> lay;
+constexpr layout L = member_layout<kMeasured>(kMeasuredConsts);
 
 }  // namespace
 
 // a0 = the part record.
 GUEST_ROUTINE(800E0144, 800E0B50) {
-  static const int own[] = {3, 3, matrix_angles_words(true), 5};
-  static const member_shares sh = share_out(own, 4, kLeftover);
-  static const layout L = member_layout(0x800E0144u, 0x800E0B50u, kMeasuredConsts, sh.pose);
-  const int draw_test = own[0] + sh.own[0], pause_test = own[1] + sh.own[1], angles_words = own[2] + sh.own[2],
-            strength_words = own[3] + sh.own[3];
-  const int emitting_words = angles_words + 4 + strength_words + 6;
   const gx::frame fr = enter(L);
   records rec{g::r(g::A0), 0, 0};
-  const flow f = pose(L, rec, fr.sp(), true, draw_test + 5 + pause_test + emitting_words);
+  const flow f = pose(L, rec, fr.sp(), true, lay.steps("draw_test", "dust_call"));
   if (f == UNWIND) return;
   if (f == GO_ON) {
     const u32 part = rec.part, owner = rec.root;
-    g::pc(L.draw);
-    g::charge(draw_test);
-    if (!gx::call3(kModelPacket, L.draw + 4u * u32(draw_test + 3), u32(s32(g::rds16(part + PART_MODEL))),
-                   part + PART_POS, part + PART_MATRIX))
+    g::pc(lay.at("draw_test"));
+    lay.run("draw_test");
+    if (!gx::call3(kModelPacket, lay.site("draw_call", 3), u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+                   part + PART_MATRIX))
       return;
-    const u32 pause_at = L.draw + 4u * u32(draw_test + 5);
-    g::pc(pause_at);
-    g::charge(pause_test);
+    g::pc(lay.at("pause_test"));
+    lay.run("pause_test");
     if (g::rds16(kPause) != 0) {
-      gx::skips(emitting_words);  // paused: no angles, measure or emitter
+      lay.skip("angles", "dust_call");  // paused: no angles, measure or emitter
     } else {
-      const u32 angles = fr.sp() + SLOT_ANGLES, angles_at = pause_at + 4u * u32(pause_test);
-      if (!matrix_angles(part + PART_MATRIX, kMeasuredConsts, true, angles, angles_at, sh.own[2])) return;
-      const u32 measure_at = angles_at + 4u * u32(angles_words);
-      g::pc(measure_at);
-      if (!gx::call2(kMovementMeasure, measure_at + 8u, owner + REC_BLOCK, part + PART_POS)) return;
-      g::pc(measure_at + 16u);
+      const u32 angles = fr.sp() + SLOT_ANGLES;
+      if (!matrix_angles(part + PART_MATRIX, kMeasuredConsts, true, angles, lay.at("angles"), lay.share("angles")))
+        return;
+      g::pc(lay.at("measure_call"));
+      if (!gx::call2(kMovementMeasure, lay.site("measure_call", 2), owner + REC_BLOCK, part + PART_POS)) return;
+      g::pc(lay.at("strength"));
       const u32 strength = g::rd32(owner + OBJ_MOVED) * 3u;
-      g::charge(strength_words);
-      if (!gx::call4(kDustParticles, measure_at + 16u + 4u * u32(strength_words + 4), part + PART_POS, angles,
+      lay.run("strength");
+      if (!gx::call4(kDustParticles, lay.site("dust_call", 4), part + PART_POS, angles,
                      u32(s32(g::rds16(owner + REC_ID))), strength))
         return;
     }

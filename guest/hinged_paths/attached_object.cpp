@@ -62,34 +62,41 @@ bool world_angles(u32 s, u32 lits, u32 entry) {
 }
 
 // The split of the 807 words between the steps is an estimate: the steps
-// named below come to 605 (the return's pair aside; each frame's position,
-// product and angles 241), and each holds its share of the other 200 in
-// proportion to its own, charged beside it: the gates 4, the release mark
-// 2, the skip flag 1, the key test 1, the update 1, the state's read 2, its
-// start test 1, its two sides 3 each, the pose's choice 2, each copy 5, the
-// part's test 1, the let-go test 2, each frame's position 30, product 2 and
-// angles 48, the draw's test 1 and call 2, the registers back 4. The steps
-// stand where these words lay them, from the entry on.
-constexpr int kGatesWords = 12 + 4, kReleaseWords = 5 + 2, kSkipWords = 3 + 1, kKeyTestWords = 4 + 1;
-constexpr int kUpdateShare = 1, kUpdateWords = kUpdateShare + 3;
-constexpr int kStateWords = 6 + 2, kStartTestWords = 4 + 1, kStartWords = 10 + 3, kRunningWords = 10 + 3;
-constexpr int kDrawTestWords = 4 + 1, kDrawShare = 2, kDrawWords = kDrawShare + 5, kBackWords = 13 + 4;
+// named below, each frame's position, product and angles among them, and
+// the return's pair; each holds its share of the words they leave in
+// proportion to its own, charged beside it. The steps stand where these
+// words lay them, from the entry on.
+constexpr gx::step kObjectSteps[] = {
+    {.name = "gates", .words = 12},
+    {.name = "release", .words = 5},
+    {.name = "skip", .words = 3},
+    {.name = "key_test", .words = 4},
+    {.name = "update", .words = 1 + 2},  // the update's move and jal pair
+    {.name = "state", .words = 6},
+    {.name = "start_test", .words = 4},
+    {.name = "start", .words = 10},
+    {.name = "running", .words = 10},
+    // The pose: its copies leave the matrix.
+    {.name = "choice", .words = 6},
+    {.name = "alone", .words = 14},
+    {.name = "part_test", .words = 4},
+    {.name = "let_go", .words = 6},
+    {.name = "let_go_copy", .words = 14},
+    {.name = "parent_position", .words = kFramePositionWords},
+    {.name = "parent_product", .words = 3 + 2},
+    {.name = "parent_angles", .words = pose_maths::world_angle_words(kAngleCharges).total},
+    {.name = "part_position", .again = "parent_position"},
+    {.name = "part_product", .again = "parent_product"},
+    {.name = "part_angles", .again = "parent_angles"},
+    {.name = "draw_test", .words = 4},
+    {.name = "draw", .words = 3 + 2},  // the draw's moves and jal pair
+    {.name = "back", .words = 13},
+    {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kObject = gx::lay_out({.first = 0x8006C90Cu, .last = 0x8006D5A4u}, kObjectSteps);
+constexpr gx::laid<kObject> lay;
 
-// The pose copies leave the matrix.
-constexpr u32 kEntry = 0x8006C90Cu;
-constexpr u32 kUpdateSite =
-    kEntry + 4u * u32(kGatesWords + kReleaseWords + kSkipWords + kKeyTestWords + kUpdateShare + 1);
-constexpr u32 kStateAt = kUpdateSite + 8;
-constexpr u32 kPoseAt = kStateAt + 4u * u32(kStateWords + kStartTestWords + kStartWords + kRunningWords);
 constexpr carrier_pose kPose = {
-    .pc = kPoseAt,
-    .matrix = false,
-    .copy_charge = 14 + 5,
-    .parent_lits = kParentLits,
-    .part_lits = kPartLits,
-    .angles = world_angles,
-    .angle_words = pose_maths::world_angle_words(kAngleCharges).total,
-    .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 30, .product = 2, .angles = 48}};
+    .matrix = false, .parent_lits = kParentLits, .part_lits = kPartLits, .angles = world_angles};
 
 }  // namespace
 
@@ -105,90 +112,83 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   g::wr32(fr.sp() + 52, g::f(22).bits);
   const u32 s = g::r(g::A0);
   g::r(g::S0, s);
-  const int pose_words = carrier_pose_words(kPose);
-  const u32 draw_at = kPoseAt + 4u * u32(pose_words), back_at = draw_at + 4u * u32(kDrawTestWords + kDrawWords);
   auto leave = [&] {
-    g::pc(back_at);
+    g::pc(lay.at("back"));
     for (const auto& k : kSaved) fr.restore(k.reg, k.slot);
     g::f(20, fs::of_bits(g::rd32(fr.sp() + 48)));
     g::f(22, fs::of_bits(g::rd32(fr.sp() + 52)));
-    g::charge(kBackWords);
+    lay.run("back");
     fr.pop();
     g::ret();
   };
 
   // Gates.
-  g::pc(kEntry);
+  g::pc(lay.at("gates"));
   g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | OBJF_LINK_WORD);
-  g::charge(kGatesWords);
-  const int draw_words = kDrawTestWords + kDrawWords;
-  const int state_words = kStateWords + kStartTestWords + kStartWords + kRunningWords;
-  const int update_words = kKeyTestWords + kUpdateWords + state_words + pose_words + draw_words;
+  lay.run("gates");
   if (g::rds16(prog::kPause) != 0) {
-    gx::skips(kReleaseWords + kSkipWords + update_words);  // paused: everything after the test
+    lay.skip("release", "draw");  // paused: everything after the test
     return leave();
   }
   if (g::rd32(s + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::charge(kReleaseWords);
-    gx::skips(kSkipWords + update_words);  // finished: the skip flag, the update, the pose and the draw
+    lay.run("release");
+    lay.skip("skip", "draw");  // finished: the skip flag, the update, the pose and the draw
     return leave();
   }
-  gx::skips(kReleaseWords);  // the release mark
+  lay.skip("release");  // the release mark
   if (g::rds16(s + OBJ_SKIP_UPDATE) != 0) {
     g::wr16(s + OBJ_SKIP_UPDATE, 0);
-    g::charge(kSkipWords);
-    gx::skips(update_words);  // skipped: the update, the pose and the draw
+    lay.run("skip");
+    lay.skip("key_test", "draw");  // skipped: the update, the pose and the draw
     return leave();
   }
-  gx::skips(kSkipWords);  // the skip flag's clear
-  g::charge(kKeyTestWords);
+  lay.skip("skip");  // the skip flag's clear
+  lay.run("key_test");
   if (g::rd32(s + REC_DESCRIPTOR) != 0) {
-    g::charge(kUpdateShare);
-    if (!gx::call1(kObjectUpdate, kUpdateSite, s + OBJ_STATE_FLAGS)) return;
+    lay.lead("update");
+    if (!gx::call1(kObjectUpdate, lay.site("update", 1), s + OBJ_STATE_FLAGS)) return;
   } else {
-    gx::skips(kUpdateWords);  // the update's call
+    lay.skip("update");  // the update's call
   }
   // Animation state.
-  g::pc(kStateAt);
+  g::pc(lay.at("state"));
   const u32 f = g::rd32(s + OBJ_STATE_FLAGS);
   g::wr32(s + OBJ_STATE_FLAGS, f & ~OBJF_ONE_FRAME);
-  g::charge(kStateWords);
+  lay.run("state");
   if (f & OBJF_START_ACTION) {
-    g::charge(kStartTestWords);
+    lay.run("start_test");
     if (((g::rd32(s + HINGED_TABLE) + 1u) & 0xFFFFFFFEu) == 0) {
-      gx::skips(kStartWords + kRunningWords + pose_words + draw_words);  // held back: the rest of the run
+      lay.skip("start", "draw");  // held back: the rest of the run
       return leave();
     }
     g::wr32(s + OBJ_STATE_FLAGS, f & 0xFFFEFFFDu);
     g::wr16(s + OBJ_FRAME_STATE, 1);
     if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
-    g::charge(kStartWords);
-    gx::skips(kRunningWords);  // the running side
+    lay.run("start");
+    lay.skip("running");  // the running side
   } else if (g::rds16(s + OBJ_FRAME_STATE) != 0) {
     g::wr16(s + OBJ_FRAME_STATE, 2);
     if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0)
       g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
-    g::charge(kRunningWords);
-    gx::skips(kStartTestWords + kStartWords);  // the start side
+    lay.run("running");
+    lay.skip("start_test", "start");  // the start side
   } else {
-    gx::skips(kStartTestWords + kStartWords + kRunningWords);  // no state: both sides
+    lay.skip("start_test", "running");  // no state: both sides
   }
 
   // Pose.
-  if (!pose_in_carrier(kPose, s)) return;
+  if (!pose_in_carrier(kPose, lay, s)) return;
 
   // Draw.
-  g::pc(draw_at);
+  g::pc(lay.at("draw_test"));
   const s32 model = g::rds16(s + OBJ_MODEL);
-  g::charge(kDrawTestWords);
+  lay.run("draw_test");
   if (model >= 128) {
-    g::charge(kDrawShare);
-    if (!gx::call3(kModelPacket, draw_at + 4u * u32(kDrawTestWords + kDrawShare + 3), u32(model), s + OBJ_WORLD_POS,
-                   s + OBJ_WORLD_MATRIX))
-      return;
+    lay.lead("draw");
+    if (!gx::call3(kModelPacket, lay.site("draw", 3), u32(model), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX)) return;
   } else {
-    gx::skips(kDrawWords);  // not drawn: the draw's call
+    lay.skip("draw");  // not drawn: the draw's call
   }
   leave();
 }

@@ -29,9 +29,6 @@ constexpr int kSkipTest = 3, kSkipClear = 3, kUpdateTest = 4, kUpdateCall = 3, k
               kTurnWords = 56, kSwingWords = 24;
 constexpr int kAfterPause =
     kSkipTest + kSkipClear + kUpdateTest + kUpdateCall + kFlags + kRelease + kDispatch + kTurnWords + kSwingWords;
-// The second phase's 829 words, less the epilogue's 17 (with its share and
-// the return's pair) that every way out runs.
-constexpr int kSecondPhase = 829, kEpilogueCharge = 11 + 4, kEpilogue = kEpilogueCharge + 2;
 // Where the first phase's steps stand, laid by their words from the entry.
 constexpr u32 kEntry = 0x8006DEA0u, kUpdateSite = kEntry + 4u * (15 + 3 + 3 + 4 + 1), kFlagsAt = kUpdateSite + 8;
 constexpr u32 kTurnAt = kFlagsAt + 4u * (6 + 5 + 5), kSwingAt = kTurnAt + 4u * 56;
@@ -123,7 +120,7 @@ constexpr pose_maths::row_one_step::charges kAngleCharges{.entry = 8,
 // The step from `entry`, its arctangent calls where its words lay them: the
 // entry, the pole's way, the upright test, the upright's way, then the
 // general way's z, x and y.
-pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 entry) {
+constexpr pose_maths::row_one_step angles_step(u32 s, u32 lits, u32 entry) {
   constexpr auto& c = kAngleCharges;
   constexpr int angle = c.arctan + 2 + c.conv + c.conv_high;  // a call with its moves and its conversion
   const u32 upright_way = entry + 4u * u32(c.entry + c.pole + angle + c.pole_tail + c.upright_test);
@@ -150,42 +147,45 @@ bool world_angles(u32 s, u32 lits, u32 entry) { return pose_maths::row_one_angle
 
 // The second phase's steps (0x8006E090 up to the return at 0x8006ED7C): the
 // local matrix's four moves and jal pair, the carrier's tests and ways (the
-// two copies of 32 and the two frames' poses), the draw's three moves and
-// jal pair, the epilogue 11. They come to 626 of its 829 words, and each
-// step holds its share of the other 203 in proportion to its own, charged
-// beside it: the local matrix 2, the carrier's choice 2, each copy 10, the
-// part's test 1, the let-go test 2, each frame's position 29, product 2 and
-// angles 54, the draw 2, the epilogue 4. The steps stand where these words
-// lay them.
-constexpr u32 kSecondAt = 0x8006E090u;
-constexpr int kMatrixShare = 2, kDrawShare = 2;
-constexpr u32 kMatrixSite = kSecondAt + 4u * u32(kMatrixShare + 4);
-// The pose copies take the matrix.
-const carrier_pose kPose = {
-    .pc = kMatrixSite + 8,
-    .matrix = true,
-    .copy_charge = 32 + 10,
-    .parent_lits = kParentLits,
-    .part_lits = kPartLits,
-    .angles = world_angles,
-    .angle_words = pose_maths::row_one_words(angles_step(0, 0, 0)),
-    .share = {.choice = 2, .part_test = 1, .let_go = 2, .position = 29, .product = 2, .angles = 54}};
-// The draw, after the pose's words.
-u32 draw_at() { return kPose.pc + 4u * u32(carrier_pose_words(kPose)); }
+// two copies and the two frames' poses; the copies take the matrix), the
+// draw's three moves and jal pair, the epilogue, the return's pair. Each
+// step but the return's pair holds its share of the words they leave in
+// proportion to its own, charged beside it. The steps stand where these
+// words lay them.
+constexpr gx::step kSecondSteps[] = {
+    {.name = "matrix", .words = 4 + 2},
+    {.name = "choice", .words = 6},
+    {.name = "alone", .words = 32},
+    {.name = "part_test", .words = 4},
+    {.name = "let_go", .words = 6},
+    {.name = "let_go_copy", .words = 32},
+    {.name = "parent_position", .words = kFramePositionWords},
+    {.name = "parent_product", .words = 3 + 2},
+    {.name = "parent_angles", .words = pose_maths::row_one_words(angles_step(0, 0, 0))},
+    {.name = "part_position", .again = "parent_position"},
+    {.name = "part_product", .again = "parent_product"},
+    {.name = "part_angles", .again = "parent_angles"},
+    {.name = "draw", .words = 3 + 2},
+    {.name = "epilogue", .words = 11},
+    {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kSecond = gx::lay_out({.first = 0x8006E090u, .last = 0x8006ED80u}, kSecondSteps);
+constexpr gx::laid<kSecond> second;
+constexpr carrier_pose kPose = {
+    .matrix = true, .parent_lits = kParentLits, .part_lits = kPartLits, .angles = world_angles};
 
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
-  g::pc(kSecondAt);
-  g::charge(kMatrixShare);
-  if (!gx::call4(kRotYXZ, kMatrixSite, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))),
+  g::pc(second.at("matrix"));
+  second.lead("matrix");
+  if (!gx::call4(kRotYXZ, second.site("matrix", 4), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))),
                  s + OBJ_LOCAL_MATRIX))
     return false;
-  if (!pose_in_carrier(kPose, s)) return false;
-  g::pc(draw_at());
-  g::charge(kDrawShare);
-  return gx::call3(kModelPacket, draw_at() + 4u * u32(kDrawShare + 3), u32(s32(g::rds16(s + OBJ_MODEL))),
-                   s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
+  if (!pose_in_carrier(kPose, second, s)) return false;
+  g::pc(second.at("draw"));
+  second.lead("draw");
+  return gx::call3(kModelPacket, second.site("draw", 3), u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS,
+                   s + OBJ_WORLD_MATRIX);
 }
 
 }  // namespace
@@ -206,11 +206,11 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
   g::r(g::S1, u32(dir));
   g::r(g::S2, swing_off);
   auto leave = [&] {
-    g::pc(draw_at() + 4u * u32(kDrawShare + 5));
+    g::pc(second.at("epilogue"));
     for (const auto& k : kSaved) fr.restore(k.reg, k.slot);
     g::f(20, fs::of_bits(g::rd32(fr.sp() + 64)));
     g::f(22, fs::of_bits(g::rd32(fr.sp() + 68)));
-    g::charge(kEpilogueCharge);
+    second.run("epilogue");
     fr.pop();
     g::ret();
   };
@@ -224,7 +224,8 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
       g::wr16(s + OBJ_SKIP_UPDATE, 0);
       g::charge(kSkipClear);
       // The rest of the first phase and the second but for its epilogue.
-      gx::skips(kAfterPause - kSkipTest - kSkipClear + kSecondPhase - kEpilogue);
+      gx::skips(kAfterPause - kSkipTest - kSkipClear);
+      second.skip("matrix", "draw");
       return leave();
     }
     gx::skips(kSkipClear);  // the skip mark's clear
@@ -243,7 +244,8 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
       g::charge(kRelease);
       // The dispatch, the turn, the swing and the second phase but for its
       // epilogue.
-      gx::skips(kDispatch + kTurnWords + kSwingWords + kSecondPhase - kEpilogue);
+      gx::skips(kDispatch + kTurnWords + kSwingWords);
+      second.skip("matrix", "draw");
       return leave();
     }
     gx::skips(kRelease);  // the release

@@ -6,35 +6,6 @@
 
 namespace pose_maths {
 
-namespace {
-
-// The words of each way as the paths that run them charge them: an
-// arctangent call its two moves and its jal pair, a conversion its plain
-// charge and its split's.
-struct way_words {
-  int angle, pole, upright, y, past_u, general;
-};
-way_words words_of(const row_one_step& s) {
-  const row_one_step::charges& c = s.charge;
-  way_words w{};
-  w.angle = c.arctan + 2 + c.conv + c.conv_high;
-  const int z = s.no_z ? 0 : w.angle;
-  w.pole = c.pole + z + c.pole_tail;
-  w.upright = c.upright + w.angle + c.upright_tail;
-  w.y = c.y_args + w.angle + c.general_tail;
-  w.past_u = c.w_length + w.y;
-  w.general = c.general + z + c.x_args + w.angle + c.projections + w.past_u;
-  return w;
-}
-
-}  // namespace
-
-int row_one_words(const row_one_step& s) {
-  const row_one_step::charges& c = s.charge;
-  const way_words w = words_of(s);
-  return c.entry + w.pole + c.upright_test + w.upright + w.general + c.length_exit + c.tail;
-}
-
 bool row_one_angles(const row_one_step& s) {
   const row_one_step::charges& c = s.charge;
   u16 out[3] = {0, 0, 0};  // x, y, z
@@ -70,7 +41,7 @@ bool row_one_angles(const row_one_step& s) {
   };
   auto flat = [](fs v, fs zero, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
-  const way_words w = words_of(s);
+  const row_one_way_words w = row_one_ways(s);
   const int pole_words = w.pole, upright_words = w.upright, y_words = w.y, past_u_words = w.past_u,
             general_words = w.general;
 

@@ -71,8 +71,30 @@ struct row_one_step {
 
 // The steps for one routine; false while an unwind passes.
 [[nodiscard]] bool row_one_angles(const row_one_step& s);
+// The words of each way as the paths that run them charge them: an
+// arctangent call its two moves and its jal pair, a conversion its plain
+// charge and its split's.
+struct row_one_way_words {
+  int angle, pole, upright, y, past_u, general;
+};
+constexpr row_one_way_words row_one_ways(const row_one_step& s) {
+  const row_one_step::charges& c = s.charge;
+  row_one_way_words w{};
+  w.angle = c.arctan + 2 + c.conv + c.conv_high;
+  const int z = s.no_z ? 0 : w.angle;
+  w.pole = c.pole + z + c.pole_tail;
+  w.upright = c.upright + w.angle + c.upright_tail;
+  w.y = c.y_args + w.angle + c.general_tail;
+  w.past_u = c.w_length + w.y;
+  w.general = c.general + z + c.x_args + w.angle + c.projections + w.past_u;
+  return w;
+}
 // The words the steps take of the routine's range: every way, run or left
 // out, as the charges give them.
-int row_one_words(const row_one_step& s);
+constexpr int row_one_words(const row_one_step& s) {
+  const row_one_step::charges& c = s.charge;
+  const row_one_way_words w = row_one_ways(s);
+  return c.entry + w.pole + c.upright_test + w.upright + w.general + c.length_exit + c.tail;
+}
 
 }  // namespace pose_maths

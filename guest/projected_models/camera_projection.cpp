@@ -26,40 +26,14 @@ fr view_component(const s32 d[3], u32 c, u32 k, int words) {
 }
 }  // namespace
 
-// Its words: the differences 21, the view components 21 each, the depth's
-// test 3, the quotients 18, the bounds' tests 5 each; the results: too near
-// 2, outside in x 4, outside in y 2, projected 8 (each path runs one of
-// them and declares the others). A copy's `extra` words are shared among
-// them in proportion, the largest remainders taking what the rounding
-// leaves, each share charged with its step.
-enum project_step : int {
-  P_DIFFS,
-  P_VIEW0,
-  P_VIEW1,
-  P_VIEW2,
-  P_DEPTH,
-  P_NEAR,
-  P_QUOT,
-  P_XB,
-  P_OUTX,
-  P_YB,
-  P_OUTY,
-  P_DONE,
-  P_STEPS
-};
-constexpr int kProjectEstimates[P_STEPS] = {21, 21, 21, 21, 3, 2, 18, 5, 4, 5, 2, 8};
-struct project_words {
-  int of[P_STEPS];
-};
-constexpr project_words project_shares(int extra) {
-  project_words w{};
-  gx::share_out(kProjectEstimates, P_STEPS, extra, kProjectWords, 0, w.of);
-  for (int i = 0; i < P_STEPS; ++i) w.of[i] += kProjectEstimates[i];
-  return w;
-}
-s32 project(u32 pt, u32 out, u32 diffs, u32 k, int extra, s32* dout) {
-  const project_words w = project_shares(extra);
-  auto words = [&w](project_step st) { return w.of[st]; };
+namespace {
+// The names of the projection's steps, which every copy's layout shares.
+constexpr gx::layout kProjectNames = projection_copy(0, 0);
+using project_layout = gx::laid_member<kProjectNames>;
+}  // namespace
+
+s32 project(const gx::layout& copy, u32 pt, u32 out, u32 diffs, u32 k, s32* dout) {
+  const project_layout lay{copy};
   // The point is read whole before the first result word is written: the
   // result may lie on the point.
   s32 d[3];
@@ -69,43 +43,42 @@ s32 project(u32 pt, u32 out, u32 diffs, u32 k, int extra, s32* dout) {
   }
   if (dout)
     for (int i = 0; i < 3; ++i) dout[i] = d[i];
-  g::charge(words(P_DIFFS));
-  for (u32 c = 0; c < 3; ++c)
-    g::wr32(out + 4 * c, u32(fs::trunc(view_component(d, c, k, words(project_step(P_VIEW0 + int(c)))))));
+  lay.run("diffs");
+  constexpr project_layout::id kViews[3] = {"view_0", "view_1", "view_2"};
+  for (u32 c = 0; c < 3; ++c) g::wr32(out + 4 * c, u32(fs::trunc(view_component(d, c, k, lay.with(kViews[c])))));
   const s32 z = g::rds32(out + 8);
-  g::charge(words(P_DEPTH));
+  lay.run("depth");
   if (z >= -199) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(words(P_NEAR));
-    gx::skips(words(P_QUOT) + words(P_XB) + words(P_YB) + words(P_OUTX) + words(P_OUTY) +
-              words(P_DONE));  // the quotients, the bounds and the other results
+    lay.run("near");
+    lay.skip("quotients", "done");  // the quotients, the bounds and the other results
     return kNotProjected;
   }
-  gx::skips(words(P_NEAR));  // the near result
+  lay.skip("near");  // the near result
   const fs fz = fs::cvt(z);
   const fs px = (fs::cvt(g::rds32(out)) * g::rdf(k + 4)) / fz;
   const fs py = (fs::cvt(g::rds32(out + 4)) * g::rdf(k + 4)) / fz;
-  g::charge(words(P_QUOT));
-  g::charge(words(P_XB));
+  lay.run("quotients");
+  lay.run("x_bound");
   if (g::lt(g::rdf(k + 8), px.abs())) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(words(P_OUTX));
-    gx::skips(words(P_YB) + words(P_OUTY) + words(P_DONE));  // the y bound and the other results
+    lay.run("out_x");
+    lay.skip("y_bound", "done");  // the y bound and the other results
     return kNotProjected;
   }
-  gx::skips(words(P_OUTX));  // the x bound's result
-  g::charge(words(P_YB));
+  lay.skip("out_x");  // the x bound's result
+  lay.run("y_bound");
   if (g::lt(g::rdf(k + 8), py.abs())) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(words(P_OUTY));
-    gx::skips(words(P_DONE));  // the projected result
+    lay.run("out_y");
+    lay.skip("done");  // the projected result
     return kNotProjected;
   }
-  gx::skips(words(P_OUTY));  // the y bound's result
+  lay.skip("out_y");  // the y bound's result
   g::wr32(out, u32(fs::trunc(px)));
   g::wr32(out + 4, u32(fs::trunc(py)));
   g::wr32(out + 12, u32(kProjected));
-  g::charge(words(P_DONE));
+  lay.run("done");
   return kProjected;
 }
 // Its 20 words: the value and the low bound's test 14, the low bound's store
@@ -142,13 +115,14 @@ using namespace projected_models;
 GUEST_ROUTINE(80064FAC, 800651E0) {
   constexpr int kProjectExtra = 7;
   static_assert(2 + kProjectWords + kProjectExtra + 2 == gx::words(0x80064FACu, 0x800651E0u));
+  static constexpr gx::layout kCopy = projection_copy(0x80064FACu + 4u * 2u, kProjectExtra);
   const u32 pt = g::r(g::A0);
   const u32 out = g::r(g::A1);
   g::frame fr(16);
   g::r(g::A3, out);
   g::charge(2);
   s32 d[3];
-  const s32 status = project(pt, out, g::r(g::SP), kProjectionK, kProjectExtra, d);
+  const s32 status = project(kCopy, pt, out, g::r(g::SP), kProjectionK, d);
   g::r(g::A2, u32(d[0]));
   g::r(g::A1, u32(d[1]));
   g::r(g::V1, u32(d[2]));

@@ -63,6 +63,9 @@ GUEST_ROUTINE(800651E4, 80065670) {
   static_assert(2 + kLinks + kFlags + kAfterFlags + 2 == gx::words(0x800651E4u, 0x80065670u));
   // The draw's jal past every step before it and its four moves.
   constexpr u32 kDrawSite = 0x800651E4u + 4u * (2 + kLinks + kFlags + kAfterFlags - 6 - 1 + 4);
+  // The projection's copy, after the result's address.
+  static constexpr gx::layout kCopy = projection_copy(
+      0x800651E4u + 4u * u32(2 + kLinks + kFlags + kStateTest + kFollow + kTests + kResult), kProjectExtra);
   const u32 rec = g::r(g::A0);
   gx::frame fr(72, 64);
   g::charge(2);
@@ -107,7 +110,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
 
   const u32 res = fr.sp() + 32;
   g::charge(kResult);
-  if (project(rec + PART_POS, res, fr.sp() + 48, kLinkedProjK, kProjectExtra) >= 0)
+  if (project(kCopy, rec + PART_POS, res, fr.sp() + 48, kLinkedProjK) >= 0)
     return leave(20 + kLinkedModelWords + kStack + 6 + 1);
 
   const s32 gv = depth_grade(g::rds32(res + 8), kLinkedGradeK);

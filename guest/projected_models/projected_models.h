@@ -96,17 +96,29 @@ constexpr u32 kScreenAttached = 0x80065674u;    // handler
 constexpr u32 kUprightAttached = 0x800665F4u;   // handler
 
 // ---- shared steps ----------------------------------------------------------------------------
-// The camera projection of the three words at `pt` into the four result words
-// at `out` (x, y, view z, status) with S, K, L at k, k + 4, k + 8; the wrapped
-// differences to the camera origin go to `diffs` when it is not 0. `extra`
-// is the copy's share of its routine's words that no step names, spread
-// over the steps in proportion to their estimates. Returns the status; sets
-// *d (when given) to the three differences.
-s32 project(u32 pt, u32 out, u32 diffs, u32 k, int extra, s32* d = nullptr);
-// Its words with every way: the differences 21, the view components 3 x 21,
-// the depth's test 3, the quotients 18, the bounds' tests 5 and 5, the
-// results 2, 4, 2 and 8 (and the copy's `extra`).
+// The camera projection's steps with every way, in their order: the
+// differences, the view components, the depth's test, the too-near result,
+// the quotients, the x bound's test and its result, the y bound's test and
+// its result, the projected result (each path runs one of the results and
+// declares the others).
+constexpr gx::step kProjectSteps[] = {
+    {.name = "diffs", .words = 21},     {.name = "view_0", .words = 21}, {.name = "view_1", .words = 21},
+    {.name = "view_2", .words = 21},    {.name = "depth", .words = 3},   {.name = "near", .words = 2},
+    {.name = "quotients", .words = 18}, {.name = "x_bound", .words = 5}, {.name = "out_x", .words = 4},
+    {.name = "y_bound", .words = 5},    {.name = "out_y", .words = 2},   {.name = "done", .words = 8}};
 constexpr int kProjectWords = 21 + 3 * 21 + 3 + 18 + 5 + 5 + 2 + 4 + 2 + 8;
+// A routine's copy of the projection, from its first word `first`, holding
+// `extra` of its routine's words that no step names, spread over its steps
+// in proportion to their estimates.
+consteval gx::layout projection_copy(u32 first, int extra) {
+  return gx::lay_out({.first = first, .last = first + 4u * u32(kProjectWords + extra) - 4u}, kProjectSteps);
+}
+// The camera projection of the three words at `pt` into the four result words
+// at `out` (x, y, view z, status) with S, K, L at k, k + 4, k + 8, as the
+// routine's copy lays it out; the wrapped differences to the camera origin
+// go to `diffs` when it is not 0. Returns the status; sets *d (when given)
+// to the three differences.
+s32 project(const gx::layout& copy, u32 pt, u32 out, u32 diffs, u32 k, s32* d = nullptr);
 
 // The value graded by a view depth z (< -199) with c1, c2, c3 at k, k + 4,
 // k + 8, clamped to 23..61; its words with every way.

@@ -30,37 +30,43 @@ constexpr pose_maths::world_angle_charges kPartAngleCharges =
 static_assert(pose_maths::world_angle_words(kParentAngleCharges).total == gx::words(kParentAngles, kParentAnglesLast) &&
               pose_maths::world_angle_words(kPartAngleCharges).total == gx::words(kPartAngles, kPartAnglesLast));
 
-// The draw's steps: the model's test 3, the projection with its result's
-// place 2, then the grade's set-up 6 with the grade, and the call's four
-// moves with its pair, in the range's last two words. The projection, the
-// largest step, holds the word of the range its steps leave.
-constexpr int kModelTestWords = 3, kProjectSetUpWords = 2, kGradeSetUpWords = 6, kDrawCallWords = 4 + 2;
-constexpr int kAfterProjectWords = kGradeSetUpWords + kDepthGradeWords + kDrawCallWords;
-constexpr int kDrawWords = gx::words(kDrawStart, kDrawLast);
-constexpr int kDrawExtra = kDrawWords - (kModelTestWords + kProjectSetUpWords + kProjectWords + kAfterProjectWords);
-constexpr u32 kDrawSite = kDrawStart + 4u * u32(kDrawWords - 2);
+// The draw's steps: the model's test, the projection with its result's
+// place, then the grade's set-up with the grade, and the call's four moves
+// with its pair, in the range's last two words. The word of the range its
+// steps leave is shared out over them (the projection, the largest, holds
+// it; the projection spreads its share over its own steps).
+constexpr gx::step kDrawSteps[] = {{.name = "model", .words = 3},
+                                   {.name = "project_setup", .words = 2},
+                                   {.name = "project", .words = kProjectWords},
+                                   {.name = "grade_setup", .words = 6},
+                                   {.name = "grade", .words = kDepthGradeWords},
+                                   {.name = "call", .fixed = 4 + 2}};
+constexpr gx::layout kDraw = gx::lay_out({.first = kDrawStart, .last = kDrawLast}, kDrawSteps);
+constexpr gx::laid<kDraw> draw;
+constexpr gx::layout kProjectionCopy = projection_copy(draw.at("project"), draw.share("project"));
 
 // The draw: the model at the projected screen point of the world position,
 // unrotated, at the screen plane's view depth.
 bool screen_draw(u32 rec, u32 sp) {
   g::pc(kDrawStart);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(kModelTestWords);
+  draw.run("model");
   if (model < kFirstModel) {
-    gx::skips(kDrawWords - kModelTestWords);  // not drawn: the projection and the draw
+    draw.skip("project_setup", "call");  // not drawn: the projection and the draw
     return true;
   }
   const u32 res = sp + 32;
-  g::charge(kProjectSetUpWords);
-  if (project(rec + OBJ_WORLD_POS, res, 0, kScreenProjK, kDrawExtra) >= 0) {
-    gx::skips(kAfterProjectWords);  // not projected: the grade and the draw
+  draw.run("project_setup");
+  if (project(kProjectionCopy, rec + OBJ_WORLD_POS, res, 0, kScreenProjK) >= 0) {
+    draw.skip("grade_setup", "call");  // not projected: the grade and the draw
     return true;
   }
   const s32 gv = depth_grade(g::rds32(res + 8), kScreenGradeK);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, 0);
   g::wr32(sp + 28, u32(s32(s16(gv))));
-  g::charge(kGradeSetUpWords);
-  return gx::call4(kModelDrawPrefixed, kDrawSite, u32(model), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12));
+  draw.run("grade_setup");
+  return gx::call4(kModelDrawPrefixed, draw.site("call", 4), u32(model), g::rd32(res), g::rd32(res + 4),
+                   g::rd32(res + 12));
 }
 
 // The frame: the seven s registers, f20 and f22 kept (the keep charges
@@ -80,7 +86,7 @@ constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWor
 // its own words.
 constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12;
 constexpr int kTailExtra = gx::words(kEntry, kLast) - gx::words(kParentPlace, kParentAnglesLast) -
-                           gx::words(kPartPlace, kPartAnglesLast) - kDrawWords -
+                           gx::words(kPartPlace, kPartAnglesLast) - gx::words(kDrawStart, kDrawLast) -
                            (kFrameWords + kAttachEntryWords + kCarrierChoiceWords) -
                            (kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords) - (kOwnReturnWords + kReturnShare + 2);
 constexpr int kTailSteps = kOwnFreeWords + kOwnDetachWords + kOwnOffsetWords;

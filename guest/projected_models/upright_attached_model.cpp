@@ -51,63 +51,36 @@ s32 carrier_height(u32 r) {
   return g::rds32(r + OBJ_WORLD_POS + 4);
 }
 
-// The draw's steps: the model's test 3, the part-draw flag's 4, the
-// vertical row and the rows' compare 12, a side from the third row 30 + 40
-// or from the first 22 + 40 (each with its length's test), the position 7,
-// the other height 2, the z word 2, the call's moves and jal pair 5, the
-// call in the range's last two words. Each of these steps holds its share
-// of the words its range holds beyond them in proportion to its own words,
-// charged beside it (the call's share with the z word, before the call's
-// moves).
-enum draw_step {
-  D_MODEL,
-  D_FLAG,
-  D_SET_UP,
-  D_THIRD,
-  D_FIRST,
-  D_THIRD_ROWS,
-  D_FIRST_ROWS,
-  D_POS,
-  D_ALT,
-  D_Z,
-  D_CALL,
-  D_N
+// The draw's steps: the model's test, the part-draw flag's, the vertical
+// row and the rows' compare, a side from the third row or from the first
+// (each with its length's test, then its rows), the position, the other
+// height, the z word, the call's moves and jal pair, the call in the
+// range's last two words. Each holds its share of the words the draw's
+// range holds beyond them, in the rounded split (the call's share with the
+// z word, before the call's moves).
+constexpr gx::step kDrawSteps[] = {
+    {.name = "model", .words = 3},       {.name = "flag", .words = 4},     {.name = "set_up", .words = 12},
+    {.name = "third", .words = 30},      {.name = "first", .words = 22},   {.name = "third_rows", .words = 40},
+    {.name = "first_rows", .words = 40}, {.name = "position", .words = 7}, {.name = "alt_height", .words = 2},
+    {.name = "z", .words = 2},           {.name = "call", .words = 3 + 2},
 };
-constexpr int kOwnDrawWords[D_N] = {3, 4, 12, 30, 22, 40, 40, 7, 2, 2, 3 + 2};
-constexpr int kDrawWords = gx::words(kDrawStart, kDrawLast);
-constexpr int own_draw_words() {
-  int total = 0;
-  for (int i = 0; i < D_N; ++i) total += kOwnDrawWords[i];
-  return total;
-}
-constexpr int kDrawExtra = kDrawWords - own_draw_words();
-constexpr int draw_words(int step) {
-  int before = 0;
-  for (int i = 0; i < step; ++i) before += kOwnDrawWords[i];
-  return kOwnDrawWords[step] + running_share(kDrawExtra, before, kOwnDrawWords[step], own_draw_words());
-}
-constexpr int kModelTestWords = draw_words(D_MODEL), kFlagTestWords = draw_words(D_FLAG);
-constexpr int kSetUpWords = draw_words(D_SET_UP);
-constexpr int kThirdRowWords = draw_words(D_THIRD), kFirstRowWords = draw_words(D_FIRST);
-constexpr int kThirdRowsWords = draw_words(D_THIRD_ROWS), kFirstRowsWords = draw_words(D_FIRST_ROWS);
-constexpr int kPositionWords = draw_words(D_POS), kAltHeightWords = draw_words(D_ALT), kZWords = draw_words(D_Z);
-constexpr int kCallShare = draw_words(D_CALL) - kOwnDrawWords[D_CALL];
-constexpr int kTailWords = kPositionWords + kAltHeightWords + kZWords + draw_words(D_CALL);
-constexpr u32 kDrawSite = kDrawStart + 4u * u32(kDrawWords - 2);
+constexpr gx::layout kDraw =
+    gx::lay_out({.first = kDrawStart, .last = kDrawLast, .by = gx::split::rounded}, kDrawSteps);
+constexpr gx::laid<kDraw> draw;
 
 // The draw: the model upright at the world x, z and the given height, its
 // heading taken from the world row with the smaller vertical component.
 bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::pc(kDrawStart);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::charge(kModelTestWords);
+  draw.run("model");
   if (model < kFirstModel) {
-    gx::skips(kDrawWords - kModelTestWords);  // not drawn
+    draw.skip("flag", "call");  // not drawn
     return true;
   }
-  g::charge(kFlagTestWords);
+  draw.run("flag");
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) {
-    gx::skips(kDrawWords - kModelTestWords - kFlagTestWords);  // not drawn
+    draw.skip("set_up", "call");  // not drawn
     return true;
   }
   const u32 d = sp + 32, r0 = d, r1 = d + 6, r2 = d + 12;
@@ -115,14 +88,10 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::wr16(r1 + 2, 0x4000);
   g::wr16(r1 + 4, 0);
   const u32 m = rec + OBJ_WORLD_MATRIX;
-  g::charge(kSetUpWords);
+  draw.run("set_up");
   // A row of no length ends the draw: its rows and the tail left out.
-  auto flat = [](int rows) {
-    gx::skips(rows + kTailWords);
-    return true;
-  };
   if (abs32(el(m, 7)) < abs32(el(m, 1))) {
-    gx::skips(kFirstRowWords + kFirstRowsWords);  // the first row's side
+    draw.skip_all({"first", "first_rows"});  // the first row's side
     // From the third row: r0 = vertical x row 2, r2 = r0 x vertical.
     const s32 y0 = el(r1, 0), y1 = el(r1, 1), y2 = el(r1, 2);
     const s32 m6 = el(m, 6), m7 = el(m, 7), m8 = el(m, 8);
@@ -135,16 +104,19 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     s = s + wy * wy;
     s = s + wz * wz;
     const fs len = sqrtg(s);
-    g::charge(kThirdRowWords);
-    if (g::le(len, kZero)) return flat(kThirdRowsWords);
+    draw.run("third");
+    if (g::le(len, kZero)) {
+      draw.skip_all({"third_rows", "position", "alt_height", "z", "call"});
+      return true;
+    }
     const fs f = g::rdf(kUprightRow2Length) / len;
     g::wr16(r0, u16(fs::trunc(wx * f)));
     g::wr16(r0 + 2, u16(fs::trunc(wy * f)));
     g::wr16(r0 + 4, u16(fs::trunc(wz * f)));
     for (u32 i = 0; i < 3; ++i) g::wr16(r2 + 2 * i, u16(cross_q14(r0, r1, i)));
-    g::charge(kThirdRowsWords);
+    draw.run("third_rows");
   } else {
-    gx::skips(kThirdRowWords + kThirdRowsWords);  // the third row's side
+    draw.skip_all({"third", "third_rows"});  // the third row's side
     // From the first row: r2 = row 0 x vertical, r0 = vertical x r2.
     const fs wx = fs::cvt(s32(0u - (u32(el(m, 2)) << 14)));
     const fs wy = kZero;
@@ -152,28 +124,32 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     const fs xx = wx * wx;
     const fs zz = wz * wz;
     const fs len = sqrtg(xx + zz);
-    g::charge(kFirstRowWords);
-    if (g::le(len, kZero)) return flat(kFirstRowsWords);
+    draw.run("first");
+    if (g::le(len, kZero)) {
+      draw.skip("first_rows", "call");
+      return true;
+    }
     const fs f = g::rdf(kUprightRow0Length) / len;
     g::wr16(r2, u16(fs::trunc(wx * f)));
     g::wr16(r2 + 2, u16(fs::trunc(wy * f)));
     g::wr16(r2 + 4, u16(fs::trunc(wz * f)));
     for (u32 i = 0; i < 3; ++i) g::wr16(r0 + 2 * i, u16(cross_q14(r1, r2, i)));
-    g::charge(kFirstRowsWords);
+    draw.run("first_rows");
   }
   const u32 pos = sp + 16;
   g::wr32(pos, g::rd32(rec + OBJ_WORLD_POS));
   g::wr32(pos + 4, u32(height));
-  g::charge(kPositionWords);
+  draw.run("position");
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
     g::wr32(pos + 4, g::rd32(rec + OBJ_ALT_HEIGHT));
-    g::charge(kAltHeightWords);
+    draw.run("alt_height");
   } else {
-    gx::skips(kAltHeightWords);  // the other height
+    draw.skip("alt_height");  // the other height
   }
   g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));
-  g::charge(kZWords + kCallShare);
-  return gx::call_args(kModelPacket, kDrawSite, 3, u32(model), pos, d);
+  draw.run("z");
+  draw.lead("call");
+  return gx::call_args(kModelPacket, draw.site("call", 3), 3, u32(model), pos, d);
 }
 
 // The frame: the eight s registers, f20 and f22 kept (the keep charges
@@ -196,7 +172,7 @@ constexpr int kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
 // its own words.
 constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
 constexpr int kTailExtra = gx::words(kEntry, kLast) - gx::words(kParentPlace, kParentAnglesLast) -
-                           gx::words(kPartPlace, kPartAnglesLast) - kDrawWords -
+                           gx::words(kPartPlace, kPartAnglesLast) - gx::words(kDrawStart, kDrawLast) -
                            (kFrameWords + kAttachEntryWords + kCarrierChoiceWords) - kHeightWords -
                            (kOwnerTestWords + kOwnerWords + kHeightWords) - (kOwnFreeWords + kOwnDetachWords) -
                            (kOwnReturnWords + kReturnShare + 2);
