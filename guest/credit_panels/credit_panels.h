@@ -91,27 +91,32 @@ struct align {
 };
 constexpr align kCentred{1, 2}, kEndBefore{1, 1}, kStartAt{0, 1};
 
-// anchor - (width x m) / d, 13 words: the product and its read 2, the
-// guest's checked signed division 10 (the zero test with the divide in its
-// delay slot 2, break 7, the overflow tests 6 with break 6, the quotient's
-// read 1) and the difference 1. The divisors 1 and 2 leave out 4: the
-// break on a zero divisor, the overflow test's second compare, its delay
-// slot and break 6.
-inline s32 place(cursor& c, s32 anchor, s32 width, align a) {
-  c.at();
+// anchor - (width x m) / d, 13 words from `at`: the product and its read 2,
+// the guest's checked signed division 10 (the zero test with the divide in
+// its delay slot 2, break 7, the overflow tests 6 with break 6, the
+// quotient's read 1) and the difference 1. The divisors 1 and 2 leave out
+// 4: the break on a zero divisor, the overflow test's second compare, its
+// delay slot and break 6.
+inline s32 place(u32 at, s32 anchor, s32 width, align a) {
+  g::pc(at);
   g::mult(u32(width), u32(a.m));
   g::charge(3);  // the product's cycles
-  c.run(2);
-  const u32 check = c.a;
+  g::charge(2);
+  const u32 check = at + 8;
   const s32 q = gx::div_checked(g::lo(), u32(a.d), check, 2 + 35, check + 32);
-  c.over(2);
-  c.left_out(1);  // break 7
-  c.run(3);       // the first overflow compare, with the second's operand in its delay slot
-  c.left_out(3);  // the second compare, its delay slot and break 6
-  c.run(2);       // the quotient's read and the difference
+  gx::skips(1);  // break 7
+  g::charge(3);  // the first overflow compare, with the second's operand in its delay slot
+  gx::skips(3);  // the second compare, its delay slot and break 6
+  g::charge(2);  // the quotient's read and the difference
   return anchor - q;
 }
 constexpr int kPlaceWords = 13;
+// The placement at the cursor, which then stands past it.
+inline s32 place(cursor& c, s32 anchor, s32 width, align a) {
+  const s32 x = place(c.a, anchor, width, a);
+  c.over(kPlaceWords);
+  return x;
+}
 
 // The coin count and coin setting as single digits: a setting of 10 or
 // more shows as 9, a count of 10 or more as 9 and a negative count as 0.
