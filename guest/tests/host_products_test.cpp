@@ -157,6 +157,7 @@ struct scanner {
   // Per file and token: the function whose parameter list holds it, or -1.
   std::vector<std::vector<int>> param_of;
   void read_parameters() {
+    param_names.assign(p.fns.size(), {});
     param_of.resize(p.files.size());
     for (int fi = 0; fi < int(p.files.size()); ++fi) param_of[fi].assign(p.files[fi].t.size(), -1);
     for (int f = 0; f < int(p.fns.size()); ++f) {
@@ -164,9 +165,22 @@ struct scanner {
       int k = p.fns[f].body_b - 2;  // before the body's brace: `) const`, `) -> g::fr`
       while (k > 0 && (t[k].k == tok::id || t[k].s == "::" || t[k].s == "->" || t[k].s == "&" || t[k].s == "*")) --k;
       if (k <= 0 || t[k].s != ")") continue;
-      for (int j = scan::program::open_of(t, k) + 1; j < k; ++j) param_of[p.fns[f].file][j] = f;
+      const int o = scan::program::open_of(t, k);
+      for (int j = o + 1; j < k; ++j) param_of[p.fns[f].file][j] = f;
+      // Each parameter's name, whatever its type: `const hinge& h`, `Lay lay`.
+      int d = 0;
+      for (int j = o + 1; j < k; ++j) {
+        const std::string& s = t[j].s;
+        if (s == "(" || s == "[" || s == "{" || s == "<") ++d;
+        if (s == ")" || s == "]" || s == "}" || s == ">") --d;
+        if (d == 0 && t[j].k == tok::id && j > o + 1 &&
+            (t[j + 1].s == "," || t[j + 1].s == "=" || t[j + 1].s == "[" || j + 1 == k) &&
+            (t[j - 1].k == tok::id || t[j - 1].s == "&" || t[j - 1].s == "*" || t[j - 1].s == ">"))
+          param_names[f].push_back(s);
+      }
     }
   }
+  std::vector<std::vector<std::string>> param_names;
   // The function a name declared at `j` belongs to: the one whose
   // parameters or body hold it, or -1 at namespace or class scope.
   int owner(int fi, int j) const { return param_of[fi][j] >= 0 ? param_of[fi][j] : p.files[fi].fn_at[j]; }
@@ -213,6 +227,10 @@ struct scanner {
       }
       // Lambdas and functions by `auto name = [..]` take no return kind.
     }
+    // A parameter of a type of no kind (a record, a layout) still hides a
+    // name declared outside: its kind is none.
+    for (int f = 0; f < int(p.fns.size()); ++f)
+      for (const std::string& name : param_names[f]) local[f].try_emplace(name, kind::none);
   }
 
   kind name_kind(int fi, int at, const std::string& name) const {
@@ -591,6 +609,12 @@ TEST(HostProducts, TheScanFlagsWhatNoRoutineDeclares) {
       {"a guest value divided by a host loop's index",
        "GUEST_ROUTINE(80001000, 80001010) { for (u32 i = 0; i < 3; ++i) g::wr32(4 * i, i * g::r(4) + g::r(5) / (i + "
        "1)); }",
+       true},
+      {"a record parameter's integer field, a float of the same name elsewhere",
+       "fs h;\n"
+       "struct hinge { s32 dir; };\n"
+       "s32 step(const hinge& h, s32 v) { return h.dir * v; }\n"
+       "GUEST_ROUTINE(80001000, 80001010) { const hinge k{g::rds32(8)}; g::r(2, u32(step(k, g::rds32(4)))); }",
        true},
       {"constants alone",
        "constexpr s32 kA = 7, kB = 9;\n"
