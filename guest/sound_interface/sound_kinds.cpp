@@ -14,29 +14,29 @@ constexpr u32 kResult = 16;  // the attenuation and balance words in the frame
 constexpr s16 kCodeAfterStart = 0x008C;
 constexpr s32 kSecondFixed = 0x3000;
 
-// The code's record into the entry: base, channel, sound number. `words`
-// is the member's, an estimate (the description gives only the start
-// routines' ranges, which these words fill): each field's copy reads the
-// code and forms its record's address again, 8 words, 24 in all; 23 where
-// the variant's answer is still at hand for the first.
-void copy_record(u32 e, u32 at, int words) {
-  g::pc(at);
+// The code's record into the entry: base, channel, sound number.
+template <class Lay>
+void copy_record(Lay lay, u32 e) {
+  g::pc(lay.at("record"));
   const u32 rec = code_record(g::rds16(e + RQ_CODE));
   g::wr16(e + RQ_BASE, g::rd16(rec + REC_BASE));
   g::wr16(e + RQ_CHANNEL, g::rd16(rec + REC_CHANNEL));
   g::wr16(e + RQ_SOUND, g::rd16(rec + REC_SOUND));
-  g::charge(words);
+  lay.run("record");
 }
 
-// The variant choice for the entry's code, stored back; false on an unwind.
-bool choose_variant(u32 e, u32 site) {
-  g::pc(site - 12);
+// The variant choice for the entry's code (its read, the call with the code
+// in a0, the store of the answer); false on an unwind.
+template <class Lay>
+bool choose_variant(Lay lay, u32 e) {
+  g::pc(lay.at("code"));
   const s32 code = g::rds16(e + RQ_CODE);
-  g::charge(2);
-  if (!gx::call1(kVariant, site, u32(code))) return false;
-  g::pc(site + 8);
+  lay.run("code");
+  lay.lead("variant");
+  if (!gx::call1(kVariant, lay.site("variant", 1), u32(code))) return false;
+  g::pc(lay.at("store"));
   g::wr16(e + RQ_CODE, u16(g::r(g::V0)));
-  g::charge(1);
+  lay.run("store");
   return true;
 }
 
@@ -216,41 +216,65 @@ void update(const member& k) {
 
 }  // namespace
 
+// The start routines' steps, an estimate (the description gives only their
+// ranges): the frame with s0 kept and the entry into s0; the variant
+// choice; the record's copy, each field's reading the code and forming its
+// record's address again (8 words, 24 in all; 23 where the variant's answer
+// is still at hand for the first); s0 and ra back.
+constexpr gx::step kCopyOnlySteps[] = {{.name = "record", .words = 24}, {.name = "return_pair", .fixed = 2}};
+constexpr gx::step kVariantSteps[] = {
+    {.name = "frame", .fixed = 4}, {.name = "code", .words = 2},    {.name = "variant", .words = 1 + 2},
+    {.name = "store", .words = 1}, {.name = "record", .words = 23},
+};
+constexpr gx::step kVariantCopySteps[] = {
+    {.part = kVariantSteps}, {.name = "back", .fixed = 3}, {.name = "return_pair", .fixed = 2}};
+// The code 0x8C stored before s0 and ra come back.
+constexpr gx::step kVariantRecodeSteps[] = {{.part = kVariantSteps},
+                                            {.name = "recode", .words = 2},
+                                            {.name = "back", .fixed = 3},
+                                            {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kCopyOnly = gx::lay_out({.first = 0x8009E1DCu, .last = 0x8009E248u}, kCopyOnlySteps);
+constexpr gx::layout kVariantCopy = gx::lay_out({.first = 0x8009E24Cu, .last = 0x8009E2E0u}, kVariantCopySteps);
+constexpr gx::layout kVariantRecode = gx::lay_out({.first = 0x8009E2E4u, .last = 0x8009E380u}, kVariantRecodeSteps);
+
 // Start: the entry's code's record copied.
 GUEST_ROUTINE(8009E1DC, 8009E248) {
-  copy_record(g::r(g::A0), 0x8009E1DCu, 24);
-  g::charge(2);
+  constexpr gx::laid<kCopyOnly> lay;
+  copy_record(lay, g::r(g::A0));
   g::ret();
 }
 
 // Start: a variant of the code, then its record.
 GUEST_ROUTINE(8009E24C, 8009E2E0) {
+  constexpr gx::laid<kVariantCopy> lay;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 e = g::r(g::A0);
   g::r(g::S0, e);
-  g::charge(4);
-  if (!choose_variant(e, 0x8009E268u)) return;
-  copy_record(e, 0x8009E274u, 23);
+  lay.run("frame");
+  if (!choose_variant(lay, e)) return;
+  copy_record(lay, e);
   fr.restore(g::S0, 16);
-  g::charge(3);
+  lay.run("back");
   fr.pop();
   g::ret();
 }
 
 // Start: a variant and its record, then the entry's code becomes 0x8C.
 GUEST_ROUTINE(8009E2E4, 8009E380) {
+  constexpr gx::laid<kVariantRecode> lay;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 e = g::r(g::A0);
   g::r(g::S0, e);
-  g::charge(4);
-  if (!choose_variant(e, 0x8009E300u)) return;
-  copy_record(e, 0x8009E30Cu, 23);
-  g::pc(0x8009E368u);
+  lay.run("frame");
+  if (!choose_variant(lay, e)) return;
+  copy_record(lay, e);
+  g::pc(lay.at("recode"));
   g::wr16(e + RQ_CODE, u16(kCodeAfterStart));
   fr.restore(g::S0, 16);
-  g::charge(5);
+  lay.run("recode");
+  lay.run("back");
   fr.pop();
   g::ret();
 }
@@ -369,12 +393,10 @@ GUEST_ROUTINE(8009EBA8, 8009EBAC) {
 
 // Update: the lifetime countdown alone, between the frame (sp and ra) and
 // ra back.
-constexpr gx::step kCountdownOnlySteps[] = {
-    {.name = "frame", .fixed = 2},
-    {.part = kCountdownSteps},
-    {.name = "back", .fixed = 1},
-    {.name = "return_pair", .fixed = 2},
-};
+constexpr gx::step kCountdownOnlySteps[] = {{.name = "frame", .fixed = 2},
+                                            {.part = kCountdownSteps},
+                                            {.name = "back", .fixed = 1},
+                                            {.name = "return_pair", .fixed = 2}};
 constexpr gx::layout kCountdownOnly = gx::lay_out({.first = 0x8009EBB0u, .last = 0x8009EC00u}, kCountdownOnlySteps);
 
 GUEST_ROUTINE(8009EBB0, 8009EC00) {
