@@ -374,45 +374,6 @@ constexpr int plain_share(int words, int more, int total) { return more * words 
 // up), so that each step's share is the difference of two such and the
 // stretch's steps add up to `of`. Non-negative values.
 constexpr int rounded_part(int upto, int of, int total) { return (2 * upto * of + total) / (2 * total); }
-// Steps laid out word by word from `at` in that form: the first n of the
-// steps' own words (`own_total` in all) take rounded_part(n, with_shares,
-// own_total) words, so that each step holds its share of the words no step
-// names and the places and call sites stand where the words before them
-// put them. A loop's pass and other fixed words are laid as they stand.
-struct scaled_layout {
-  u32 at;  // the address of the next word
-  int own_total, with_shares;
-  int own = 0;  // the own words laid out so far, by their estimates
-  constexpr int scaled(int n) const { return rounded_part(n, with_shares, own_total); }
-  int take(int n) {
-    const int w = scaled(own + n) - scaled(own);
-    own += n;
-    at += 4u * u32(w);
-    return w;
-  }
-  void step(int n) { g::charge(take(n)); }
-  void skip(int n) { skips(take(n)); }
-  void step_if(bool runs, int n) { gx::step_if(runs, take(n)); }
-  // The site of a call with `moves` argument moves before its jal (the moves
-  // and the pair are the call's own, not scaled).
-  u32 site(int moves) {
-    at += 4u * u32(moves);
-    const u32 s = at;
-    at += 8;
-    return s;
-  }
-  // A call that the path leaves out, with its moves.
-  void skip_call(int moves) {
-    skips(moves + 2);
-    at += 4u * u32(moves + 2);
-  }
-  // Words laid as they stand (a loop's pass, laid once); their first word.
-  u32 pass(int words) {
-    const u32 from = at;
-    at += 4u * u32(words);
-    return from;
-  }
-};
 constexpr void share_out(const int* words, int n, int more, int total, int taken, int* share) {
   if (n > kMaxSharedSteps) __builtin_trap();
   int rest[kMaxSharedSteps] = {};

@@ -39,11 +39,14 @@ struct line {
     }
     g::charge(3);
   }
-  void hex_byte(u32 v, u32 at) {
-    g::pc(at);
+  // A byte's two digits, high digit first: the step that writes them runs
+  // them.
+  template <class Lay>
+  void hex_byte(Lay lay, typename Lay::id digits, u32 v) {
+    g::pc(lay.at(digits));
     put(g::rd8(kHexDigits + ((v >> 4) & 0xFu)));
     put(g::rd8(kHexDigits + (v & 0xFu)));
-    g::charge(8);
+    lay.run(digits);
   }
   // 56 halfwords of shared text, high byte first, zeros copied too.
   void shared_text(u32 offset, u32 at) {
@@ -174,52 +177,59 @@ GUEST_ROUTINE(8009D328, 8009D360) {
 }
 
 // Clock line: year/month/day weekday hour:minute:second.
+// The split of the range's words between the steps is an estimate (only the
+// range is given): the line's address 3, each of the four reads 2, each
+// byte's digits 8, the weekday's copy 8, the zero and the result 5 and the
+// return. The copy and the return keep their words; the words of the range
+// no step names (the separators' puts, the digits' shifts, the reads'
+// addresses, the weekday's pointer) are shared out over the others by their
+// words.
+constexpr gx::step kClockLineSteps[] = {
+    {.name = "start", .words = 3},        {.name = "year_read", .words = 2}, {.name = "year", .words = 8},
+    {.name = "month_read", .words = 2},   {.name = "month", .words = 8},     {.name = "day", .words = 8},
+    {.name = "weekday_read", .words = 2}, {.name = "weekday", .fixed = 8},   {.name = "hour", .words = 8},
+    {.name = "minute_read", .words = 2},  {.name = "minute", .words = 8},    {.name = "second", .words = 8},
+    {.name = "end", .words = 5},          {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kClockLine = gx::lay_out({.first = 0x8009D364u, .last = 0x8009D574u}, kClockLineSteps);
+
 GUEST_ROUTINE(8009D364, 8009D574) {
-  // The words no step holds (61: the puts of the separators and the digits'
-  // shifts among them, the reads' addresses) are charged between the steps
-  // they stand between, an estimate.
+  constexpr gx::laid<kClockLine> lay;
   line l;
-  g::charge(3);
-  g::pc(0x8009D370u);
+  lay.run("start");
+  g::pc(lay.at("year_read"));
   const u32 year = gx::io_rd16(shared(SH_CLOCK));
-  g::charge(2);
-  l.hex_byte(year & 0xFFu, 0x8009D378u);
+  lay.run("year_read");
+  l.hex_byte(lay, "year", year & 0xFFu);
   l.put('/');
-  g::charge(6);
-  g::pc(0x8009D3B0u);
+  g::pc(lay.at("month_read"));
   const u32 md = gx::io_rd16(shared(SH_CLOCK + 2));
-  g::charge(2);
-  l.hex_byte(md >> 8, 0x8009D3B8u);
+  lay.run("month_read");
+  l.hex_byte(lay, "month", md >> 8);
   l.put('/');
-  g::charge(6);
-  l.hex_byte(md & 0xFFu, 0x8009D3F0u);
+  l.hex_byte(lay, "day", md & 0xFFu);
   l.put(' ');
-  g::charge(8);
-  g::pc(0x8009D430u);
+  g::pc(lay.at("weekday_read"));
   const u32 wh = gx::io_rd16(shared(SH_CLOCK + 4));
   const s32 w = s8(u8(wh >> 8));
-  g::charge(6 + 1);
+  lay.run("weekday_read");
   // Any signed weekday loads its pointer: a value past the seven names takes
   // the words that follow the table (the error messages), one below it the
   // word before.
-  l.copy(g::rd32(kWeekdayNames + u32(4 * w)), 0x8009D44Cu);
+  l.copy(g::rd32(kWeekdayNames + u32(4 * w)), lay.at("weekday"));
   l.put(' ');
-  g::charge(3);
-  l.hex_byte(wh & 0xFFu, 0x8009D478u);
+  l.hex_byte(lay, "hour", wh & 0xFFu);
   l.put(':');
-  g::charge(8);
-  g::pc(0x8009D4B8u);
+  g::pc(lay.at("minute_read"));
   const u32 ms = gx::io_rd16(shared(SH_CLOCK + 6));
-  g::charge(2);
-  l.hex_byte(ms >> 8, 0x8009D4C0u);
+  lay.run("minute_read");
+  l.hex_byte(lay, "minute", ms >> 8);
   l.put(':');
-  g::charge(8);
-  l.hex_byte(ms & 0xFFu, 0x8009D500u);
-  g::charge(15);
-  g::pc(0x8009D55Cu);
+  l.hex_byte(lay, "second", ms & 0xFFu);
+  g::pc(lay.at("end"));
   l.end();
   g::r(g::V0, kLineBuffer);
-  g::charge(5);
+  lay.run("end");
   g::ret();
 }
 

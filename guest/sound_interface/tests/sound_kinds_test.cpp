@@ -235,3 +235,60 @@ TEST_F(SoundKindsTest, TheListenerMemberRunsEveryPath) {
           }
   EXPECT_EQ(n, 48);
 }
+
+// A call stands at one site whichever decisions the path took before it: a
+// second word of 0 leaves out its call, and the calls after it (the third
+// word, the balance word, the stop at the lifetime's end) stand where they
+// stand on the path that writes the second word; so does the first word of
+// the two-balance member whose entry is the second nearest owner's rather
+// than the first's.
+TEST_F(SoundKindsTest, TheCallsAfterALeftOutStepStandAtTheirSites) {
+  struct Sites {
+    std::vector<u32> params;
+    u32 stop = 0;
+  };
+  // The jal addresses of the routine's parameter-word calls and of its stop.
+  const auto sites_of = [&](u32 routine, s16 value, bool second_owner) {
+    SetUp();
+    m = 100;
+    p = -9;
+    record(kCode, 7, 0x123, 0x40, 5, value);
+    poke32(kE + RQ_LIFE, 1);
+    poke32(kE + RQ_OWNER, 0x77);
+    poke32(second_owner ? kNearestOwnerB : kNearestOwnerA, 0x77);
+    g::r(g::A0, kE);
+    g::r(g::A1, 5);
+    g::r(g::A2, u32(value));
+    g::r(g::A3, 7);
+    EXPECT_TRUE(run(routine)) << std::hex << routine;
+    Sites s;
+    for (const auto& c : calls_of(kParamWrite)) s.params.push_back(c.ra - 8);
+    for (const auto& c : calls_of(kChannelStop)) s.stop = c.ra - 8;
+    TearDown();
+    return s;
+  };
+  struct Case {
+    u32 routine;
+    bool countdown;
+  };
+  const Case cases[] = {{0x8009E384u, false}, {0x8009E5C0u, false}, {0x8009E630u, false}, {0x8009E6A0u, false},
+                        {0x8009E710u, false}, {0x8009E79Cu, false}, {0x8009E844u, false}, {0x8009E8D0u, true},
+                        {0x8009EAC0u, true},  {0x8009EC04u, true},  {0x8009ED44u, true}};
+  int compared = 0;
+  for (const Case& c : cases) {
+    const Sites with = sites_of(c.routine, 5, false), without = sites_of(c.routine, 0, false);
+    // The second word's call is the one the zero leaves out; the rest match.
+    ASSERT_EQ(with.params.size(), without.params.size() + 1) << std::hex << c.routine;
+    for (size_t i = 2; i < with.params.size(); ++i) {
+      EXPECT_EQ(without.params[i - 1], with.params[i]) << std::hex << c.routine << " call " << i;
+      ++compared;
+    }
+    EXPECT_EQ(without.stop, with.stop) << std::hex << c.routine;
+    EXPECT_EQ(with.stop != 0, c.countdown) << std::hex << c.routine;
+  }
+  EXPECT_EQ(compared, 9 * 1 + 2 * 2);  // three words in nine routines, four in two
+  const Sites first = sites_of(0x8009EC04u, 5, false), second = sites_of(0x8009EC04u, 5, true);
+  ASSERT_EQ(first.params.size(), 4u);
+  EXPECT_EQ(second.params, first.params);
+  EXPECT_EQ(second.stop, first.stop);
+}
