@@ -4,52 +4,6 @@
 // data.
 #include "guest/credit_panels/credit_panels.h"
 
-namespace credit_panels {
-
-bool blank_panel_area(cursor& c, s32 r, u32 attr, bool attr_word, int share) {
-  struct run {
-    s32 first, count, row;
-  };
-  const run runs[3] = {{15, 10, r - 1}, {3, 34, r}, {3, 34, r + 1}};
-  for (int i = 0; i < 3; ++i) {
-    if (attr_word) {
-      attr = g::rd32(kTextAttr);
-      c.run(2);  // the word's read
-    }
-    c.run(2 + (i == 0 ? share : 0));  // the run's set-up
-    if (!blank_run(c, runs[i].first, runs[i].count, runs[i].row, attr)) return false;
-  }
-  return true;
-}
-
-bool panel_phase(cursor& c, s32 row, bool attr_word, const phase_shares& s) {
-  const bool blink = (g::rd32(kStepCounter) & 0x20u) != 0;
-  c.run(3 + s.tests);  // the bit's test
-  bool blank = blink;
-  if (blink) {
-    c.left_out(3 + 3);  // the coin's and the pause's tests
-  } else {
-    c.run(3);  // the coin's test
-    blank = g::rd32(kCreditAdded) != 0;
-    run_if(c, !blank, 3);  // the pause's test
-    if (!blank) blank = g::rds16(kPause) != 0;
-  }
-  if (blank) {
-    if (!blank_panel_area(c, row, 0, attr_word, s.area)) return false;
-  } else {
-    c.left_out(panel_area_words(attr_word) + s.area);  // the blanked area
-  }
-  c.run(3);  // the bit's second test
-  if (blink) {
-    c.left_out(kDigitLineCall + s.line);  // the digit panel line
-    return true;
-  }
-  c.run(3 + s.line);  // the line's arguments
-  return call5(kDigitLine, c.site(5), u32(kLineAnchor), u32(row), g::rd32(kCredits), g::rd32(kStartPrice), 1);
-}
-
-}  // namespace credit_panels
-
 using namespace credit_panels;
 
 namespace {
