@@ -3,7 +3,6 @@
 // lines and the credit panel screens that show the coin count against the
 // coin setting, plus the steps that several of these routines share.
 #pragma once
-#include "guest/flow_steps/flow_steps.h"
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
 #include "guest/text_layer/text_layer.h"
@@ -64,26 +63,11 @@ using prog::kPanelWidth;
 constexpr u32 kDigitBlock = 0x80009910u;   // (column, row, value): a 2 x 3 digit
 constexpr u32 kSequenceRow = 0x80024840u;  // -> text row of the screen sequence's credit line, or -1
 
-// ---- the layout of a routine's steps ----------------------------------------------------------
+// ---- the steps these routines share -----------------------------------------------------------
 // The descriptions give these routines' ranges only, so the words of each
-// step are estimates, and the step addresses and call sites are where the
-// estimates put them: a cursor from the routine's entry on, moved on by each
-// step's words, run or declared left out, in the order the steps lie
-// (`flow_steps::cursor`; a call's site lies after the argument moves that
-// its call charges). Where a routine's range holds more words than its
-// steps' estimates, the words left over are shared out among the steps in
-// proportion to their estimates and each step charges its share with its own
-// words, so that a path that leaves a step out declares its share left out
-// with it (the `*_shares` records below, each routine naming its own).
-using flow_steps::cursor;
-// A step that a decision runs or leaves out.
-inline void run_if(cursor& c, bool runs, int n, const g::place& at = g::place()) {
-  if (runs)
-    c.run(n, at);
-  else
-    c.left_out(n);
-}
-
+// step are estimates: each routine lays its steps out over its range
+// (gx::lay_out), and a step several routines share is written once over the
+// caller's layout, its steps laid into each (the `k...Steps` lists below).
 // ---- placement -------------------------------------------------------------------------------
 // Alignment pair: start column = anchor - (m x width) / d.
 struct align {
@@ -111,93 +95,171 @@ inline s32 place(u32 at, s32 anchor, s32 width, align a) {
   return anchor - q;
 }
 constexpr int kPlaceWords = 13;
-// The placement at the cursor, which then stands past it.
-inline s32 place(cursor& c, s32 anchor, s32 width, align a) {
-  const s32 x = place(c.a, anchor, width, a);
-  c.over(kPlaceWords);
-  return x;
-}
 
 // The coin count and coin setting as single digits: a setting of 10 or
 // more shows as 9, a count of 10 or more as 9 and a negative count as 0.
 struct coins {
   s32 low, high;
 };
-// 12 words: the loads and the three tests 9, each limit's store 1 (left out
-// where the value stands).
-inline coins shown_coins(cursor& c) {
+// The step `s` (kShownCoinsWords): the loads and the three tests 9, each
+// limit's store 1 (left out where the value stands).
+constexpr int kShownCoinsWords = 12;
+template <class Lay>
+coins shown_coins(Lay lay, typename Lay::id s) {
   coins k{g::rds32(kCredits), g::rds32(kStartPrice)};
-  c.run(9);
-  run_if(c, k.high >= 10, 1);  // the setting's limit
+  lay.lead(s, 9);
+  gx::step_if(k.high >= 10, 1);  // the setting's limit
   if (k.high >= 10) k.high = 9;
-  run_if(c, k.low >= 10, 1);  // the count's upper limit
+  gx::step_if(k.low >= 10, 1);  // the count's upper limit
   if (k.low >= 10) k.low = 9;
-  run_if(c, k.low < 0, 1);  // the count's lower limit
+  gx::step_if(k.low < 0, 1);  // the count's lower limit
   if (k.low < 0) k.low = 0;
   return k;
 }
-constexpr int kShownCoinsWords = 12;
 
 inline u32 message(u32 k) { return kMessageTable + kMessageSize * k; }
 inline s32 message_length(u32 k) { return g::rds16(message(k) + MSG_LENGTH); }
 
-// One tile and one text through the text library, the four argument moves
-// before the call's site; false while an unwind passes.
-[[nodiscard]] inline bool put_tile(cursor& c, s32 col, s32 row, u32 ch, u32 attr) {
-  return call4(kPutTile, c.site(4), u32(col), u32(row), ch, attr);
+// One tile and one text through the text library, the jal at `site` after
+// its four argument moves; false while an unwind passes.
+[[nodiscard]] inline bool put_tile(u32 site, s32 col, s32 row, u32 ch, u32 attr) {
+  return call4(kPutTile, site, u32(col), u32(row), ch, attr);
 }
-[[nodiscard]] inline bool print(cursor& c, s32 col, s32 row, u32 text, u32 attr) {
-  return call4(kPrint, c.site(4), u32(col), u32(row), text, attr);
+[[nodiscard]] inline bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
+  return call4(kPrint, site, u32(col), u32(row), text, attr);
 }
 
-// `count` blanks from column `first` of `row` upward, with `attr`. Its
-// words: the set-up 2, a pass of 9 (the call with its moves 6, the step and
-// the branch back 3).
-[[nodiscard]] bool blank_run(cursor& c, s32 first, s32 count, s32 row, u32 attr);
+// `count` blanks from column `first` of `row` upward, with `attr`: the step
+// `s`, whose `before` words of the caller's come first, then the run's
+// set-up 2 and its pass of 9 (the call with its moves 6, the step and the
+// branch back 3).
 constexpr int kBlankRunPass = 9, kBlankRunWords = 2 + kBlankRunPass;
+template <class Lay>
+[[nodiscard]] bool blank_run(Lay lay, typename Lay::id s, int before, s32 first, s32 count, s32 row, u32 attr) {
+  lay.lead(s, before + 2);
+  for (s32 col = first; col < first + count; ++col) {
+    if (!put_tile(lay.site(s, before + 2 + 4), col, row, kBlankChar, attr)) return false;
+    gx::pass_end(col + 1 < first + count, 3, kBlankRunPass);  // the step and the branch back
+  }
+  return true;
+}
 
 // The fraction display: the message of the coin state followed by the
 // count digit, a slash and the setting digit (the message alone when there
-// is no setting). Its words are kFractionWords: the coins 12, the setting's
-// test 2, the message alone 24 (the placement, the text's address 3, the
-// print 6, the jump past the rest 2), the message with its digits 47 (the
-// length and the entry 6, the placement, the text's address 3, the print 6,
-// the column 1, the three tiles 6 each). A routine's shares of its range's
-// words left over go with the setting's test (`common`), with the text's
-// address of the message alone (`alone`) and with the length and the entry
-// of the message with its digits (`digits`).
-struct fraction_shares {
-  int common = 0, alone = 0, digits = 0;
+// is no setting). Its steps, laid into each routine that draws it: the
+// coins, the setting's test 2; the message alone (its placement, the text's
+// address 3 with the print 6, the jump past the rest 2); the message with
+// its digits (the length and the entry 6, the placement, the text's address
+// with the print, the column 1 with the count's tile 6, the slash's and the
+// setting's tiles 6 each).
+constexpr gx::step kFractionSteps[] = {
+    {.name = "fraction coins", .words = kShownCoinsWords},
+    {.name = "fraction setting test", .words = 2},
+    {.name = "fraction alone placement", .fixed = kPlaceWords},
+    {.name = "fraction alone print", .words = 3 + 6},
+    {.name = "fraction alone jump", .fixed = 2},
+    {.name = "fraction length", .words = 6},
+    {.name = "fraction placement", .fixed = kPlaceWords},
+    {.name = "fraction print", .words = 3 + 6},
+    {.name = "fraction count tile", .words = 1 + 6},
+    {.name = "fraction slash tile", .words = 6},
+    {.name = "fraction setting tile", .words = 6},
 };
-[[nodiscard]] bool fraction_display(cursor& c, s32 row, s32 anchor, align a, u32 attr, const fraction_shares& s = {});
-constexpr int kFractionAlone = kPlaceWords + 3 + 6 + 2, kFractionDigits = 6 + kPlaceWords + 3 + 6 + 1 + 3 * 6;
-constexpr int kFractionWords = kShownCoinsWords + 2 + kFractionAlone + kFractionDigits;
-// The shortfall display: prefix, the digit of the coins still wanted and a
-// suffix (the enough message alone when none are wanted).
-[[nodiscard]] bool shortfall_display(cursor& c, s32 row, s32 anchor, align a, u32 attr);
-
-// The panel area of a digit panel line on row r: row r - 1 columns 15-24,
-// rows r and r + 1 columns 3-36, blanked with attribute `attr`, or with the
-// text attribute word read again before each run when `attr_word` is set.
-// Its words: each run's set-up 2 (with the word's read 2 more) and the run;
-// `share` more with the first run's set-up.
-[[nodiscard]] bool blank_panel_area(cursor& c, s32 r, u32 attr, bool attr_word, int share);
-inline int panel_area_words(bool attr_word) { return 3 * (2 + (attr_word ? 2 : 0) + kBlankRunWords); }
+template <class Lay>
+[[nodiscard]] bool fraction_display(Lay lay, s32 row, s32 anchor, align a, u32 attr) {
+  const coins k = shown_coins(lay, "fraction coins");
+  lay.run("fraction setting test");
+  if (k.high <= 0) {
+    const s32 x = place(lay.at("fraction alone placement"), anchor, message_length(MSG_NO_SETTING), a);
+    lay.lead("fraction alone print", 3);  // the text's address
+    if (!print(lay.site("fraction alone print", 3 + 4), x, row, g::rd32(kMessage0Text), attr)) return false;
+    lay.run("fraction alone jump");
+    lay.skip("fraction length", "fraction setting tile");  // the message with its digits
+    return true;
+  }
+  lay.skip("fraction alone placement", "fraction alone jump");  // the message alone
+  const u32 m = k.high < k.low ? MSG_SURPLUS : MSG_COINS;
+  const s32 len = message_length(m);
+  lay.run("fraction length");
+  const s32 x = place(lay.at("fraction placement"), anchor, len + 3, a);
+  lay.lead("fraction print", 3);  // the text's address
+  if (!print(lay.site("fraction print", 3 + 4), x, row, g::rd32(message(m) + MSG_TEXT), attr)) return false;
+  const s32 col = x + len;
+  lay.lead("fraction count tile", 1);  // the column
+  if (!put_tile(lay.site("fraction count tile", 1 + 4), col, row, kDigitChar + u32(k.low), attr)) return false;
+  lay.lead("fraction slash tile");
+  if (!put_tile(lay.site("fraction slash tile", 4), col + 1, row, kSlashChar, attr)) return false;
+  lay.lead("fraction setting tile");
+  return put_tile(lay.site("fraction setting tile", 4), col + 2, row, kDigitChar + u32(k.high), attr);
+}
 
 // The blinking panel phase of a credit panel screen: with bit 0x20 of the
 // step counter set the area of the digit panel line on `row` is blanked;
 // clear, it is blanked when a coin has just come in or the game is paused,
-// and the line centred on column 20 is drawn. Its steps lie in this order:
-// the bit's test 3, the coin's and the pause's tests 3 each, the area, the
-// bit's second test 3, the line's call 10 (its arguments 3 and the call). A
-// screen's shares of its range's words left over go with the bit's first
-// test (`tests`), the area's first set-up (`area`) and the line's arguments
-// (`line`).
+// and the line centred on column 20 is drawn. Its steps: the bit's test,
+// the coin's and the pause's tests 3 each; the panel area, row r - 1
+// columns 15-24 and rows r and r + 1 columns 3-36, each run its set-up 2
+// and the blank run (with the text attribute word read again before each
+// run, 2 more, where the screen blanks in it); the bit's second test 3 and
+// the line's call 10 (its arguments 3, the call's moves 5 and pair).
 constexpr s32 kLineAnchor = 20;
-constexpr int kDigitLineCall = 10;
-struct phase_shares {
-  int tests = 0, area = 0, line = 0;
-};
-[[nodiscard]] bool panel_phase(cursor& c, s32 row, bool attr_word, const phase_shares& s);
+constexpr int area_run_words(bool attr_word) { return (attr_word ? 2 : 0) + 2 + kBlankRunWords; }
+constexpr gx::step kPhaseTests[] = {
+    {.name = "blink test", .words = 3}, {.name = "coin test", .words = 3}, {.name = "pause test", .words = 3}};
+constexpr gx::step kPhaseLine[] = {{.name = "blink second test", .words = 3},
+                                   {.name = "line call", .words = 3 + 5 + 2}};
+constexpr gx::step kPhaseArea[] = {{.name = "area above", .words = area_run_words(false)},
+                                   {.name = "area row", .words = area_run_words(false)},
+                                   {.name = "area below", .words = area_run_words(false)}};
+constexpr gx::step kPhaseAttrArea[] = {{.name = "area above", .words = area_run_words(true)},
+                                       {.name = "area row", .words = area_run_words(true)},
+                                       {.name = "area below", .words = area_run_words(true)}};
+constexpr gx::step kPhaseSteps[] = {{.part = kPhaseTests}, {.part = kPhaseArea}, {.part = kPhaseLine}};
+constexpr gx::step kPhaseAttrSteps[] = {{.part = kPhaseTests}, {.part = kPhaseAttrArea}, {.part = kPhaseLine}};
+
+// The panel area blanked with attribute 0, or in the text attribute word
+// read again before each run (`attr_word`, the area laid out by
+// kPhaseAttrArea).
+template <class Lay>
+[[nodiscard]] bool blank_panel_area(Lay lay, s32 r, bool attr_word) {
+  struct run {
+    typename Lay::id s;
+    s32 first, count, row;
+  };
+  const run runs[3] = {{"area above", 15, 10, r - 1}, {"area row", 3, 34, r}, {"area below", 3, 34, r + 1}};
+  for (const run& x : runs) {
+    const u32 attr = attr_word ? g::rd32(kTextAttr) : 0u;
+    if (!blank_run(lay, x.s, area_run_words(attr_word) - kBlankRunWords, x.first, x.count, x.row, attr)) return false;
+  }
+  return true;
+}
+
+template <class Lay>
+[[nodiscard]] bool panel_phase(Lay lay, s32 row, bool attr_word) {
+  const bool blink = (g::rd32(kStepCounter) & 0x20u) != 0;
+  lay.run("blink test");
+  bool blank = blink;
+  if (blink) {
+    lay.skip("coin test", "pause test");
+  } else {
+    lay.run("coin test");
+    blank = g::rd32(kCreditAdded) != 0;
+    lay.run_if(!blank, "pause test");
+    if (!blank) blank = g::rds16(kPause) != 0;
+  }
+  if (blank) {
+    if (!blank_panel_area(lay, row, attr_word)) return false;
+  } else {
+    lay.skip("area above", "area below");
+  }
+  lay.run("blink second test");
+  if (blink) {
+    lay.skip("line call");  // the digit panel line
+    return true;
+  }
+  lay.lead("line call", 3);  // the line's arguments
+  return call5(kDigitLine, lay.site("line call", 3 + 5), u32(kLineAnchor), u32(row), g::rd32(kCredits),
+               g::rd32(kStartPrice), 1);
+}
 
 }  // namespace credit_panels

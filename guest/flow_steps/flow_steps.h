@@ -76,37 +76,6 @@ using prog::kStatusBands;
 [[nodiscard]] inline bool call0(u32 routine, u32 site) { return g::call(routine, site); }
 using gx::call1;
 
-// The layout of a routine's steps from its entry on: each step's words,
-// run or declared left out, move the cursor on by as many, and a call's jal
-// lies after the argument moves before it. The steps' descriptions give only
-// their ranges, so these words are estimates; the step addresses and the
-// call sites are where they put them. Words laid out on a path that the
-// path jumps over without declaring them (`over`) are for the routines held
-// by their places.
-struct cursor {
-  u32 a;
-  void at() const { g::pc(a); }
-  // A step run: its words charged at the caller's place.
-  void run(int n, const g::place& at = g::place()) {
-    g::charge(n, at);
-    a += 4u * u32(n);
-  }
-  void left_out(int n) {
-    gx::skips(n);
-    a += 4u * u32(n);
-  }
-  // Words laid here that another charge counts (a frame's, a call's moves).
-  void over(int n) { a += 4u * u32(n); }
-  // The site of a call whose `moves` argument moves before the jal its call
-  // charges: the jal's address, the cursor then past its pair.
-  u32 site(int moves = 0) {
-    over(moves);
-    const u32 s = a;
-    over(2);
-    return s;
-  }
-};
-
 // The flow moves on to the next step: the step byte counts up by one (8
 // bits); from the last step of the cycle, or when the dispatcher asks for
 // it, it goes back to the cycle's first step.

@@ -109,9 +109,15 @@ TEST_F(CreditPanelScreensTest, TheFractionDisplayFollowsTheCoinState) {
     s32 col;
     const char* msg;
   } cases[] = {
-      {3, 2, 0x8001B4B0u, 29, "SURPLUS3/2"}, {2, 2, 0x8001B634u, 30, "COINS?2/2"},
-      {-1, 2, 0x8001BA88u, 30, "COINS?0/2"}, {0, 0, 0x8001B7B8u, 35, "FREE"},
-      {4, -2, 0x8001BD58u, 1, "FREE"},       {12, 3, 0x8001C9A8u, 1, "SURPLUS9/3"},
+      {3, 2, 0x8001B4B0u, 29, "SURPLUS3/2"},
+      {2, 2, 0x8001B634u, 30, "COINS?2/2"},
+      {-1, 2, 0x8001BA88u, 30, "COINS?0/2"},
+      {0, 0, 0x8001B7B8u, 35, "FREE"},
+      {4, -2, 0x8001BD58u, 1, "FREE"},
+      {12, 3, 0x8001C9A8u, 1, "SURPLUS9/3"},
+      // The fraction routines' message alone, ending at column 38 too.
+      {0, 0, 0x8001B4B0u, 35, "FREE"},
+      {5, -1, 0x8001B634u, 35, "FREE"},
   };
   for (const auto& c : cases) {
     SetUp();
