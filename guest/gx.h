@@ -350,23 +350,6 @@ inline void likely_stretch(u32 first, u32 slot, bool taken) { stretch(first, tak
 // those shares' sum given as `taken`. Host arithmetic on estimates: no
 // instruction of the program's. At most kMaxSharedSteps steps.
 constexpr int kMaxSharedSteps = 64;
-// A routine's steps with their shares of `left`, the words of its range
-// that no step's estimate names, split over all of them: a step's share, its
-// words with it, and the words of the steps from `first` to `last` with
-// theirs.
-template <int N>
-struct step_shares {
-  int words[N] = {};
-  int of[N] = {};
-  constexpr int with(int s) const { return words[s] + of[s]; }
-  constexpr int steps(int first, int last) const {
-    int n = 0;
-    for (int i = first; i <= last; ++i) n += with(i);
-    return n;
-  }
-};
-template <int N>
-constexpr step_shares<N> shares_of(const int (&words)[N], int left);
 // The plain share of a step outside the split: more x words / total.
 constexpr int plain_share(int words, int more, int total) { return more * words / total; }
 // The other form of the split, for a stretch laid step by step: the first
@@ -390,14 +373,6 @@ constexpr void share_out(const int* words, int n, int more, int total, int taken
     ++share[best];
     rest[best] = -1;
   }
-}
-template <int N>
-constexpr step_shares<N> shares_of(const int (&words)[N], int left) {
-  step_shares<N> sh;
-  int total = 0;
-  for (int i = 0; i < N; ++i) total += sh.words[i] = words[i];
-  share_out(words, N, left, total, 0, sh.of);
-  return sh;
 }
 
 // ---- a routine laid out by its steps' estimates -------------------------------------------

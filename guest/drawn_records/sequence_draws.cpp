@@ -9,85 +9,90 @@
 namespace drawn_records {
 namespace {
 
-// The waiting block before step 0's start: the pause's test 2 (with its
-// `share` of the caller's words no step names) and, unless paused, the
-// frame's store 2 of the frame `f` read.
-void count_waiting(u32 rec, s16 f, int share) {
-  g::charge(2 + share);
-  if (!paused()) {
-    g::wr16(rec + SEQ_FRAME, u16(f + 1));
-    g::charge(2);
-  } else {
-    gx::skips(2);  // the frame's store
-  }
+// The waiting block before step 0's start, the step "waiting" (4 words, an
+// estimate): the pause's test 2 and, unless paused, the frame's store 2 of
+// the frame `f` read.
+template <class Lay>
+void count_waiting(Lay lay, u32 rec, s16 f) {
+  lay.lead("waiting", 2);
+  if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
+  gx::step_if(!paused(), 2);  // the frame's store
 }
 
-// The frame's count after the draw's step is found: the pause's test 3 and,
-// unless paused, the count 3, each with its share of the caller's words no
-// step names.
-void count_on(u32 rec, int pause_share, int count_share) {
-  g::charge(3 + pause_share);
-  if (!paused()) {
-    count_frame(rec);
-    g::charge(3 + count_share);
-  } else {
-    gx::skips(3 + count_share);  // the frame's count
-  }
+// The frame's count after the draw's step is found: the steps "pause" (its
+// test, 3 words) and, unless paused, "count" (3).
+template <class Lay>
+void count_on(Lay lay, u32 rec) {
+  lay.run("pause");
+  if (!paused()) count_frame(rec);
+  lay.run_if(!paused(), "count");
 }
 
 // Start test, step search and frame count shared by the sequence draws: the
 // step to draw, or -1 when the call ends here (waiting, or released). Its
-// words (an estimate): the start test 6, the waiting block 4
-// (the pause's test 2, the frame's store 2), a search pass 10, the release
-// 4, the pause's test 3 and the frame's count 3; a path passes over the
-// blocks it does not run and the rest of the search pass it leaves in.
-// Each member's words that no step names are shared out over its steps by
-// their estimates (share_out); `step_shares` are the shares that fall on
-// this step's parts (the search's pass stands as each pass runs it).
+// steps (estimates): the start test 6, the waiting block 4, a search pass
+// 10 (which stands as each pass runs it and takes no share), the release 4,
+// the pause's test 3 and the frame's count 3; a path passes over the steps
+// it does not run and the rest of the search pass it leaves in.
 constexpr int kSearchPass = 10;
-struct step_shares {
-  int start, waiting, release, pause, count;
-};
-constexpr step_shares kNoShares{.start = 0, .waiting = 0, .release = 0, .pause = 0, .count = 0};
-s32 sequence_step(u32 rec, const step_shares& s) {
+constexpr gx::step kSequenceSteps[] = {
+    {.name = "start", .words = 6},   {.name = "waiting", .words = 4}, {.name = "search", .fixed = kSearchPass},
+    {.name = "release", .words = 4}, {.name = "pause", .words = 3},   {.name = "count", .words = 3}};
+template <class Lay>
+s32 sequence_step(Lay lay, u32 rec) {
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(6 + s.start);
+  lay.run("start");
   if (f < step_start(seq, 0)) {
-    count_waiting(rec, f, s.waiting);
-    gx::skips(kSearchPass + 4 + s.release + 3 + s.pause + 3 + s.count);  // the search, the release, the count
+    count_waiting(lay, rec, f);
+    lay.skip("search", "count");
     return -1;
   }
-  gx::skips(4 + s.waiting);  // the waiting block
+  lay.skip("waiting");
   const s32 n = find_step(rec, seq, kSearchPass);
   if (n < 0) {
-    gx::skips(kSearchPass - 3 + 3 + s.pause + 3 + s.count);  // the rest of the pass, the count
+    gx::skips(kSearchPass - 3);  // the rest of the pass
+    lay.skip("pause", "count");
     mark_release(rec);
-    g::charge(4 + s.release);
+    lay.run("release");
     return -1;
   }
-  gx::skips(kSearchPass - 9 + 4 + s.release);  // the rest of the pass, the release
-  count_on(rec, s.pause, s.count);
+  gx::skips(kSearchPass - 9);  // the rest of the pass
+  lay.skip("release");
+  count_on(lay, rec);
   return n;
 }
 
-// The draw through the builder with the draw parameter.
-bool draw_param(u32 rec, s32 model, u32 site) {
-  return gx::call4(kModelPacketParam, site, u32(model), rec + SEQ_POS, rec + SEQ_MATRIX,
+// The draw through the builder with the draw parameter, the step "draw":
+// its share before the four moves.
+template <class Lay>
+bool draw_param(Lay lay, u32 rec, s32 model) {
+  lay.lead("draw");
+  return gx::call4(kModelPacketParam, lay.site("draw", 4), u32(model), rec + SEQ_POS, rec + SEQ_MATRIX,
                    u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
 }
 
-// The draw through the angle builder, with the three angles at `angles`:
-// the stack words 8 and `share` of the caller's words no step names.
-bool draw_angles(u32 rec, u32 sp, s32 model, u32 angles, u32 site, int share) {
+// The draw through the angle builder, with the three angles at `angles`, the
+// step "draw": the stack words 8, then the four moves.
+template <class Lay>
+bool draw_angles(Lay lay, u32 rec, u32 sp, s32 model, u32 angles) {
   g::wr32(sp + 16, u32(s32(g::rds16(angles))));
   g::wr32(sp + 20, u32(s32(g::rds16(angles + 2))));
   g::wr32(sp + 24, u32(s32(g::rds16(angles + 4))));
   g::wr32(sp + 28, u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
-  g::charge(8 + share);
-  return gx::call4(kModelDrawPrefixed, site, u32(model), g::rd32(rec + SEQ_POS), g::rd32(rec + SEQ_POS + 4),
-                   g::rd32(rec + SEQ_POS + 8));
+  lay.lead("draw", 8);
+  return gx::call4(kModelDrawPrefixed, lay.site("draw", 12), u32(model), g::rd32(rec + SEQ_POS),
+                   g::rd32(rec + SEQ_POS + 4), g::rd32(rec + SEQ_POS + 8));
 }
+
+// The steps of the draws through one builder: the frame (sp, ra), the
+// entry's move and loads 3, the sequence step, the draw, the closing words
+// 2, ra's reload with the return pair. The words of a range that no step
+// names (an estimate) are shared out over the steps.
+constexpr gx::step kBuilderDrawSteps[] = {
+    {.name = "frame", .fixed = 2}, {.name = "entry", .words = 3}, {.name = "sequence", .part = kSequenceSteps},
+    {.name = "draw", .words = 5},  // three moves and the pair
+    {.name = "end", .words = 2},   {.name = "return", .fixed = 3}};
 
 }  // namespace
 }  // namespace drawn_records
@@ -126,106 +131,124 @@ GUEST_ROUTINE(80085460, 800854FC) {
 }
 
 // Sequence draw, the plain builder: a0 = record.
+constexpr gx::layout kPlainDraw = gx::lay_out({.first = 0x80085500u, .last = 0x800855B8u}, kBuilderDrawSteps);
 GUEST_ROUTINE(80085500, 800855B8) {
+  constexpr gx::laid<kPlainDraw> lay;
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  // The 2 words of the range that no step names (an estimate) are shared
-  // out by the steps' estimates: the start test's and the pause test's.
-  g::charge(3);
-  const s32 n = sequence_step(rec, {.start = 1, .waiting = 0, .release = 0, .pause = 1, .count = 0});
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
   if (n >= 0) {
     const u32 seq = g::rd32(rec + SEQ_TABLE);
-    if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
+    lay.lead("draw");
+    if (!gx::call3(kModelPacket, lay.site("draw", 3), u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX))
+      return;
   } else {
-    gx::skips(3 + 2);  // the draw
+    lay.skip("draw");
   }
-  g::charge(2);  // the return is charged with the call
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // Frame-offset draw: the model number counts up from step 0's by the frames
 // past its start; released below model 128 or at step 1's start.
-// The split between the steps is an estimate: the start test 9 words, the
-// waiting block 4 (the pause's test 2, the store 2), the model number 4 and
-// its two tests 2 each, the release 4, the pause's test 3 and the frame's
-// count 3, the draw 5; the 2 words of the range that no step names shared
-// out by the estimates, to the start test and the release.
+// Its steps (estimates): the frame (sp, ra), the start test 9, the waiting
+// block 4, the model number 4 and its two tests 2 each, the release 4, the
+// pause's test 3 and the frame's count 3, the draw 5 (three moves and the
+// pair), the closing words 2, ra's reload with the return pair; the words of
+// the range that no step names shared out over them.
+constexpr gx::step kOffsetDrawSteps[] = {
+    {.name = "frame", .fixed = 2},   {.name = "start", .words = 9},    {.name = "waiting", .words = 4},
+    {.name = "model", .words = 4},   {.name = "low_test", .words = 2}, {.name = "end_test", .words = 2},
+    {.name = "release", .words = 4}, {.name = "pause", .words = 3},    {.name = "count", .words = 3},
+    {.name = "draw", .words = 5},    {.name = "end", .words = 2},      {.name = "return", .fixed = 3}};
+constexpr gx::layout kOffsetDraw = gx::lay_out({.first = 0x800855BCu, .last = 0x8008566Cu}, kOffsetDrawSteps);
 GUEST_ROUTINE(800855BC, 8008566C) {
-  constexpr int kWaiting = 4, kRelease = 4 + 1, kCount = 3 + 3, kDraw = 3 + 2;
+  constexpr gx::laid<kOffsetDraw> lay;
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(9 + 1);
+  lay.run("start");
   if (f < step_start(seq, 0)) {
-    count_waiting(rec, f, 0);
-    gx::skips(4 + 2 + 2 + kRelease + kCount + kDraw);  // the model's steps, the release, the draw
+    count_waiting(lay, rec, f);
+    lay.skip("model", "draw");
   } else {
-    gx::skips(kWaiting);  // the waiting block
+    lay.skip("waiting");
     const s16 f2 = g::rds16(rec + SEQ_FRAME);
     const s32 m = s32(u32(s32(step_model(seq, 0))) + u32(s32(f2)) - u32(s32(step_start(seq, 0))));
-    g::charge(4 + 2);
+    lay.run("model");
+    lay.run("low_test");
     bool release = m < 128;
     if (release) {
-      gx::skips(2);  // the second test
+      lay.skip("end_test");
     } else {
-      g::charge(2);
+      lay.run("end_test");
       release = f2 >= step_start(seq, 1);
     }
     if (release) {
       mark_release(rec);
-      g::charge(kRelease);
-      gx::skips(kCount + kDraw);  // the count, the draw
+      lay.run("release");
+      lay.skip("pause", "draw");
     } else {
-      gx::skips(kRelease);  // the release
-      count_on(rec, 0, 0);
-      if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
+      lay.skip("release");
+      count_on(lay, rec);
+      lay.lead("draw");
+      if (!gx::call3(kModelPacket, lay.site("draw", 3), u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
   }
-  g::charge(2);  // the return is charged with the call
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
-// Sequence draw with the draw parameter.
+// Sequence draw with the draw parameter: its draw four moves and the pair.
+constexpr gx::step kParamDrawSteps[] = {
+    {.name = "frame", .fixed = 2}, {.name = "entry", .words = 3}, {.name = "sequence", .part = kSequenceSteps},
+    {.name = "draw", .words = 6},  {.name = "end", .words = 2},   {.name = "return", .fixed = 3}};
+constexpr gx::layout kParamDraw = gx::lay_out({.first = 0x80085670u, .last = 0x80085730u}, kParamDrawSteps);
 GUEST_ROUTINE(80085670, 80085730) {
+  constexpr gx::laid<kParamDraw> lay;
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  // The 3 words of the range that no step names (an estimate) are shared
-  // out by the steps' estimates: the start test's, the waiting block's and
-  // the frame count's.
-  g::charge(3);
-  const s32 n = sequence_step(rec, {.start = 1, .waiting = 1, .release = 0, .pause = 0, .count = 1});
-  if (n < 0) gx::skips(4 + 2);  // the draw
-  if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085718u)) return;
-  g::charge(2);  // the return is charged with the call
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
+  if (n < 0) lay.skip("draw");
+  if (n >= 0 && !draw_param(lay, rec, step_model(g::rd32(rec + SEQ_TABLE), n))) return;
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // Sequence draw that drifts: after each unpaused draw the position moves by
 // the velocity and the velocity is scaled by the Q14 drift factor.
-// The drift's words: the pause's test 3, the three adds 12 (a load, a load,
-// the add and the store each), the three scalings 15 (the two loads, the
-// multiply, the shift and the store each, the multiply's cycles beyond its
-// word charged by it). The description gives no call site: the draw's call
-// stands where the frame 3, the entry's other 4 words, the
-// step 30 and the draw's four moves put it.
+// Its steps (estimates): the frame (sp, ra, s0), the entry's other words 4,
+// the sequence step, the draw 6 (four moves and the pair), the pause's test
+// 3, the drift 27 (the three adds 12: a load, a load, the add and the store
+// each; the three scalings 15: the two loads, the multiply, the shift and
+// the store each, the multiply's cycles beyond its word charged by it), the
+// closing words 3, s0's and ra's reloads with the return pair. The steps name
+// the whole range.
+constexpr gx::step kDriftDrawSteps[] = {
+    {.name = "frame", .fixed = 3}, {.name = "entry", .words = 4},      {.name = "sequence", .part = kSequenceSteps},
+    {.name = "draw", .words = 6},  {.name = "drift_test", .words = 3}, {.name = "drift", .words = 12 + 3 * 5},
+    {.name = "end", .words = 3},   {.name = "return", .fixed = 4}};
+constexpr gx::layout kDriftDraw = gx::lay_out({.first = 0x80085734u, .last = 0x80085870u}, kDriftDrawSteps);
 GUEST_ROUTINE(80085734, 80085870) {
-  constexpr int kMoves = 12 + 3 * 5;
+  constexpr gx::laid<kDriftDraw> lay;
   gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::charge(4);
-  const s32 n = sequence_step(rec, kNoShares);
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
   if (n >= 0) {
-    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857D8u)) return;
-    g::charge(3);
+    if (!draw_param(lay, rec, step_model(g::rd32(rec + SEQ_TABLE), n))) return;
+    lay.run("drift_test");
     if (!paused()) {
       for (u32 i = 0; i < 3; ++i)
         g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + DRAWN_VELOCITY + 4 * i));
@@ -233,85 +256,92 @@ GUEST_ROUTINE(80085734, 80085870) {
         const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * i);
         g::wr32(rec + DRAWN_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DRAWN_DRIFT_FACTOR)) >> 14));
       }
-      g::charge(kMoves);
+      lay.run("drift");
     } else {
-      gx::skips(kMoves);  // the moves
+      lay.skip("drift");
     }
   } else {
-    gx::skips(4 + 2 + 3 + kMoves);  // the draw, the drift
+    lay.skip("draw", "drift");
   }
   fr.restore(g::S0, 24);
-  g::charge(3);  // the return is charged with the call
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // Sequence draw through the second packet form.
+constexpr gx::layout kAltDraw = gx::lay_out({.first = 0x80085874u, .last = 0x8008592Cu}, kBuilderDrawSteps);
 GUEST_ROUTINE(80085874, 8008592C) {
+  constexpr gx::laid<kAltDraw> lay;
   gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  // The 2 words of the range that no step names (an estimate) are shared
-  // out by the steps' estimates: the start test's and the pause test's.
-  g::charge(3);
-  const s32 n = sequence_step(rec, {.start = 1, .waiting = 0, .release = 0, .pause = 1, .count = 0});
-  if (n < 0) gx::skips(3 + 2);  // the draw
-  if (n >= 0 && !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))),
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
+  if (n < 0) lay.skip("draw");
+  if (n >= 0) lay.lead("draw");
+  if (n >= 0 && !gx::call3(kModelPacketAlt, lay.site("draw", 3), u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))),
                            rec + SEQ_POS, rec + SEQ_MATRIX))
     return;
-  g::charge(2);  // the return is charged with the call
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // Sequence draw turned with the view: the record's matrix becomes the
 // rotation by the second view angle about the second axis before each draw.
+// The matrix's words 24 (an estimate).
+constexpr gx::step kTurnedDrawSteps[] = {
+    {.name = "frame", .fixed = 2},   {.name = "entry", .words = 3}, {.name = "sequence", .part = kSequenceSteps},
+    {.name = "matrix", .words = 24}, {.name = "draw", .words = 6},  {.name = "end", .words = 2},
+    {.name = "return", .fixed = 3}};
+constexpr gx::layout kTurnedDrawLayout = gx::lay_out({.first = 0x80085930u, .last = 0x80085A4Cu}, kTurnedDrawSteps);
 GUEST_ROUTINE(80085930, 80085A4C) {
+  constexpr gx::laid<kTurnedDrawLayout> lay;
   gx::frame fr(40, 32, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  // The 2 words of the range that no step names (an estimate) are shared
-  // out by the steps' estimates: the waiting block's and the matrix's.
-  constexpr int kMatrix = 24 + 1;
-  g::charge(3);
-  const s32 n = sequence_step(rec, {.start = 0, .waiting = 1, .release = 0, .pause = 0, .count = 0});
-  if (n < 0) gx::skips(kMatrix + 4 + 2);  // the matrix, the draw
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
+  if (n < 0) lay.skip("matrix", "draw");
   if (n >= 0) {
     const u32 a = u32(s32(g::rds16(kViewAngleY)));
     const s16 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
     const s16 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
     const u16 m[9] = {u16(c), 0, u16(-s), 0, 0x4000, 0, u16(s), 0, u16(c)};
     for (u32 i = 0; i < 9; ++i) g::wr16(rec + SEQ_MATRIX + 2 * i, m[i]);
-    g::charge(kMatrix);
-    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085A34u)) return;
+    lay.run("matrix");
+    if (!draw_param(lay, rec, step_model(g::rd32(rec + SEQ_TABLE), n))) return;
   }
-  g::charge(2);  // the return is charged with the call
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // The body both angle-builder sequence draws share: the step's model drawn
-// with the angles at `angles` of the record, the call at `site`, the return
-// at `ret_pc`.
-static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
+// with the angles at `angles` of the record, its return at the draw's end.
+// The draw's words 14: the stack words 8, four moves and the pair.
+constexpr gx::step kAngleDrawSteps[] = {
+    {.name = "frame", .fixed = 2}, {.name = "entry", .words = 3}, {.name = "sequence", .part = kSequenceSteps},
+    {.name = "draw", .words = 14}, {.name = "end", .words = 2},   {.name = "return", .fixed = 3}};
+template <class Lay>
+static void angle_sequence_draw(Lay lay, u32 angles) {
   gx::frame fr(48, 40, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  // The 3 words of the range that no step names (an estimate) are shared
-  // out by the steps' estimates: the start test's, the release's and the
-  // draw's stack words'.
-  g::charge(3);
-  const s32 n = sequence_step(rec, {.start = 1, .waiting = 0, .release = 1, .pause = 0, .count = 0});
-  if (n < 0) gx::skips(8 + 1 + 4 + 2);  // the draw
-  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site, 1)) return;
-  g::pc(ret_pc);
-  g::charge(2);  // the return is charged with the call
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
+  if (n < 0) lay.skip("draw");
+  if (n >= 0 && !draw_angles(lay, rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles)) return;
+  g::pc(lay.end("draw"));
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // Sequence draw through the angle builder with the second angles.
-GUEST_ROUTINE(80085A50, 80085B30) { angle_sequence_draw(DRAWN_ANGLES2, 0x80085B18u, 0x80085B20u); }
+constexpr gx::layout kSecondAnglesDraw = gx::lay_out({.first = 0x80085A50u, .last = 0x80085B30u}, kAngleDrawSteps);
+GUEST_ROUTINE(80085A50, 80085B30) { angle_sequence_draw(gx::laid<kSecondAnglesDraw>(), DRAWN_ANGLES2); }
 
 // Blended sequence draw: a step's model alone at its start frame, between
 // two steps both models with a weight that grows toward the next step.
@@ -391,35 +421,38 @@ GUEST_ROUTINE(80086F70, 800870B8) {
 }
 
 // Sequence draw through the angle builder with the record's angles.
-GUEST_ROUTINE(800870BC, 8008719C) { angle_sequence_draw(SEQ_MATRIX, 0x80087184u, 0x8008718Cu); }
+constexpr gx::layout kAnglesDraw = gx::lay_out({.first = 0x800870BCu, .last = 0x8008719Cu}, kAngleDrawSteps);
+GUEST_ROUTINE(800870BC, 8008719C) { angle_sequence_draw(gx::laid<kAnglesDraw>(), SEQ_MATRIX); }
 
 // As above, drawn only when the counted frame leaves 2 when divided by 3.
+// The third-frame test's 11 words (an estimate): its 14 cycles, its
+// multiply's 3 cycles beyond its word among them.
+constexpr gx::step kThirdFrameDrawSteps[] = {
+    {.name = "frame", .fixed = 2},  {.name = "entry", .words = 3}, {.name = "sequence", .part = kSequenceSteps},
+    {.name = "third", .words = 11}, {.name = "draw", .words = 14}, {.name = "end", .words = 2},
+    {.name = "return", .fixed = 3}};
+constexpr gx::layout kThirdFrameDrawLayout =
+    gx::lay_out({.first = 0x80087424u, .last = 0x80087548u}, kThirdFrameDrawSteps);
 GUEST_ROUTINE(80087424, 80087548) {
+  constexpr gx::laid<kThirdFrameDrawLayout> lay;
   gx::frame fr(48, 40, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  // The 9 words of the range that no step names (an estimate) are shared
-  // out by the steps' estimates: the entry 1, the start test 1, the waiting
-  // block 1, the pause test 1, the frame count 1, the third-frame test 2,
-  // the draw's stack words 2.
-  g::charge(3 + 1);
-  const s32 n = sequence_step(rec, {.start = 1, .waiting = 1, .release = 0, .pause = 1, .count = 1});
-  // The third-frame test's 14 cycles are 11 words, its multiply's 3 cycles
-  // beyond its word among them.
-  if (n < 0) gx::skips(11 + 2 + 8 + 2 + 4 + 2);  // the third-frame test, the draw
+  lay.run("entry");
+  const s32 n = sequence_step(lay, rec);
+  if (n < 0) lay.skip("third", "draw");
   if (n >= 0) {
     const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
     g::mult(u32(gf), 0x55555556u);
     const s32 q = s32(g::hi()) - (gf >> 31);
     g::r(g::T0, g::hi());
     const s16 rem = s16(gf - 3 * q);
-    g::charge(14 + 2);
-    if (rem != 2) gx::skips(8 + 2 + 4 + 2);  // the draw
-    if (rem == 2 &&
-        !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u, 2))
-      return;
+    lay.run("third");
+    g::charge(3);  // the multiply's cycles beyond its word
+    if (rem != 2) lay.skip("draw");
+    if (rem == 2 && !draw_angles(lay, rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX)) return;
   }
-  g::charge(2);  // the return is charged with the call
+  lay.run("end");
   fr.pop();
   g::ret();
 }

@@ -26,60 +26,66 @@ u32 table_opcode(u32 table) {
 }
 
 // id, sequence byte; the copy's action record takes the code. v0 = a0 + 3.
-// The split between the steps is an estimate: the operands 11 words with
-// the opcode's 3, the lookup's move and its pair 3, its answer's test 3, the
-// flag's test 4, the walk, the stores 8, the end 3, each with its share of
-// the 68 words of the range that no step names; the lookup's call site is
-// placed by them, from the routine's `start`.
-void take(bool from_opcode, u32 base, u32 start, int range) {
-  const action_steps w = hold({.operands = 11 + (from_opcode ? 3 : 0),
-                               .lookup = 3,
-                               .answer = 3,
-                               .flag = 4,
-                               .walk = kActionRecordWords,
-                               .stores = 8,
-                               .end = 3},
-                              68);
-  const u32 site = start + 4u * u32(w.operands + w.lookup - 2);
+// The split between the steps is an estimate: the operands 11 words (14
+// with the opcode's 3), the lookup's move and its pair 3, its answer's test
+// 3, the flag's test 4, the walk, the stores 8, the end 3; the words of the
+// range that no step names are shared out over them, and the lookup's call
+// stands where they put it.
+template <int Operands>
+constexpr gx::step kTakeSteps[] = {{.name = "operands", .words = Operands},
+                                   {.name = "lookup", .words = 3},
+                                   {.name = "answer", .words = 3},
+                                   {.name = "flag", .words = 4},
+                                   {.name = "walk", .words = kActionRecordWords},
+                                   {.name = "stores", .words = 8},
+                                   {.name = "end", .words = 3},
+                                   {.name = "return", .fixed = 2}};
+template <class Lay>
+void take(Lay lay, bool from_opcode, u32 base, int range) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 3, range)) return give(kInEnd);
   gx::frame fr(32, 24);
   const u32 code = from_opcode ? g::rd8(a0 - 1) - base : 2u;
   reader in{a0};
   const u32 id = in.h(), seq = in.b();
-  g::charge(w.operands + w.lookup - 3);  // the operands, the lookup's share
-  if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
+  lay.run("operands");
+  lay.lead("lookup");
+  if (!gx::call_args(kFindObject, lay.site("lookup", 1), 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
-  g::charge(w.answer);
-  if (!object_pool::in_pool(i)) {           // an index outside the pool names no object
-    gx::skips(w.flag + w.walk + w.stores);  // the flag's test, the walk, the stores
+  lay.run("answer");
+  if (!object_pool::in_pool(i)) {  // an index outside the pool names no object
+    lay.skip("flag", "stores");
   } else {
-    g::charge(w.flag);
+    lay.run("flag");
     if (!(g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED)) {
-      gx::skips(w.walk + w.stores);  // the walk, the stores
+      lay.skip("walk", "stores");
     } else {
-      g::charge(w.walk - kActionRecordWords);  // the walk's share
+      lay.lead("walk");
       if (const u32 r = action_record(i)) {
         g::wr16(r + PART_REQUESTS, 1);
         g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | seq);
         g::wr32(r + PART_ORDER_CODE, code);
-        g::charge(w.stores);
+        lay.run("stores");
       } else {
-        gx::skips(w.stores);  // the stores
+        lay.skip("stores");
       }
     }
   }
   g::r(g::V0, a0 + 3);
-  g::charge(w.end);
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
+constexpr gx::layout kTakeA = gx::lay_out({.first = 0x800AD8BCu, .last = 0x800ADA98u}, kTakeSteps<11 + 3>);
+constexpr gx::layout kTakeConstant = gx::lay_out({.first = 0x800ADAD0u, .last = 0x800ADCA0u}, kTakeSteps<11>);
+constexpr gx::layout kTakeB = gx::lay_out({.first = 0x800ADCECu, .last = 0x800ADEC8u}, kTakeSteps<11 + 3>);
+
 }  // namespace
 
 GUEST_ROUTINE(800AD874, 800AD8B8) { encode(table_opcode(kActionOpcodesA), 0); }
-GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD8BCu, 120); }
+GUEST_ROUTINE(800AD8BC, 800ADA98) { take(gx::laid<kTakeA>(), true, 0x2D, 120); }
 GUEST_ROUTINE(800ADA9C, 800ADACC) { encode(0x2F, 1); }
-GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADAD0u, 117); }
+GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(gx::laid<kTakeConstant>(), false, 0, 117); }
 GUEST_ROUTINE(800ADCA4, 800ADCE8) { encode(table_opcode(kActionOpcodesB), 0); }
-GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADCECu, 120); }
+GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(gx::laid<kTakeB>(), true, 0x2F, 120); }

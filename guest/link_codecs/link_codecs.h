@@ -189,25 +189,4 @@ u32 action_record(s32 head);
 // The words of its steps: the head's next index 3 and the walk's pass 12.
 constexpr int kActionRecordWords = 3 + 12;
 
-// The steps of a decoder that finds the object by id and writes its action
-// record, by their words (estimates): the operands, the lookup (its words
-// and its call's move and pair), its answer's test, the flag's test, the
-// walk (kActionRecordWords), the stores, the end. `hold` gives each step its
-// share of `left`, the range's words that the estimates leave, in proportion
-// to its words: the floor of its part, and the words the floors leave one
-// each to the steps with the largest parts left over (the earlier of two
-// alike). So a path charges the shares of the steps it runs and declares
-// those of the steps it leaves out with them.
-struct action_steps {
-  int operands, lookup, answer, flag, walk, stores, end;
-};
-constexpr action_steps hold(action_steps w, int left) {
-  int* const step[] = {&w.operands, &w.lookup, &w.answer, &w.flag, &w.walk, &w.stores, &w.end};
-  int words[7] = {}, share[7] = {}, total = 0;
-  for (int k = 0; k < 7; ++k) total += words[k] = *step[k];
-  gx::share_out(words, 7, left, total, 0, share);
-  for (int k = 0; k < 7; ++k) *step[k] += share[k];
-  return w;
-}
-
 }  // namespace link_codecs

@@ -35,27 +35,28 @@ using namespace link_codecs;
 namespace {
 
 // The head record of a copy the other cabinet drives, by id: its index, or
-// -1 when the id names no object here or this cabinet drives it. The
-// lookup's 2 words and its call's move and pair are `w.lookup`, with the
-// answer's and the flag's tests.
-bool remote_head(u32 id, u32 site, const action_steps& w, s32* head) {
+// -1 when the id names no object here or this cabinet drives it: the steps
+// "lookup" (its 2 words, its call's move and pair), "answer" and "flag".
+template <class Lay>
+bool remote_head(Lay lay, u32 id, s32* head) {
   *head = -1;
-  g::charge(w.lookup - 3);
-  if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return false;
+  lay.lead("lookup", 2);
+  if (!gx::call_args(kFindObject, lay.site("lookup", 3), 1, u32(s32(s16(u16(id)))))) return false;
   const s32 i = g::rs(g::V0);
-  g::charge(w.answer);
+  lay.run("answer");
   if (!object_pool::in_pool(i)) {  // no object here: an index outside the pool
-    gx::skips(w.flag);             // the flag's test
+    lay.skip("flag");
     return true;
   }
-  g::charge(w.flag);
+  lay.run("flag");
   if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) *head = i;
   return true;
 }
 
-void done(const gx::frame& fr, u32 v0, const action_steps& w) {
+template <class Lay>
+void done(Lay lay, const gx::frame& fr, u32 v0) {
   g::r(g::V0, v0);
-  g::charge(w.end);
+  lay.run("end");
   fr.pop();
   g::ret();
 }
@@ -64,14 +65,19 @@ void done(const gx::frame& fr, u32 v0, const action_steps& w) {
 // v0 = a0 + 17.
 // The split between the steps is an estimate: the operands 70 words, the
 // lookup 2 and its call's move and pair, its answer's test 3, the flag's
-// test 4, the walk, the stores 14, the end 3, each with its share of the 88
-// words of the range that no step names; the lookup's call site is placed
-// by them, from the routine's `start`.
-void take_long(u32 base, u32 start) {
-  constexpr action_steps w = hold(
-      {.operands = 70, .lookup = 2 + 3, .answer = 3, .flag = 4, .walk = kActionRecordWords, .stores = 14, .end = 3},
-      88);
-  const u32 site = start + 4u * u32(w.operands + w.lookup - 2);
+// test 4, the walk, the stores 14, the end 3; the words of the range that
+// no step names are shared out over them, and the lookup's call stands
+// where they put it.
+constexpr gx::step kLongSteps[] = {{.name = "operands", .words = 70},
+                                   {.name = "lookup", .words = 2 + 3},
+                                   {.name = "answer", .words = 3},
+                                   {.name = "flag", .words = 4},
+                                   {.name = "walk", .words = kActionRecordWords},
+                                   {.name = "stores", .words = 14},
+                                   {.name = "end", .words = 3},
+                                   {.name = "return", .fixed = 2}};
+template <class Lay>
+void take_long(Lay lay, u32 base) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 17, 204)) return give(kInEnd);
   gx::frame fr(32, 24);
@@ -81,15 +87,15 @@ void take_long(u32 base, u32 start) {
   s32 v[4];
   for (s32& x : v) x = in.s24();
   const u32 b1 = in.b(), b2 = in.b();
-  g::charge(w.operands);
+  lay.run("operands");
   s32 head;
-  if (!remote_head(id, site, w, &head)) return;
-  if (head >= 0) g::charge(w.walk - kActionRecordWords);  // the walk's share
+  if (!remote_head(lay, id, &head)) return;
+  if (head >= 0) lay.lead("walk");
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (head < 0)
-    gx::skips(w.walk + w.stores);  // the walk, the stores
+    lay.skip("walk", "stores");
   else if (!r)
-    gx::skips(w.stores);  // the stores
+    lay.skip("stores");
   if (r) {
     g::wr16(r + PART_REQUESTS, 1);
     g::wr32(r + PART_ORDER_CODE, n);
@@ -97,15 +103,13 @@ void take_long(u32 base, u32 start) {
     for (u32 k = 0; k < 4; ++k) g::wr32(r + PART_ORDER_POINT + 4 * k, u32(v[k]));
     g::wr16(r + PART_ORDER_CODE_A, u16(b1));
     g::wr16(r + PART_ORDER_CODE_B, u16(b2));
-    g::charge(w.stores);
+    lay.run("stores");
   }
-  done(fr, a0 + 17, w);
+  done(lay, fr, a0 + 17);
 }
 
 }  // namespace
 
-// Short message encoder: a1 = {kind, three values, selector, id}; the
-// opcode is the kind's byte of the opcode table. v0 = a0 + 13.
 GUEST_ROUTINE(800ACDA8, 800ACE44) {
   writer out{g::r(g::A0)};
   const u32 blk = g::r(g::A1);
@@ -122,12 +126,19 @@ GUEST_ROUTINE(800ACDA8, 800ACE44) {
 // The split between the steps is an estimate: the operands 50 words, the
 // lookup 2 and its call's move and pair, its answer's test 3, the flag's
 // test 4, the walk, the stores 14 (the selector's test 3 and its entry 0 1
-// among them), the end 3, each with its share of the 83 words of the range
-// that no step names; the lookup's call site is placed by them.
+// among them), the end 3; the words of the range that no step names are
+// shared out over them, and the lookup's call stands where they put it.
+constexpr gx::step kShortSteps[] = {{.name = "operands", .words = 50},
+                                    {.name = "lookup", .words = 2 + 3},
+                                    {.name = "answer", .words = 3},
+                                    {.name = "flag", .words = 4},
+                                    {.name = "walk", .words = kActionRecordWords},
+                                    {.name = "stores", .words = 14},
+                                    {.name = "end", .words = 3},
+                                    {.name = "return", .fixed = 2}};
+constexpr gx::layout kShortDecoder = gx::lay_out({.first = 0x800ACE48u, .last = 0x800AD110u}, kShortSteps);
 GUEST_ROUTINE(800ACE48, 800AD110) {
-  constexpr action_steps w = hold(
-      {.operands = 50, .lookup = 2 + 3, .answer = 3, .flag = 4, .walk = kActionRecordWords, .stores = 14, .end = 3},
-      83);
+  constexpr gx::laid<kShortDecoder> lay;
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 12, 179)) return give(kInEnd);
   gx::frame fr(32, 24);
@@ -137,15 +148,15 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
   s32 v[3];
   for (s32& x : v) x = in.s24();
   const u32 s = in.b();
-  g::charge(w.operands);
+  lay.run("operands");
   s32 head;
-  if (!remote_head(id, 0x800ACE48u + 4u * u32(w.operands + w.lookup - 2), w, &head)) return;
-  if (head >= 0) g::charge(w.walk - kActionRecordWords);  // the walk's share
+  if (!remote_head(lay, id, &head)) return;
+  if (head >= 0) lay.lead("walk");
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (head < 0)
-    gx::skips(w.walk + w.stores);  // the walk, the stores
+    lay.skip("walk", "stores");
   else if (!r)
-    gx::skips(w.stores);  // the stores
+    lay.skip("stores");
   if (r) {
     g::wr16(r + PART_REQUESTS, 1);
     g::wr32(r + PART_ORDER_CODE, n);
@@ -153,13 +164,10 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
     const bool listed = s >= 1 && s < kSelectorCount;
     const u32 e = listed ? s : 0;
     g::wr32(r + PART_ORDER_WORD, g::rd32(kRequestRoutines + 4 * e));
-    g::charge(w.stores - 1);
-    if (listed)
-      gx::skips(1);  // entry 0
-    else
-      g::charge(1);
+    lay.lead("stores", 13);
+    gx::step_if(!listed, 1);  // entry 0
   }
-  done(fr, a0 + 12, w);
+  done(lay, fr, a0 + 12);
 }
 
 // Long message encoder: a1 = {kind, four values, two bytes, id, c}.
@@ -191,5 +199,7 @@ GUEST_ROUTINE(800AD114, 800AD210) {
   give(out.p);
 }
 
-GUEST_ROUTINE(800AD214, 800AD540) { take_long(0x28, 0x800AD214u); }
-GUEST_ROUTINE(800AD544, 800AD870) { take_long(0x24, 0x800AD544u); }
+constexpr gx::layout kLongA = gx::lay_out({.first = 0x800AD214u, .last = 0x800AD540u}, kLongSteps);
+constexpr gx::layout kLongB = gx::lay_out({.first = 0x800AD544u, .last = 0x800AD870u}, kLongSteps);
+GUEST_ROUTINE(800AD214, 800AD540) { take_long(gx::laid<kLongA>(), 0x28); }
+GUEST_ROUTINE(800AD544, 800AD870) { take_long(gx::laid<kLongB>(), 0x24); }

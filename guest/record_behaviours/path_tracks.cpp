@@ -3,6 +3,8 @@
 // has reached its end, a cue list opens new segment tracks on the way, and
 // the record's segment track is bent to end at the moving target. Layout B
 // also plays an alternate path while a watched object is missing or flagged.
+#include <type_traits>
+
 #include "guest/record_behaviours/record_behaviours.h"
 
 using namespace record_behaviours;
@@ -101,67 +103,71 @@ void path_advance(u32 rec) {
   }
 }
 
-// The shares of a per-frame member's steps: the words of its range that no
-// step names, held by the steps in proportion to their own (an estimate:
-// only the ranges are given).
-struct frame_shares {
-  int advance, find, negate, eval, offset, add, cue_test, cue, mirror, bent, end;
-};
-
 // Per-frame routine: advance, path evaluated (the path or, in layout B, the
 // track the watched object selects), offset point and its step, the next
 // cue, the end mirror of segment and path, and the bent segment track.
-// The steps' words are estimates, laid in the steps' order: the frame 2,
-// the advance 26, layout B's search (its move, 6 after it), the offset
-// step's negation 9, the evaluation's 2 and moves, the offset point (8
-// before its call, 88 after it), the offset step's sum 12, the cue's test
-// 8 and the cue (8, its moves, 8 after its call), the end mirror 12, the
-// bent track's 6 and moves, the close 3; each with its share. The calls
+// The steps' words are estimates (only the ranges are given), laid in the
+// steps' order: the frame 2, the advance 26, layout B's search 9 (its move
+// and pair, 6 after it), the offset step's negation 9, the evaluation 8
+// (2, its moves and pair), the offset point 98 (8 before its call, its pair,
+// 88 after it), the offset step's sum 12, the cue's test 8 and the cue 22
+// (8, its moves and pair, 8 after its call), the end mirror 12, the bent
+// track 12 (6, its moves and pair), the close 3 and the return pair; the
+// words of the range that no step names shared out over them. The calls
 // stand where these words put them.
-void path_frame(bool layout_b, u32 scale, u32 cues, u32 base, const frame_shares& k) {
-  const int find_words = layout_b ? k.find + 1 + 2 + 6 : 0;
-  const u32 find_site = base + 4u * u32(2 + k.advance + 26 + k.find + 1);
-  const u32 eval_site = base + 4u * u32(2 + k.advance + 26 + find_words + k.negate + 9 + k.eval + 2 + 4);
-  const u32 offset_site = eval_site + 4u * u32(2 + k.offset + 4 + 4);
-  const u32 cue_site = offset_site + 4u * u32(2 + 88 + k.add + 12 + k.cue_test + 8 + k.cue + 8 + 4);
-  const u32 bent_site = cue_site + 4u * u32(2 + 8 + k.mirror + 12 + k.bent + 6 + 4);
+constexpr gx::step kAdvanceSteps[] = {{.name = "frame", .fixed = 2}, {.name = "advance", .words = 26}};
+constexpr gx::step kFrameSteps[] = {{.name = "negate", .words = 9},   {.name = "eval", .words = 8},
+                                    {.name = "offset", .words = 98},  {.name = "add", .words = 12},
+                                    {.name = "cue_test", .words = 8}, {.name = "cue", .words = 22},
+                                    {.name = "mirror", .words = 12},  {.name = "bent", .words = 12},
+                                    {.name = "end", .words = 3},      {.name = "return", .fixed = 2}};
+constexpr gx::step kFrameStepsA[] = {{.name = "advance", .part = kAdvanceSteps}, {.name = "rest", .part = kFrameSteps}};
+constexpr gx::step kFrameStepsB[] = {
+    {.name = "advance", .part = kAdvanceSteps}, {.name = "find", .words = 9}, {.name = "rest", .part = kFrameSteps}};
+
+// `LayoutB`: std::true_type where the watched object selects the track.
+template <class Lay, class LayoutB>
+void path_frame(Lay lay, LayoutB, u32 scale, u32 cues) {
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 rec = g::r(g::A0);
-  g::charge(2 + k.advance);  // the frame's sp move and ra's store; the advance's share
+  lay.run("frame");  // the frame's sp move and ra's store
+  lay.lead("advance");
   path_advance(rec);
   u32 state = rec + PR_PATH_TRACK;
-  if (layout_b) {
-    g::charge(k.find);  // the search's share
-    if (!gx::call_args(kFindBody, find_site, 1, u32(s32(g::rds16(rec + PR_WATCHED))))) return;
+  if constexpr (LayoutB::value) {
+    lay.lead("find");
+    if (!gx::call_args(kFindBody, lay.site("find", 1), 1, u32(s32(g::rds16(rec + PR_WATCHED))))) return;
     const u32 block = g::r(g::V0);
     const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + in_block(WATCHED_ID));
     if (choice != 0) state = rec + PR_ALT_TRACK;
-    g::charge(6);
+    g::charge(6);  // the choice
   }
   for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_OFFSET_STEP + w, 0u - g::rd32(rec + PR_OFFSET_POINT + w));
-  g::charge(k.negate + 9 + k.eval);
-  if (!eval_path(rec, state, eval_site)) return;
-  g::charge(k.offset);  // the offset point's share
-  if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, offset_site)) return;
+  lay.run("negate");
+  lay.lead("eval");
+  if (!eval_path(rec, state, lay.site("eval", 6))) return;
+  lay.lead("offset");
+  if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, lay.site("offset", 8))) return;
   for (u32 w = 0; w < 12; w += 4)
     g::wr32(rec + PR_OFFSET_STEP + w, g::rd32(rec + PR_OFFSET_STEP + w) + g::rd32(rec + PR_OFFSET_POINT + w));
-  g::charge(k.add + 12);
+  lay.run("add");
 
   // The next cue, once the path frame has reached its frame.
   const s16 c = g::rds16(rec + PR_CUE);
   const u32 entry = g::rd32(rec + PR_SEGMENT_OBJECT) + cues + kCueSize * u32(s32(c));
   const s32 cue_frame = g::rds32(entry);
-  g::charge(k.cue_test + 8);
+  lay.run("cue_test");
   if (cue_frame > 0 && g::rds16(rec + PR_PATH_FRAME) >= cue_frame) {
     g::wr16(rec + PR_CUE, u16(c + 1));
     const u32 id = g::rd32(entry + 4);
     g::wr16(rec + PR_NEXT_TRACK, u16(id));
-    g::charge(k.cue + 8);
-    if (!gx::call4(kOpenById, cue_site, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
+    lay.lead("cue", 8);
+    if (!gx::call4(kOpenById, lay.site("cue", 12), id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN))
+      return;
     for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_START_POS + w, g::rd32(entry + 8 + w));
-    g::charge(8);
+    g::charge(8);  // the start point's copy
   } else {
-    gx::skips(k.cue + 8 + 6 + 8);  // the cue's track
+    lay.skip("cue");  // the cue's track
   }
 
   // End mirror: segment and path both at their ends.
@@ -170,57 +176,32 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base, const frame_shares
   const bool at_end =
       (st & kStateEndBit) != 0 && g::rds16(rec + PR_PATH_FRAME) >= s32(g::rds16(rec + PR_PATH_COUNT)) - 1;
   g::wr32(rec + PR_FLAGS, at_end ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
-  g::charge(k.mirror + 12);
+  lay.run("mirror");
 
   // The segment track, bent from the start point to the target pose.
   const u32 sp = fr.sp();
   g::wr32(sp + 16, rec + PR_TARGET_ANGLES);
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
-  g::charge(k.bent + 6);
-  if (!gx::call4(kReaimedStartEnd, bent_site, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
+  lay.lead("bent", 6);
+  if (!gx::call4(kReaimedStartEnd, lay.site("bent", 10), u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
                  rec + PR_START_POS, rec + PR_TARGET_POS))
     return;
-  g::charge(k.end + 3);
+  lay.run("end");
   fr.pop();
   g::ret();
 }
+
+// Layout B's range holds the alignment gap's words after its return.
+constexpr gx::layout kFrameA = gx::lay_out({.first = 0x800A3330u, .last = 0x800A36E4u}, kFrameStepsA);
+constexpr gx::layout kFrameB = gx::lay_out({.first = 0x800A393Cu, .last = 0x800A3D2Cu}, kFrameStepsB);
 
 }  // namespace
 
 GUEST_ROUTINE(800A3110, 800A332C) { path_start(false, kPathScaleStartA, 0x800A3110u); }
 
-// The shares: 24 words of layout A's range (26 beyond the named steps, the
-// frame's 2 among them) and 30 of layout B's (32, with the alignment gap's
-// words after its return).
-GUEST_ROUTINE(800A3330, 800A36E4) {
-  path_frame(false, kPathScaleFrameA, PATH_CUES_A, 0x800A3330u,
-             {.advance = 3,
-              .find = 0,
-              .negate = 1,
-              .eval = 1,
-              .offset = 11,
-              .add = 1,
-              .cue_test = 1,
-              .cue = 2,
-              .mirror = 2,
-              .bent = 1,
-              .end = 1});
-}
+GUEST_ROUTINE(800A3330, 800A36E4) { path_frame(gx::laid<kFrameA>(), std::false_type(), kPathScaleFrameA, PATH_CUES_A); }
 
 GUEST_ROUTINE(800A36E8, 800A3938) { path_start(true, kPathScaleStartB, 0x800A36E8u); }
 
-GUEST_ROUTINE(800A393C, 800A3D20) {
-  path_frame(true, kPathScaleFrameB, PATH_CUES_B, 0x800A393Cu,
-             {.advance = 4,
-              .find = 1,
-              .negate = 1,
-              .eval = 1,
-              .offset = 14,
-              .add = 2,
-              .cue_test = 1,
-              .cue = 3,
-              .mirror = 2,
-              .bent = 1,
-              .end = 0});
-}
+GUEST_ROUTINE(800A393C, 800A3D20) { path_frame(gx::laid<kFrameB>(), std::true_type(), kPathScaleFrameB, PATH_CUES_B); }
