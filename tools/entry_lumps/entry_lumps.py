@@ -7,7 +7,11 @@ runs.
   python3 tools/entry_lumps/entry_lumps.py [--bound N] [--check FILE]
 
 Reads every routine body (`GUEST_ROUTINE(...) { ... }`) and every function
-that opens a stack frame (`gx::frame`) under guest/, outside the tests. From
+that opens a stack frame (`gx::frame`) under guest/, outside the tests. A
+routine whose body is one call of a function of its own file (a family's
+shared step function: `GUEST_ROUTINE(...) { hit_test(...); }`) is read in
+that function's body, frame or none, and listed by its own start: the
+function charges for each routine that runs it. From
 the body's first line it follows the code to its first decision (an `if`, a
 loop, a `switch`, a `return`, a step run or left out by a decision:
 `step_if`, `run_if`, `skips`, `skip`, a loop pass; a choice of values inside
@@ -16,7 +20,10 @@ meet again before the next statement); the calls of
 the form `if (!g::call(...)) return;` are calls, not decisions. Of the code
 before it, it adds up:
   - the charges by count (`g::charge(EXPR)`, the expression worked out with
-    the file's and its folder's header's `constexpr` integers), and a frame
+    the file's and its folder's header's `constexpr` integers and the
+    body's own `const` integers defined before it; a choice of counts,
+    `c ? a : b`, taken at its larger side, the count of the path that runs
+    it), and a frame
     opened with `gx::charged` (its sp move and ra store) with its keeps;
   - the words that code can run: the frame's own (the sp move, the ra store,
     one for each register kept), two for each guest load or store (`g::rd*`,
@@ -24,9 +31,10 @@ before it, it adds up:
     access), one for each register it sets or reads (`g::r`, `g::f`: a move),
     four for each call of a host helper (a short step of loads and address
     arithmetic the helper stands for), and the call moves of `gx::call*`.
-A routine that reaches a decision, some path of which leaves words out (it
-declares words left out, or returns before its end otherwise than by an
-unwind), and whose charge before its first decision exceeds those words by
+A routine that reaches a decision, some path of which leaves out more words
+than the bound (it declares them left out, itself or in a function of its
+file or folder that it calls, or returns before its end otherwise than by
+an unwind), and whose charge before its first decision exceeds those words by
 more than the bound (8 words by default: the address arithmetic and constants of
 a straight prelude that the code does not spell out as accesses) is listed
 with its charge, its words and where it stands. Routines charged by address
@@ -118,7 +126,26 @@ def constants(texts):
     return values
 
 
+def top_choice(expr):
+    """(condition, then, else) of a choice at the expression's top level, or None."""
+    depth, q = 0, None
+    for k, ch in enumerate(expr):
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif depth == 0 and ch == "?" and q is None:
+            q = k
+        elif depth == 0 and ch == ":" and q is not None and expr[k - 1:k + 1] != "::" and expr[k:k + 2] != "::":
+            return expr[:q], expr[q + 1:k], expr[k + 1:]
+    return None
+
+
 def evaluate(expr, values):
+    choice = top_choice(expr)
+    if choice:
+        sides = [evaluate(x, values) for x in choice[1:]]
+        return None if None in sides else max(sides)
     e = re.sub(r"\b(0[xX][0-9A-Fa-f]+|\d+)[uU]?[lL]*\b", r"\1", expr)
     e = re.sub(r"\b(?:gx::)?words\s*\(", "_words(", e)
     e = re.sub(r"\b(?:s32|u32|int)\s*\(", "(", e)
@@ -134,14 +161,36 @@ def evaluate(expr, values):
     return v if isinstance(v, int) else None
 
 
+FORWARD = re.compile(r"^\s*([a-z_]\w*)\s*\([^;]*\)\s*;\s*$", re.S)
+
+
+def function_body(text, name):
+    """(start, end) of the body of the file's own function `name`, or None."""
+    for m in re.finditer(r"(?:^|\n)[\w:<>&* ]*?\b" + name + r"\s*\(", text):
+        p = m.end() - 1
+        q = match_close(text, p, "(", ")")
+        after = re.match(r"\s*(?:const\s*)?(?:noexcept\s*)?\{", text[q + 1:])
+        if after:
+            b = q + after.end()
+            return b, match_close(text, b, "{", "}")
+    return None
+
+
 def bodies(text):
     """(name, body start, body end) of each routine body and each function
-    that opens a frame."""
-    found = []
+    that opens a frame; a routine that only calls a function of its file is
+    read in that function's body."""
+    found, forwarded = [], set()
     for m in re.finditer(r"\bGUEST_ROUTINE\s*\(\s*([0-9A-Fa-f]+)[^)]*\)\s*\{", text):
         b = m.end() - 1
-        found.append(("0x" + m.group(1).upper(), b, match_close(text, b, "{", "}")))
-    starts = {b for _, b, _ in found}
+        e = match_close(text, b, "{", "}")
+        fw = FORWARD.match(text[b + 1:e])
+        target = function_body(text, fw.group(1)) if fw else None
+        if target:
+            forwarded.add(target[0])
+            b, e = target
+        found.append(("0x" + m.group(1).upper(), b, e))
+    starts = {b for _, b, _ in found} | forwarded
     for m in re.finditer(r"\bgx::frame\s+\w+\s*[({]", text):
         # The function around it: the outermost brace whose opening follows a
         # parameter list.
@@ -178,6 +227,7 @@ def prelude(text, b, e, values):
     s = text[b + 1:e]
     if re.search(r"\bgx::(stretch|exit_stretch|loop_stretch|likely_stretch)\s*\(", s):
         return None
+    values = dict(values)
     info = {"charge": 0, "unknown": [], "frame": 0, "accesses": 0, "moves": 0, "helpers": 0, "charges": [], "cycles": 0,
             "decided": False}
     i, n = 0, len(s)
@@ -246,7 +296,15 @@ def prelude(text, b, e, values):
     return info
 
 
+LOCAL = re.compile(r"^\s*(?:constexpr\s+|const\s+)+(?:int|s32|u32|unsigned)\s+([A-Za-z_]\w*)\s*=\s*(.*)$", re.S)
+
+
 def count(stmt, info, values):
+    lm = LOCAL.match(stmt)
+    if lm:
+        v = evaluate(lm.group(2), values)
+        if v is not None:
+            values[lm.group(1)] = v
     fm = re.search(r"\bgx::frame\s+(\w+)\s*[({]([^;]*)[)}]", stmt)
     if fm:
         args = split_top(fm.group(2))
@@ -305,18 +363,66 @@ def left_over_charges(text, b, e):
     return [(text.count("\n", 0, b + 1 + m.start()) + 1, m.group(1).strip()) for m in LEFT_OVER.finditer(s)]
 
 
-def leaves_words(body):
-    """Whether some path of the body leaves words out: it declares words left
-    out, or returns before its end otherwise than by an unwind. A body whose
-    every path runs every word runs whatever it charges before its first
-    decision too."""
-    if re.search(r"[.:](step_if|run_if|skips|skip|skip_all)\s*\(", body):
-        return True
+SKIPS = re.compile(r"[.:](step_if|run_if|skips|skip|skip_all)\s*\(")
+
+
+def without_lambdas(body):
+    """The body with the bodies of its lambdas taken out: they return to
+    their caller, not from the routine."""
+    out, k = [], 0
+    for m in re.finditer(r"\[[^\]\[;]*\]\s*(\([^)]*\))?\s*(mutable\s*)?(->\s*[\w:<>]+\s*)?\{", body):
+        if m.start() < k:
+            continue
+        out.append(body[k:m.end()])
+        k = match_close(body, m.end() - 1, "{", "}")
+    out.append(body[k:])
+    return "".join(out)
+
+
+def left_out(body, values, helpers=None):
+    """The most words a path of the body leaves out: the largest count it
+    declares left out (`skips(N)`, `step_if(c, N)`, ...; one it cannot work
+    out, or a return before its end otherwise than by an unwind, counts as
+    unbounded), and, one level down, that of each of the file's or its
+    folder's functions it calls (`helpers`: name to body) that declares
+    words left out. A lump before the first decision makes a path pay for
+    words it does not run only up to the words that path leaves out: a
+    body whose paths leave out no more than the bound runs what it charges
+    there, give or take the bound."""
+    most = 0
+    body = without_lambdas(body)
+    for m in SKIPS.finditer(body):
+        q = match_close(body, m.end() - 1, "(", ")")
+        args = split_top(body[m.end():q])
+        v = evaluate(args[-1], values) if m.group(1) in ("step_if", "run_if") or len(args) == 1 else None
+        most = max(most, v if v is not None else 1 << 30)
     for m in re.finditer(r"\breturn\b", body):
         before = body[max(0, m.start() - 200):m.start()]
         if not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
-            return True
-    return False
+            most = 1 << 30
+    for name, inner in (helpers or {}).items():
+        if re.search(r"(?<![\w:.])" + name + r"\s*[(<]", body):
+            most = max(most, left_out(inner, values))
+    return most
+
+
+def helper_bodies(texts):
+    """Name to body of each function in the texts that declares words left out."""
+    found = {}
+    for t in texts:
+        for m in re.finditer(r"\b([a-z_]\w*)\s*\(", t):
+            name = m.group(1)
+            if name in found or name in DECISION_WORDS or name in ("sizeof", "static_cast"):
+                continue
+            q = match_close(t, m.end() - 1, "(", ")")
+            after = re.match(r"\s*(?:const\s*)?(?:noexcept\s*)?\{", t[q + 1:])
+            if not after or not re.search(r"[\w>&*]\s+$", t[max(0, m.start() - 80):m.start()]):
+                continue
+            b = q + after.end()
+            inner = t[b:match_close(t, b, "{", "}")]
+            if SKIPS.search(inner):
+                found[name] = inner
+    return found
 
 
 def own_words(info):
@@ -338,6 +444,7 @@ def scan(bound):
             path = os.path.join(d, f)
             text = strip(open(path, encoding="utf-8").read())
             values = constants(top + head_text + [text])
+            helpers = helper_bodies(head_text + [text])
             for name, b, e in bodies(text):
                 info = prelude(text, b, e, values)
                 if not info:
@@ -346,7 +453,7 @@ def scan(bound):
                 line = text.count("\n", 0, b) + 1
                 rel = os.path.relpath(path, ROOT)
                 charge = info["charge"] - info["cycles"]
-                if info["decided"] and leaves_words(text[b + 1:e]) and charge > words + bound:
+                if info["decided"] and left_out(text[b + 1:e], values, helpers) > bound and charge > words + bound:
                     found.append((name, rel, line, f"charges {charge} before its first decision, its code "
                                   f"there {words} (frame {info['frame']}, {info['accesses']} accesses, "
                                   f"{info['moves']} moves, {info['helpers']} helpers)"))
