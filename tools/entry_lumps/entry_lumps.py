@@ -28,9 +28,13 @@ before it, it adds up:
   - the words that code can run: the frame's own (the sp move, the ra store,
     one for each register kept), two for each guest load or store (`g::rd*`,
     `g::wr*`, `gx::arg*`: a global's address takes its upper half and the
-    access), one for each register it sets or reads (`g::r`, `g::f`: a move),
+    access), one for each register it sets or reads (`g::r`, `g::f`: a move) and
+    each product, quotient or their register's read (`g::mult`, `g::lo`, ...),
     four for each call of a host helper (a short step of loads and address
     arithmetic the helper stands for), and the call moves of `gx::call*`.
+What is charged before a call at a site its description gives (the table of
+given sites, guest/testing/call_sites.cpp), reached before the first
+decision, is held by the lump check against that site and is not counted.
 A routine that reaches a decision, some path of which leaves out more words
 than the bound (it declares them left out, itself or in a function of its
 file or folder that it calls, or returns before its end otherwise than by
@@ -257,8 +261,10 @@ def prelude(text, b, e, values):
                 if UNWIND_CALL.match(cond) and after.startswith("return"):
                     inner = re.sub(r"^\s*!\s*", "", cond)
                     count(inner, info, values)
+                    held_at_site(inner, info)
                     i = q + 1 + (len(s[q + 1:]) - len(after)) + after.find(";") + 1
                     continue
+                held_at_site(cond, info)
             info["decided"] = True
             break
         if tok == "{" or tok == "}":
@@ -292,8 +298,31 @@ def prelude(text, b, e, values):
             i = match_close(s, lb, "{", "}") + 1
             continue
         count(stmt, info, values)
+        held_at_site(stmt, info)
         i = k + 1
     return info
+
+
+def given_sites():
+    """The call sites the descriptions give (guest/testing/call_sites.cpp)."""
+    path = os.path.join(ROOT, "guest", "testing", "call_sites.cpp")
+    if not os.path.exists(path):
+        return set()
+    text = strip(open(path, encoding="utf-8").read())
+    return {int(m.group(1), 16) for m in re.finditer(r"\{\s*0x([0-9A-Fa-f]+)u?\s*,", text)} - {0}
+
+
+GIVEN_SITES = given_sites()
+
+
+def held_at_site(code, info):
+    """A call at a site the description gives, reached before the first
+    decision: every path runs the words up to it, and the lump check holds
+    what is charged before it against its address, so nothing charged so
+    far can be a later step's."""
+    if any(int(h, 16) in GIVEN_SITES for h in re.findall(r"\b0[xX]([0-9A-Fa-f]{8})u?\b", code)):
+        for key in ("charge", "frame", "accesses", "moves", "helpers", "cycles"):
+            info[key] = 0
 
 
 LOCAL = re.compile(r"^\s*(?:constexpr\s+|const\s+)+(?:int|s32|u32|unsigned)\s+([A-Za-z_]\w*)\s*=\s*(.*)$", re.S)
@@ -337,7 +366,7 @@ def count(stmt, info, values):
         if v is not None:
             info["cycles"] += v * (3 if m.group(1) == "multiplies" else 35)
     info["accesses"] += len(re.findall(r"\bg::(?:rd\w*|wr\w*)\s*\(|\bgx::(?:arg\w*|io_\w+)\s*\(", stmt))
-    info["moves"] += len(re.findall(r"\bg::(?:r|rs|f)\s*\(", stmt))
+    info["moves"] += len(re.findall(r"\bg::(?:r|rs|f|mult|multu|div|divu|hi|lo)\s*\(", stmt))
     for m in re.finditer(r"\bgx::call(\d)\w*\s*\(", stmt):
         info["moves"] += int(m.group(1))
     # Host helpers: a call of a name of the topic's or another namespace's,
