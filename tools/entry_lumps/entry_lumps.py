@@ -411,8 +411,8 @@ def without_lambdas(body):
 def left_out(body, values, helpers=None):
     """The most words a path of the body leaves out: the largest count it
     declares left out (`skips(N)`, `step_if(c, N)`, ...; one it cannot work
-    out, or a return before its end otherwise than by an unwind, counts as
-    unbounded), and, one level down, that of each of the file's or its
+    out, or a return before its last statement otherwise than by an unwind,
+    counts as unbounded), and, one level down, that of each of the file's or its
     folder's functions it calls (`helpers`: name to body) that declares
     words left out. A lump before the first decision makes a path pay for
     words it does not run only up to the words that path leaves out: a
@@ -427,7 +427,8 @@ def left_out(body, values, helpers=None):
         most = max(most, v if v is not None else 1 << 30)
     for m in re.finditer(r"\breturn\b", body):
         before = body[max(0, m.start() - 200):m.start()]
-        if not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
+        last = re.fullmatch(r"[^;]*;[\s}]*", body[m.start():])  # the body's last statement
+        if not last and not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
             most = 1 << 30
     for name, inner in (helpers or {}).items():
         if re.search(r"(?<![\w:.])" + name + r"\s*[(<]", body):
