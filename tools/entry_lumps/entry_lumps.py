@@ -430,19 +430,25 @@ def left_out(body, values, helpers=None):
         last = re.fullmatch(r"[^;]*;[\s}]*", body[m.start():])  # the body's last statement
         if not last and not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
             most = 1 << 30
-    for name, inner in (helpers or {}).items():
-        if re.search(r"(?<![\w:.])" + name + r"\s*[(<]", body):
-            most = max(most, left_out(inner, values))
+    for m in re.finditer(r"(?<![\w:.])([a-z_]\w*)\s*\(", body):
+        defs = (helpers or {}).get(m.group(1))
+        if defs:
+            q = match_close(body, m.end() - 1, "(", ")")
+            args = body[m.end():q].strip()
+            for inner in defs.get(len(split_top(args)) if args else 0, []):
+                most = max(most, left_out(inner, values))
     return most
 
 
 def helper_bodies(texts):
-    """Name to body of each function in the texts that declares words left out."""
+    """Name to (its number of parameters to its bodies) of each function in
+    the texts that declares words left out: a call is read in the function
+    of its name that takes as many arguments."""
     found = {}
     for t in texts:
         for m in re.finditer(r"\b([a-z_]\w*)\s*\(", t):
             name = m.group(1)
-            if name in found or name in DECISION_WORDS or name in ("sizeof", "static_cast"):
+            if name in DECISION_WORDS or name in ("sizeof", "static_cast"):
                 continue
             q = match_close(t, m.end() - 1, "(", ")")
             after = re.match(r"\s*(?:const\s*)?(?:noexcept\s*)?\{", t[q + 1:])
@@ -451,7 +457,9 @@ def helper_bodies(texts):
             b = q + after.end()
             inner = t[b:match_close(t, b, "{", "}")]
             if SKIPS.search(inner):
-                found[name] = inner
+                params = t[m.end():q].strip()
+                n = len(split_top(params)) if params and params != "void" else 0
+                found.setdefault(name, {}).setdefault(n, []).append(inner)
     return found
 
 
