@@ -147,36 +147,46 @@ inline u32 other_flags() {
 // test and the other cabinet's player is selected, `fill(arg)` writes the
 // argument block and the message is queued; a refused message ends the run
 // with its answer in v0 and nothing done. Then, when this cabinet's player is
-// selected, `local()` acts here; the script moves on by `size`. False while
-// an unwind passes. `fill_words` and `local_words` are what `fill` and
-// `local` run (the local call's pair included): a path that passes them
-// declares them left out. The steps lie one after the other from the link
-// test on: the message's queue call at `site`, after it the answer's test,
-// this cabinet's test and the local step, then the script's step.
-template <class Fill, class Local>
-[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill, Local local,
-                                    int fill_words, int local_words) {
-  const int message = fill_words + 6 + 2;  // the block, the queue's call, the answer's test
+// selected, `local(site)` acts here with its call at `site`; the script moves
+// on by `size`. False while an unwind passes. The steps are the routine's
+// layout's (`lay`, a gx::laid_member), in their order from the link test on:
+// "send_test", "other_test", "message" (the block `fill` writes and the
+// queue's moves), "message_call", "answer_test", "local_test", "local" (what
+// `local` charges before its call), "local_call" and "step"; each is charged
+// with its share where it runs, and a path that passes one declares it left
+// out.
+template <class Lay, class Fill, class Local>
+[[nodiscard]] bool mirrored_command(const Lay& lay, u32 blk, u32 mask, u32 encoder, u32 arg, u32 size, Fill fill,
+                                    Local local) {
+  lay.lead("send_test");  // its share; the test charges its own words
   if (!link_send_ok(blk)) {
-    gx::skips(15 + message);  // the other record's test and the message
-  } else if (!(other_flags() & mask)) {
-    gx::skips(message);
+    lay.skip("other_test", "answer_test");  // the other record's test and the message
   } else {
-    fill(arg);
-    if (!queue_message(encoder, arg, site)) return false;
-    g::pc(site + 8);
-    g::charge(2);
-    if (s32(g::r(g::V0)) < 0) {
-      gx::skips(14 + local_words + 4);  // the local step and the pointer's step
-      return true;
+    lay.lead("other_test");  // its share; the record's word charges its own words
+    if (!(other_flags() & mask)) {
+      lay.skip("message", "answer_test");
+    } else {
+      lay.lead("message");  // its share; `fill` and the queue's moves charge its words
+      fill(arg);
+      if (!queue_message(encoder, arg, lay.at("message_call"))) return false;
+      g::pc(lay.at("answer_test"));
+      lay.run("answer_test");
+      if (s32(g::r(g::V0)) < 0) {
+        lay.skip("local_test", "step");  // the local step and the pointer's step
+        return true;
+      }
     }
   }
+  g::pc(lay.at("local_test"));
+  lay.lead("local_test");  // its share; the record's word charges its own words
   if (local_flags() & mask) {
-    if (!local()) return false;
+    lay.lead("local");  // its share; the local step charges its own words
+    if (!local(lay.at("local_call"))) return false;
   } else {
-    gx::skips(local_words);
+    lay.skip("local", "local_call");
   }
-  g::pc(site + 8 + 4 * u32(2 + 14 + local_words));
+  g::pc(lay.at("step"));
+  lay.lead("step");  // its share; the step charges its own words
   advance_script(blk, size);
   return true;
 }

@@ -1,6 +1,8 @@
 // Two-word script commands that start colour effects for the selected
 // players on both linked cabinets: the timed depth-table colour transition
 // (which also records the side's curve and count) and the four screen fades.
+#include <array>
+
 #include "guest/action_commands/action_commands.h"
 #include "guest/program_addresses.h"
 
@@ -13,30 +15,64 @@ using prog::kColourTable;
 constexpr u32 kSidePair1 = 0x8033A768u, kSidePair2 = 0x8033A76Au;
 constexpr u32 kFrameSize = 32, kRaSlot = 24, kArg = 16;
 
-// One fade command: its encoder and fade routine, and whether the colour
-// word carries a strength limit in its top byte.
+// The fade commands' steps are estimates (only the ranges are given), in
+// their order: the frame 2 (sp, ra), the command's words 6 (the pointer and
+// the two words' loads), the mask 6, the values 2 (the frames; with a limit
+// 5: the colour's mask and the limit too), the link test 5, the other
+// record's test 15, the message 9 (the block 5, the queue's moves 4) and its
+// call's pair, the answer's test 2, this cabinet's test 14, the fade's moves
+// 2 (3 with a limit) and its pair, the script's step 4, the close 3 and the
+// return's pair. The words each range holds beyond them are shared out over
+// the steps by their words, so that a path charges only the shares of the
+// steps it runs; the calls stand where that layout puts them.
+constexpr std::array<gx::step, 15> fade_steps(bool limited) {
+  return {{
+      {.name = "frame", .fixed = 2},
+      {.name = "words", .words = 6},
+      {.name = "mask", .words = 6},
+      {.name = "values", .words = limited ? 5 : 2},
+      {.name = "send_test", .words = 5},
+      {.name = "other_test", .words = 15},
+      {.name = "message", .words = 5 + 4},
+      {.name = "message_call", .fixed = 2},
+      {.name = "answer_test", .words = 2},
+      {.name = "local_test", .words = 14},
+      {.name = "local", .words = limited ? 3 : 2},
+      {.name = "local_call", .fixed = 2},
+      {.name = "step", .words = 4},
+      {.name = "close", .words = 3},
+      {.name = "return", .fixed = 2},
+  }};
+}
+constexpr gx::layout kFadeDown = gx::lay_out({.first = 0x800C7610u, .last = 0x800C7760u}, fade_steps(false));
+constexpr gx::layout kFadeUp = gx::lay_out({.first = 0x800C7764u, .last = 0x800C78B4u}, fade_steps(false));
+constexpr gx::layout kLimitedDown = gx::lay_out({.first = 0x800C78B8u, .last = 0x800C7A28u}, fade_steps(true));
+constexpr gx::layout kLimitedUp = gx::lay_out({.first = 0x800C7A2Cu, .last = 0x800C7B9Cu}, fade_steps(true));
+static_assert(gx::same_steps(kFadeDown, kLimitedDown));
+using fade_lay = gx::laid_member<kFadeDown>;
+
+// One fade command: its layout, encoder and fade routine, and whether the
+// colour word carries a strength limit in its top byte.
 struct fade_form {
-  u32 at, encoder, fade;
+  const gx::layout& layout;
+  u32 encoder, fade;
   bool limited;
 };
 
 void fade_command(const fade_form& form) {
+  const fade_lay lay{form.layout};
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
+  lay.run("frame");
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
+  lay.run("words");
   const u32 mask = selection_mask(w0);
+  lay.run("mask");
   const u32 frames = (w0 >> 16) & 0xFFu;
   const u32 colour = form.limited ? (w1 & 0x00FFFFFFu) : w1;
   const u32 limit = w1 >> 24;
-  // The split between the steps is an estimate: the frame, the command's
-  // words, the mask, the frames and the colour 25 words (32 with a limit),
-  // from the entry; the places of the steps after them are laid out from
-  // the estimates, word after word: the link test, the other record's test
-  // (15), the block (5) and the queue's moves (4), its call.
-  const int head = form.limited ? 32 : 25;
-  g::charge(head);
-  const u32 site = form.at + 4 * u32(head + 5 + 15 + 5 + 4);
+  lay.run("values");
   const u32 arg = fr.sp() + kArg;
   auto fill = [&](u32 a) {
     g::wr32(a, colour);
@@ -48,13 +84,14 @@ void fade_command(const fade_form& form) {
     }
     g::charge(5);
   };
-  auto local = [&]() {
-    return form.limited ? gx::call3(form.fade, site + 0x54, colour, frames, limit)
-                        : gx::call2(form.fade, site + 0x50, colour, frames);
+  auto local = [&](u32 site) {
+    return form.limited ? gx::call3(form.fade, site, colour, frames, limit)
+                        : gx::call2(form.fade, site, colour, frames);
   };
-  if (!mirrored_command(blk, mask, form.encoder, arg, site, 8, fill, local, 5, form.limited ? 5 : 4)) return;
+  if (!mirrored_command(lay, blk, mask, form.encoder, arg, 8, fill, local)) return;
+  g::pc(lay.at("close"));
   fr.pop();
-  g::charge(3);
+  lay.run("close");
   g::ret();
 }
 
@@ -161,10 +198,18 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
 }
 
 // Fade from the colour down to the picture.
-GUEST_ROUTINE(800C7610, 800C7760) { fade_command({0x800C7610u, 0x800B1DA0u, prog::kFadeDown, false}); }
+GUEST_ROUTINE(800C7610, 800C7760) {
+  fade_command({.layout = kFadeDown, .encoder = 0x800B1DA0u, .fade = prog::kFadeDown, .limited = false});
+}
 // Fade from the picture up to the colour.
-GUEST_ROUTINE(800C7764, 800C78B4) { fade_command({0x800C7764u, 0x800B1E5Cu, prog::kFadeUp, false}); }
+GUEST_ROUTINE(800C7764, 800C78B4) {
+  fade_command({.layout = kFadeUp, .encoder = 0x800B1E5Cu, .fade = prog::kFadeUp, .limited = false});
+}
 // Downward fade with a strength limit.
-GUEST_ROUTINE(800C78B8, 800C7A28) { fade_command({0x800C78B8u, 0x800B1F18u, 0x800917E0u, true}); }
+GUEST_ROUTINE(800C78B8, 800C7A28) {
+  fade_command({.layout = kLimitedDown, .encoder = 0x800B1F18u, .fade = 0x800917E0u, .limited = true});
+}
 // Upward fade with a strength limit.
-GUEST_ROUTINE(800C7A2C, 800C7B9C) { fade_command({0x800C7A2Cu, 0x800B1FECu, 0x8009186Cu, true}); }
+GUEST_ROUTINE(800C7A2C, 800C7B9C) {
+  fade_command({.layout = kLimitedUp, .encoder = 0x800B1FECu, .fade = 0x8009186Cu, .limited = true});
+}

@@ -1,6 +1,8 @@
 // One-word script commands mirrored on both linked cabinets: a timed screen
 // flash and a timed per-frame routine of the player record, each with the
 // receiving routine that the other cabinet runs for the link message.
+#include <array>
+
 #include "guest/action_commands/action_commands.h"
 #include "guest/program_addresses.h"
 
@@ -28,32 +30,63 @@ bool start_routine(u32 v, u32 site) {
   return gx::call2(kRegisterCallback, site, routine, v & 0x3FFFu);
 }
 
+// The one-word commands' steps are estimates (only the ranges are given),
+// in their order: the frame 2 (sp, ra), the command word 4 (the pointer's
+// and the word's loads), the value 2 (a value of 16 bits needs no mask: 1),
+// the mask 6, the link test 5, the other record's test 15, the message 5
+// (the block 1, the queue's moves 4) and its call's pair, the answer's test
+// 2, this cabinet's test 14, the local step 7 (the value's table read 5, the
+// call's moves 2) and its pair, the script's step 4, the close 3 and the
+// return's pair. The words each range holds beyond them are shared out over
+// the steps by their words, so that a path charges only the shares of the
+// steps it runs; the calls stand where that layout puts them.
+constexpr std::array<gx::step, 15> one_word_steps(int value_words) {
+  return {{
+      {.name = "frame", .fixed = 2},
+      {.name = "word", .words = 4},
+      {.name = "value", .words = value_words},
+      {.name = "mask", .words = 6},
+      {.name = "send_test", .words = 5},
+      {.name = "other_test", .words = 15},
+      {.name = "message", .words = 1 + 4},
+      {.name = "message_call", .fixed = 2},
+      {.name = "answer_test", .words = 2},
+      {.name = "local_test", .words = 14},
+      {.name = "local", .words = 5 + 2},
+      {.name = "local_call", .fixed = 2},
+      {.name = "step", .words = 4},
+      {.name = "close", .words = 3},
+      {.name = "return", .fixed = 2},
+  }};
+}
+constexpr gx::layout kFlash = gx::lay_out({.first = 0x800C7BD8u, .last = 0x800C7D28u}, one_word_steps(2));
+constexpr gx::layout kRoutine = gx::lay_out({.first = 0x800C7D64u, .last = 0x800C7EB0u}, one_word_steps(1));
+static_assert(gx::same_steps(kFlash, kRoutine));
+using one_word_lay = gx::laid_member<kFlash>;
+
 // A one-word command whose value (bits 16 and up, under `value_mask`) is mirrored
 // through `encoder` and acted on here through `act`.
 template <class Act>
-void one_word_mirrored(u32 at, u32 encoder, u32 value_mask, Act act) {
+void one_word_mirrored(const gx::layout& member, u32 encoder, u32 value_mask, Act act) {
+  const one_word_lay lay{member};
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
+  lay.run("frame");
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
+  lay.run("word");
   const u32 v = (w >> 16) & value_mask;
+  lay.run("value");
   const u32 mask = selection_mask(w);
-  // The split between the steps is an estimate: the frame, the command word,
-  // the value (a masked value takes one word more) and the mask 24 words,
-  // from the entry; the places of the steps after them are laid out from
-  // the estimates, word after word: the link test (5), the other record's
-  // test (15), the block (1) and the queue's moves (4), its call; the local
-  // step's call after the value's table read (5) and its two moves.
-  const int head = value_mask == 0xFFu ? 24 : 23;
-  g::charge(head);
-  const u32 site = at + 4 * u32(head + 5 + 15 + 1 + 4);
+  lay.run("mask");
   auto fill = [&](u32 a) {
     g::wr32(a, v);
     g::charge(1);
   };
-  auto local = [&]() { return act(v, site + 0x64); };
-  if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, site, 4, fill, local, 1, 5 + 4)) return;
+  auto local = [&](u32 site) { return act(v, site); };
+  if (!mirrored_command(lay, blk, mask, encoder, fr.sp() + kArg, 4, fill, local)) return;
+  g::pc(lay.at("close"));
   fr.pop();
-  g::charge(3);
+  lay.run("close");
   g::ret();
 }
 
@@ -78,10 +111,10 @@ void received(u32 at, Act act) {
 GUEST_ROUTINE(800C7BA0, 800C7BD4) { received(0x800C7BA0u, start_flash); }
 
 // The flash command.
-GUEST_ROUTINE(800C7BD8, 800C7D28) { one_word_mirrored(0x800C7BD8u, kFlashEncoder, 0xFFu, start_flash); }
+GUEST_ROUTINE(800C7BD8, 800C7D28) { one_word_mirrored(kFlash, kFlashEncoder, 0xFFu, start_flash); }
 
 // The per-frame routine that the other cabinet sends.
 GUEST_ROUTINE(800C7D2C, 800C7D60) { received(0x800C7D2Cu, start_routine); }
 
 // The per-frame-routine command.
-GUEST_ROUTINE(800C7D64, 800C7EB0) { one_word_mirrored(0x800C7D64u, kRoutineEncoder, 0xFFFFu, start_routine); }
+GUEST_ROUTINE(800C7D64, 800C7EB0) { one_word_mirrored(kRoutine, kRoutineEncoder, 0xFFFFu, start_routine); }

@@ -154,37 +154,50 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
 
 namespace {
 
-// The side-code pickers' 97 words. The steps' own words are estimates: the
-// bit-31 test 4, each pick 10, the comparison 3 and record 1's choice 1, the
-// side's write 8, the answer 1; with the return's pair they come to 39. The
-// steps hold the other 58 as their shares, in proportion: the test 7, each
-// pick 16, the comparison 5, the choice 1, the side's write 12, the answer 1.
-constexpr int kPickShare = 16, kWriteWords = 8 + 12;
+// The side-code pickers' steps are estimates (only the range is given), in
+// their order: the bit-31 test 4, each pick 10, the comparison 3 and record
+// 1's choice 1, the side's write 8, the answer 1 and the return's pair. The
+// words of the range no step names are shared out over the steps, each
+// charged where its step runs.
+constexpr gx::step kSideSteps[] = {
+    {.name = "test", .words = 4},    {.name = "pick0", .words = kPickWords}, {.name = "pick1", .words = kPickWords},
+    {.name = "compare", .words = 3}, {.name = "record1", .words = 1},        {.name = "write", .words = 8},
+    {.name = "answer", .words = 1},  {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kLargerSide = gx::lay_out({.first = 0x800CAA24u, .last = 0x800CABA4u}, kSideSteps);
+constexpr gx::layout kSmallerSide = gx::lay_out({.first = 0x800CABA8u, .last = 0x800CAD28u}, kSideSteps);
+using side_lay = gx::laid_member<kLargerSide>;
 
-void pick_side(u32 o, u32 absent, bool smaller) {
-  g::charge(4 + 7);
+void pick_side(const gx::layout& member, u32 o, u32 absent, bool smaller) {
+  const side_lay lay{member};
+  lay.run("test");
   if (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
-    gx::skips(2 * (kPickWords + kPickShare) + 3 + 5 + 1 + 1 + kWriteWords);  // the picks and the side's write
+    lay.skip("pick0", "write");  // the picks and the side's write
   } else {
+    g::pc(lay.at("pick0"));
+    lay.lead("pick0");
     const u32 p0 = pick(kRecords, absent);
-    g::charge(kPickShare);  // the pick's share
+    g::pc(lay.at("pick1"));
+    lay.lead("pick1");
     const u32 p1 = pick(kRecord1, absent);
-    g::charge(kPickShare);  // the pick's share
     const bool second = smaller ? p1 < p0 : p0 < p1;
-    g::charge(3 + 5);
-    gx::step_if(second, 1 + 1);  // record 1
+    g::pc(lay.at("compare"));
+    lay.run("compare");
+    gx::step_if(second, lay.with("record1"));  // record 1
+    g::pc(lay.at("write"));
+    lay.lead("write");  // its words are the write's own
     write_side(o, second ? kRecord1 : kRecords);
-    g::charge(kWriteWords - 8);  // the side's write's share
   }
-  g::charge(1 + 1);
+  g::pc(lay.at("answer"));
+  lay.run("answer");
   answer_one();
 }
 
 }  // namespace
 
 // The side of the record with the larger value (unsigned; record 0 on a tie).
-GUEST_ROUTINE(800CAA24, 800CABA4) { pick_side(g::r(g::A0), 0, false); }
+GUEST_ROUTINE(800CAA24, 800CABA4) { pick_side(kLargerSide, g::r(g::A0), 0, false); }
 
 // The side of the record with the smaller value (unsigned; a record that
 // takes no part counts 0xFFFFFFFF; record 0 on a tie).
-GUEST_ROUTINE(800CABA8, 800CAD28) { pick_side(g::r(g::A0), 0xFFFFFFFFu, true); }
+GUEST_ROUTINE(800CABA8, 800CAD28) { pick_side(kSmallerSide, g::r(g::A0), 0xFFFFFFFFu, true); }

@@ -35,38 +35,56 @@ u32 selection(u32 b, u32 word) {
 }
 
 // The hit family: some selected player in play (bound to the linked object
-// when there is one) whose flag `bit` is set (want = true) or clear. Each
-// record's tests are 14 words of their own, the second record's left out
-// once the first has answered yes; the split between the steps is an
-// estimate (no addresses inside), the range's words beyond those charged
-// below (25) charged after the selection.
-void hit_test(u32 at, u32 bit, bool want) {
+// when there is one) whose flag `bit` is set (want = true) or clear. The
+// split between the steps is an estimate (only the range is given): the
+// selection 20, each record's tests 6, its link test 4 and its member's
+// condition 4 (the second record's left out once the first has answered
+// yes), the answer 6 and the return. The words of the range no step names
+// are shared out over the steps by their words, so that a path charges only
+// the shares of the steps it runs.
+constexpr gx::step kHitSteps[] = {
+    {.name = "selection", .words = 20},    {.name = "first_tests", .words = 6},  {.name = "first_link", .words = 4},
+    {.name = "first_member", .words = 4},  {.name = "second_tests", .words = 6}, {.name = "second_link", .words = 4},
+    {.name = "second_member", .words = 4}, {.name = "answer", .words = 6},       {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kHitOpen = gx::lay_out({.first = 0x800BAEACu, .last = 0x800BAFECu}, kHitSteps);
+constexpr gx::layout kHitClosed = gx::lay_out({.first = 0x800BAFF0u, .last = 0x800BB130u}, kHitSteps);
+constexpr gx::layout kHitShot = gx::lay_out({.first = 0x800BB134u, .last = 0x800BB274u}, kHitSteps);
+using hit_lay = gx::laid_member<kHitOpen>;
+
+void hit_test(const gx::layout& member, u32 bit, bool want) {
+  const hit_lay lay{member};
+  constexpr hit_lay::id tests[2] = {"first_tests", "second_tests"}, links[2] = {"first_link", "second_link"},
+                        members[2] = {"first_member", "second_member"};
   const u32 b = g::r(g::A0);
-  g::pc(at);
+  g::pc(lay.at("selection"));
+  lay.lead("selection");  // its words are the selection's own
   const u32 sel = selection(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
-  g::charge(25);
   bool yes = false;
   for (u32 p = 0; p < 2; ++p) {
     if (yes) {
-      gx::skips(14);  // the second record's tests
+      lay.skip("second_tests", "second_member");  // the second record's tests
       break;
     }
+    g::pc(lay.at(tests[p]));
     const u32 rec = player_record::record(p);
     const u32 f = g::rd32(rec + PR_FLAGS);
-    g::charge(6);
+    lay.run(tests[p]);
     if ((sel & f) == 0 || (f & kPlayerBit) == 0) {
-      gx::skips(8);  // the link's test and the member's condition
+      lay.skip(links[p], members[p]);  // the link's test and the member's condition
       continue;
     }
     const s16 linked = g::rds16(b + in_block(OBJ_BOUND_INDEX));
-    g::charge(4);
+    lay.run(links[p]);
     if (linked != -1 && g::rds16(rec + player_record::PR_POOL_INDEX) != linked) {
-      gx::skips(4);  // the member's condition
+      lay.skip(members[p]);  // the member's condition
       continue;
     }
     yes = ((f & bit) != 0) == want;
-    g::charge(4);
+    lay.run(members[p]);
   }
+  g::pc(lay.at("answer"));
+  lay.lead("answer");  // its words are the answer's own
   answer(b, yes, 4);
   g::ret();
 }
@@ -125,9 +143,9 @@ GUEST_ROUTINE(800BAB58, 800BABB4) {
   g::ret();
 }
 
-GUEST_ROUTINE(800BAEAC, 800BAFEC) { hit_test(0x800BAEACu, kOpenToShotsBit, true); }
-GUEST_ROUTINE(800BAFF0, 800BB130) { hit_test(0x800BAFF0u, kOpenToShotsBit, false); }
-GUEST_ROUTINE(800BB134, 800BB274) { hit_test(0x800BB134u, kShotBit, true); }
+GUEST_ROUTINE(800BAEAC, 800BAFEC) { hit_test(kHitOpen, kOpenToShotsBit, true); }
+GUEST_ROUTINE(800BAFF0, 800BB130) { hit_test(kHitClosed, kOpenToShotsBit, false); }
+GUEST_ROUTINE(800BB134, 800BB274) { hit_test(kHitShot, kShotBit, true); }
 
 // 4 when a player record has both kPlayerBit and kAltTakenBit in its flags.
 GUEST_ROUTINE(800BB278, 800BB2CC) {

@@ -7,7 +7,11 @@ runs.
   python3 tools/entry_lumps/entry_lumps.py [--bound N] [--check FILE]
 
 Reads every routine body (`GUEST_ROUTINE(...) { ... }`) and every function
-that opens a stack frame (`gx::frame`) under guest/, outside the tests. From
+that opens a stack frame (`gx::frame`) under guest/, outside the tests. A
+routine whose body is one call of a function of its own file (a family's
+shared step function: `GUEST_ROUTINE(...) { hit_test(...); }`) is read in
+that function's body, frame or none, and listed by its own start: the
+function charges for each routine that runs it. From
 the body's first line it follows the code to its first decision (an `if`, a
 loop, a `switch`, a `return`, a step run or left out by a decision:
 `step_if`, `run_if`, `skips`, `skip`, a loop pass; a choice of values inside
@@ -16,17 +20,25 @@ meet again before the next statement); the calls of
 the form `if (!g::call(...)) return;` are calls, not decisions. Of the code
 before it, it adds up:
   - the charges by count (`g::charge(EXPR)`, the expression worked out with
-    the file's and its folder's header's `constexpr` integers), and a frame
+    the file's and its folder's header's `constexpr` integers and the
+    body's own `const` integers defined before it; a choice of counts,
+    `c ? a : b`, taken at its larger side, the count of the path that runs
+    it), and a frame
     opened with `gx::charged` (its sp move and ra store) with its keeps;
   - the words that code can run: the frame's own (the sp move, the ra store,
     one for each register kept), two for each guest load or store (`g::rd*`,
     `g::wr*`, `gx::arg*`: a global's address takes its upper half and the
-    access), one for each register it sets or reads (`g::r`, `g::f`: a move),
+    access), one for each register it sets or reads (`g::r`, `g::f`: a move) and
+    each product, quotient or their register's read (`g::mult`, `g::lo`, ...),
     four for each call of a host helper (a short step of loads and address
     arithmetic the helper stands for), and the call moves of `gx::call*`.
-A routine that reaches a decision, some path of which leaves words out (it
-declares words left out, or returns before its end otherwise than by an
-unwind), and whose charge before its first decision exceeds those words by
+What is charged before a call at a site its description gives (the table of
+given sites, guest/testing/call_sites.cpp), reached before the first
+decision, is held by the lump check against that site and is not counted.
+A routine that reaches a decision, some path of which leaves out more words
+than the bound (it declares them left out, itself or in a function of its
+file or folder that it calls, or returns before its end otherwise than by
+an unwind), and whose charge before its first decision exceeds those words by
 more than the bound (8 words by default: the address arithmetic and constants of
 a straight prelude that the code does not spell out as accesses) is listed
 with its charge, its words and where it stands. Routines charged by address
@@ -118,7 +130,26 @@ def constants(texts):
     return values
 
 
+def top_choice(expr):
+    """(condition, then, else) of a choice at the expression's top level, or None."""
+    depth, q = 0, None
+    for k, ch in enumerate(expr):
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif depth == 0 and ch == "?" and q is None:
+            q = k
+        elif depth == 0 and ch == ":" and q is not None and expr[k - 1:k + 1] != "::" and expr[k:k + 2] != "::":
+            return expr[:q], expr[q + 1:k], expr[k + 1:]
+    return None
+
+
 def evaluate(expr, values):
+    choice = top_choice(expr)
+    if choice:
+        sides = [evaluate(x, values) for x in choice[1:]]
+        return None if None in sides else max(sides)
     e = re.sub(r"\b(0[xX][0-9A-Fa-f]+|\d+)[uU]?[lL]*\b", r"\1", expr)
     e = re.sub(r"\b(?:gx::)?words\s*\(", "_words(", e)
     e = re.sub(r"\b(?:s32|u32|int)\s*\(", "(", e)
@@ -134,14 +165,36 @@ def evaluate(expr, values):
     return v if isinstance(v, int) else None
 
 
+FORWARD = re.compile(r"^\s*([a-z_]\w*)\s*\([^;]*\)\s*;\s*$", re.S)
+
+
+def function_body(text, name):
+    """(start, end) of the body of the file's own function `name`, or None."""
+    for m in re.finditer(r"(?:^|\n)[\w:<>&* ]*?\b" + name + r"\s*\(", text):
+        p = m.end() - 1
+        q = match_close(text, p, "(", ")")
+        after = re.match(r"\s*(?:const\s*)?(?:noexcept\s*)?\{", text[q + 1:])
+        if after:
+            b = q + after.end()
+            return b, match_close(text, b, "{", "}")
+    return None
+
+
 def bodies(text):
     """(name, body start, body end) of each routine body and each function
-    that opens a frame."""
-    found = []
+    that opens a frame; a routine that only calls a function of its file is
+    read in that function's body."""
+    found, forwarded = [], set()
     for m in re.finditer(r"\bGUEST_ROUTINE\s*\(\s*([0-9A-Fa-f]+)[^)]*\)\s*\{", text):
         b = m.end() - 1
-        found.append(("0x" + m.group(1).upper(), b, match_close(text, b, "{", "}")))
-    starts = {b for _, b, _ in found}
+        e = match_close(text, b, "{", "}")
+        fw = FORWARD.match(text[b + 1:e])
+        target = function_body(text, fw.group(1)) if fw else None
+        if target:
+            forwarded.add(target[0])
+            b, e = target
+        found.append(("0x" + m.group(1).upper(), b, e))
+    starts = {b for _, b, _ in found} | forwarded
     for m in re.finditer(r"\bgx::frame\s+\w+\s*[({]", text):
         # The function around it: the outermost brace whose opening follows a
         # parameter list.
@@ -178,6 +231,7 @@ def prelude(text, b, e, values):
     s = text[b + 1:e]
     if re.search(r"\bgx::(stretch|exit_stretch|loop_stretch|likely_stretch)\s*\(", s):
         return None
+    values = dict(values)
     info = {"charge": 0, "unknown": [], "frame": 0, "accesses": 0, "moves": 0, "helpers": 0, "charges": [], "cycles": 0,
             "decided": False}
     i, n = 0, len(s)
@@ -207,8 +261,10 @@ def prelude(text, b, e, values):
                 if UNWIND_CALL.match(cond) and after.startswith("return"):
                     inner = re.sub(r"^\s*!\s*", "", cond)
                     count(inner, info, values)
+                    held_at_site(inner, info)
                     i = q + 1 + (len(s[q + 1:]) - len(after)) + after.find(";") + 1
                     continue
+                held_at_site(cond, info)
             info["decided"] = True
             break
         if tok == "{" or tok == "}":
@@ -242,11 +298,42 @@ def prelude(text, b, e, values):
             i = match_close(s, lb, "{", "}") + 1
             continue
         count(stmt, info, values)
+        held_at_site(stmt, info)
         i = k + 1
     return info
 
 
+def given_sites():
+    """The call sites the descriptions give (guest/testing/call_sites.cpp)."""
+    path = os.path.join(ROOT, "guest", "testing", "call_sites.cpp")
+    if not os.path.exists(path):
+        return set()
+    text = strip(open(path, encoding="utf-8").read())
+    return {int(m.group(1), 16) for m in re.finditer(r"\{\s*0x([0-9A-Fa-f]+)u?\s*,", text)} - {0}
+
+
+GIVEN_SITES = given_sites()
+
+
+def held_at_site(code, info):
+    """A call at a site the description gives, reached before the first
+    decision: every path runs the words up to it, and the lump check holds
+    what is charged before it against its address, so nothing charged so
+    far can be a later step's."""
+    if any(int(h, 16) in GIVEN_SITES for h in re.findall(r"\b0[xX]([0-9A-Fa-f]{8})u?\b", code)):
+        for key in ("charge", "frame", "accesses", "moves", "helpers", "cycles"):
+            info[key] = 0
+
+
+LOCAL = re.compile(r"^\s*(?:constexpr\s+|const\s+)+(?:int|s32|u32|unsigned)\s+([A-Za-z_]\w*)\s*=\s*(.*)$", re.S)
+
+
 def count(stmt, info, values):
+    lm = LOCAL.match(stmt)
+    if lm:
+        v = evaluate(lm.group(2), values)
+        if v is not None:
+            values[lm.group(1)] = v
     fm = re.search(r"\bgx::frame\s+(\w+)\s*[({]([^;]*)[)}]", stmt)
     if fm:
         args = split_top(fm.group(2))
@@ -279,7 +366,7 @@ def count(stmt, info, values):
         if v is not None:
             info["cycles"] += v * (3 if m.group(1) == "multiplies" else 35)
     info["accesses"] += len(re.findall(r"\bg::(?:rd\w*|wr\w*)\s*\(|\bgx::(?:arg\w*|io_\w+)\s*\(", stmt))
-    info["moves"] += len(re.findall(r"\bg::(?:r|rs|f)\s*\(", stmt))
+    info["moves"] += len(re.findall(r"\bg::(?:r|rs|f|mult|multu|div|divu|hi|lo)\s*\(", stmt))
     for m in re.finditer(r"\bgx::call(\d)\w*\s*\(", stmt):
         info["moves"] += int(m.group(1))
     # Host helpers: a call of a name of the topic's or another namespace's,
@@ -305,18 +392,75 @@ def left_over_charges(text, b, e):
     return [(text.count("\n", 0, b + 1 + m.start()) + 1, m.group(1).strip()) for m in LEFT_OVER.finditer(s)]
 
 
-def leaves_words(body):
-    """Whether some path of the body leaves words out: it declares words left
-    out, or returns before its end otherwise than by an unwind. A body whose
-    every path runs every word runs whatever it charges before its first
-    decision too."""
-    if re.search(r"[.:](step_if|run_if|skips|skip|skip_all)\s*\(", body):
-        return True
+SKIPS = re.compile(r"[.:](step_if|run_if|skips|skip|skip_all)\s*\(")
+
+
+def without_lambdas(body):
+    """The body with the bodies of its lambdas taken out: they return to
+    their caller, not from the routine."""
+    out, k = [], 0
+    for m in re.finditer(r"\[[^\]\[;]*\]\s*(\([^)]*\))?\s*(mutable\s*)?(->\s*[\w:<>]+\s*)?\{", body):
+        if m.start() < k:
+            continue
+        out.append(body[k:m.end()])
+        k = match_close(body, m.end() - 1, "{", "}")
+    out.append(body[k:])
+    return "".join(out)
+
+
+def left_out(body, values, helpers=None):
+    """The most words a path of the body leaves out: the largest count it
+    declares left out (`skips(N)`, `step_if(c, N)`, ...; one it cannot work
+    out, or a return before its last statement otherwise than by an unwind,
+    counts as unbounded), and, one level down, that of each of the file's or its
+    folder's functions it calls (`helpers`: name to body) that declares
+    words left out. A lump before the first decision makes a path pay for
+    words it does not run only up to the words that path leaves out: a
+    body whose paths leave out no more than the bound runs what it charges
+    there, give or take the bound."""
+    most = 0
+    body = without_lambdas(body)
+    for m in SKIPS.finditer(body):
+        q = match_close(body, m.end() - 1, "(", ")")
+        args = split_top(body[m.end():q])
+        v = evaluate(args[-1], values) if m.group(1) in ("step_if", "run_if") or len(args) == 1 else None
+        most = max(most, v if v is not None else 1 << 30)
     for m in re.finditer(r"\breturn\b", body):
         before = body[max(0, m.start() - 200):m.start()]
-        if not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
-            return True
-    return False
+        last = re.fullmatch(r"[^;]*;[\s}]*", body[m.start():])  # the body's last statement
+        if not last and not re.search(r"if\s*\(\s*!\s*[\w:]+\s*\([^;]*\)\s*\)\s*$", before):
+            most = 1 << 30
+    for m in re.finditer(r"(?<![\w:.])([a-z_]\w*)\s*\(", body):
+        defs = (helpers or {}).get(m.group(1))
+        if defs:
+            q = match_close(body, m.end() - 1, "(", ")")
+            args = body[m.end():q].strip()
+            for inner in defs.get(len(split_top(args)) if args else 0, []):
+                most = max(most, left_out(inner, values))
+    return most
+
+
+def helper_bodies(texts):
+    """Name to (its number of parameters to its bodies) of each function in
+    the texts that declares words left out: a call is read in the function
+    of its name that takes as many arguments."""
+    found = {}
+    for t in texts:
+        for m in re.finditer(r"\b([a-z_]\w*)\s*\(", t):
+            name = m.group(1)
+            if name in DECISION_WORDS or name in ("sizeof", "static_cast"):
+                continue
+            q = match_close(t, m.end() - 1, "(", ")")
+            after = re.match(r"\s*(?:const\s*)?(?:noexcept\s*)?\{", t[q + 1:])
+            if not after or not re.search(r"[\w>&*]\s+$", t[max(0, m.start() - 80):m.start()]):
+                continue
+            b = q + after.end()
+            inner = t[b:match_close(t, b, "{", "}")]
+            if SKIPS.search(inner):
+                params = t[m.end():q].strip()
+                n = len(split_top(params)) if params and params != "void" else 0
+                found.setdefault(name, {}).setdefault(n, []).append(inner)
+    return found
 
 
 def own_words(info):
@@ -338,6 +482,7 @@ def scan(bound):
             path = os.path.join(d, f)
             text = strip(open(path, encoding="utf-8").read())
             values = constants(top + head_text + [text])
+            helpers = helper_bodies(head_text + [text])
             for name, b, e in bodies(text):
                 info = prelude(text, b, e, values)
                 if not info:
@@ -346,7 +491,7 @@ def scan(bound):
                 line = text.count("\n", 0, b) + 1
                 rel = os.path.relpath(path, ROOT)
                 charge = info["charge"] - info["cycles"]
-                if info["decided"] and leaves_words(text[b + 1:e]) and charge > words + bound:
+                if info["decided"] and left_out(text[b + 1:e], values, helpers) > bound and charge > words + bound:
                     found.append((name, rel, line, f"charges {charge} before its first decision, its code "
                                   f"there {words} (frame {info['frame']}, {info['accesses']} accesses, "
                                   f"{info['moves']} moves, {info['helpers']} helpers)"))
