@@ -125,6 +125,14 @@ TEST_F(LumpCheck, APathChargesTheWordsBetweenItsPlacesWhereItRunsThem) {
          g::charge(4);
        },
        "between the places at 800CF428 and 800CF438, 4 words apart"},
+      {"a later step's words charged before a stubbed call, none after it",
+       [] {
+         g::charge(4);  // 2 words to the site and the 2 of 0x800CF438-0x800CF43C
+         if (!g::call(kCallee, 0x800CF430u)) return;
+         g::pc(0x800CF440u);
+         g::charge(4);
+       },
+       "charges 6 instructions between the places at 800CF428 and 800CF438, 4 words apart: 2 more"},
       {"a place behind the one before starts the count again",
        [] {
          g::pc(0x800CF448u);
