@@ -38,8 +38,18 @@ void stub_trampoline(u32 pc) {
                                           .irq = kq_in_irq});
   }
   const int depth = sh_n - 1;  // the stub's call
+  std::vector<guest_call_record>* const log = recorder;
+  const size_t at = log ? log->size() - 1 : 0;
   auto it = bodies().find(pc);
   if (it != bodies().end() && it->second) it->second(pc);
+  if (log && log == recorder && at < log->size()) {
+    guest_call_record& r = (*log)[at];
+    r.done = true;
+    r.cycles_out = vdl_cycles_now();
+    r.mults_out = kq_n_mults;
+    r.divides_out = kq_n_divides;
+    r.calls_out = u32(log->size());
+  }
   g::ret();
   if (sh_target != depth) kept_registers::unwinding(sh_target);
 }

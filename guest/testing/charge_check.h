@@ -325,6 +325,12 @@ struct open_call {
   std::vector<charge_check::stretch> path;
   bool by_address = false;
   u32 stubs_seen = 0;
+  // A stub call whose body was still running when the call last looked
+  // (its index + 1, 0: none), and the end of the log as the last stub's body
+  // ended: the calls a stub's body makes are the stub's, no places of the
+  // call's own.
+  u32 stub_open = 0;
+  u32 stub_body_end = 0;
   bool tail_jumped = false;  // it ended by a tail jump to another routine
   // A computed jump it took (a jr to no recorded return), counted among the
   // routines it entered whatever the jump reaches, and its tally there: what
@@ -527,15 +533,40 @@ inline tally at_stub(const open_call& c, u32 i) {
   return t;
 }
 
+// The tally of `c` as the body of the stub call `s` ended.
+inline tally after_stub(const open_call& c, const guest_call_record& s) {
+  tally t;
+  t.own = s64(s.cycles_out - c.at - c.inner);
+  t.calls = c.entered + s64(s.calls_out - c.stubs_at - c.inner_stubs);
+  t.mults = s64(s.mults_out - c.mults_at - c.inner_mults);
+  t.divides = s64(s.divides_out - c.divides_at - c.inner_divides);
+  return t;
+}
+
+// A stub call's body ended: the call's path goes on from there, what the
+// body charged left out.
+inline void stub_body_ended(open_call& c, const guest_call_record& s) {
+  c.lumps.at = instructions(after_stub(c, s));
+  c.stub_body_end = s.calls_out;
+  c.stub_open = 0;
+}
+
 // The stub calls a call made since it last looked, as jal pairs, each a
 // place where the call stood as it made it.
 inline void stubs_to_path(open_call& c) {
   if (!stub_log) return;
+  if (c.stub_open && stub_log->data()[c.stub_open - 1].done) stub_body_ended(c, stub_log->data()[c.stub_open - 1]);
   for (u32 i = c.stubs_seen; i < u32(stub_log->size()); ++i) {
     const guest_call_record& s = stub_log->data()[i];
     const u32 site = s.ra - 8;
     c.path.push_back({site, site + 4, c.passes, true, false});
-    if (s.irq == c.irq_at) lump_call(c.lumps, site, s.pc_at, instructions(at_stub(c, i)));
+    if (s.irq == c.irq_at && !c.stub_open && i >= c.stub_body_end) {
+      lump_call(c.lumps, site, s.pc_at, instructions(at_stub(c, i)));
+      if (s.done)
+        stub_body_ended(c, s);
+      else
+        c.stub_open = i + 1;
+    }
     call_site_seen(c, s.addr, site);
   }
   c.stubs_seen = u32(stub_log->size());
@@ -800,7 +831,7 @@ inline void call_entered(const kq_routine* r, u32 pc) {
       if (sh_n - 1 > up.depth) {
         const u32 site = g::r(g::RA) - 8;
         up.path.push_back({site, site + 4, up.passes, true, false});
-        lump_call(up.lumps, site, kq_pc, instructions(now_of(up)));
+        if (!up.stub_open) lump_call(up.lumps, site, kq_pc, instructions(now_of(up)));
         call_site_seen(up, pc, site);
       } else {
         up.path.push_back({0, 0, up.passes, false, false});
