@@ -662,7 +662,7 @@ inline void left_out_seen(int words, u32 first, u32 last) {
   if (stack.empty() || stack.back().jumped) return;
   open_call& c = stack.back();
   stubs_to_path(c);
-  if (kq_in_irq == c.irq_at) {
+  if (kq_in_irq == c.irq_at && !c.stub_open) {
     lump_step(c.lumps, kq_pc, instructions(now_of(c)));
     lump_left_out(c.lumps, words, first, last);
   }
@@ -694,7 +694,7 @@ inline void charge_seen(int words, const g::place& at) {
   open_call& c = stack.back();
   if (c.jumped || kq_in_irq != c.irq_at) return;
   stubs_to_path(c);
-  lump_step(c.lumps, kq_pc, instructions(now_of(c)) - words);
+  if (!c.stub_open) lump_step(c.lumps, kq_pc, instructions(now_of(c)) - words);  // else a stub's body charges
   const source_place s{at.file, at.line};
   const charge_place k{at.file, at.line, c.in_pass[s]++};
   const auto [it, fresh] = c.places.emplace(k, words);

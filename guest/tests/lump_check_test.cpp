@@ -150,6 +150,21 @@ TEST_F(LumpCheck, APathChargesTheWordsBetweenItsPlacesWhereItRunsThem) {
   }
 }
 
+// What a stub's body runs (here 3 instructions, which stand for words of
+// the caller's range) is the stub's: the caller's path goes on after the
+// call with none of them in the words before its next place.
+TEST_F(LumpCheck, AStubsBodyIsNoneOfItsCallersWords) {
+  stub(kCallee, [](u32) { g::charge(3); });
+  expect_fault(faults_of(0x800CF428u,
+                         [] {
+                           g::charge(1);
+                           if (!g::call(kCallee, 0x800CF430u)) return;
+                           g::pc(0x800CF43Cu);
+                           g::charge(4);
+                         }),
+               nullptr);
+}
+
 // 5 words before a loop whose pass of 11 words (a test of 3, a body of 8)
 // starts at 0x80012C30, 21 after it from 0x80012C5C with the return. Passes
 // marked between two places run their words again, so they take no bound;
