@@ -27,12 +27,29 @@ u32 moved(u32 now, u32 at) { return now >= at ? now - at : now; }
 
 void stub_trampoline(u32 pc) {
   if (recorder) {
-    recorder->push_back(
-        guest_call_record{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, g::r(g::SP), g::r(g::RA)});
+    recorder->push_back(guest_call_record{.addr = pc,
+                                          .a = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)},
+                                          .sp = g::r(g::SP),
+                                          .ra = g::r(g::RA),
+                                          .cycles = vdl_cycles_now(),
+                                          .mults = kq_n_mults,
+                                          .divides = kq_n_divides,
+                                          .pc_at = kq_pc,
+                                          .irq = kq_in_irq});
   }
   const int depth = sh_n - 1;  // the stub's call
+  std::vector<guest_call_record>* const log = recorder;
+  const size_t at = log ? log->size() - 1 : 0;
   auto it = bodies().find(pc);
   if (it != bodies().end() && it->second) it->second(pc);
+  if (log && log == recorder && at < log->size()) {
+    guest_call_record& r = (*log)[at];
+    r.done = true;
+    r.cycles_out = vdl_cycles_now();
+    r.mults_out = kq_n_mults;
+    r.divides_out = kq_n_divides;
+    r.calls_out = u32(log->size());
+  }
   g::ret();
   if (sh_target != depth) kept_registers::unwinding(sh_target);
 }

@@ -21,6 +21,18 @@ struct guest_call_record {
   u32 a[4];
   u32 sp;
   u32 ra = 0;  // the return address: the call's jal is at ra - 8
+  // The caller's state as the stub was entered, for the charge check to
+  // place the call where its caller's path stands: the guest time, the
+  // multiplies and divides run so far, the step address, the interrupt level.
+  u64 cycles = 0;
+  u32 mults = 0, divides = 0;
+  u32 pc_at = 0;
+  int irq = 0;
+  // And as its body ended (`done`), with the calls recorded by then: what a
+  // body runs (calls it makes) is the stub's, not its caller's.
+  bool done = false;
+  u64 cycles_out = 0;
+  u32 mults_out = 0, divides_out = 0, calls_out = 0;
 };
 
 // Recorded calls, in order. Reading a call the list does not hold fails the

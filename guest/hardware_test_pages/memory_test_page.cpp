@@ -151,7 +151,8 @@ GUEST_ROUTINE(80116770, 80116AA8) {
   g::charge(5);
   if (!call(kPrintHexN, 0x80116818u, {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)})) return;
   g::pc(0x80116820u);
-  g::charge(2);
+  g::charge(2);  // the begin routine's word
+  g::pc(0x80116828u);
   if (!g::call_ptr(g::rd32(kPageBegin))) return;
   // Test work only above line 260: from the vertical blank on, wait for the
   // next frame's line 10.

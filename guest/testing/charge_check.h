@@ -325,6 +325,12 @@ struct open_call {
   std::vector<charge_check::stretch> path;
   bool by_address = false;
   u32 stubs_seen = 0;
+  // A stub call whose body was still running when the call last looked
+  // (its index + 1, 0: none), and the end of the log as the last stub's body
+  // ended: the calls a stub's body makes are the stub's, no places of the
+  // call's own.
+  u32 stub_open = 0;
+  u32 stub_body_end = 0;
   bool tail_jumped = false;  // it ended by a tail jump to another routine
   // A computed jump it took (a jr to no recorded return), counted among the
   // routines it entered whatever the jump reaches, and its tally there: what
@@ -513,13 +519,55 @@ inline void call_site_seen(const open_call& c, u32 callee, u32 site) {
   if (std::find(faults.begin(), faults.end(), head + wrong) == faults.end()) faults.push_back(head + wrong);
 }
 
-// The stub calls a call made since it last looked, as jal pairs.
+// The tally of `c` as the stub call `i` of the log was entered, that call
+// among its calls (its return is charged with its jal pair). The call's
+// callees' share is what it was then: every routine it entered since began
+// after it looked at the log last.
+inline tally at_stub(const open_call& c, u32 i) {
+  const guest_call_record& s = stub_log->data()[i];
+  tally t;
+  t.own = s64(s.cycles - c.at - c.inner);
+  t.calls = c.entered + s64(i + 1 - c.stubs_at - c.inner_stubs);
+  t.mults = s64(s.mults - c.mults_at - c.inner_mults);
+  t.divides = s64(s.divides - c.divides_at - c.inner_divides);
+  return t;
+}
+
+// The tally of `c` as the body of the stub call `s` ended.
+inline tally after_stub(const open_call& c, const guest_call_record& s) {
+  tally t;
+  t.own = s64(s.cycles_out - c.at - c.inner);
+  t.calls = c.entered + s64(s.calls_out - c.stubs_at - c.inner_stubs);
+  t.mults = s64(s.mults_out - c.mults_at - c.inner_mults);
+  t.divides = s64(s.divides_out - c.divides_at - c.inner_divides);
+  return t;
+}
+
+// A stub call's body ended: the call's path goes on from there, what the
+// body charged left out.
+inline void stub_body_ended(open_call& c, const guest_call_record& s) {
+  c.lumps.at = instructions(after_stub(c, s));
+  c.stub_body_end = s.calls_out;
+  c.stub_open = 0;
+}
+
+// The stub calls a call made since it last looked, as jal pairs, each a
+// place where the call stood as it made it.
 inline void stubs_to_path(open_call& c) {
   if (!stub_log) return;
+  if (c.stub_open && stub_log->data()[c.stub_open - 1].done) stub_body_ended(c, stub_log->data()[c.stub_open - 1]);
   for (u32 i = c.stubs_seen; i < u32(stub_log->size()); ++i) {
-    const u32 site = stub_log->data()[i].ra - 8;
+    const guest_call_record& s = stub_log->data()[i];
+    const u32 site = s.ra - 8;
     c.path.push_back({site, site + 4, c.passes, true, false});
-    call_site_seen(c, stub_log->data()[i].addr, site);
+    if (s.irq == c.irq_at && !c.stub_open && i >= c.stub_body_end) {
+      lump_call(c.lumps, site, s.pc_at, instructions(at_stub(c, i)));
+      if (s.done)
+        stub_body_ended(c, s);
+      else
+        c.stub_open = i + 1;
+    }
+    call_site_seen(c, s.addr, site);
   }
   c.stubs_seen = u32(stub_log->size());
 }
@@ -613,7 +661,8 @@ inline void computed_jump_seen() {
 inline void left_out_seen(int words, u32 first, u32 last) {
   if (stack.empty() || stack.back().jumped) return;
   open_call& c = stack.back();
-  if (kq_in_irq == c.irq_at) {
+  stubs_to_path(c);
+  if (kq_in_irq == c.irq_at && !c.stub_open) {
     lump_step(c.lumps, kq_pc, instructions(now_of(c)));
     lump_left_out(c.lumps, words, first, last);
   }
@@ -644,7 +693,8 @@ inline void charge_seen(int words, const g::place& at) {
   if (stack.empty()) return;
   open_call& c = stack.back();
   if (c.jumped || kq_in_irq != c.irq_at) return;
-  lump_step(c.lumps, kq_pc, instructions(now_of(c)) - words);
+  stubs_to_path(c);
+  if (!c.stub_open) lump_step(c.lumps, kq_pc, instructions(now_of(c)) - words);  // else a stub's body charges
   const source_place s{at.file, at.line};
   const charge_place k{at.file, at.line, c.in_pass[s]++};
   const auto [it, fresh] = c.places.emplace(k, words);
@@ -781,11 +831,7 @@ inline void call_entered(const kq_routine* r, u32 pc) {
       if (sh_n - 1 > up.depth) {
         const u32 site = g::r(g::RA) - 8;
         up.path.push_back({site, site + 4, up.passes, true, false});
-        const s64 took = instructions(now_of(up));
-        lump_step(up.lumps, kq_pc == site ? up.lumps.pc_seen : kq_pc, took - 2);
-        up.lumps.ran.push_back({site, site + 4, up.lumps.passes});
-        lump_place(up.lumps, site, site + 8, took);
-        up.lumps.pc_seen = site + 8;  // where the call returns to
+        if (!up.stub_open) lump_call(up.lumps, site, kq_pc, instructions(now_of(up)));
         call_site_seen(up, pc, site);
       } else {
         up.path.push_back({0, 0, up.passes, false, false});

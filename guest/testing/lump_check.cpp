@@ -46,14 +46,28 @@ void lump_place(lump_track& t, u32 first, u32 end, s64 took) {
 }
 
 void lump_step(lump_track& t, u32 pc, s64 took) {
-  if (pc == t.pc_seen) return;
+  if (pc == t.pc_seen) {
+    if (pc == t.back_to) t.ran.push_back({pc, pc, t.passes});
+    t.back_to = 0;
+    return;
+  }
+  t.back_to = 0;
   t.pc_seen = pc;
   if (pc < t.start || pc > t.last) return;
   t.ran.push_back({pc, pc, t.passes});
   lump_place(t, pc, pc, took);
 }
 
+void lump_call(lump_track& t, u32 site, u32 pc, s64 took) {
+  lump_step(t, pc == site ? t.pc_seen : pc, took - 2);
+  t.ran.push_back({site, site + 4, t.passes});
+  lump_place(t, site, site + 8, took);
+  t.pc_seen = site + 8;
+  t.back_to = site + 8;
+}
+
 void lump_pass(lump_track& t, u32 pc) {
+  t.back_to = 0;
   t.have = false;
   t.pc_seen = pc;
   ++t.passes;

@@ -45,6 +45,7 @@ struct lump_track {
   u32 leave = 0;            // the address past what the last place charged
   s64 at = 0;               // the call's instructions at that place
   u32 pc_seen = 0;          // the step address at the call's last event
+  u32 back_to = 0;          // the word a call it made returns to, till an event shows it run
   u32 passes = 0;           // loop passes so far
   // The largest excess: instructions charged past the words between two
   // places, and the two addresses.
@@ -64,8 +65,13 @@ void lump_enter(lump_track& t, u32 start, u32 last, u32 entry, u32 pc);
 void lump_place(lump_track& t, u32 first, u32 end, s64 took);
 // An event of the call with the step address `pc` (g::pc or a call's
 // return): a place where it moved, `took` the instructions before the
-// event's own.
+// event's own. The first event after a call it made at the word the call
+// returns to shows that word run.
 void lump_step(lump_track& t, u32 pc, s64 took);
+// A call's jal pair at `site` passed, `took` the instructions with it and
+// `pc` the step address as it was made (the step passed first where it
+// moved): the call returns to site + 8.
+void lump_call(lump_track& t, u32 site, u32 pc, s64 took);
 // A loop pass marked: the count starts again at the next place.
 void lump_pass(lump_track& t, u32 pc);
 // Words declared left out, by address (first..last) or by count (first and

@@ -125,6 +125,14 @@ TEST_F(LumpCheck, APathChargesTheWordsBetweenItsPlacesWhereItRunsThem) {
          g::charge(4);
        },
        "between the places at 800CF428 and 800CF438, 4 words apart"},
+      {"a later step's words charged before a stubbed call, none after it",
+       [] {
+         g::charge(4);  // 2 words to the site and the 2 of 0x800CF438-0x800CF43C
+         if (!g::call(kCallee, 0x800CF430u)) return;
+         g::pc(0x800CF440u);
+         g::charge(4);
+       },
+       "charges 6 instructions between the places at 800CF428 and 800CF438, 4 words apart: 2 more"},
       {"a place behind the one before starts the count again",
        [] {
          g::pc(0x800CF448u);
@@ -140,6 +148,21 @@ TEST_F(LumpCheck, APathChargesTheWordsBetweenItsPlacesWhereItRunsThem) {
     SCOPED_TRACE(m.what);
     expect_fault(faults_of(0x800CF428u, m.path), m.fault);
   }
+}
+
+// What a stub's body runs (here 3 instructions, which stand for words of
+// the caller's range) is the stub's: the caller's path goes on after the
+// call with none of them in the words before its next place.
+TEST_F(LumpCheck, AStubsBodyIsNoneOfItsCallersWords) {
+  stub(kCallee, [](u32) { g::charge(3); });
+  expect_fault(faults_of(0x800CF428u,
+                         [] {
+                           g::charge(1);
+                           if (!g::call(kCallee, 0x800CF430u)) return;
+                           g::pc(0x800CF43Cu);
+                           g::charge(4);
+                         }),
+               nullptr);
 }
 
 // 5 words before a loop whose pass of 11 words (a test of 3, a body of 8)
