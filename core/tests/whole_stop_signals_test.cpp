@@ -411,7 +411,11 @@ TEST_F(WholeStopSignals, ADeliberateSecondStopWhileTheExitIsHeldEndsTheProgramAt
       "after SIGTERM: the program ends at once, without finishing its stop\\n$");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(log, m, last)) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-  EXPECT_GE(std::stoi(m[1].str()) * 10 + std::stoi(m[2].str()), 15) << m[0];
+  // The program times the signals as its handler takes them: on a loaded
+  // machine the first may be taken late, so the gap it says can be less than
+  // the 1.5 s between the sends, but never less than the second that makes
+  // the second signal a deliberate one.
+  EXPECT_GE(std::stoi(m[1].str()) * 10 + std::stoi(m[2].str()), 10) << m[0];
 }
 
 // A box of a start that failed waits for the player: a stop signal while it
