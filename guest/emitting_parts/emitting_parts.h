@@ -75,13 +75,13 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates, int after);
 // evaluation's before its jal, the mirror, the parent's frame, the
 // position, the sines, the compose; the epilogue's charged words. The phase
 // test, the gates and the calls' pairs and moves take none.
-inline constexpr gx::step kPoseSteps[] = {
+constexpr gx::step kPoseSteps[] = {
     {.name = "prologue", .words = 11},  {.name = "related", .words = 4},   {.name = "merge", .words = 15},
     {.name = "phase_test", .fixed = 5}, {.name = "reset", .words = 16},    {.name = "open", .words = 14},
     {.name = "open_pair", .fixed = 2},  {.name = "gates", .fixed = 4 + 4}, {.name = "eval", .words = 15},
     {.name = "eval_pair", .fixed = 2},  {.name = "mirror", .words = 14},   {.name = "parent", .words = 8},
     {.name = "place", .words = 122},    {.name = "sines", .words = 28},    {.name = "compose", .words = 112}};
-inline constexpr gx::step kEpiloguePart[] = {{.name = "epilogue", .words = 11}, {.name = "return_pair", .fixed = 2}};
+constexpr gx::step kEpiloguePart[] = {{.name = "epilogue", .words = 11}, {.name = "return_pair", .fixed = 2}};
 
 // The places of the member laid out by `M`, with its matrix scale.
 template <const gx::layout& M>
@@ -185,7 +185,7 @@ constexpr int matrix_angles_words(bool no_z) { return pose_maths::row_one_words(
 // distance when its flags have DRAWF_SOUND_ON (else 0): the strength's
 // words, then the call's four moves and jal pair. The gate, the angles and
 // the strength hold their shares. False while an unwind passes.
-inline constexpr gx::step kDustPart[] = {{.name = "sound", .fixed = 2 + 2},
+constexpr gx::step kDustPart[] = {{.name = "sound", .fixed = 2 + 2},
                                          {.name = "dust_gate", .words = 4},
                                          {.name = "angles", .words = matrix_angles_words(false)},
                                          {.name = "strength", .words = 6},
