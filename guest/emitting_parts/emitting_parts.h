@@ -186,10 +186,10 @@ constexpr int matrix_angles_words(bool no_z) { return pose_maths::row_one_words(
 // words, then the call's four moves and jal pair. The gate, the angles and
 // the strength hold their shares. False while an unwind passes.
 constexpr gx::step kDustPart[] = {{.name = "sound", .fixed = 2 + 2},
-                                         {.name = "dust_gate", .words = 4},
-                                         {.name = "angles", .words = matrix_angles_words(false)},
-                                         {.name = "strength", .words = 6},
-                                         {.name = "dust_call", .fixed = 4 + 2}};
+                                  {.name = "dust_gate", .words = 4},
+                                  {.name = "angles", .words = matrix_angles_words(false)},
+                                  {.name = "strength", .words = 6},
+                                  {.name = "dust_call", .fixed = 4 + 2}};
 struct sound_and_dust {
   u32 sound, point, consts;
 };
