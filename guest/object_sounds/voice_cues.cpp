@@ -30,10 +30,19 @@ void character(u32 rec, u32* table, u32* flags) {
 // a0 = player record: sound 1 while its cue counter is 0, else the
 // character's cue, with a delayed cue 3 for this cabinet's player. Each
 // step charges the words its addresses give; the split within a step is an
-// estimate (step 7: the side test 5, the switch 3, the request's four moves
-// and its pair; step 8: s1 and the code's test 3 before the stop's call).
+// estimate (step 8: s1 and the code's test 3 before the stop's call; step 7
+// laid out below).
+// Step 7: the side test 5, the switch 3, the request's four moves and its
+// jal pair, which ends the step.
+constexpr gx::step kDelayedCueSteps[] = {{.name = "side_test", .words = 5},
+                                         {.name = "switch_test", .words = 3},
+                                         {.name = "arguments", .words = 4},
+                                         {.name = "request", .fixed = 2}};
+constexpr gx::layout kDelayedCue = gx::lay_out({.first = 0x800B3F60u, .last = 0x800B3F94u}, kDelayedCueSteps);
+
 GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
   if (gx::run_on(pc, 0x800B3FF0u, kVoiceCue2)) return;
+  constexpr gx::laid<kDelayedCue> cue;
   gx::frame fr(48, 40);
   fr.keep(g::S1, 36);
   fr.keep(g::S0, 32);
@@ -60,19 +69,19 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
       if (!g::call(kRandomByte, 0x800B3F50u)) return;
       const u32 delay = 43u + (g::r(g::V0) & 15u);
       g::charge(2);  // the delay
-      g::pc(0x800B3F60u);
+      g::pc(cue.at("side_test"));
       const bool local = player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex));
-      g::charge(5);
+      cue.run("side_test");
       if (!local) {
-        gx::skips(3 + 4 + 2);  // the switch's read and the delayed cue
-      } else if (sound_switch(kObjectSwitch) == 0) {
-        gx::skips(4 + 2);  // the delayed cue
+        cue.skip("switch_test", "request");           // the switch's read and the delayed cue
+      } else if (sound_switch(kObjectSwitch) == 0) {  // its test's words charged by the read
+        cue.skip("arguments", "request");             // the delayed cue
       } else {
         // The delayed cue sounds at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
-        if (!gx::call4(kSoundRequest, 0x800B3F8Cu, 3, at, delay, 0)) return;
+        if (!gx::call4(kSoundRequest, cue.at("request"), 3, at, delay, 0)) return;
       }
     }
   }
