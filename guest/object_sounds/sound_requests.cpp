@@ -82,8 +82,16 @@ GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
 
 // a0 = player record: sound 0xA6 once for this cabinet's player (while the
 // record switch is on); the flag is set either way.
+// Step 4's split is an estimate: the switch's test 3, the sound's arguments
+// 3 and the request's jal pair, the last argument in its delay slot, which
+// ends the step.
+constexpr gx::step kOnceRequestSteps[] = {
+    {.name = "switch_test", .words = 3}, {.name = "arguments", .words = 3}, {.name = "request", .fixed = 2}};
+constexpr gx::layout kOnceRequest = gx::lay_out({.first = 0x800B4274u, .last = 0x800B4290u}, kOnceRequestSteps);
+
 GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   if (gx::run_on(pc, 0x800B42A8u, kOnceClear)) return;
+  constexpr gx::laid<kOnceRequest> request;
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
   g::charge(2);  // step 1, the frame
@@ -92,23 +100,19 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::charge(3);
     if (g::rd32(kOnceFlag) == 0) {
-      if (sound_switch(kRecordSwitch) != 0) {
+      if (sound_switch(kRecordSwitch) != 0) {  // its test's words charged by the read
         // The sound is placed at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
-        // The copies and the sound's arguments around the call, some in
-        // delay slots.
-        g::charge(3);
+        request.run("arguments");
         g::r(g::A0, 0xA6);
         g::r(g::A1, at);
         g::r(g::A2, 0);
         g::r(g::A3, 0);
-        if (!g::call(kSoundRequest, 0x800B4288u)) return;
+        if (!g::call(kSoundRequest, request.at("request"))) return;
       } else {
-        // The request after the switch's test (its split within step 4,
-        // 3 words of test and 5 of request, an estimate).
-        gx::skips(5);
+        request.skip("arguments", "request");
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
