@@ -320,6 +320,15 @@ constexpr u32 kKeptAt[] = {56, 52, 48, 44, 40, 36, 32};
 constexpr int kKeptF[] = {30, 28, 26, 24, 22, 20};
 constexpr u32 kKeptFAt[] = {84, 80, 76, 72, 68, 64};
 
+// The view-centred model's step, by estimates: the origin's words with the
+// y offset 4, the angle words 3, the draw's four moves and its jal pair,
+// which ends the step.
+constexpr gx::step kCentreSteps[] = {{.name = "origin", .words = 4},
+                                     {.name = "angles", .words = 3},
+                                     {.name = "arguments", .words = 4},
+                                     {.name = "draw", .fixed = 2}};
+constexpr gx::layout kCentreModel = gx::lay_out({.first = 0x80099E30u, .last = 0x80099E60u}, kCentreSteps);
+
 }  // namespace
 
 // No arguments: the scenery of the layout mode, the glides of A and B, then
@@ -368,8 +377,9 @@ GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
     }
   }
   if (centre) {
-    g::pc(0x80099E30u);
-    if (!centre_model(0x80099E58u, 0)) return;
+    constexpr gx::laid<kCentreModel> lay;
+    g::pc(lay.at("origin"));
+    if (!centre_model(lay.at("draw"), 0)) return;  // the origin's, the angles' and the moves' words charged there
   }
   g::pc(0x80099E64u);
   glide(kLayoutA, kTargetA, kRateA);
