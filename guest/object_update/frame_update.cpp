@@ -40,84 +40,145 @@ void swap_contexts(u32 b) {
 
 namespace {
 
-// The words of the steps (only the steps are given: the split is an
-// estimate, and the 112 words the steps' own words leave of the 439 are
-// charged with the age's step, which every call past the sent test runs).
-// The command loop's pass: the read 4, the end mark's way 27 (its depth's
-// test 3, the return 6, the second context's test 2 and end 5, the copy's
-// test 2 and removal request 6, the removal 3), the handler's 8 with its
-// call 2, the test of the position 3 and the branch back 2.
-constexpr int kRead = 4, kDepthTest = 3, kPopWords = 6, kContextTest = 2, kContextEnd = 5, kFedTest = 2, kRequest = 6,
-              kRemove = 3;
-constexpr int kEnd = kDepthTest + kPopWords + kContextTest + kContextEnd + kFedTest + kRequest + kRemove;
-constexpr int kHandler = 8 + 2, kMoved = 3, kBack = 2, kCommandPass = kRead + kEnd + kHandler + kMoved + kBack;
-constexpr int kPcTest = 3, kScriptPass = kPcTest + kCommandPass;
-constexpr int kSwap = 44 + 4, kContextPass = kScriptPass + 3 + kSwap;
-constexpr int kScriptRun = 4 + 4 + 3 + kContextPass;
+// The update's steps in their order (only the range is given: each step's
+// words are an estimate). The words of the range the steps leave are
+// shared out over them by their words (the first test, the early return,
+// the frame and its reloads and the return pair take none), so that each
+// path charges only the shares of the steps it runs. The script run, the
+// pair side and the distances are laid out within their steps below.
+constexpr gx::step kUpdateSteps[] = {
+    {.name = "removal_test", .fixed = 4},  // the flag word's load and the removal bit's test
+    {.name = "early_return", .fixed = 2},
+    {.name = "frame", .fixed = 4},  // the sp move and the stores of ra, s0 and s1
+    {.name = "hook", .words = 3},   // its move and pair
+    {.name = "countdowns_test", .words = 3},
+    {.name = "countdowns_step", .words = 2},
+    {.name = "sent_test", .words = 3},
+    {.name = "fed_test", .words = 3},
+    {.name = "copy_service", .words = 3},  // its move and pair
+    {.name = "announce_test", .words = 3},
+    {.name = "targetable_test", .words = 2},
+    {.name = "activation", .words = 3},  // its move and pair
+    {.name = "shared_test", .words = 6},
+    {.name = "announce", .words = 9},  // the encoder's choice 3, four moves and the pair
+    {.name = "queued_test", .words = 2},
+    {.name = "announced", .words = 3},
+    {.name = "bound_test", .words = 5},
+    {.name = "bound_lookup", .words = 4},  // its move and pair, the index's store
+    {.name = "script", .words = 111},      // laid out below
+    {.name = "fed_test2", .words = 3},
+    {.name = "countdown_test", .words = 4},
+    {.name = "countdown_step", .words = 3},
+    {.name = "mark_clear", .words = 2},
+    {.name = "age", .words = 3},
+    {.name = "age_step", .words = 2},
+    {.name = "pair_test", .words = 2},
+    {.name = "pair_side", .words = 50},  // laid out below
+    {.name = "flags_clear", .words = 4},
+    {.name = "near_test", .words = 2},
+    {.name = "nearest", .words = 41},  // laid out below
+    {.name = "removal_test2", .words = 3},
+    {.name = "removal_mark_test", .words = 2},
+    {.name = "removal", .words = 3},  // its move and pair
+    {.name = "copy_test", .words = 2},
+    {.name = "copy_count", .words = 5},
+    {.name = "stale", .words = 13},  // four calls: 2, 1, 1 and 1 moves, four pairs
+    {.name = "end_hook", .words = 3},
+    {.name = "reloads", .fixed = 3},  // ra, s0 and s1
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kUpdate = gx::lay_out({.first = 0x800B6B28u, .last = 0x800B7200u}, kUpdateSteps);
+using update_lay = gx::laid<kUpdate>;
+
+// The script run: the resume word 4, the frame script's push with its two
+// moves and pair 4, the frame script's store 3; a pass over a context: the
+// pc's test 3, the command loop, the second context's test 3 and the swap
+// 44 with the bit's clearing and the branch back 4. The command loop's
+// pass: the read 4, the end mark's way (its depth's test 3, the return 6,
+// the second context's test 2 and end 5, the copy's test 2 and removal
+// request 6, the removal 3), the handler's 8 with its pair 2, the test of
+// the position 3 and the branch back 2.
+constexpr gx::step kScriptSteps[] = {
+    {.name = "resume", .words = 4},        {.name = "push", .words = 4},         {.name = "frame_script", .words = 3},
+    {.name = "pc_test", .words = 3},       {.name = "read", .words = 4},         {.name = "depth_test", .words = 3},
+    {.name = "pop", .words = 6},           {.name = "context_test", .words = 2}, {.name = "context_end", .words = 5},
+    {.name = "fed_test", .words = 2},      {.name = "request", .words = 6},      {.name = "remove", .words = 3},
+    {.name = "handler", .words = 10},      {.name = "moved", .words = 3},        {.name = "back", .words = 2},
+    {.name = "context_test2", .words = 3}, {.name = "swap", .words = 48},
+};
+constexpr gx::layout kScript =
+    gx::lay_out({.first = update_lay::at("script"), .last = update_lay::end("script") - 4}, kScriptSteps);
+using script_lay = gx::laid<kScript>;
 
 u32 flags(u32 b) { return g::rd32(b + in_block(OBJ_STATE_FLAGS)); }
 
 // One pass of the script machine over the running context; false while an
 // unwind passes.
 bool script_pass(u32 b) {
-  g::charge(kPcTest);
+  constexpr script_lay lay;
+  constexpr int kCommandPass = lay.steps("read", "back");
+  lay.run("pc_test");
   if (g::rd32(b + in_block(OBJ_SCRIPT_PC)) == 0) {
-    gx::skips(kCommandPass);  // the command loop
+    lay.skip("read", "back");  // the command loop
     return true;
   }
   u32 last = 0;
   for (;;) {
     const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
-    g::charge(kRead);
+    lay.run("read");
     if (w == kScriptEnd) {
-      gx::skips(kHandler);  // the handler's way
+      lay.skip("handler");  // the handler's way
       const u8 depth = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
-      g::charge(kDepthTest);
+      lay.run("depth_test");
       if (depth > 0) {
         g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(depth - 1));
         g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_STACK) + 4u * (depth - 1u)));
-        g::charge(kPopWords);
-        gx::skips(kEnd - kDepthTest - kPopWords);  // the ends of the script
+        lay.run("pop");
+        lay.skip("context_test", "remove");  // the ends of the script
       } else {
-        gx::skips(kPopWords);  // the return from a sub-script
-        g::charge(kContextTest);
+        lay.skip("pop");  // the return from a sub-script
+        lay.run("context_test");
         if (flags(b) & OBJF_CONTEXT2) {
           g::wr32(b + in_block(OBJ_SCRIPT_PC), kScriptEnd);
-          g::charge(kContextEnd);
-          gx::skips(kFedTest + kRequest + kRemove + kMoved + kBack);  // the other ends, the rest of the pass
+          lay.run("context_end");
+          lay.skip("fed_test", "remove");  // the other ends
+          lay.skip("moved", "back");       // the rest of the pass
           return true;
         }
-        gx::skips(kContextEnd);  // the second context's end
-        g::charge(kFedTest);
+        lay.skip("context_end");  // the second context's end
+        lay.run("fed_test");
         if (flags(b) & OBJF_LINK_FED) {
           // The owner removes the object; the copy asks for it.
-          if (!gx::call4(kLinkQueue, 0x800B6D80u, kEncodeRemove, b, 0, 4)) return false;
-          gx::skips(kRemove + kMoved + kBack);  // the removal, the rest of the pass
+          lay.lead("request");
+          if (!gx::call4(kLinkQueue, lay.site("request", 4), kEncodeRemove, b, 0, 4)) return false;
+          lay.skip("remove");         // the removal
+          lay.skip("moved", "back");  // the rest of the pass
           return true;
         }
-        gx::skips(kRequest);  // the removal request
-        if (!gx::call1(kRemoveBody, 0x800B6D90u, b)) return false;
-        gx::skips(kMoved + kBack);  // the rest of the pass
+        lay.skip("request");  // the removal request
+        lay.lead("remove");
+        if (!gx::call1(kRemoveBody, lay.site("remove", 1), b)) return false;
+        lay.skip("moved", "back");  // the rest of the pass
         return true;
       }
     } else {
-      gx::skips(kEnd);  // the end mark's way
+      lay.skip("depth_test", "remove");  // the end mark's way
       last = g::rd32(b + in_block(OBJ_SCRIPT_PC));
       const u32 code = w & 0xFFu;
       const u32 handler = g::rd32(kHandlerTable + 4u * code);
       g::r(g::A0, b);
       g::r(g::V1, code);
-      g::charge(kHandler - 2);
-      g::pc(0x800B6DC0u);
+      lay.lead("handler", 8);
+      g::pc(lay.site("handler", 8));
       if (!g::call_ptr(handler)) return false;
     }
     const u32 now = g::rd32(b + in_block(OBJ_SCRIPT_PC));
-    g::charge(kMoved);
+    lay.run("moved");
     if (now == last) {
-      gx::skips(kBack);  // the branch back
+      lay.skip("back");  // the branch back
       return true;
     }
-    gx::loop_pass(kBack, kCommandPass);
+    gx::loop_pass(lay.with("back"), kCommandPass);
   }
 }
 
@@ -125,58 +186,71 @@ bool script_pass(u32 b) {
 // the passes over the contexts until a pass ends without the second-context
 // bit.
 bool script_run(u32 b) {
+  constexpr script_lay lay;
   g::wr32(b + in_block(OBJ_SCRIPT_RESUME), g::rd32(b + in_block(OBJ_SCRIPT_PC)));
-  g::charge(4);
-  if (!gx::call2(kPush, 0x800B6D00u, g::rd8(b + in_block(OBJ_SCRIPT_CC)), b)) return false;
+  lay.run("resume");
+  lay.lead("push");
+  if (!gx::call2(kPush, lay.site("push", 2), g::rd8(b + in_block(OBJ_SCRIPT_CC)), b)) return false;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), kFrameScript);
-  g::charge(3);
+  lay.run("frame_script");
   for (;;) {
     if (!script_pass(b)) return false;
-    g::charge(3);
+    lay.run("context_test2");
     if (!(flags(b) & OBJF_CONTEXT2)) {
-      gx::skips(kSwap);  // the swap: the pass that leaves the loop
+      lay.skip("swap");  // the swap: the pass that leaves the loop
       return true;
     }
+    lay.lead("swap");  // its share; the swap charges its own words
     swap_contexts(b);
     g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~OBJF_CONTEXT2);
-    gx::loop_pass(4, kContextPass);
+    gx::loop_pass(4, lay.steps("pc_test", "swap"));  // the bit's clearing and the branch back
   }
 }
 
 // Flag bit 26 from the pair partner's role bit and the object's player: the
-// partner's test 4, its look-up 3 + 3 with its two ways 2 and 1, the role 3,
-// the guard's test 2 and store 6, the player 14, the two ways of the flag 5
-// and 3, its store 4.
-constexpr int kPartnerTest = 4, kLookUp = 3 + 3 + 2 + 1, kGuardStore = 6, kSetWay = 5, kClearWay = 3;
-constexpr int kPairSide = kPartnerTest + kLookUp + 3 + 2 + kGuardStore + 14 + kSetWay + kClearWay + 4;
+// partner's test 4, its look-up's move and pair 3, the result's test 3 with
+// its two ways 2 and 1, the role 3, the guard's test 2 and store 6, the
+// player 14, the two ways of the flag 5 and 3, its store 4.
+constexpr gx::step kPairSideSteps[] = {
+    {.name = "partner_test", .words = 4},  {.name = "lookup", .words = 3},       {.name = "found_test", .words = 3},
+    {.name = "partner_clear", .words = 2}, {.name = "partner_role", .words = 1}, {.name = "role", .words = 3},
+    {.name = "guard_test", .words = 2},    {.name = "guard_store", .words = 6},  {.name = "player", .words = 14},
+    {.name = "set_way", .words = 5},       {.name = "clear_way", .words = 3},    {.name = "store", .words = 4},
+};
+constexpr gx::layout kPairSide =
+    gx::lay_out({.first = update_lay::at("pair_side"), .last = update_lay::end("pair_side") - 4}, kPairSideSteps);
+
 bool pair_side(u32 b) {
+  constexpr gx::laid<kPairSide> lay;
   u32 s = 0;
   const s16 partner = g::rds16(b + in_block(OBJ_PARTNER_ID));
-  g::charge(kPartnerTest);
+  lay.run("partner_test");
   if (partner != -1) {
-    if (!gx::call1(kFindBody, 0x800B6E8Cu, u32(s32(partner)))) return false;
+    lay.lead("lookup");
+    if (!gx::call1(kFindBody, lay.site("lookup", 1), u32(s32(partner)))) return false;
     const u32 p = g::r(g::V0);
-    g::charge(3);
+    lay.run("found_test");
     if (p == 0xFFFFFFFFu) {
       g::wr16(b + in_block(OBJ_PARTNER_ID), 0xFFFF);
-      g::charge(2);
-      gx::skips(1);  // the partner's role
+      lay.run("partner_clear");
+      lay.skip("partner_role");
     } else {
       s = g::rd16(p + in_block(OBJ_TRACK_SELECT));
-      g::charge(1);
-      gx::skips(2);  // the partner's clearing
+      lay.skip("partner_clear");
+      lay.run("partner_role");
     }
   } else {
-    gx::skips(kLookUp);  // the partner's look-up
+    lay.skip("lookup", "partner_role");  // the partner's look-up
   }
   const u32 a = (s & 0x2000u) ? 0u : 1u;
-  g::charge(3 + 2);
+  lay.run("role");
+  lay.run("guard_test");
   if (flags(b) & OBJF_FLAG_GUARD) {
     const u16 v = g::rd16(b + in_block(OBJ_TRACK_SELECT));
     g::wr16(b + in_block(OBJ_TRACK_SELECT), a ? u16(v | 0x2000u) : u16(v & ~0x2000u));
-    g::charge(kGuardStore);
+    lay.run("guard_store");
   } else {
-    gx::skips(kGuardStore);  // the role's store
+    lay.skip("guard_store");  // the role's store
   }
   const u32 rec0 = player_record::record(0);
   const bool second = ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u) !=
@@ -184,36 +258,42 @@ bool pair_side(u32 b) {
   const u32 p = second ? player_record::record(1) : rec0;
   const u32 pf = g::rd32(p + PR_FLAGS);
   const bool own = player_record::is_local(pf, g::rd32(player_record::kLocalIndex));
-  g::charge(14);
+  lay.run("player");
   bool set;
   if (own && (g::rd8((pf & player_record::kSecondSetBit) ? kSideFlags2 : kSideFlags1) & 1u)) {
     set = true;
-    g::charge(kSetWay);
-    gx::skips(kClearWay);  // the other way
+    lay.run("set_way");
+    lay.skip("clear_way");  // the other way
   } else {
     set = a == 0;
-    g::charge(kClearWay);
-    gx::skips(kSetWay);  // the other way
+    lay.skip("set_way");  // the other way
+    lay.run("clear_way");
   }
   const u32 w = flags(b);
   g::wr32(b + in_block(OBJ_STATE_FLAGS), set ? (w | OBJF_NO_DRAW) : (w & ~OBJF_NO_DRAW));
-  g::charge(4);
+  lay.run("store");
   return true;
 }
 
 // The smallest encoded distance from each taking-part player's reference
-// point to an object linked to the record's object: a pass of 41 words, the
-// test 6, the distance 23 with the zero of a negative square 1 and its two
-// encodings 2 and 4, the bound's store 2, the loop's end 3.
-constexpr int kNearTest = 6, kNearSquare = 1, kNearCode = 2, kFarCode = 4, kBoundStore = 2;
-constexpr int kNearMatch = 23 + kNearSquare + kNearCode + kFarCode + kBoundStore,
-              kNearPass = kNearTest + kNearMatch + 3;
+// point to an object linked to the record's object: a pass, the test 6, the
+// distance 23 with the zero of a negative square 1 and its two encodings 2
+// and 4, the bound's store 2, the loop's end 3.
+constexpr gx::step kNearestSteps[] = {
+    {.name = "test", .words = 6},      {.name = "distance", .words = 23}, {.name = "square_zero", .words = 1},
+    {.name = "near_code", .words = 2}, {.name = "far_code", .words = 4},  {.name = "bound_store", .words = 2},
+    {.name = "pass_end", .words = 3},
+};
+constexpr gx::layout kNearest =
+    gx::lay_out({.first = update_lay::at("nearest"), .last = update_lay::end("nearest") - 4}, kNearestSteps);
+
 void nearest_pass(u32 b) {
+  constexpr gx::laid<kNearest> lay;
   for (u32 i = 0; i < 2; ++i) {
     const u32 rec = player_record::record(i);
     const u32 f92 = g::rd32(rec + PR_STATE);
     const s16 link = g::rds16(b + in_block(OBJ_BOUND_INDEX));
-    g::charge(kNearTest);
+    lay.run("test");
     if ((f92 & kStatePathBit) && g::rds16(rec + PR_POOL_INDEX) == link && link != -1) {
       const u32 ref = (f92 & kStateSegmentBit) ? PR_TARGET_POS : PR_POS;
       const s32 dx = s32(g::rd32(b + in_block(OBJ_WORLD_POS)) - g::rd32(rec + ref));
@@ -222,194 +302,194 @@ void nearest_pass(u32 b) {
       const g::fs t0 = fx * fx;
       const g::fs q = t0 + fz * fz;
       g::fs d = g::fs::sqrt(q);
-      g::charge(23);
+      lay.run("distance");
       if (g::lt(q, g::fs::cvt(0))) {
         d = g::fs::cvt(0);
-        g::charge(kNearSquare);
+        lay.run("square_zero");
       } else {
-        gx::skips(kNearSquare);  // the zero of a negative square
+        lay.skip("square_zero");  // the zero of a negative square
       }
       const g::fs t = g::rdf(kNearLimit);
       u32 code;
       if (g::lt(d, t)) {
         code = u32(g::fs::trunc(d));
-        g::charge(kNearCode);
-        gx::skips(kFarCode);  // the far encoding
+        lay.run("near_code");
+        lay.skip("far_code");
       } else {
         code = u32(g::fs::trunc(d - t)) | 0x80000000u;
-        g::charge(kFarCode);
-        gx::skips(kNearCode);  // the near encoding
+        lay.skip("near_code");
+        lay.run("far_code");
       }
       if (code < g::rd32(rec + PR_ADVANCE_BOUND)) {
         g::wr32(rec + PR_ADVANCE_BOUND, code);
-        g::charge(kBoundStore);
+        lay.run("bound_store");
       } else {
-        gx::skips(kBoundStore);  // the bound's store
+        lay.skip("bound_store");
       }
     } else {
-      gx::skips(kNearMatch);  // the distance
+      lay.skip("distance", "bound_store");  // the distance
     }
-    gx::pass_end(i + 1 < 2, 3, kNearPass);
+    gx::pass_end(i + 1 < 2, lay.with("pass_end"), lay.steps("test", "pass_end"));
   }
 }
 
 }  // namespace
 
 GUEST_ROUTINE(800B6B28, 800B7200) {
-  constexpr int kActivationWords = 2 + 3, kAnnounce = 6 + 3 + 6 + 2 + 3, kAnnounced = 3;
-  constexpr int kBound = 5 + 3 + 1, kCountdownWords = 4 + 3 + 2;
-  constexpr int kNotFed = 3 + kActivationWords + kAnnounce + kBound + kScriptRun + 3 + kCountdownWords;
-  constexpr int kAge = 3 + 112, kAgeStep = 2;
-  constexpr int kNotSent = 3 + 3 + kNotFed + kAge + kAgeStep + 2 + kPairSide + 4;
-  constexpr int kNear = 2 + kNearPass, kRemoval = 3 + 2 + 3, kStale = 13, kCopy = 2 + 5 + kStale;
-  constexpr int kBody = 4 + 3 + 3 + 2 + 3 + kNotSent + kNear + kRemoval + kCopy + 3 + 3;
-  static_assert(4 + 2 + kBody + 2 == 439);
+  constexpr update_lay lay;
   const u32 b = g::r(g::A0);
-  g::pc(0x800B6B28u);
-  g::charge(4);
+  g::pc(lay.at("removal_test"));
+  lay.run("removal_test");
   if (flags(b) & OBJF_REMOVE) {
-    gx::skips(kBody + 2);  // all of the update and its return
+    lay.skip("frame", "return");  // all of the update and its return
     g::ret();
     return;
   }
-  gx::skips(2);  // the early return
+  lay.skip("early_return");
   gx::frame fr(32, 28);
-  g::charge(4);  // the sp move and the stores of ra, s0 and s1
-  if (!gx::call1(kEmptyHook, 0x800B6B4Cu, 255)) return;
+  lay.run("frame");
+  lay.lead("hook");
+  if (!gx::call1(kEmptyHook, lay.site("hook", 1), 255)) return;
   const u32 bracket = g::r(g::V0);
 
   const u8 c = g::rd8(b + in_block(OBJ_COUNTDOWNS));
-  g::charge(3);
+  lay.run("countdowns_test");
   if (c & 0xE0u) {
     g::wr8(b + in_block(OBJ_COUNTDOWNS), u8(c - 32));
-    g::charge(2);
+    lay.run("countdowns_step");
   } else {
-    gx::skips(2);  // the countdown's step
+    lay.skip("countdowns_step");
   }
 
-  g::charge(3);
+  lay.run("sent_test");
   if (!(flags(b) & OBJF_SENT)) {
-    g::charge(3);
+    lay.run("fed_test");
     if (flags(b) & OBJF_LINK_FED) {
-      if (!gx::call1(kCopyService, 0x800B6B84u, b)) return;
-      gx::skips(kNotFed);  // the owner's steps
+      lay.lead("copy_service");
+      if (!gx::call1(kCopyService, lay.site("copy_service", 1), b)) return;
+      lay.skip("announce_test", "mark_clear");  // the owner's steps
     } else {
-      gx::skips(3);  // the copy's service
-      g::charge(3);
+      lay.skip("copy_service");
+      lay.run("announce_test");
       if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
-        g::charge(2);
+        lay.run("targetable_test");
         if (!(flags(b) & OBJF_TARGETABLE)) {
-          if (!gx::call1(kActivation, 0x800B6BA8u, b)) return;
+          lay.lead("activation");
+          if (!gx::call1(kActivation, lay.site("activation", 1), b)) return;
         } else {
-          gx::skips(3);  // the activation
+          lay.skip("activation");
         }
         const u32 w = flags(b);
-        g::charge(6);
+        lay.run("shared_test");
         if (is_shared(w) && !(w & OBJF_ANNOUNCED)) {
           const u32 enc = g::rds16(b + in_block(OBJ_EXTRA_ANNOUNCE)) == -1 ? kEncode0x1C : kEncode1D;
-          g::charge(3);
-          if (!gx::call4(kLinkQueue, 0x800B6BF0u, enc, b, 0, 0x01000020u)) return;
-          g::charge(2);
+          lay.lead("announce", 3);  // the encoder's choice
+          if (!gx::call4(kLinkQueue, lay.site("announce", 3 + 4), enc, b, 0, 0x01000020u)) return;
+          lay.run("queued_test");
           if (g::rs(g::V0) >= 0) {
             g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) | OBJF_ANNOUNCED);
-            g::charge(kAnnounced);
+            lay.run("announced");
           } else {
-            gx::skips(kAnnounced);  // the announced mark
+            lay.skip("announced");
           }
         } else {
-          gx::skips(kAnnounce - 6);  // the announcement
+          lay.skip("announce", "announced");
         }
       } else {
-        gx::skips(kActivationWords + kAnnounce);  // the activation and the announcement
+        lay.skip("targetable_test", "announced");  // the activation and the announcement
       }
-      g::charge(5);
+      lay.run("bound_test");
       if (g::rds16(b + in_block(OBJ_BOUND_ID)) != -1 && g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1) {
-        if (!gx::call1(prog::kFindObject, 0x800B6C38u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
+        lay.lead("bound_lookup");
+        if (!gx::call1(prog::kFindObject, lay.site("bound_lookup", 1), u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID))))))
+          return;
         g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
-        g::charge(1);
+        g::charge(1);  // the index's store
       } else {
-        gx::skips(kBound - 5);  // the bound object's look-up
+        lay.skip("bound_lookup");
       }
       if (!script_run(b)) return;
-      g::charge(3);
+      lay.run("fed_test2");
       if (!(flags(b) & OBJF_LINK_FED)) {
         const u8 t = g::rd8(b + in_block(OBJ_COUNTDOWN));
         const u16 p = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
-        g::charge(4);
+        lay.run("countdown_test");
         if (t != 0) {
           g::wr8(b + in_block(OBJ_COUNTDOWN), u8(t - 1));
           g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(p | 0x200u));
-          g::charge(3);
-          gx::skips(2);  // the mark's clearing
+          lay.run("countdown_step");
+          lay.skip("mark_clear");
         } else {
           g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(p & ~0x200u));
-          g::charge(2);
-          gx::skips(3);  // the countdown's step
+          lay.skip("countdown_step");
+          lay.run("mark_clear");
         }
       } else {
-        gx::skips(kCountdownWords);  // the countdown
+        lay.skip("countdown_test", "mark_clear");  // the countdown
       }
     }
-    // Age.
     const s16 age = g::rds16(b + in_block(OBJ_AGE));
-    g::charge(kAge);
+    lay.run("age");
     if (age < 0x7FFF) {
       g::wr16(b + in_block(OBJ_AGE), u16(age + 1));
-      g::charge(kAgeStep);
+      lay.run("age_step");
     } else {
-      gx::skips(kAgeStep);  // the age's step
+      lay.skip("age_step");
     }
-    g::charge(2);
+    lay.run("pair_test");
     if (flags(b) & OBJF_SHARED) {
       if (!pair_side(b)) return;
     } else {
-      gx::skips(kPairSide);  // the pair side
+      lay.skip("pair_side");
     }
     g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~0x00030080u);
-    g::charge(4);
+    lay.run("flags_clear");
   } else {
-    gx::skips(kNotSent);  // the steps of an object not sent
+    lay.skip("fed_test", "flags_clear");  // the steps of an object not sent
   }
 
-  g::charge(2);
+  lay.run("near_test");
   if (flags(b) & OBJF_BOUND) {
     nearest_pass(b);
   } else {
-    gx::skips(kNearPass);  // the distances
+    lay.skip("nearest");  // the distances
   }
 
-  g::charge(3);
+  lay.run("removal_test2");
   if ((flags(b) & 0x30u) == 0x10u) {
-    g::charge(2);
+    lay.run("removal_mark_test");
     if (g::rd16(b + in_block(OBJ_REMOVAL)) & 0x8000u) {
-      if (!gx::call1(kRemoveBody, 0x800B7118u, b)) return;
+      lay.lead("removal");
+      if (!gx::call1(kRemoveBody, lay.site("removal", 1), b)) return;
     } else {
-      gx::skips(3);  // the removal
+      lay.skip("removal");
     }
   } else {
-    gx::skips(2 + 3);  // the removal bit's test and the removal
+    lay.skip("removal_mark_test", "removal");  // the removal bit's test and the removal
   }
 
-  g::charge(2);
+  lay.run("copy_test");
   if (flags(b) & OBJF_LINK_FED) {
     const u8 n = u8(g::rd8(b + in_block(OBJ_COUNTDOWNS)) + 1);
     g::wr8(b + in_block(OBJ_COUNTDOWNS), n);
-    g::charge(5);
+    lay.run("copy_count");
     if ((n & 0x1Fu) >= 17) {
       // A copy the owner stopped refreshing: one line in the text window.
-      if (!gx::call2(kWindowHex, 0x800B7160u, g::rd16(b + in_block(REC_ID)), 4)) return;
-      if (!gx::call1(kPutChar, 0x800B716Cu, 0x3A)) return;
-      if (!gx::call1(kWindowPrint, 0x800B7178u, kStaleText)) return;
-      if (!gx::call1(kRemoveBody, 0x800B7184u, b)) return;
+      lay.lead("stale");
+      if (!gx::call2(kWindowHex, lay.site("stale", 2), g::rd16(b + in_block(REC_ID)), 4)) return;
+      if (!gx::call1(kPutChar, lay.site("stale", 5), 0x3A)) return;
+      if (!gx::call1(kWindowPrint, lay.site("stale", 8), kStaleText)) return;
+      if (!gx::call1(kRemoveBody, lay.site("stale", 11), b)) return;
     } else {
-      gx::skips(kStale);  // the stale copy's line and removal
+      lay.skip("stale");  // the stale copy's line and removal
     }
   } else {
-    gx::skips(kCopy - 2);  // the copy's count
+    lay.skip("copy_count", "stale");  // the copy's count
   }
 
-  if (!gx::call1(kEmptyHook, 0x800B71E8u, bracket)) return;
-  g::charge(3);  // the reloads of ra, s0 and s1
+  lay.lead("end_hook");
+  if (!gx::call1(kEmptyHook, lay.site("end_hook", 1), bracket)) return;
+  lay.run("reloads");
   fr.pop();
   g::ret();
 }
