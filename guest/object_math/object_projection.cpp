@@ -14,8 +14,9 @@ using namespace object_math;
 // set-up, scaling and rows, the perspective's z test, quotients and stores,
 // and the screen point) in proportion to their words; the frame, the
 // constant set's choice, the calls' moves and pairs and the end take none.
+// The frame's first 3 words read the fifth argument and move sp and ra.
 // The places stand where the steps lay them, word after word.
-constexpr gx::step kObjectEyeProjectSteps[] = {{.name = "frame", .fixed = 3},  // the fifth argument, sp and ra
+constexpr gx::step kObjectEyeProjectSteps[] = {{.name = "frame", .fixed = 3},
                                                {.name = "keeps", .fixed = 5},
                                                {.name = "selectors", .part = kSelectorSteps},
                                                {.name = "constants", .fixed = 4},
