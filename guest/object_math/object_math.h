@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/part_search.h"
 #include "guest/program_addresses.h"
 
 namespace object_math {
@@ -77,30 +78,80 @@ inline s32 wrap24(u32 d) { return s32(d << 8) >> 8; }
 struct eye_constants {
   u32 scale, factor, limit;
 };
+// The eye view's steps, laid into each routine that projects for an eye:
+// the 24-bit differences and the negated angles, the rotation's call (its
+// four moves and jal pair), each matrix element scaled, and each row's
+// product with its truncation (the truncation's rounding-mode save and
+// restore 4 of its words).
+constexpr gx::step kEyeViewSteps[] = {{.name = "view_setup", .words = 24},     {.name = "view_call", .fixed = 4 + 2},
+                                      {.name = "view_scale", .words = 30},     {.name = "view_row_x", .words = 12 + 4},
+                                      {.name = "view_row_y", .words = 12 + 4}, {.name = "view_row_z", .words = 12 + 4}};
+// The perspective's steps: the z test, the quotients with the limit's test,
+// and the two truncated stores (each truncation's rounding-mode save and
+// restore 4 of their words).
+constexpr gx::step kPerspectiveSteps[] = {
+    {.name = "near_test", .words = 3}, {.name = "quotients", .words = 16}, {.name = "stores", .words = 6 + 2 * 4}};
 // View coordinates of a point for an eye: the 24-bit differences point -
 // eye, the matrix of the negated eye angles built at `matrix` (a frame
-// slot) by the rotation routine called from `site`, each element scaled,
-// and the difference vector times the matrix, truncated. `signed_angles`
-// passes each negated angle sign-extended from 16 bits, otherwise as an
-// unsigned halfword. False while an unwind passes.
-// The words a routine's own copy of the steps takes beyond the shared
-// estimates, charged with each step: the set-up before the call, the
-// scaling, each row's product and truncation.
-struct view_shares {
-  int setup = 0, scale = 0, row = 0;
-};
-[[nodiscard]] bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, u32 site,
-                            s32 view[3], const view_shares& extra = {});
-// The perspective step: true when view z lies below -199 and both
-// projections lie within the limit (an equal value passes), with the
-// truncated projections in x, y.
-// `extra`: what a routine's own copy takes beyond the shared estimates,
-// charged with the z test, the quotients and the stores.
-struct perspective_shares {
-  int test = 0, quotients = 0, stores = 0;
-};
-bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y,
-                     const perspective_shares& extra = {});
+// slot) by the rotation routine, called where the caller's layout `L` lays
+// kEyeViewSteps, each element scaled, and the difference vector times the
+// matrix, truncated. `signed_angles` passes each negated angle
+// sign-extended from 16 bits, otherwise as an unsigned halfword. False
+// while an unwind passes.
+template <const gx::layout& L>
+[[nodiscard]] bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool signed_angles, s32 view[3]) {
+  constexpr gx::laid<L> lay;
+  constexpr typename gx::laid<L>::id kRows[3] = {"view_row_x", "view_row_y", "view_row_z"};
+  s32 d[3];
+  for (u32 k = 0; k < 3; ++k) d[k] = wrap24(g::rd32(point + 4 * k) - g::rd32(eye + 4 * k));
+  u32 a[3];
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 negated = 0u - u32(g::rd16(angles + 2 * k));
+    a[k] = signed_angles ? u32(s32(s16(negated))) : (negated & 0xFFFFu);
+  }
+  lay.run("view_setup");
+  if (!call4(kRotYXZ, lay.site("view_call", 4), a[0], a[1], a[2], matrix)) return false;
+  g::pc(lay.end("view_call"));
+  const g::fs scale = g::rdf(scale_at);
+  g::fs c[9];
+  for (u32 i = 0; i < 9; ++i) c[i] = g::fs::cvt(g::rds16(matrix + 2 * i)) * scale;
+  lay.run("view_scale");
+  for (u32 j = 0; j < 3; ++j) {
+    const g::fs t0 = g::fs::cvt(d[0]) * c[j];
+    const g::fs t1 = t0 + g::fs::cvt(d[1]) * c[3 + j];
+    const g::fs v = t1 + g::fs::cvt(d[2]) * c[6 + j];
+    view[j] = g::fs::trunc(v);
+    lay.run(kRows[j]);
+  }
+  return true;
+}
+// The perspective step, laid where the caller's layout lays
+// kPerspectiveSteps: true when view z lies below -199 and both projections
+// lie within the limit (an equal value passes), with the truncated
+// projections in x, y.
+template <const gx::layout& L>
+bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y) {
+  constexpr gx::laid<L> lay;
+  lay.run("near_test");
+  if (view[2] >= kNearLimit) {
+    lay.skip("quotients", "stores");
+    return false;
+  }
+  const g::fs factor = g::rdf(factor_at);
+  const g::fs z = g::fs::cvt(view[2]);
+  const g::fs px = (g::fs::cvt(view[0]) * factor) / z;
+  const g::fs py = (g::fs::cvt(view[1]) * factor) / z;
+  const g::fs limit = g::rdf(limit_at);
+  lay.run("quotients");
+  if (g::lt(limit, px.abs()) || g::lt(limit, py.abs())) {
+    lay.skip("stores");
+    return false;
+  }
+  *x = g::fs::trunc(px);
+  *y = g::fs::trunc(py);
+  lay.run("stores");
+  return true;
+}
 
 // ---- object and part selectors ---------------------------------------------------------------
 // A negative object selector names the current object; a part selector of 0
@@ -109,37 +160,77 @@ struct selection {
   bool ok;
   s32 index;
 };
-// Every path accounts for the words of all the steps: the current object's,
-// the search from a pool record and the walk's pass, each declared left out
-// where the path does not run it.
-// What a routine's own copy of the selectors takes beyond the shared
-// estimates, charged with each step (most of it forming each record's
-// address from its index by shifts and adds): the first test, the current
-// object's record and next index, the search's kind read, a part owner's
-// next index and the chain's start, and the walk's kind read and next index
-// on each pass.
-struct selector_shares {
-  gx::required<int> first, current, current_next, kind, owner_next, chain, walk_kind, walk_next;
-};
-selection resolve_selectors(s32 object, s32 part, const selector_shares& extra);
-// The copies' shares, in proportion to each step's words: 106 words in the
-// screen point's and the world position's copies, 110 in the camera's.
-constexpr selector_shares kSelectorShares106{.first = 10,
-                                             .current = 7,
-                                             .current_next = 10,
-                                             .kind = 20,
-                                             .owner_next = 15,
-                                             .chain = 7,
-                                             .walk_kind = 25,
-                                             .walk_next = 12};
-constexpr selector_shares kSelectorShares110{.first = 10,
-                                             .current = 8,
-                                             .current_next = 10,
-                                             .kind = 20,
-                                             .owner_next = 15,
-                                             .chain = 8,
-                                             .walk_kind = 26,
-                                             .walk_next = 13};
+// The selectors' steps, laid into each routine that resolves them: the
+// object selector's test; the current object's record with its part-0
+// test, and its next index; the search from a pool record: its kind read, a
+// part owner's next index, the chain's start; and the walk's pass: each
+// record's kind read and the next index. Most of the words no step names in
+// those routines are these steps' (each record's address formed from its
+// index by shifts and adds).
+constexpr gx::step kSelectorSteps[] = {{.name = "selector_test", .words = 4}, {.name = "current", .words = 3},
+                                       {.name = "current_next", .words = 4},  {.name = "search_kind", .words = 8},
+                                       {.name = "owner_next", .words = 6},    {.name = "chain_start", .words = 3},
+                                       {.name = "walk_kind", .words = 10},    {.name = "walk_next", .words = 5}};
+// The selectors resolved, each step charging its words where the caller's
+// layout `L` lays kSelectorSteps. Every path accounts for the words of all
+// the steps: the current object's, the search from a pool record and the
+// walk's pass, each declared left out where the path does not run it.
+template <const gx::layout& L>
+selection resolve_selectors(s32 object, s32 part) {
+  constexpr gx::laid<L> lay;
+  // The search's two answers lie outside the halfword range that a part 0's
+  // owner field may hold: either one selects nothing.
+  constexpr s32 kNoRecord = -0x10000, kOtherKind = -0x10001;
+  constexpr object_pool::part_search kSearch{.kind = lay.with("search_kind"),
+                                             .object = 0,
+                                             .object_next = 0,
+                                             .owner = 0,
+                                             .owner_tested = 0,
+                                             .owner_next = lay.with("owner_next"),
+                                             .wrong = 0,
+                                             .chain = lay.with("chain_start"),
+                                             .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
+                                             .walk = {.pass_pc = 0,
+                                                      .pass = 0,
+                                                      .pass_loop = 0,
+                                                      .in_pool = 0,
+                                                      .in_pool_loop = 0,
+                                                      .kind = lay.with("walk_kind"),
+                                                      .not_object = 0,
+                                                      .wrong = 0,
+                                                      .part = 0,
+                                                      .next_loop = lay.with("walk_next"),
+                                                      .none = kNoRecord,
+                                                      .wrong_kind = kOtherKind}};
+  constexpr selection kNone{false, -1};
+  s32 found;
+  lay.run("selector_test");
+  if (object < 0) {
+    lay.skip("search_kind", "chain_start");  // the search's steps from a pool record
+    const u32 c = g::rd32(kCurrentObject);
+    lay.run("current");
+    if (part == 0) {
+      lay.skip_all({"current_next", "walk_kind", "walk_next"});  // the next index and the walk
+      return {true, g::rds16(c + REC_INDEX)};
+    }
+    if ((g::rd16(c + REC_FLAGS) & RECF_FINDABLE) == 0) {
+      lay.skip_all({"current_next", "walk_kind", "walk_next"});  // the next index and the walk
+      return kNone;
+    }
+    const s32 i = object_pool::next_index(c);
+    lay.run("current_next");
+    found = object_pool::walk_part_chain(i, part, kSearch.walk);
+  } else {
+    lay.skip("current", "current_next");  // the current object's steps
+    // An owner outside the pool opens no chain: nothing is selected.
+    found = object_pool::find_part_number(object, part, kSearch);
+  }
+  // The parts follow their head (a kind-1 record among them is passed
+  // over); the chain's end, its stop bit and a record of another kind
+  // select nothing.
+  if (found == kNoRecord || found == kOtherKind) return kNone;
+  return {true, found};
+}
 // The position that the part selector picks in the resolved record.
 inline u32 selected_position(s32 index, s32 part) { return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS); }
 

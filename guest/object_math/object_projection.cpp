@@ -9,93 +9,101 @@ using namespace object_math;
 // Screen point of object a0, part a1 for the eye at a2 (position) and a3
 // (angles) into the two words at the fifth argument: v0 = 0 on screen, -1
 // off it, -2 not found or not projected (the words then keep their values).
+// The words no step names (251) are held by the selectors' steps and the
+// projection's (the eye projection's copy in this routine: the view's
+// set-up, scaling and rows, the perspective's z test, quotients and stores,
+// and the screen point) in proportion to their words; the frame, the
+// constant set's choice, the calls' moves and pairs and the end take none.
+// The frame's first 3 words read the fifth argument and move sp and ra.
+// The places stand where the steps lay them, word after word.
+constexpr gx::step kObjectEyeProjectSteps[] = {{.name = "frame", .fixed = 3},
+                                               {.name = "keeps", .fixed = 5},
+                                               {.name = "selectors", .part = kSelectorSteps},
+                                               {.name = "constants", .fixed = 4},
+                                               {.name = "view", .part = kEyeViewSteps},
+                                               {.name = "perspective", .part = kPerspectiveSteps},
+                                               {.name = "screen", .words = 12},
+                                               {.name = "end", .fixed = 5},
+                                               {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kObjectEyeProjectLayout =
+    gx::lay_out({.first = 0x800329BCu, .last = 0x80033100u}, kObjectEyeProjectSteps);
 GUEST_ROUTINE(800329BC, 80033100) {
+  constexpr gx::laid<kObjectEyeProjectLayout> lay;
   const u32 screen = gx::arg(4);
   gx::frame fr(56, 48);
   const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
   const u32 eye = g::r(g::A2), angles = g::r(g::A3);
-  g::pc(0x800329C8u);
+  lay.run("frame");
+  g::pc(lay.at("keeps"));
   fr.keep(g::S0, 40);
   fr.keep(g::S1, 44);
-  // The steps fall short of the range by 271 words: an estimate, 106 of
-  // them held by the selectors' steps (as in the position copy, whose steps
-  // are the same) and 165 held by the projection's steps, the eye
-  // projection's copy in this routine, in proportion to their estimates:
-  // the view's set-up and its call's moves 35, its scaling 38, each row 15,
-  // the perspective's z test 4, its quotients 20, its stores 8 and the
-  // screen point 15. The places are laid out from these estimates, word
-  // after word: the projection after the selectors' longest path, the eye
-  // view's call after the constants and its own words, the screen point
-  // after the view and the perspective.
-  constexpr view_shares kViewShares{.setup = 35, .scale = 38, .row = 15};
-  constexpr perspective_shares kPerspectiveShares{.test = 4, .quotients = 20, .stores = 8};
-  // The words of the screen point with its result; of the eye view (its
-  // steps, the call's four moves and its pair) and of the perspective.
-  constexpr int kScreen = 12 + 15;
-  constexpr int kView = 24 + kViewShares.setup + 4 + 2 + 30 + kViewShares.scale + 3 * (12 + kViewShares.row);
-  constexpr int kPerspective =
-      3 + kPerspectiveShares.test + 16 + kPerspectiveShares.quotients + 6 + kPerspectiveShares.stores;
-  constexpr int kProjection = 4 + kView + kPerspective + kScreen;
-  g::charge(8);
-  const selection sel = resolve_selectors(object, part, kSelectorShares106);
+  lay.run("keeps");
+  const selection sel = resolve_selectors<kObjectEyeProjectLayout>(object, part);
   s32 result = -2;
   if (sel.ok) {
     // A whole object and a part each have their own constants.
     const eye_constants k = part == 0 ? eye_constants{kObjEyeScale, kObjEyeFactor, kObjEyeLimit}
                                       : eye_constants{kPartEyeScale, kPartEyeFactor, kPartEyeLimit};
     s32 view[3];
-    g::pc(0x80032BF4u);
-    g::charge(4);
-    if (!eye_view(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale, false, 0x80032D00u, view,
-                  kViewShares))
+    g::pc(lay.at("constants"));
+    lay.run("constants");
+    if (!eye_view<kObjectEyeProjectLayout>(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale,
+                                           false, view))
       return;
     s32 x, y;
-    if (eye_perspective(view, k.factor, k.limit, &x, &y, kPerspectiveShares)) {
-      g::pc(0x80033040u);
+    if (eye_perspective<kObjectEyeProjectLayout>(view, k.factor, k.limit, &x, &y)) {
+      g::pc(lay.at("screen"));
       const s32 sx = x + kCentreX, sy = kCentreY - y;
       g::wr32(screen, u32(sx));
       g::wr32(screen + 4, u32(sy));
       result = (u32(sx) < u32(kScreenW) && u32(sy) < u32(kScreenH)) ? 0 : -1;
-      g::charge(kScreen);
+      lay.run("screen");
     } else {
-      gx::skips(kScreen);  // the screen point
+      lay.skip("screen");
     }
   } else {
-    gx::skips(kProjection);  // the projection and the screen point
+    lay.skip("constants", "screen");  // the projection and the screen point
   }
-  g::pc(0x800330E8u);
+  g::pc(lay.at("end"));
   g::r(g::V0, u32(result));
   fr.restore(g::S1, 44);
   fr.restore(g::S0, 40);
-  g::charge(5);
+  lay.run("end");
   fr.pop();
   g::ret();
 }
 
 // World position of object a0, part a1 into the three words at a2: v0 = 0,
 // or -2 with nothing written when the selectors name no record.
+// The words no step names (106) are the selectors' (their copy in this
+// routine, each record's address formed from its index by shifts and
+// adds): the selectors' extensions, the copy and the end take none.
+constexpr gx::step kObjectPositionSteps[] = {{.name = "entry", .fixed = 4},
+                                             {.name = "selectors", .part = kSelectorSteps},
+                                             {.name = "copy", .fixed = 10},
+                                             {.name = "end", .fixed = 2},
+                                             {.name = "return_pair", .fixed = 2}};
+constexpr gx::layout kObjectPositionLayout =
+    gx::lay_out({.first = 0x80033104u, .last = 0x8003339Cu}, kObjectPositionSteps);
 GUEST_ROUTINE(80033104, 8003339C) {
+  constexpr gx::laid<kObjectPositionLayout> lay;
   const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
   const u32 out = g::r(g::A2);
-  g::pc(0x80033104u);
-  // The words of the copy; the steps fall 106 words short of the range: an
-  // estimate, held by the selectors' steps (their copy in this routine, each
-  // record's address formed from its index by shifts and adds).
-  constexpr int kCopy = 10;
-  g::charge(4);
-  const selection sel = resolve_selectors(object, part, kSelectorShares106);
+  g::pc(lay.at("entry"));
+  lay.run("entry");
+  const selection sel = resolve_selectors<kObjectPositionLayout>(object, part);
   s32 result = -2;
   if (sel.ok) {
-    g::pc(0x80033364u);
+    g::pc(lay.at("copy"));
     const u32 from = selected_position(sel.index, part);
     for (u32 k = 0; k < 3; ++k) g::wr32(out + 4 * k, g::rd32(from + 4 * k));
     result = 0;
-    g::charge(kCopy);
+    lay.run("copy");
   } else {
-    gx::skips(kCopy);  // the copy
+    lay.skip("copy");
   }
-  g::pc(0x80033390u);
+  g::pc(lay.at("end"));
   g::r(g::V0, u32(result));
-  g::charge(2);
+  lay.run("end");
   g::ret();
 }

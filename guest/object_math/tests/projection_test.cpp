@@ -201,20 +201,26 @@ TEST_F(ObjectProjectionTest, TheScreenPointAndWhetherItIsOnTheScreen) {
   }
 }
 
-// A routine's own shares of the selectors' words, distinct for each step
-// (and none 0), so that a share charged with another step shows.
-constexpr object_math::selector_shares kShares{.first = 7,
-                                               .current = 11,
-                                               .current_next = 13,
-                                               .kind = 17,
-                                               .owner_next = 19,
-                                               .chain = 23,
-                                               .walk_kind = 29,
-                                               .walk_next = 31};
+// The selectors' steps laid with words of their own, distinct for each
+// step, so that a step's words charged with another step show: each the
+// step's estimate and a share of the test's own (F first, C, CN the
+// current object's, K the kind's, O the owner's next index, H the chain's
+// start, WK, WN the walk's).
+namespace own {
+constexpr int F = 7, C = 11, CN = 13, K = 17, O = 19, H = 23, WK = 29, WN = 31;
+}
+constexpr gx::step kSelectorTestSteps[] = {
+    {.name = "selector_test", .fixed = 4 + own::F}, {.name = "current", .fixed = 3 + own::C},
+    {.name = "current_next", .fixed = 4 + own::CN}, {.name = "search_kind", .fixed = 8 + own::K},
+    {.name = "owner_next", .fixed = 6 + own::O},    {.name = "chain_start", .fixed = 3 + own::H},
+    {.name = "walk_kind", .fixed = 10 + own::WK},   {.name = "walk_next", .fixed = 5 + own::WN}};
+constexpr int kSelectorTestWords = 43 + own::F + own::C + own::CN + own::K + own::O + own::H + own::WK + own::WN;
+constexpr gx::layout kSelectorTest =
+    gx::lay_out({.first = 0x80700000u, .last = 0x80700000u + 4u * (kSelectorTestWords - 1)}, kSelectorTestSteps);
 
 // The index the selectors resolve to, or -99 for none.
 static s32 selected_index(s32 object, s32 part) {
-  const object_math::selection s = object_math::resolve_selectors(object, part, kShares);
+  const object_math::selection s = object_math::resolve_selectors<kSelectorTest>(object, part);
   return s.ok ? s.index : -99;
 }
 
@@ -242,12 +248,10 @@ TEST_F(EyeProjectionTest, PartWalkIndicesAtThePoolsEnd) {
 static int g_left_out = 0;
 static void count_left_out(int words, u32, u32) { g_left_out += words; }
 
-// What the selectors charge, from their steps, each with the routine's own
-// share of it (kShares: F first, C, CN the current object's, K the kind's,
-// O the owner's next index, H the chain's start, WK, WN the walk's): 4 + F
-// first; the current object 3 + C more, and 4 + CN after its next index; an
-// object given by index 8 + K after its kind, a part's owner 6 + O more,
-// and 3 + H before the walk (an owner outside the pool too: the walk starts
+// What the selectors charge, from their steps, each with the test's own
+// words above: 4 + F first; the current object 3 + C more, and 4 + CN
+// after its next index; an object given by index 8 + K after its kind, a
+// part's owner 6 + O more, and 3 + H before the walk (an owner outside the pool too: the walk starts
 // at its end); 10 + WK after each walked record's kind and 5 + WN on each
 // pass that goes on to the next index. What a path leaves out it declares:
 // the current object's 7 + C + CN words, the search's 17 + K + O + H from a
@@ -256,8 +260,7 @@ static void count_left_out(int words, u32, u32) { g_left_out += words; }
 // for its 15 + WK + WN once more.
 TEST_F(EyeProjectionTest, SelectorCharges) {
   using namespace object_pool;
-  const int F = kShares.first, C = kShares.current, CN = kShares.current_next, K = kShares.kind, O = kShares.owner_next,
-            H = kShares.chain, WK = kShares.walk_kind, WN = kShares.walk_next;
+  const int F = own::F, C = own::C, CN = own::CN, K = own::K, O = own::O, H = own::H, WK = own::WK, WN = own::WN;
   const int current = 7 + C + CN, search = 17 + K + O + H, pass = 15 + WK + WN;
   struct row {
     const char* what;
