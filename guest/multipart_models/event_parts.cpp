@@ -209,61 +209,62 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   return GO_ON;
 }
 
-// The debris binding: to the object the root names, or to its part.
-// The step's words, by the split of the charges below: the index tests and
-// the first removal test, shared; the object's two further tests; the
-// part's kind test; each side's binding stores. The sides exclude each
-// other, and what their words leave of the step is charged with the
-// object's binding, an estimate (the description gives no addresses inside
-// the step).
-constexpr int kBindShared = 10, kObjectHandler = 4, kObjectKind = 3, kPartKind = 6, kBinding = 22;
+// The debris binding: to the object the root names, or to its part. The
+// step's range is given and the words inside it are estimates: the object
+// index's test 3, the choice of side 3, then the object's side (its status
+// test 4, its routine's test 4, its kind's test 3, the binding's stores
+// 22) and the part's side (record i's status test 4, the part record and
+// its kind's test 6, the binding's stores 22). The words these leave of
+// the range are shared out over them.
+constexpr gx::step kBindSteps[] = {{.name = "index", .words = 3},         {.name = "choice", .words = 3},
+                                   {.name = "object_status", .words = 4}, {.name = "object_routine", .words = 4},
+                                   {.name = "object_kind", .words = 3},   {.name = "object_binding", .words = 22},
+                                   {.name = "part_status", .words = 4},   {.name = "part_kind", .words = 6},
+                                   {.name = "part_binding", .words = 22}};
+constexpr gx::layout kBind = gx::lay_out({.first = kEvents.bind, .last = kEvents.base.ret - 4}, kBindSteps);
+constexpr gx::layout kBindThird =
+    gx::lay_out({.first = kEventsThird.bind, .last = kEventsThird.base.ret - 4}, kBindSteps);
+using bind_layout = gx::laid_member<kBind>;
+
 void bind(const event_layout& E, const records& rec, u32 d) {
-  const int step = gx::words(E.bind, E.base.ret - 4);
-  const int object_side = kObjectHandler + kObjectKind + kBinding + step -
-                          (kBindShared + kObjectHandler + kObjectKind + kBinding + kPartKind + kBinding);
-  int ran = 0;
-  // Every path leaves the step's words it did not run.
-  const auto run = [&](int words) {
-    g::charge(words);
-    ran += words;
-  };
-  const auto leave = [&] { gx::skips(step - ran); };
+  const bind_layout lay{&E == &kEventsThird ? kBindThird : kBind};
   g::pc(E.bind);
   // An index outside the pool is none: no binding, or the object itself.
   const s32 i = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_INDEX));
-  if (i < 0) {
-    run(3);
-    return leave();
-  }
+  lay.run("index");
+  if (i < 0) return lay.skip("choice", "part_binding");
   const s32 j = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_PART));
+  lay.run("choice");
   const u32 obj = object_pool::record(i);
-  s32 owner;
+  const bool on_object = j == i || j < 0;
   u32 owner_pos;
-  if (j == i || j < 0) {
-    run(kBindShared);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return leave();
-    run(kObjectHandler);
-    if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return leave();
-    run(kObjectKind);
-    if (g::rds16(obj + REC_KIND) != object_pool::KIND_OBJECT) return leave();
-    owner = i;
+  if (on_object) {
+    lay.skip("part_status", "part_binding");  // the part's side
+    lay.run("object_status");
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return lay.skip("object_routine", "object_binding");
+    lay.run("object_routine");
+    if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return lay.skip("object_kind", "object_binding");
+    lay.run("object_kind");
+    if (g::rds16(obj + REC_KIND) != object_pool::KIND_OBJECT) return lay.skip("object_binding");
     owner_pos = obj + OBJ_WORLD_POS;
   } else {
-    g::pc(E.bind + 0xC0);
-    run(kBindShared);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return leave();
+    lay.skip("object_status", "object_binding");  // the object's side
+    g::pc(lay.at("part_status"));
+    lay.run("part_status");
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return lay.skip("part_kind", "part_binding");
     const u32 q = object_pool::record(j);
-    run(kPartKind);
-    if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return leave();
-    owner = j;
+    lay.run("part_kind");
+    if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return lay.skip("part_binding");
     owner_pos = q + PART_POS;
   }
-  g::wr16(d + PIECE_ANCHOR, u16(owner));
+  g::wr16(d + PIECE_ANCHOR, u16(on_object ? i : j));
   g::wr32(d + REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
     g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
-  run(owner == i ? object_side - kObjectHandler - kObjectKind : kBinding);
-  leave();
+  if (on_object)
+    lay.run("object_binding");
+  else
+    lay.run("part_binding");
 }
 
 void run(const event_layout& E) {

@@ -10,14 +10,11 @@ namespace multipart_models {
 
 namespace {
 
-// A call with a0-a2 set (a3 and the rest left as they are), three moves charged.
-bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
-  g::r(g::A0, a0);
-  g::r(g::A1, a1);
-  g::r(g::A2, a2);
-  g::charge(3);
-  return g::call(routine, site);
-}
+// The draw step's words inside the stretches between its builders' call
+// sites (an estimate: the step gives only those sites): a builder's branch
+// past the builders after it, with its delay slot, and the third builder's
+// flag test (the flag word's load, the mask, the branch and its delay slot).
+constexpr int kBranchOut = 2, kThirdTest = 4;
 
 // Step 5: offsets and position zero, the rest orientation.
 void reset(const layout& L, u32 part) {
@@ -225,28 +222,52 @@ s32 choose_model(const layout& L, const records& rec, bool model_test) {
 }
 
 bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
-  const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
-  // The step's words up to the last builder's return: each path runs its
-  // tests, its builder's moves and jal pair, and leaves out the other
-  // builders' words.
+  // The step's words up to the last builder's jal pair. Every path runs the
+  // words up to the second builder's jal: its flag test and two of the three
+  // argument moves, which all builders take alike (the third sits in each
+  // jal's delay slot). A builder's path then runs its own stretch, its jal
+  // pair and its branch past the builders after it, and leaves out the
+  // other builders' words.
   const int step = gx::words(L.draw, L.draw_call + 4);
+  const int test = gx::words(L.draw, L.alt_call - 4);
   g::pc(L.draw);
+  g::r(g::A0, u32(m));
+  g::r(g::A1, rec.part + PART_POS);
+  g::r(g::A2, rec.part + PART_MATRIX);
+  g::charge(test);
   if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-    g::charge(3);
-    gx::skips(step - 8);
-    return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
+    gx::skips(step - (test + 2 + kBranchOut));
+    if (!g::call(kModelPacketAlt, L.alt_call)) return false;  // model packet, second kind
+    g::pc(L.alt_call + 8);
+    g::charge(kBranchOut);
+    return true;
   }
-  if (L.third_call && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-    g::wr32(sp + 16, 0x060E);
-    g::r(g::A3, 15);
-    g::charge(9);
-    gx::skips(step - 14);
-    return call3(kModelPacketThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
+  int ran = test + 2;  // the test and the plain builder's jal pair
+  if (L.third_call) {
+    // After the second builder's branch out: the third builder's flag test,
+    // then its fifth argument's store and a3.
+    const u32 third = L.alt_call + 8 + 4 * kBranchOut;
+    g::pc(third);
+    g::charge(kThirdTest);
+    if (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+      g::wr32(sp + 16, 0x060E);
+      g::r(g::A3, 15);
+      const int own = gx::words(third, L.third_call - 4);
+      g::charge(own - kThirdTest);
+      gx::skips(step - (test + own + 2 + kBranchOut));
+      if (!g::call(kModelPacketThird, L.third_call)) return false;  // model packet with two prefix values
+      g::pc(L.third_call + 8);
+      g::charge(kBranchOut);
+      return true;
+    }
+    // The plain builder's words after the third's branch out.
+    const u32 plain = L.third_call + 8 + 4 * kBranchOut;
+    g::pc(plain);
+    g::charge(gx::words(plain, L.draw_call - 4));
+    ran += kThirdTest + gx::words(plain, L.draw_call - 4);
   }
-  const int ran = L.third_call ? 15 : 10;
-  g::charge(ran - 5);
   gx::skips(step - ran);
-  return call3(kModelPacket, L.draw_call, u32(m), pos, mat);  // model packet
+  return g::call(kModelPacket, L.draw_call);  // model packet
 }
 
 }  // namespace multipart_models
