@@ -26,8 +26,7 @@ constexpr u32 kWhole = 0x802C0744u, kScale = 0x802C0748u;
 constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length = 0x802C0754u, kRow2Length = 0x802C0758u;
 constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
 
-constexpr draw_sites kDraw{
-    .alt = 0x80060228u, .lit = 0, .plain = 0x8006023Cu, .words = gx::words(0x800601F0u, 0x80060248u)};
+constexpr draw_sites kDraw = plain_draw_sites(0x800601F0u, 0x80060248u);
 
 // Fragment records: kind-4 pieces (PIECE_*).
 constexpr s32 kKindFragment = 4, kFragmentLife = 90;
@@ -71,7 +70,19 @@ constexpr gx::laid<kPoseMode> pm;
 // returns early.
 constexpr int rest_from(u32 first) { return gx::words(first, 0x80060550u); }
 
-constexpr frame_sites kFrame{.open = pm.end("open") - 8, .eval = 0x8005F9C8u, .matrix_lead = 80, .matrix_element = 18};
+// The local pose's steps in their order from 0x8005F998 to the parent
+// frame's step: the weights' reads four, the evaluation's five moves and
+// its pair, the mirror's test three and its negations nine, the position
+// blend 27.
+constexpr gx::step kLocalPoseSteps[] = {
+    {.name = "weights", .words = 4},     {.name = "eval", .words = 5},      {.name = "eval_call", .fixed = 2},
+    {.name = "mirror_test", .words = 3}, {.name = "negations", .words = 9}, {.name = "position_blend", .words = 27},
+};
+constexpr gx::layout kLocalPose = gx::lay_out({.first = 0x8005F998u, .last = 0x8005FA5Cu}, kLocalPoseSteps);
+constexpr gx::laid<kLocalPose> lp;
+
+constexpr frame_sites kFrame{
+    .open = pm.end("open") - 8, .eval = lp.at("eval_call"), .matrix_lead = 80, .matrix_element = 18};
 
 // The record with the part's track entry in the owner's reference object,
 // stored as the blend source when found. A reference, a root or a candidate
@@ -438,24 +449,21 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   gx::skips(4);  // the unlinked part's flags and return
   const u32 b = rec(src);
   const s32 blend = takeover(part, owner, b);
-  g::pc(0x8005F998u);
+  g::pc(lp.at("weights"));
   const fs t = g::rdf(owner + MULTIPART_WEIGHT);
   const fs u = g::rdf(kWhole) - t;
-  g::charge(4);
-  if (!eval_track(part, owner, {.site = kFrame.eval, .moves = 5})) return false;
-  mirror_track_values(part, owner, {.test = 3, .negations = 9});
-  // The position blend: 27 words (the local pose's 50 less the weights'
-  // four, the evaluation's seven, the mirror's twelve).
-  constexpr int kPositionBlend = 27;
+  lp.run("weights");
+  if (!eval_track(part, owner, {.site = kFrame.eval, .moves = lp.with("eval")})) return false;
+  mirror_track_values(part, owner, {.test = lp.with("mirror_test"), .negations = lp.with("negations")});
   if (blend != 0) {
     for (u32 i = 0; i < 3; ++i) {
       const u32 at = PART_OFFSET + 4 * i;
       const fs t0 = t * fs::cvt(g::rds32(part + at));
       g::wr32(part + at, u32(fs::trunc(t0 + u * fs::cvt(g::rds32(b + at)))));
     }
-    g::charge(kPositionBlend);
+    lp.run("position_blend");
   } else {
-    gx::skips(kPositionBlend);
+    lp.skip("position_blend");
   }
   g::pc(0x8005FA60u);
   const u32 pm = parent_matrix(part, owner, parent), pp = parent_position(part, owner, parent);

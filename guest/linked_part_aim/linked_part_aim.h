@@ -168,6 +168,15 @@ struct draw_sites {
 // Draws `models`' model (or its alternate) at the part's pose with the
 // builder the owner's flags choose. False while an unwind passes.
 [[nodiscard]] bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s);
+// The sites of a drawing from `first` to `last` without the lit builder,
+// where draw_part's words put them: the two tests six, the choice, the alt
+// builder's moves three before its pair, the plain builder's moves three
+// before its pair, which ends the drawing.
+constexpr draw_sites plain_draw_sites(u32 first, u32 last) {
+  const int words = gx::words(first, last), choice = words - 6 - (5 + 5);
+  const u32 alt = first + 4u * u32(6 + choice + 3);
+  return {.alt = alt, .lit = 0, .plain = alt + 4u * (2 + 3), .words = words};
+}
 
 // An axis-angle rotation about the integer axis v by the angle a, as nine
 // halfwords; the literal n scales the unit axis and k is the whole from

@@ -502,8 +502,7 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
     track(part, owner, a, b, asked, fr.sp());
     if (!turn(part, owner, parent, fr.sp())) return;
     g::pc(0x8005F3D4u);
-    constexpr draw_sites kDraw{
-        .alt = 0x8005F410u, .lit = 0, .plain = 0x8005F424u, .words = gx::words(0x8005F3D4u, 0x8005F42Cu)};
+    constexpr draw_sites kDraw = plain_draw_sites(0x8005F3D4u, 0x8005F42Cu);
     if (!draw_part(part, owner, part, kDraw)) return;
   }
   g::pc(0x8005F430u);

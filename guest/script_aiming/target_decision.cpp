@@ -81,18 +81,61 @@ bool pick_entry(u32 b, u32 list, u32 n, u32 r, u32 site) {
   return gx::call4(kActionRequest, site, b, e, u32(s32(g::rds16(e + 14))), 0);
 }
 
-// One inline request of outcomes 1 and 2: the copy's own set-up (its words
-// less the filing's), then the filing.
+// Outcomes 1 and 2 (0x800BF4F4-0x800BFEC4) are laid out between the places
+// their description gives: the aim point's stretches and the six copies of
+// the inline request; within each, the steps' words are estimates.
+//
+// An aim point's stretch: the aim's two moves and its pair, the cabinet
+// index's test four; the words these leave are shared out over them.
+constexpr gx::step kAimSteps[] = {
+    {.name = "aim", .words = 2},
+    {.name = "aim_call", .fixed = kPair},
+    {.name = "cabinet_test", .words = 4},
+};
+constexpr gx::layout kOutcome1Aim = gx::lay_out({.first = 0x800BF4F4u, .last = 0x800BF538u}, kAimSteps);
+constexpr gx::layout kNearPointAim = gx::lay_out({.first = 0x800BFC04u, .last = 0x800BFC48u}, kAimSteps);
+constexpr gx::laid<kOutcome1Aim> aim1;
+constexpr gx::laid<kNearPointAim> near_aim;
+
+// A copy of the inline request: its own set-up (the point, the event words
+// and codes in their registers: every word the filing and the jump leave),
+// the filing, the jump to the return; the copy that runs on into the words
+// after it has no jump.
+constexpr gx::step kCopySteps[] = {
+    {.name = "setup", .words = 1},
+    {.name = "filing", .fixed = kFiledWords},
+    {.name = "jump", .fixed = kPair},
+};
+constexpr gx::step kRunOnSteps[] = {
+    {.name = "setup", .words = 1},
+    {.name = "filing", .fixed = kFiledWords},
+    {.name = "jump"},
+};
+constexpr gx::layout kOwn1 = gx::lay_out({.first = 0x800BF53Cu, .last = 0x800BF68Cu}, kCopySteps);
+constexpr gx::layout kOther1 = gx::lay_out({.first = 0x800BF690u, .last = 0x800BF7E0u}, kCopySteps);
+constexpr gx::layout kOwnPose = gx::lay_out({.first = 0x800BF848u, .last = 0x800BF9E4u}, kCopySteps);
+constexpr gx::layout kOtherPose = gx::lay_out({.first = 0x800BF9E8u, .last = 0x800BFC00u}, kCopySteps);
+constexpr gx::layout kOwnNear = gx::lay_out({.first = 0x800BFC4Cu, .last = 0x800BFD64u}, kCopySteps);
+constexpr gx::layout kOtherNear = gx::lay_out({.first = 0x800BFD68u, .last = 0x800BFE7Cu}, kRunOnSteps);
+static_assert(gx::same_steps(kOwn1, kOther1) && gx::same_steps(kOwn1, kOwnPose) && gx::same_steps(kOwn1, kOtherPose) &&
+              gx::same_steps(kOwn1, kOwnNear) && gx::same_steps(kOwn1, kOtherNear));
+using copy_lay = gx::laid_member<kOwn1>;
+// The words after the near point's copies, which both run on into (an
+// estimate), 0x800BFE80-0x800BFEC4.
+constexpr u32 kNearTail = 0x800BFE80u;
+
+// One inline request: the copy's set-up, the filing with its queue call at
+// the end of the filing, the jump. False while an unwind passes.
 struct request_copy {
-  int words;
   u32 point;
   u32 er, em, x, y;
   u32 args;
-  u32 site;
 };
-bool inline_request(u32 b, const request_copy& c) {
-  g::charge(c.words - kFiledWords);
-  return file_action(b, c.point, c.er, c.em, c.x, c.y, c.args, c.site);
+bool inline_request(u32 b, const copy_lay& lay, const request_copy& c) {
+  lay.run("setup");
+  if (!file_action(b, c.point, c.er, c.em, c.x, c.y, c.args, lay.end("filing") - 8)) return false;
+  lay.run("jump");
+  return true;
 }
 
 }  // namespace
@@ -331,87 +374,73 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   }
   gx::skips(words(0x800BF344u, 0x800BF4F0u));  // outcome 0, its common exits among them
 
-  // The aim point's two moves and pair, the cabinet index's test 4, where
-  // outcomes 1 and 2 call the aim.
-  constexpr int kAimPoint = 2 + kPair, kCabinetTest = 4;
   if (outcome == 1) {
     // Outcome 1, 0x800BF4F4-0x800BF7E0: a point near the player. The aim
-    // point and the cabinet index's test, 0x800BF4F4-0x800BF538, then one of
-    // the two inline requests (this cabinet's player 0x800BF53C-0x800BF68C,
-    // the other's 0x800BF690-0x800BF7E0), each the request's filing and its
-    // own set-up.
-    constexpr int kOwnCopy1 = words(0x800BF53Cu, 0x800BF68Cu), kOtherCopy1 = words(0x800BF690u, 0x800BF7E0u);
+    // point and the cabinet index's test, then one of the two inline
+    // requests (this cabinet's player, the other's).
     gx::skips(0x800BF7E4u, 0x800BFEC4u);  // outcome 2
-    g::charge(words(0x800BF4F4u, 0x800BF538u) - kAimPoint - kCabinetTest);
-    if (!gx::call2(kAimClose, 0x800BF504u, player, sp + 32)) return;
+    g::pc(aim1.at("aim"));
+    aim1.lead("aim");
+    if (!gx::call2(kAimClose, aim1.at("aim_call"), player, sp + 32)) return;
     const bool own = p == g::rd32(player_record::kLocalIndex);
-    g::charge(kCabinetTest);
-    gx::skips(own ? kOtherCopy1 : kOwnCopy1);
-    if (!inline_request(b, {.words = own ? kOwnCopy1 : kOtherCopy1,
-                            .point = sp + 32,
-                            .er = 1,
-                            .em = 1,
-                            .x = own ? 1u : 6u,
-                            .y = own ? 6u : 1u,
-                            .args = sp + 48,
-                            .site = own ? 0x800BF680u : 0x800BF7D0u}))
+    aim1.run("cabinet_test");
+    const copy_lay lay{own ? kOwn1 : kOther1};
+    if (own)
+      gx::skips(kOther1.first, 0x800BF7E0u);
+    else
+      gx::skips(kOwn1.first, kOther1.first - 4);
+    g::pc(lay.at("setup"));
+    if (!inline_request(b, lay,
+                        {.point = sp + 32, .er = 1, .em = 1, .x = own ? 1u : 6u, .y = own ? 6u : 1u, .args = sp + 48}))
       return;
     return finish();
   }
 
   // Outcome 2, 0x800BF7E4-0x800BFEC4: the player's pose position, or as
   // outcome 1 without it. The player's record and the pose bit's test,
-  // 0x800BF7E4-0x800BF844; with the pose bit set, the cabinet index's test
-  // and one of the inline requests with the pose position
-  // (0x800BF848-0x800BF9E4, or 0x800BF9E8-0x800BFC00 with the flag bit's
-  // choice); with it clear, the aim point and the cabinet index's test
-  // 0x800BFC04-0x800BFC48 and one of the inline requests
-  // (0x800BFC4C-0x800BFD64, 0x800BFD68-0x800BFE7C), both taken to run on
-  // into the words after them, 0x800BFE80-0x800BFEC4 (an estimate).
+  // 0x800BF7E4-0x800BF844; with the pose bit set, one of the inline
+  // requests with the pose position (the other cabinet's with the flag
+  // bit's choice); with it clear, the aim point and the cabinet index's test
+  // 0x800BFC04-0x800BFC48 and one of the inline requests, both taken to run
+  // on into the words after them, 0x800BFE80-0x800BFEC4 (an estimate).
   gx::skips(0x800BF4F4u, 0x800BF7E0u);  // outcome 1
   g::pc(0x800BF7E4u);
   const bool pose = (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
   g::charge(words(0x800BF7E4u, 0x800BF844u));
   if (!pose) {
-    constexpr int kOwnNear = words(0x800BFC4Cu, 0x800BFD64u), kOtherNear = words(0x800BFD68u, 0x800BFE7Cu);
-    constexpr int kNearTail = words(0x800BFE80u, 0x800BFEC4u);
     gx::skips(0x800BF848u, 0x800BFC00u);  // the pose position's requests
-    g::charge(words(0x800BFC04u, 0x800BFC48u) - kAimPoint - kCabinetTest);
-    if (!gx::call2(kAimClose, 0x800BFC3Cu, player, sp + 16)) return;
+    g::pc(near_aim.at("aim"));
+    near_aim.lead("aim");
+    if (!gx::call2(kAimClose, near_aim.at("aim_call"), player, sp + 16)) return;
     const bool own = p == g::rd32(player_record::kLocalIndex);
-    g::charge(kCabinetTest);
-    gx::skips(own ? kOtherNear : kOwnNear);
-    if (!inline_request(b, {.words = (own ? kOwnNear : kOtherNear) + kNearTail,
-                            .point = sp + 16,
-                            .er = 1,
-                            .em = 1,
-                            .x = own ? 1u : 6u,
-                            .y = own ? 6u : 1u,
-                            .args = sp + 32,
-                            .site = own ? 0x800BFD54u : 0x800BFE6Cu}))
+    near_aim.run("cabinet_test");
+    const copy_lay lay{own ? kOwnNear : kOtherNear};
+    if (own)
+      gx::skips(kOtherNear.first, kNearTail - 4);
+    else
+      gx::skips(kOwnNear.first, kOtherNear.first - 4);
+    g::pc(lay.at("setup"));
+    if (!inline_request(b, lay,
+                        {.point = sp + 16, .er = 1, .em = 1, .x = own ? 1u : 6u, .y = own ? 6u : 1u, .args = sp + 32}))
       return;
+    g::pc(kNearTail);
+    g::charge(words(kNearTail, 0x800BFEC4u));
     return finish();
   }
   gx::skips(0x800BFC04u, 0x800BFEC4u);  // the near point's requests
-  constexpr int kOwnPose = words(0x800BF848u, 0x800BF9E4u), kOtherPose = words(0x800BF9E8u, 0x800BFC00u);
   const bool own = p == g::rd32(player_record::kLocalIndex);
   u32 x = 2, y = 4;
   if (!own) {
-    gx::skips(kOwnPose);
+    gx::skips(kOwnPose.first, kOtherPose.first - 4);
     const bool linked = (g::rd32(player + PR_FLAGS) & player_record::kLinkDrivenBit) != 0;
     x = linked ? 4u : 3u;
     y = linked ? 2u : 4u;
   } else {
-    gx::skips(kOtherPose);
+    gx::skips(kOtherPose.first, 0x800BFC00u);
   }
-  if (!inline_request(b, {.words = own ? kOwnPose : kOtherPose,
-                          .point = player + 60u,
-                          .er = 3u + p,
-                          .em = 4u - p,
-                          .x = x,
-                          .y = y,
-                          .args = sp + 16,
-                          .site = own ? 0x800BF9D4u : 0x800BFBF0u}))
+  const copy_lay lay{own ? kOwnPose : kOtherPose};
+  g::pc(lay.at("setup"));
+  if (!inline_request(b, lay, {.point = player + 60u, .er = 3u + p, .em = 4u - p, .x = x, .y = y, .args = sp + 16}))
     return;
   finish();
 }

@@ -124,10 +124,10 @@ bool top(u32 sp, u32 n, u32 s) {
     g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k,
             g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) + g::rd32(sp + kD + 4 * k));
   g::charge(11);  // 0x800BC1A0-0x800BC1C8
-  // 0x800BC1CC-0x800BC1DC, five words: the fourth argument in the call's
-  // delay slot.
+  // 0x800BC1CC-0x800BC1DC, five words: the three angles' loads, the jal at
+  // 0x800BC1D8 and the fourth argument in its delay slot.
   g::r(g::A3, m);
-  if (!gx::call3(prog::kRotYXZ, 0x800BC1D4u, u32(s32(g::rds16(n + kAbsAng))), u32(s32(g::rds16(n + kAbsAng + 2))),
+  if (!gx::call3(prog::kRotYXZ, 0x800BC1D8u, u32(s32(g::rds16(n + kAbsAng))), u32(s32(g::rds16(n + kAbsAng + 2))),
                  u32(s32(g::rds16(n + kAbsAng + 4)))))
     return false;  // Ry.Rx.Rz of the absolute angles
   product(m, s, 0x800BC1E0u, 0);
