@@ -13,18 +13,7 @@ bool matches(u32 part, part_match m) {
   return g::rds16(part + PART_NO) == m.number;
 }
 
-// The words of the search's steps before the walk.
-int start_words(const part_search& s) {
-  return s.kind + s.object + s.object_next + s.owner + s.owner_tested + s.owner_next + s.wrong + s.chain;
-}
-
 }  // namespace
-
-// The words of the walk's pass: every point of it, each charging the words
-// of its step (a step that some passes leave out among them).
-int walk_words(const part_walk& w) {
-  return w.pass + w.pass_loop + w.in_pool + w.in_pool_loop + w.kind + w.not_object + w.wrong + w.part + w.next_loop;
-}
 
 s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
   const int words = walk_words(w);
@@ -72,8 +61,6 @@ s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
     gx::loop_pass(w.next_loop, words);
   }
 }
-
-int search_words(const part_search& s) { return start_words(s) + walk_words(s.walk); }
 
 s32 find_part_number(s32 start, s32 number, const part_search& s) {
   // An answer before the walk leaves out the rest of the start's steps and

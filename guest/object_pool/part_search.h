@@ -44,8 +44,13 @@ struct part_walk {
   gx::required<s32> wrong_kind;    // the answer at a record of another kind
 };
 s32 walk_part_chain(s32 first, part_match match, const part_walk& w);
-// The words of the walk's pass: what a caller that does not walk leaves out.
-int walk_words(const part_walk& w);
+// The words of the walk's pass: every point of it, each charging the words
+// of its step (a step that some passes leave out among them); what a caller
+// that does not walk leaves out. A constant where the walk's settings are,
+// so that a caller's layout can lay the walk as a step.
+constexpr int walk_words(const part_walk& w) {
+  return w.pass + w.pass_loop + w.in_pool + w.in_pool_loop + w.kind + w.not_object + w.wrong + w.part + w.next_loop;
+}
 // The walk for the part of a number.
 inline s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
   return walk_part_chain(first, numbered_part(number), w);
@@ -80,7 +85,10 @@ struct part_search {
 };
 s32 find_part_number(s32 start, s32 number, const part_search& s);
 // The words of the whole search: the start's steps and the walk's pass, what
-// a caller that does not search leaves out.
-int search_words(const part_search& s);
+// a caller that does not search leaves out (a constant, as the walk's).
+constexpr int search_words(const part_search& s) {
+  return s.kind + s.object + s.object_next + s.owner + s.owner_tested + s.owner_next + s.wrong + s.chain +
+         walk_words(s.walk);
+}
 
 }  // namespace object_pool

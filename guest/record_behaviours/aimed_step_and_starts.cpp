@@ -2,54 +2,63 @@
 // track angles as the target angles and moves the offset point with them;
 // and four start routines that set the track frame, its limit and the
 // countdown, placing the record or mirroring its end bit.
-#include "guest/record_behaviours/record_behaviours.h"
+#include "guest/record_behaviours/aim_target.h"
 
 using namespace record_behaviours;
 
-// Aimed track step with the offset point on the last frame. The split
-// between the steps is an estimate: the frame 3, the end mirror 8, the
-// search's steps (its set-up 2, each test 3, the search's own), the track's
-// stack arguments 7, the last frame's test 5, its stores 15, the offset
-// point what its steps charge (98), the step's sum 12 and the close 3; each
-// step's estimate but the search's own holds its share of the 69 words of
-// the range no step names (about 0.4 times its own; the offset point's
-// charged with the stores before it). The step addresses and call sites are
-// placed by these words, from the entry on.
+// Aimed track step with the offset point on the last frame. The steps'
+// words are estimates (only the range is given), laid in their order from
+// the entry: the frame with s0 3, the end mirror 8, the search's steps
+// (aim_target.h), the track's stack arguments, moves and pair 13, the last
+// frame's test 5, its stores 15, the offset point 98 (8 before its call,
+// its pair, 88 after it), the step's sum 12, the close 3 and the return's
+// pair; the 69 words of the range no step names shared out over them (the
+// frame, the part search and the return's pair take none). The calls stand
+// where these words lay them.
+namespace {
+constexpr gx::step kAimedStepSteps[] = {
+    {.name = "frame", .fixed = 3},         {.name = "mirror", .words = 8},    {.name = "aim", .part = kAimSearchSteps},
+    {.name = "track", .words = 7 + 4 + 2}, {.name = "last_test", .words = 5}, {.name = "stores", .words = 15},
+    {.name = "offset", .words = 98},       {.name = "sum", .words = 12},      {.name = "close", .words = 3},
+    {.name = "return_pair", .fixed = 2},
+};
+constexpr gx::layout kAimedStepLayout = gx::lay_out({.first = 0x800A2BBCu, .last = 0x800A3000u}, kAimedStepSteps);
+constexpr gx::laid<kAimedStepLayout> aimed_step;
+}  // namespace
+
 GUEST_ROUTINE(800A2BBC, 800A3000) {
-  constexpr int kOffsetPoint = 98, kLastStores = 15 + 6 + 41, kLastSum = 12 + 5;
   gx::frame fr(56, 52);
-  g::charge(3 + 1);
+  aimed_step.run("frame");
   const u32 rec = g::r(g::A0);
-  g::pc(0x800A2BCCu);
+  g::pc(aimed_step.at("mirror"));
+  aimed_step.lead("mirror");
   end_mirror(rec);
-  g::charge(3);  // the end mirror's share
   s32 target = -1;
-  if (!aim_target(rec, 0x800A2C08u, 0x800A2C38u, {.lookup = 1, .block_test = 1, .link_test = 2, .index_test = 1},
-                  &target))
-    return;
-  g::pc(0x800A2CB4u);
+  if (!aim_target(aimed_step, rec, &target)) return;
+  g::pc(aimed_step.at("track"));
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
-  g::charge(7 + 5);
-  if (!gx::call4(kTrackPoseB, 0x800A2CF4u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
-                 u32(s32(s16(target)))))
+  aimed_step.lead("track", 7);
+  if (!gx::call4(kTrackPoseB, aimed_step.site("track", 11), u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
+                 slot_of(rec), u32(s32(s16(target)))))
     return;
-  g::pc(0x800A2CFCu);
-  g::charge(5 + 2);
+  g::pc(aimed_step.at("last_test"));
+  aimed_step.run("last_test");
   if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) {
     for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_OFFSET_STEP + k, 0u - g::rd32(rec + PR_OFFSET_POINT + k));
     for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_TARGET_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
-    g::charge(kLastStores);
-    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, 0x800A2E30u)) return;
+    aimed_step.run("stores");
+    aimed_step.lead("offset");
+    if (!offset_point(rec, sp + 32, kAimScale, kAimVector, aimed_step.site("offset", 8))) return;
     for (u32 k = 0; k < 12; k += 4)
       g::wr32(rec + PR_OFFSET_STEP + k, g::rd32(rec + PR_OFFSET_STEP + k) + g::rd32(rec + PR_OFFSET_POINT + k));
-    g::charge(kLastSum);
+    aimed_step.run("sum");
   } else {
-    gx::skips(kLastStores + kOffsetPoint + kLastSum);  // the last frame's offset point
+    aimed_step.skip("stores", "sum");  // the last frame's offset point
   }
-  g::charge(3 + 1);
+  aimed_step.run("close");
   fr.pop();
   g::ret();
 }

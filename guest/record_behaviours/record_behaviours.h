@@ -128,14 +128,6 @@ void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride);
 // and the target angles copied to +72..+76. False while an unwind passes.
 [[nodiscard]] bool offset_point(u32 rec, u32 buf, u32 scale, u32 vector, u32 site);
 
-// The aim-target search from the watched id at +428: a pool index, or -1,
-// -2, -3 for no target. False while an unwind passes.
-// The words a caller's estimates add to the search's steps (their share of
-// the caller's range that no step names): the set-up before the block's
-// lookup, the block's test, the link's test and the index's test.
-struct aim_shares {
-  int lookup, block_test, link_test, index_test;
-};
-[[nodiscard]] bool aim_target(u32 rec, u32 site_block, u32 site_index, const aim_shares& shares, s32* target);
+// The aim-target search from the watched id at +428: aim_target.h.
 
 }  // namespace record_behaviours

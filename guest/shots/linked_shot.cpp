@@ -12,7 +12,7 @@ using namespace shots;
 // allocation and its first steps; after the join each of the shot's and the
 // effect's own steps takes its share of the words no step names, in
 // proportion to its estimate (the copies 16, the owner's id 5, the sound
-// set's test 4, the counters 8, the handler 3, the other sequence's store
+// set's test 3, the counters 8, the handler 3, the other sequence's store
 // 2), and the sites follow from them.
 GUEST_ROUTINE(80077010, 80077584) {
   constexpr u32 kEntry = 0x80077010u, kLast = 0x80077584u, kEffectAlloc = 0x80077370u, kRandom = 0x800773ECu;
@@ -28,11 +28,20 @@ GUEST_ROUTINE(80077010, 80077584) {
   constexpr int kPlaced = 2 + 27, kTurn = 80, kTarget = 8, kEnd = 6;
   const int store = gx::words(kRandom + 8, kLast - 8) - kTurn - kTarget - kEnd;
   const int effect = gx::words(kEffectAlloc, kLast - 8) - kEnd;  // from the effect's allocation on, less the end
-  const shot_plan sp = {9,           0x17BF,      {0x8011B618u, 0x800770C8u, 0x800770D8u, 0x800770E4u},
-                        false,       4,           0x2F,
-                        true,        0x8007702Cu, 0x8007726Cu,
-                        0x800772D0u, 0x800772F0u, 0x8007734Cu,
-                        kEffectAlloc};
+  static constexpr shot_plan sp =
+      laid_shot({.kind = 9,
+                 .model = 0x17BF,
+                 .sw = {.table = 0x8011B618u, .to_p0 = 0x800770C8u, .to_p1 = 0x800770D8u, .join = 0x800770E4u},
+                 .parent_index = false,
+                 .entries = 4,
+                 .sound = 0x2F,
+                 .linked_owner = true,
+                 .alloc_site = 0x8007702Cu,
+                 .transform_site = 0x8007726Cu,
+                 .pick_site = 0x800772D0u,
+                 .request_site = 0x800772F0u,
+                 .place_site = 0x8007734Cu,
+                 .end_site = kEffectAlloc});
   g::charge(gx::words(kEntry, sp.alloc_site - 4));  // the frame
   auto done = [&] {
     fr.restore(g::S3, 52);

@@ -35,7 +35,7 @@ bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_
 s32 player_match(u32 linked) {
   const u32 mask = object_pool::selection_mask(g::rd16(linked + OBJ_DRAW_FLAGS));
   const s32 code = s32(object_pool::selected_players(mask, g::rds16(linked + OBJ_BOUND_INDEX)));
-  g::charge(34);
+  g::charge(kPlayerMatchWords);
   return code - 1;
 }
 
@@ -52,7 +52,7 @@ void next_offset(u32 parent, s32 entries, u32 dest) {
   const u32 at = g::rd32(parent + PART_POINT_TABLE) + 6u * u32(e);
   for (u32 k = 0; k < 3; ++k) g::wr32(dest + 4 * k, u32(s32(g::rds16(at + 2 * k))));
   g::wr32(parent + PART_POINT_ENTRY, u32(e + 1));
-  g::charge(22);
+  g::charge(kNextOffsetWords);
 }
 
 void turned_matrix(u32 m, u32 dest, u32 random_byte) {
@@ -101,6 +101,15 @@ bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
   return true;
 }
 
+namespace {
+// The names of the shot's laid stretches, which every plan's layouts share
+// (laid over their steps' own words).
+constexpr gx::layout kTransformNames = shot_to_transform(0, 4u * (16 + kPlayerMatchWords + kNextOffsetWords + 4), true);
+constexpr gx::layout kPickNames = shot_to_pick(0, 4u * (2 + 5 + 3 + 1), true);
+using transform_lay = gx::laid_member<kTransformNames>;
+using pick_lay = gx::laid_member<kPickNames>;
+}  // namespace
+
 shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   // The shot's steps, from the allocation's call up to the caller's next call.
   const int words = gx::words(sp.alloc_site, sp.end_site - 4);
@@ -126,40 +135,31 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   g::wr16(n + FLIGHT_MODEL, sp.model);
   g::charge(stores);
   if (!choose_drift(sp.sw, par, n)) return SHOT_UNWIND;
-  // From the join to the transform's call: the parent's point and test
-  // routine with the players (34 of them the players' match), the offset
-  // point (the counter's walk 22, or the first entry's copy) and the
-  // transform's four moves; the copies (and the first entry's) take the
-  // words the others leave, by their estimates 16 and 8.
-  const int to_transform = gx::words(sp.sw.join, sp.transform_site - 4) - 34 - 4 - (sp.entries > 0 ? 22 : 0);
-  const std::array<int, 2> copies =
-      sp.entries > 0 ? std::array<int, 2>{to_transform, 0} : share_out<2>(to_transform, {16, 8});
+  // From the join to the transform's call, as the plan lays it out.
+  const transform_lay to_transform{sp.to_transform};
   for (u32 k = 0; k < 3; ++k) g::wr32(n + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
   g::wr32(n + FLIGHT_TARGET, u32(player_match(pool_record(g::rds16(par + PART_OWNER)))));
   g::wr32(n + FLIGHT_ARRIVAL, g::rd32(par + PART_ORDER_WORD));
   if (sp.parent_index) g::wr16(n + FLIGHT_LAUNCHER, g::rd16(par + REC_INDEX));
-  g::charge(copies[0]);
+  to_transform.run("copies");
   if (!vec) vec = n + FLIGHT_LAUNCH_POINT;
   if (sp.entries > 0) {
-    next_offset(par, sp.entries, vec);
+    next_offset(par, sp.entries, vec);  // the walk
   } else {
     const u32 at = g::rd32(par + PART_POINT_TABLE);
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
-    g::charge(copies[1]);
+    to_transform.run("first_entry");
   }
   if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + FLIGHT_POS))
     return SHOT_UNWIND;
-  // Up to the code pick's call: the linked record's id (by its estimate 5,
-  // where the owner is that id) and the sound set's test (4), sharing the
-  // words the pick's move (1) leaves.
-  const int to_pick = gx::words(sp.transform_site + 8, sp.pick_site - 4) - 1;
-  const std::array<int, 2> before_pick =
-      sp.linked_owner ? share_out<2>(to_pick, {5, 4}) : std::array<int, 2>{0, to_pick};
+  // Up to the code pick's call, as the plan lays it out.
+  const pick_lay to_pick{sp.to_pick};
   u32 owner = 0x10000;
   if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
-  g::charge(before_pick[0] + before_pick[1]);  // the owner; the sound set's test
+  to_pick.run("owner");  // no words where the owner is the fixed word
+  to_pick.run("sound_test");
   if (!sound_on())
-    gx::skips(1 + gx::words(sp.pick_site, sp.request_site + 4));  // the pick's move and the sound's calls
+    gx::skips(to_pick.with("pick_move") + gx::words(sp.pick_site, sp.request_site + 4));  // the pick and the request
   if (sound_on() && !positioned_sound(sp.sound, n + FLIGHT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;
   // Up to the pose copy's call: the counters and the parent's index, with

@@ -4,8 +4,6 @@
 // (record set-up, the player match, the offset point, the random turn of an
 // effect's matrix, the positioned sound).
 #pragma once
-#include <array>
-
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -83,27 +81,6 @@ constexpr u32 kBallistic = 0x80079154u;     // kind-12 handler
 constexpr u32 kLauncher = 0x80079668u;      // (parent, model)
 
 // ---- shared steps ------------------------------------------------------------------------------
-// The `words` of a stretch between two places split over the estimates of
-// the steps that lie there, in proportion to them: each step's estimate
-// takes its share of the words no step names (or gives up its share of the
-// words the estimates count beyond the stretch), the first k steps together
-// taking the first k estimates' share rounded, so the steps add up to the
-// stretch's words.
-template <size_t N>
-constexpr std::array<int, N> share_out(int words, const std::array<int, N>& estimates) {
-  int total = 0;
-  for (int e : estimates) total += e;
-  std::array<int, N> out{};
-  int sum = 0, before = 0;
-  for (size_t i = 0; i < N; ++i) {
-    sum += estimates[i];
-    const int upto = gx::rounded_part(sum, words, total);
-    out[i] = upto - before;
-    before = upto;
-  }
-  return out;
-}
-
 inline s16 sine(s32 angle) { return g::rds16(kSineTable + 2u * (u32(angle) & 0xFFFFu)); }
 inline s16 cosine(s32 angle) { return sine(angle + 0x4000); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
@@ -132,13 +109,17 @@ inline bool shooter_owned(u32 par) {
 // that fit before its jal (the owner's sits in its delay slot where the sites
 // leave room for three). False while an unwind passes.
 [[nodiscard]] bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_site);
-// The players that a linked record selects: -1 none, 0, 1, 2 both.
+// The players that a linked record selects: -1 none, 0, 1, 2 both. Its
+// words, charged by it.
+constexpr int kPlayerMatchWords = 34;
 s32 player_match(u32 linked);
 // True when the target code names this cabinet's player (2 either cabinet,
 // 3 player 0, 4 player 1).
 bool target_is_local(s32 code);
 // Next offset point of the parent: the counter wraps at `entries`, the entry
-// is written as three words at `dest` and the counter stored one higher.
+// is written as three words at `dest` and the counter stored one higher. Its
+// words, charged by it.
+constexpr int kNextOffsetWords = 22;
 void next_offset(u32 parent, s32 entries, u32 dest);
 // The random turn of an effect: byte r gives the angle (r - 128) x 64; the
 // effect's matrix is the rows (c, 0, s), (-s, 0, c), (0, -1, 0) times the
@@ -159,12 +140,13 @@ struct drift_switch {
 // without a counter), a positioned sound, and the pose copy.
 //
 // The shot's steps charge by the places the sites give: between two calls
-// (and between the allocation and the switch's first continuation, and from
-// the join to the transform) each step charges its estimate, and the words
-// of that stretch no step names are shared out over the shot's own steps
-// there in proportion to their estimates (`share_out`), so that each
-// stretch's steps add up to its words; `end_site` is the caller's next call,
-// after the shot's handler store.
+// (and between the allocation and the switch's first continuation) each
+// step charges its estimate, its words what the stretch leaves. Where
+// several steps share a stretch (from the join to the transform's call, and
+// from there to the code pick's), the stretch is laid out by their
+// estimates (shot_to_transform, shot_to_pick), each plan its own layouts
+// (laid_shot); `end_site` is the caller's next call, after the shot's
+// handler store.
 struct shot_plan {
   u16 kind, model;
   drift_switch sw;
@@ -173,7 +155,42 @@ struct shot_plan {
   u32 sound;
   bool linked_owner;  // the sound's owner: the linked record's id, else 0x10000
   u32 alloc_site, transform_site, pick_site, request_site, place_site, end_site;
+  gx::layout to_transform = {}, to_pick = {};  // laid_shot
 };
+// From the join to the transform's call: the copies of the parent's point,
+// test routine and (where the plan has it) index, estimated at 16; the
+// players' match; the offset point, by the counter's walk or, without a
+// counter, the first entry's copy (estimated at 8); and the transform's four
+// moves. The copies and the first entry's share the words the others leave.
+consteval gx::layout shot_to_transform(u32 join, u32 transform_site, bool counted) {
+  const gx::step steps[] = {
+      {.name = "copies", .words = 16},
+      {.name = "players", .fixed = kPlayerMatchWords},
+      {.name = "walk", .fixed = counted ? kNextOffsetWords : 0},
+      {.name = "first_entry", .words = counted ? 0 : 8},
+      {.name = "transform_moves", .fixed = 4},
+  };
+  return gx::lay_out({.first = join, .last = transform_site - 4}, steps);
+}
+// From the transform's pair to the code pick's call: the linked record's id
+// (estimated at 5, where it is the sound's owner), the sound set's test
+// (estimated at 3: the kind-7 and kind-8 shots hold it and the pick's move
+// in four words) and the pick's move.
+consteval gx::layout shot_to_pick(u32 transform_site, u32 pick_site, bool linked_owner) {
+  const gx::step steps[] = {
+      {.name = "owner", .words = linked_owner ? 5 : 0},
+      {.name = "sound_test", .words = 3},
+      {.name = "pick_move", .fixed = 1},
+  };
+  return gx::lay_out({.first = transform_site + 8, .last = pick_site - 4}, steps);
+}
+// The plan with its stretches laid out, worked out when the program is
+// compiled.
+consteval shot_plan laid_shot(shot_plan p) {
+  p.to_transform = shot_to_transform(p.sw.join, p.transform_site, p.entries > 0);
+  p.to_pick = shot_to_pick(p.transform_site, p.pick_site, p.linked_owner);
+  return p;
+}
 enum shot_result { SHOT_UNWIND, SHOT_NONE, SHOT_MADE };
 // `vec` is where the offset vector is kept (0: the shot's +132); *shot gets
 // the record's address.
