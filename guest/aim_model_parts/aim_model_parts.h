@@ -161,8 +161,9 @@ struct turn_words {
 void turn_by(u32 part, u32 q, const turn_words& w);
 
 // The draw with the builder the root's flags choose. The step's words: the
-// first flag's test, the first builder's own words (its jal pair in), the
-// second flag's test, the second builder's own, the third builder's.
+// first flag's test, the first builder's own words (its jal pair in, and the
+// jump to the exit after it), the second flag's test, the second builder's
+// own (as the first's), the third builder's (its jal pair last).
 struct draw_sites {
   u32 alt, lit, plain;
   gx::required<int> alt_test, alt_words, lit_test, lit_words, plain_words;
