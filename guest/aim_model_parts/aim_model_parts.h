@@ -160,13 +160,45 @@ struct turn_words {
 };
 void turn_by(u32 part, u32 q, const turn_words& w);
 
-// The draw with the builder the root's flags choose. The step's words: the
-// first flag's test, the first builder's own words (its jal pair in), the
-// second flag's test, the second builder's own, the third builder's.
-struct draw_sites {
-  u32 alt, lit, plain;
-  gx::required<int> alt_test, alt_words, lit_test, lit_words, plain_words;
+// The draw with the builder the root's flags choose, laid out over its
+// stretch by each routine (`gx::laid` of its layout of these steps): its
+// builders' call sites are given, the split of the words before each call
+// between the flag's test and the argument moves is an estimate. The first
+// and second builders each jump to the routine's exit after their call; the
+// third runs on into it.
+constexpr gx::step kDrawSteps[] = {
+    {.name = "alt_test", .words = 4},   {.name = "alt_moves", .words = 1}, {.name = "alt_call", .fixed = 2},
+    {.name = "alt_exit", .fixed = 2},   {.name = "lit_test", .words = 4},  {.name = "lit_moves", .words = 4},
+    {.name = "lit_call", .fixed = 2},   {.name = "lit_exit", .fixed = 2},  {.name = "plain_moves", .words = 2},
+    {.name = "plain_call", .fixed = 2},
 };
-[[nodiscard]] bool draw(u32 part, u32 root, const draw_sites& s);
+template <class Lay>
+[[nodiscard]] bool draw(u32 part, u32 root, Lay lay) {
+  g::r(g::A0, u32(g::rds16(part + PART_MODEL)));
+  g::r(g::A1, part + PART_POS);
+  g::r(g::A2, part + PART_MATRIX);
+  lay.run("alt_test");
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+    lay.run("alt_moves");
+    if (!g::call(kModelPacketAlt, lay.at("alt_call"))) return false;
+    lay.run("alt_exit");
+    lay.skip("lit_test", "plain_call");  // the other builders
+    return true;
+  }
+  lay.skip("alt_moves", "alt_exit");  // the first builder
+  lay.run("lit_test");
+  if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+    g::r(g::A3, u32(kDrawLitA));
+    g::wr32(g::r(g::SP) + 16, u32(kDrawLitB));
+    lay.run("lit_moves");
+    if (!g::call(kModelPacketThird, lay.at("lit_call"))) return false;
+    lay.run("lit_exit");
+    lay.skip("plain_moves", "plain_call");  // the third builder
+    return true;
+  }
+  lay.skip("lit_moves", "lit_exit");  // the second builder
+  lay.run("plain_moves");
+  return g::call(kModelPacket, lay.at("plain_call"));
+}
 
 }  // namespace aim_model_parts

@@ -314,28 +314,4 @@ void turn_by(u32 part, u32 q, const turn_words& w) {
   g::charge(w.rest);
 }
 
-bool draw(u32 part, u32 root, const draw_sites& s) {
-  g::r(g::A0, u32(g::rds16(part + PART_MODEL)));
-  g::r(g::A1, part + PART_POS);
-  g::r(g::A2, part + PART_MATRIX);
-  g::charge(s.alt_test);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-    g::charge(s.alt_words - 2);                           // its jal pair charged by the call
-    gx::skips(s.lit_test + s.lit_words + s.plain_words);  // the other builders
-    return g::call(kModelPacketAlt, s.alt);
-  }
-  gx::skips(s.alt_words);  // the first builder
-  g::charge(s.lit_test);
-  if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
-    g::r(g::A3, u32(kDrawLitA));
-    g::wr32(g::r(g::SP) + 16, u32(kDrawLitB));
-    g::charge(s.lit_words - 2);  // its jal pair charged by the call
-    gx::skips(s.plain_words);    // the third builder
-    return g::call(kModelPacketThird, s.lit);
-  }
-  gx::skips(s.lit_words);        // the second builder
-  g::charge(s.plain_words - 2);  // its jal pair charged by the call
-  return g::call(kModelPacket, s.plain);
-}
-
 }  // namespace aim_model_parts

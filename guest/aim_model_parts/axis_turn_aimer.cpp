@@ -110,6 +110,12 @@ bool draw_matrix(u32 part, u32 sp) {
   return true;
 }
 
+// The draw (0x800DB914-0x800DB974), its builders' calls at their given sites.
+constexpr gx::layout kAxisDraw = gx::lay_out({.first = 0x800DB914u, .last = 0x800DB974u}, kDrawSteps);
+static_assert(gx::laid<kAxisDraw>::at("alt_call") == 0x800DB928u &&
+              gx::laid<kAxisDraw>::at("lit_call") == 0x800DB958u &&
+              gx::laid<kAxisDraw>::at("plain_call") == 0x800DB970u);
+
 bool body(u32 part, u32 sp) {
   g::pc(0x800DA958u);
   u32 root, parent;
@@ -132,19 +138,8 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DAECCu);
   if (!aim_state(part, root, kAimK, 0x800DB068u, sp + kSlotVec, kAimWords)) return false;
   if (!draw_matrix(part, sp)) return false;
-  g::pc(0x800DB914u);
-  // The draw's words (0x800DB914-0x800DB974) by its call sites: the first
-  // builder's stretch runs to 0x800DB934, the second's to 0x800DB964, the
-  // third's to 0x800DB974; each flag's test 4 of its stretch is an estimate.
-  return draw(part, root,
-              {.alt = 0x800DB928u,
-               .lit = 0x800DB958u,
-               .plain = 0x800DB970u,
-               .alt_test = 4,
-               .alt_words = 5,
-               .lit_test = 4,
-               .lit_words = 8,
-               .plain_words = 4});
+  g::pc(kAxisDraw.first);
+  return draw(part, root, gx::laid<kAxisDraw>{});
 }
 
 }  // namespace

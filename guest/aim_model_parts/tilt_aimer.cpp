@@ -155,6 +155,12 @@ bool draw_matrix(u32 part) {
   return true;
 }
 
+// The draw (0x800DC948-0x800DC9A8), its builders' calls at their given sites.
+constexpr gx::layout kTiltDraw = gx::lay_out({.first = 0x800DC948u, .last = 0x800DC9A8u}, kDrawSteps);
+static_assert(gx::laid<kTiltDraw>::at("alt_call") == 0x800DC95Cu &&
+              gx::laid<kTiltDraw>::at("lit_call") == 0x800DC98Cu &&
+              gx::laid<kTiltDraw>::at("plain_call") == 0x800DC9A4u);
+
 bool body(u32 part, u32 sp) {
   g::pc(0x800DB9C0u);
   u32 root, parent;
@@ -202,20 +208,8 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DBF34u);
   if (!aim_state(part, root, kAimK, 0x800DC0D0u, sp + kSlotVec, kAimWords)) return false;
   if (!draw_matrix(part)) return false;
-  g::pc(0x800DC948u);
-  // The draw's words (0x800DC948-0x800DC9A8) by its call sites: the first
-  // builder's stretch runs to 0x800DC968, the second's to 0x800DC998, the
-  // third's to 0x800DC9A8; each flag's test 4 of its stretch is an estimate.
-  if (!draw(part, root,
-            {.alt = 0x800DC95Cu,
-             .lit = 0x800DC98Cu,
-             .plain = 0x800DC9A4u,
-             .alt_test = 4,
-             .alt_words = 5,
-             .lit_test = 4,
-             .lit_words = 8,
-             .plain_words = 4}))
-    return false;
+  g::pc(kTiltDraw.first);
+  if (!draw(part, root, gx::laid<kTiltDraw>{})) return false;
   // The one-shot routine's step, 10 words (0x800DC9AC-0x800DC9D0) with its
   // jalr pair; the split of the other 8 is an estimate.
   return object_pool::part_routine(part, {.read_pc = 0x800DC9ACu,

@@ -8,49 +8,63 @@
 
 using namespace attached_part_cycles;
 
-// The split between the steps is an estimate: 26 words to make the frame
-// (its 6) and take the part's indices, 14 for the records' addresses, 11
-// for the flag merge, 5 and 4 for the two reference frames, 1 for the scale,
-// 28, 28 and 26 for the three coordinates, 3 for the model's test, 23 for
-// the draw (3 and 5 for the first builder, 3 and 7 for the second, 5 for the
-// third); the request's words are the part routine step's. The 6 words
-// that leave lie between the part routine's return (0x800F5C14) and the
-// jr ra.
+// Only the range and the part routine's return (0x800F5C14) are given; the
+// steps' words are an estimate: the frame 6, the part's two indices 20, the
+// records' addresses 14, the flag merge 11, the reference frame 4 and the
+// owner's extra word 1, the scale 1, the three coordinates 28, 28 and 26,
+// the orientation's moves and call 5, the model's test 3, the first
+// builder's test 3 and its call 5, the second's test 3 and its call 7 (five
+// moves), the third's call 5, the request's test 4 and its clear and the
+// routine word's 6, the routine's call pair (its return given), the exit's
+// six reloads and the return pair.
+constexpr gx::step kPlaceSteps[] = {
+    {.name = "frame", .fixed = 6},         {.name = "indices", .words = 20},     {.name = "links", .words = 14},
+    {.name = "merge", .words = 11},        {.name = "frame_pick", .words = 4},   {.name = "owner_frame", .words = 1},
+    {.name = "scale", .words = 1},         {.name = "column_x", .words = 28},    {.name = "column_y", .words = 28},
+    {.name = "column_z", .words = 26},     {.name = "orientation", .words = 5},  {.name = "model_test", .words = 3},
+    {.name = "alt_test", .words = 3},      {.name = "alt", .words = 5},          {.name = "third_test", .words = 3},
+    {.name = "third", .words = 7},         {.name = "plain", .words = 5},        {.name = "request_test", .words = 4},
+    {.name = "request_taken", .words = 6}, {.name = "request_call", .fixed = 2}, {.name = "exit", .fixed = 6},
+    {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kPlace = gx::lay_out({.first = 0x800F593Cu, .last = 0x800F5C30u}, kPlaceSteps);
+constexpr gx::laid<kPlace> place;
+static_assert(place.end("request_call") == 0x800F5C14u);  // the part routine's return
+
 GUEST_ROUTINE(800F593C, 800F5C30) {
-  constexpr int kRange = 190, kEntry = 26, kLinks = 14, kMerge = 11, kLeave = 6, kRet = 2;
-  constexpr int kAltCall = 5, kThirdTest = 3, kThirdCall = 7, kPlainCall = 5;
-  constexpr int kDraw = 3 + kAltCall + kThirdTest + kThirdCall + kPlainCall;
   gx::frame fr(48, 40);
-  g::charge(kEntry);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   fr.keep(g::S2, 32);
   fr.keep(g::S3, 36);
+  place.run("frame");
   const auto leave = [&] {
+    g::pc(place.at("exit"));
     fr.restore(g::S0, 24);
     fr.restore(g::S1, 28);
     fr.restore(g::S2, 32);
     fr.restore(g::S3, 36);
     fr.pop();
-    g::charge(kLeave);
+    place.run("exit");
     g::ret();
   };
   const u32 part = g::r(g::A0);
   u32 owner, parent;
+  place.run("indices");
   if (!object_pool::part_links(part, &owner, &parent)) {  // hangs on nothing: left alone
-    gx::skips(kRange - kEntry - kLeave - kRet);           // everything between the frame's ends
+    place.skip("links", "request_call");                  // everything up to the exit
     return leave();
   }
-  g::charge(kLinks);
+  place.run("links");
 
   // Own bits kept first, so a part that is its own owner or parent adds
   // only those.
   const u32 f = object_pool::merge_part_flags(
       part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(kMerge);
+  place.run("merge");
   if (f & RECF_RELEASE) {
     g::r(g::V0, f & RECF_RELEASE);
-    gx::skips(kRange - kEntry - kLinks - kMerge - kLeave - kRet);  // the placement, the draw, the request
+    place.skip("frame_pick", "request_call");  // the placement, the draw, the request
     leave();
     return;
   }
@@ -58,12 +72,13 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   const bool on_owner = parent == owner;
   const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
   const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
-  g::charge(on_owner ? 5 : 4);
-  if (!on_owner) gx::skips(1);  // the owner's frame's extra word
+  place.run("frame_pick");
+  place.run_if(on_owner, "owner_frame");
 
   // World position = local offset (a row vector) x M + P, column by column.
   const fs k = g::rdf(kPlaceScale);
-  g::charge(1);
+  place.run("scale");
+  constexpr decltype(place)::id kColumns[] = {"column_x", "column_y", "column_z"};
   for (u32 j = 0; j < 3; ++j) {
     const fs m0 = fs::cvt(g::rds16(m + 2 * j));
     const fs q0 = m0 * k;
@@ -82,41 +97,45 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     const fs p = fs::cvt(s32(g::rd32(pos + 4 * j)));
     s = s + p;
     g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(s)));
-    g::charge(j < 2 ? 28 : 26);
+    place.run(kColumns[j]);
   }
 
-  if (!gx::call3(kMatrixProduct, 0x800F5B74u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
+  place.lead("orientation");
+  if (!gx::call3(kMatrixProduct, place.site("orientation", 3), m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
   const s32 model = g::rds16(part + PART_MODEL);
-  g::charge(3);
+  place.run("model_test");
   if (model >= kFirstDrawn) {
-    g::charge(3);
+    place.run("alt_test");
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
-      gx::skips(kThirdTest + kThirdCall + kPlainCall);  // the other two builders
-      if (!gx::call3(kModelPacketAlt, 0x800F5B38u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      place.lead("alt");
+      if (!gx::call3(kModelPacketAlt, place.site("alt", 3), u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      place.skip("third_test", "plain");  // the other two builders
     } else {
-      gx::skips(kAltCall);  // the first builder
-      g::charge(kThirdTest);
+      place.skip("alt");  // the first builder
+      place.run("third_test");
       if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
-        gx::skips(kPlainCall);  // the third builder
-        if (!gx::call5(kModelPacketThird, 0x800F5B70u, u32(model), part + PART_POS, part + PART_MATRIX, kPrefixA3,
-                       kPrefixWord))
+        place.lead("third");
+        if (!gx::call5(kModelPacketThird, place.site("third", 5), u32(model), part + PART_POS, part + PART_MATRIX,
+                       kPrefixA3, kPrefixWord))
           return;
+        place.skip("plain");  // the third builder
       } else {
-        gx::skips(kThirdCall);  // the second builder
-        if (!gx::call3(kModelPacket, 0x800F5B90u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+        place.skip("third");  // the second builder
+        place.lead("plain");
+        if (!gx::call3(kModelPacket, place.site("plain", 3), u32(model), part + PART_POS, part + PART_MATRIX)) return;
       }
     }
   } else {
-    gx::skips(kDraw);  // no draw
+    place.skip("alt_test", "plain");  // no draw
   }
 
-  if (object_pool::part_routine(part, {.read_pc = 0x800F5BE0u,
-                                       .test_charge = 4,
+  if (object_pool::part_routine(part, {.read_pc = place.at("request_test"),
+                                       .test_charge = place.with("request_test"),
                                        .idle_charge = 0,
-                                       .taken_charge = 6,
+                                       .taken_charge = place.with("request_taken"),
                                        .call_charge = 0,
-                                       .call_pc = 0x800F5C0Cu,
+                                       .call_pc = place.at("request_call"),
                                        .address_mask = ~0u,
                                        .v0_copies = true}) == object_pool::ROUTINE_UNWIND)
     return;

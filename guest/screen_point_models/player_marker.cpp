@@ -19,6 +19,21 @@ using player_record::kPlayer2Bit;
 // the two positions and the argument moves.
 constexpr int kDrawArgWords = 4;
 
+// The cue (0x80103C98-0x80103CAC): the counter's test 4 (an estimate) and
+// the cue's call pair, which ends the stretch.
+constexpr gx::step kCueSteps[] = {{.name = "count_test", .words = 4}, {.name = "cue_call", .fixed = 2}};
+constexpr gx::layout kCue = gx::lay_out({.first = 0x80103C98u, .last = 0x80103CACu}, kCueSteps);
+
+// The second sound (0x80103CB0-0x80103D78), its split an estimate: the
+// remainder and its test 14, the flags, the code and the local test 26
+// (formed without a branch), the switch's test 5, the request's four moves
+// and its pair, which ends the stretch.
+constexpr gx::step kSecondSoundSteps[] = {
+    {.name = "remainder", .words = 14},    {.name = "code", .words = 26},        {.name = "switch_test", .words = 5},
+    {.name = "request_moves", .fixed = 4}, {.name = "request_call", .fixed = 2},
+};
+constexpr gx::layout kSecondSound = gx::lay_out({.first = 0x80103CB0u, .last = 0x80103D78u}, kSecondSoundSteps);
+
 u32 local_flags() {
   return g::rd32(player_record::kFlags0 + player_record::kRecordSize * g::rd32(player_record::kLocalIndex));
 }
@@ -86,38 +101,37 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
     }
   }
 
-  g::pc(0x80103C98u);
-  g::charge(4);
+  constexpr gx::laid<kCue> cue;
+  g::pc(cue.at("count_test"));
+  cue.run("count_test");
   if ((g::rd16(rec + SCREEN_POINT_BLINK) & 0xF) != 0)
-    gx::skips(2);  // the cue's call
-  else if (!g::call(kViewSoundD2, 0x80103CA4u))
+    cue.skip("cue_call");
+  else if (!g::call(kViewSoundD2, cue.at("cue_call")))
     return;
 
   // The call every 50 counts, at 5 modulo 50.
-  g::pc(0x80103CB0u);
+  constexpr gx::laid<kSecondSound> second;
+  g::pc(second.at("remainder"));
   const s32 c = g::rds16(rec + SCREEN_POINT_BLINK);
   g::mult(u32(c), 0x51EB851Fu);
   const s32 quot = (s32(g::hi()) >> 4) - (c >> 31);
   const s32 r = s16(u16(u32(c) - 50u * u32(quot)));
-  // Of the 51 words (0x80103CB0-0x80103D78) fourteen to the remainder's test,
-  // 26 of the flags, the code and the local test (formed without a branch),
-  // five of the switch's test, the request's moves and pair (the split an
-  // estimate), the multiply's cycles beyond its word charged with them.
-  g::charge(14 + 3);
+  second.run("remainder");
+  g::charge(3);  // the multiply's cycles beyond its word
   if (r != 5) {
-    gx::skips(kSound - 14);  // the second sound
+    second.skip("code", "request_call");  // the second sound
   } else {
     const u32 f = local_flags();
     const u32 code = (f & kSecondSetBit) ? 0x10u : 0x0Fu;
     const u32 l = g::rd32(player_record::kLocalIndex);
-    g::charge(26);
+    second.run("code");
     if (!player_record::is_local(f, l)) {
-      gx::skips(5 + 6);  // the switch's test and the request
+      second.skip("switch_test", "request_call");  // the switch's test and the request
     } else {
-      g::charge(5);
+      second.run("switch_test");
       if (g::rds16(g::rd32(prog::kSoundSet) + object_sounds::kRecordSwitch) == 0) {
-        gx::skips(6);  // the request
-      } else if (!gx::call4(kSoundRequest, 0x80103D70u, code, fr.sp() + 32, 0, 0)) {
+        second.skip("request_moves", "request_call");  // the request
+      } else if (!gx::call4(kSoundRequest, second.at("request_call"), code, fr.sp() + 32, 0, 0)) {
         return;
       }
     }

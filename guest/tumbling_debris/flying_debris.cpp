@@ -24,6 +24,17 @@ constexpr int kEntry = 10, kReplace = 70, kForward = 17, kVertical = 33, kContac
 constexpr int kDrawing = kModel + kPlace + kHeading + kMarker;
 constexpr int kUpdates = kReplace + kForward + kVertical + kContact + kSettle + kAngles + kApproach + kZone;
 static_assert(kEntry + kUpdates + kDrawing + kExit == 574);
+// The zone test and the link report (0x800D55B4-0x800D5620): the zone's
+// test 3, the point and the argument 6, the zone call's pair, its answer's
+// test 2, the flag and the payload 9, the report's four moves and its pair,
+// which ends the stretch before the drawing; the words are an estimate.
+constexpr gx::step kZoneReportSteps[] = {
+    {.name = "zone_test", .words = 3},   {.name = "point", .words = 6},   {.name = "zone_call", .fixed = 2},
+    {.name = "answer_test", .words = 2}, {.name = "payload", .words = 9}, {.name = "report_moves", .fixed = 4},
+    {.name = "report_call", .fixed = 2},
+};
+constexpr gx::layout kZoneReport = gx::lay_out({.first = 0x800D55B4u, .last = 0x800D5620u}, kZoneReportSteps);
+static_assert(gx::words(0x800D55B4u, 0x800D5620u) == kZone);
 // The floor height: its two tests, the two fixed heights and the slope's.
 constexpr int kFloorTest = 2, kFlat = 2, kSlopeTest = 3, kHigh = 2;
 
@@ -428,24 +439,24 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   }
   static_assert(3 + 8 + kPullX + kClose + kArrival + kPlayer + kPullY == kApproach);
 
-  // Zone test and the link report: the test 3, the point and the call 6 + 2,
-  // its answer's test 2, the flag and the payload 9, the report 6.
-  g::pc(0x800D55B4u);
+  // Zone test and the link report.
+  constexpr gx::laid<kZoneReport> zone_report;
+  g::pc(zone_report.at("zone_test"));
   const u32 zone = g::rd32(rec + FLIGHT_ARRIVAL);
-  g::charge(3);
+  zone_report.run("zone_test");
   if (zone == 0) {
-    gx::skips(kZone - 3);  // the zone test
+    zone_report.skip("point", "report_call");  // the zone test
     return draw(fr, rec, false);
   }
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + FLIGHT_DEST + 4 * i, g::rd32(rec + FLIGHT_POS + 4 * i));
   g::r(g::A0, rec + FLIGHT_DEST);
-  g::charge(6);
-  g::pc(0x800D55D8u);
+  zone_report.run("point");
+  g::pc(zone_report.at("zone_call"));
   if (!g::call_ptr(zone)) return;  // the zone test the spawner named
-  g::pc(0x800D55E0u);
-  g::charge(2);
+  g::pc(zone_report.at("answer_test"));
+  zone_report.run("answer_test");
   if (g::r(g::V0) == 0) {
-    gx::skips(9 + 6);  // the flag and the report
+    zone_report.skip("payload", "report_call");  // the flag and the report
     return draw(fr, rec, true);
   }
   g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | DEBRIS_ZONE_REACHED);
@@ -453,8 +464,8 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   const u32 sp = fr.sp();
   g::wr16(sp + 32, u16(ident >> 8));
   g::wr8(sp + 34, u8(ident));
-  g::charge(9);
-  if (!gx::call4(kLinkQueue, 0x800D5614u, kEncodeTargetHit, sp + 32, 0, kLinkFlags)) return;  // report over the link
-  g::pc(0x800D561Cu);
+  zone_report.run("payload");
+  if (!gx::call4(kLinkQueue, zone_report.at("report_call"), kEncodeTargetHit, sp + 32, 0, kLinkFlags))
+    return;  // report over the link
   draw(fr, rec, true);
 }
