@@ -84,7 +84,16 @@ constexpr int kReturnShare = gx::words(kDrawLast + 4, kLast) - 2 - kOwnReturnWor
 // frame, the entry and the choice leave before the first placement, and
 // the rest after it) belong to them, each holding a share in proportion to
 // its own words.
+// These shares are not laid out stretch by stretch (the entry to the
+// parent's placement, the parent's angles to the part's placement, the
+// part's angles to the draw), for nothing says which of these steps lies
+// in which stretch: the routine's steps read in their order would put the
+// free copy, the detach and the offset after the part's angles, and those
+// 75 words do not fit in the 42 before the draw (the two copies alone
+// hold 63, two words a field). Laid out in a stretch, they would move a
+// given address or put words where no path runs them.
 constexpr int kOwnFreeWords = 30, kOwnDetachWords = 33, kOwnOffsetWords = 12;
+static_assert(kOwnFreeWords + kOwnDetachWords > gx::words(kPartAnglesLast + 4, kDrawStart - 4));
 constexpr int kTailExtra = gx::words(kEntry, kLast) - gx::words(kParentPlace, kParentAnglesLast) -
                            gx::words(kPartPlace, kPartAnglesLast) - gx::words(kDrawStart, kDrawLast) -
                            (kFrameWords + kAttachEntryWords + kCarrierChoiceWords) -

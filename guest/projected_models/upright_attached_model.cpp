@@ -170,7 +170,17 @@ constexpr int kOwnHeightWords = 2, kOwnerTestWords = 4, kOwnerWords = 4;
 // frame, the entry and the choice leave before the first placement, and
 // the rest after it) belong to them, each holding a share in proportion to
 // its own words.
+// These shares are not laid out stretch by stretch (the entry to the
+// parent's placement, the parent's angles to the part's placement, the
+// part's angles to the draw), for nothing says which of these steps lies
+// in which stretch: the routine's steps read in their order would put the
+// part owner's height, the free copy and the detach after the part's
+// angles, and those 80 words do not fit in the 50 before the draw (the
+// two copies with their heights alone hold 67, two words a field). Laid
+// out in a stretch, they would move a given address or put words where no
+// path runs them.
 constexpr int kOwnFreeWords = 30 + kOwnHeightWords, kOwnDetachWords = 33 + kOwnHeightWords;
+static_assert(kOwnFreeWords + kOwnDetachWords > gx::words(kPartAnglesLast + 4, kDrawStart - 4));
 constexpr int kTailExtra = gx::words(kEntry, kLast) - gx::words(kParentPlace, kParentAnglesLast) -
                            gx::words(kPartPlace, kPartAnglesLast) - gx::words(kDrawStart, kDrawLast) -
                            (kFrameWords + kAttachEntryWords + kCarrierChoiceWords) - kHeightWords -
