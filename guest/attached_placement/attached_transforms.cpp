@@ -130,6 +130,8 @@ void world_transform(const transform_kind& k) {
   constexpr int kParentYaw = W[PARENT_YAW_ARGS] + kYawCall + W[PARENT_YAW_CONV];
   constexpr int kNodeYaw = W[NODE_YAW_ARGS] + kYawCall + W[NODE_YAW_CONV];
   constexpr int kParentAngles = W[PARENT_ANGLES] + kAngleCalls, kNodeAngles = W[NODE_ANGLES] + kAngleCalls;
+  static constexpr gx::layout kParentAngleCopy = world_angle_copy(kParentAngles);
+  static constexpr gx::layout kNodeAngleCopy = world_angle_copy(kNodeAngles);
   constexpr int kParentPlace = W[PARENT_PLACE] + W[PARENT_COPY] + kParentAngles + kParentYaw;
   constexpr int kNodePlace = W[NODE_PLACE] + W[NODE_COPY] + kNodeAngles + kNodeYaw;
   constexpr int kLetGo = W[LET_GO] + W[LET_GO_COPY];
@@ -213,7 +215,7 @@ void world_transform(const transform_kind& k) {
       g::charge(share(PARENT_PLACE));
       own_matrix_as_world(rec);
       g::charge(share(PARENT_COPY));
-      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at(kParentAnglesAt), kParentAngles)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at(kParentAnglesAt), kParentAngleCopy)) return;
       g::pc(at(kParentYawAt));
       if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW,
                      at(kParentYawSite), yaw, W[PARENT_YAW_ARGS], W[PARENT_YAW_CONV]))
@@ -238,7 +240,7 @@ void world_transform(const transform_kind& k) {
       g::charge(share(NODE_PLACE));
       own_matrix_as_world(rec);
       g::charge(share(NODE_COPY));
-      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at(kNodeAnglesAt), kNodeAngles)) return;
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at(kNodeAnglesAt), kNodeAngleCopy)) return;
       g::pc(at(kNodeYawAt));
       if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at(kNodeYawSite), yaw,
                      W[NODE_YAW_ARGS], W[NODE_YAW_CONV]))
