@@ -71,9 +71,26 @@ using object_pool::pool_index;
 u32 convert_angle(fs r, u32 triple);
 using pose_maths::arctan;  // f0 := atan2(y, x), called at `site`
 // The three world angles of `rec` from its world matrix; `at` is the guest
-// address of the step, `words` the words of its inline copy there (170 or
-// more). False while an unwind passes.
-[[nodiscard]] bool world_angles(u32 rec, const angle_triples& t, u32 at, int words);
+// address of the step's inline copy, `copy` its words laid out by the
+// step's parts (world_angle_copy). False while an unwind passes.
+// The parts in their order with their words: the four arctangent calls
+// each two moves and their jal pair, the four conversions alike (one step
+// laid at each of their places). Each part with words of its own holds its
+// share of what the copy's words hold beyond them, in proportion to its
+// words, and the calls stand where the parts put them.
+constexpr gx::step kWorldAngleSteps[] = {
+    {.name = "entry", .words = 6},       {.name = "pole", .words = 8},        {.name = "pole_call", .fixed = 4},
+    {.name = "conv", .words = 9},        {.name = "pole_tail", .words = 2},   {.name = "y_args", .words = 6},
+    {.name = "y_call", .fixed = 4},      {.name = "y_conv", .again = "conv"}, {.name = "upright_test", .words = 8},
+    {.name = "upright", .words = 2},     {.name = "x_args", .words = 16},     {.name = "x_call", .fixed = 4},
+    {.name = "x_conv", .again = "conv"}, {.name = "z_vectors", .words = 48},  {.name = "z_second", .words = 14},
+    {.name = "z_args", .words = 8},      {.name = "z_call", .fixed = 4},      {.name = "z_conv", .again = "conv"}};
+// A copy of `words` words (170 or more), laid out from its first word.
+consteval gx::layout world_angle_copy(int words) {
+  return gx::lay_out({.first = 0, .last = 4u * u32(words - 1)}, kWorldAngleSteps);
+}
+constexpr gx::layout kWorldAngleNames = world_angle_copy(170);
+[[nodiscard]] bool world_angles(u32 rec, const angle_triples& t, u32 at, const gx::layout& copy);
 // The world position words of `rec`: its local position as a row vector
 // under the frame's Q14 matrix at `matrix` (elements scaled by the single at
 // `scale`), moved by the frame's position words at `pos`.

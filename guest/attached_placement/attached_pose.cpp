@@ -29,6 +29,8 @@ GUEST_ROUTINE(80102770, 80103424) {
   constexpr int kCompose = 99;        // one path's composition
   constexpr int kParentAngles = 211;  // the parent path's world angles
   constexpr int kNodeAngles = 231;    // the node path's world angles
+  static constexpr gx::layout kParentAngleCopy = world_angle_copy(kParentAngles);
+  static constexpr gx::layout kNodeAngleCopy = world_angle_copy(kNodeAngles);
   constexpr int kLetGo = 33;
   constexpr int kFree = 30;
   constexpr int kCopy = 30;  // the pose copy itself, charged by copy_pose
@@ -118,7 +120,7 @@ GUEST_ROUTINE(80102770, 80103424) {
                      rec + OBJ_WORLD_MATRIX))
         return;
       if (!world_angles(rec, node_path ? kPoseNodeAngles : kPoseParentAngles, node_path ? 0x80102FD4u : 0x80102A04u,
-                        node_path ? kNodeAngles : kParentAngles))
+                        node_path ? kNodeAngleCopy : kParentAngleCopy))
         return;
     } else {
       gx::skips(kCompose + (node_path ? kNodeAngles : kParentAngles));  // let go: the composition left out

@@ -22,63 +22,54 @@ constexpr transform_kind kRolling = {kRollingTransform, kRollingBlock, 2, true};
 constexpr transform_kind kTurning = {kTurningTransform, kTurningBlock, 1, false};
 constexpr transform_kind kAiming = {kAimingTransform, kAimingBlock, 2, false};
 
-// The words of a world transform's steps that hold a share of the words
-// of the range no step names, by their estimates; the calls' jal pairs, the
-// world-angle calls' moves and the yaw's arctangent moves hold none.
-enum step {
-  FRAME,
-  PAUSE,
-  UPDATE_TESTS,
-  UPDATE_MOVE,
-  CLEAR,
-  RELEASE,
-  BLEND_MOVE,
-  MATRIX_MOVES,
-  READS,
-  FREE,
-  PARENT_TEST,
-  PARENT_PLACE,
-  PARENT_COPY,
-  PARENT_ANGLES,
-  PARENT_YAW_ARGS,
-  PARENT_YAW_CONV,
-  NODE_END,
-  NODE_KIND,
-  NODE_PLACE,
-  NODE_COPY,
-  NODE_ANGLES,
-  NODE_YAW_ARGS,
-  NODE_YAW_CONV,
-  LET_GO,
-  LET_GO_COPY,
-  FLAG,
-  CLOSING_PAUSE,
-  AIM_MOVES,
-  CLOSE,
-  STEPS
-};
-constexpr std::array<int, STEPS> kEstimates = {8, 3, 6, 1,  6,  5,   1, 4, 6, 30, 10, 90, 18, 154, 4,
-                                               9, 6, 6, 90, 18, 154, 4, 9, 3, 30, 4,  3,  3,  4};
-constexpr int kAngleCalls = 4 * (2 + 2);  // the world angles' four calls: moves and jal pairs
-constexpr int kYawCall = 2 + 2;           // the yaw's arctangent: its moves and jal pair
-// What the steps leave of each copy's range (906 words with the roll, 904
-// without), the same in the three.
-constexpr int kUnnamed = 165;
-
-// The estimates with their shares of `more`, in proportion to their words
-// (the largest remainders taking the odd words).
-constexpr std::array<int, STEPS> with_shares(const std::array<int, STEPS>& base, int more) {
-  int total = 0;
-  for (const int w : base) total += w;
-  std::array<int, STEPS> out{};
-  gx::share_out(base.data(), int(STEPS), more, total, 0, out.data());
-  for (size_t i = 0; i < STEPS; ++i) out[i] += base[i];
-  return out;
-}
-constexpr std::array<int, STEPS> W = with_shares(kEstimates, kUnnamed);
-
-// A share charged after a shared step that charges its estimate itself.
-constexpr int share(step s) { return W[s] - kEstimates[s]; }
+// The steps of a world transform in the order of its code, with their
+// estimates (only the range is given): each holds its share of the 165
+// words of each copy's range that no step names, in proportion to its
+// words; the calls' jal pairs, the world-angle calls' moves and the yaw's
+// arctangent moves hold none (the roll's call has its a0 in the delay
+// slot). Laid over the rolling copy's 906 words; the other two lack only
+// the roll's call, after every place.
+constexpr gx::step kTransformSteps[] = {{.name = "frame", .words = 8},
+                                        {.name = "pause", .words = 3},
+                                        {.name = "update_tests", .words = 6},
+                                        {.name = "update_move", .words = 1},
+                                        {.name = "update_call", .fixed = 2},
+                                        {.name = "clear", .words = 6},
+                                        {.name = "release", .words = 5},
+                                        {.name = "blend_move", .words = 1},
+                                        {.name = "blend_call", .fixed = 2},
+                                        {.name = "matrix_moves", .words = 4},
+                                        {.name = "matrix_call", .fixed = 2},
+                                        {.name = "reads", .words = 6},
+                                        {.name = "free", .words = 30},
+                                        {.name = "parent_test", .words = 10},
+                                        {.name = "parent_place", .words = 90},
+                                        {.name = "parent_copy", .words = 18},
+                                        {.name = "parent_angles", .words = 154},
+                                        {.name = "parent_angle_calls", .fixed = 4 * (2 + 2)},
+                                        {.name = "parent_yaw_args", .words = 4},
+                                        {.name = "parent_yaw_call", .fixed = 2 + 2},
+                                        {.name = "parent_yaw_conv", .words = 9},
+                                        {.name = "node_end", .words = 6},
+                                        {.name = "node_kind", .words = 6},
+                                        {.name = "node_place", .words = 90},
+                                        {.name = "node_copy", .words = 18},
+                                        {.name = "node_angles", .words = 154},
+                                        {.name = "node_angle_calls", .fixed = 4 * (2 + 2)},
+                                        {.name = "node_yaw_args", .words = 4},
+                                        {.name = "node_yaw_call", .fixed = 2 + 2},
+                                        {.name = "node_yaw_conv", .words = 9},
+                                        {.name = "let_go", .words = 3},
+                                        {.name = "let_go_copy", .words = 30},
+                                        {.name = "flag", .words = 4},
+                                        {.name = "closing_pause", .words = 3},
+                                        {.name = "aim_moves", .words = 3},
+                                        {.name = "aim_call", .fixed = 2},
+                                        {.name = "roll_call", .fixed = 2},
+                                        {.name = "close", .words = 4},
+                                        {.name = "return", .fixed = 2}};
+constexpr gx::layout kTransform = gx::lay_out({.first = 0, .last = 4u * (906 - 1)}, kTransformSteps);
+constexpr gx::laid<kTransform> lay;
 
 // The world matrix is the record's own rotation, copied as it stands.
 void own_matrix_as_world(u32 rec) {
@@ -97,177 +88,159 @@ void own_matrix_as_world(u32 rec) {
   return true;
 }
 
-// The places, in words from the start, where the steps' words put them.
-constexpr int kPauseAt = W[FRAME];
-constexpr int kUpdateSite = kPauseAt + W[PAUSE] + W[UPDATE_TESTS] + W[UPDATE_MOVE];
-constexpr int kClearAt = kUpdateSite + 2;
-constexpr int kBlendSite = kClearAt + W[CLEAR] + W[RELEASE] + W[BLEND_MOVE];
-constexpr int kMatrixAt = kBlendSite + 2, kMatrixSite = kMatrixAt + W[MATRIX_MOVES];
-constexpr int kReadsAt = kMatrixSite + 2;
-constexpr int kParentAt = kReadsAt + W[READS] + W[FREE];
-constexpr int kParentAnglesAt = kParentAt + W[PARENT_TEST] + W[PARENT_PLACE] + W[PARENT_COPY];
-constexpr int kParentYawAt = kParentAnglesAt + W[PARENT_ANGLES] + kAngleCalls;
-constexpr int kParentYawSite = kParentYawAt + W[PARENT_YAW_ARGS] + 2;
-constexpr int kNodeAt = kParentYawSite + 2 + W[PARENT_YAW_CONV];
-constexpr int kNodeAnglesAt = kNodeAt + W[NODE_END] + W[NODE_KIND] + W[NODE_PLACE] + W[NODE_COPY];
-constexpr int kNodeYawAt = kNodeAnglesAt + W[NODE_ANGLES] + kAngleCalls;
-constexpr int kNodeYawSite = kNodeYawAt + W[NODE_YAW_ARGS] + 2;
-constexpr int kLetGoAt = kNodeYawSite + 2 + W[NODE_YAW_CONV];
-constexpr int kClosingAt = kLetGoAt + W[LET_GO] + W[LET_GO_COPY];
-constexpr int kAimSite = kClosingAt + W[FLAG] + W[CLOSING_PAUSE] + W[AIM_MOVES];
-static_assert(kAimSite + 2 + 2 + W[CLOSE] + 2 == 906, "the rolling copy's range");
-
 // One frame of a world transform, a0 = the record. The split of the
-// range's words between the steps is an estimate (kEstimates, in the order
+// range's words between the steps is an estimate (kTransformSteps, in the order
 // of the code: the frame, the update, the end test, the angle blend's and
 // the local matrix's calls, the attachment's reads, the free pose, the
 // parent path, the node path, the let-go, the closing tests and calls and
 // the close), each step holding its share of the 165 words of each copy's
 // range that no step names; the places stand where these words put them.
 void world_transform(const transform_kind& k) {
-  constexpr int kUpdateCall = W[UPDATE_MOVE] + 2;  // a0's move and the jal pair
-  constexpr int kAfterPause = W[UPDATE_TESTS] + kUpdateCall + W[CLEAR] + W[RELEASE];
-  constexpr int kParentYaw = W[PARENT_YAW_ARGS] + kYawCall + W[PARENT_YAW_CONV];
-  constexpr int kNodeYaw = W[NODE_YAW_ARGS] + kYawCall + W[NODE_YAW_CONV];
-  constexpr int kParentAngles = W[PARENT_ANGLES] + kAngleCalls, kNodeAngles = W[NODE_ANGLES] + kAngleCalls;
-  constexpr int kParentPlace = W[PARENT_PLACE] + W[PARENT_COPY] + kParentAngles + kParentYaw;
-  constexpr int kNodePlace = W[NODE_PLACE] + W[NODE_COPY] + kNodeAngles + kNodeYaw;
-  constexpr int kLetGo = W[LET_GO] + W[LET_GO_COPY];
-  const int roll_words = k.roll ? 2 : 0;                               // the roll's call, its a0 in the delay slot
-  const int calls_words = W[AIM_MOVES] + 2 + roll_words;               // the aim step's call and the roll's
-  const int closing_words = W[FLAG] + W[CLOSING_PAUSE] + calls_words;  // the flag and pause tests and the calls
-  const int attach_words = W[FREE] + W[PARENT_TEST] + kParentPlace + W[NODE_END] + W[NODE_KIND] + kNodePlace + kLetGo;
+  constexpr int kUpdateCall = lay.steps("update_move", "update_call");  // a0's move and the jal pair
+  constexpr int kAfterPause = lay.steps("update_tests", "release");
+  constexpr int kParentAngles = lay.steps("parent_angles", "parent_angle_calls");
+  constexpr int kNodeAngles = lay.steps("node_angles", "node_angle_calls");
+  static constexpr gx::layout kParentAngleCopy = world_angle_copy(kParentAngles);
+  static constexpr gx::layout kNodeAngleCopy = world_angle_copy(kNodeAngles);
+  constexpr int kParentPlace = lay.steps("parent_place", "parent_yaw_conv");
+  constexpr int kNodePlace = lay.steps("node_place", "node_yaw_conv");
+  constexpr int kLetGo = lay.steps("let_go", "let_go_copy");
+  const int roll_words = k.roll ? 2 : 0;                                    // the roll's call, its a0 in the delay slot
+  const int calls_words = lay.steps("aim_moves", "aim_call") + roll_words;  // the aim step's call and the roll's
+  const int closing_words = lay.steps("flag", "closing_pause") + calls_words;  // the flag and pause tests and the calls
+  const int attach_words = lay.steps("free", "let_go_copy");
   const u32 rec = g::r(g::A0);
-  const auto at = [&k](int words) { return k.self + 4u * u32(words); };
+  const auto at = [&k](u32 offset) { return k.self + offset; };
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   g::r(g::S0, rec);
-  g::charge(W[FRAME]);
+  lay.run("frame");
   auto leave = [&]() {
     fr.restore(g::S0, 24);
     fr.restore(g::S1, 28);
-    g::charge(W[CLOSE]);
+    lay.run("close");
     fr.pop();
     g::ret();
   };
 
   // The object update and the end test, left out while paused.
-  g::pc(at(kPauseAt));
-  g::charge(W[PAUSE]);
+  g::pc(at(lay.at("pause")));
+  lay.run("pause");
   if (g::rds16(prog::kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-    g::charge(W[UPDATE_TESTS]);
+    lay.run("update_tests");
     if (update) {
-      g::charge(W[UPDATE_MOVE] - 1);
-      if (!gx::call1(prog::kObjectUpdate, at(kUpdateSite), rec + OBJ_STATE_FLAGS)) return;
+      g::charge(lay.with("update_move") - 1);
+      if (!gx::call1(prog::kObjectUpdate, at(lay.at("update_call")), rec + OBJ_STATE_FLAGS)) return;
     } else {
       gx::skips(kUpdateCall);  // no update: its call left out
     }
-    g::pc(at(kClearAt));
+    g::pc(at(lay.at("clear")));
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(W[CLEAR]);
+    lay.run("clear");
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(W[RELEASE]);
+      lay.run("release");
       // ended: everything up to the return left out
-      gx::skips(W[BLEND_MOVE] + 2 + W[MATRIX_MOVES] + 2 + W[READS] + attach_words + closing_words);
+      gx::skips(lay.steps("blend_move", "reads") + attach_words + closing_words);
       return leave();
     }
-    gx::skips(W[RELEASE]);  // not ended: the release mark left out
+    lay.skip("release");  // not ended: the release mark left out
   } else {
     gx::skips(kAfterPause);  // paused: the update and end test left out
   }
 
-  g::charge(W[BLEND_MOVE] - 1);
-  if (!gx::call1(kAngleBlend, at(kBlendSite), rec)) return;
-  g::pc(at(kMatrixAt));
-  g::charge(W[MATRIX_MOVES] - 4);
-  if (!gx::call4(prog::kAngleMatrix, at(kMatrixSite), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+  g::charge(lay.with("blend_move") - 1);
+  if (!gx::call1(kAngleBlend, at(lay.at("blend_call")), rec)) return;
+  g::pc(at(lay.at("matrix_moves")));
+  g::charge(lay.with("matrix_moves") - 4);
+  if (!gx::call4(prog::kAngleMatrix, at(lay.at("matrix_call")), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return;
-  g::pc(at(kReadsAt));
+  g::pc(at(lay.at("reads")));
   u32 yaw = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
   const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   const s32 h = pool_index(g::rds16(rec + OBJ_PARENT_PART));
-  g::charge(W[READS]);
+  lay.run("reads");
   bool let_go = false;
   if (p < 0) {
-    gx::skips(attach_words - W[FREE]);  // free: the attached paths and the let-go left out
+    gx::skips(attach_words - lay.with("free"));  // free: the attached paths and the let-go left out
     copy_pose(rec, true);
-    g::charge(share(FREE));
+    g::charge(lay.share("free"));
   } else if (h == p || h < 0) {
     // the parent path: the free pose and the node path left out
-    gx::skips(W[FREE] + W[NODE_END] + W[NODE_KIND] + kNodePlace);
+    gx::skips(lay.with("free") + lay.with("node_end") + lay.with("node_kind") + kNodePlace);
     const u32 parent = object_pool::record(p);
-    g::pc(at(kParentAt));
-    g::charge(W[PARENT_TEST]);
+    g::pc(at(lay.at("parent_test")));
+    lay.run("parent_test");
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       gx::skips(kParentPlace);  // the parent ended: its placement left out
       let_go = true;
     } else {
       gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, parent + OBJ_WORLD_MATRIX, k.block + BLK_PARENT_SCALE, parent + OBJ_WORLD_POS);
-      g::charge(share(PARENT_PLACE));
+      g::charge(lay.share("parent_place"));
       own_matrix_as_world(rec);
-      g::charge(share(PARENT_COPY));
-      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at(kParentAnglesAt), kParentAngles)) return;
-      g::pc(at(kParentYawAt));
+      g::charge(lay.share("parent_copy"));
+      if (!world_angles(rec, triples_at(k.block + BLK_PARENT_ANGLES), at(lay.at("parent_angles")), kParentAngleCopy))
+        return;
+      g::pc(at(lay.at("parent_yaw_args")));
       if (!frame_yaw(parent + OBJ_WORLD_MATRIX + 12, parent + OBJ_WORLD_MATRIX + 16, k.block + BLK_YAW,
-                     at(kParentYawSite), yaw, W[PARENT_YAW_ARGS], W[PARENT_YAW_CONV]))
+                     at(lay.site("parent_yaw_call", 2)), yaw, lay.with("parent_yaw_args"), lay.with("parent_yaw_conv")))
         return;
     }
   } else {
     // the node path: the free pose and the parent path left out
-    gx::skips(W[FREE] + W[PARENT_TEST] + kParentPlace);
+    gx::skips(lay.with("free") + lay.with("parent_test") + kParentPlace);
     const u32 parent = object_pool::record(p);
     const u32 node = object_pool::record(h);
-    g::pc(at(kNodeAt));
-    g::charge(W[NODE_END]);
+    g::pc(at(lay.at("node_end")));
+    lay.run("node_end");
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
-      gx::skips(W[NODE_KIND] + kNodePlace);  // the parent ended: the kind test and the placement left out
+      gx::skips(lay.with("node_kind") + kNodePlace);  // the parent ended: the kind test and the placement left out
       let_go = true;
-    } else if (g::charge(W[NODE_KIND]); g::rds16(node + REC_KIND) != KIND_PART) {
+    } else if (lay.run("node_kind"); g::rds16(node + REC_KIND) != KIND_PART) {
       gx::skips(kNodePlace);  // not a part: the placement left out
       let_go = true;
     } else {
       gx::skips(kLetGo);  // placed: the let-go left out
       frame_position(rec, node + PART_MATRIX, k.block + BLK_NODE_SCALE, node + PART_POS);
-      g::charge(share(NODE_PLACE));
+      g::charge(lay.share("node_place"));
       own_matrix_as_world(rec);
-      g::charge(share(NODE_COPY));
-      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at(kNodeAnglesAt), kNodeAngles)) return;
-      g::pc(at(kNodeYawAt));
-      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW, at(kNodeYawSite), yaw,
-                     W[NODE_YAW_ARGS], W[NODE_YAW_CONV]))
+      g::charge(lay.share("node_copy"));
+      if (!world_angles(rec, triples_at(k.block + BLK_NODE_ANGLES), at(lay.at("node_angles")), kNodeAngleCopy)) return;
+      g::pc(at(lay.at("node_yaw_args")));
+      if (!frame_yaw(node + PART_MATRIX + 12, node + PART_MATRIX + 16, k.block + BLK_YAW,
+                     at(lay.site("node_yaw_call", 2)), yaw, lay.with("node_yaw_args"), lay.with("node_yaw_conv")))
         return;
     }
   }
   if (let_go) {
-    g::pc(at(kLetGoAt));
+    g::pc(at(lay.at("let_go")));
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
     copy_pose(rec, false);
-    g::charge(W[LET_GO] + share(LET_GO_COPY));  // beyond the copy's 30
+    g::charge(lay.with("let_go") + lay.share("let_go_copy"));  // beyond the copy's 30
   }
 
   // The closing hand-over to the aim step (and the roll).
-  g::pc(at(kClosingAt));
-  g::charge(W[FLAG]);
+  g::pc(at(lay.at("flag")));
+  lay.run("flag");
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
-    gx::skips(W[CLOSING_PAUSE] + calls_words);  // link-fed: the pause test and the calls left out
+    gx::skips(lay.with("closing_pause") + calls_words);  // link-fed: the pause test and the calls left out
     return leave();
   }
-  g::charge(W[CLOSING_PAUSE]);
+  lay.run("closing_pause");
   if (g::rds16(prog::kPause) != 0) {
     gx::skips(calls_words);  // paused: the calls left out
     return leave();
   }
-  g::charge(W[AIM_MOVES] - 3);
-  if (!gx::call3(kTrackTarget, at(kAimSite), rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
-  if (k.roll && !gx::call1_in_slot(kRollResponse, at(kAimSite + 2), rec)) return;
+  g::charge(lay.with("aim_moves") - 3);
+  if (!gx::call3(kTrackTarget, at(lay.at("aim_call")), rec, u32(s32(s16(u16(yaw)))), k.mode)) return;
+  if (k.roll && !gx::call1_in_slot(kRollResponse, at(lay.at("roll_call")), rec)) return;
   leave();
 }
 

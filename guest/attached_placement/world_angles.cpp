@@ -11,56 +11,36 @@ u32 convert_angle(fs r, u32 triple) {
   return pose_maths::angle_word(r, triple, {.charge = 9, .split_charge = 0, .plain_charge = 0});
 }
 
-bool world_angles(u32 rec, const angle_triples& t, u32 at, int words) {
-  // The charges of the step's parts; the four arctangent calls each charge
-  // two moves and their jal pair, the four conversions theirs.
-  enum { ENTRY, POLE, POLE_TAIL, Y_ARGS, UPRIGHT_TEST, UPRIGHT, X_ARGS, Z_VECTORS, Z_SECOND, Z_ARGS, PARTS };
-  constexpr int kBase[PARTS] = {6, 8, 2, 6, 8, 2, 16, 48, 14, 8};
-  constexpr int kConv = 9;
-  int base_words = 0;
-  for (const int w : kBase) base_words += w;
-  const int shared = base_words + 4 * kConv;
-  // The split of the inline copy's words between its parts is an estimate:
-  // each part holds its share of what the copy's words hold beyond them, in
-  // proportion to its own words (the four conversions alike, the largest
-  // remainders taking the odd words).
-  const int more = words - (shared + 4 * (2 + 2));
-  const int conv = kConv + gx::plain_share(kConv, more, shared);
-  int part[PARTS];
-  gx::share_out(kBase, PARTS, more, shared, 4 * (conv - kConv), part);
-  for (int i = 0; i < PARTS; ++i) part[i] += kBase[i];
-  // The four calls stand where these words put them, in the step's order:
-  // the pole's y, then y, x and z.
-  const int pole_site = part[ENTRY] + part[POLE] + 2;
-  const int y_site = pole_site + 2 + conv + part[POLE_TAIL] + part[Y_ARGS] + 2;
-  const int x_site = y_site + 2 + conv + part[UPRIGHT_TEST] + part[UPRIGHT] + part[X_ARGS] + 2;
-  const int z_site = x_site + 2 + conv + part[Z_VECTORS] + part[Z_SECOND] + part[Z_ARGS] + 2;
+bool world_angles(u32 rec, const angle_triples& t, u32 at, const gx::layout& copy) {
+  const gx::laid_member<kWorldAngleNames> lay{copy};
   g::pc(at);
+  // The four calls, in the step's order: the pole's y, then y, x and z,
+  // each after its two moves.
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
                                    .pole_triple = t.flat,
                                    .y_triple = t.second,
                                    .x_triple = t.first,
                                    .z_triple = t.third,
-                                   .pole_site = at + 4u * u32(pole_site),
-                                   .y_site = at + 4u * u32(y_site),
-                                   .x_site = at + 4u * u32(x_site),
-                                   .z_site = at + 4u * u32(z_site),
+                                   .pole_site = at + lay.site("pole_call", 2),
+                                   .y_site = at + lay.site("y_call", 2),
+                                   .x_site = at + lay.site("x_call", 2),
+                                   .z_site = at + lay.site("z_call", 2),
                                    .order = pose_maths::PROJECT_INTERLEAVED,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = {.entry = part[ENTRY],
-                                              .pole = part[POLE],
-                                              .pole_tail = part[POLE_TAIL],
-                                              .y_args = part[Y_ARGS],
-                                              .upright_test = part[UPRIGHT_TEST],
+                                   .charge = {.entry = lay.with("entry"),
+                                              .pole = lay.with("pole"),
+                                              .pole_tail = lay.with("pole_tail"),
+                                              .y_args = lay.with("y_args"),
+                                              .upright_test = lay.with("upright_test"),
                                               .upright_second = 0,
-                                              .upright = part[UPRIGHT],
-                                              .x_args = part[X_ARGS],
-                                              .z_vectors = part[Z_VECTORS],
-                                              .z_second = part[Z_SECOND],
-                                              .z_args = part[Z_ARGS],
+                                              .upright = lay.with("upright"),
+                                              .x_args = lay.with("x_args"),
+                                              .z_vectors = lay.with("z_vectors"),
+                                              .z_second = lay.with("z_second"),
+                                              .z_args = lay.with("z_args"),
                                               .z_tail = 0,
-                                              .conv = conv,
+                                              .conv = lay.with("conv"),
                                               .conv_high = 0},
                                    .z_slot = 0,
                                    .pcs = pose_maths::kPcsAsTheyStand});

@@ -78,10 +78,47 @@ namespace {
 constexpr u32 kStepFrame = 56;
 constexpr u32 kStepRa = 48;
 
+// A test iteration's pass, 133 words from the word after the poll's pass:
+// the accesses and the comparison 36, the mismatch line 36, the pattern's
+// step 8, the next unit 14 and the closing line 9, the failure's test 2,
+// the hold bit's test 5, the slice's end 8, the rows' test 5 and restart 2,
+// the raster's reading and the branch back 8 (estimates; the words of the
+// paths through it are given). Its calls stand where these words put them.
+constexpr gx::step kPassSteps[] = {{.name = "read", .words = 4},
+                                   {.name = "read_call", .fixed = 2},
+                                   {.name = "write", .words = 9},
+                                   {.name = "write_call", .fixed = 2},
+                                   {.name = "reread", .words = 3},
+                                   {.name = "reread_call", .fixed = 2},
+                                   {.name = "restore", .words = 5},
+                                   {.name = "restore_call", .fixed = 2},
+                                   {.name = "compare", .words = 7},
+                                   {.name = "mismatch_text", .words = 4},
+                                   {.name = "mismatch_text_call", .fixed = 2},
+                                   {.name = "mismatch_address", .words = 6},
+                                   {.name = "mismatch_address_call", .fixed = 2},
+                                   {.name = "mismatch_pattern", .words = 6},
+                                   {.name = "mismatch_pattern_call", .fixed = 2},
+                                   {.name = "mismatch_read", .words = 6},
+                                   {.name = "mismatch_read_call", .fixed = 2},
+                                   {.name = "mismatch_row", .words = 6},
+                                   {.name = "next_pattern", .words = 8},
+                                   {.name = "next_unit", .words = 14},
+                                   {.name = "closing", .words = 7},
+                                   {.name = "closing_call", .fixed = 2},
+                                   {.name = "failure_test", .words = 2},
+                                   {.name = "hold_test", .words = 5},
+                                   {.name = "slice_end", .words = 8},
+                                   {.name = "rows_test", .words = 5},
+                                   {.name = "rows_restart", .words = 2},
+                                   {.name = "raster", .words = 8}};
+constexpr gx::layout kPass = gx::lay_out({.first = 0x80116864u, .last = 0x80116A74u}, kPassSteps);
+constexpr gx::laid<kPass> pass;
+
 // Closing of a slice: the item's end routine, the frame restored.
 void finish(gx::frame& fr) {
   g::charge(2);
-  g::pc(0x80116A7Cu);  // after the pass's words and the end routine's two
+  g::pc(pass.end("raster") + 8);  // after the pass's words and the end routine's two
   if (!g::call_ptr(g::rd32(kPageEnd))) return;
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
   g::charge(7);
@@ -100,23 +137,17 @@ void finish(gx::frame& fr) {
 // branch to the idle answer's release), the rows' restart (2); the progress
 // line and the begin routine with the first raster reading and its test
 // (22); the wait for the blank's end (2) and a poll's pass (6); a test
-// iteration's pass (133: the accesses and the comparison 36, the mismatch
-// line 36, the pattern's step 8, the next unit 14 and the closing line 9,
-// the failure's test 2, the hold bit's test 5, the slice's end 8, the rows'
-// test 5 and restart 2, the raster's reading and the branch back 8); the
-// end routine and the frame's release (11); each call's pair and the
-// return's besides. The test pass's calls stand where these words put them.
+// iteration's pass (133, laid out by its steps above); the end routine and
+// the frame's release (11); each call's pair and the return's besides.
 GUEST_ROUTINE(80116770, 80116AA8) {
   constexpr int kIdle = 9, kRows = 3, kInputs = 5, kPaused = 2, kRestart = 2, kStart = 22, kWait = 2 + 6;
-  constexpr int kMismatch = 36, kUnit = 14, kClosing = 9, kHoldOff = 8, kRaster = 8;
-  constexpr int kFailure = 5 + kHoldOff + 5 + 2;
-  constexpr int kPass = 36 + kMismatch + 8 + kUnit + kClosing + 2 + kFailure + kRaster, kFinish = 11;
+  constexpr int kPassWords = pass.steps("read", "raster"), kFinish = 11;
   gx::frame fr(kStepFrame, kStepRa);
   for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, 24 + 4 * u32(k));
   g::charge(10);
   g::pc(0x801167A0u);
   if (g::rds32(kPageRunning) == 0) {
-    gx::skips(kRows + kInputs + kPaused + kRestart + kStart + kWait + kPass + kFinish);  // all of the slice
+    gx::skips(kRows + kInputs + kPaused + kRestart + kStart + kWait + kPassWords + kFinish);  // all of the slice
     g::r(g::V0, 0);
     for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
     g::charge(9);
@@ -129,7 +160,7 @@ GUEST_ROUTINE(80116770, 80116AA8) {
     g::charge(5);
     if (g::rd32(kP1Pressed) == 0 && (g::rd32(kP1Held) & kHoldOn) == 0) {
       // The idle answer's v0 and all of the slice.
-      gx::skips(1 + kRestart + kStart + kWait + kPass + kFinish);
+      gx::skips(1 + kRestart + kStart + kWait + kPassWords + kFinish);
       g::r(g::V0, 7);
       for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
       g::charge(kPaused + kIdle - 1);
@@ -174,91 +205,100 @@ GUEST_ROUTINE(80116770, 80116AA8) {
   }
   // Test iterations.
   for (;;) {
-    g::charge(4);
+    pass.run("read");
     g::r(g::A0, g::rd32(kPageAddress));
-    g::pc(0x80116870u);
+    g::pc(pass.at("read_call"));
     if (!g::call_ptr(g::rd32(kPageRead))) return;
     const u32 v = g::r(g::V0);
     const u32 p = g::rd16(kPatterns + 2u * g::rd16(kPagePattern));
-    g::charge(9);
+    pass.run("write");
     g::r(g::A0, g::rd32(kPageAddress));
     g::r(g::A1, p);
-    g::pc(0x8011689Cu);
+    g::pc(pass.at("write_call"));
     if (!g::call_ptr(g::rd32(kPageWrite))) return;
-    g::charge(3);
+    pass.run("reread");
     g::r(g::A0, g::rd32(kPageAddress));
-    g::pc(0x801168B0u);
+    g::pc(pass.at("reread_call"));
     if (!g::call_ptr(g::rd32(kPageRead))) return;
     const u32 r = g::r(g::V0);
-    g::charge(5);
+    pass.run("restore");
     g::r(g::A0, g::rd32(kPageAddress));
     g::r(g::A1, v & 0xFFFFu);
-    g::pc(0x801168CCu);
+    g::pc(pass.at("restore_call"));
     if (!g::call_ptr(g::rd32(kPageWrite))) return;
     const u32 mask = g::rd16(kPageMask);
     const bool failed = (p & mask) != (r & mask);
-    g::charge(7);
-    if (!failed) gx::skips(kMismatch + kFailure);  // the mismatch line, the failure's steps
+    pass.run("compare");
+    if (!failed) {
+      // The mismatch line, the failure's steps.
+      pass.skip("mismatch_text", "mismatch_row");
+      pass.skip("hold_test", "rows_restart");
+    }
     if (failed) {
       const s32 row = g::rds32(kPageRow);
-      g::charge(4);
-      if (!call(kPrintString, 0x80116900u, {3, u32(row), 0x2000, kTextMismatch})) return;
+      pass.run("mismatch_text");
+      if (!call(kPrintString, pass.at("mismatch_text_call"), {3, u32(row), 0x2000, kTextMismatch})) return;
       g::wr32(fr.sp() + 16, 8);
-      g::charge(6);
-      if (!call(kPrintHexN, 0x80116920u, {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)})) return;
+      pass.run("mismatch_address");
+      if (!call(kPrintHexN, pass.at("mismatch_address_call"), {11, g::rd32(kPageRow), 0, g::rd32(kPageAddress)}))
+        return;
       g::wr32(fr.sp() + 16, 4);
-      g::charge(6);
-      if (!call(kPrintHexN, 0x80116940u, {22, g::rd32(kPageRow), 0, p})) return;
+      pass.run("mismatch_pattern");
+      if (!call(kPrintHexN, pass.at("mismatch_pattern_call"), {22, g::rd32(kPageRow), 0, p})) return;
       g::wr32(fr.sp() + 16, 4);
-      g::charge(6);
-      if (!call(kPrintHexN, 0x80116960u, {29, g::rd32(kPageRow), 0, r & 0xFFFFu})) return;
+      pass.run("mismatch_read");
+      if (!call(kPrintHexN, pass.at("mismatch_read_call"), {29, g::rd32(kPageRow), 0, r & 0xFFFFu})) return;
       g::wr32(kPageRow, g::rd32(kPageRow) + 1);
-      g::charge(6);
+      pass.run("mismatch_row");
     }
     // Next pattern; after the last one, the next unit.
     const u32 k = u32(g::rd16(kPagePattern) + 1) & 0xFFFFu;
     g::wr16(kPagePattern, u16(k));
-    g::charge(8);
-    if (k != kPatternCount) gx::skips(kUnit + kClosing);  // the next unit
+    pass.run("next_pattern");
+    if (k != kPatternCount) pass.skip("next_unit", "closing_call");  // the next unit
     if (k == kPatternCount) {
       g::wr16(kPagePattern, 0);
       const u32 a = g::rd32(kPageAddress) + g::rd32(kPageStep);
       g::wr32(kPageAddress, a);
-      g::charge(14);
-      if (a < g::rd32(kPageLimit)) gx::skips(kClosing);  // the closing line
+      pass.run("next_unit");
+      if (a < g::rd32(kPageLimit)) pass.skip("closing", "closing_call");  // the closing line
       if (a >= g::rd32(kPageLimit)) {
         // The rest of the pass: the failure's test and steps, the raster.
-        gx::skips(2 + (failed ? kFailure : 0) + kRaster);
+        pass.skip("failure_test");
+        if (failed) pass.skip("hold_test", "rows_restart");
+        pass.skip("raster");
         g::wr32(kPageRunning, 0);
-        g::charge(7);
-        if (!call(kPrintString, 0x801169F4u, {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing})) return;
+        pass.run("closing");
+        if (!call(kPrintString, pass.at("closing_call"),
+                  {3, g::rd32(kPageRow), failed ? 0x2000u : 0x4000u, kTextClosing}))
+          return;
         finish(fr);
         return;
       }
     }
-    g::charge(2);
+    pass.run("failure_test");
     if (failed) {
-      g::charge(5);
+      pass.run("hold_test");
       if ((g::rd32(kP1Held) & kHoldOn) == 0) {
-        gx::skips(5 + 2 + kRaster);  // the rows' test and restart, the raster
-        g::charge(8);                // the slice ends at the mismatch
+        pass.skip_all({"rows_test", "rows_restart", "raster"});
+        pass.run("slice_end");  // the slice ends at the mismatch
         break;
       }
-      gx::skips(kHoldOff);  // the slice's end
-      g::charge(5);
+      pass.skip("slice_end");
+      pass.run("rows_test");
       if (g::rds32(kPageRow) >= kRowsFull) {
         g::wr32(kPageRow, u32(kFirstRow));
-        g::charge(2);
+        pass.run("rows_restart");
       } else {
-        gx::skips(2);  // the rows' restart
+        pass.skip("rows_restart");
       }
     }
     const u32 position = gx::io_rd16(kRasterPort);
     if (position >= 520) {
-      g::charge(8);
+      pass.run("raster");
       break;
     }
-    gx::loop_pass(8, kPass);
+    gx::loop_pass(pass.with("raster"), kPassWords);
   }
   finish(fr);
 }

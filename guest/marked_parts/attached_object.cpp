@@ -17,6 +17,11 @@ constexpr u32 kParentPartScale = 0x802C1ED8u;
 // The constants of the world angles after a parent object and a parent part.
 constexpr angle_consts kAnglesAfterObject = {0x802C1EA8u, 0x802C1EB4u, 0x802C1EC0u, 0x802C1ECCu};
 constexpr angle_consts kAnglesAfterPart = {0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u, 0x802C1F00u};
+// The two copies of the world angles, laid out by the step's parts.
+constexpr gx::laid_range kObjectAngleRange = {.first = 0x800FB3C8u, .last = 0x800FB710u};
+constexpr gx::laid_range kPartAngleRange = {.first = 0x800FB9F4u, .last = 0x800FBD8Cu};
+constexpr gx::layout kObjectAngles = gx::lay_out(kObjectAngleRange, kWorldAngleSteps);
+constexpr gx::layout kPartAngles = gx::lay_out(kPartAngleRange, kWorldAngleSteps);
 
 constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32(model - 128); }
 
@@ -200,12 +205,12 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   // its copy.
   constexpr int kChoiceWords = 9, kProductWords = 3 + 2;
   constexpr int kObjectAt = kChoiceAt + kChoiceWords + kCopyPoseWords, kObjectTestWords = 6, kObjectModelWords = 9;
-  constexpr int kObjectAngleWords = gx::words(0x800FB3C8u, 0x800FB710u);
+  constexpr int kObjectAngleWords = gx::words(kObjectAngleRange.first, kObjectAngleRange.last);
   constexpr int kObjectAfterTest = kObjectModelWords + kFollowWords + kProductWords + kObjectAngleWords;
   constexpr int kPartAt = kObjectAt + kObjectTestWords + kObjectAfterTest,
                 kObjectAnglesAt = kPartAt - kObjectAngleWords;
   constexpr int kPartTestWords = 25, kPartModelWords = 16, kPartAxisWords = 45, kPartMovesExtra = 3;
-  constexpr int kPartAngleWords = gx::words(0x800FB9F4u, 0x800FBD8Cu);
+  constexpr int kPartAngleWords = gx::words(kPartAngleRange.first, kPartAngleRange.last);
   constexpr int kPartAfterTest =
       kPartModelWords + 3 * kPartAxisWords + kPartMovesExtra + kProductWords + kPartAngleWords;
   constexpr int kDetachAt = kPartAt + kPartTestWords + kPartAfterTest, kPartAnglesAt = kDetachAt - kPartAngleWords;
@@ -240,7 +245,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
       if (!gx::call3(prog::kMatrixProduct, at(kObjectAnglesAt - 2), p + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, kAnglesAfterObject, at(kObjectAnglesAt), kObjectAngleWords)) return;
+      if (!world_angles(rec, kAnglesAfterObject, kObjectAngles)) return;
     }
   } else {
     gx::skips(kCopyPoseWords + kPartAt - kObjectAt);  // standing alone's copy and the object's way
@@ -263,7 +268,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
       if (!gx::call3(prog::kMatrixProduct, at(kPartAnglesAt - 2), b + multipart_models::PART_MATRIX,
                      rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, kAnglesAfterPart, at(kPartAnglesAt), kPartAngleWords)) return;
+      if (!world_angles(rec, kAnglesAfterPart, kPartAngles)) return;
     }
   }
   if (detach) {

@@ -27,45 +27,29 @@ namespace marked_parts {
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
 
-bool world_angles(u32 rec, const angle_consts& k, u32 at, int words) {
-  // The parts with words of their own, shared out by the largest remainder
-  // (the four conversions alike, their share rounded down).
-  const pose_maths::world_angle_charges& c = kWorldAngleCharges;
-  enum { ENTRY, UPRIGHT_TEST, X_ARGS, Z_VECTORS, Z_SECOND, Z_ARGS, PARTS };
-  const int base[PARTS] = {c.entry, c.upright_test, c.x_args, c.z_vectors, c.z_second, c.z_args};
-  int own = 0;
-  for (const int w : base) own += w;
-  const int shared = own + 4 * c.conv;
-  const int more = words - kWorldAngleWords;
-  const int conv = c.conv + gx::plain_share(c.conv, more, shared);
-  int part[PARTS];
-  gx::share_out(base, PARTS, more, shared, 4 * (conv - c.conv), part);
-  for (int i = 0; i < PARTS; ++i) part[i] += base[i];
-  pose_maths::world_angle_charges charge = c;
-  charge.entry = part[ENTRY];
-  charge.upright_test = part[UPRIGHT_TEST];
-  charge.x_args = part[X_ARGS];
-  charge.z_vectors = part[Z_VECTORS];
-  charge.z_second = part[Z_SECOND];
-  charge.z_args = part[Z_ARGS];
-  charge.conv = conv;
-  // The four calls, in the step's order: the pole's y, then y, x and z.
-  const int pole_site = charge.entry + charge.pole + 2;
-  const int y_site = pole_site + 2 + conv + charge.pole_tail + charge.y_args + 2;
-  const int x_site =
-      y_site + 2 + conv + charge.upright_test + charge.upright_second + charge.upright + charge.x_args + 2;
-  const int z_site = x_site + 2 + conv + charge.z_vectors + charge.z_second + charge.z_args + 2;
-  g::pc(at);
+bool world_angles(u32 rec, const angle_consts& k, const gx::layout& copy) {
+  const gx::laid_member<kWorldAngleNames> lay{copy};
+  pose_maths::world_angle_charges charge = kWorldAngleCharges;
+  charge.entry = lay.with("entry");
+  charge.upright_test = lay.with("upright_test");
+  charge.x_args = lay.with("x_args");
+  charge.z_vectors = lay.with("z_vectors");
+  charge.z_second = lay.with("z_second");
+  charge.z_args = lay.with("z_args");
+  charge.conv = lay.with("conv");
+  g::pc(copy.first);
+  // The four calls, in the step's order: the pole's y, then y, x and z,
+  // each after its two moves.
   return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
                                    .angles = rec + OBJ_WORLD_ANGLES,
                                    .pole_triple = k.y_flat,
                                    .y_triple = k.y,
                                    .x_triple = k.x,
                                    .z_triple = k.z,
-                                   .pole_site = at + 4u * u32(pole_site),
-                                   .y_site = at + 4u * u32(y_site),
-                                   .x_site = at + 4u * u32(x_site),
-                                   .z_site = at + 4u * u32(z_site),
+                                   .pole_site = lay.site("pole_call", 2),
+                                   .y_site = lay.site("y_call", 2),
+                                   .x_site = lay.site("x_call", 2),
+                                   .z_site = lay.site("z_call", 2),
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
                                    .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = charge,

@@ -89,28 +89,51 @@ GUEST_ROUTINE(80112C3C, 80112C7C) {
 
 // Test 5, every frame: one frame of the 3D title in a chip frame; on the
 // leave request one more chip frame without drawing, then the menu.
+// The split between the steps is an estimate (only the range is given): the
+// frame 2 (sp, ra), the two chip frames' calls, busy loops and closes as
+// they stand, the leave request's test 2 (its branch and delay slot), the
+// return to the menu, the result 1 and the ra reload 1, the return 2. The 4
+// words the steps leave of the range are shared out over the estimated ones,
+// so that every call stands where that layout puts it.
+constexpr gx::step kTest5Steps[] = {{.name = "frame", .fixed = 2},
+                                    {.name = "start_call", .fixed = 2},
+                                    {.name = "pause", .fixed = kPauseWords},
+                                    {.name = "title_call", .fixed = 2},
+                                    {.name = "title_pause", .fixed = kPauseWords},
+                                    {.name = "close", .fixed = kCloseWords},
+                                    {.name = "leave_call", .fixed = 2},
+                                    {.name = "leave_test", .words = 2},
+                                    {.name = "leave_start_call", .fixed = 2},
+                                    {.name = "leave_pause", .fixed = kPauseWords},
+                                    {.name = "leave_close", .fixed = kCloseWords},
+                                    {.name = "menu", .fixed = kMenuWords},
+                                    {.name = "result", .words = 1},
+                                    {.name = "reload", .words = 1},
+                                    {.name = "return", .fixed = 2}};
+constexpr gx::layout kTest5 = gx::lay_out({.first = 0x80112C80u, .last = 0x80112D84u}, kTest5Steps);
+
 GUEST_ROUTINE(80112C80, 80112D84) {
-  // The split between the steps is an estimate: the description gives only
-  // the range.
+  constexpr gx::laid<kTest5> lay;
   gx::frame fr(24, 16);
-  g::charge(2);  // the frame
-  if (!g::call(kFrameStart, 0x80112C88u)) return;
+  lay.run("frame");
+  if (!g::call(kFrameStart, lay.at("start_call"))) return;
   pause_loop();
-  if (!g::call(kTitleFrame, 0x80112CB0u)) return;
+  if (!g::call(kTitleFrame, lay.at("title_call"))) return;
   pause_loop();
-  if (!frame_close(0x80112CD0u)) return;
-  if (!g::call(kLeaveTest, 0x80112CF4u)) return;
-  g::charge(4);
+  if (!frame_close(lay.at("close"))) return;
+  if (!g::call(kLeaveTest, lay.at("leave_call"))) return;
+  lay.run("leave_test");
   if (g::r(g::V0) != 0) {
-    if (!g::call(kFrameStart, 0x80112D04u)) return;
+    if (!g::call(kFrameStart, lay.at("leave_start_call"))) return;
     pause_loop();
-    if (!frame_close(0x80112D24u)) return;
-    if (!back_to_menu(0x80112D4Cu)) return;
+    if (!frame_close(lay.at("leave_close"))) return;
+    if (!back_to_menu(lay.at("menu"))) return;
   } else {
-    gx::skips(2 + kPauseWords + kCloseWords + kMenuWords);  // the leave request's frame
+    lay.skip("leave_start_call", "menu");  // the leave request's frame
   }
   g::r(g::V0, 0);
-  g::charge(4);
+  lay.run("result");
+  lay.run("reload");
   fr.pop();
   g::ret();
 }
