@@ -64,105 +64,157 @@ GUEST_ROUTINE(80018660, 8001881C) {
 }
 
 // Step of the opening sequence (scene 21).
+// The split of the 144 words is an estimate (only the range is given): the
+// frame 2, the timer's publication and the settings byte's test 5, the
+// panel's and the state step's calls with their moves, the view reset's
+// three calls and the model's (its three angles stored on the stack) with
+// theirs, the link code's call, the alignment (the code's test 3, the flag's
+// store and the jump over the alignment 3, the four tests 16 (the flag's 3,
+// the timer's 4, the scene bytes' 4, the peer's fade bit's 5), the flag and
+// the delay's test 4, the raise of the timer 6), the pause's test 3, the
+// fade stop's call and the jump over the count 2, the count 8, the fade-out's
+// test 6 and its call and flag, the settings byte's test 3, the leave
+// request's store and the jump over the leave wish 3, the end's tests 8, the
+// stores of its scenes and the leave request's test 3, the jump over the
+// link's test 2, the link's test 3 and its call and result 2, the close 4 and
+// the return 2. The steps name the whole range; each call stands where the
+// words before it put it.
+constexpr gx::step kOpeningStepSteps[] = {
+    {.name = "frame", .fixed = 2},    // sp, ra
+    {.name = "publish", .words = 5},  // the timer's store, the settings byte's test
+    {.name = "panel", .words = 3},          {.name = "panel_call", .fixed = 2},
+    {.name = "state", .words = 1},          {.name = "state_call", .fixed = 2},
+    {.name = "origin", .words = 3},         {.name = "origin_call", .fixed = 2},
+    {.name = "rotation", .words = 4},       {.name = "rotation_call", .fixed = 2},
+    {.name = "select", .words = 1},         {.name = "select_call", .fixed = 2},
+    {.name = "model", .words = 10},  // four moves, three angles stored
+    {.name = "model_call", .fixed = 2},     {.name = "agreement_call", .fixed = 2},
+    {.name = "code_test", .words = 3},      {.name = "unaligned", .words = 3},   // the store, the jump
+    {.name = "align_tests", .words = 16},   {.name = "align_flag", .words = 4},  // the flag, the delay's test
+    {.name = "raise", .words = 6},          {.name = "pause_test", .words = 3},
+    {.name = "fade_stop_call", .fixed = 2}, {.name = "over_count", .words = 2},  // the jump over the count
+    {.name = "count", .words = 8},          {.name = "fade_test", .words = 6},
+    {.name = "fade", .words = 2},           {.name = "fade_call", .fixed = 2},
+    {.name = "fade_flag", .words = 4},      {.name = "screen_test", .words = 3},
+    {.name = "no_leave", .words = 3},  // the store, the jump over the leave wish
+    {.name = "leave_call", .fixed = 2},     {.name = "end_test", .words = 8},
+    {.name = "scene_22", .words = 2},       {.name = "leave_test", .words = 3},
+    {.name = "scene_20", .words = 4},  // the store, the jump over the link's test
+    {.name = "link_test", .words = 3},      {.name = "link_call", .fixed = 2},
+    {.name = "link_result", .words = 2},    {.name = "scene_38", .words = 2},
+    {.name = "close", .words = 4},          {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kOpeningStepLayout = gx::lay_out({.first = 0x80018820u, .last = 0x80018A5Cu}, kOpeningStepSteps);
+
 GUEST_ROUTINE(80018820, 80018A5C) {
-  gx::frame fr(40, 32, gx::charged);
+  constexpr gx::laid<kOpeningStepLayout> lay;
+  gx::frame fr(40, 32);
+  lay.run("frame");
   g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
-  g::charge(5);
+  lay.run("publish");
   if (g::rd8(kScreenSetting) != 1) {
-    if (!gx::call3(kPanelDraw, 0x80018848u, 13, 14, 0x1B)) return;
-    if (!gx::call1(kStateStep, 0x80018854u, 0)) return;
+    lay.lead("panel");
+    if (!gx::call3(kPanelDraw, lay.at("panel_call"), 13, 14, 0x1B)) return;
+    lay.lead("state");
+    if (!gx::call1(kStateStep, lay.at("state_call"), 0)) return;
   } else {
-    gx::skips(5 + 3);  // the panel and the state step
+    lay.skip("panel", "state_call");
   }
-  if (!gx::call3(kSetViewOrigin, 0x80018868u, 0, 0, 0)) return;
-  if (!gx::call4(kViewRotation, 0x80018880u, 0, 0, 0, 4)) return;
-  if (!gx::call1(kRotationSelect, 0x8001888Cu, 4)) return;
-  if (!call_stack(kModelDraw, 0x800188A4u, kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;
+  lay.lead("origin");
+  if (!gx::call3(kSetViewOrigin, lay.at("origin_call"), 0, 0, 0)) return;
+  lay.lead("rotation");
+  if (!gx::call4(kViewRotation, lay.at("rotation_call"), 0, 0, 0, 4)) return;
+  lay.lead("select");
+  if (!gx::call1(kRotationSelect, lay.at("select_call"), 4)) return;
+  lay.lead("model");
+  if (!call_stack(kModelDraw, lay.at("model_call"), kOpeningModel, 0, 0, u32(-4096), {0, 0, 0})) return;
 
   // Link alignment: once a sequence, and only upwards.
-  if (!g::call(kAgreement, 0x800188C4u)) return;
-  g::charge(3);
+  if (!g::call(kAgreement, lay.at("agreement_call"))) return;
+  lay.run("code_test");
   if (g::r(g::V0) != 3) {
     g::wr8(kAligned, 0);
-    g::charge(1 + 2);       // the store and the jump over the alignment
-    gx::skips(16 + 4 + 6);  // the alignment
+    lay.run("unaligned");
+    lay.skip("align_tests", "raise");
   } else {
-    gx::skips(3);  // the flag's store and the jump after it
-    // The split between the steps is an estimate: the alignment's four
-    // tests take the words the range holds beyond the others.
-    g::charge(16);
+    lay.skip("unaligned");
+    lay.run("align_tests");
     if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
         g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) &&
         !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
       g::wr8(kAligned, 1);
       const u32 d = g::rd16(kLinkFrameAt);
-      g::charge(4);
+      lay.run("align_flag");
       if (d < 5) {
         const s32 n = s32(g::rds16(kPeerBlock + REC_TIMER)) - s32(d);
-        g::charge(6);
+        lay.run("raise");
         if (s32(g::rds16(kMainTimer)) < n) g::wr16(kMainTimer, u16(n));
       } else {
-        gx::skips(6);  // the raise of the timer
+        lay.skip("raise");
       }
     } else {
-      gx::skips(4 + 6);  // the flag, the delay's test and the raise of the timer
+      lay.skip("align_flag", "raise");
     }
   }
 
-  g::charge(3);
+  lay.run("pause_test");
   if (paused()) {
-    if (!g::call(kFadeStop, 0x800188F0u)) return;
-    g::charge(2);  // the jump over the count
-    gx::skips(8);  // the count
+    if (!g::call(kFadeStop, lay.at("fade_stop_call"))) return;
+    lay.run("over_count");
+    lay.skip("count");
   } else {
-    gx::skips(2 + 2);  // the fade stop's call pair and the jump after it
+    lay.skip("fade_stop_call", "over_count");
     g::wr16(kMainTimer, u16(g::rds16(kMainTimer) - 1));
     g::wr16(kLimitTimer, u16(g::rds16(kLimitTimer) - 1));
-    g::charge(8);
+    lay.run("count");
   }
-  g::charge(6);
+  lay.run("fade_test");
   if (g::rds16(kMainTimer) < 31 && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-    if (!gx::call2(kFadeUp, 0x80018930u, kFadeBlackMode, 30)) return;
+    lay.lead("fade");
+    if (!gx::call2(kFadeUp, lay.at("fade_call"), kFadeBlackMode, 30)) return;
     set_flags(kFadeOutBit);
-    g::charge(4);
+    lay.run("fade_flag");
   } else {
-    gx::skips(4 + 4);  // the fade-out's call and the flag
+    lay.skip("fade", "fade_flag");
   }
-  g::charge(3);
+  lay.run("screen_test");
   if (g::rd8(kScreenSetting) == 1) {
     g::wr16(kEndRequest, 0);
-    g::charge(1 + 2);  // the store and the jump over the leave wish
-    gx::skips(2);      // the leave wish's call pair
+    lay.run("no_leave");
+    lay.skip("leave_call");
   } else {
-    gx::skips(1 + 2);  // the store and the jump after it
-    if (!g::call(kLeaveWishInput, 0x80018990u)) return;
+    lay.skip("no_leave");
+    if (!g::call(kLeaveWishInput, lay.at("leave_call"))) return;
   }
-  g::charge(8);
+  lay.run("end_test");
   if (g::rds16(kMainTimer) < 0 || g::rds16(kLimitTimer) < 0 || g::rd16(kEndRequest) != 0) {
+    lay.lead("scene_22");
     set_scene(22);
-    g::charge(3);
+    lay.run("leave_test");
     if (g::rd16(kEndRequest) == 2) {
+      lay.lead("scene_20", 2);  // the jump over the link's test
       set_scene(20);
-      g::charge(2);              // the jump over the link's test
-      gx::skips(3 + 2 + 2 + 2);  // the link's test, its call pair and the store of scene 38
+      lay.skip("link_test", "scene_38");
     } else {
-      gx::skips(2 + 2);  // the store of scene 20 and the jump after it
-      g::charge(3);
+      lay.skip("scene_20");
+      lay.run("link_test");
       if (g::rd8(kAligned) == 0) {
-        if (!g::call(kAgreement, 0x800189D8u)) return;
-        g::charge(2);
-        if (g::r(g::V0) == 3)
+        if (!g::call(kAgreement, lay.at("link_call"))) return;
+        lay.run("link_result");
+        if (g::r(g::V0) == 3) {
+          lay.lead("scene_38");
           set_scene(38);
-        else
-          gx::skips(2);  // the store of scene 38
+        } else {
+          lay.skip("scene_38");
+        }
       } else {
-        gx::skips(2 + 2 + 2);  // the link's call pair, its test and the store of scene 38
+        lay.skip("link_call", "scene_38");
       }
     }
   } else {
-    gx::skips(2 + 3 + 4 + 9);  // the end: scene 22, the leave test and what follows it
+    lay.skip("scene_22", "scene_38");
   }
-  g::charge(3);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

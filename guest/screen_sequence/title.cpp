@@ -39,45 +39,78 @@ constexpr int kCueWords = 4 + 3 + 2;
 }  // namespace
 
 // Set-up of the title (scenes 24 and 26; 26 plays no voice cue).
+// The split of the 124 words is an estimate (only the range is given): the
+// frame 2, the text page 10, the colours 4 and the view and light 34 (their
+// calls' sites past their moves), the raster split, the status bands, the
+// display bits and the fade-in with their moves, the flags and the timers
+// 16, the sound 6, the elapsed count and the cue state's stores 6 and its
+// two tests 7 (the scene byte's 4, the sound enable's 3), the silent cue
+// state's store 2, the sound set's and the input latch's calls, the scene's
+// step and the table's load 14 with the jalr, the close 4 and the return 2.
+// The steps name the whole range; each call stands where the words before
+// it put it.
+constexpr gx::step kTitleSetupSteps[] = {
+    {.name = "frame", .fixed = 2},       // sp, ra
+    {.name = "text_page", .fixed = 10},  // text_page(): its two tests, its calls' pairs
+    {.name = "colours", .fixed = 4},     // colours(): two calls, their moves in the delay slots
+    {.name = "view", .fixed = 34},       // view_and_light(): seven calls with their moves
+    {.name = "raster", .words = 1},     {.name = "raster_call", .fixed = 2},
+    {.name = "bands_call", .fixed = 2},  // its move in the delay slot
+    {.name = "display", .words = 1},    {.name = "display_call", .fixed = 2},
+    {.name = "fade", .words = 1},       {.name = "fade_call", .fixed = 2},
+    {.name = "timers", .words = 16},  // the two flags, the three timers, the reaction flag
+    {.name = "sound", .fixed = 6},    // family_sound(): three calls' pairs
+    {.name = "cue_reset", .words = 6},  {.name = "silent_test", .words = 7},
+    {.name = "silent", .words = 2},     {.name = "select_call", .fixed = 2},  // its move in the delay slot
+    {.name = "latch_call", .fixed = 2}, {.name = "next_scene", .words = 14},
+    {.name = "next_call", .fixed = 2},  // the jalr
+    {.name = "close", .words = 4},      {.name = "return", .fixed = 2},
+};
+constexpr gx::layout kTitleSetupLayout = gx::lay_out({.first = 0x80018C48u, .last = 0x80018E34u}, kTitleSetupSteps);
+
 GUEST_ROUTINE(80018C48, 80018E34) {
-  gx::frame fr(40, 32, gx::charged);
-  if (!text_page(0x80018C50u)) return;
-  if (!colours(0x80018C70u)) return;
-  if (!view_and_light(0x80018C80u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!const_call(kRasterSplit, 0x80018D0Cu, {u32(-1), 0})) return;
-  if (!const_call(kStatusBands, 0x80018D14u, {0})) return;
-  if (!const_call(kDisplayBits, 0x80018D20u, {1, 1})) return;
-  if (!const_call(kFadeDown, 0x80018D2Cu, {kFadeBlackMode, 30})) return;
+  constexpr gx::laid<kTitleSetupLayout> lay;
+  gx::frame fr(40, 32);
+  lay.run("frame");
+  if (!text_page(lay.at("text_page"))) return;
+  if (!colours(lay.at("colours"))) return;
+  if (!view_and_light(lay.at("view"), 0x2000, 0, 0, 0, 4, 0x2000)) return;
+  lay.lead("raster");
+  if (!const_call(kRasterSplit, lay.at("raster_call"), {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, lay.at("bands_call"), {0})) return;
+  lay.lead("display");
+  if (!const_call(kDisplayBits, lay.at("display_call"), {1, 1})) return;
+  lay.lead("fade");
+  if (!const_call(kFadeDown, lay.at("fade_call"), {kFadeBlackMode, 30})) return;
   clear_flags(kFadeOutBit);
   g::wr16(kMainTimer, 300);
   g::wr16(kSecondTimer, 900);
   g::wr16(kLimitTimer, 7200);
   g::wr8(kReaction, 0);
   clear_flags(kShotBit);
-  g::charge(16);
-  if (!family_sound(0x80018D74u)) return;
+  lay.run("timers");
+  if (!family_sound(lay.at("sound"))) return;
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
-  // The split between the steps is an estimate: the cue state's two tests
-  // take the words the range holds beyond the others.
-  g::charge(6 + 7);
+  lay.run("cue_reset");
+  lay.run("silent_test");
   if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) {
     g::wr16(kCueState, 100);
-    g::charge(2);
+    lay.run("silent");
   } else {
-    gx::skips(2);  // the silent cue state's store
+    lay.skip("silent");
   }
-  if (!const_call(kSelectSet, 0x80018D98u, {0})) return;
-  if (!g::call(kAimReset, 0x80018DD0u)) return;
+  if (!const_call(kSelectSet, lay.at("select_call"), {0})) return;
+  if (!g::call(kAimReset, lay.at("latch_call"))) return;
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   clear_flags(kSoundBit);
   const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
   g::wr8(kOwnBlock + REC_SCENE, next);
   const u32 routine = g::rd32(kSceneRoutines + 4 * u32(s32(s8(next))));
-  g::charge(14);
-  g::pc(0x80018E10u);  // the jalr: an estimate past the words before it (no address is given)
+  lay.run("next_scene");
+  g::pc(lay.at("next_call"));  // the jalr
   if (!g::call_ptr(routine)) return;
-  g::charge(3);
+  lay.run("close");
   fr.pop();
   g::ret();
 }

@@ -176,17 +176,30 @@ void view_to(u32 pos, u32 ang) {
   return print(0x8002EDD4u, 34, 27, g::rd32(kSubstateLabels + 4u * u32(s)), g::rd32(kSubstateAttrs + 4u * u32(s)));
 }
 
+// The block's first steps, up to the recall cycle: the split of their 13
+// words is an estimate (only the two addresses are given): the clearing
+// call's two moves (its third in the jal's delay slot, which the call's
+// pair holds), its pair, the substate's and the state's stores 9.
+constexpr gx::step kFreeViewStartSteps[] = {
+    {.name = "clear", .words = 2},
+    {.name = "clear_call", .fixed = 2},
+    {.name = "stores", .words = 9},
+};
+constexpr gx::layout kFreeViewStartLayout =
+    gx::lay_out({.first = kFreeView, .last = kRecallCycle - 4}, kFreeViewStartSteps);
+
 // Free view (block at kFreeView; the recall cycle on is also entered alone):
 // the menu area cleared, the recall cycle, the movement by the buttons,
 // the values again and the store to slot S.
 [[nodiscard]] bool free_view(bool from_start) {
   if (from_start) {
-    g::pc(0x8002EE00u);
-    if (!gx::call_args(kClearRect, 0x8002EE08u, 3, 1, 1, 20, 14)) return false;  // a move in the delay slot
-    g::pc(0x8002EE14u);
+    constexpr gx::laid<kFreeViewStartLayout> lay;
+    g::pc(kFreeView);
+    lay.lead("clear");
+    if (!gx::call_args(kClearRect, lay.at("clear_call"), 2, 1, 1, 20, 14)) return false;
     set(kTimerState, 1);
     set(kToolPage, word(kToolPage) + 1);
-    g::charge(8);
+    lay.run("stores");
   }
 
   // From the recall cycle on, each step's estimate holds its share, in
