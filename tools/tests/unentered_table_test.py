@@ -133,7 +133,8 @@ class UnionTest(unittest.TestCase):
         problems = ut.completeness(tests, ["p.S.A", "p.S.B", "p.S.C"])
         self.assertEqual(problems, [
             "1 whole runs missing from the union:", "  p.S.C",
-            "1 whole runs skipped (the union holds what they entered before):", "  p.S.B",
+            "1 whole runs skipped, each saying why in its skip line (the union holds what they entered before):",
+            "  p.S.B",
             "1 whole runs failed (the union holds what they entered before):", "  p.S.A"])
         self.assertEqual(ut.completeness({"p.S.A": ("passed", set())}, ["p.S.A"]), [])
 
@@ -147,6 +148,52 @@ class UnionTest(unittest.TestCase):
                          ["1 whole runs passed but entered no routine (their runs never reached the union):",
                           "  p.S.A"])
         self.assertEqual(ut.empty_blocks({"p.S.B": ("passed", {0x80000100})}, ["p.S.B"]), [])
+
+
+class CheckOfTheUnionTest(unittest.TestCase):
+    """--check as ctest runs it, on unions of three listed whole runs: it
+    fails where a run failed or passed and entered nothing, and skips (77)
+    only where runs are missing or skipped, naming them."""
+
+    def check(self, union_text):
+        listed = list(TESTS)
+        with tempfile.TemporaryDirectory() as d:
+            union = os.path.join(d, "whole-union.txt")
+            readme = os.path.join(d, "README.md")
+            with open(union, "w") as f:
+                f.write(union_text)
+            with open(readme, "w") as f:
+                f.write(README)
+            argv, listed_tests = sys.argv, ut.listed_tests
+            sys.argv = ["unentered_table.py", "--check", "--build", d, "--union", union, "--readme", readme]
+            ut.listed_tests = lambda build: listed if build == d else []
+            try:
+                return quiet(ut.main)
+            finally:
+                sys.argv, ut.listed_tests = argv, listed_tests
+
+    def test_failed_runs_fail_and_skipped_or_missing_ones_skip(self):
+        road, pokes, builds = list(TESTS)
+        a, b, c = "# %s %%s\n80000100\n" % road, "# %s %%s\n80000200\n" % pokes, "# %s %%s\n80000300\n" % builds
+        named = "  %s\n" % pokes
+        cases = [
+            ("an empty passed block", a % "passed" + "# %s passed\n" % pokes + c % "passed", 1,
+             "1 whole runs passed but entered no routine (their runs never reached the union):\n" + named),
+            ("a failed run", a % "passed" + b % "failed" + c % "passed", 1,
+             "1 whole runs failed (the union holds what they entered before):\n" + named),
+            ("a failed run beside a skipped one", a % "skipped" + b % "failed" + c % "passed", 1, named),
+            ("a failed run beside a missing one", b % "failed" + c % "passed", 1, named),
+            ("a skipped run", a % "passed" + b % "skipped" + c % "passed", ut.SKIP,
+             "1 whole runs skipped, each saying why in its skip line (the union holds what they entered "
+             "before):\n" + named),
+            ("a missing run", a % "passed" + c % "passed", ut.SKIP, "1 whole runs missing from the union:\n" + named),
+        ]
+        for what, union, code, said in cases:
+            with self.subTest(what):
+                got, out = self.check(union)
+                self.assertEqual(got, code, out)
+                self.assertIn(said, out)
+                self.assertEqual("the README's figures are not compared" in out, code == ut.SKIP, out)
 
 
 class FiguresTest(unittest.TestCase):
