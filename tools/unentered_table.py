@@ -29,9 +29,11 @@ routines stand only on such a road, is written there too, in the README's
 list of those routines, each with the whole runs that build its road: the
 tool counts them apart as well, and the list must hold only routines that
 their runs enter and no other run does. The routines that the README lists
-as entered in some runs only count as the README's rows say (not entered
-where a row names them, entered otherwise), so that the figures stay the
-same from run to run.
+as entered in some runs only count fixed, as the README's rows say (not
+entered where a row names them, entered otherwise), so that the figures
+stay the same from run to run: each line of that list gives the reason, or
+sends to the row that gives it, and the table printed names them as counted
+fixed, with what the union holds of them.
 
 The figures the tool keeps: the count's paragraph (routines written,
 entered, by the program's own roads, only by a script's direct call and
@@ -127,15 +129,27 @@ class Readme:
         return runs
 
     def varying(self):
-        """The routines that the README names as entered in some runs only."""
+        """The routines that the README names as entered in some runs only,
+        each counted fixed: its line gives the reason why its runs enter it
+        in some runs only, after a colon, or ends "(see its row)" where a
+        row of the folder table names it with that reason."""
         found = []
+        rows = [text for _, _, _, _, _, text in self.rows()]
         for line in self.block("varying")[2]:
             if not line.strip():
                 continue
-            m = re.match(r"^- 0x(8[0-9A-Fa-f]{7})\b", line)
+            m = re.match(r"^- 0x(8[0-9A-Fa-f]{7}), (.*)$", line)
             if not m:
                 raise ValueError("README: a line of the varying routines that names no routine: %s" % line)
-            found.append(int(m.group(1), 16))
+            a, rest = int(m.group(1), 16), m.group(2).strip()
+            if rest.endswith("(see its row)"):
+                if not any("0x%08X" % a in text for text in rows):
+                    raise ValueError("README: 0x%08X of the varying routines sends to its row, but no row of the "
+                                     "folder table names it" % a)
+            elif not rest.split(": ", 1)[1:] or not rest.split(": ", 1)[1].strip():
+                raise ValueError("README: 0x%08X of the varying routines gives no reason why it is entered in some "
+                                 "runs only: %s" % (a, line))
+            found.append(a)
         if not found:
             raise ValueError("README: the list of varying routines is empty")
         return found
@@ -445,6 +459,8 @@ class Count:
             if a not in reasons:
                 own.add(a)
         self.own = own & set(routines)
+        # Which of them this union holds, to show beside the fixed count.
+        self.varying_seen = {a: any(a in entered for _, entered in tests.values()) for a in readme.varying()}
         self.only_self_built = only_built & set(routines)
         self.entered = (own | by_call | only_built) & set(routines)
         self.only_direct = self.entered - self.own - self.only_self_built
@@ -520,8 +536,15 @@ def print_table(readme, count, folder_only):
           % (hit, total, hit_written, written))
     print("  by the program's own roads: %d (%d written with their own address)" % count.sums(count.own))
     print("  only by a script's direct call: %d (%d written with their own address)" % count.sums(count.only_direct))
-    print("  only by a road a script builds for itself: %d (%d written with their own address)\n"
+    print("  only by a road a script builds for itself: %d (%d written with their own address)"
           % count.sums(count.only_self_built))
+    # The routines entered in some runs only count fixed, as the README's
+    # rows say: what this union holds of them moves no figure.
+    reasons_of = readme.reasons()[0]
+    print("  counted fixed, as the README's rows say, since runs enter them in some runs only: " +
+          ", ".join("0x%08X %s (%s in this union)" % (a, "not entered" if a in reasons_of else "entered",
+                                                      "entered" if seen else "not entered")
+                    for a, seen in sorted(count.varying_seen.items())) + "\n")
     folders = {}
     for a, folder in count.routines.items():
         folders.setdefault(folder, []).append(a)

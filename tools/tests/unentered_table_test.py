@@ -33,7 +33,7 @@ Of the 99 routines.
 <!-- unentered_table: end -->
 
 <!-- unentered_table: varying -->
-- 0x80000300, an encoder entered in some runs only
+- 0x80000300, an encoder: its run sends the message in some runs only
 - 0x80000400, a decoder entered in some runs only (see its row)
 <!-- unentered_table: end -->
 
@@ -91,6 +91,24 @@ class ReadmeTest(unittest.TestCase):
             with self.subTest(what):
                 with self.assertRaises(ValueError):
                     ut.Readme(text).direct_runs()
+
+    def test_varying_routines_without_a_reason_are_refused(self):
+        line = "- 0x80000300, an encoder: its run sends the message in some runs only\n"
+        cases = [
+            ("no reason", README.replace(line, "- 0x80000300, an encoder\n")),
+            ("an empty reason", README.replace(line, "- 0x80000300, an encoder: \n")),
+            ("its row, which no row is", README.replace(line, "- 0x80000300, an encoder (see its row)\n")),
+            ("no routine", README.replace(line, "- an encoder: its run sends the message in some runs only\n")),
+            ("an empty list", README.replace(line, "").replace(
+                "- 0x80000400, a decoder entered in some runs only (see its row)\n", "")),
+        ]
+        for what, text in cases:
+            with self.subTest(what):
+                with self.assertRaises(ValueError):
+                    ut.Readme(text).varying()
+        # A row that names it gives the reason.
+        self.assertEqual(ut.Readme(README.replace(line, "- 0x80000200, an encoder (see its row)\n")).varying(),
+                         [0x80000200, 0x80000400])
 
     def test_bad_self_built_lists_are_refused(self):
         line = "- 0x80000800, `whole_builds_test.cpp`: a routine only a table the script writes holds\n"
