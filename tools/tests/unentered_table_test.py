@@ -156,6 +156,17 @@ class UnionTest(unittest.TestCase):
             "1 whole runs failed (the union holds what they entered before):", "  p.S.A"])
         self.assertEqual(ut.completeness({"p.S.A": ("passed", set())}, ["p.S.A"]), [])
 
+    def test_the_whole_runs_are_listed_without_a_log_in_the_build_folder(self):
+        # ctest writes Testing/Temporary/LastTest.log where it lists: in the
+        # build folder, from the suite's last test, it would empty the run's.
+        with tempfile.TemporaryDirectory() as build:
+            with open(os.path.join(build, "CTestTestfile.cmake"), "w") as f:
+                f.write('add_test(p.S.A "true")\nset_tests_properties(p.S.A PROPERTIES LABELS "whole_union")\n'
+                        'add_test("p.S.B 2" "true")\nset_tests_properties("p.S.B 2" PROPERTIES LABELS "whole_union")\n'
+                        'add_test(p.S.C "true")\nset_tests_properties(p.S.C PROPERTIES LABELS "other")\n')
+            self.assertEqual(ut.listed_tests(build), ["p.S.A", "p.S.B"])
+            self.assertEqual(os.listdir(build), ["CTestTestfile.cmake"])
+
     def test_a_passed_run_that_entered_nothing_is_named(self):
         # A suite's shared run that never reached the union leaves its tests'
         # blocks empty: those that passed are named, the skipped and the
