@@ -29,9 +29,11 @@ routines stand only on such a road, is written there too, in the README's
 list of those routines, each with the whole runs that build its road: the
 tool counts them apart as well, and the list must hold only routines that
 their runs enter and no other run does. The routines that the README lists
-as entered in some runs only count as the README's rows say (not entered
-where a row names them, entered otherwise), so that the figures stay the
-same from run to run.
+as entered in some runs only count fixed, as the README's rows say (not
+entered where a row names them, entered otherwise), so that the figures
+stay the same from run to run: each line of that list gives the reason, or
+sends to the row that gives it, and the table printed names them as counted
+fixed, with what the union holds of them.
 
 The figures the tool keeps: the count's paragraph (routines written,
 entered, by the program's own roads, only by a script's direct call and
@@ -39,8 +41,10 @@ only by a road a script builds for itself), each folder row's entered /
 written in the folder table and in the operator's screens' table, and the
 tally of the folder table's rows by reason. --check prints every figure
 that differs (and every routine of the self-built roads' list that does not
-hold) and exits 1; it exits 77 (ctest's skip) when the union lacks some
-whole runs, which it names.
+hold) and exits 1; it exits 1 too when a whole run failed, or passed and
+entered nothing, and 77 (ctest's skip) when the union lacks some whole
+runs or holds some that skipped (each saying why in its skip line),
+naming them.
 """
 import argparse
 import json
@@ -48,6 +52,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 README = os.path.join(ROOT, "tools", "demo_set", "README.md")
@@ -124,15 +129,27 @@ class Readme:
         return runs
 
     def varying(self):
-        """The routines that the README names as entered in some runs only."""
+        """The routines that the README names as entered in some runs only,
+        each counted fixed: its line gives the reason why its runs enter it
+        in some runs only, after a colon, or ends "(see its row)" where a
+        row of the folder table names it with that reason."""
         found = []
+        rows = [text for _, _, _, _, _, text in self.rows()]
         for line in self.block("varying")[2]:
             if not line.strip():
                 continue
-            m = re.match(r"^- 0x(8[0-9A-Fa-f]{7})\b", line)
+            m = re.match(r"^- 0x(8[0-9A-Fa-f]{7}), (.*)$", line)
             if not m:
                 raise ValueError("README: a line of the varying routines that names no routine: %s" % line)
-            found.append(int(m.group(1), 16))
+            a, rest = int(m.group(1), 16), m.group(2).strip()
+            if rest.endswith("(see its row)"):
+                if not any("0x%08X" % a in text for text in rows):
+                    raise ValueError("README: 0x%08X of the varying routines sends to its row, but no row of the "
+                                     "folder table names it" % a)
+            elif not rest.split(": ", 1)[1:] or not rest.split(": ", 1)[1].strip():
+                raise ValueError("README: 0x%08X of the varying routines gives no reason why it is entered in some "
+                                 "runs only: %s" % (a, line))
+            found.append(a)
         if not found:
             raise ValueError("README: the list of varying routines is empty")
         return found
@@ -313,9 +330,17 @@ def merge(tests, name, status, entered):
 
 def listed_tests(build):
     """The tests that ctest runs as whole runs (those labelled whole_union,
-    not the fixture's set-up that ctest lists beside them), by name."""
-    done = subprocess.run(["ctest", "--test-dir", build, "-N", "-L", "^whole_union$", "--show-only=json-v1"],
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
+    not the fixture's set-up that ctest lists beside them), by name.
+
+    ctest writes its log (Testing/Temporary/LastTest.log) in the folder it
+    is given, even when it only lists: run there, from the last test of a
+    suite, it would leave the run's log empty. It lists from a folder of
+    its own instead, whose one test file names the build folder."""
+    with tempfile.TemporaryDirectory(prefix="unentered-list-") as listing:
+        with open(os.path.join(listing, "CTestTestfile.cmake"), "w", encoding="utf-8") as f:
+            f.write('subdirs("%s")\n' % os.path.abspath(build).replace("\\", "/").replace('"', '\\"'))
+        done = subprocess.run(["ctest", "--test-dir", listing, "-N", "-L", "^whole_union$", "--show-only=json-v1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True)
     if done.returncode != 0:
         raise RuntimeError("ctest -N in %s failed:\n%s" % (build, done.stderr))
     names = []
@@ -330,17 +355,33 @@ def listed_tests(build):
 def completeness(tests, expected):
     """What keeps the union from being whole: lines naming the tests missing
     from it and those that did not pass."""
+    return missing_or_skipped(tests, expected) + failed_runs(tests, expected)
+
+
+def missing_or_skipped(tests, expected):
+    """Lines naming the whole runs missing from the union (a run of some
+    tests alone) and those that skipped (each its own skip line says why):
+    the union is not that of every run, and nothing failed for it."""
     problems = []
     missing = sorted(set(expected) - set(tests))
     if missing:
         problems.append("%d whole runs missing from the union:" % len(missing))
         problems += ["  " + t for t in missing]
-    for status in ("skipped", "failed"):
-        hit = sorted(t for t, (s, _) in tests.items() if s == status and t in expected)
-        if hit:
-            problems.append("%d whole runs %s (the union holds what they entered before):" % (len(hit), status))
-            problems += ["  " + t for t in hit]
+    skipped = sorted(t for t, (s, _) in tests.items() if s == "skipped" and t in expected)
+    if skipped:
+        problems.append("%d whole runs skipped, each saying why in its skip line (the union holds what they entered "
+                        "before):" % len(skipped))
+        problems += ["  " + t for t in skipped]
     return problems
+
+
+def failed_runs(tests, expected):
+    """Lines naming the whole runs that failed."""
+    failed = sorted(t for t, (s, _) in tests.items() if s == "failed" and t in expected)
+    if not failed:
+        return []
+    return (["%d whole runs failed (the union holds what they entered before):" % len(failed)] +
+            ["  " + t for t in failed])
 
 
 def empty_blocks(tests, expected):
@@ -352,6 +393,24 @@ def empty_blocks(tests, expected):
         return []
     return (["%d whole runs passed but entered no routine (their runs never reached the union):" % len(empty)] +
             ["  " + t for t in empty])
+
+
+def union_verdict(tests, expected, union, checking):
+    """Whether the figures can be counted over the union: None when they
+    can; else the exit code, the reason printed. A whole run that failed,
+    or that passed and entered nothing, fails the check; a union that lacks
+    some runs, or holds skipped ones, skips it (ctest's skip), naming them;
+    --write refuses both."""
+    failed = empty_blocks(tests, expected) + failed_runs(tests, expected)
+    if failed:
+        print("\n".join(failed))
+        return 1
+    problems = missing_or_skipped(tests, expected)
+    if problems:
+        print("\n".join(problems))
+        print("the union %s is not that of every whole run: the README's figures are not compared" % union)
+        return SKIP if checking else 1
+    return None
 
 
 def program_of(test):
@@ -400,6 +459,8 @@ class Count:
             if a not in reasons:
                 own.add(a)
         self.own = own & set(routines)
+        # Which of them this union holds, to show beside the fixed count.
+        self.varying_seen = {a: any(a in entered for _, entered in tests.values()) for a in readme.varying()}
         self.only_self_built = only_built & set(routines)
         self.entered = (own | by_call | only_built) & set(routines)
         self.only_direct = self.entered - self.own - self.only_self_built
@@ -475,8 +536,15 @@ def print_table(readme, count, folder_only):
           % (hit, total, hit_written, written))
     print("  by the program's own roads: %d (%d written with their own address)" % count.sums(count.own))
     print("  only by a script's direct call: %d (%d written with their own address)" % count.sums(count.only_direct))
-    print("  only by a road a script builds for itself: %d (%d written with their own address)\n"
+    print("  only by a road a script builds for itself: %d (%d written with their own address)"
           % count.sums(count.only_self_built))
+    # The routines entered in some runs only count fixed, as the README's
+    # rows say: what this union holds of them moves no figure.
+    reasons_of = readme.reasons()[0]
+    print("  counted fixed, as the README's rows say, since runs enter them in some runs only: " +
+          ", ".join("0x%08X %s (%s in this union)" % (a, "not entered" if a in reasons_of else "entered",
+                                                      "entered" if seen else "not entered")
+                    for a, seen in sorted(count.varying_seen.items())) + "\n")
     folders = {}
     for a, folder in count.routines.items():
         folders.setdefault(folder, []).append(a)
@@ -640,15 +708,9 @@ def main():
         if unknown:
             print("the README's direct-call runs name programs that have no whole run: " + ", ".join(unknown))
             return 1
-        empty = empty_blocks(tests, expected)
-        if empty:
-            print("\n".join(empty))
-            return 1
-        problems = completeness(tests, expected)
-        if problems:
-            print("\n".join(problems))
-            print("the union %s is not that of every whole run: the README's figures are not compared" % union)
-            return SKIP if args.check else 1
+        verdict = union_verdict(tests, expected, union, args.check)
+        if verdict is not None:
+            return verdict
     routines, literal = scan_guest(ROOT)
     count = Count(routines, literal, tests, readme)
     if args.check:

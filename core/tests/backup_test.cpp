@@ -1361,7 +1361,7 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
        "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.N.tmp vdl_backup.nv.lock",
        loaded_k1 + "vdl_backup.nv (it is older): it stays where it is, since this copy does not save to it\n"},
   };
-  int compared = 0;
+  int compared = 0, put_in_place = 0, left_in_place = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fresh_case();
@@ -1410,6 +1410,7 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
       for (size_t at; (at = expect.find(mark)) != std::string::npos;) expect.replace(at, 2, name);
     EXPECT_EQ(kept_lines, expect) << log;
     EXPECT_EQ(plain_temp(folder_names(".")), c.after) << log;
+    ++compared;
     if (!c.loaded_from.empty() && c.mode == 0) {
       // Loaded from a kept save: the next save puts it in place, unchanged,
       // and the kept save goes then.
@@ -1417,6 +1418,7 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
       EXPECT_EQ(read_file("vdl_backup.nv"),
                 image_of(c.loaded ? pattern(u8(c.loaded)) : std::vector<u8>(BACKUP_DATA, 0)));
       EXPECT_FALSE(fs::exists(c.loaded_from));
+      ++put_in_place;
     }
     if (c.mode == 1) {
       set_bank(pattern(7));
@@ -1424,10 +1426,16 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
       EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
       EXPECT_EQ(read_file(k1), image_of(pattern(2)));
       chmod("vdl_backup.nv", 0644);
+      ++left_in_place;
     }
-    ++compared;
   }
   EXPECT_EQ(compared, 12);
+  // The cases loaded from a kept save by a copy that saves (the first four,
+  // the two kept saves, the one beside a save cut short, the earlier
+  // versions' name): each put in place; the read-only file's case: its file
+  // and its kept save left.
+  EXPECT_EQ(put_in_place, 7);
+  EXPECT_EQ(left_in_place, 1);
 }
 
 // The file made read-only (or immutable) while a save writes its temporary

@@ -177,7 +177,7 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
        },
        FILE_LOCK_FAILED},
   };
-  int compared = 0;
+  int refused_while_held = 0, taken_again = 0, refused_changed = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     spit("bk.nv", "first copy's save");
@@ -204,6 +204,7 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(slurp("bk.nv.lock"), "4242\n");
         testing::internal::CaptureStderr();
+        ++refused_while_held;
       }
     }
     // The second copy ended: its lock file stays, nobody holds it.
@@ -222,6 +223,7 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
       EXPECT_EQ(out.lost, 0);
       vdl_file_unlock_all();
       EXPECT_FALSE(fs::exists("bk.nv.lock"));
+      ++taken_again;
     } else {
       EXPECT_EQ(log, (c.other_holds ? "" : lost_line) + "[VDL] " + changed + "\n");
       EXPECT_EQ(std::string(out.why), changed);
@@ -237,13 +239,17 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsTakenAgainUnlessAnotherCopySa
       EXPECT_EQ(out.changed, 1);
       EXPECT_FALSE(fs::exists("bk.nv.lock"));
       vdl_file_unlock_all();
+      ++refused_changed;
     }
-    ++compared;
     fs::remove("bk.nv.lock");
     fs::remove("bk.nv");
     fs::remove("unrelated.lock");
   }
-  EXPECT_EQ(compared, 6);
+  // Three cases where a second copy holds the lock, four where it is taken
+  // again, two where the file changed meanwhile.
+  EXPECT_EQ(refused_while_held, 3);
+  EXPECT_EQ(taken_again, 4);
+  EXPECT_EQ(refused_changed, 2);
 }
 
 // The holder's own saves are no change: after a replace it made (and told

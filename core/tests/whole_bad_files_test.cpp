@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,19 @@ const std::string kRun = "--headless 800000000";
 // Long enough for two periodic saves of the backup RAM before the one at
 // exit.
 const std::string kSaves = "--headless 2000000000";
+
+// Whether / is a mount point of its own, as this process sees its mounts:
+// in a chroot whose root is a plain folder it is not, and no mount
+// namespace made there can keep its mounts from the machine's.
+bool root_is_a_mount_point() {
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    if (fields >> id >> parent >> device >> root >> point && point == "/") return true;
+  }
+  return false;
+}
 
 class WholeBadFiles : public ::testing::Test {
  protected:
@@ -446,6 +461,10 @@ TEST_F(WholeBadFiles, AFullDiskUnderTheBackupIsSaidOnceAndEverySaveRetried) {
   const std::string command = small_fs_command(
       "disk", 64 * 1024,
       "dd if=/dev/zero of=disk/fill bs=4096 count=64 2>/dev/null; " + program(kSaves, "VDL_BACKUP=disk/b.nv"), &why);
+  if (command.empty() && !root_is_a_mount_point())
+    GTEST_SKIP() << "no small file system of its own can be mounted: / is no mount point of its own, as in a "
+                    "chroot, so no mount namespace can keep its mounts from the machine's ("
+                 << why << ")";
   if (command.empty()) GTEST_SKIP() << "no small file system of its own can be mounted: " << why;
   EXPECT_EQ(shell_run("cd " + dir_ + " && " + command), EXIT_OK);
   const std::string out = file("stdout.txt");

@@ -83,7 +83,7 @@ TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
       {"", "27750", RESOLVER_NO_HOST, "no host name"},
       {long_name.c_str(), "27750", RESOLVER_TOO_LONG, "name too long"},
   };
-  int compared = 0;
+  int read = 0, refused = 0;
   for (const Case& c : cases) {
     net_addr a{};
     testing::internal::CaptureStderr();
@@ -92,16 +92,19 @@ TEST_F(Resolver, ANumericHostIsReadWithoutALookupAndAnUnusableOneSaysWhy) {
     if (c.result == RESOLVER_DONE) {
       EXPECT_EQ(text(a), c.address);
       EXPECT_EQ(log, "");
+      read += 1;
     } else {
       EXPECT_EQ(resolver_cause(c.result), std::string(c.address));
       const std::string port = std::string(c.port).substr(0, 16);
       EXPECT_NE(log.find("[NET] looking up '" + std::string(c.host) + "' port '" + port + "': " + c.address + "\n"),
                 std::string::npos)
           << log;
+      refused += 1;
     }
-    compared += 1;
   }
-  EXPECT_EQ(compared, int(sizeof cases / sizeof cases[0]));
+  // The first seven read, the eighteen after them refused.
+  EXPECT_EQ(read, 7);
+  EXPECT_EQ(refused, 18);
   EXPECT_EQ(heldnames::g_calls.load(), 0);
   EXPECT_EQ(resolver_cause(RESOLVER_DONE), std::string());
   EXPECT_EQ(resolver_cause(RESOLVER_WAITING), std::string());

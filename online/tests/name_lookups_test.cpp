@@ -155,7 +155,7 @@ TEST_F(NameLookups, AnAddressIsTakenAsTyped) {
        "missing.t\xc3\xabst"},
   };
   typed.insert(typed.end(), rest.begin(), rest.end());
-  int compared = 0;
+  int names_asked = 0, to_peer = 0, to_port = 0, nothing = 0;
   for (const Typed& t : typed) {
     SCOPED_TRACE(t.text);
     leave();
@@ -168,25 +168,33 @@ TEST_F(NameLookups, AnAddressIsTakenAsTyped) {
     EXPECT_EQ(heldnames::g_calls.load(), calls + (t.asked.empty() ? 0 : 1));
     if (!t.asked.empty()) {
       EXPECT_EQ(heldnames::last_host(), t.asked);
+      names_asked += 1;
     }
     if (t.sent == SENT_TO_PEER) {
       EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
       const std::vector<nettest::Dgram> hello = lobby.peer.take_kind(NK_HELLO, nettest::kAwait);
       EXPECT_EQ(hello.size(), 1u);
+      to_peer += 1;
     } else if (t.sent > 0) {
       EXPECT_EQ(ses.mode, SESSION_MODE_ADDRESS);
       ASSERT_NE(nc.sock, SOCK_NONE);
       EXPECT_EQ(sock_port(&nc.srv), t.sent);
       EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+      to_port += 1;
     } else {
       EXPECT_EQ(ses.mode, 0);
       EXPECT_EQ(nc.sock, SOCK_NONE);
       EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+      nothing += 1;
     }
-    compared += 1;
   }
-  EXPECT_EQ(compared, 9 + 18);
-  EXPECT_EQ(compared, int(typed.size()));
+  // The nine addresses with leading zeros and the three names found reach
+  // the peer, the two of port 65535 the client's socket; the thirteen others
+  // send nothing; four names are asked.
+  EXPECT_EQ(to_peer, 12);
+  EXPECT_EQ(to_port, 2);
+  EXPECT_EQ(nothing, 13);
+  EXPECT_EQ(names_asked, 4);
 }
 
 // While every place of the resolver holds a lookup that runs, a join of a
@@ -236,7 +244,7 @@ TEST_F(NameLookups, ANameJoinedAgainAfterItsKeepIsLookedUpAfresh) {
     bool moved;    // the HELLO reaches the name's new place
   } steps[] = {{0, true, false}, {RESOLVER_KEEP_MS - 1, false, false}, {RESOLVER_KEEP_MS, true, true}};
   u32 found_at = 0;
-  int compared = 0;
+  int moved_compared = 0, kept_compared = 0;
   for (const Step& st : steps) {
     SCOPED_TRACE(st.after_ms);
     leave();
@@ -252,12 +260,16 @@ TEST_F(NameLookups, ANameJoinedAgainAfterItsKeepIsLookedUpAfresh) {
     if (st.moved) {
       EXPECT_TRUE(hello_at(moved));
       EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+      moved_compared += 1;
     } else {
       EXPECT_EQ(lobby.peer.take_kind(NK_HELLO, nettest::kAwait).size(), 1u);
+      kept_compared += 1;
     }
-    compared += 1;
   }
-  EXPECT_EQ(compared, 3);
+  // The HELLO at the name's first place twice, at its new one once the
+  // keep ran out.
+  EXPECT_EQ(kept_compared, 2);
+  EXPECT_EQ(moved_compared, 1);
   leave();
   sock_close(moved);
 }

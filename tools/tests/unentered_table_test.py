@@ -33,7 +33,7 @@ Of the 99 routines.
 <!-- unentered_table: end -->
 
 <!-- unentered_table: varying -->
-- 0x80000300, an encoder entered in some runs only
+- 0x80000300, an encoder: its run sends the message in some runs only
 - 0x80000400, a decoder entered in some runs only (see its row)
 <!-- unentered_table: end -->
 
@@ -92,6 +92,24 @@ class ReadmeTest(unittest.TestCase):
                 with self.assertRaises(ValueError):
                     ut.Readme(text).direct_runs()
 
+    def test_varying_routines_without_a_reason_are_refused(self):
+        line = "- 0x80000300, an encoder: its run sends the message in some runs only\n"
+        cases = [
+            ("no reason", README.replace(line, "- 0x80000300, an encoder\n")),
+            ("an empty reason", README.replace(line, "- 0x80000300, an encoder: \n")),
+            ("its row, which no row is", README.replace(line, "- 0x80000300, an encoder (see its row)\n")),
+            ("no routine", README.replace(line, "- an encoder: its run sends the message in some runs only\n")),
+            ("an empty list", README.replace(line, "").replace(
+                "- 0x80000400, a decoder entered in some runs only (see its row)\n", "")),
+        ]
+        for what, text in cases:
+            with self.subTest(what):
+                with self.assertRaises(ValueError):
+                    ut.Readme(text).varying()
+        # A row that names it gives the reason.
+        self.assertEqual(ut.Readme(README.replace(line, "- 0x80000200, an encoder (see its row)\n")).varying(),
+                         [0x80000200, 0x80000400])
+
     def test_bad_self_built_lists_are_refused(self):
         line = "- 0x80000800, `whole_builds_test.cpp`: a routine only a table the script writes holds\n"
         cases = [
@@ -133,9 +151,21 @@ class UnionTest(unittest.TestCase):
         problems = ut.completeness(tests, ["p.S.A", "p.S.B", "p.S.C"])
         self.assertEqual(problems, [
             "1 whole runs missing from the union:", "  p.S.C",
-            "1 whole runs skipped (the union holds what they entered before):", "  p.S.B",
+            "1 whole runs skipped, each saying why in its skip line (the union holds what they entered before):",
+            "  p.S.B",
             "1 whole runs failed (the union holds what they entered before):", "  p.S.A"])
         self.assertEqual(ut.completeness({"p.S.A": ("passed", set())}, ["p.S.A"]), [])
+
+    def test_the_whole_runs_are_listed_without_a_log_in_the_build_folder(self):
+        # ctest writes Testing/Temporary/LastTest.log where it lists: in the
+        # build folder, from the suite's last test, it would empty the run's.
+        with tempfile.TemporaryDirectory() as build:
+            with open(os.path.join(build, "CTestTestfile.cmake"), "w") as f:
+                f.write('add_test(p.S.A "true")\nset_tests_properties(p.S.A PROPERTIES LABELS "whole_union")\n'
+                        'add_test("p.S.B 2" "true")\nset_tests_properties("p.S.B 2" PROPERTIES LABELS "whole_union")\n'
+                        'add_test(p.S.C "true")\nset_tests_properties(p.S.C PROPERTIES LABELS "other")\n')
+            self.assertEqual(ut.listed_tests(build), ["p.S.A", "p.S.B"])
+            self.assertEqual(os.listdir(build), ["CTestTestfile.cmake"])
 
     def test_a_passed_run_that_entered_nothing_is_named(self):
         # A suite's shared run that never reached the union leaves its tests'
@@ -147,6 +177,52 @@ class UnionTest(unittest.TestCase):
                          ["1 whole runs passed but entered no routine (their runs never reached the union):",
                           "  p.S.A"])
         self.assertEqual(ut.empty_blocks({"p.S.B": ("passed", {0x80000100})}, ["p.S.B"]), [])
+
+
+class CheckOfTheUnionTest(unittest.TestCase):
+    """--check as ctest runs it, on unions of three listed whole runs: it
+    fails where a run failed or passed and entered nothing, and skips (77)
+    only where runs are missing or skipped, naming them."""
+
+    def check(self, union_text):
+        listed = list(TESTS)
+        with tempfile.TemporaryDirectory() as d:
+            union = os.path.join(d, "whole-union.txt")
+            readme = os.path.join(d, "README.md")
+            with open(union, "w") as f:
+                f.write(union_text)
+            with open(readme, "w") as f:
+                f.write(README)
+            argv, listed_tests = sys.argv, ut.listed_tests
+            sys.argv = ["unentered_table.py", "--check", "--build", d, "--union", union, "--readme", readme]
+            ut.listed_tests = lambda build: listed if build == d else []
+            try:
+                return quiet(ut.main)
+            finally:
+                sys.argv, ut.listed_tests = argv, listed_tests
+
+    def test_failed_runs_fail_and_skipped_or_missing_ones_skip(self):
+        road, pokes, builds = list(TESTS)
+        a, b, c = "# %s %%s\n80000100\n" % road, "# %s %%s\n80000200\n" % pokes, "# %s %%s\n80000300\n" % builds
+        named = "  %s\n" % pokes
+        cases = [
+            ("an empty passed block", a % "passed" + "# %s passed\n" % pokes + c % "passed", 1,
+             "1 whole runs passed but entered no routine (their runs never reached the union):\n" + named),
+            ("a failed run", a % "passed" + b % "failed" + c % "passed", 1,
+             "1 whole runs failed (the union holds what they entered before):\n" + named),
+            ("a failed run beside a skipped one", a % "skipped" + b % "failed" + c % "passed", 1, named),
+            ("a failed run beside a missing one", b % "failed" + c % "passed", 1, named),
+            ("a skipped run", a % "passed" + b % "skipped" + c % "passed", ut.SKIP,
+             "1 whole runs skipped, each saying why in its skip line (the union holds what they entered "
+             "before):\n" + named),
+            ("a missing run", a % "passed" + c % "passed", ut.SKIP, "1 whole runs missing from the union:\n" + named),
+        ]
+        for what, union, code, said in cases:
+            with self.subTest(what):
+                got, out = self.check(union)
+                self.assertEqual(got, code, out)
+                self.assertIn(said, out)
+                self.assertEqual("the README's figures are not compared" in out, code == ut.SKIP, out)
 
 
 class FiguresTest(unittest.TestCase):

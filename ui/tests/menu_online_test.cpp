@@ -316,7 +316,7 @@ TEST_F(MenuOnline, TheRoomListStatusLineSaysWhatBecameOfTheServer) {
       {"silent", [](online_view*) {}, "lobby.example.org does not answer \xC2\xB7 0 on your network"},
   };
   std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
-  int compared = 0;
+  int compared = 0, not_silent = 0;
   for (const Case& c : cases) {
     default_view();
     c.set(&view);
@@ -326,12 +326,15 @@ TEST_F(MenuOnline, TheRoomListStatusLineSaysWhatBecameOfTheServer) {
     ASSERT_TRUE(qmenu_render(&host, px.data(), now, rect));
     const std::string shown = M.shown;
     EXPECT_NE(shown.find(c.line), std::string::npos) << c.what << ": " << shown;
+    compared += 1;
     if (std::strcmp(c.what, "silent") != 0) {
       EXPECT_EQ(shown.find("does not answer"), std::string::npos) << c.what;
+      not_silent += 1;
     }
-    compared += 1;
   }
   EXPECT_EQ(compared, 6);
+  // Every case but the silent server's says nothing of its not answering.
+  EXPECT_EQ(not_silent, 5);
 }
 
 TEST_F(MenuOnline, UnjoinableEntriesExplainThemselves) {
