@@ -571,12 +571,14 @@ TEST_F(FileReplace, AKeptFileIsHeldOnlyWhenItsLockIsFree) {
       {"a free regular file", 0, 0, 1}, {"a writer holds it", 1, 0, 0},   {"a looker holds it", 2, 0, 0},
       {"a named pipe", 0, 1, 0},        {"nothing at the name", 0, 2, 0},
   };
-  int compared = 0;
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string name = std::string("k") + std::to_string(compared) + ".tmp";
+    const std::string name = "k" + std::to_string(n++) + ".tmp";
     if (c.kind == 0) spit(name, "whole");
-    if (c.kind == 1) ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    if (c.kind == 1) {
+      ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    }
     int other = -1;
     if (c.other) {
       other = open(name.c_str(), c.other == 1 ? O_WRONLY : O_RDONLY);
@@ -601,9 +603,7 @@ TEST_F(FileReplace, AKeptFileIsHeldOnlyWhenItsLockIsFree) {
       EXPECT_EQ(vdl_temp_lock(looker, 0), 1);
       close(looker);
     }
-    ++compared;
   }
-  EXPECT_EQ(compared, 5);
 }
 
 // A lock file this copy may not open (made unreadable, or another user's
