@@ -1258,7 +1258,9 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
   const std::string k2 = "vdl_backup.nv." + std::to_string(gone) + "-2.tmp";
   struct File {
     std::string name;
-    int content;  // 0: none; a pattern's seed; -1 damaged (the sum is wrong); -2 cut short (100 bytes); -3 blank
+    // 0: none; a pattern's seed; -1 damaged (the sum is wrong); -2 cut short (100 bytes); -3 blank; -4 a whole
+    // image of pattern 2 with one byte after it
+    int content;
     long time;
   };
   struct Case {
@@ -1338,6 +1340,13 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
        k1,
        "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.lock",
        loaded_k1 + "vdl_backup.nv (it is older): the next save puts it there\n"},
+      {"a newer leftover one byte longer than a backup file, a whole image at its start",
+       {{"vdl_backup.nv", 1, 100}, {k1, -4, 200}},
+       0,
+       1,
+       "",
+       "vdl_backup.nv vdl_backup.nv.lock",
+       ""},
       {"the earlier versions' temporary name",
        {{"vdl_backup.nv", 1, 100}, {"vdl_backup.nv.tmp", 2, 200}},
        0,
@@ -1372,6 +1381,10 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
       if (f.content == -1) img.back() ^= 1;
       if (f.content == -2) img.resize(100);
       if (f.content == -3) img = image_of(std::vector<u8>(BACKUP_DATA, 0));
+      if (f.content == -4) {
+        img = image_of(pattern(2));
+        img.push_back(0);
+      }
       write_file(f.name, img);
       set_time(f.name, f.time);
     }
@@ -1429,7 +1442,7 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
       ++left_in_place;
     }
   }
-  EXPECT_EQ(compared, 12);
+  EXPECT_EQ(compared, 13);
   // The cases loaded from a kept save by a copy that saves (the first four,
   // the two kept saves, the one beside a save cut short, the earlier
   // versions' name): each put in place; the read-only file's case: its file

@@ -556,6 +556,56 @@ TEST_F(FileReplace, ATemporaryFilesLockIsHeldByItsOpenFile) {
   for (int fd : {looker, second, late}) close(fd);
 }
 
+// A kept temporary file is taken up only when this copy can hold its lock
+// alone: one whose lock another open file holds (a writer or a looker), or
+// that is no regular file, or gone, is refused and stays as it is; a free
+// one is held until dropped, and a looker then is refused.
+TEST_F(FileReplace, AKeptFileIsHeldOnlyWhenItsLockIsFree) {
+  struct Case {
+    const char* what;
+    int other;  // another open file's lock on it: 0 none, 1 a writer's, 2 a looker's
+    int kind;   // 0 a regular file, 1 a named pipe, 2 nothing
+    int held;
+  };
+  const Case cases[] = {
+      {"a free regular file", 0, 0, 1}, {"a writer holds it", 1, 0, 0},   {"a looker holds it", 2, 0, 0},
+      {"a named pipe", 0, 1, 0},        {"nothing at the name", 0, 2, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "k" + std::to_string(n++) + ".tmp";
+    if (c.kind == 0) spit(name, "whole");
+    if (c.kind == 1) {
+      ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    }
+    int other = -1;
+    if (c.other) {
+      other = open(name.c_str(), c.other == 1 ? O_WRONLY : O_RDONLY);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(vdl_temp_lock(other, c.other == 1), 1);
+    }
+    EXPECT_EQ(vdl_replace_hold_kept(name.c_str()), c.held);
+    if (other >= 0) close(other);
+    if (c.held) {
+      // Held now: a looker of another open file is refused.
+      const int looker = open(name.c_str(), O_RDONLY);
+      ASSERT_GE(looker, 0);
+      EXPECT_EQ(vdl_temp_lock(looker, 0), 0);
+      close(looker);
+      vdl_replace_drop_kept(name.c_str());
+      EXPECT_FALSE(fs::exists(name));
+    } else if (c.kind == 0) {
+      // Refused: the file stays, unchanged and unheld.
+      EXPECT_EQ(slurp(name), "whole");
+      const int looker = open(name.c_str(), O_RDONLY);
+      ASSERT_GE(looker, 0);
+      EXPECT_EQ(vdl_temp_lock(looker, 0), 1);
+      close(looker);
+    }
+  }
+}
+
 // A lock file this copy may not open (made unreadable, or another user's
 // that a copy of that user holds): the file is not replaced, and the reason
 // names the lock file, the system's cause and the holder. Run as a user

@@ -1501,6 +1501,59 @@ TEST_P(RomzipSearchTest, ALongFolderIsSearchedAndOneGivenUpOnIsNamed) {
   eng_romzip_start_err = 0;
 }
 
+// A folder and an archive's name in it that together make a path of 4,095
+// characters, the most the system takes: the archive is tried and unpacks.
+// One character more: the folder is given up on by name, the log saying
+// with which archive's name and why, never the path cut short, and the
+// message names what is missing from the archive that was tried. The archive is found by the second pass (a name that begins
+// with the set's stem); the other one of the set stands beside it.
+TEST_P(RomzipSearchTest, AFolderAndNameAtThePathLimitAreTriedAndOneMoreIsNamed) {
+  std::string deep = root;
+  while (deep.size() < 3900 - 200) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(3900 - deep.size() - 1, 'e');
+  ASSERT_EQ(deep.size(), 3900u);
+  static char msg[20000];
+  for (const size_t path : {size_t(4095), size_t(4096)}) {
+    SCOPED_TRACE(path);
+    const std::string name = "vandrel2" + std::string(path - deep.size() - 1 - 12, 'x') + ".zip";
+    ASSERT_EQ((deep + "/" + name).size(), path);
+    put_set(deep, "orsek_zqlio.zip", "orsek_zqlio.zip");
+    // Written by its name from the folder: the whole path may be more than
+    // the system takes.
+    fs::current_path(deep);
+    write_file(name,
+               zw::archive({zw::stored("alpha.bin", A), zw::deflated("beta.bin", B), zw::deflated("gamma.bin", C),
+                            zw::deflated("delta.bin", D), zw::deflated("epsilon.bin", E), zw::stored("eta.bin", G)}));
+    write_file("orsek_zqlio.zip", zw::archive({zw::deflated("zeta.bin", F)}));
+    fs::current_path(root);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int found = setup(msg, sizeof msg, deep.c_str());
+    const std::string log = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    const std::string why = "with " + name + " after it, its path is longer than the 4095 characters the system takes";
+    if (path == 4095) {
+      EXPECT_EQ(found, 1);
+      EXPECT_EQ(std::string(msg), deep + "/orsek_zqlio.zip, " + deep + "/" + name);
+      EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+      EXPECT_EQ(log.find("not searched"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(found, 0);
+      EXPECT_NE(log.find("[ROM] " + deep + " is not searched: " + why + "\n"), std::string::npos) << log;
+      EXPECT_EQ(std::string(msg).rfind(
+                    "still missing alpha.bin -- no file of that name in " + deep + "/orsek_zqlio.zip (", 0),
+                0u)
+          << msg;
+      EXPECT_NE(eng_romzip_missing("out", rows, ROWS), nullptr);
+    }
+    fs::remove_all("out");
+    fs::current_path(deep);
+    fs::remove(name);
+    fs::current_path(root);
+  }
+  fs::remove_all(root + "/" + std::string(200, 'd'));
+}
+
 // The folders given up on are named whole as far as the message holds each
 // with the longest count of the others after it ("; 7 more folders not
 // searched (the log names them)", 50 characters); the rest are counted.

@@ -1988,6 +1988,33 @@ TEST_F(SoundDriver, VariableOperations) {
   EXPECT_EQ(ram16(0x080300), 0xABCD);
 }
 
+// The instrument-word command's variable form (bit 7 of the offset byte):
+// one variable number per selected channel, or with command bit 6 one for
+// all, and each selected channel's instrument word takes that variable's
+// word. Channels 0, 2, 5 and 7 (mask 0xA5) get V[0x40], V[0x42], V[0x45] and
+// V[0x47], each its own number; channels 1, 3, 4 and 6 (mask 0x5A) all get
+// V[0x4A]. A command after them runs from the byte after the last number.
+TEST_F(SoundDriver, InstrumentWordsFromVariablesReachEveryChannelTheMaskSelects) {
+  constexpr u8 C_INSTRUMENT_WORD = 16;
+  rom_.be16(sd_rom::COMMAND_DEFAULTS + 2 * C_INSTRUMENT_WORD, sd_at::INSTRUMENT_WORD);
+  std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40};
+  for (u8 n = 0x40; n <= 0x4A; ++n) seq.insert(seq.end(), {C_VAROP, 0x30, n, n, u8(0x10 + n)});  // V[n] := (0x10 + n) n
+  seq.insert(seq.end(), {C_INSTRUMENT_WORD, 0xA5, 0x80, 0x40, 0x42, 0x45, 0x47,  // one number per channel
+                         C_INSTRUMENT_WORD | 0x40, 0x5A, 0xFF, 0x4A,             // one for all
+                         C_VAROP, 0x30, 0x50, 0x34, 0x12,                        // V[0x50] := 0x1234
+                         0x8F, C_END});
+  rom_.le16(kSeqTable, 0x9000);
+  for (u32 i = 0; i < seq.size(); ++i) rom_.b[0x9000 + i] = seq[i];
+  boot();
+  request(0, 0);
+  run_driver_ticks(3);
+  const u8 from[8] = {0x40, 0x4A, 0x42, 0x4A, 0x4A, 0x45, 0x4A, 0x47};
+  for (u32 c = 0; c < 8; ++c)
+    EXPECT_EQ(ram16(0x8A000 + sd_ch::SIZE * c + sd_ch::INSTRUMENT), u16((0x10 + from[c]) << 8 | from[c]))
+        << "channel " << c;
+  EXPECT_EQ(var(0x50), 0x1234) << "the command after the numbers";
+}
+
 // The flags a variable operation saves: N from bit 15 of the result, Z for
 // 0, C as the operation gives it (here additions; C 0x01, Z 0x04, N 0x08).
 // Generator A's zero state steps to 0 and becomes 1. The word-poke key 0x00DC

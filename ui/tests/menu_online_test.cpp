@@ -3,6 +3,7 @@
 // the keyboards, which accept only their own characters and never overflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -494,6 +495,64 @@ TEST_F(MenuOnline, ServerKeyboardKeepsAnErrorOpenAndCancelKeepsTheOldServer) {
   click(ID_CONFIRM);
   EXPECT_EQ(M.modal, 0);
   EXPECT_EQ(take_calls(), Calls{"set_server lobby.example.org:27750" + std::string(63 - 23, 'b')});
+}
+
+// The JOIN BY IP keyboard's field as the player sees it: the typed address
+// in white, then the grey ":27750" after it, never over it, the two
+// together in the middle of the field, for every length the pad can type.
+// Read from the picture: the columns of each colour's fully inked pixels in
+// the band above the keys, and the field's outline on the text's middle row.
+TEST_F(MenuOnline, TheJoinByIpFieldShowsThePortAfterTheTypedAddress) {
+  click(ID_ON + 4);
+  click(ID_EDIT_ADDR);
+  ASSERT_EQ(M.modal, 6);
+  std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+  for (const char* typed : {"", "1", "10.0.0.1", "255.255.255.255"}) {
+    SCOPED_TRACE(std::string("typed '") + typed + "'");
+    for (int i = 0; i < 16; ++i) type_key(del_key(kPad));
+    type(kPad, typed);
+    ASSERT_STREQ(M.kbuf, typed);
+    frame();
+    M.drawn = false;
+    int rect[4];
+    ASSERT_TRUE(qmenu_render(&host, px.data(), now, rect));
+    const menu_hit* key = find(ID_KEY);
+    ASSERT_NE(key, nullptr);
+    // The ink of each colour in the band between the title and the keys.
+    int white[2] = {QMENU_W, -1}, grey[2] = {QMENU_W, -1}, grey_rows[2] = {QMENU_H, -1};
+    for (int y = key->y - 100; y < key->y; ++y)
+      for (int x = 0; x < QMENU_W; ++x) {
+        const u32 p = px[size_t(y) * QMENU_W + size_t(x)];
+        int* range = p == C_WHITE ? white : p == C_GREY ? grey : nullptr;
+        if (!range) continue;
+        range[0] = std::min(range[0], x);
+        range[1] = std::max(range[1], x);
+        if (range == grey) {
+          grey_rows[0] = std::min(grey_rows[0], y);
+          grey_rows[1] = std::max(grey_rows[1], y);
+        }
+      }
+    ASSERT_GE(grey[1], 0) << "no port drawn";
+    EXPECT_GT(grey[1] - grey[0], 20) << "the whole port";
+    // The field's outline on the port's middle row.
+    const int mid = (grey_rows[0] + grey_rows[1]) / 2;
+    int field[2] = {QMENU_W, -1};
+    for (int x = 0; x < QMENU_W; ++x)
+      if (px[size_t(mid) * QMENU_W + size_t(x)] == C_LINE) {
+        field[0] = std::min(field[0], x);
+        field[1] = std::max(field[1], x);
+      }
+    ASSERT_GT(field[1] - field[0], 300) << "the field's two sides";
+    const int left = typed[0] ? white[0] : grey[0];
+    if (typed[0]) {
+      ASSERT_GE(white[1], 0) << "no address drawn";
+      EXPECT_GT(grey[0], white[1]) << "the port starts after the address ends";
+      EXPECT_LE(grey[0] - white[1], 16) << "and right after it";
+    } else {
+      EXPECT_EQ(white[1], -1) << "nothing typed, nothing white";
+    }
+    EXPECT_LE(std::abs((left - field[0]) - (field[1] - grey[1])), 8) << "in the middle of the field";
+  }
 }
 
 TEST_F(MenuOnline, TextsWithoutTerminatorsStayInsideTheirFields) {

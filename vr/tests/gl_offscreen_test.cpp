@@ -1,10 +1,12 @@
 // The batch layer's texture atlas, per-eye scene targets and colour look-up
 // pass on a real OpenGL context (EGL offscreen, software rendering): layers
 // chosen by the texture coordinate, refused sizes that keep the old atlas,
-// draws queued before a change going where they were queued, and the table
+// draws queued before a change going where they were queued, every object
+// of a scene target deleted at a new size and at the release, and the table
 // look-up per channel with alpha passing, and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/types.h"
 #include "ui/tests/gl_context.h"
 #include "vr/gl_batch.h"
+#include "vr/gl_batch_internal.h"
 #include "vr/gl_immediate.h"
 
 namespace {
@@ -152,6 +155,125 @@ TEST_F(GlOffscreen, SceneTargetsPerEye) {
   GLint after = 0;
   gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &after);
   EXPECT_EQ(after, bound);
+  EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
+// The GL objects of the three kinds a scene target is made of, counted as
+// the program makes and deletes them: the real calls run underneath.
+struct made_objects {
+  std::vector<GLuint> live[3];  // framebuffers, textures, renderbuffers
+  int made[3] = {0, 0, 0}, deleted[3] = {0, 0, 0};
+  PFNGLGENFRAMEBUFFERSPROC gen_fb;
+  PFNGLDELETEFRAMEBUFFERSPROC del_fb;
+  PFNGLGENTEXTURESPROC gen_tex;
+  PFNGLDELETETEXTURESPROC del_tex;
+  PFNGLGENRENDERBUFFERSPROC gen_rb;
+  PFNGLDELETERENDERBUFFERSPROC del_rb;
+};
+made_objects* g_made;
+
+void note_made(int kind, GLsizei n, const GLuint* ids) {
+  for (GLsizei i = 0; i < n; ++i) {
+    g_made->live[kind].push_back(ids[i]);
+    ++g_made->made[kind];
+  }
+}
+void note_deleted(int kind, GLsizei n, const GLuint* ids) {
+  for (GLsizei i = 0; i < n; ++i) {
+    std::vector<GLuint>& live = g_made->live[kind];
+    const auto at = std::find(live.begin(), live.end(), ids[i]);
+    if (at == live.end()) continue;
+    live.erase(at);
+    ++g_made->deleted[kind];
+  }
+}
+void APIENTRY gen_fb(GLsizei n, GLuint* ids) {
+  g_made->gen_fb(n, ids);
+  note_made(0, n, ids);
+}
+void APIENTRY del_fb(GLsizei n, const GLuint* ids) {
+  note_deleted(0, n, ids);
+  g_made->del_fb(n, ids);
+}
+void APIENTRY gen_tex(GLsizei n, GLuint* ids) {
+  g_made->gen_tex(n, ids);
+  note_made(1, n, ids);
+}
+void APIENTRY del_tex(GLsizei n, const GLuint* ids) {
+  note_deleted(1, n, ids);
+  g_made->del_tex(n, ids);
+}
+void APIENTRY gen_rb(GLsizei n, GLuint* ids) {
+  g_made->gen_rb(n, ids);
+  note_made(2, n, ids);
+}
+void APIENTRY del_rb(GLsizei n, const GLuint* ids) {
+  note_deleted(2, n, ids);
+  g_made->del_rb(n, ids);
+}
+
+struct counting_gl {
+  made_objects m;
+  counting_gl() {
+    m.gen_fb = gl.GenFramebuffers;
+    m.del_fb = gl.DeleteFramebuffers;
+    m.gen_tex = gl.GenTextures;
+    m.del_tex = gl.DeleteTextures;
+    m.gen_rb = gl.GenRenderbuffers;
+    m.del_rb = gl.DeleteRenderbuffers;
+    g_made = &m;
+    gl.GenFramebuffers = gen_fb;
+    gl.DeleteFramebuffers = del_fb;
+    gl.GenTextures = gen_tex;
+    gl.DeleteTextures = del_tex;
+    gl.GenRenderbuffers = gen_rb;
+    gl.DeleteRenderbuffers = del_rb;
+  }
+  ~counting_gl() {
+    gl.GenFramebuffers = m.gen_fb;
+    gl.DeleteFramebuffers = m.del_fb;
+    gl.GenTextures = m.gen_tex;
+    gl.DeleteTextures = m.del_tex;
+    gl.GenRenderbuffers = m.gen_rb;
+    gl.DeleteRenderbuffers = m.del_rb;
+    g_made = nullptr;
+  }
+};
+
+// Each eye's target is one framebuffer, one colour texture and one depth
+// buffer: a new size deletes the eye's three before it makes three more,
+// the same size makes nothing, and the release deletes everything made.
+TEST_F(GlOffscreen, SceneTargetsDeleteEveryObjectTheyMake) {
+  qgl_scene_release();
+  counting_gl counting;
+  const made_objects& m = counting.m;
+  struct Step {
+    const char* what;
+    int eye, width, height;  // eye -1: the release
+    int made, live;          // of each kind, counted since the start
+  };
+  const Step steps[] = {
+      {"the left eye", 0, 16, 8, 1, 1},
+      {"the right eye", 1, 16, 8, 2, 2},
+      {"the left eye again", 0, 16, 8, 2, 2},
+      {"the left eye at a new size", 0, 32, 4, 3, 2},
+      {"the right eye at a new size", 1, 8, 8, 4, 2},
+      {"the release", -1, 0, 0, 4, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.eye >= 0)
+      EXPECT_NE(qgl_scene_begin(s.eye, s.width, s.height), 0u);
+    else
+      qgl_scene_release();
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k == 0 ? "framebuffers" : k == 1 ? "textures" : "renderbuffers");
+      EXPECT_EQ(m.made[k], s.made);
+      EXPECT_EQ(int(m.live[k].size()), s.live);
+      EXPECT_EQ(m.deleted[k], s.made - s.live);
+    }
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
 }
 
