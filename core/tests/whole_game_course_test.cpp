@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // neither sets the point enable bit nor sends the hit message. The cue's
 // case block requests code 0x46 (a code of the plain kind, which the
 // variant choice keeps), a request of its own in the sound ring. The run
-// ends within the frame that answers the pull at frame 1,730, while that
+// ends within the frame that answers the pull at frame 1,720, while that
 // shot's hit effect lives and its request waits in the ring. The pulls
 // start at frame 990. The request waits in the ring for the frame that
 // makes it alone: a run that ends in another frame finds no request of the
@@ -389,8 +389,11 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // while all 30 entries were taken), and one that ends a frame or two later
 // finds the request but no longer the shot's hit effect. Which frame that
 // is moves with the frames' charges: measured again on the grid from 990,
-// of the runs ending at frames 1,703 to 1,793 those to 1,733 and 1,743 hold
-// both, and the test runs to the first (the runs to 1,723 and 1,743 alone
+// of the runs ending at frames 1,703 to 1,793 those to 1,723 and 1,743 hold
+// both, and the test runs to the first (the runs to 1,733 and 1,743 alone
+// did while the object update charged the words no step of it names with
+// its age's step, and some calls stood a word or two off the words before
+// them; the runs to 1,723 and 1,743 alone
 // did while the routines the lump scan finds charged words of later steps
 // before their first decision and some topics kept hand shares of their
 // own; the runs to 1,733 and 1,743 alone
@@ -413,10 +416,10 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // nowhere).
 TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
   using namespace object_record;
-  const whole_run r = run_whole("hit volumes", 1733.5,
-                                "VDL_PRESS=" + target_shots(1734, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  const whole_run r = run_whole("hit volumes", 1723.5,
+                                "VDL_PRESS=" + target_shots(1724, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1733u);
+  EXPECT_EQ(r.frames(), 1723u);
   for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The model test, the sound cue and the sound request.
   for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
