@@ -27,34 +27,26 @@ namespace marked_parts {
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
 
-bool world_angles(u32 rec, const angle_consts& k, const gx::layout& copy) {
-  const gx::laid_member<kWorldAngleNames> lay{copy};
-  pose_maths::world_angle_charges charge = kWorldAngleCharges;
-  charge.entry = lay.with("entry");
-  charge.upright_test = lay.with("upright_test");
-  charge.x_args = lay.with("x_args");
-  charge.z_vectors = lay.with("z_vectors");
-  charge.z_second = lay.with("z_second");
-  charge.z_args = lay.with("z_args");
-  charge.conv = lay.with("conv");
-  g::pc(copy.first);
+bool world_angles(u32 rec, const angle_consts& k, const angle_copy& copy) {
+  g::pc(copy.at);
   // The four calls, in the step's order: the pole's y, then y, x and z,
-  // each after its two moves.
-  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
-                                   .angles = rec + OBJ_WORLD_ANGLES,
-                                   .pole_triple = k.y_flat,
-                                   .y_triple = k.y,
-                                   .x_triple = k.x,
-                                   .z_triple = k.z,
-                                   .pole_site = lay.site("pole_call", 2),
-                                   .y_site = lay.site("y_call", 2),
-                                   .x_site = lay.site("x_call", 2),
-                                   .z_site = lay.site("z_call", 2),
-                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = charge,
-                                   .z_slot = 0,
-                                   .pcs = pose_maths::kPcsAsTheyStand});
+  // each after its two moves; the pole's y and z end at their tails.
+  return pose_maths::world_angles_tailed({.matrix = rec + OBJ_WORLD_MATRIX,
+                                          .angles = rec + OBJ_WORLD_ANGLES,
+                                          .pole_triple = k.y_flat,
+                                          .y_triple = k.y,
+                                          .x_triple = k.x,
+                                          .z_triple = k.z,
+                                          .pole_site = copy.pole_site,
+                                          .y_site = copy.y_site,
+                                          .x_site = copy.x_site,
+                                          .z_site = copy.z_site,
+                                          .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                          .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                          .charge = copy.charge,
+                                          .z_slot = 0,
+                                          .pcs = pose_maths::kPcsAsTheyStand},
+                                         copy.conv, copy.tails);
 }
 
 // World position from the local one under a parent's matrix and position.
