@@ -108,81 +108,18 @@ constexpr pose_maths::world_angle_charges kWorldAngleCharges{.entry = 6,
                                                              .conv = 8,
                                                              .conv_high = 0};
 constexpr int kWorldAngleWords = pose_maths::world_angle_words(kWorldAngleCharges).total;
-// The same step's parts in their order, for a copy of more words: each
-// part with words of its own holds its share of what its range holds beyond
-// them, in proportion to its words, and its calls (two moves and the jal
-// pair each) stand where the parts put them. An angle's conversion is its
-// head (the loads of its multiplier, divisor and split, the product and the
-// quotient) and its compare with the split, the truncations and the store;
-// the pole's y and z end the step, and their compares and stores are the
-// tails both copies jump to (kConversionTailSteps), so a copy holds only
-// their heads. The parts up to the pole's conversion, then the rest.
-constexpr gx::step kAnglePoleSteps[] = {
-    {.name = "entry", .words = 6},
-    {.name = "pole_args", .words = 8},  // x's quarter turn by m21's sign, then -m02 and m00
-    {.name = "pole_call", .fixed = 4},
-    {.name = "pole_head", .words = 5}};
-constexpr gx::step kAngleGeneralSteps[] = {
-    {.name = "y_call", .fixed = 4},        {.name = "y_head", .words = 5},          {.name = "y_split", .words = 3},
-    {.name = "upright_test", .words = 6},  {.name = "x_args", .words = 12},         {.name = "x_call", .fixed = 4},
-    {.name = "x_head", .again = "y_head"}, {.name = "x_split", .again = "y_split"}, {.name = "z_vectors", .words = 40},
-    {.name = "z_second", .words = 14},     {.name = "z_args", .words = 6},          {.name = "z_call", .fixed = 4},
-    {.name = "z_head", .again = "y_head"}};
-// A copy laid out over one range.
-constexpr gx::step kWorldAngleSteps[] = {{.part = kAnglePoleSteps}, {.part = kAngleGeneralSteps}};
-// A conversion's tail, over its range: the compare with the split and its
-// branch, the split's side (the difference, its truncation and bit 31), the
-// plain side (the truncation and the jump past the other), the store and
-// the jump out of the step.
-constexpr gx::step kConversionTailSteps[] = {{.name = "compare", .words = 2},
-                                             {.name = "split_side", .words = 4},
-                                             {.name = "plain_side", .words = 3},
-                                             {.name = "store", .words = 2}};
-template <const gx::layout& Tail>
-consteval pose_maths::conversion_tail conversion_tail_of() {
-  using T = gx::laid<Tail>;
-  return {.at = T::at("compare"),
-          .common = T::with("compare") + T::with("store"),
-          .split = T::with("split_side"),
-          .plain = T::with("plain_side")};
-}
-// One copy's calls and words as its layouts give them: `Pole` holds the
-// parts up to the pole's conversion, `General` the rest (one layout of
-// kWorldAngleSteps may be both), `PoleTail` and `ZTail` the tails.
-struct angle_copy {
-  pose_maths::world_angle_charges charge;
-  pose_maths::world_angle_conversions conv;
-  pose_maths::world_angle_tails tails;
-  u32 at, pole_site, y_site, x_site, z_site;
-};
-template <const gx::layout& Pole, const gx::layout& General, const gx::layout& PoleTail, const gx::layout& ZTail>
-consteval angle_copy angle_copy_of() {
-  using P = gx::laid<Pole>;
-  using G = gx::laid<General>;
-  const int inline_conv = G::with("y_head") + G::with("y_split");
-  pose_maths::world_angle_charges c = kWorldAngleCharges;
-  c.entry = P::with("entry");
-  c.pole = P::with("pole_args");
-  c.upright_test = G::with("upright_test");
-  c.x_args = G::with("x_args");
-  c.z_vectors = G::with("z_vectors");
-  c.z_second = G::with("z_second");
-  c.z_args = G::with("z_args");
-  c.conv = inline_conv;
-  return {.charge = c,
-          .conv = {.pole = {.charge = P::with("pole_head"), .split_charge = 0, .plain_charge = 0},
-                   .y = {.charge = inline_conv, .split_charge = 0, .plain_charge = 0},
-                   .x = {.charge = G::with("x_head") + G::with("x_split"), .split_charge = 0, .plain_charge = 0},
-                   .z = {.charge = G::with("z_head"), .split_charge = 0, .plain_charge = 0}},
-          .tails = {.pole = conversion_tail_of<PoleTail>(), .z = conversion_tail_of<ZTail>()},
-          .at = Pole.first,
-          .pole_site = P::site("pole_call", 2),
-          .y_site = G::site("y_call", 2),
-          .x_site = G::site("x_call", 2),
-          .z_site = G::site("z_call", 2)};
-}
-// The step in a copy so laid out.
-[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, const angle_copy& copy);
+// The step's two copies in 0x800FB104, after a parent object and after a
+// parent part, and the conversion tails in the part's copy that both copies
+// jump to (the pole's y and z end there).
+constexpr gx::laid_range kObjectAngleRange = {.first = 0x800FB3C8u, .last = 0x800FB710u};
+constexpr gx::laid_range kPartAngleRange = {.first = 0x800FB9F4u, .last = 0x800FBD8Cu};
+constexpr gx::laid_range kPoleTailRange = {.first = 0x800FBA80u, .last = 0x800FBAA8u};
+constexpr gx::laid_range kZTailRange = {.first = 0x800FBD64u, .last = 0x800FBD8Cu};
+constexpr int kAngleTailWords =
+    gx::words(kPoleTailRange.first, kPoleTailRange.last) + gx::words(kZTailRange.first, kZTailRange.last);
+enum angle_copy { OBJECT_COPY, PART_COPY };
+// The step in that copy, laid out by its parts (parent_pose.cpp).
+[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, angle_copy copy);
 // The world position words (+204) from the local ones (+192) under the
 // parent's Q14 matrix (elements scaled by the float at `scale`) and position;
 // its words, three axes of 22.
