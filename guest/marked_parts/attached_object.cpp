@@ -17,12 +17,6 @@ constexpr u32 kParentPartScale = 0x802C1ED8u;
 // The constants of the world angles after a parent object and a parent part.
 constexpr angle_consts kAnglesAfterObject = {0x802C1EA8u, 0x802C1EB4u, 0x802C1EC0u, 0x802C1ECCu};
 constexpr angle_consts kAnglesAfterPart = {0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u, 0x802C1F00u};
-// The two copies of the world angles, laid out by the step's parts.
-constexpr gx::laid_range kObjectAngleRange = {.first = 0x800FB3C8u, .last = 0x800FB710u};
-constexpr gx::laid_range kPartAngleRange = {.first = 0x800FB9F4u, .last = 0x800FBD8Cu};
-constexpr gx::layout kObjectAngles = gx::lay_out(kObjectAngleRange, kWorldAngleSteps);
-constexpr gx::layout kPartAngles = gx::lay_out(kPartAngleRange, kWorldAngleSteps);
-
 constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32(model - 128); }
 
 // An effect record and a sound at the point of every part hit in this call;
@@ -229,13 +223,16 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
               OBJ_WORLD_MATRIX);
     gx::skips(kDetachAt + kDetachWords - kObjectAt);  // standing alone: both ways and the detach
   } else if (part_index == obj_index || part_index < 0) {
-    gx::skips(kCopyPoseWords + kDetachAt - kPartAt);  // standing alone's copy and the part's way
+    // Standing alone's copy and the part's way, but for the tails in the
+    // part's copy: this way's copy jumps to them, and declares left out the
+    // one it does not run.
+    gx::skips(kCopyPoseWords + kDetachAt - kPartAt - kAngleTailWords);
     const u32 p = object_pool::record(obj_index);
     g::pc(at(kObjectAt));
     g::charge(kObjectTestWords);
     if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
-      gx::skips(kObjectAfterTest);  // the object's pose
+      gx::skips(kObjectAfterTest + kAngleTailWords);  // the object's pose and the tails its copy jumps to
     } else {
       gx::skips(kDetachWords);  // the detach
       second = (g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
@@ -245,7 +242,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
       if (!gx::call3(prog::kMatrixProduct, at(kObjectAnglesAt - 2), p + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, kAnglesAfterObject, kObjectAngles)) return;
+      if (!world_angles(rec, kAnglesAfterObject, OBJECT_COPY)) return;
     }
   } else {
     gx::skips(kCopyPoseWords + kPartAt - kObjectAt);  // standing alone's copy and the object's way
@@ -268,7 +265,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
       if (!gx::call3(prog::kMatrixProduct, at(kPartAnglesAt - 2), b + multipart_models::PART_MATRIX,
                      rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, kAnglesAfterPart, kPartAngles)) return;
+      if (!world_angles(rec, kAnglesAfterPart, PART_COPY)) return;
     }
   }
   if (detach) {

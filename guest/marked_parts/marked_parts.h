@@ -108,23 +108,18 @@ constexpr pose_maths::world_angle_charges kWorldAngleCharges{.entry = 6,
                                                              .conv = 8,
                                                              .conv_high = 0};
 constexpr int kWorldAngleWords = pose_maths::world_angle_words(kWorldAngleCharges).total;
-// The same step's parts in their order, for a copy of more words: each
-// part with words of its own holds its share of what the copy holds beyond
-// them, in proportion to its words (the four conversions alike: one step
-// laid at each of their places), and its calls (two moves and the jal pair
-// each) stand where the parts put them.
-constexpr gx::step kWorldAngleSteps[] = {
-    {.name = "entry", .words = 6},      {.name = "pole_call", .fixed = 4},   {.name = "conv", .words = 8},
-    {.name = "y_call", .fixed = 4},     {.name = "y_conv", .again = "conv"}, {.name = "upright_test", .words = 6},
-    {.name = "x_args", .words = 12},    {.name = "x_call", .fixed = 4},      {.name = "x_conv", .again = "conv"},
-    {.name = "z_vectors", .words = 40}, {.name = "z_second", .words = 14},   {.name = "z_args", .words = 6},
-    {.name = "z_call", .fixed = 4},     {.name = "z_conv", .again = "conv"}};
-// The step's names, laid over its own words.
-constexpr gx::layout kWorldAngleNames =
-    gx::lay_out({.first = 0, .last = 4u * (kWorldAngleWords - 1)}, kWorldAngleSteps);
-// The step in the copy laid out by `copy` (gx::lay_out of kWorldAngleSteps
-// over the copy's words).
-[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, const gx::layout& copy);
+// The step's two copies in 0x800FB104, after a parent object and after a
+// parent part, and the conversion tails in the part's copy that both copies
+// jump to (the pole's y and z end there).
+constexpr gx::laid_range kObjectAngleRange = {.first = 0x800FB3C8u, .last = 0x800FB710u};
+constexpr gx::laid_range kPartAngleRange = {.first = 0x800FB9F4u, .last = 0x800FBD8Cu};
+constexpr gx::laid_range kPoleTailRange = {.first = 0x800FBA80u, .last = 0x800FBAA8u};
+constexpr gx::laid_range kZTailRange = {.first = 0x800FBD64u, .last = 0x800FBD8Cu};
+constexpr int kAngleTailWords =
+    gx::words(kPoleTailRange.first, kPoleTailRange.last) + gx::words(kZTailRange.first, kZTailRange.last);
+enum angle_copy { OBJECT_COPY, PART_COPY };
+// The step in that copy, laid out by its parts (parent_pose.cpp).
+[[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, angle_copy copy);
 // The world position words (+204) from the local ones (+192) under the
 // parent's Q14 matrix (elements scaled by the float at `scale`) and position;
 // its words, three axes of 22.

@@ -27,34 +27,103 @@ namespace marked_parts {
                                    .pcs = pose_maths::kPcsAsTheyStand});
 }
 
-bool world_angles(u32 rec, const angle_consts& k, const gx::layout& copy) {
-  const gx::laid_member<kWorldAngleNames> lay{copy};
+namespace {
+
+// The step's parts in their order, for a copy of more words: each part with
+// words of its own holds its share of what its range holds beyond them, in
+// proportion to its words, and its calls (two moves and the jal pair each)
+// stand where the parts put them. An angle's conversion is its head (the
+// loads of its multiplier, divisor and split, the product and the quotient)
+// and its compare with the split, the truncations and the store; the pole's
+// y and z end the step, and their compares and stores are the tails both
+// copies jump to, so a copy holds only their heads. The parts up to the
+// pole's conversion, then the rest.
+constexpr gx::step kAnglePoleSteps[] = {
+    {.name = "entry", .words = 6},
+    {.name = "pole_args", .words = 8},  // x's quarter turn by m21's sign, then -m02 and m00
+    {.name = "pole_call", .fixed = 4},
+    {.name = "pole_head", .words = 5}};
+constexpr gx::step kAngleGeneralSteps[] = {
+    {.name = "y_call", .fixed = 4},        {.name = "y_head", .words = 5},          {.name = "y_split", .words = 3},
+    {.name = "upright_test", .words = 6},  {.name = "x_args", .words = 12},         {.name = "x_call", .fixed = 4},
+    {.name = "x_head", .again = "y_head"}, {.name = "x_split", .again = "y_split"}, {.name = "z_vectors", .words = 40},
+    {.name = "z_second", .words = 14},     {.name = "z_args", .words = 6},          {.name = "z_call", .fixed = 4},
+    {.name = "z_head", .again = "y_head"}};
+constexpr gx::step kWorldAngleSteps[] = {{.part = kAnglePoleSteps}, {.part = kAngleGeneralSteps}};
+// A conversion's tail: the compare with the split and its branch, the
+// split's side (the difference, its truncation and bit 31), the plain side
+// (the truncation and the jump past the other), the store and the jump out
+// of the step.
+constexpr gx::step kConversionTailSteps[] = {{.name = "compare", .words = 2},
+                                             {.name = "split_side", .words = 4},
+                                             {.name = "plain_side", .words = 3},
+                                             {.name = "store", .words = 2}};
+constexpr gx::layout kPoleTail = gx::lay_out(kPoleTailRange, kConversionTailSteps);
+constexpr gx::layout kZTail = gx::lay_out(kZTailRange, kConversionTailSteps);
+// The object's copy over its range; the part's in the two stretches its
+// tails leave.
+constexpr gx::layout kObjectAngles = gx::lay_out(kObjectAngleRange, kWorldAngleSteps);
+constexpr gx::layout kPartAnglesBefore =
+    gx::lay_out({.first = kPartAngleRange.first, .last = kPoleTailRange.first - 4}, kAnglePoleSteps);
+constexpr gx::layout kPartAnglesAfter =
+    gx::lay_out({.first = kPoleTailRange.last + 4, .last = kZTailRange.first - 4}, kAngleGeneralSteps);
+static_assert(kZTailRange.last == kPartAngleRange.last);
+
+template <const gx::layout& Tail>
+constexpr pose_maths::conversion_tail tail_of() {
+  using T = gx::laid<Tail>;
+  return {.at = T::at("compare"),
+          .common = T::with("compare") + T::with("store"),
+          .split = T::with("split_side"),
+          .plain = T::with("plain_side")};
+}
+
+// The step in the copy whose parts up to the pole's conversion `Pole` lays
+// out and the rest `General` (one layout may hold both).
+template <const gx::layout& Pole, const gx::layout& General>
+bool angles_in(u32 rec, const angle_consts& k) {
+  using P = gx::laid<Pole>;
+  using G = gx::laid<General>;
   pose_maths::world_angle_charges charge = kWorldAngleCharges;
-  charge.entry = lay.with("entry");
-  charge.upright_test = lay.with("upright_test");
-  charge.x_args = lay.with("x_args");
-  charge.z_vectors = lay.with("z_vectors");
-  charge.z_second = lay.with("z_second");
-  charge.z_args = lay.with("z_args");
-  charge.conv = lay.with("conv");
-  g::pc(copy.first);
+  charge.entry = P::with("entry");
+  charge.pole = P::with("pole_args");
+  charge.upright_test = G::with("upright_test");
+  charge.x_args = G::with("x_args");
+  charge.z_vectors = G::with("z_vectors");
+  charge.z_second = G::with("z_second");
+  charge.z_args = G::with("z_args");
+  charge.conv = G::with("y_head") + G::with("y_split");
+  g::pc(Pole.first);
   // The four calls, in the step's order: the pole's y, then y, x and z,
-  // each after its two moves.
-  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
-                                   .angles = rec + OBJ_WORLD_ANGLES,
-                                   .pole_triple = k.y_flat,
-                                   .y_triple = k.y,
-                                   .x_triple = k.x,
-                                   .z_triple = k.z,
-                                   .pole_site = lay.site("pole_call", 2),
-                                   .y_site = lay.site("y_call", 2),
-                                   .x_site = lay.site("x_call", 2),
-                                   .z_site = lay.site("z_call", 2),
-                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                   .charge = charge,
-                                   .z_slot = 0,
-                                   .pcs = pose_maths::kPcsAsTheyStand});
+  // each after its two moves; the pole's y and z end at their tails.
+  return pose_maths::world_angles_tailed(
+      {.matrix = rec + OBJ_WORLD_MATRIX,
+       .angles = rec + OBJ_WORLD_ANGLES,
+       .pole_triple = k.y_flat,
+       .y_triple = k.y,
+       .x_triple = k.x,
+       .z_triple = k.z,
+       .pole_site = P::site("pole_call", 2),
+       .y_site = G::site("y_call", 2),
+       .x_site = G::site("x_call", 2),
+       .z_site = G::site("z_call", 2),
+       .order = pose_maths::PROJECT_ROW_BY_ROW,
+       .lengths = pose_maths::kRootsGuardedLengthsTested,
+       .charge = charge,
+       .z_slot = 0,
+       .pcs = pose_maths::kPcsAsTheyStand},
+      {.pole = {.charge = P::with("pole_head"), .split_charge = 0, .plain_charge = 0},
+       .y = {.charge = charge.conv, .split_charge = 0, .plain_charge = 0},
+       .x = {.charge = G::with("x_head") + G::with("x_split"), .split_charge = 0, .plain_charge = 0},
+       .z = {.charge = G::with("z_head"), .split_charge = 0, .plain_charge = 0}},
+      {.pole = tail_of<kPoleTail>(), .z = tail_of<kZTail>()});
+}
+
+}  // namespace
+
+bool world_angles(u32 rec, const angle_consts& k, angle_copy copy) {
+  if (copy == OBJECT_COPY) return angles_in<kObjectAngles, kObjectAngles>(rec, k);
+  return angles_in<kPartAnglesBefore, kPartAnglesAfter>(rec, k);
 }
 
 // World position from the local one under a parent's matrix and position.

@@ -55,6 +55,25 @@ inline u32 angle_word(fs r, u32 k, const conversion_cost& c) {
   return unsigned_word(t, split, {.split_charge = c.split_charge, .plain_charge = c.plain_charge});
 }
 
+// The same conversion with its tail at a place of its own, as code does
+// where several copies of a step jump to one tail: the product, the quotient
+// and the split's load charge `head` where the conversion stands; at `at`,
+// the compare with its branch and the store charge `common`, then the
+// split's side `split` or the plain side `plain` (unsigned_word's sides).
+struct conversion_tail {
+  gx::required<u32> at;
+  gx::required<int> common, split, plain;
+};
+inline u32 angle_word_tailed(fs r, u32 k, int head, const conversion_tail& t) {
+  const fs p = r * g::rdf(k);
+  const fs q = p / g::rdf(k + 4);
+  const fs split = g::rdf(k + 8);
+  g::charge(head);
+  g::pc(t.at);
+  g::charge(t.common);
+  return unsigned_word(q, split, {.split_charge = t.split, .plain_charge = t.plain});
+}
+
 FS_SEQUENCED(arctan);
 // f0 := atan2(y, x): f12 and f14 set (two moves charged), the arctangent
 // called at `site`. False while an unwind passes.
@@ -167,6 +186,20 @@ constexpr world_angle_conversions uniform_conversions(const world_angle_charges&
   return {.pole = k, .y = k, .x = k, .z = k};
 }
 
+// The pole's y and z conversions with their tails at places of their own
+// (angle_word_tailed): their conversion costs give their heads' words only
+// (`charge`; their sides are the tails').
+struct world_angle_tails {
+  conversion_tail pole, z;
+};
+// The conversions' words with the tails' folded in.
+constexpr conversion_cost with_tail(const conversion_cost& head, const conversion_tail& t) {
+  return {.charge = head.charge + t.common, .split_charge = t.split, .plain_charge = t.plain};
+}
+constexpr world_angle_conversions with_tails(const world_angle_conversions& k, const world_angle_tails& t) {
+  return {.pole = with_tail(k.pole, t.pole), .y = k.y, .x = k.x, .z = with_tail(k.z, t.z)};
+}
+
 // The words of the step's parts as one routine's copy charges them, each
 // part with the words of every way through it: an arctangent call's two
 // moves and its jal pair, an angle conversion its plain charge and its
@@ -243,6 +276,12 @@ struct world_angle_step {
 // The same steps, each angle conversion charged by its own words in `k`
 // (the step's `conv` and `conv_high` are not read).
 [[nodiscard]] bool world_angles_each(const world_angle_step& s, const world_angle_conversions& k);
+// The same with the pole's y and z conversions' tails at their own places:
+// a path that runs a conversion charges its head where the conversion stands
+// and its tail at the tail's place; a path that leaves one out declares its
+// head's and its tail's words left out.
+[[nodiscard]] bool world_angles_tailed(const world_angle_step& s, const world_angle_conversions& k,
+                                       const world_angle_tails& t);
 // The words of the whole step for one routine's copy (world_angle_words'
 // total): what a path of the routine that does not run this copy declares
 // left out.

@@ -8,12 +8,19 @@ namespace pose_maths {
 
 bool world_angles(const world_angle_step& s) { return world_angles_each(s, uniform_conversions(s.charge)); }
 
-bool world_angles_each(const world_angle_step& s, const world_angle_conversions& k) {
+namespace {
+
+// The steps, with the pole's and z's tails at their places where `t` gives
+// them.
+bool angles_of(const world_angle_step& s, const world_angle_conversions& k, const world_angle_tails* t) {
   const world_angle_charges& c = s.charge;
   // The matrix is read again after every call: an interrupt may rewrite it.
   auto m = [&s](int i) { return s32(g::rds16(s.matrix + 2u * u32(i))); };
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
   auto angle = [](u32 triple, const conversion_cost& cost) { return u16(angle_word(g::f(0), triple, cost)); };
+  auto tailed = [&angle](u32 triple, const conversion_cost& cost, const conversion_tail* tail) {
+    return tail ? u16(angle_word_tailed(g::f(0), triple, cost.charge, *tail)) : angle(triple, cost);
+  };
   const fs zero = fs::of_bits(0);
   auto at = [](u32 pc) {
     if (pc != 0) g::pc(pc);
@@ -25,7 +32,7 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
   // A tested length not above 0 ends the step (z stays 0).
   auto flat = [&zero](fs v, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
-  const world_angle_word_counts w = world_angle_words_each(c, k);
+  const world_angle_word_counts w = world_angle_words_each(c, t ? with_tails(k, *t) : k);
   // Where the code names a root's address, the words from the root to its
   // arctangent call's jal are charged past that place (the x call's two
   // moves among them, the z call's in them), the rest of the arguments'
@@ -45,7 +52,7 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
     g::charge(c.pole);
     if (!arctan(-m2, fm(0), s.pole_site)) return false;
     g::pc(s.pole_site + 8);
-    g::wr16(s.angles + 2, angle(s.pole_triple, k.pole));
+    g::wr16(s.angles + 2, tailed(s.pole_triple, k.pole, t ? &t->pole : nullptr));
     g::charge(c.pole_tail);
     gx::skips(w.general);  // the pole: y, the upright test, x and z left out
     return true;
@@ -152,9 +159,17 @@ bool world_angles_each(const world_angle_step& s, const world_angle_conversions&
   if (!g::call(prog::kArctan, s.z_site)) return false;
   g::pc(s.z_site + 8);
   const u32 z_at = s.z_slot != 0 ? g::rd32(s.z_slot) : s.angles + 4;
-  g::wr16(z_at, angle(s.z_triple, k.z));
+  g::wr16(z_at, tailed(s.z_triple, k.z, t ? &t->z : nullptr));
   g::charge(c.z_tail);
   return true;
+}
+
+}  // namespace
+
+bool world_angles_each(const world_angle_step& s, const world_angle_conversions& k) { return angles_of(s, k, nullptr); }
+
+bool world_angles_tailed(const world_angle_step& s, const world_angle_conversions& k, const world_angle_tails& t) {
+  return angles_of(s, k, &t);
 }
 
 }  // namespace pose_maths

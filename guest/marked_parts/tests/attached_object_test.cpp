@@ -3,6 +3,9 @@
 // the event effects with their sounds, and the draws of the marked parts.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "guest/marked_parts/marked_parts.h"
 #include "guest/testing/stale_records.h"
 #include "guest/marked_parts/tests/unpack_vector_stub.h"
@@ -331,6 +334,65 @@ TEST_F(AttachedObjectTest, WorldAngles) {
     }
     TearDown();
   }
+}
+
+// The flat path's y and the general path's z end at the conversion tails
+// that both copies jump to, 0x800FBA80-0x800FBAA8 and 0x800FBD64-0x800FBD8C:
+// after an object and after a part, each path charges at its tail's first
+// word the compare and the store (2 + 2) with the side it takes (the
+// split's 4, the plain 3), nothing elsewhere in either tail, and the upright
+// path reaches neither tail.
+TEST_F(AttachedObjectTest, TheFlatYAndTheZEndAtTheTailsBothCopiesShare) {
+  struct tail_words {
+    int at_first = 0, after_first = 0;
+  };
+  static tail_words pole, z;
+  static void (*next)(int, const g::place&) = nullptr;
+  const auto watch = [](int n, const g::place& at) {
+    for (auto [tail, first, last] :
+         {std::tuple{&pole, 0x800FBA80u, 0x800FBAA8u}, std::tuple{&z, 0x800FBD64u, 0x800FBD8Cu}})
+      if (kq_pc >= first && kq_pc <= last) (kq_pc == first ? tail->at_first : tail->after_first) += n;
+    if (next) next(n, at);
+  };
+  struct row {
+    const char* what;
+    std::vector<s16> m;
+    float atan;  // f = 2 atan against the split at 100
+    int pole, z;
+  };
+  const row rows[] = {
+      {"flat, plain", {3, 0, 5, 0, 0, 0, 0, 0, 0}, 10.0f, 7, 0},
+      {"flat, split", {3, 0, 5, 0, 0, 0, 0, 0, 0}, 60.0f, 8, 0},
+      {"upright", {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, 60.0f, 0, 0},
+      {"general, plain", {1, 2, 0, 0, 0, 1, 3, 0, 4}, 10.0f, 0, 7},
+      {"general, split", {1, 2, 0, 0, 0, 1, 3, 0, 4}, 60.0f, 0, 8},
+  };
+  int cases = 0;
+  for (bool on_part : {false, true}) {
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(r.what) + (on_part ? " after a part" : " after an object"));
+      SetUp();
+      poke16(kRec + OBJ_PARENT_INDEX, 11);
+      if (on_part) poke16(kRec + OBJ_PARENT_PART, 12);
+      stub(prog::kMatrixProduct, [&r](u32) {
+        for (u32 e = 0; e < 9; ++e) g::wr16(g::r(g::A2) + 2 * e, u16(r.m[e]));
+      });
+      atan_result = r.atan;
+      pole = {};
+      z = {};
+      next = g::charge_seen;
+      g::charge_seen = watch;
+      attach(0);
+      g::charge_seen = next;
+      EXPECT_EQ(atan_args.size(), r.z ? 3u : 1u);
+      EXPECT_EQ(pole.at_first, r.pole);
+      EXPECT_EQ(z.at_first, r.z);
+      EXPECT_EQ(pole.after_first + z.after_first, 0);
+      ++cases;
+      TearDown();
+    }
+  }
+  EXPECT_EQ(cases, 10);
 }
 
 TEST_F(AttachedObjectTest, CounterAndRelease) {

@@ -3,8 +3,9 @@
 // bounds, the general path's x and z arguments (with the 32-bit wrap of the
 // integer products), each angle through its own triple and call site, the
 // matrix read again after every call, every projection order giving the
-// same angles, the charges between the calls, and the z address kept in a
-// stack word across the last call.
+// same angles, the charges between the calls, the pole's y and z with their
+// tails at places of their own, and the z address kept in a stack word
+// across the last call.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -389,6 +390,78 @@ TEST_F(WorldAnglesTest, EachConversionChargesItsOwnSides) {
     gx::left_out_seen = g_check_seen;
     TearDown();
   }
+}
+
+// The pole's y and z with their tails at places of their own: a path that
+// converts one charges its head where the conversion stands (the head's
+// sides not read) and, at the tail's address, the tail's common words with
+// the side it takes, and the words after the store (the pole's 100, z's 11)
+// follow there; the other tail and the other side are declared left out, so
+// every way through still accounts for the words, tails included.
+TEST_F(WorldAnglesTest, TailedConversionsChargeTheirTailsAtTheTailsPlaces) {
+  world_angle_step s = step();
+  s.charge = kDistinctCharges;
+  const pose_maths::world_angle_conversions each{.pole = {.charge = 4, .split_charge = 40, .plain_charge = 400},
+                                                 .y = {.charge = 6, .split_charge = 60, .plain_charge = 600},
+                                                 .x = {.charge = 8, .split_charge = 80, .plain_charge = 800},
+                                                 .z = {.charge = 9, .split_charge = 90, .plain_charge = 900}};
+  constexpr u32 kPoleTail = 0x80042000u, kZTail = 0x80042100u;
+  const pose_maths::world_angle_tails tails{.pole = {.at = kPoleTail, .common = 13, .split = 17, .plain = 19},
+                                            .z = {.at = kZTail, .common = 23, .split = 29, .plain = 31}};
+  // The untailed whole step's 12245 with the pole's conversion 4 + 4 + 13 +
+  // 17 + 19 = 57 in place of 448 and z's 4 + 9 + 23 + 29 + 31 = 96 in place
+  // of 1003.
+  constexpr int kTotal = 12245 - 448 + 57 - 1003 + 96;
+  constexpr s32 kCall = 2 + 2 + 2;  // the two moves, the call, the stub's return
+  constexpr s32 kProducts = 3 * 4;  // the z vectors' four products
+  constexpr s32 kGeneral = 1 + 1000 + kCall + 606 + 3 + 30 + 7 + kCall + 808 + 70 + kProducts + 700 + 7000 + kCall;
+  struct row {
+    const char* what;
+    std::array<s16, 9> m;
+    u32 split_at;  // the triple whose split is lowered below its angle (0: none)
+    size_t calls;
+    s32 want, at_pole, at_z;
+  };
+  const row rows[] = {
+      {"pole, plain", {1, 2, 3, 4, 5, 6, 0, 7, 0}, 0, 1, 1 + 10 + kCall + 4 + 13 + 19 + 100, 13 + 19 + 100, 0},
+      {"pole, split", {1, 2, 3, 4, 5, 6, 0, 7, 0}, kTriples, 1, 1 + 10 + kCall + 4 + 13 + 17 + 100, 13 + 17 + 100, 0},
+      {"upright", {1, 2, 3, 0, 5, 0, 1, 7, 1}, 0, 1, 1 + 1000 + kCall + 606 + 3 + 30 + 300, 0, 0},
+      {"general, plain", {1, 2, 3, 0, -5, 0, 1, 7, 1}, 0, 3, kGeneral + 9 + 23 + 31 + 11, 0, 23 + 31 + 11},
+      {"general, split", {1, 2, 3, 0, -5, 0, 1, 7, 1}, kTriples + 36, 3, kGeneral + 9 + 23 + 29 + 11, 0, 23 + 29 + 11},
+  };
+  static s32 at_pole = 0, at_z = 0;
+  static void (*next_charge)(int, const g::place&) = nullptr;
+  int cases = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    g_check_seen = gx::left_out_seen;
+    gx::left_out_seen = declared_seen;
+    next_charge = g::charge_seen;
+    g::charge_seen = [](int n, const g::place& at) {
+      if (kq_pc == kPoleTail) at_pole += n;
+      if (kq_pc == kZTail) at_z += n;
+      if (next_charge) next_charge(n, at);
+    };
+    matrix(r.m);
+    if (r.split_at != 0) pokef(r.split_at + 8, 1.0f);
+    g_declared = 0;
+    at_pole = at_z = 0;
+    const s32 before = kq_budget;
+    kq_pc = 0x80040F00u;
+    ASSERT_TRUE(pose_maths::world_angles_tailed(s, each, tails));
+    g::charge_seen = next_charge;
+    gx::left_out_seen = g_check_seen;
+    EXPECT_EQ(seen.size(), r.calls);
+    EXPECT_EQ(before - kq_budget, r.want);
+    EXPECT_EQ(at_pole, r.at_pole);
+    EXPECT_EQ(at_z, r.at_z);
+    const s32 words = before - kq_budget - 2 * s32(seen.size()) - (r.calls == 3 ? kProducts : 0);
+    EXPECT_EQ(words + g_declared, kTotal);
+    ++cases;
+    TearDown();
+  }
+  EXPECT_EQ(cases, 5);
 }
 
 TEST_F(WorldAnglesTest, ZAddressKeptInTheStackWordAcrossTheLastCall) {
