@@ -10,7 +10,7 @@ extern const u32 kLumpsLeft[];
 extern const size_t kLumpsLeftCount;
 
 const u32 kLumpsLeft[] = {
-    0x8000A2B0u, 0x80018820u, 0x80018C48u, 0x800213D4u, 0x8002EB6Cu, 0xBFC03740u,
+    0x8000A2B0u, 0x80018820u, 0x80018C48u, 0x800213D4u, 0x8002EB6Cu,
 };
 const size_t kLumpsLeftCount = sizeof kLumpsLeft / sizeof kLumpsLeft[0];
 
