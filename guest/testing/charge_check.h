@@ -818,6 +818,21 @@ inline bool hold_named_range(const open_call& c) {
   return false;
 }
 
+// The target of the call `up` has open where that call was made at a site a
+// long jump can come back to (boot::call_resumable: below the call's record
+// a record whose return address is the target, with the same stack pointer)
+// and the routine entered at `pc` is not that target: the target is a host
+// stand-in the check does not see, and `pc` is reached by its tail jump. 0
+// where the entry is no such.
+inline u32 stand_in_target(const open_call& up, u32 pc) {
+  const int top = sh_n - 1;
+  if (top != up.depth + 2 || sh_ret[top] != g::r(g::RA) || u32(sh_sp[top - 1]) != u32(sh_sp[top])) return 0;
+  const u32 target = sh_ret[top - 1];
+  const routine_ranges::range* own = up.range;
+  const bool returns_into_up = own && target - 8 >= own->start && target - 8 <= own->last;
+  return target != pc && target != sh_ret[top] && !returns_into_up ? target : 0;
+}
+
 // A call of `r` at `pc` begins: the routine that made it (if any) counts it
 // among its calls, and the call's own tally starts.
 inline void call_entered(const kq_routine* r, u32 pc) {
@@ -830,9 +845,15 @@ inline void call_entered(const kq_routine* r, u32 pc) {
       // a tail jump did neither.
       if (sh_n - 1 > up.depth) {
         const u32 site = g::r(g::RA) - 8;
+        // Made to a host stand-in that jumped on to `pc`: the stand-in is a
+        // call too, whose return the call's charge holds, and the jump's
+        // pair is the stand-in's, among the calls as a tail jump's is; the
+        // words up to the call's pair are the caller's.
+        const u32 target = stand_in_target(up, pc);
+        if (target) ++up.entered;
         up.path.push_back({site, site + 4, up.passes, true, false});
         if (!up.stub_open) lump_call(up.lumps, site, kq_pc, instructions(now_of(up)));
-        call_site_seen(up, pc, site);
+        call_site_seen(up, target ? target : pc, site);
       } else {
         up.path.push_back({0, 0, up.passes, false, false});
         up.tail_jumped = true;

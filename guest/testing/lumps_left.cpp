@@ -10,8 +10,8 @@ extern const u32 kLumpsLeft[];
 extern const size_t kLumpsLeftCount;
 
 const u32 kLumpsLeft[] = {
-    0xBFC03740u,
+    0,
 };
-const size_t kLumpsLeftCount = sizeof kLumpsLeft / sizeof kLumpsLeft[0];
+const size_t kLumpsLeftCount = 0;
 
 }  // namespace charge_check

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "guest/boot/boot_support.h"
 #include "guest/testing/charge_check.h"
 #include "guest/testing/made_up_call.h"
 #include "guest/testing/routine_test.h"
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr u32 kCallee = 0x80012FE4u;  // answered by a stub
+// A host stand-in that jumps on to the routine at 0xBFC01F3C, which returns
+// to the stand-in's caller.
+constexpr u32 kStandIn = 0x80700000u;
 
 class LumpCheck : public GuestRoutineTest {
  protected:
@@ -163,6 +167,40 @@ TEST_F(LumpCheck, AStubsBodyIsNoneOfItsCallersWords) {
                            g::charge(4);
                          }),
                nullptr);
+}
+
+// A call at 0x800CF430, where a long jump can come back to it
+// (boot::call_resumable), of a host stand-in the check does not see, which
+// jumps on to a routine: the stand-in's return and its jump's pair are the
+// callee's, the 2 words before the call's pair the caller's.
+TEST_F(LumpCheck, AStandInsJumpIsNoneOfTheCallersWords) {
+  kq_override(kStandIn, [](u32) { g::jump(0xBFC01F3Cu); });
+  const made_up cases[] = {
+      {"the call's pair between two places",
+       [] {
+         g::charge(2);
+         g::pc(0x800CF430u);
+         if (!boot::call_resumable(kStandIn)) return;
+         g::charge(2);
+         g::pc(0x800CF440u);
+         g::charge(4);
+       },
+       nullptr},
+      {"a word more before the call's site",
+       [] {
+         g::charge(3);
+         g::pc(0x800CF430u);
+         if (!boot::call_resumable(kStandIn)) return;
+         g::charge(1);
+         g::pc(0x800CF440u);
+         g::charge(4);
+       },
+       "charges 5 instructions between the places at 800CF428 and 800CF438, 4 words apart: 1 more"},
+  };
+  for (const made_up& m : cases) {
+    SCOPED_TRACE(m.what);
+    expect_fault(faults_of(0x800CF428u, m.path), m.fault);
+  }
 }
 
 // 5 words before a loop whose pass of 11 words (a test of 3, a body of 8)
