@@ -1,16 +1,21 @@
-// Name lookups beside the frame: a small table of lookups keyed by host and
+// Name lookups beside the frame: a table of lookups keyed by host and
 // port, each run by a detached thread of its own. The thread writes only its
 // lookup's answer and then marks it answered; everything else of the table
 // is the main thread's. No one ever waits for a thread: one that hangs in the
 // name service keeps its place in the table until it returns, and a process
-// that exits while one runs ends it with the rest. An answered place is
-// reused by the next name once no free place is left, the oldest answer
-// first, so only lookups still running bound how many names can be asked.
+// that exits while one runs ends it with the rest. An answer its asker has
+// not taken yet keeps its place for RESOLVER_GIVE_UP_MS (the table grows to
+// hold it), so that any number of askers, each coming back on a later
+// frame, finds its own answer. Other answers are kept as long as the places
+// of lookups and kept answers together stay under RESOLVER_LOOKUPS, the
+// oldest answer's place taken by the next name first, so only lookups still
+// running bound how many names can be asked.
 #include "net/resolver.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "core/log.h"
@@ -38,8 +43,14 @@ struct lookup {
   u32 answered_ms;
 };
 
-lookup table[RESOLVER_LOOKUPS];
+// The places, made as they are needed and never moved (a lookup's thread
+// holds its own) nor destroyed (a thread may still answer at exit).
+std::deque<lookup>& places() {
+  static std::deque<lookup>* made = new std::deque<lookup>();
+  return *made;
+}
 resolver_fn chosen;
+constexpr size_t kHostRoom = sizeof(lookup::host);
 
 void run(lookup* l) {
   net_addr a;
@@ -72,7 +83,7 @@ void start(lookup* l, const char* host, const char* port, u32 now) {
 }
 
 void say_failed(const char* host, const char* port, int result) {
-  char shown[net_log_text_room(sizeof table[0].host)];
+  char shown[net_log_text_room(kHostRoom)];
   char port_shown[net_log_text_room(16)];
   char cut[17];
   std::snprintf(cut, sizeof cut, "%s", port ? port : "");
@@ -98,7 +109,7 @@ void take(lookup& l, u32 now) {
 // Takes in the answers that came. Forgotten lookups that answered free
 // their places.
 void take_answers(u32 now) {
-  for (lookup& l : table) {
+  for (lookup& l : places()) {
     if (l.state.load(std::memory_order_acquire) != ANSWERED) continue;
     if (l.orphan)
       l.state.store(FREE, std::memory_order_relaxed);
@@ -107,20 +118,44 @@ void take_answers(u32 now) {
   }
 }
 
-// The place for a new name: a free one, else the oldest answer that no
-// round of asks waits on, else the oldest answer; null while every place
-// holds a lookup that runs.
+// An answer that came for a round of asks its asker has not taken yet, and
+// that the asker may still come back for: its place is never given away.
+bool waited_for(const lookup& l, u32 now) { return l.asking && now - l.answered_ms < RESOLVER_GIVE_UP_MS; }
+
+// The place for a new name: null while RESOLVER_LOOKUPS lookups run; else a
+// free one; else the oldest answer that no round of asks waits on (else the
+// oldest given up on) once the lookups and such answers together are
+// RESOLVER_LOOKUPS; else a new place.
 lookup* place_for_new(u32 now) {
+  if (resolver_running() >= RESOLVER_LOOKUPS) return nullptr;
   lookup* best = nullptr;
-  for (lookup& l : table) {
+  int running = 0;
+  int spare = 0;
+  for (lookup& l : places()) {
     const int st = l.state.load(std::memory_order_acquire);
     if (st == FREE) return &l;
-    if (st != ANSWERED) continue;
+    if (st == RUNNING) {
+      running += 1;
+      continue;
+    }
+    // Answered since the answers were taken in: a forgotten one is free,
+    // another is taken in now.
+    if (l.orphan) {
+      l.state.store(FREE, std::memory_order_relaxed);
+      return &l;
+    }
+    take(l, now);
+    if (waited_for(l, now)) continue;
+    spare += 1;
     if (!best || (best->asking && !l.asking) ||
         (best->asking == l.asking && now - l.answered_ms > now - best->answered_ms))
       best = &l;
   }
-  return best;
+  if (best && running + spare >= RESOLVER_LOOKUPS) return best;
+  places().emplace_back();
+  lookup& made = places().back();
+  made.state.store(FREE, std::memory_order_relaxed);
+  return &made;
 }
 
 }  // namespace
@@ -172,10 +207,10 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
     return port_read;
   }
   if (host && sock_numeric_addr(host, plain, out)) return RESOLVER_DONE;
-  const int unusable = !host || !host[0]                                             ? RESOLVER_NO_HOST
-                       : strnlen(host, sizeof table[0].host) >= sizeof table[0].host ? RESOLVER_TOO_LONG
-                       : sock_ipv6_literal(host)                                     ? RESOLVER_IPV6
-                                                                                     : RESOLVER_DONE;
+  const int unusable = !host || !host[0]                       ? RESOLVER_NO_HOST
+                       : strnlen(host, kHostRoom) >= kHostRoom ? RESOLVER_TOO_LONG
+                       : sock_ipv6_literal(host)               ? RESOLVER_IPV6
+                                                               : RESOLVER_DONE;
   if (unusable != RESOLVER_DONE) {
     say_failed(host, port, unusable);
     return unusable;
@@ -183,14 +218,14 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
   const u32 now = net_ticks();
   take_answers(now);
   lookup* mine = nullptr;
-  for (lookup& l : table)
+  for (lookup& l : places())
     if (l.state.load(std::memory_order_acquire) != FREE && !l.orphan && std::strcmp(l.host, host) == 0 &&
         std::strcmp(l.port, plain) == 0)
       mine = &l;
   if (!mine) {
     lookup* place = place_for_new(now);
     if (!place) {
-      char shown[net_log_text_room(sizeof table[0].host)];
+      char shown[net_log_text_room(kHostRoom)];
       vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
               net_log_text(host, shown, sizeof shown));
       return RESOLVER_BUSY;
@@ -232,7 +267,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
 void resolver_set_lookup(resolver_fn fn) { chosen = fn; }
 
 void resolver_reset() {
-  for (lookup& l : table) {
+  for (lookup& l : places()) {
     const int st = l.state.load(std::memory_order_acquire);
     if (st == ANSWERED)
       l.state.store(FREE, std::memory_order_relaxed);
@@ -243,6 +278,12 @@ void resolver_reset() {
 
 int resolver_running() {
   int n = 0;
-  for (const lookup& l : table) n += l.state.load(std::memory_order_acquire) == RUNNING;
+  for (const lookup& l : places()) n += l.state.load(std::memory_order_acquire) == RUNNING;
+  return n;
+}
+
+int resolver_places() {
+  int n = 0;
+  for (const lookup& l : places()) n += l.state.load(std::memory_order_acquire) != FREE;
   return n;
 }
