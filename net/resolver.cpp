@@ -3,13 +3,11 @@
 // lookup's answer and then marks it answered; everything else of the table
 // is the main thread's. No one ever waits for a thread: one that hangs in the
 // name service keeps its place in the table until it returns, and a process
-// that exits while one runs ends it with the rest. An answer its asker has
-// not taken yet keeps its place for RESOLVER_GIVE_UP_MS (the table grows to
-// hold it), so that any number of askers, each coming back on a later
-// frame, finds its own answer. Other answers are kept as long as the places
-// of lookups and kept answers together stay under RESOLVER_LOOKUPS, the
-// oldest answer's place taken by the next name first, so only lookups still
-// running bound how many names can be asked.
+// that exits while one runs ends it with the rest. An answer asked for
+// within RESOLVER_GIVE_UP_MS keeps its place (the table grows to hold it),
+// so that any number of askers, each coming back on a later frame, finds
+// its own answer. Of the other answers the RESOLVER_LOOKUPS latest are
+// kept, so only lookups still running bound how many names can be asked.
 #include "net/resolver.h"
 
 #include <atomic>
@@ -41,6 +39,7 @@ struct lookup {
   u32 asked_ms;  //
   bool taken;    // the answer was taken in, at answered_ms
   u32 answered_ms;
+  u32 last_ask_ms;  // the latest ask of this name
 };
 
 // The places, made as they are needed and never moved (a lookup's thread
@@ -71,6 +70,7 @@ void start(lookup* l, const char* host, const char* port, u32 now) {
   l->orphan = false;
   l->asking = true;
   l->asked_ms = now;
+  l->last_ask_ms = now;
   l->taken = false;
   l->state.store(RUNNING, std::memory_order_relaxed);
   try {
@@ -106,8 +106,28 @@ void take(lookup& l, u32 now) {
   l.answered_ms = now;
 }
 
+// An answer asked for within RESOLVER_GIVE_UP_MS: its asker is taken to
+// come back for it (and again), so its place is never given away.
+bool waited_for(const lookup& l, u32 now) { return now - l.last_ask_ms < RESOLVER_GIVE_UP_MS; }
+
+// Counts the answers that are not waited for (spare), and gives the oldest
+// of them; null when none is spare.
+lookup* oldest_spare(u32 now, int* spare) {
+  lookup* oldest = nullptr;
+  *spare = 0;
+  for (lookup& l : places()) {
+    // A forgotten one that answered since is freed by the next take.
+    if (l.state.load(std::memory_order_acquire) != ANSWERED || l.orphan) continue;
+    take(l, now);
+    if (waited_for(l, now)) continue;
+    *spare += 1;
+    if (!oldest || now - l.answered_ms > now - oldest->answered_ms) oldest = &l;
+  }
+  return oldest;
+}
+
 // Takes in the answers that came. Forgotten lookups that answered free
-// their places.
+// their places, and so do the oldest spare answers past RESOLVER_LOOKUPS.
 void take_answers(u32 now) {
   for (lookup& l : places()) {
     if (l.state.load(std::memory_order_acquire) != ANSWERED) continue;
@@ -116,42 +136,21 @@ void take_answers(u32 now) {
     else
       take(l, now);
   }
+  for (;;) {
+    int spare = 0;
+    lookup* oldest = oldest_spare(now, &spare);
+    if (!oldest || spare <= RESOLVER_LOOKUPS) return;
+    oldest->state.store(FREE, std::memory_order_relaxed);
+  }
 }
 
-// An answer that came for a round of asks its asker has not taken yet, and
-// that the asker may still come back for: its place is never given away.
-bool waited_for(const lookup& l, u32 now) { return l.asking && now - l.answered_ms < RESOLVER_GIVE_UP_MS; }
-
 // The place for a new name: null while RESOLVER_LOOKUPS lookups run; else a
-// free one; else the oldest answer that no round of asks waits on (else the
-// oldest given up on) once the lookups and such answers together are
-// RESOLVER_LOOKUPS; else a new place.
-lookup* place_for_new(u32 now) {
+// free place, or a new one (the spare answer it leaves no room for goes at
+// the next take).
+lookup* place_for_new() {
   if (resolver_running() >= RESOLVER_LOOKUPS) return nullptr;
-  lookup* best = nullptr;
-  int running = 0;
-  int spare = 0;
-  for (lookup& l : places()) {
-    const int st = l.state.load(std::memory_order_acquire);
-    if (st == FREE) return &l;
-    if (st == RUNNING) {
-      running += 1;
-      continue;
-    }
-    // Answered since the answers were taken in: a forgotten one is free,
-    // another is taken in now.
-    if (l.orphan) {
-      l.state.store(FREE, std::memory_order_relaxed);
-      return &l;
-    }
-    take(l, now);
-    if (waited_for(l, now)) continue;
-    spare += 1;
-    if (!best || (best->asking && !l.asking) ||
-        (best->asking == l.asking && now - l.answered_ms > now - best->answered_ms))
-      best = &l;
-  }
-  if (best && running + spare >= RESOLVER_LOOKUPS) return best;
+  for (lookup& l : places())
+    if (l.state.load(std::memory_order_acquire) == FREE) return &l;
   places().emplace_back();
   lookup& made = places().back();
   made.state.store(FREE, std::memory_order_relaxed);
@@ -223,7 +222,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
         std::strcmp(l.port, plain) == 0)
       mine = &l;
   if (!mine) {
-    lookup* place = place_for_new(now);
+    lookup* place = place_for_new();
     if (!place) {
       char shown[net_log_text_room(kHostRoom)];
       vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
@@ -234,6 +233,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
     return RESOLVER_WAITING;
   }
   lookup& l = *mine;
+  l.last_ask_ms = now;
   if (l.state.load(std::memory_order_acquire) == RUNNING) {
     if (!l.asking) {
       l.asking = true;

@@ -12,11 +12,9 @@
 // milliseconds); the lookup itself is left to end on its own. A found
 // address is kept for RESOLVER_KEEP_MS from its answer for the asks after
 // it. At most RESOLVER_LOOKUPS lookups run at once: an ask past them fails
-// at once. An answer is kept for its asker, however many names are asked,
-// until the asker takes it up or RESOLVER_GIVE_UP_MS after it came (the
-// table grows to hold it). A new name takes the place of the oldest other
-// answer once the lookups running and those answers together are
-// RESOLVER_LOOKUPS or more, and a new place otherwise.
+// at once. An answer whose name was asked for within RESOLVER_GIVE_UP_MS
+// is kept, however many names are asked (the table grows to hold it); of
+// the other answers the RESOLVER_LOOKUPS latest are kept.
 enum : u32 { RESOLVER_GIVE_UP_MS = 5000, RESOLVER_KEEP_MS = 60000 };
 enum { RESOLVER_LOOKUPS = 8 };
 

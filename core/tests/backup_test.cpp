@@ -1441,7 +1441,9 @@ TEST_F(BackupTest, EveryKeptSaveIsReadHoweverManyAndTheNewestLoads) {
   const pid_t gone = gone_process();
   ASSERT_GT(gone, 0);
   auto kept_name = [&](int n) { return "vdl_backup.nv." + std::to_string(gone) + "-" + std::to_string(n) + ".tmp"; };
-  int compared = 0;
+  // Cases whose newest bank was saved to the file and whose other banks all
+  // stayed whole.
+  int settled = 0;
   for (const int saves : {12, 20}) {
     for (int order = 0; order < 3; ++order) {
       for (int newest = 0; newest < saves; ++newest) {
@@ -1491,11 +1493,11 @@ TEST_F(BackupTest, EveryKeptSaveIsReadHoweverManyAndTheNewestLoads) {
         EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
         EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(u8(10 + newest))));
         EXPECT_FALSE(fs::exists(kept_name(newest + 1)));
-        ++compared;
+        settled += held == meant && read_file("vdl_backup.nv") == image_of(pattern(u8(10 + newest)));
       }
     }
   }
-  EXPECT_EQ(compared, 3 * (12 + 20));
+  EXPECT_EQ(settled, 3 * (12 + 20));
 }
 
 // The file made read-only (or immutable) while a save writes its temporary

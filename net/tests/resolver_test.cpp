@@ -221,9 +221,10 @@ TEST_F(Resolver, ANameNotFoundAndAFailingNameServiceSayTheirCauses) {
 }
 
 // Any number of different names are looked up one after another: 1,000
-// here, each found by a lookup of its own. The table keeps the answers of
-// the last RESOLVER_LOOKUPS names (asked again, they are not looked up),
-// and a name asked before them is looked up afresh.
+// here, each found by a lookup of its own. Once RESOLVER_GIVE_UP_MS passed
+// since the last ask, the table keeps the answers of the last
+// RESOLVER_LOOKUPS names (asked again, they are not looked up), and a name
+// asked before them is looked up afresh.
 TEST_F(Resolver, AThousandNamesOneAfterAnotherAreEachLookedUp) {
   const int names = 1000;
   auto name = [](int i) { return "found" + std::to_string(i) + ".example"; };
@@ -239,6 +240,7 @@ TEST_F(Resolver, AThousandNamesOneAfterAnotherAreEachLookedUp) {
   }
   EXPECT_EQ(reached, names);
   EXPECT_EQ(heldnames::g_calls.load(), names);
+  nettest::g_now += RESOLVER_GIVE_UP_MS;
   for (int i = names - RESOLVER_LOOKUPS; i < names; ++i) EXPECT_EQ(ask(name(i).c_str()), RESOLVER_DONE) << i;
   EXPECT_EQ(heldnames::g_calls.load(), names);
   EXPECT_EQ(ask(name(names - RESOLVER_LOOKUPS - 1).c_str()), RESOLVER_WAITING);
@@ -355,7 +357,10 @@ TEST_F(AskersOnFrames, EveryAskerGetsItsAnswerAndEachNameIsLookedUpOnce) {
   // Past the lookups that run at once, each frame until they answer.
   cases.push_back({"twelve at once", 12, 12, ALL_AT_ONCE, 0, 6, 4});
   cases.push_back({"twelve at once, answered late", 12, 12, ALL_AT_ONCE, 3, 12, 16});
-  int compared = 0;
+  // Asked again past RESOLVER_GIVE_UP_MS from the first ask: still kept.
+  cases.push_back({"twelve at once, for longer than the give-up bound", 12, 12, ALL_AT_ONCE, 0,
+                   int(RESOLVER_GIVE_UP_MS / 16) + 20, 4});
+  int reached = 0;  // askers that got their address and no failure
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.askers) + " askers, lag " + std::to_string(c.lag));
     heldnames::end();
@@ -374,18 +379,19 @@ TEST_F(AskersOnFrames, EveryAskerGetsItsAnswerAndEachNameIsLookedUpOnce) {
       EXPECT_GE(a.done, 1) << a.name;
       EXPECT_EQ(a.other, 0) << a.name;
       busy += a.busy;
-      compared += 1;
+      reached += a.done >= 1 && a.other == 0;
     }
     EXPECT_EQ(busy, c.busy);
     EXPECT_EQ(heldnames::g_calls.load(), c.distinct);
   }
-  EXPECT_EQ(compared, (9 + 10 + 11 + 12) * 3 + 1 + 12 + 8 + 12 + 12);
+  EXPECT_EQ(reached, (9 + 10 + 11 + 12) * 3 + 1 + 12 + 8 + 12 + 12 + 12);
 }
 
 // Askers that never come back: the answers of twelve names asked once are
 // kept for their askers up to RESOLVER_GIVE_UP_MS, while nine other askers,
-// in turn, each get theirs; after that their places go to new names, and
-// the table grows no more.
+// in turn, each get theirs; after that the frame's poll keeps the answers
+// of RESOLVER_LOOKUPS names, and nine new askers in turn hold no more
+// places than their own answers and RESOLVER_LOOKUPS others.
 TEST_F(AskersOnFrames, AnswersOfAskersThatNeverComeBackGiveTheirPlacesUp) {
   std::vector<std::string> names;
   for (int i = 0; i < 12; ++i) names.push_back("found" + std::to_string(i) + ".gone");
@@ -399,6 +405,8 @@ TEST_F(AskersOnFrames, AnswersOfAskersThatNeverComeBackGiveTheirPlacesUp) {
   EXPECT_EQ(resolver_places(), 21);
   // Past it, nine new names in turn take the places of the twelve.
   nettest::g_now += RESOLVER_GIVE_UP_MS;
+  resolver_tick();
+  EXPECT_EQ(resolver_places(), RESOLVER_LOOKUPS);
   std::vector<std::string> later;
   for (int i = 0; i < 9; ++i) later.push_back("found" + std::to_string(i) + ".later");
   reset(later);
@@ -408,7 +416,26 @@ TEST_F(AskersOnFrames, AnswersOfAskersThatNeverComeBackGiveTheirPlacesUp) {
   for (const asker& a : askers) reached += a.done >= 1 && a.other == 0 && a.busy == 0;
   EXPECT_EQ(reached, 9);
   EXPECT_EQ(heldnames::g_calls.load(), calls + 9);
-  EXPECT_EQ(resolver_places(), 21);
+  EXPECT_LE(resolver_places(), 9 + RESOLVER_LOOKUPS);
+}
+
+// An answer is held for RESOLVER_GIVE_UP_MS from the latest ask of its
+// name, not a millisecond longer: nine names asked at once, past the
+// RESOLVER_LOOKUPS answers kept otherwise.
+TEST_F(AskersOnFrames, AnAnswerIsHeldUpToTheBoundFromItsLatestAsk) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 9; ++i) names.push_back("found" + std::to_string(i) + ".held");
+  reset(names);
+  run_frame({0, 1, 2, 3, 4, 5, 6, 7}, 0);
+  const u32 asked = nettest::g_now;
+  run_frame({0, 1, 2, 3, 4, 5, 6, 7, 8}, 0);
+  EXPECT_EQ(heldnames::g_calls.load(), 9);
+  nettest::g_now = asked + RESOLVER_GIVE_UP_MS - 1;
+  resolver_tick();
+  EXPECT_EQ(resolver_places(), 9);
+  nettest::g_now = asked + RESOLVER_GIVE_UP_MS;
+  resolver_tick();
+  EXPECT_EQ(resolver_places(), RESOLVER_LOOKUPS);
 }
 
 }  // namespace
