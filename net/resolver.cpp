@@ -91,6 +91,14 @@ void say_failed(const char* host, const char* port, int result) {
           net_log_text(cut, port_shown, sizeof port_shown), resolver_cause(result));
 }
 
+// RESOLVER_LOOKUPS lookups run: the name is not looked up (logged).
+int say_busy(const char* host) {
+  char shown[net_log_text_room(kHostRoom)];
+  vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
+          net_log_text(host, shown, sizeof shown));
+  return RESOLVER_BUSY;
+}
+
 // The port's plain form, without leading zeros.
 int read_port(const char* port, char plain[8]) {
   int value = 0;
@@ -223,12 +231,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
       mine = &l;
   if (!mine) {
     lookup* place = place_for_new();
-    if (!place) {
-      char shown[net_log_text_room(kHostRoom)];
-      vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
-              net_log_text(host, shown, sizeof shown));
-      return RESOLVER_BUSY;
-    }
+    if (!place) return say_busy(host);
     start(place, host, plain, now);
     return RESOLVER_WAITING;
   }
@@ -260,6 +263,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
     say_failed(host, port, failed);
     return failed;
   }
+  if (resolver_running() >= RESOLVER_LOOKUPS) return say_busy(host);
   start(&l, host, plain, now);
   return RESOLVER_WAITING;
 }

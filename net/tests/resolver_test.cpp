@@ -275,6 +275,31 @@ TEST_F(Resolver, NoMoreThanTheLookupsRunAtOnceAndAnAnsweredPlaceTakesTheNext) {
   EXPECT_EQ(ask("two.more.example"), RESOLVER_BUSY);
 }
 
+// A name whose address was kept too long is looked up afresh only while
+// fewer than RESOLVER_LOOKUPS lookups run: past them it fails at once, as a
+// new name does, and once one answers it is looked up.
+TEST_F(Resolver, ANameLookedUpAfreshCountsAgainstTheLookupsThatRun) {
+  net_addr a{};
+  EXPECT_EQ(ask("found.again"), RESOLVER_WAITING);
+  heldnames::answer_one();
+  ASSERT_EQ(ask_until_answered("found.again", &a), RESOLVER_DONE);
+  nettest::g_now += RESOLVER_KEEP_MS;
+  for (int i = 0; i < RESOLVER_LOOKUPS; ++i)
+    EXPECT_EQ(ask(("held" + std::to_string(i) + ".again").c_str()), RESOLVER_WAITING) << i;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ask("found.again"), RESOLVER_BUSY);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("[NET] 8 name lookups still run: 'found.again' is not looked up\n"),
+      std::string::npos);
+  ASSERT_TRUE(heldnames::calls_reach(1 + RESOLVER_LOOKUPS));
+  EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
+  heldnames::answer_one();
+  ASSERT_TRUE(heldnames::ask_until([] { return resolver_running() == RESOLVER_LOOKUPS - 1; }));
+  EXPECT_EQ(ask("found.again"), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(2 + RESOLVER_LOOKUPS));
+  EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
+}
+
 // Askers that each come back on a later frame, in any pattern, as the
 // frames go on: each lookup is let go `lag` frames after it began (the frame
 // it began in first). Every asker gets its address, and each name is looked
