@@ -394,14 +394,16 @@ void refuse_shared(const file_lock_outcome& lock, int locked) {
 // A whole save kept beside the file by a run whose rename failed (or that
 // was cut short between the write and the rename): found at the start, it
 // is no leftover. The newest bank of them and the file is the one loaded.
+// Every one found is read, however many there are; only the newest keeps
+// its bank in memory, and the others are read again once the bank is
+// loaded.
 struct kept_save {
   std::string name;
   dev_t dev;
   ino_t ino;
   struct timespec mtime;
-  std::vector<u8> data;
+  std::vector<u8> data;  // the bank, of the newest only
 };
-constexpr size_t kKeptSavesMax = 8;
 
 struct kept_saves {
   std::vector<kept_save> found;
@@ -412,29 +414,33 @@ bool later(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
-// A leftover of a save that nobody holds: whole when it is exactly a backup
-// file with its magic and sum, as the file itself is checked.
-int kept_whole(int fd, const struct stat& st, const char* name, void* ctx) {
-  kept_saves* saves = static_cast<kept_saves*>(ctx);
+// The bank of a whole backup file open at fd whose status is st, in
+// *data (into image); 0 when the file is not exactly a backup file with its
+// magic and sum, as the file itself is checked.
+int read_whole(int fd, const struct stat& st, u8* image, const u8** data) {
   if (st.st_size != (off_t)BACKUP_FILE) return 0;
-  static u8 image[BACKUP_FILE];
   size_t got = 0;
   while (got < BACKUP_FILE) {
     const ssize_t n = pread(fd, image + got, BACKUP_FILE - got, off_t(got));
     if (n <= 0) break;
     got += size_t(n);
   }
+  return vdl_backup_parse(image, got, data);
+}
+
+// A leftover of a save that nobody holds: whole when it is exactly a backup
+// file with its magic and sum, as the file itself is checked.
+int kept_whole(int fd, const struct stat& st, const char* name, void* ctx) {
+  kept_saves* saves = static_cast<kept_saves*>(ctx);
+  static u8 image[BACKUP_FILE];
   const u8* data = nullptr;
-  if (!vdl_backup_parse(image, got, &data)) return 0;
-  // More than a run leaves: the rest stay as they are, unread.
-  if (saves->found.size() == kKeptSavesMax) return 1;
-  saves->found.push_back(kept_save{.name = name,
-                                   .dev = st.st_dev,
-                                   .ino = st.st_ino,
-                                   .mtime = st.st_mtim,
-                                   .data = std::vector<u8>(data, data + BACKUP_DATA)});
+  if (!read_whole(fd, st, image, &data)) return 0;
+  saves->found.push_back(kept_save{.name = name, .dev = st.st_dev, .ino = st.st_ino, .mtime = st.st_mtim, .data = {}});
   const size_t i = saves->found.size() - 1;
-  if (saves->newest == SIZE_MAX || later(saves->found[i].mtime, saves->found[saves->newest].mtime)) saves->newest = i;
+  if (saves->newest != SIZE_MAX && !later(saves->found[i].mtime, saves->found[saves->newest].mtime)) return 1;
+  if (saves->newest != SIZE_MAX) std::vector<u8>().swap(saves->found[saves->newest].data);
+  saves->found[i].data.assign(data, data + BACKUP_DATA);
+  saves->newest = i;
   return 1;
 }
 
@@ -442,6 +448,20 @@ int kept_whole(int fd, const struct stat& st, const char* name, void* ctx) {
 bool still_there(const kept_save& k) {
   struct stat now;
   return lstat(k.name.c_str(), &now) == 0 && now.st_dev == k.dev && now.st_ino == k.ino;
+}
+
+// 1 when the kept save found, read again, is still whole and holds the
+// bank loaded.
+bool holds_bank_loaded(const kept_save& k) {
+  const int fd = open(k.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  static u8 image[BACKUP_FILE];
+  struct stat st;
+  const u8* data = nullptr;
+  const bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == k.dev && st.st_ino == k.ino &&
+                    read_whole(fd, st, image, &data) && std::memcmp(data, bank0(), BACKUP_DATA) == 0;
+  close(fd);
+  return same;
 }
 
 // The kept saves that are not loaded, once the bank is: one that holds the
@@ -454,7 +474,8 @@ void settle_kept(const kept_saves& saves, size_t loaded, const char* from) {
     if (i == loaded) continue;
     const kept_save& k = saves.found[i];
     if (!still_there(k)) continue;
-    if (std::memcmp(k.data.data(), bank0(), BACKUP_DATA) == 0) {
+    // One that cannot be read again is set aside like any other bank.
+    if (holds_bank_loaded(k)) {
       if (unlink(k.name.c_str()) == 0)
         vdl_log("[NV] removed %s, a whole save that holds the same backup RAM as %s\n", k.name.c_str(), from);
       continue;

@@ -1,16 +1,19 @@
-// Name lookups beside the frame: a small table of lookups keyed by host and
+// Name lookups beside the frame: a table of lookups keyed by host and
 // port, each run by a detached thread of its own. The thread writes only its
 // lookup's answer and then marks it answered; everything else of the table
 // is the main thread's. No one ever waits for a thread: one that hangs in the
 // name service keeps its place in the table until it returns, and a process
-// that exits while one runs ends it with the rest. An answered place is
-// reused by the next name once no free place is left, the oldest answer
-// first, so only lookups still running bound how many names can be asked.
+// that exits while one runs ends it with the rest. An answer asked for
+// within RESOLVER_GIVE_UP_MS keeps its place (the table grows to hold it),
+// so that any number of askers, each coming back on a later frame, finds
+// its own answer. Of the other answers the RESOLVER_LOOKUPS latest are
+// kept, so only lookups still running bound how many names can be asked.
 #include "net/resolver.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "core/log.h"
@@ -36,10 +39,17 @@ struct lookup {
   u32 asked_ms;  //
   bool taken;    // the answer was taken in, at answered_ms
   u32 answered_ms;
+  u32 last_ask_ms;  // the latest ask of this name
 };
 
-lookup table[RESOLVER_LOOKUPS];
+// The places, made as they are needed and never moved (a lookup's thread
+// holds its own) nor destroyed (a thread may still answer at exit).
+std::deque<lookup>& places() {
+  static std::deque<lookup>* made = new std::deque<lookup>();
+  return *made;
+}
 resolver_fn chosen;
+constexpr size_t kHostRoom = sizeof(lookup::host);
 
 void run(lookup* l) {
   net_addr a;
@@ -60,6 +70,7 @@ void start(lookup* l, const char* host, const char* port, u32 now) {
   l->orphan = false;
   l->asking = true;
   l->asked_ms = now;
+  l->last_ask_ms = now;
   l->taken = false;
   l->state.store(RUNNING, std::memory_order_relaxed);
   try {
@@ -72,12 +83,20 @@ void start(lookup* l, const char* host, const char* port, u32 now) {
 }
 
 void say_failed(const char* host, const char* port, int result) {
-  char shown[net_log_text_room(sizeof table[0].host)];
+  char shown[net_log_text_room(kHostRoom)];
   char port_shown[net_log_text_room(16)];
   char cut[17];
   std::snprintf(cut, sizeof cut, "%s", port ? port : "");
   vdl_log("[NET] looking up '%s' port '%s': %s\n", net_log_text(host ? host : "", shown, sizeof shown),
           net_log_text(cut, port_shown, sizeof port_shown), resolver_cause(result));
+}
+
+// RESOLVER_LOOKUPS lookups run: the name is not looked up (logged).
+int say_busy(const char* host) {
+  char shown[net_log_text_room(kHostRoom)];
+  vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
+          net_log_text(host, shown, sizeof shown));
+  return RESOLVER_BUSY;
 }
 
 // The port's plain form, without leading zeros.
@@ -95,32 +114,55 @@ void take(lookup& l, u32 now) {
   l.answered_ms = now;
 }
 
+// An answer asked for within RESOLVER_GIVE_UP_MS: its asker is taken to
+// come back for it (and again), so its place is never given away.
+bool waited_for(const lookup& l, u32 now) { return now - l.last_ask_ms < RESOLVER_GIVE_UP_MS; }
+
+// Counts the answers that are not waited for (spare), and gives the oldest
+// of them; null when none is spare.
+lookup* oldest_spare(u32 now, int* spare) {
+  lookup* oldest = nullptr;
+  *spare = 0;
+  for (lookup& l : places()) {
+    // A forgotten one that answered since is freed by the next take.
+    if (l.state.load(std::memory_order_acquire) != ANSWERED || l.orphan) continue;
+    take(l, now);
+    if (waited_for(l, now)) continue;
+    *spare += 1;
+    if (!oldest || now - l.answered_ms > now - oldest->answered_ms) oldest = &l;
+  }
+  return oldest;
+}
+
 // Takes in the answers that came. Forgotten lookups that answered free
-// their places.
+// their places, and so do the oldest spare answers past RESOLVER_LOOKUPS.
 void take_answers(u32 now) {
-  for (lookup& l : table) {
+  for (lookup& l : places()) {
     if (l.state.load(std::memory_order_acquire) != ANSWERED) continue;
     if (l.orphan)
       l.state.store(FREE, std::memory_order_relaxed);
     else
       take(l, now);
   }
+  for (;;) {
+    int spare = 0;
+    lookup* oldest = oldest_spare(now, &spare);
+    if (!oldest || spare <= RESOLVER_LOOKUPS) return;
+    oldest->state.store(FREE, std::memory_order_relaxed);
+  }
 }
 
-// The place for a new name: a free one, else the oldest answer that no
-// round of asks waits on, else the oldest answer; null while every place
-// holds a lookup that runs.
-lookup* place_for_new(u32 now) {
-  lookup* best = nullptr;
-  for (lookup& l : table) {
-    const int st = l.state.load(std::memory_order_acquire);
-    if (st == FREE) return &l;
-    if (st != ANSWERED) continue;
-    if (!best || (best->asking && !l.asking) ||
-        (best->asking == l.asking && now - l.answered_ms > now - best->answered_ms))
-      best = &l;
-  }
-  return best;
+// The place for a new name: null while RESOLVER_LOOKUPS lookups run; else a
+// free place, or a new one (the spare answer it leaves no room for goes at
+// the next take).
+lookup* place_for_new() {
+  if (resolver_running() >= RESOLVER_LOOKUPS) return nullptr;
+  for (lookup& l : places())
+    if (l.state.load(std::memory_order_acquire) == FREE) return &l;
+  places().emplace_back();
+  lookup& made = places().back();
+  made.state.store(FREE, std::memory_order_relaxed);
+  return &made;
 }
 
 }  // namespace
@@ -172,10 +214,10 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
     return port_read;
   }
   if (host && sock_numeric_addr(host, plain, out)) return RESOLVER_DONE;
-  const int unusable = !host || !host[0]                                             ? RESOLVER_NO_HOST
-                       : strnlen(host, sizeof table[0].host) >= sizeof table[0].host ? RESOLVER_TOO_LONG
-                       : sock_ipv6_literal(host)                                     ? RESOLVER_IPV6
-                                                                                     : RESOLVER_DONE;
+  const int unusable = !host || !host[0]                       ? RESOLVER_NO_HOST
+                       : strnlen(host, kHostRoom) >= kHostRoom ? RESOLVER_TOO_LONG
+                       : sock_ipv6_literal(host)               ? RESOLVER_IPV6
+                                                               : RESOLVER_DONE;
   if (unusable != RESOLVER_DONE) {
     say_failed(host, port, unusable);
     return unusable;
@@ -183,22 +225,18 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
   const u32 now = net_ticks();
   take_answers(now);
   lookup* mine = nullptr;
-  for (lookup& l : table)
+  for (lookup& l : places())
     if (l.state.load(std::memory_order_acquire) != FREE && !l.orphan && std::strcmp(l.host, host) == 0 &&
         std::strcmp(l.port, plain) == 0)
       mine = &l;
   if (!mine) {
-    lookup* place = place_for_new(now);
-    if (!place) {
-      char shown[net_log_text_room(sizeof table[0].host)];
-      vdl_log("[NET] %d name lookups still run: '%s' is not looked up\n", int(RESOLVER_LOOKUPS),
-              net_log_text(host, shown, sizeof shown));
-      return RESOLVER_BUSY;
-    }
+    lookup* place = place_for_new();
+    if (!place) return say_busy(host);
     start(place, host, plain, now);
     return RESOLVER_WAITING;
   }
   lookup& l = *mine;
+  l.last_ask_ms = now;
   if (l.state.load(std::memory_order_acquire) == RUNNING) {
     if (!l.asking) {
       l.asking = true;
@@ -225,6 +263,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
     say_failed(host, port, failed);
     return failed;
   }
+  if (resolver_running() >= RESOLVER_LOOKUPS) return say_busy(host);
   start(&l, host, plain, now);
   return RESOLVER_WAITING;
 }
@@ -232,7 +271,7 @@ int resolver_lookup(const char* host, const char* port, net_addr* out) {
 void resolver_set_lookup(resolver_fn fn) { chosen = fn; }
 
 void resolver_reset() {
-  for (lookup& l : table) {
+  for (lookup& l : places()) {
     const int st = l.state.load(std::memory_order_acquire);
     if (st == ANSWERED)
       l.state.store(FREE, std::memory_order_relaxed);
@@ -243,6 +282,12 @@ void resolver_reset() {
 
 int resolver_running() {
   int n = 0;
-  for (const lookup& l : table) n += l.state.load(std::memory_order_acquire) == RUNNING;
+  for (const lookup& l : places()) n += l.state.load(std::memory_order_acquire) == RUNNING;
+  return n;
+}
+
+int resolver_places() {
+  int n = 0;
+  for (const lookup& l : places()) n += l.state.load(std::memory_order_acquire) != FREE;
   return n;
 }

@@ -12,8 +12,9 @@
 // milliseconds); the lookup itself is left to end on its own. A found
 // address is kept for RESOLVER_KEEP_MS from its answer for the asks after
 // it. At most RESOLVER_LOOKUPS lookups run at once: an ask past them fails
-// at once. The table keeps as many answers; a new name takes the place of
-// the oldest answer once every place holds one.
+// at once. An answer whose name was asked for within RESOLVER_GIVE_UP_MS
+// is kept, however many names are asked (the table grows to hold it); of
+// the other answers the RESOLVER_LOOKUPS latest are kept.
 enum : u32 { RESOLVER_GIVE_UP_MS = 5000, RESOLVER_KEEP_MS = 60000 };
 enum { RESOLVER_LOOKUPS = 8 };
 
@@ -68,3 +69,5 @@ void resolver_set_lookup(resolver_fn fn);
 void resolver_reset();
 // Lookups whose threads have not yet answered (tests).
 int resolver_running();
+// Places that hold a lookup or an answer (tests).
+int resolver_places();

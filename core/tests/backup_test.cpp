@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -1449,6 +1450,75 @@ TEST_F(BackupTest, TheNewestWholeBankLoadsAndNoOtherWholeSaveIsLost) {
   // and its kept save left.
   EXPECT_EQ(put_in_place, 7);
   EXPECT_EQ(left_in_place, 1);
+}
+
+// Any number of whole saves kept beside the file are each read: with twelve
+// and with twenty, the newest in each of them in turn and the files made in
+// three orders (so that the folder lists them in several), the newest bank
+// loads, from the kept save that holds it, and the next save puts it in the
+// file's place. Of the others, the one that holds the same bank goes, and
+// each that holds another bank is set aside whole: no bank is lost.
+TEST_F(BackupTest, EveryKeptSaveIsReadHoweverManyAndTheNewestLoads) {
+  const pid_t gone = gone_process();
+  ASSERT_GT(gone, 0);
+  auto kept_name = [&](int n) { return "vdl_backup.nv." + std::to_string(gone) + "-" + std::to_string(n) + ".tmp"; };
+  // Cases whose newest bank was saved to the file and whose other banks all
+  // stayed whole.
+  int settled = 0;
+  for (const int saves : {12, 20}) {
+    for (int order = 0; order < 3; ++order) {
+      for (int newest = 0; newest < saves; ++newest) {
+        SCOPED_TRACE(std::to_string(saves) + " kept saves, made in order " + std::to_string(order) +
+                     ", the newest is number " + std::to_string(newest + 1));
+        fresh_case();
+        std::memset(vram_mem, 0, BACKUP_DATA);
+        write_file("vdl_backup.nv", image_of(pattern(1)));
+        set_time("vdl_backup.nv", 100);
+        // Kept save n holds its own bank, and is older the further it
+        // stands from the newest; one other holds the newest's bank again,
+        // older than it.
+        const int twin = (newest + 5) % saves;
+        auto seed = [&](int n) { return u8(n == twin ? 10 + newest : 10 + n); };
+        std::vector<int> made;
+        for (int i = 0; i < saves; ++i) made.push_back(order == 0 ? i : order == 1 ? saves - 1 - i : (i * 7) % saves);
+        for (const int n : made) {
+          write_file(kept_name(n + 1), image_of(pattern(seed(n))));
+          set_time(kept_name(n + 1), n == newest ? 5000 : 1000 + (n + saves - newest) % saves);
+        }
+        testing::internal::CaptureStdout();
+        const std::string log = load(1);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(bank() == pattern(u8(10 + newest))) << log;
+        EXPECT_NE(log.find("[NV] backup RAM loaded from " + kept_name(newest + 1) +
+                           ", a whole save that did not take the place of vdl_backup.nv (it is older): the next "
+                           "save puts it there\n"),
+                  std::string::npos)
+            << log;
+        // The newest stays until the save; the twin went; every other bank
+        // is in a file of its own, whole.
+        EXPECT_FALSE(fs::exists(kept_name(twin + 1))) << log;
+        std::string expect = "vdl_backup.nv " + kept_name(newest + 1) + " vdl_backup.nv.lock";
+        std::vector<std::string> older;
+        for (int i = 1; i <= saves - 2; ++i) older.push_back("vdl_backup.nv.older-" + std::to_string(i));
+        std::sort(older.begin(), older.end());
+        for (const std::string& o : older) expect += " " + o;
+        EXPECT_EQ(folder_names("."), expect) << log;
+        std::vector<std::vector<u8>> held, meant;
+        for (const std::string& o : older) held.push_back(read_file(o));
+        for (int n = 0; n < saves; ++n)
+          if (n != newest && n != twin) meant.push_back(image_of(pattern(seed(n))));
+        std::sort(held.begin(), held.end());
+        std::sort(meant.begin(), meant.end());
+        EXPECT_EQ(held.size(), size_t(saves - 2));
+        EXPECT_TRUE(held == meant);
+        EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+        EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(u8(10 + newest))));
+        EXPECT_FALSE(fs::exists(kept_name(newest + 1)));
+        settled += held == meant && read_file("vdl_backup.nv") == image_of(pattern(u8(10 + newest)));
+      }
+    }
+  }
+  EXPECT_EQ(settled, 3 * (12 + 20));
 }
 
 // The file made read-only (or immutable) while a save writes its temporary

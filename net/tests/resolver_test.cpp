@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <string>
+#include <vector>
 
 #include "net/net.h"
 #include "net/tests/held_names.h"
@@ -223,9 +224,10 @@ TEST_F(Resolver, ANameNotFoundAndAFailingNameServiceSayTheirCauses) {
 }
 
 // Any number of different names are looked up one after another: 1,000
-// here, each found by a lookup of its own. The table keeps the answers of
-// the last RESOLVER_LOOKUPS names (asked again, they are not looked up),
-// and a name asked before them is looked up afresh.
+// here, each found by a lookup of its own. Once RESOLVER_GIVE_UP_MS passed
+// since the last ask, the table keeps the answers of the last
+// RESOLVER_LOOKUPS names (asked again, they are not looked up), and a name
+// asked before them is looked up afresh.
 TEST_F(Resolver, AThousandNamesOneAfterAnotherAreEachLookedUp) {
   const int names = 1000;
   auto name = [](int i) { return "found" + std::to_string(i) + ".example"; };
@@ -241,6 +243,7 @@ TEST_F(Resolver, AThousandNamesOneAfterAnotherAreEachLookedUp) {
   }
   EXPECT_EQ(reached, names);
   EXPECT_EQ(heldnames::g_calls.load(), names);
+  nettest::g_now += RESOLVER_GIVE_UP_MS;
   for (int i = names - RESOLVER_LOOKUPS; i < names; ++i) EXPECT_EQ(ask(name(i).c_str()), RESOLVER_DONE) << i;
   EXPECT_EQ(heldnames::g_calls.load(), names);
   EXPECT_EQ(ask(name(names - RESOLVER_LOOKUPS - 1).c_str()), RESOLVER_WAITING);
@@ -273,6 +276,194 @@ TEST_F(Resolver, NoMoreThanTheLookupsRunAtOnceAndAnAnsweredPlaceTakesTheNext) {
   EXPECT_TRUE(heldnames::calls_reach(RESOLVER_LOOKUPS + 1));
   EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
   EXPECT_EQ(ask("two.more.example"), RESOLVER_BUSY);
+}
+
+// A name whose address was kept too long is looked up afresh only while
+// fewer than RESOLVER_LOOKUPS lookups run: past them it fails at once, as a
+// new name does, and once one answers it is looked up.
+TEST_F(Resolver, ANameLookedUpAfreshCountsAgainstTheLookupsThatRun) {
+  net_addr a{};
+  EXPECT_EQ(ask("found.again"), RESOLVER_WAITING);
+  heldnames::answer_one();
+  ASSERT_EQ(ask_until_answered("found.again", &a), RESOLVER_DONE);
+  nettest::g_now += RESOLVER_KEEP_MS;
+  for (int i = 0; i < RESOLVER_LOOKUPS; ++i)
+    EXPECT_EQ(ask(("held" + std::to_string(i) + ".again").c_str()), RESOLVER_WAITING) << i;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ask("found.again"), RESOLVER_BUSY);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("[NET] 8 name lookups still run: 'found.again' is not looked up\n"),
+      std::string::npos);
+  ASSERT_TRUE(heldnames::calls_reach(1 + RESOLVER_LOOKUPS));
+  EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
+  heldnames::answer_one();
+  ASSERT_TRUE(heldnames::ask_until([] { return resolver_running() == RESOLVER_LOOKUPS - 1; }));
+  EXPECT_EQ(ask("found.again"), RESOLVER_WAITING);
+  EXPECT_TRUE(heldnames::calls_reach(2 + RESOLVER_LOOKUPS));
+  EXPECT_EQ(resolver_running(), RESOLVER_LOOKUPS);
+}
+
+// Askers that each come back on a later frame, in any pattern, as the
+// frames go on: each lookup is let go `lag` frames after it began (the frame
+// it began in first). Every asker gets its address, and each name is looked
+// up once.
+class AskersOnFrames : public Resolver {
+ protected:
+  struct asker {
+    std::string name;
+    int done = 0;   // DONE answers, each with the address found
+    int busy = 0;   // RESOLVER_BUSY answers
+    int other = 0;  // any other answer than WAITING
+  };
+  std::vector<asker> askers;
+  std::vector<int> begun;  // lookups begun by the end of each frame
+  int released = 0;
+  int frame = 0;
+
+  void reset(const std::vector<std::string>& names) {
+    askers.clear();
+    for (const std::string& n : names) askers.push_back(asker{.name = n});
+    begun.clear();
+    released = 0;
+    frame = 0;
+  }
+  // One frame: the askers named ask, in turn; the lookups begun `lag`
+  // frames ago are let go and answer; the frame's poll; 16 ms pass.
+  void run_frame(const std::vector<int>& asking, int lag) {
+    for (int i : asking) {
+      asker& a = askers[size_t(i)];
+      net_addr addr{};
+      testing::internal::CaptureStderr();
+      const int r = ask(a.name.c_str(), &addr);
+      testing::internal::GetCapturedStderr();
+      if (r == RESOLVER_DONE) {
+        EXPECT_EQ(text(addr), "10.1.2.3:27750") << a.name;
+        a.done += 1;
+      } else if (r == RESOLVER_BUSY) {
+        a.busy += 1;
+      } else if (r != RESOLVER_WAITING) {
+        a.other += 1;
+      }
+    }
+    begun.push_back(released + resolver_running());
+    if (frame >= lag) {
+      const int go = begun[size_t(frame - lag)] - released;
+      for (int k = 0; k < go; ++k) heldnames::answer_one();
+      released += go;
+      const int left = begun.back() - released;
+      ASSERT_TRUE(heldnames::wait_until([this] { return heldnames::g_returned.load() >= released; }));
+      ASSERT_TRUE(heldnames::ask_until([left] { return resolver_running() == left; }));
+    }
+    resolver_tick();
+    nettest::g_now += 16;
+    frame += 1;
+  }
+};
+
+TEST_F(AskersOnFrames, EveryAskerGetsItsAnswerAndEachNameIsLookedUpOnce) {
+  auto names = [](int n, int distinct) {
+    std::vector<std::string> v;
+    for (int i = 0; i < n; ++i) v.push_back("found" + std::to_string(i % distinct) + ".turn");
+    return v;
+  };
+  enum { IN_TURN, ALL_AT_ONCE };
+  struct Case {
+    const char* what;
+    int askers;
+    int distinct;  // names among them
+    int pattern;
+    int lag;
+    int frames;
+    int busy;  // asks told that RESOLVER_LOOKUPS lookups run
+  };
+  std::vector<Case> cases;
+  for (int n = 9; n <= 12; ++n)
+    for (int lag : {0, 1, 3}) cases.push_back({"in turn, one a frame", n, n, IN_TURN, lag, 6 * n, 0});
+  cases.push_back({"one name asked again", 1, 1, IN_TURN, 3, 10, 0});
+  cases.push_back({"names asked again among others, in turn", 12, 9, IN_TURN, 2, 72, 0});
+  cases.push_back({"eight at once", 8, 8, ALL_AT_ONCE, 3, 8, 0});
+  // Past the lookups that run at once, each frame until they answer.
+  cases.push_back({"twelve at once", 12, 12, ALL_AT_ONCE, 0, 6, 4});
+  cases.push_back({"twelve at once, answered late", 12, 12, ALL_AT_ONCE, 3, 12, 16});
+  // Asked again past RESOLVER_GIVE_UP_MS from the first ask: still kept.
+  cases.push_back({"twelve at once, for longer than the give-up bound", 12, 12, ALL_AT_ONCE, 0,
+                   int(RESOLVER_GIVE_UP_MS / 16) + 20, 4});
+  int reached = 0;  // askers that got their address and no failure
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.askers) + " askers, lag " + std::to_string(c.lag));
+    heldnames::end();
+    heldnames::begin();
+    reset(names(c.askers, c.distinct));
+    for (int f = 0; f < c.frames; ++f) {
+      std::vector<int> asking;
+      if (c.pattern == IN_TURN) asking.push_back(f % c.askers);
+      if (c.pattern == ALL_AT_ONCE)
+        for (int i = 0; i < c.askers; ++i) asking.push_back(i);
+      run_frame(asking, c.lag);
+      if (HasFatalFailure()) return;
+    }
+    int busy = 0;
+    for (const asker& a : askers) {
+      EXPECT_GE(a.done, 1) << a.name;
+      EXPECT_EQ(a.other, 0) << a.name;
+      busy += a.busy;
+      reached += a.done >= 1 && a.other == 0;
+    }
+    EXPECT_EQ(busy, c.busy);
+    EXPECT_EQ(heldnames::g_calls.load(), c.distinct);
+  }
+  EXPECT_EQ(reached, (9 + 10 + 11 + 12) * 3 + 1 + 12 + 8 + 12 + 12 + 12);
+}
+
+// Askers that never come back: the answers of twelve names asked once are
+// kept for their askers up to RESOLVER_GIVE_UP_MS, while nine other askers,
+// in turn, each get theirs; after that the frame's poll keeps the answers
+// of RESOLVER_LOOKUPS names, and nine new askers in turn hold no more
+// places than their own answers and RESOLVER_LOOKUPS others.
+TEST_F(AskersOnFrames, AnswersOfAskersThatNeverComeBackGiveTheirPlacesUp) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("found" + std::to_string(i) + ".gone");
+  for (int i = 0; i < 9; ++i) names.push_back("found" + std::to_string(i) + ".back");
+  reset(names);
+  for (int i = 0; i < 12; ++i) run_frame({i}, 0);
+  // Within the hold: the nine find their answers beside the twelve.
+  for (int f = 0; f < 27; ++f) run_frame({12 + f % 9}, 1);
+  for (int i = 12; i < 21; ++i) EXPECT_GE(askers[size_t(i)].done, 1) << names[size_t(i)];
+  EXPECT_EQ(heldnames::g_calls.load(), 21);
+  EXPECT_EQ(resolver_places(), 21);
+  // Past it, nine new names in turn take the places of the twelve.
+  nettest::g_now += RESOLVER_GIVE_UP_MS;
+  resolver_tick();
+  EXPECT_EQ(resolver_places(), RESOLVER_LOOKUPS);
+  std::vector<std::string> later;
+  for (int i = 0; i < 9; ++i) later.push_back("found" + std::to_string(i) + ".later");
+  reset(later);
+  const int calls = heldnames::g_calls.load();
+  for (int f = 0; f < 27; ++f) run_frame({f % 9}, 1);
+  int reached = 0;
+  for (const asker& a : askers) reached += a.done >= 1 && a.other == 0 && a.busy == 0;
+  EXPECT_EQ(reached, 9);
+  EXPECT_EQ(heldnames::g_calls.load(), calls + 9);
+  EXPECT_LE(resolver_places(), 9 + RESOLVER_LOOKUPS);
+}
+
+// An answer is held for RESOLVER_GIVE_UP_MS from the latest ask of its
+// name, not a millisecond longer: nine names asked at once, past the
+// RESOLVER_LOOKUPS answers kept otherwise.
+TEST_F(AskersOnFrames, AnAnswerIsHeldUpToTheBoundFromItsLatestAsk) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 9; ++i) names.push_back("found" + std::to_string(i) + ".held");
+  reset(names);
+  run_frame({0, 1, 2, 3, 4, 5, 6, 7}, 0);
+  const u32 asked = nettest::g_now;
+  run_frame({0, 1, 2, 3, 4, 5, 6, 7, 8}, 0);
+  EXPECT_EQ(heldnames::g_calls.load(), 9);
+  nettest::g_now = asked + RESOLVER_GIVE_UP_MS - 1;
+  resolver_tick();
+  EXPECT_EQ(resolver_places(), 9);
+  nettest::g_now = asked + RESOLVER_GIVE_UP_MS;
+  resolver_tick();
+  EXPECT_EQ(resolver_places(), RESOLVER_LOOKUPS);
 }
 
 }  // namespace
