@@ -30,7 +30,7 @@ constexpr u32 kType = 556;
 constexpr u16 kParentId = 0x0F92, kSharedId = 0x0F93, kKeyedId = 0x0F94;
 constexpr u16 kValueA = 0x0155, kValueB = 0x8123;
 constexpr u16 kPreset = 3;
-constexpr u16 kPresetModels[2] = {0x00A0, 0x0042};
+constexpr u16 kPresetModels[2] = {0x00A0, 0x00A4};
 constexpr s16 kPresetPoints[3] = {120, -340, 560};
 constexpr u32 kEmptyReport = 0x800B5120u;  // the preset entry's part routine
 constexpr u16 kBindPart = 1;

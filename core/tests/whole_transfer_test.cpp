@@ -356,12 +356,14 @@ constexpr u16 kStageId = 0x0FFF;
 constexpr u32 kStageSlotCounts = 0x02010304u;
 constexpr s16 kSlotFirstCodes[2] = {1, 9};
 // The values the joinable form's linked node companions set
-// (route_tables.cpp states the same): the first's 24-bit value, whose bit
-// 23 is set and whose top byte does not travel, and its second id, the
-// stage script's; the second's id (named by the id table), 24-bit value
-// and second id, the linked node's.
+// (route_tables.cpp states the same): the first's id (named by the id
+// table), its 24-bit value, whose bit 23 is set and whose top byte does
+// not travel, and its second id, the stage script's; the second's id, 24-bit
+// value, second id (the linked node's), announce value and binding (part 3
+// of the stage script's object).
 constexpr u16 kCompanionId = 0x0F51, kPartnerId = 0x0F52, kLinkedNodeId = 0x0013;
 constexpr u32 kCompanionHeight = 0x5AC35A7Eu, kPartnerHeight = 0x3C9A5C3Du;
+constexpr u16 kPartnerAnnounce = 0x0A5D, kPartnerBindPart = 3;
 
 // The descriptor the id names: the entry of the first two-level id table
 // (128 block pointers by bits 8-14 of the id, each block a header word and
@@ -678,6 +680,14 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
         EXPECT_EQ(partner, first ? kPartnerId : kCompanionId) << what;
         EXPECT_EQ(hosting.word(h + kHeight), first ? kCompanionHeight : kPartnerHeight) << what;
         EXPECT_EQ(hosting.half(h + kTarget), first ? kStageId : kLinkedNodeId) << what;
+        if (!first) {
+          // Its partner's id stands on the joiner, so that the copy keeps
+          // the +152 the message gave it.
+          EXPECT_EQ(holders(jr, partner), 1u) << what << ": no object of its partner's id on the joiner";
+          EXPECT_EQ(hosting.half(h + kAnnounce), kPartnerAnnounce) << what;
+          EXPECT_EQ(hosting.half(h + kBoundId), kStageId) << what;
+          EXPECT_EQ(hosting.half(h + kBoundByte), kPartnerBindPart) << what;
+        }
         const std::string where =
             copy_of_none
                 ? "in the dump at frame " + std::to_string(kCopyDumpsFrom + kCopyDumpEvery * u32(in - dumps.data()))
@@ -746,22 +756,24 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   for (form f : {kForm4D, kForm4E, kForm4F, kForm50})
     EXPECT_GT(telling[f], 0u) << "no object of the form " << names[f] << " holds a value a fresh object does not";
   EXPECT_GT(telling_announce[kForm4E], 0u) << "no object of the form 0x4E with an announce value";
-  EXPECT_GT(telling_announce[kForm4F] + telling_announce[kForm50], 0u) << "no copy of the form 0x4F/0x50 with one";
+  EXPECT_GT(telling_announce[kForm4F], 0u) << "no copy of the form 0x4F with an announce value";
+  EXPECT_GT(telling_announce[kForm50], 0u) << "no copy of the form 0x50 with an announce value";
   EXPECT_GT(telling_partner, 0u) << "no copy of the form 0x4F/0x50 whose pair partner the joiner holds";
   // The objects of the linked objects' and the shared parts' roads wait
   // once their actions are done (before the joiner asks), and the stage
-  // script's object and the node's second companion stay: each is compared
-  // at the end. The node's first companion (form 0x4F: bit 23 without bit
-  // 21) has an id that the id table does not name: its copy is built from
+  // script's object and the node's first companion stay: each is compared
+  // at the end. The node's second companion (form 0x50: bits 23 and 21)
+  // has an id that the id table does not name: its copy is built from
   // descriptor 0 and takes another id, so that the owner's state messages,
   // sent by the id, never refresh it; the joiner's frame step removes it 17
   // updates on (with the window's line of a copy gone stale), and it is
-  // compared in a dump.
+  // compared in a dump, where its pair partner, the first companion's copy,
+  // carries the id its +152 names.
   const struct {
     u16 id;
     form f;
-  } kept[] = {{kStageId, kForm4D}, {kPartnerId, kForm50}, {0x0F90, kForm4E}, {0x0F91, kForm51},
-              {0x0F92, kForm51},   {0x0F93, kForm4E},     {0x0F94, kForm4E}};
+  } kept[] = {{kStageId, kForm4D}, {kCompanionId, kForm4F}, {0x0F90, kForm4E}, {0x0F91, kForm51},
+              {0x0F92, kForm51},   {0x0F93, kForm4E},       {0x0F94, kForm4E}};
   for (const auto& o : kept) {
     const u32 h = live_by_id(hosting, o.id), j = live_by_id(joining, o.id);
     ASSERT_NE(h, 0u) << std::hex << o.id;

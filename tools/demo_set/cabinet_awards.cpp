@@ -26,7 +26,10 @@
 //   cabinet's player record the first player bit, stores the first player
 //   as its player selection and turns aiming on with no target object, so
 //   that the part aims at the selected player and its aim weight rises by
-//   0.25 a frame up to 1.0, and the part turns toward its aim.
+//   0.25 a frame up to 1.0, and the part turns toward its aim. The player
+//   bit is one that the program's routines only test: the script sets it
+//   with its own load, OR and store commands, so that the turn toward the
+//   aim stands on a road the script builds for itself.
 // - The timed shooter (type kShooterType): a head and a part on its root
 //   whose own routine is the second offset-shot spawner (its flights of
 //   kind 11) with a one-point table; its script gives kind 11 the third

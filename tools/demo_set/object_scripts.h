@@ -24,10 +24,12 @@ constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
 constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
 constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
 constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
+constexpr u32 kActivateOnKey = 0x800BA3C8u;  // activate as the upper half's type on a player key match
 constexpr u32 kSetPosition = 0x800BA46Cu;    // relative position from words +4, +8, +12
 constexpr u32 kSetAngles = 0x800BA4ECu;      // relative angles from halfwords +0, +4, +6
 constexpr u32 kEndObject = 0x800BA60Cu;      // ends the object whose key is word 1
 constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kAttach = 0x800BCC30u;         // hang on the part (upper half) of the object whose id word 1 names
 constexpr u32 kActionPick = 0x800BEE00u;     // (object, table, entries): files one entry's action
 constexpr u32 kStartAction = 0x800C6458u;    // starts the action in the upper half and goes on
 constexpr u32 kFrameRoutine = 0x800C7D64u;   // per-frame routine: the code in its upper half

@@ -380,15 +380,22 @@ void put_route_end(guest_image& img) {
 // The node then names the longer script (its id first, as the id walk
 // reads it). The node's second companion (the second key: the record's
 // application makes it the first one's pair partner and gives it bit 21)
-// sets a height value and a second id of its own (the node's id) and
-// waits; the id table names it, so that the other cabinet builds its copy
-// from its own entry, while the first companion's id is not named.
+// sets a height value and a second id of its own (the node's id), hangs on
+// part kPartnerBindPart of the stage script's object (which has no such
+// part), takes an announce value with an activation key that never matches
+// (so that it stays inactive) and waits. The id table names the first
+// companion, so that the other cabinet builds that one's copy from its own
+// entry, with the id that the second one's +152 names, while the second
+// companion's id is not named.
 constexpr u32 kHeightMode = 0x800BD2FCu;  // bits 4-5 of +258 by the mode in the upper half, +220 := word 1
 constexpr u32 kSecondId = 0x800BD438u;    // bits 6-7 of +258 by bytes 1 and 0, +324 := the halfword at word 1
 constexpr u32 kCompanionHeight = 0x5AC35A7Eu, kLeaveBits = 0xFFu;
 constexpr u32 kCompanionRoom = 8;  // words of the companion's script at most (linked_objects.cpp)
 constexpr u16 kPartnerId = 0x0F52;
 constexpr u32 kPartnerHeight = 0x3C9A5C3Du;
+constexpr u32 kPartnerBindPart = 3;
+constexpr u16 kPartnerAnnounce = 0x0A5D;
+constexpr u32 kNoKey = 0xFFFFFFFFu;  // a negative activation key: never a player's
 
 void put_companion_values(guest_image& img, u32 stage_script) {
   const u32 linked = img.r32(kSelectorEntries + 20);
@@ -403,15 +410,19 @@ void put_companion_values(guest_image& img, u32 stage_script) {
   img.w32(s + 16, stage_script);  // its first halfword: the stage script's id
   for (u32 k = 0; k < words; ++k) img.w32(s + 20 + 4 * k, img.r32(pace + 4 * k));
   img.w32(linked + N_COMPANION_A, s);
-  const u32 partner = img.alloc(4 * 6);
+  const u32 partner = img.alloc(4 * 10);
   img.w32(partner + 0, command(img, kNoOp, u32(kPartnerId) << 16));
   img.w32(partner + 4, command(img, kHeightMode, 1u << 16));
   img.w32(partner + 8, kPartnerHeight);
   img.w32(partner + 12, command(img, kSecondId, kLeaveBits << 24 | kLeaveBits << 16));
   img.w32(partner + 16, linked);  // its first halfword: the node's id
-  img.w32(partner + 20, wait_here());
+  img.w32(partner + 20, command(img, kAttach, kPartnerBindPart << 16));
+  img.w32(partner + 24, stage_script);  // its first halfword: the stage script's id
+  img.w32(partner + 28, command(img, kActivateOnKey, u32(kPartnerAnnounce) << 16));
+  img.w32(partner + 32, kNoKey);
+  img.w32(partner + 36, wait_here());
   img.w32(linked + N_COMPANION_B, partner);
-  put_id_entry(img, partner);
+  put_id_entry(img, s);
 }
 
 }  // namespace demo

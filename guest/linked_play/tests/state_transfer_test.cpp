@@ -86,7 +86,12 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
               15);
     const auto cs = calls_of(kCreateCopy).back();
     EXPECT_EQ((std::vector<u32>{cs.a[0], cs.a[1], cs.a[2]}), (std::vector<u32>{0x80700102u, 0, op - 0x4Fu}));
+    // The binding: the new block, the bound id (bytes 6-7), the binding
+    // byte (byte 8).
+    const auto cb = calls_of(kBindById).back();
+    EXPECT_EQ((std::vector<u32>{cb.a[0], cb.a[1], cb.a[2]}), (std::vector<u32>{block(9), 0x090Au, 0x0Bu}));
   }
+  EXPECT_EQ(calls_of(kBindById).size(), 3u);
   EXPECT_EQ(peek16(block(9) + in_block(OBJ_PARTNER_ID)), 0x0506u);
   EXPECT_EQ(peek16(block(9) + in_block(OBJ_PARTNER_SPARE)), 0u);
   EXPECT_EQ(peek32(block(9) + in_block(OBJ_ALT_HEIGHT)), 0x007FFFFFu);
