@@ -88,7 +88,7 @@ const char* server_refusal;
 int join_refusal;
 
 // A refused "server=" or "join=" line stays in the file as the player wrote
-// it: the saves write it back in place of the setting's own line while the
+// it: the saves write it back after the setting's own line while the
 // setting holds the value it had when the file was read (nothing set it
 // since).
 struct kept_line {
@@ -298,17 +298,17 @@ void rejoin_word(char* out, size_t size, const char* text) {
 
 int write_cfg(std::FILE* f, const void* data) {
   const online_settings& c = *static_cast<const online_settings*>(data);
-  // A kept line in place of the setting's, as the file had it.
-  char server[160], join[160];
-  if (kept_server.text[0] && std::strcmp(c.server, kept_server.server) == 0)
-    std::snprintf(server, sizeof server, "%s\n", kept_server.text);
-  else
-    std::snprintf(server, sizeof server, "server=%s\n", c.server);
-  if (kept_join.text[0] && std::memcmp(c.join_ip, kept_join.join_ip, 4) == 0 && c.join_port == kept_join.join_port)
-    std::snprintf(join, sizeof join, "%s\n", kept_join.text);
-  else
-    std::snprintf(join, sizeof join, "join=%u.%u.%u.%u:%d\n", c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3],
-                  c.join_port);
+  // The setting's own line, then a kept line after it, as the file had it:
+  // read again, the refused line leaves the setting as the line before it
+  // gives it (a taken line before the refused one keeps its value).
+  char server[224], join[224];
+  const bool keep_server = kept_server.text[0] && std::strcmp(c.server, kept_server.server) == 0;
+  std::snprintf(server, sizeof server, "server=%s\n%s%s", c.server, keep_server ? kept_server.text : "",
+                keep_server ? "\n" : "");
+  const bool keep_join =
+      kept_join.text[0] && std::memcmp(c.join_ip, kept_join.join_ip, 4) == 0 && c.join_port == kept_join.join_port;
+  std::snprintf(join, sizeof join, "join=%u.%u.%u.%u:%d\n%s%s", c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3],
+                c.join_port, keep_join ? kept_join.text : "", keep_join ? "\n" : "");
   bool ok = std::fprintf(f, "name=%s\n%s%svoice=%d\nmic_muted=%d\nvoice_volume=%d\npush_to_talk=%d\njoin_credit=%d\n",
                          c.name, server, join, c.cfg_voice ? 1 : 0, c.cfg_muted ? 1 : 0, c.cfg_volume,
                          c.cfg_ptt ? 1 : 0, c.cfg_join_credit ? 1 : 0) > 0;

@@ -468,6 +468,31 @@ TEST_F(OnlineSettings, ServerAndJoinAreTakenWholeOrRefusedAndTheRefusedLineKept)
   }
   EXPECT_EQ(compared, int(sizeof cases / sizeof cases[0]));
 
+  // A taken line, then a refused one: the setting keeps the taken line's
+  // value through a save and the next start, and the refused line stays
+  // after it.
+  const struct {
+    const char* lines;
+    const char* refused;
+    std::string server;
+    int join_port;
+  } pairs[] = {{"server=lobby.test\nserver=+obby.test\n", "server=+obby.test", "lobby.test", 27750},
+               {"join=10.0.0.7:5000\njoin=10.0.0.8:0\n", "join=10.0.0.8:0", kDefault, 5000}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.lines);
+    for (int started = 0; started < 2; ++started) {
+      // The file as the player wrote it, then as the save wrote it back.
+      const std::string log = start(started ? slurp("online.cfg") : std::string("name=ann\n") + p.lines);
+      EXPECT_EQ(std::string(online_cfg.server), p.server) << slurp("online.cfg");
+      EXPECT_EQ(online_cfg.join_port, p.join_port) << slurp("online.cfg");
+      EXPECT_NE(log.find(std::string(p.refused) + " ignored: "), std::string::npos) << log;
+      ::testing::internal::CaptureStderr();
+      vdl_online_set_voice(started);
+      ::testing::internal::GetCapturedStderr();
+      EXPECT_NE(slurp("online.cfg").find(std::string("\n") + p.refused + "\n"), std::string::npos);
+    }
+  }
+
   // Set again by the player, the setting's own line takes the kept line's
   // place.
   start("name=ann\nserver=lobby.t\xc3\xabst\njoin=10.0.0.7:0\n");
