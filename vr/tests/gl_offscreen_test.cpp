@@ -163,79 +163,57 @@ TEST_F(GlOffscreen, SceneTargetsPerEye) {
 struct made_objects {
   std::vector<GLuint> live[3];  // framebuffers, textures, renderbuffers
   int made[3] = {0, 0, 0}, deleted[3] = {0, 0, 0};
-  PFNGLGENFRAMEBUFFERSPROC gen_fb;
-  PFNGLDELETEFRAMEBUFFERSPROC del_fb;
-  PFNGLGENTEXTURESPROC gen_tex;
-  PFNGLDELETETEXTURESPROC del_tex;
-  PFNGLGENRENDERBUFFERSPROC gen_rb;
-  PFNGLDELETERENDERBUFFERSPROC del_rb;
+  PFNGLGENFRAMEBUFFERSPROC gen[3];  // the real calls of each kind
+  PFNGLDELETEFRAMEBUFFERSPROC del[3];
 };
 made_objects* g_made;
 
-void note_made(int kind, GLsizei n, const GLuint* ids) {
+// The counting stand-ins of kind `Kind`, each calling the real one.
+template <int Kind>
+void APIENTRY gen_counted(GLsizei n, GLuint* ids) {
+  g_made->gen[Kind](n, ids);
   for (GLsizei i = 0; i < n; ++i) {
-    g_made->live[kind].push_back(ids[i]);
-    ++g_made->made[kind];
+    g_made->live[Kind].push_back(ids[i]);
+    ++g_made->made[Kind];
   }
 }
-void note_deleted(int kind, GLsizei n, const GLuint* ids) {
+template <int Kind>
+void APIENTRY del_counted(GLsizei n, const GLuint* ids) {
   for (GLsizei i = 0; i < n; ++i) {
-    std::vector<GLuint>& live = g_made->live[kind];
+    std::vector<GLuint>& live = g_made->live[Kind];
     const auto at = std::find(live.begin(), live.end(), ids[i]);
     if (at == live.end()) continue;
     live.erase(at);
-    ++g_made->deleted[kind];
+    ++g_made->deleted[Kind];
   }
-}
-void APIENTRY gen_fb(GLsizei n, GLuint* ids) {
-  g_made->gen_fb(n, ids);
-  note_made(0, n, ids);
-}
-void APIENTRY del_fb(GLsizei n, const GLuint* ids) {
-  note_deleted(0, n, ids);
-  g_made->del_fb(n, ids);
-}
-void APIENTRY gen_tex(GLsizei n, GLuint* ids) {
-  g_made->gen_tex(n, ids);
-  note_made(1, n, ids);
-}
-void APIENTRY del_tex(GLsizei n, const GLuint* ids) {
-  note_deleted(1, n, ids);
-  g_made->del_tex(n, ids);
-}
-void APIENTRY gen_rb(GLsizei n, GLuint* ids) {
-  g_made->gen_rb(n, ids);
-  note_made(2, n, ids);
-}
-void APIENTRY del_rb(GLsizei n, const GLuint* ids) {
-  note_deleted(2, n, ids);
-  g_made->del_rb(n, ids);
+  g_made->del[Kind](n, ids);
 }
 
 struct counting_gl {
   made_objects m;
+  // The loader's pointers of each kind, in the order of `live`.
+  static constexpr PFNGLGENFRAMEBUFFERSPROC decltype(gl)::*kGen[3] = {
+      &decltype(gl)::GenFramebuffers, &decltype(gl)::GenTextures, &decltype(gl)::GenRenderbuffers};
+  static constexpr PFNGLDELETEFRAMEBUFFERSPROC decltype(gl)::*kDel[3] = {
+      &decltype(gl)::DeleteFramebuffers, &decltype(gl)::DeleteTextures, &decltype(gl)::DeleteRenderbuffers};
   counting_gl() {
-    m.gen_fb = gl.GenFramebuffers;
-    m.del_fb = gl.DeleteFramebuffers;
-    m.gen_tex = gl.GenTextures;
-    m.del_tex = gl.DeleteTextures;
-    m.gen_rb = gl.GenRenderbuffers;
-    m.del_rb = gl.DeleteRenderbuffers;
+    for (int k = 0; k < 3; ++k) {
+      m.gen[k] = gl.*kGen[k];
+      m.del[k] = gl.*kDel[k];
+    }
     g_made = &m;
-    gl.GenFramebuffers = gen_fb;
-    gl.DeleteFramebuffers = del_fb;
-    gl.GenTextures = gen_tex;
-    gl.DeleteTextures = del_tex;
-    gl.GenRenderbuffers = gen_rb;
-    gl.DeleteRenderbuffers = del_rb;
+    gl.*kGen[0] = gen_counted<0>;
+    gl.*kGen[1] = gen_counted<1>;
+    gl.*kGen[2] = gen_counted<2>;
+    gl.*kDel[0] = del_counted<0>;
+    gl.*kDel[1] = del_counted<1>;
+    gl.*kDel[2] = del_counted<2>;
   }
   ~counting_gl() {
-    gl.GenFramebuffers = m.gen_fb;
-    gl.DeleteFramebuffers = m.del_fb;
-    gl.GenTextures = m.gen_tex;
-    gl.DeleteTextures = m.del_tex;
-    gl.GenRenderbuffers = m.gen_rb;
-    gl.DeleteRenderbuffers = m.del_rb;
+    for (int k = 0; k < 3; ++k) {
+      gl.*kGen[k] = m.gen[k];
+      gl.*kDel[k] = m.del[k];
+    }
     g_made = nullptr;
   }
 };
